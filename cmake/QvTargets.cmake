@@ -1,0 +1,41 @@
+# One library per folder, its sources found by glob so a new file needs no
+# CMake edit. A folder with no sources yet is an interface library.
+function(qv_library name)
+  cmake_parse_arguments(Q "" "DIR" "DEPS;QT" ${ARGN})
+  if(NOT Q_DIR)
+    set(Q_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${Q_DIR}/*.cpp ${Q_DIR}/*.c)
+  file(GLOB hdrs CONFIGURE_DEPENDS ${Q_DIR}/*.h)
+  set(qtlibs)
+  foreach(m ${Q_QT})
+    list(APPEND qtlibs Qt6::${m})
+  endforeach()
+  if(srcs)
+    add_library(${name} STATIC ${srcs} ${hdrs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${Q_DEPS} ${qtlibs})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${Q_DEPS} ${qtlibs})
+  endif()
+endfunction()
+
+# A test executable per folder of tests/, registered under the folder's
+# dotted name (tests/platform/ado -> platform.ado).
+function(qv_test dir)
+  cmake_parse_arguments(Q "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  string(REPLACE "/" "." tname ${dir})
+  string(REPLACE "/" "_" ename ${dir})
+  add_executable(test_${ename} ${srcs})
+  target_link_libraries(test_${ename} PRIVATE qv_test_support ${Q_DEPS})
+  add_test(NAME ${tname} COMMAND test_${ename})
+  set_tests_properties(${tname} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QV_TEST_MODE=1"
+    TIMEOUT 900)
+endfunction()

@@ -1,0 +1,119 @@
+#pragma once
+// The contract between the ADO-style object model (Connection, Recordset,
+// Field, Errors) and the engines that run statements: the embedded SQLite
+// engine, which speaks SQL Server's dialect through its rewriter, and the
+// ODBC engine for real SQL Server and Oracle servers.
+//
+// Values: a database Null is an invalid QVariant (QVariant()); text is
+// QString, integers qlonglong, bit bool, float/money/numeric double,
+// datetime QDateTime, binary QByteArray.
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace ado {
+
+// ADO DataTypeEnum codes reported by Field::Type.
+enum DataType : int {
+    adEmpty = 0, adSmallInt = 2, adInteger = 3, adSingle = 4, adDouble = 5, adCurrency = 6,
+    adDate = 7, adBSTR = 8, adBoolean = 11, adVariant = 12, adDecimal = 14, adTinyInt = 16,
+    adBigInt = 20, adGUID = 72, adBinary = 128, adChar = 129, adWChar = 130, adNumeric = 131,
+    adDBDate = 133, adDBTime = 134, adDBTimeStamp = 135, adVarChar = 200, adLongVarChar = 201,
+    adVarWChar = 202, adLongVarWChar = 203, adVarBinary = 204, adLongVarBinary = 205
+};
+
+struct ColumnInfo {
+    QString name;
+    int type = adVarChar;  // DataType
+    long definedSize = 0;  // characters for text, bytes otherwise
+    int precision = 0;
+    int numericScale = 0;
+    QString baseTable;     // table the column comes from, when known
+    QString baseColumn;
+    bool isKey = false;    // part of the base table's primary key
+    bool isAutoIncrement = false;
+    bool nullable = true;
+};
+
+// A statement's result, read whole into memory (client-side cursor).
+struct ResultSet {
+    bool returnsRows = false;              // false for a statement with no result set
+    std::vector<ColumnInfo> columns;       // present even when rows is empty
+    std::vector<std::vector<QVariant>> rows;
+};
+
+// One item of a connection's error list.
+struct EngineError {
+    long number = 0;       // ADO-style number, e.g. -2147217900 (0x80040E14)
+    QString description;
+    QString sqlState;
+    long nativeError = 0;  // SQL Server's native number, whatever the engine
+    QString source;
+};
+
+// Raised by an engine for a failed operation; the Connection copies the
+// items into its Errors list and raises vb::ErrorVB from the first.
+class EngineFailure : public std::exception {
+public:
+    explicit EngineFailure(std::vector<EngineError> errors) : errors_(std::move(errors)) {}
+    explicit EngineFailure(EngineError e) { errors_.push_back(std::move(e)); }
+    const std::vector<EngineError> &errors() const noexcept { return errors_; }
+    const char *what() const noexcept override { return "database engine failure"; }
+
+private:
+    std::vector<EngineError> errors_;
+};
+
+// What a connection string said, parsed as ADO parses it (keys upper-cased,
+// blanks around keys and values trimmed).
+struct OpenParams {
+    QString connectionString;
+    QMap<QString, QString> keys;
+    QString provider;   // PROVIDER
+    QString server;     // SERVER / DATA SOURCE
+    QString database;   // DATABASE / INITIAL CATALOG
+    QString user;       // UID / USER ID, or the Open argument
+    QString password;   // PWD / PASSWORD, or the Open argument
+    int commandTimeout = 30;
+};
+
+// Schema rowsets (Connection::OpenSchema).
+enum SchemaEnum : int { adSchemaColumns = 4, adSchemaTables = 20 };
+
+class Engine {
+public:
+    virtual ~Engine() = default;
+
+    virtual void open(const OpenParams &params) = 0;   // throws EngineFailure
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // Runs a text of one or several statements, in order, stopping at the
+    // first failure (throws EngineFailure). Returns the first result set
+    // that has rows/columns (or an empty one); recordsAffected gets the rows
+    // the statements changed, as SQL Server would count them (-1 for a query).
+    virtual ResultSet execute(const QString &text, long *recordsAffected) = 0;
+
+    virtual void beginTrans() = 0;
+    virtual void commitTrans() = 0;
+    virtual void rollbackTrans() = 0;
+    virtual int transactionLevel() const = 0;
+
+    virtual void setCommandTimeout(int seconds) = 0;
+    virtual void setDefaultDatabase(const QString &name) = 0;
+    virtual QString defaultDatabase() const = 0;
+
+    // Rows with TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE (tables)
+    // or TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, DATA_TYPE,
+    // CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, IS_NULLABLE
+    // (columns). Restrictions follow ADO's order: catalog, schema, table[, column/type].
+    virtual ResultSet openSchema(int schema, const QVariantList &restrictions) = 0;
+
+    // "SQLOLEDB"-style name the program reads as the connection's provider.
+    virtual QString providerName() const = 0;
+};
+
+} // namespace ado

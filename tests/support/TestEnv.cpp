@@ -1,0 +1,41 @@
+#include "tests/support/TestEnv.h"
+
+#include <QDir>
+
+namespace testenv {
+
+static const char *const kVars[5] = {"QV_SETTINGS_FILE", "QV_DATA_DIR", "QV_TEMP_DIR",
+                                     "QV_PROGRAM_DIR", "QV_SUITE_INI"};
+
+TempHome::TempHome()
+{
+    for (int i = 0; i < 5; ++i)
+        saved_[i] = qgetenv(kVars[i]);
+    QDir d(dir_.path());
+    d.mkpath("data");
+    d.mkpath("temp");
+    d.mkpath("program");
+    qputenv("QV_SETTINGS_FILE", d.filePath("instalacion.ini").toUtf8());
+    qputenv("QV_DATA_DIR", d.filePath("data").toUtf8());
+    qputenv("QV_TEMP_DIR", d.filePath("temp").toUtf8());
+    qputenv("QV_PROGRAM_DIR", d.filePath("program").toUtf8());
+    qputenv("QV_SUITE_INI", d.filePath("KT412vx.INI").toUtf8());
+}
+
+TempHome::~TempHome()
+{
+    for (int i = 0; i < 5; ++i) {
+        if (saved_[i].isNull())
+            qunsetenv(kVars[i]);
+        else
+            qputenv(kVars[i], saved_[i]);
+    }
+}
+
+QString TempHome::sourceDir()
+{
+    QString s = qEnvironmentVariable("QV_SOURCE_DIR");
+    return s.isEmpty() ? QDir::currentPath() : s;
+}
+
+} // namespace testenv

@@ -1,0 +1,24 @@
+#pragma once
+// A private temporary folder for one test: the installation settings,
+// data, temporary and program folders all point into it, so no test writes
+// into the source tree or the user's home.
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testenv {
+
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    QString path() const { return dir_.path(); }
+    QString file(const QString &name) const { return dir_.filePath(name); }
+    // Folder with the repository's sources (for sql/ and fixtures).
+    static QString sourceDir();
+
+private:
+    QTemporaryDir dir_;
+    QByteArray saved_[5];
+};
+
+} // namespace testenv
