@@ -1,0 +1,1062 @@
+-- Schema of the suite's main database for the embedded engine.
+--
+-- Column types are SQL Server's names so that the data layer reports the
+-- same field types and sizes as the server does; every text column uses the
+-- SQLSRV collation (case- and accent-insensitive, trailing blanks ignored)
+-- and every sized text column has a CK_LEN_ check, which the engine reports
+-- as "data would be truncated". Datetimes are stored as ISO text
+-- 'YYYY-MM-DD HH:MM:SS'. Identity columns are INTEGER PRIMARY KEY.
+--
+-- The V_ names the program writes are views over their base tables with
+-- INSTEAD OF triggers; statements on such a view report no changes() and no
+-- last row id, so the data layer counts rows with total_changes(). A column
+-- an INSERT leaves out reaches the trigger as NULL, so the insert triggers
+-- apply the base table's defaults themselves.
+-- Points of sale and the company group hold this same schema.
+
+-- Settings, users, menu, saved form values
+
+-- settings, one row per key
+CREATE TABLE TA_CONFIGURACION (
+    Grupo varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Grupo CHECK (length(Grupo) <= 50),
+    Clave varchar(100) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_Clave CHECK (length(Clave) <= 100),
+    Valor varchar(255) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Valor CHECK (length(Valor) <= 255),
+    ValorAux text COLLATE SQLSRV,
+    PoliticaNegocio bit,
+    Descripcion char(25) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Descripcion CHECK (length(Descripcion) <= 25),
+    CONSTRAINT PK_TA_CONFIGURACION PRIMARY KEY (Clave)
+);
+
+-- application users; Administrador is numeric (1 = administrator)
+CREATE TABLE TA_USUARIOS (
+    NOMBRE varchar(50) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_NOMBRE CHECK (length(NOMBRE) <= 50),
+    SISTEMA varchar(20) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_SISTEMA CHECK (length(SISTEMA) <= 20),
+    Password varchar(100) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Password CHECK (length(Password) <= 100),
+    Administrador int,
+    UNegocio char(4) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_UNegocio CHECK (length(UNegocio) <= 4),
+    Grupo varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Grupo CHECK (length(Grupo) <= 50),
+    CONSTRAINT PK_TA_USUARIOS PRIMARY KEY (NOMBRE)
+);
+CREATE INDEX IX_TA_USUARIOS_Grupo ON TA_USUARIOS (Grupo);
+
+-- tasks assigned to users
+CREATE TABLE TA_TAREAS (
+    USUARIO varchar(50) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_USUARIO CHECK (length(USUARIO) <= 50),
+    TAREA varchar(50) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_TAREA CHECK (length(TAREA) <= 50),
+    SISTEMA varchar(20) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_SISTEMA CHECK (length(SISTEMA) <= 20),
+    CONSTRAINT PK_TA_TAREAS PRIMARY KEY (USUARIO, SISTEMA, TAREA)
+);
+CREATE INDEX IX_TA_TAREAS_TAREA ON TA_TAREAS (TAREA);
+
+-- the suite's menu entries
+CREATE TABLE TA_MENU (
+    Menu varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Menu CHECK (length(Menu) <= 50),
+    Clave varchar(50) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_Clave CHECK (length(Clave) <= 50),
+    Proceso varchar(255) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Proceso CHECK (length(Proceso) <= 255),
+    Nombre varchar(100) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Nombre CHECK (length(Nombre) <= 100),
+    CONSTRAINT PK_TA_MENU PRIMARY KEY (Menu, Clave)
+);
+CREATE INDEX IX_TA_MENU_Clave ON TA_MENU (Clave);
+
+-- per-user saved form values; reads follow id order
+CREATE TABLE TA_CONFIG_FORM (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    FORMULARIO varchar(100) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_FORMULARIO CHECK (length(FORMULARIO) <= 100),
+    USUARIO varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_USUARIO CHECK (length(USUARIO) <= 50),
+    TIPOOBJETO varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_TIPOOBJETO CHECK (length(TIPOOBJETO) <= 50),
+    NOMBRE varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_NOMBRE CHECK (length(NOMBRE) <= 50),
+    PROPIEDAD varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_PROPIEDAD CHECK (length(PROPIEDAD) <= 50),
+    DATAFIELD varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_DATAFIELD CHECK (length(DATAFIELD) <= 50),
+    VALOR text COLLATE SQLSRV
+);
+CREATE INDEX IX_TA_CONFIG_FORM_FORMULARIO_USUARIO_NOMBRE ON TA_CONFIG_FORM (FORMULARIO, USUARIO, NOMBRE);
+
+-- Audit and error rows
+
+-- entry log, one row per start
+CREATE TABLE Control_Acceso (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    Maquina varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Maquina CHECK (length(Maquina) <= 50),
+    Usuario varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Usuario CHECK (length(Usuario) <= 50),
+    Formulario varchar(100) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Formulario CHECK (length(Formulario) <= 100),
+    Tarea varchar(100) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Tarea CHECK (length(Tarea) <= 100),
+    Ingreso datetime,
+    NombreUsuario varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_NombreUsuario CHECK (length(NombreUsuario) <= 50)
+);
+
+-- failed statements (no key: rows are only added)
+CREATE TABLE AUX_ERR (
+    Proceso varchar(255) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Proceso CHECK (length(Proceso) <= 255),
+    fecha datetime,
+    Error int,
+    Descripcion varchar(250) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Descripcion CHECK (length(Descripcion) <= 250),
+    Sql text COLLATE SQLSRV,
+    PC varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_PC CHECK (length(PC) <= 50),
+    Usuario varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Usuario CHECK (length(Usuario) <= 50)
+);
+
+-- audit of document actions (base of V_MV_CPTEACCIONES); no unique key so that two rows of the same second are both kept
+CREATE TABLE MV_CPTEACCIONES (
+    TC char(4) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_TC CHECK (length(TC) <= 4),
+    IdComprobante varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_IdComprobante CHECK (length(IdComprobante) <= 50),
+    IdComplemento int,
+    Tipo_accion varchar(2) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Tipo_accion CHECK (length(Tipo_accion) <= 2),
+    FECHAHORA datetime,
+    Usuario varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Usuario CHECK (length(Usuario) <= 50),
+    PC varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_PC CHECK (length(PC) <= 50),
+    SYSTEMUSER varchar(255) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_SYSTEMUSER CHECK (length(SYSTEMUSER) <= 255),
+    Proceso varchar(255) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Proceso CHECK (length(Proceso) <= 255),
+    ProcesoLote varchar(25) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_ProcesoLote CHECK (length(ProcesoLote) <= 25),
+    Cuenta varchar(15) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Cuenta CHECK (length(Cuenta) <= 15)
+);
+CREATE INDEX IX_MV_CPTEACCIONES_TC_IdComprobante_IdComplemento ON MV_CPTEACCIONES (TC, IdComprobante, IdComplemento);
+
+-- written by the failed-login audit
+CREATE VIEW V_MV_CPTEACCIONES AS SELECT * FROM MV_CPTEACCIONES;
+CREATE TRIGGER TI_V_MV_CPTEACCIONES INSTEAD OF INSERT ON V_MV_CPTEACCIONES
+BEGIN
+    INSERT INTO MV_CPTEACCIONES (
+        TC, IdComprobante, IdComplemento, Tipo_accion, FECHAHORA, Usuario, PC, SYSTEMUSER,
+        Proceso, ProcesoLote, Cuenta)
+    VALUES (
+        NEW.TC, NEW.IdComprobante, NEW.IdComplemento, NEW.Tipo_accion, NEW.FECHAHORA,
+        NEW.Usuario, NEW.PC, NEW.SYSTEMUSER, NEW.Proceso, NEW.ProcesoLote, NEW.Cuenta);
+END;
+
+-- missing-stock reports (base of V_MV_FALTANTES)
+CREATE TABLE MV_FALTANTES (
+    FechaHora datetime,
+    IdArticulo char(25) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_IdArticulo CHECK (length(IdArticulo) <= 25),
+    Descripcion varchar(150) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Descripcion CHECK (length(Descripcion) <= 150),
+    Usuario varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Usuario CHECK (length(Usuario) <= 50)
+);
+CREATE INDEX IX_MV_FALTANTES_IdArticulo ON MV_FALTANTES (IdArticulo);
+
+-- written by the article lookup list (F12)
+CREATE VIEW V_MV_FALTANTES AS SELECT * FROM MV_FALTANTES;
+CREATE TRIGGER TI_V_MV_FALTANTES INSTEAD OF INSERT ON V_MV_FALTANTES
+BEGIN
+    INSERT INTO MV_FALTANTES (
+        FechaHora, IdArticulo, Descripcion, Usuario)
+    VALUES (
+        NEW.FechaHora, NEW.IdArticulo, NEW.Descripcion, NEW.Usuario);
+END;
+
+-- Reference tables
+
+-- categories
+CREATE TABLE TA_Rubros (
+    IdRubro char(4) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_IdRubro CHECK (length(IdRubro) <= 4),
+    Descripcion varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Descripcion CHECK (length(Descripcion) <= 50),
+    pesable bit DEFAULT 0,
+    CONSTRAINT PK_TA_Rubros PRIMARY KEY (IdRubro)
+);
+CREATE INDEX IX_TA_Rubros_Descripcion ON TA_Rubros (Descripcion);
+
+-- categories as the program reads and writes them
+CREATE VIEW V_TA_RUBROS AS SELECT * FROM TA_Rubros;
+CREATE TRIGGER TI_V_TA_RUBROS INSTEAD OF INSERT ON V_TA_RUBROS
+BEGIN
+    INSERT INTO TA_Rubros (
+        IdRubro, Descripcion, pesable)
+    VALUES (
+        NEW.IdRubro, NEW.Descripcion, COALESCE(NEW.pesable, 0));
+END;
+CREATE TRIGGER TU_V_TA_RUBROS INSTEAD OF UPDATE ON V_TA_RUBROS
+BEGIN
+    UPDATE TA_Rubros SET
+        IdRubro = NEW.IdRubro,
+        Descripcion = NEW.Descripcion,
+        pesable = NEW.pesable
+    WHERE IdRubro = OLD.IdRubro;
+END;
+CREATE TRIGGER TD_V_TA_RUBROS INSTEAD OF DELETE ON V_TA_RUBROS
+BEGIN
+    DELETE FROM TA_Rubros WHERE IdRubro = OLD.IdRubro;
+END;
+
+-- brands
+CREATE TABLE TA_TipoArticulo (
+    IdTipo char(4) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_IdTipo CHECK (length(IdTipo) <= 4),
+    Descripcion varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Descripcion CHECK (length(Descripcion) <= 50),
+    CONSTRAINT PK_TA_TipoArticulo PRIMARY KEY (IdTipo)
+);
+CREATE INDEX IX_TA_TipoArticulo_Descripcion ON TA_TipoArticulo (Descripcion);
+
+-- brands
+CREATE VIEW V_TA_TipoArticulo AS SELECT * FROM TA_TipoArticulo;
+CREATE TRIGGER TI_V_TA_TipoArticulo INSTEAD OF INSERT ON V_TA_TipoArticulo
+BEGIN
+    INSERT INTO TA_TipoArticulo (
+        IdTipo, Descripcion)
+    VALUES (
+        NEW.IdTipo, NEW.Descripcion);
+END;
+CREATE TRIGGER TU_V_TA_TipoArticulo INSTEAD OF UPDATE ON V_TA_TipoArticulo
+BEGIN
+    UPDATE TA_TipoArticulo SET
+        IdTipo = NEW.IdTipo,
+        Descripcion = NEW.Descripcion
+    WHERE IdTipo = OLD.IdTipo;
+END;
+CREATE TRIGGER TD_V_TA_TipoArticulo INSTEAD OF DELETE ON V_TA_TipoArticulo
+BEGIN
+    DELETE FROM TA_TipoArticulo WHERE IdTipo = OLD.IdTipo;
+END;
+
+-- units of measure
+CREATE TABLE TA_UNIDAD (
+    IdUnidad char(4) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_IdUnidad CHECK (length(IdUnidad) <= 4),
+    Descripcion varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Descripcion CHECK (length(Descripcion) <= 50),
+    CONSTRAINT PK_TA_UNIDAD PRIMARY KEY (IdUnidad)
+);
+CREATE INDEX IX_TA_UNIDAD_Descripcion ON TA_UNIDAD (Descripcion);
+
+-- units of measure
+CREATE VIEW V_TA_UNIDAD AS SELECT * FROM TA_UNIDAD;
+CREATE TRIGGER TI_V_TA_UNIDAD INSTEAD OF INSERT ON V_TA_UNIDAD
+BEGIN
+    INSERT INTO TA_UNIDAD (
+        IdUnidad, Descripcion)
+    VALUES (
+        NEW.IdUnidad, NEW.Descripcion);
+END;
+CREATE TRIGGER TU_V_TA_UNIDAD INSTEAD OF UPDATE ON V_TA_UNIDAD
+BEGIN
+    UPDATE TA_UNIDAD SET
+        IdUnidad = NEW.IdUnidad,
+        Descripcion = NEW.Descripcion
+    WHERE IdUnidad = OLD.IdUnidad;
+END;
+CREATE TRIGGER TD_V_TA_UNIDAD INSTEAD OF DELETE ON V_TA_UNIDAD
+BEGIN
+    DELETE FROM TA_UNIDAD WHERE IdUnidad = OLD.IdUnidad;
+END;
+
+-- families: left-aligned codes, two characters per level (01, 0101)
+CREATE TABLE TA_FAMILIAS (
+    IdFamilia varchar(12) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_IdFamilia CHECK (length(IdFamilia) <= 12),
+    Descripcion varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Descripcion CHECK (length(Descripcion) <= 50),
+    CONSTRAINT PK_TA_FAMILIAS PRIMARY KEY (IdFamilia)
+);
+
+-- families
+CREATE VIEW V_TA_FAMILIAS AS SELECT * FROM TA_FAMILIAS;
+CREATE TRIGGER TI_V_TA_FAMILIAS INSTEAD OF INSERT ON V_TA_FAMILIAS
+BEGIN
+    INSERT INTO TA_FAMILIAS (
+        IdFamilia, Descripcion)
+    VALUES (
+        NEW.IdFamilia, NEW.Descripcion);
+END;
+CREATE TRIGGER TU_V_TA_FAMILIAS INSTEAD OF UPDATE ON V_TA_FAMILIAS
+BEGIN
+    UPDATE TA_FAMILIAS SET
+        IdFamilia = NEW.IdFamilia,
+        Descripcion = NEW.Descripcion
+    WHERE IdFamilia = OLD.IdFamilia;
+END;
+CREATE TRIGGER TD_V_TA_FAMILIAS INSTEAD OF DELETE ON V_TA_FAMILIAS
+BEGIN
+    DELETE FROM TA_FAMILIAS WHERE IdFamilia = OLD.IdFamilia;
+END;
+
+-- currencies; rows are inserted in code order, as the edit forms store a row's position
+CREATE TABLE TA_MONEDAS (
+    CODIGO char(4) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_CODIGO CHECK (length(CODIGO) <= 4),
+    DESCRIPCION varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_DESCRIPCION CHECK (length(DESCRIPCION) <= 50),
+    CONSTRAINT PK_TA_MONEDAS PRIMARY KEY (CODIGO)
+);
+
+-- exchange rates of currencies 1 to 5
+CREATE TABLE ta_cotizacion (
+    fecha_hora datetime NOT NULL,
+    Moneda1 money,
+    moneda2 money,
+    moneda3 money,
+    moneda4 money,
+    moneda5 money,
+    CONSTRAINT PK_ta_cotizacion PRIMARY KEY (fecha_hora)
+);
+
+-- cash desks
+CREATE TABLE TA_CAJAS (
+    IdCajas char(4) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_IdCajas CHECK (length(IdCajas) <= 4),
+    Descripcion varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Descripcion CHECK (length(Descripcion) <= 50),
+    CONSTRAINT PK_TA_CAJAS PRIMARY KEY (IdCajas)
+);
+
+-- cash desks
+CREATE VIEW V_TA_Cajas AS SELECT * FROM TA_CAJAS;
+CREATE TRIGGER TI_V_TA_Cajas INSTEAD OF INSERT ON V_TA_Cajas
+BEGIN
+    INSERT INTO TA_CAJAS (
+        IdCajas, Descripcion)
+    VALUES (
+        NEW.IdCajas, NEW.Descripcion);
+END;
+CREATE TRIGGER TU_V_TA_Cajas INSTEAD OF UPDATE ON V_TA_Cajas
+BEGIN
+    UPDATE TA_CAJAS SET
+        IdCajas = NEW.IdCajas,
+        Descripcion = NEW.Descripcion
+    WHERE IdCajas = OLD.IdCajas;
+END;
+CREATE TRIGGER TD_V_TA_Cajas INSTEAD OF DELETE ON V_TA_Cajas
+BEGIN
+    DELETE FROM TA_CAJAS WHERE IdCajas = OLD.IdCajas;
+END;
+
+-- warehouses
+CREATE TABLE TA_Deposito (
+    IdDeposito char(4) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_IdDeposito CHECK (length(IdDeposito) <= 4),
+    Descripcion varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Descripcion CHECK (length(Descripcion) <= 50),
+    Unidad varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Unidad CHECK (length(Unidad) <= 50),
+    CONSTRAINT PK_TA_Deposito PRIMARY KEY (IdDeposito)
+);
+
+-- warehouses
+CREATE VIEW V_TA_DEPOSITO AS SELECT * FROM TA_Deposito;
+CREATE TRIGGER TI_V_TA_DEPOSITO INSTEAD OF INSERT ON V_TA_DEPOSITO
+BEGIN
+    INSERT INTO TA_Deposito (
+        IdDeposito, Descripcion, Unidad)
+    VALUES (
+        NEW.IdDeposito, NEW.Descripcion, NEW.Unidad);
+END;
+CREATE TRIGGER TU_V_TA_DEPOSITO INSTEAD OF UPDATE ON V_TA_DEPOSITO
+BEGIN
+    UPDATE TA_Deposito SET
+        IdDeposito = NEW.IdDeposito,
+        Descripcion = NEW.Descripcion,
+        Unidad = NEW.Unidad
+    WHERE IdDeposito = OLD.IdDeposito;
+END;
+CREATE TRIGGER TD_V_TA_DEPOSITO INSTEAD OF DELETE ON V_TA_DEPOSITO
+BEGIN
+    DELETE FROM TA_Deposito WHERE IdDeposito = OLD.IdDeposito;
+END;
+
+-- Articles, prices and price lists
+
+-- the article master (base of V_MA_ARTICULOS); ID is the automatic barcode and the grid key
+CREATE TABLE MA_ARTICULOS (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    IdArticulo char(25) COLLATE SQLSRV NOT NULL UNIQUE
+        CONSTRAINT CK_LEN_IdArticulo CHECK (length(IdArticulo) <= 25),
+    Descripcion varchar(150) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_Descripcion CHECK (length(Descripcion) <= 150),
+    IdUnidad char(4) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_IdUnidad CHECK (length(IdUnidad) <= 4),
+    IdRubro char(4) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_IdRubro CHECK (length(IdRubro) <= 4),
+    IdTipo char(4) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_IdTipo CHECK (length(IdTipo) <= 4),
+    IdFamilia varchar(12) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_IdFamilia CHECK (length(IdFamilia) <= 12),
+    Moneda char(4) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Moneda CHECK (length(Moneda) <= 4),
+    CuentaProveedor varchar(15) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_CuentaProveedor CHECK (length(CuentaProveedor) <= 15),
+    CodigoArtProveedor char(25) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_CodigoArtProveedor CHECK (length(CodigoArtProveedor) <= 25),
+    CodigoBarra char(25) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_CodigoBarra CHECK (length(CodigoBarra) <= 25),
+    CODIGOBARRADUN char(25) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_CODIGOBARRADUN CHECK (length(CODIGOBARRADUN) <= 25),
+    CODIGOBARRA1 char(25) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_CODIGOBARRA1 CHECK (length(CODIGOBARRA1) <= 25),
+    CODIGOBARRA2 char(25) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_CODIGOBARRA2 CHECK (length(CODIGOBARRA2) <= 25),
+    CODIGOBARRA3 char(25) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_CODIGOBARRA3 CHECK (length(CODIGOBARRA3) <= 25),
+    CODIGOBARRA4 char(25) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_CODIGOBARRA4 CHECK (length(CODIGOBARRA4) <= 25),
+    UD_TTE char(4) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_UD_TTE CHECK (length(UD_TTE) <= 4),
+    UMCB1 char(4) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_UMCB1 CHECK (length(UMCB1) <= 4),
+    UMCB2 char(4) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_UMCB2 CHECK (length(UMCB2) <= 4),
+    UMCB3 char(4) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_UMCB3 CHECK (length(UMCB3) <= 4),
+    UMCB4 char(4) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_UMCB4 CHECK (length(UMCB4) <= 4),
+    UD_CPRA char(4) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_UD_CPRA CHECK (length(UD_CPRA) <= 4),
+    UD_STOCK char(4) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_UD_STOCK CHECK (length(UD_STOCK) <= 4),
+    CuentaContable varchar(15) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_CuentaContable CHECK (length(CuentaContable) <= 15),
+    CuentaContableC varchar(15) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_CuentaContableC CHECK (length(CuentaContableC) <= 15),
+    IDCategoria char(4) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_IDCategoria CHECK (length(IDCategoria) <= 4),
+    politicaprecios char(4) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_politicaprecios CHECK (length(politicaprecios) <= 4),
+    PRECIO1 money,
+    PRECIO2 money,
+    PRECIO3 money,
+    PRECIO4 money,
+    PRECIO5 money,
+    PRECIO6 money,
+    PRECIO7 money,
+    PRECIO8 money,
+    Costo money,
+    Utl_P1 numeric(18,4),
+    Utl_P2 numeric(18,4),
+    Utl_P3 numeric(18,4),
+    Utl_P4 numeric(18,4),
+    Utl_P5 numeric(18,4),
+    Utl_P6 numeric(18,4),
+    Utl_P7 numeric(18,4),
+    Utl_P8 numeric(18,4),
+    Impuestos money,
+    TasaIVA numeric(18,4),
+    Exento bit NOT NULL DEFAULT 0,
+    Suspendido bit NOT NULL DEFAULT 0,
+    Pesable bit NOT NULL DEFAULT 0,
+    UsaSerie bit NOT NULL DEFAULT 0,
+    UsaLote bit NOT NULL DEFAULT 0,
+    TalleDefault varchar(10) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_TalleDefault CHECK (length(TalleDefault) <= 10),
+    CantidadPropuesta numeric(18,4),
+    RutaImagen varchar(150) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_RutaImagen CHECK (length(RutaImagen) <= 150),
+    Imagen image,
+    DESDETRIGGER bit DEFAULT 0,
+    fhultimocosto datetime,
+    fhalta datetime,
+    FhDtoDesde datetime,
+    FhDtoHasta datetime,
+    Dto4 float,
+    Dto5 float,
+    Dto6 float,
+    Dto7 float,
+    Dto8 float,
+    Dto9 float,
+    Rec1 float,
+    Rec2 float,
+    Rec3 float
+);
+CREATE INDEX IX_MA_ARTICULOS_Descripcion ON MA_ARTICULOS (Descripcion);
+CREATE INDEX IX_MA_ARTICULOS_CodigoBarra ON MA_ARTICULOS (CodigoBarra);
+CREATE INDEX IX_MA_ARTICULOS_CODIGOBARRADUN ON MA_ARTICULOS (CODIGOBARRADUN);
+CREATE INDEX IX_MA_ARTICULOS_CODIGOBARRA1 ON MA_ARTICULOS (CODIGOBARRA1);
+CREATE INDEX IX_MA_ARTICULOS_CODIGOBARRA2 ON MA_ARTICULOS (CODIGOBARRA2);
+CREATE INDEX IX_MA_ARTICULOS_CODIGOBARRA3 ON MA_ARTICULOS (CODIGOBARRA3);
+CREATE INDEX IX_MA_ARTICULOS_CODIGOBARRA4 ON MA_ARTICULOS (CODIGOBARRA4);
+CREATE INDEX IX_MA_ARTICULOS_CuentaProveedor_CodigoArtProveedor ON MA_ARTICULOS (CuentaProveedor, CodigoArtProveedor);
+CREATE INDEX IX_MA_ARTICULOS_IdRubro ON MA_ARTICULOS (IdRubro);
+CREATE INDEX IX_MA_ARTICULOS_IdFamilia ON MA_ARTICULOS (IdFamilia);
+
+-- articles as the program reads and writes them
+CREATE VIEW V_MA_ARTICULOS AS SELECT * FROM MA_ARTICULOS;
+CREATE TRIGGER TI_V_MA_ARTICULOS INSTEAD OF INSERT ON V_MA_ARTICULOS
+BEGIN
+    INSERT INTO MA_ARTICULOS (
+        ID, IdArticulo, Descripcion, IdUnidad, IdRubro, IdTipo, IdFamilia, Moneda,
+        CuentaProveedor, CodigoArtProveedor, CodigoBarra, CODIGOBARRADUN, CODIGOBARRA1,
+        CODIGOBARRA2, CODIGOBARRA3, CODIGOBARRA4, UD_TTE, UMCB1, UMCB2, UMCB3, UMCB4, UD_CPRA,
+        UD_STOCK, CuentaContable, CuentaContableC, IDCategoria, politicaprecios, PRECIO1,
+        PRECIO2, PRECIO3, PRECIO4, PRECIO5, PRECIO6, PRECIO7, PRECIO8, Costo, Utl_P1, Utl_P2,
+        Utl_P3, Utl_P4, Utl_P5, Utl_P6, Utl_P7, Utl_P8, Impuestos, TasaIVA, Exento, Suspendido,
+        Pesable, UsaSerie, UsaLote, TalleDefault, CantidadPropuesta, RutaImagen, Imagen,
+        DESDETRIGGER, fhultimocosto, fhalta, FhDtoDesde, FhDtoHasta, Dto4, Dto5, Dto6, Dto7,
+        Dto8, Dto9, Rec1, Rec2, Rec3)
+    VALUES (
+        NEW.ID, NEW.IdArticulo, NEW.Descripcion, NEW.IdUnidad, NEW.IdRubro, NEW.IdTipo,
+        NEW.IdFamilia, NEW.Moneda, NEW.CuentaProveedor, NEW.CodigoArtProveedor, NEW.CodigoBarra,
+        NEW.CODIGOBARRADUN, NEW.CODIGOBARRA1, NEW.CODIGOBARRA2, NEW.CODIGOBARRA3,
+        NEW.CODIGOBARRA4, NEW.UD_TTE, NEW.UMCB1, NEW.UMCB2, NEW.UMCB3, NEW.UMCB4, NEW.UD_CPRA,
+        NEW.UD_STOCK, NEW.CuentaContable, NEW.CuentaContableC, NEW.IDCategoria,
+        NEW.politicaprecios, NEW.PRECIO1, NEW.PRECIO2, NEW.PRECIO3, NEW.PRECIO4, NEW.PRECIO5,
+        NEW.PRECIO6, NEW.PRECIO7, NEW.PRECIO8, NEW.Costo, NEW.Utl_P1, NEW.Utl_P2, NEW.Utl_P3,
+        NEW.Utl_P4, NEW.Utl_P5, NEW.Utl_P6, NEW.Utl_P7, NEW.Utl_P8, NEW.Impuestos, NEW.TasaIVA,
+        COALESCE(NEW.Exento, 0), COALESCE(NEW.Suspendido, 0), COALESCE(NEW.Pesable, 0),
+        COALESCE(NEW.UsaSerie, 0), COALESCE(NEW.UsaLote, 0), NEW.TalleDefault,
+        NEW.CantidadPropuesta, NEW.RutaImagen, NEW.Imagen, COALESCE(NEW.DESDETRIGGER, 0),
+        NEW.fhultimocosto, NEW.fhalta, NEW.FhDtoDesde, NEW.FhDtoHasta, NEW.Dto4, NEW.Dto5,
+        NEW.Dto6, NEW.Dto7, NEW.Dto8, NEW.Dto9, NEW.Rec1, NEW.Rec2, NEW.Rec3);
+END;
+CREATE TRIGGER TU_V_MA_ARTICULOS INSTEAD OF UPDATE ON V_MA_ARTICULOS
+BEGIN
+    UPDATE MA_ARTICULOS SET
+        IdArticulo = NEW.IdArticulo,
+        Descripcion = NEW.Descripcion,
+        IdUnidad = NEW.IdUnidad,
+        IdRubro = NEW.IdRubro,
+        IdTipo = NEW.IdTipo,
+        IdFamilia = NEW.IdFamilia,
+        Moneda = NEW.Moneda,
+        CuentaProveedor = NEW.CuentaProveedor,
+        CodigoArtProveedor = NEW.CodigoArtProveedor,
+        CodigoBarra = NEW.CodigoBarra,
+        CODIGOBARRADUN = NEW.CODIGOBARRADUN,
+        CODIGOBARRA1 = NEW.CODIGOBARRA1,
+        CODIGOBARRA2 = NEW.CODIGOBARRA2,
+        CODIGOBARRA3 = NEW.CODIGOBARRA3,
+        CODIGOBARRA4 = NEW.CODIGOBARRA4,
+        UD_TTE = NEW.UD_TTE,
+        UMCB1 = NEW.UMCB1,
+        UMCB2 = NEW.UMCB2,
+        UMCB3 = NEW.UMCB3,
+        UMCB4 = NEW.UMCB4,
+        UD_CPRA = NEW.UD_CPRA,
+        UD_STOCK = NEW.UD_STOCK,
+        CuentaContable = NEW.CuentaContable,
+        CuentaContableC = NEW.CuentaContableC,
+        IDCategoria = NEW.IDCategoria,
+        politicaprecios = NEW.politicaprecios,
+        PRECIO1 = NEW.PRECIO1,
+        PRECIO2 = NEW.PRECIO2,
+        PRECIO3 = NEW.PRECIO3,
+        PRECIO4 = NEW.PRECIO4,
+        PRECIO5 = NEW.PRECIO5,
+        PRECIO6 = NEW.PRECIO6,
+        PRECIO7 = NEW.PRECIO7,
+        PRECIO8 = NEW.PRECIO8,
+        Costo = NEW.Costo,
+        Utl_P1 = NEW.Utl_P1,
+        Utl_P2 = NEW.Utl_P2,
+        Utl_P3 = NEW.Utl_P3,
+        Utl_P4 = NEW.Utl_P4,
+        Utl_P5 = NEW.Utl_P5,
+        Utl_P6 = NEW.Utl_P6,
+        Utl_P7 = NEW.Utl_P7,
+        Utl_P8 = NEW.Utl_P8,
+        Impuestos = NEW.Impuestos,
+        TasaIVA = NEW.TasaIVA,
+        Exento = NEW.Exento,
+        Suspendido = NEW.Suspendido,
+        Pesable = NEW.Pesable,
+        UsaSerie = NEW.UsaSerie,
+        UsaLote = NEW.UsaLote,
+        TalleDefault = NEW.TalleDefault,
+        CantidadPropuesta = NEW.CantidadPropuesta,
+        RutaImagen = NEW.RutaImagen,
+        Imagen = NEW.Imagen,
+        DESDETRIGGER = NEW.DESDETRIGGER,
+        fhultimocosto = NEW.fhultimocosto,
+        fhalta = NEW.fhalta,
+        FhDtoDesde = NEW.FhDtoDesde,
+        FhDtoHasta = NEW.FhDtoHasta,
+        Dto4 = NEW.Dto4,
+        Dto5 = NEW.Dto5,
+        Dto6 = NEW.Dto6,
+        Dto7 = NEW.Dto7,
+        Dto8 = NEW.Dto8,
+        Dto9 = NEW.Dto9,
+        Rec1 = NEW.Rec1,
+        Rec2 = NEW.Rec2,
+        Rec3 = NEW.Rec3
+    WHERE ID = OLD.ID;
+END;
+CREATE TRIGGER TD_V_MA_ARTICULOS INSTEAD OF DELETE ON V_MA_ARTICULOS
+BEGIN
+    DELETE FROM MA_ARTICULOS WHERE ID = OLD.ID;
+END;
+
+-- price-list headers
+CREATE TABLE MA_PRECIOSCAB (
+    IdLista char(4) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_IdLista CHECK (length(IdLista) <= 4),
+    Nombre varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Nombre CHECK (length(Nombre) <= 50),
+    TIPOLISTA char(1) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_TIPOLISTA CHECK (length(TIPOLISTA) <= 1),
+    CONSTRAINT PK_MA_PRECIOSCAB PRIMARY KEY (IdLista, TIPOLISTA)
+);
+
+-- price-list headers
+CREATE VIEW V_MA_PRECIOSCAB AS SELECT * FROM MA_PRECIOSCAB;
+CREATE TRIGGER TI_V_MA_PRECIOSCAB INSTEAD OF INSERT ON V_MA_PRECIOSCAB
+BEGIN
+    INSERT INTO MA_PRECIOSCAB (
+        IdLista, Nombre, TIPOLISTA)
+    VALUES (
+        NEW.IdLista, NEW.Nombre, NEW.TIPOLISTA);
+END;
+CREATE TRIGGER TU_V_MA_PRECIOSCAB INSTEAD OF UPDATE ON V_MA_PRECIOSCAB
+BEGIN
+    UPDATE MA_PRECIOSCAB SET
+        IdLista = NEW.IdLista,
+        Nombre = NEW.Nombre,
+        TIPOLISTA = NEW.TIPOLISTA
+    WHERE IdLista = OLD.IdLista AND TIPOLISTA = OLD.TIPOLISTA;
+END;
+CREATE TRIGGER TD_V_MA_PRECIOSCAB INSTEAD OF DELETE ON V_MA_PRECIOSCAB
+BEGIN
+    DELETE FROM MA_PRECIOSCAB WHERE IdLista = OLD.IdLista AND TIPOLISTA = OLD.TIPOLISTA;
+END;
+
+-- price-list rows of the articles (base of V_MA_PRECIOS)
+CREATE TABLE MA_PRECIOS (
+    IDLISTA char(4) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_IDLISTA CHECK (length(IDLISTA) <= 4),
+    TIPOLISTA char(1) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_TIPOLISTA CHECK (length(TIPOLISTA) <= 1),
+    IDARTICULO char(25) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_IDARTICULO CHECK (length(IDARTICULO) <= 25),
+    NOMBRE varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_NOMBRE CHECK (length(NOMBRE) <= 50),
+    DESCRIPCIONARTICULO varchar(150) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_DESCRIPCIONARTICULO CHECK (length(DESCRIPCIONARTICULO) <= 150),
+    RUBRO char(4) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_RUBRO CHECK (length(RUBRO) <= 4),
+    Idunidad char(4) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Idunidad CHECK (length(Idunidad) <= 4),
+    CUENTAPROVEEDOR varchar(15) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_CUENTAPROVEEDOR CHECK (length(CUENTAPROVEEDOR) <= 15),
+    COSTO money,
+    PRECIO1 money,
+    PRECIO2 money,
+    PRECIO3 money,
+    PRECIO4 money,
+    PRECIO5 money,
+    PRECIO6 money,
+    PRECIO7 money,
+    PRECIO8 money,
+    Precio money,
+    IDMONEDA char(4) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_IDMONEDA CHECK (length(IDMONEDA) <= 4),
+    UTILIDAD numeric(18,4),
+    ConIVA bit,
+    DESDETRIGGER bit DEFAULT 0,
+    IDARTICULOPROVEEDOR char(25) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_IDARTICULOPROVEEDOR CHECK (length(IDARTICULOPROVEEDOR) <= 25),
+    fhofertadesde datetime,
+    fhofertahasta datetime,
+    CONSTRAINT PK_MA_PRECIOS PRIMARY KEY (IDLISTA, TIPOLISTA, IDARTICULO)
+);
+CREATE INDEX IX_MA_PRECIOS_IDARTICULO_IDLISTA ON MA_PRECIOS (IDARTICULO, IDLISTA);
+CREATE INDEX IX_MA_PRECIOS_IDARTICULOPROVEEDOR ON MA_PRECIOS (IDARTICULOPROVEEDOR);
+
+-- price-list rows
+CREATE VIEW V_MA_PRECIOS AS SELECT * FROM MA_PRECIOS;
+CREATE TRIGGER TI_V_MA_PRECIOS INSTEAD OF INSERT ON V_MA_PRECIOS
+BEGIN
+    INSERT INTO MA_PRECIOS (
+        IDLISTA, TIPOLISTA, IDARTICULO, NOMBRE, DESCRIPCIONARTICULO, RUBRO, Idunidad,
+        CUENTAPROVEEDOR, COSTO, PRECIO1, PRECIO2, PRECIO3, PRECIO4, PRECIO5, PRECIO6, PRECIO7,
+        PRECIO8, Precio, IDMONEDA, UTILIDAD, ConIVA, DESDETRIGGER, IDARTICULOPROVEEDOR,
+        fhofertadesde, fhofertahasta)
+    VALUES (
+        NEW.IDLISTA, NEW.TIPOLISTA, NEW.IDARTICULO, NEW.NOMBRE, NEW.DESCRIPCIONARTICULO,
+        NEW.RUBRO, NEW.Idunidad, NEW.CUENTAPROVEEDOR, NEW.COSTO, NEW.PRECIO1, NEW.PRECIO2,
+        NEW.PRECIO3, NEW.PRECIO4, NEW.PRECIO5, NEW.PRECIO6, NEW.PRECIO7, NEW.PRECIO8,
+        NEW.Precio, NEW.IDMONEDA, NEW.UTILIDAD, NEW.ConIVA, COALESCE(NEW.DESDETRIGGER, 0),
+        NEW.IDARTICULOPROVEEDOR, NEW.fhofertadesde, NEW.fhofertahasta);
+END;
+CREATE TRIGGER TU_V_MA_PRECIOS INSTEAD OF UPDATE ON V_MA_PRECIOS
+BEGIN
+    UPDATE MA_PRECIOS SET
+        IDLISTA = NEW.IDLISTA,
+        TIPOLISTA = NEW.TIPOLISTA,
+        IDARTICULO = NEW.IDARTICULO,
+        NOMBRE = NEW.NOMBRE,
+        DESCRIPCIONARTICULO = NEW.DESCRIPCIONARTICULO,
+        RUBRO = NEW.RUBRO,
+        Idunidad = NEW.Idunidad,
+        CUENTAPROVEEDOR = NEW.CUENTAPROVEEDOR,
+        COSTO = NEW.COSTO,
+        PRECIO1 = NEW.PRECIO1,
+        PRECIO2 = NEW.PRECIO2,
+        PRECIO3 = NEW.PRECIO3,
+        PRECIO4 = NEW.PRECIO4,
+        PRECIO5 = NEW.PRECIO5,
+        PRECIO6 = NEW.PRECIO6,
+        PRECIO7 = NEW.PRECIO7,
+        PRECIO8 = NEW.PRECIO8,
+        Precio = NEW.Precio,
+        IDMONEDA = NEW.IDMONEDA,
+        UTILIDAD = NEW.UTILIDAD,
+        ConIVA = NEW.ConIVA,
+        DESDETRIGGER = NEW.DESDETRIGGER,
+        IDARTICULOPROVEEDOR = NEW.IDARTICULOPROVEEDOR,
+        fhofertadesde = NEW.fhofertadesde,
+        fhofertahasta = NEW.fhofertahasta
+    WHERE IDLISTA = OLD.IDLISTA AND TIPOLISTA = OLD.TIPOLISTA AND IDARTICULO = OLD.IDARTICULO;
+END;
+CREATE TRIGGER TD_V_MA_PRECIOS INSTEAD OF DELETE ON V_MA_PRECIOS
+BEGIN
+    DELETE FROM MA_PRECIOS WHERE IDLISTA = OLD.IDLISTA AND TIPOLISTA = OLD.TIPOLISTA AND IDARTICULO = OLD.IDARTICULO;
+END;
+
+-- unit equivalences
+CREATE TABLE S_TA_EQUIV (
+    IDARTICULO char(25) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_IDARTICULO CHECK (length(IDARTICULO) <= 25),
+    IDUNIDAD char(4) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_IDUNIDAD CHECK (length(IDUNIDAD) <= 4),
+    IDUNIDAD_EQUIV char(4) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_IDUNIDAD_EQUIV CHECK (length(IDUNIDAD_EQUIV) <= 4),
+    COEFICIENTE numeric(18,4),
+    PARATODOS bit,
+    CONSTRAINT PK_S_TA_EQUIV PRIMARY KEY (IDARTICULO, IDUNIDAD, IDUNIDAD_EQUIV)
+);
+CREATE INDEX IX_S_TA_EQUIV_IDUNIDAD ON S_TA_EQUIV (IDUNIDAD);
+CREATE INDEX IX_S_TA_EQUIV_IDUNIDAD_EQUIV ON S_TA_EQUIV (IDUNIDAD_EQUIV);
+
+-- stock of each article per warehouse
+CREATE TABLE MV_STOCK (
+    IdArticulo char(25) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_IdArticulo CHECK (length(IdArticulo) <= 25),
+    IdDeposito char(4) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_IdDeposito CHECK (length(IdDeposito) <= 4),
+    Stock money,
+    PuntoPedido money,
+    CONSTRAINT PK_MV_STOCK PRIMARY KEY (IdArticulo, IdDeposito)
+);
+
+-- Read-only article views. Every column is a plain column reference, so it
+-- keeps its declared type and collation.
+
+-- articles for lookups, with the stock of the main warehouse
+CREATE VIEW VT_MA_ARTICULOS AS
+SELECT a.*, s.Stock, s.PuntoPedido
+FROM MA_ARTICULOS a
+LEFT JOIN MV_STOCK s ON s.IdArticulo = a.IdArticulo AND s.IdDeposito = '   1';
+
+-- articles with their stock, one row per warehouse
+CREATE VIEW STK_MA_ARTICULOS AS
+SELECT a.IdArticulo AS IDARTICULO, a.Descripcion AS DESCRIPCION, s.IdDeposito AS Deposito,
+       s.Stock, s.PuntoPedido, a.RutaImagen, a.Suspendido AS SUSPENDIDO, a.PRECIO1, a.PRECIO2, a.PRECIO3, a.PRECIO4, a.PRECIO5, a.PRECIO6, a.PRECIO7, a.PRECIO8
+FROM MA_ARTICULOS a
+LEFT JOIN MV_STOCK s ON s.IdArticulo = a.IdArticulo;
+
+-- price rows with their articles: prices, cost, currency, VAT flag and offer
+-- window from the price row; exemption, internal taxes and purchase
+-- discounts from the article
+CREATE VIEW VT_MA_PRECIOS_ARTICULOS AS
+SELECT p.IDARTICULO, p.IDLISTA, p.TIPOLISTA, p.IDARTICULOPROVEEDOR, p.IDMONEDA AS IdMoneda,
+       a.Exento, p.COSTO, p.PRECIO1, p.PRECIO2, p.PRECIO3, p.PRECIO4, p.PRECIO5, p.PRECIO6, p.PRECIO7, p.PRECIO8, a.Impuestos, p.ConIVA AS coniva,
+       p.fhofertadesde, p.fhofertahasta, a.FhDtoDesde, a.FhDtoHasta,
+       a.Dto4, a.Dto5, a.Dto6, a.Dto7, a.Dto8, a.Dto9, a.Rec1, a.Rec2, a.Rec3,
+       p.NOMBRE, p.DESCRIPCIONARTICULO, p.UTILIDAD
+FROM MA_PRECIOS p
+INNER JOIN MA_ARTICULOS a ON a.IdArticulo = p.IDARTICULO;
+
+-- the suite's article sheet
+CREATE VIEW vt_pl_articulos AS
+SELECT a.ID, a.IdArticulo, a.Descripcion, a.IdUnidad, a.IdRubro, a.IdTipo, a.IdFamilia,
+       a.CodigoBarra, a.Costo, a.PRECIO1, a.PRECIO2, a.PRECIO3, a.PRECIO4, a.PRECIO5, a.PRECIO6, a.PRECIO7, a.PRECIO8, a.TasaIVA, a.Exento, a.Suspendido
+FROM MA_ARTICULOS a;
+
+-- Accounts and suppliers
+
+-- accounts: codes are kept as typed (neither trimmed nor padded)
+CREATE TABLE MA_CUENTAS (
+    Codigo varchar(15) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_Codigo CHECK (length(Codigo) <= 15),
+    CodigoOpcional varchar(15) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_CodigoOpcional CHECK (length(CodigoOpcional) <= 15),
+    DESCRIPCION varchar(100) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_DESCRIPCION CHECK (length(DESCRIPCION) <= 100),
+    TITULO bit NOT NULL DEFAULT 0,
+    TIPOVISTA varchar(2) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_TIPOVISTA CHECK (length(TIPOVISTA) <= 2),
+    CONTACTO varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_CONTACTO CHECK (length(CONTACTO) <= 50),
+    NUMERO_DOCUMENTO varchar(20) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_NUMERO_DOCUMENTO CHECK (length(NUMERO_DOCUMENTO) <= 20),
+    Dada_De_Baja bit NOT NULL DEFAULT 0,
+    CONSTRAINT PK_MA_CUENTAS PRIMARY KEY (Codigo)
+);
+CREATE INDEX IX_MA_CUENTAS_CodigoOpcional ON MA_CUENTAS (CodigoOpcional);
+CREATE INDEX IX_MA_CUENTAS_TIPOVISTA ON MA_CUENTAS (TIPOVISTA);
+
+-- accounts visible to each user group (confidential SS_MA_CUENTAS)
+CREATE TABLE MA_CUENTAS_USUARIOS (
+    GrupoUser varchar(50) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_GrupoUser CHECK (length(GrupoUser) <= 50),
+    Cuenta varchar(15) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_Cuenta CHECK (length(Cuenta) <= 15),
+    CONSTRAINT PK_MA_CUENTAS_USUARIOS PRIMARY KEY (GrupoUser, Cuenta)
+);
+
+-- contacts
+CREATE TABLE MA_CONTACTOS (
+    idContacto INTEGER PRIMARY KEY AUTOINCREMENT,
+    Nombre_y_Apellido varchar(100) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Nombre_y_Apellido CHECK (length(Nombre_y_Apellido) <= 100),
+    Domicilio varchar(100) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Domicilio CHECK (length(Domicilio) <= 100),
+    Localidad varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Localidad CHECK (length(Localidad) <= 50),
+    Telefono varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Telefono CHECK (length(Telefono) <= 50)
+);
+
+CREATE VIEW VT_PROVEEDORES AS
+SELECT Codigo AS CODIGO, DESCRIPCION AS RAZON_SOCIAL, CONTACTO, NUMERO_DOCUMENTO, Dada_De_Baja, CodigoOpcional
+FROM MA_CUENTAS WHERE TIPOVISTA = 'PR' AND TITULO = 0;
+
+CREATE VIEW VT_CLIENTES AS
+SELECT Codigo AS CODIGO, DESCRIPCION AS RAZON_SOCIAL, CONTACTO, NUMERO_DOCUMENTO, Dada_De_Baja, CodigoOpcional
+FROM MA_CUENTAS WHERE TIPOVISTA = 'CL' AND TITULO = 0;
+
+CREATE VIEW VT_CLIENTESvs AS
+SELECT Codigo AS CODIGO, DESCRIPCION AS RAZON_SOCIAL, CONTACTO, NUMERO_DOCUMENTO, Dada_De_Baja, CodigoOpcional
+FROM MA_CUENTAS WHERE TIPOVISTA = 'CL' AND TITULO = 0;
+
+-- Points of sale
+
+-- points of sale (base of V_TA_TPV); Password is the suite's and is never shown or logged
+CREATE TABLE TA_TPV (
+    CODIGO char(4) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_CODIGO CHECK (length(CODIGO) <= 4),
+    Descripcion varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Descripcion CHECK (length(Descripcion) <= 50),
+    Server varchar(100) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_Server CHECK (length(Server) <= 100),
+    Dbname varchar(50) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_Dbname CHECK (length(Dbname) <= 50),
+    Usuario varchar(50) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_Usuario CHECK (length(Usuario) <= 50),
+    Password varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Password CHECK (length(Password) <= 50),
+    INTERNET int NOT NULL DEFAULT 0,
+    BAJA int NOT NULL DEFAULT 0,
+    OL_ExceptoArticulos bit,
+    OL_ExceptoPrecios bit,
+    OL_ExceptoCuentas bit,
+    OL_ExceptoTablas bit,
+    CONECTADO bit,
+    ULTIMA_DETECCION datetime,
+    PEND_CLIENTES bit,
+    PEND_PROVEEDORES bit,
+    PEND_TABLAS bit,
+    PEND_ARTICULOS bit,
+    PEND_PRECIOS bit,
+    CONSTRAINT PK_TA_TPV PRIMARY KEY (CODIGO)
+);
+
+-- points of sale
+CREATE VIEW V_TA_TPV AS SELECT * FROM TA_TPV;
+CREATE TRIGGER TI_V_TA_TPV INSTEAD OF INSERT ON V_TA_TPV
+BEGIN
+    INSERT INTO TA_TPV (
+        CODIGO, Descripcion, Server, Dbname, Usuario, Password, INTERNET, BAJA,
+        OL_ExceptoArticulos, OL_ExceptoPrecios, OL_ExceptoCuentas, OL_ExceptoTablas, CONECTADO,
+        ULTIMA_DETECCION, PEND_CLIENTES, PEND_PROVEEDORES, PEND_TABLAS, PEND_ARTICULOS,
+        PEND_PRECIOS)
+    VALUES (
+        NEW.CODIGO, NEW.Descripcion, NEW.Server, NEW.Dbname, NEW.Usuario, NEW.Password,
+        COALESCE(NEW.INTERNET, 0), COALESCE(NEW.BAJA, 0), NEW.OL_ExceptoArticulos,
+        NEW.OL_ExceptoPrecios, NEW.OL_ExceptoCuentas, NEW.OL_ExceptoTablas, NEW.CONECTADO,
+        NEW.ULTIMA_DETECCION, NEW.PEND_CLIENTES, NEW.PEND_PROVEEDORES, NEW.PEND_TABLAS,
+        NEW.PEND_ARTICULOS, NEW.PEND_PRECIOS);
+END;
+CREATE TRIGGER TU_V_TA_TPV INSTEAD OF UPDATE ON V_TA_TPV
+BEGIN
+    UPDATE TA_TPV SET
+        CODIGO = NEW.CODIGO,
+        Descripcion = NEW.Descripcion,
+        Server = NEW.Server,
+        Dbname = NEW.Dbname,
+        Usuario = NEW.Usuario,
+        Password = NEW.Password,
+        INTERNET = NEW.INTERNET,
+        BAJA = NEW.BAJA,
+        OL_ExceptoArticulos = NEW.OL_ExceptoArticulos,
+        OL_ExceptoPrecios = NEW.OL_ExceptoPrecios,
+        OL_ExceptoCuentas = NEW.OL_ExceptoCuentas,
+        OL_ExceptoTablas = NEW.OL_ExceptoTablas,
+        CONECTADO = NEW.CONECTADO,
+        ULTIMA_DETECCION = NEW.ULTIMA_DETECCION,
+        PEND_CLIENTES = NEW.PEND_CLIENTES,
+        PEND_PROVEEDORES = NEW.PEND_PROVEEDORES,
+        PEND_TABLAS = NEW.PEND_TABLAS,
+        PEND_ARTICULOS = NEW.PEND_ARTICULOS,
+        PEND_PRECIOS = NEW.PEND_PRECIOS
+    WHERE CODIGO = OLD.CODIGO;
+END;
+CREATE TRIGGER TD_V_TA_TPV INSTEAD OF DELETE ON V_TA_TPV
+BEGIN
+    DELETE FROM TA_TPV WHERE CODIGO = OLD.CODIGO;
+END;
+
+-- Objects reached only by the lookup service's fixed rules and default
+-- definitions (kept as plain tables under the suite's names)
+
+-- statuses
+CREATE TABLE V_TA_STATUS (
+    CodigoEstado char(4) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_CodigoEstado CHECK (length(CodigoEstado) <= 4),
+    Descripcion varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Descripcion CHECK (length(Descripcion) <= 50),
+    Tipo varchar(10) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Tipo CHECK (length(Tipo) <= 10),
+    CONSTRAINT PK_V_TA_STATUS PRIMARY KEY (CodigoEstado)
+);
+
+-- salesmen
+CREATE TABLE V_TA_VENDEDORES (
+    IDVENDEDOR char(4) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_IDVENDEDOR CHECK (length(IDVENDEDOR) <= 4),
+    NOMBRE varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_NOMBRE CHECK (length(NOMBRE) <= 50),
+    CONSTRAINT PK_V_TA_VENDEDORES PRIMARY KEY (IDVENDEDOR)
+);
+
+-- technicians
+CREATE TABLE V_TA_TECNICOS (
+    IDTECNICO char(4) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_IDTECNICO CHECK (length(IDTECNICO) <= 4),
+    NOMBRE varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_NOMBRE CHECK (length(NOMBRE) <= 50),
+    CONSTRAINT PK_V_TA_TECNICOS PRIMARY KEY (IDTECNICO)
+);
+
+-- task kinds
+CREATE TABLE V_TA_Tareas (
+    IdTarea char(4) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_IdTarea CHECK (length(IdTarea) <= 4),
+    Descripcion varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Descripcion CHECK (length(Descripcion) <= 50),
+    CONSTRAINT PK_V_TA_Tareas PRIMARY KEY (IdTarea)
+);
+
+-- business units
+CREATE TABLE V_TA_UnidadNegocio (
+    Codigo char(4) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_Codigo CHECK (length(Codigo) <= 4),
+    Descripcion varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Descripcion CHECK (length(Descripcion) <= 50),
+    CONSTRAINT PK_V_TA_UnidadNegocio PRIMARY KEY (Codigo)
+);
+
+-- maintenance kinds
+CREATE TABLE V_MA_MANTENIMIENTOS (
+    CODIGO char(4) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_CODIGO CHECK (length(CODIGO) <= 4),
+    DESCRIPCION varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_DESCRIPCION CHECK (length(DESCRIPCION) <= 50),
+    CONSTRAINT PK_V_MA_MANTENIMIENTOS PRIMARY KEY (CODIGO)
+);
+
+-- cost centres (hierarchical codes)
+CREATE TABLE TA_CCOSTO (
+    CODIGO varchar(15) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_CODIGO CHECK (length(CODIGO) <= 15),
+    DESCRIPCION varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_DESCRIPCION CHECK (length(DESCRIPCION) <= 50),
+    CONSTRAINT PK_TA_CCOSTO PRIMARY KEY (CODIGO)
+);
+
+-- positions (hierarchical codes)
+CREATE TABLE MA_POSICIONES (
+    IDPOSICION varchar(12) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_IDPOSICION CHECK (length(IDPOSICION) <= 12),
+    DESCRIPCION varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_DESCRIPCION CHECK (length(DESCRIPCION) <= 50),
+    CONSTRAINT PK_MA_POSICIONES PRIMARY KEY (IDPOSICION)
+);
+
+-- Accounting tables of the suite, present as the bases of their security views
+
+-- journal entries
+CREATE TABLE MV_ASIENTOS (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    FECHA datetime,
+    CUENTA varchar(15) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_CUENTA CHECK (length(CUENTA) <= 15),
+    DESCRIPCION varchar(100) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_DESCRIPCION CHECK (length(DESCRIPCION) <= 100),
+    DEBE money,
+    HABER money
+);
+CREATE INDEX IX_MV_ASIENTOS_CUENTA ON MV_ASIENTOS (CUENTA);
+
+-- daily account totals
+CREATE TABLE AC_CUENTASDIARIO (
+    FECHA datetime NOT NULL,
+    CUENTA varchar(15) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_CUENTA CHECK (length(CUENTA) <= 15),
+    DEBE money,
+    HABER money,
+    CONSTRAINT PK_AC_CUENTASDIARIO PRIMARY KEY (FECHA, CUENTA)
+);
+
+-- daily account totals per cost centre
+CREATE TABLE AC_CUENTASDIARIO_CCOSTO (
+    FECHA datetime NOT NULL,
+    CUENTA varchar(15) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_CUENTA CHECK (length(CUENTA) <= 15),
+    CCOSTO varchar(15) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_CCOSTO CHECK (length(CCOSTO) <= 15),
+    DEBE money,
+    HABER money,
+    CONSTRAINT PK_AC_CUENTASDIARIO_CCOSTO PRIMARY KEY (FECHA, CUENTA, CCOSTO)
+);
+
+-- Per-user security views: the program reads these in place of their tables
+-- for a user who is not an administrator. The embedded database has no
+-- per-user data to filter by, so each passes every row through (the plain
+-- form of SS_MA_CUENTAS).
+CREATE VIEW SS_MA_CUENTAS AS SELECT * FROM MA_CUENTAS;
+CREATE VIEW SS_V_TA_DEPOSITO AS SELECT * FROM V_TA_DEPOSITO;
+CREATE VIEW SS_MV_ASIENTOS AS SELECT * FROM MV_ASIENTOS;
+CREATE VIEW SS_V_TA_FAMILIAS AS SELECT * FROM V_TA_FAMILIAS;
+CREATE VIEW SS_V_TA_CAJAS AS SELECT * FROM V_TA_Cajas;
+CREATE VIEW SS_AC_CUENTASDIARIO AS SELECT * FROM AC_CUENTASDIARIO;
+CREATE VIEW SS_AC_CUENTAS_DIARIO_CCOSTO AS SELECT * FROM AC_CUENTASDIARIO_CCOSTO;
