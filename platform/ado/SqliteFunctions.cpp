@@ -1,0 +1,1172 @@
+#include "platform/ado/SqliteFunctions.h"
+
+#include <QChar>
+#include <QUuid>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace ado {
+
+namespace {
+
+// ---------------------------------------------------------------- folding
+
+constexpr char32_t kSkip = 0xFFFFFFFF;  // combining mark: ignored by the collation
+
+char32_t foldSlow(char32_t cp)
+{
+    if (cp >= 0x300 && cp <= 0x36F)
+        return kSkip;
+    if (cp > 0xFFFF)
+        return cp;
+    // Reduce to the base letter through canonical decompositions (ǖ -> ü -> u).
+    char16_t c = char16_t(cp);
+    for (int guard = 0; guard < 4; ++guard) {
+        QChar q(c);
+        if (q.decompositionTag() != QChar::Canonical)
+            break;
+        const QString d = q.decomposition();
+        if (d.isEmpty())
+            break;
+        c = d.at(0).unicode();
+    }
+    return QChar(c).toCaseFolded().unicode();
+}
+
+const std::array<char32_t, 0x250> &foldTable()
+{
+    static const std::array<char32_t, 0x250> table = [] {
+        std::array<char32_t, 0x250> t{};
+        for (char32_t cp = 0; cp < 0x250; ++cp) {
+            if (cp < 0x80)
+                t[cp] = (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
+            else
+                t[cp] = foldSlow(cp);
+        }
+        return t;
+    }();
+    return table;
+}
+
+inline char32_t fold(char32_t cp)
+{
+    if (cp < 0x250)
+        return foldTable()[cp];
+    return foldSlow(cp);
+}
+
+// Decodes one UTF-8 sequence; malformed bytes come through as themselves.
+inline char32_t decodeUtf8(const unsigned char *s, int n, int &i)
+{
+    unsigned char c = s[i];
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    int len = (c >= 0xF0) ? 4 : (c >= 0xE0) ? 3 : (c >= 0xC0) ? 2 : 1;
+    if (len == 1 || i + len > n) {
+        ++i;
+        return c;
+    }
+    char32_t cp = c & (0x3F >> (len - 1));
+    for (int k = 1; k < len; ++k)
+        cp = (cp << 6) | (s[i + k] & 0x3F);
+    i += len;
+    return cp;
+}
+
+// Next folded character of s from i, skipping combining marks; 0 at the end.
+inline bool nextFolded(const unsigned char *s, int n, int &i, char32_t &out)
+{
+    while (i < n) {
+        char32_t f = fold(decodeUtf8(s, n, i));
+        if (f != kSkip) {
+            out = f;
+            return true;
+        }
+    }
+    return false;
+}
+
+int collateUtf8(const unsigned char *a, int na, const unsigned char *b, int nb)
+{
+    while (na > 0 && a[na - 1] == ' ')
+        --na;
+    while (nb > 0 && b[nb - 1] == ' ')
+        --nb;
+    int i = 0, j = 0;
+    for (;;) {
+        // Fast path: plain ASCII on both sides.
+        if (i < na && j < nb && a[i] < 0x80 && b[j] < 0x80) {
+            unsigned char x = a[i], y = b[j];
+            if (x >= 'A' && x <= 'Z')
+                x += 32;
+            if (y >= 'A' && y <= 'Z')
+                y += 32;
+            if (x != y) {
+                // A combining mark may follow the ASCII letter: fall back.
+                if (!((i + 1 < na && a[i + 1] >= 0x80) || (j + 1 < nb && b[j + 1] >= 0x80)))
+                    return x < y ? -1 : 1;
+            } else {
+                ++i;
+                ++j;
+                continue;
+            }
+        }
+        char32_t ca = 0, cb = 0;
+        bool ha = nextFolded(a, na, i, ca);
+        bool hb = nextFolded(b, nb, j, cb);
+        if (!ha || !hb)
+            return ha ? 1 : (hb ? -1 : 0);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+}
+
+int collateCallback(void *, int na, const void *a, int nb, const void *b)
+{
+    return collateUtf8(static_cast<const unsigned char *>(a), na,
+                       static_cast<const unsigned char *>(b), nb);
+}
+
+std::u32string foldedOf(const unsigned char *s, int n)
+{
+    std::u32string out;
+    out.reserve(size_t(n));
+    int i = 0;
+    char32_t c;
+    while (nextFolded(s, n, i, c))
+        out.push_back(c);
+    return out;
+}
+
+// ---------------------------------------------------------------- values
+
+QString textOf(sqlite3_value *v)
+{
+    const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return QString::fromUtf8(p, sqlite3_value_bytes(v));
+}
+
+void resultText(sqlite3_context *ctx, const QString &s)
+{
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+void resultError(sqlite3_context *ctx, const QString &msg)
+{
+    const QByteArray u = msg.toUtf8();
+    sqlite3_result_error(ctx, u.constData(), int(u.size()));
+}
+
+bool anyNull(int argc, sqlite3_value **argv)
+{
+    for (int k = 0; k < argc; ++k)
+        if (sqlite3_value_type(argv[k]) == SQLITE_NULL)
+            return true;
+    return false;
+}
+
+QString rtrimBlanks(const QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return s.left(n);
+}
+
+// A number from a text as SQL Server converts it (blanks around allowed).
+std::optional<double> numberFromText(const QString &s)
+{
+    const QString t = s.trimmed();
+    if (t.isEmpty())
+        return 0.0;  // '' converts to 0
+    bool ok = false;
+    double d = t.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return d;
+}
+
+// ------------------------------------------------------------ date helpers
+
+std::optional<QDateTime> dateOfValue(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        // A number is days since 1900-01-01, as SQL Server's datetime.
+        double d = sqlite3_value_double(v);
+        double whole = std::floor(d);
+        qint64 ms = qint64(std::llround((d - whole) * 86400000.0));
+        QDateTime base(QDate(1900, 1, 1), QTime(0, 0));
+        return base.addDays(qint64(whole)).addMSecs(ms);
+    }
+    case SQLITE_TEXT:
+        return ParseSqlDate(textOf(v));
+    default:
+        return std::nullopt;
+    }
+}
+
+enum class Part { Year, Quarter, Month, DayOfYear, Day, Week, Weekday, Hour, Minute, Second, Millisecond, Bad };
+
+Part partOf(const QString &name)
+{
+    const QString p = name.trimmed().toLower();
+    if (p == "year" || p == "yy" || p == "yyyy") return Part::Year;
+    if (p == "quarter" || p == "qq" || p == "q") return Part::Quarter;
+    if (p == "month" || p == "mm" || p == "m") return Part::Month;
+    if (p == "dayofyear" || p == "dy" || p == "y") return Part::DayOfYear;
+    if (p == "day" || p == "dd" || p == "d") return Part::Day;
+    if (p == "week" || p == "wk" || p == "ww") return Part::Week;
+    if (p == "weekday" || p == "dw" || p == "w") return Part::Weekday;
+    if (p == "hour" || p == "hh") return Part::Hour;
+    if (p == "minute" || p == "mi" || p == "n") return Part::Minute;
+    if (p == "second" || p == "ss" || p == "s") return Part::Second;
+    if (p == "millisecond" || p == "ms") return Part::Millisecond;
+    return Part::Bad;
+}
+
+// SQL Server with the Spanish language: DATEFIRST 1 (Monday is day 1).
+int weekdayOf(const QDate &d) { return d.dayOfWeek(); }
+
+int weekOf(const QDate &d)
+{
+    const QDate jan1(d.year(), 1, 1);
+    int offset = jan1.dayOfWeek() - 1;  // days of week 1 before Jan 1
+    return (jan1.daysTo(d) + offset) / 7 + 1;
+}
+
+const QDate kEpoch(1900, 1, 1);  // a Monday
+
+void badPart(sqlite3_context *ctx, const QString &fn, const QString &p)
+{
+    resultError(ctx, QStringLiteral("'%1' is not a recognized %2 option.").arg(p, fn));
+}
+
+void badDate(sqlite3_context *ctx)
+{
+    resultError(ctx, QStringLiteral("Conversion failed when converting date and/or time from character string."));
+}
+
+// ------------------------------------------------------------- functions
+
+void fnGetdate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    resultText(ctx, FormatSqlDate(QDateTime::currentDateTime()));
+}
+
+void fnLen(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB)
+        return sqlite3_result_int64(ctx, sqlite3_value_bytes(argv[0]));
+    sqlite3_result_int64(ctx, rtrimBlanks(textOf(argv[0])).size());
+}
+
+void fnLeftRight(sqlite3_context *ctx, int, sqlite3_value **argv, bool left)
+{
+    if (anyNull(2, argv))
+        return sqlite3_result_null(ctx);
+    qint64 n = sqlite3_value_int64(argv[1]);
+    if (n < 0)
+        return resultError(ctx, QStringLiteral("Invalid length parameter passed to the %1 function.")
+                                    .arg(left ? "left" : "right"));
+    const QString s = textOf(argv[0]);
+    resultText(ctx, left ? s.left(qsizetype(n)) : s.right(qsizetype(n)));
+}
+
+void fnLeft(sqlite3_context *ctx, int argc, sqlite3_value **argv) { fnLeftRight(ctx, argc, argv, true); }
+void fnRight(sqlite3_context *ctx, int argc, sqlite3_value **argv) { fnLeftRight(ctx, argc, argv, false); }
+
+// Folded characters with the index in the original string of each.
+struct FoldedText {
+    std::u32string chars;
+    std::vector<int> pos;  // 1-based character position in the source
+};
+
+FoldedText foldWithPositions(const QString &s)
+{
+    FoldedText f;
+    const std::u32string u = s.toStdU32String();
+    for (size_t k = 0; k < u.size(); ++k) {
+        char32_t c = fold(u[k]);
+        if (c == kSkip)
+            continue;
+        f.chars.push_back(c);
+        f.pos.push_back(int(k) + 1);
+    }
+    return f;
+}
+
+void fnCharindex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const FoldedText needle = foldWithPositions(textOf(argv[0]));
+    const FoldedText hay = foldWithPositions(textOf(argv[1]));
+    qint64 start = argc > 2 ? sqlite3_value_int64(argv[2]) : 1;
+    if (start < 1)
+        start = 1;
+    if (needle.chars.empty())
+        return sqlite3_result_int(ctx, 0);
+    size_t from = 0;
+    while (from < hay.pos.size() && hay.pos[from] < start)
+        ++from;
+    size_t at = hay.chars.find(needle.chars, from);
+    sqlite3_result_int(ctx, at == std::u32string::npos ? 0 : hay.pos[at]);
+}
+
+void fnSpace(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    qint64 n = sqlite3_value_int64(argv[0]);
+    if (n < 0)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, QString(qsizetype(n), QLatin1Char(' ')));
+}
+
+void fnReplicate(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (anyNull(2, argv))
+        return sqlite3_result_null(ctx);
+    qint64 n = sqlite3_value_int64(argv[1]);
+    if (n < 0)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, textOf(argv[0]).repeated(qsizetype(n)));
+}
+
+// Rounds half away from zero at the given number of decimals, after taking
+// the value to 15 significant digits so 2.675 rounds as written.
+double roundHalfAway(double x, int decimals)
+{
+    double scale = std::pow(10.0, decimals);
+    double v = x * scale;
+    v = QString::number(v, 'g', 15).toDouble();
+    return std::round(v) / scale;
+}
+
+void fnStr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    double x = sqlite3_value_double(argv[0]);
+    int len = argc > 1 ? sqlite3_value_int(argv[1]) : 10;
+    int dec = argc > 2 ? sqlite3_value_int(argv[2]) : 0;
+    if (len <= 0 || len > 8000)
+        return sqlite3_result_null(ctx);
+    dec = std::clamp(dec, 0, 16);
+    for (int d = dec; d >= 0; --d) {
+        QString s = QString::number(roundHalfAway(x, d), 'f', d);
+        if (s.size() <= len)
+            return resultText(ctx, s.rightJustified(len, QLatin1Char(' ')));
+    }
+    resultText(ctx, QString(len, QLatin1Char('*')));
+}
+
+void fnUpper(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, textOf(argv[0]).toUpper());
+}
+
+void fnLower(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, textOf(argv[0]).toLower());
+}
+
+// REPLACE compares with the column collation in SQL Server: case- and
+// accent-insensitive here.
+void fnReplace(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (anyNull(3, argv))
+        return sqlite3_result_null(ctx);
+    const QString s = textOf(argv[0]);
+    const QString find = textOf(argv[1]);
+    const QString with = textOf(argv[2]);
+    if (find.isEmpty())
+        return resultText(ctx, s);
+    const std::u32string src = s.toStdU32String();
+    const std::u32string pat = find.toStdU32String();
+    std::u32string fs, fp;
+    for (char32_t c : src)
+        fs.push_back(fold(c));
+    for (char32_t c : pat)
+        fp.push_back(fold(c));
+    const std::u32string rep = with.toStdU32String();
+    std::u32string out;
+    size_t k = 0;
+    while (k < src.size()) {
+        if (fs.compare(k, fp.size(), fp) == 0 && k + fp.size() <= src.size()) {
+            out += rep;
+            k += fp.size();
+        } else {
+            out.push_back(src[k++]);
+        }
+    }
+    resultText(ctx, QString::fromStdU32String(out));
+}
+
+void fnReverse(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    std::u32string u = textOf(argv[0]).toStdU32String();
+    std::reverse(u.begin(), u.end());
+    resultText(ctx, QString::fromStdU32String(u));
+}
+
+void fnAscii(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const QString s = textOf(argv[0]);
+    if (s.isEmpty())
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, s.at(0).unicode());
+}
+
+void fnConcat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    QString out;
+    for (int k = 0; k < argc; ++k)
+        if (sqlite3_value_type(argv[k]) != SQLITE_NULL)
+            out += textOf(argv[k]);
+    resultText(ctx, out);
+}
+
+void fnIsnumeric(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    int t = sqlite3_value_type(argv[0]);
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
+        return sqlite3_result_int(ctx, 1);
+    if (t != SQLITE_TEXT)
+        return sqlite3_result_int(ctx, 0);
+    const QString s = textOf(argv[0]).trimmed();
+    bool ok = false;
+    s.toDouble(&ok);
+    sqlite3_result_int(ctx, ok && !s.isEmpty() ? 1 : 0);
+}
+
+void fnNewid(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    resultText(ctx, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+}
+
+void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    int n = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+    bool truncate = argc > 2 && sqlite3_value_int(argv[2]) != 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        qint64 x = sqlite3_value_int64(argv[0]);
+        if (n >= 0)
+            return sqlite3_result_int64(ctx, x);
+        if (n < -18)
+            return sqlite3_result_int64(ctx, 0);
+        qint64 p = 1;
+        for (int k = 0; k < -n; ++k)
+            p *= 10;
+        qint64 q = x / p, r = x % p;
+        if (!truncate && 2 * (r < 0 ? -r : r) >= p)
+            q += (x < 0 ? -1 : 1);
+        return sqlite3_result_int64(ctx, q * p);
+    }
+    double x = sqlite3_value_double(argv[0]);
+    if (truncate) {
+        double scale = std::pow(10.0, n);
+        return sqlite3_result_double(ctx, std::trunc(QString::number(x * scale, 'g', 15).toDouble()) / scale);
+    }
+    sqlite3_result_double(ctx, roundHalfAway(x, n));
+}
+
+QDateTime addPart(const QDateTime &d, Part p, qint64 n)
+{
+    switch (p) {
+    case Part::Year: return d.addYears(int(n));
+    case Part::Quarter: return d.addMonths(int(n * 3));
+    case Part::Month: return d.addMonths(int(n));
+    case Part::DayOfYear:
+    case Part::Day:
+    case Part::Weekday: return d.addDays(n);
+    case Part::Week: return d.addDays(n * 7);
+    case Part::Hour: return d.addSecs(n * 3600);
+    case Part::Minute: return d.addSecs(n * 60);
+    case Part::Second: return d.addSecs(n);
+    case Part::Millisecond: return d.addMSecs(n);
+    case Part::Bad: break;
+    }
+    return d;
+}
+
+void fnDateadd(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (anyNull(3, argv))
+        return sqlite3_result_null(ctx);
+    const QString name = textOf(argv[0]);
+    Part p = partOf(name);
+    if (p == Part::Bad)
+        return badPart(ctx, "dateadd", name);
+    auto d = dateOfValue(argv[2]);
+    if (!d)
+        return badDate(ctx);
+    qint64 n = qint64(std::trunc(sqlite3_value_double(argv[1])));
+    resultText(ctx, FormatSqlDate(addPart(*d, p, n)));
+}
+
+qint64 floorDiv(qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+void fnDatediff(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (anyNull(3, argv))
+        return sqlite3_result_null(ctx);
+    const QString name = textOf(argv[0]);
+    Part p = partOf(name);
+    if (p == Part::Bad)
+        return badPart(ctx, "datediff", name);
+    auto a = dateOfValue(argv[1]);
+    auto b = dateOfValue(argv[2]);
+    if (!a || !b)
+        return badDate(ctx);
+    const QDate da = a->date(), db = b->date();
+    qint64 days = da.daysTo(db);
+    auto msOfDay = [](const QDateTime &x) { return qint64(x.time().msecsSinceStartOfDay()); };
+    qint64 r = 0;
+    switch (p) {
+    case Part::Year: r = db.year() - da.year(); break;
+    case Part::Quarter:
+        r = (db.year() * 4 + (db.month() - 1) / 3) - (da.year() * 4 + (da.month() - 1) / 3);
+        break;
+    case Part::Month: r = (db.year() * 12 + db.month()) - (da.year() * 12 + da.month()); break;
+    case Part::DayOfYear:
+    case Part::Day:
+    case Part::Weekday: r = days; break;
+    case Part::Week:
+        // Sundays crossed, as SQL Server counts week boundaries.
+        r = floorDiv(kEpoch.daysTo(db) + 1, 7) - floorDiv(kEpoch.daysTo(da) + 1, 7);
+        break;
+    case Part::Hour: r = days * 24 + b->time().hour() - a->time().hour(); break;
+    case Part::Minute:
+        r = days * 1440 + (b->time().hour() * 60 + b->time().minute()) - (a->time().hour() * 60 + a->time().minute());
+        break;
+    case Part::Second: r = days * 86400 + msOfDay(*b) / 1000 - msOfDay(*a) / 1000; break;
+    case Part::Millisecond: r = days * 86400000 + msOfDay(*b) - msOfDay(*a); break;
+    case Part::Bad: break;
+    }
+    sqlite3_result_int64(ctx, r);
+}
+
+std::optional<qint64> partValue(const QDateTime &d, Part p)
+{
+    const QDate x = d.date();
+    switch (p) {
+    case Part::Year: return x.year();
+    case Part::Quarter: return (x.month() - 1) / 3 + 1;
+    case Part::Month: return x.month();
+    case Part::DayOfYear: return x.dayOfYear();
+    case Part::Day: return x.day();
+    case Part::Week: return weekOf(x);
+    case Part::Weekday: return weekdayOf(x);
+    case Part::Hour: return d.time().hour();
+    case Part::Minute: return d.time().minute();
+    case Part::Second: return d.time().second();
+    case Part::Millisecond: return d.time().msec();
+    case Part::Bad: break;
+    }
+    return std::nullopt;
+}
+
+void fnDatepart(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (anyNull(2, argv))
+        return sqlite3_result_null(ctx);
+    const QString name = textOf(argv[0]);
+    Part p = partOf(name);
+    if (p == Part::Bad)
+        return badPart(ctx, "datepart", name);
+    auto d = dateOfValue(argv[1]);
+    if (!d)
+        return badDate(ctx);
+    sqlite3_result_int64(ctx, *partValue(*d, p));
+}
+
+template <Part P>
+void fnPartOf(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    auto d = dateOfValue(argv[0]);
+    if (!d)
+        return badDate(ctx);
+    sqlite3_result_int64(ctx, *partValue(*d, P));
+}
+
+// ------------------------------------------------------------------- LIKE
+
+struct LikeToken {
+    enum Kind { Lit, One, Many, Set } kind;
+    char32_t ch = 0;
+    bool negate = false;
+    std::vector<std::pair<char32_t, char32_t>> ranges;
+
+    LikeToken(Kind k, char32_t c = 0) : kind(k), ch(c) {}
+};
+
+std::vector<LikeToken> compileLike(const std::u32string &p, char32_t esc, bool hasEsc)
+{
+    std::vector<LikeToken> out;
+    for (size_t k = 0; k < p.size(); ++k) {
+        char32_t c = p[k];
+        if (hasEsc && c == esc && k + 1 < p.size()) {
+            out.emplace_back(LikeToken::Lit, p[++k]);
+        } else if (c == U'%') {
+            if (out.empty() || out.back().kind != LikeToken::Many)
+                out.emplace_back(LikeToken::Many);
+        } else if (c == U'_') {
+            out.emplace_back(LikeToken::One);
+        } else if (c == U'[') {
+            size_t close = p.find(U']', k + 2);  // "[]...]" holds a literal ']'
+            if (close == std::u32string::npos) {
+                out.emplace_back(LikeToken::Lit, c);
+                continue;
+            }
+            LikeToken t(LikeToken::Set);
+            size_t q = k + 1;
+            if (p[q] == U'^' && q + 1 < close) {
+                t.negate = true;
+                ++q;
+            }
+            for (; q < close; ++q) {
+                if (q + 2 < close && p[q + 1] == U'-')
+                    t.ranges.push_back({p[q], p[q + 2]}), q += 2;
+                else
+                    t.ranges.push_back({p[q], p[q]});
+            }
+            out.push_back(std::move(t));
+            k = close;
+        } else {
+            out.emplace_back(LikeToken::Lit, c);
+        }
+    }
+    return out;
+}
+
+inline bool tokenMatches(const LikeToken &t, char32_t c)
+{
+    switch (t.kind) {
+    case LikeToken::Lit: return t.ch == c;
+    case LikeToken::One: return true;
+    case LikeToken::Set: {
+        bool in = false;
+        for (auto [lo, hi] : t.ranges)
+            if (c >= lo && c <= hi) {
+                in = true;
+                break;
+            }
+        return in != t.negate;
+    }
+    case LikeToken::Many: break;
+    }
+    return false;
+}
+
+bool likeMatch(const std::vector<LikeToken> &pat, const std::u32string &s, size_t n)
+{
+    size_t pi = 0, si = 0;
+    size_t starP = size_t(-1), starS = 0;
+    while (si < n) {
+        if (pi < pat.size() && pat[pi].kind == LikeToken::Many) {
+            starP = pi++;
+            starS = si;
+        } else if (pi < pat.size() && tokenMatches(pat[pi], s[si])) {
+            ++pi;
+            ++si;
+        } else if (starP != size_t(-1)) {
+            pi = starP + 1;
+            si = ++starS;
+        } else {
+            return false;
+        }
+    }
+    while (pi < pat.size() && pat[pi].kind == LikeToken::Many)
+        ++pi;
+    return pi == pat.size();
+}
+
+void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const auto *pp = sqlite3_value_text(argv[0]);
+    int pn = sqlite3_value_bytes(argv[0]);
+    const auto *sp = sqlite3_value_text(argv[1]);
+    int sn = sqlite3_value_bytes(argv[1]);
+    char32_t esc = 0;
+    bool hasEsc = false;
+    if (argc > 2) {
+        const std::u32string e = textOf(argv[2]).toStdU32String();
+        if (e.size() != 1)
+            return resultError(ctx, QStringLiteral("The invalid escape character \"%1\" was specified in a LIKE predicate.")
+                                        .arg(textOf(argv[2])));
+        esc = fold(e[0]);
+        hasEsc = true;
+    }
+    const auto pat = compileLike(foldedOf(pp, pn), esc, hasEsc);
+    const std::u32string s = foldedOf(sp, sn);
+    // Trailing blanks of the matched text do not count.
+    size_t trimmed = s.size();
+    while (trimmed > 0 && s[trimmed - 1] == U' ')
+        --trimmed;
+    bool m = likeMatch(pat, s, s.size()) || (trimmed != s.size() && likeMatch(pat, s, trimmed));
+    sqlite3_result_int(ctx, m ? 1 : 0);
+}
+
+// ------------------------------------------------------- "+" and CONVERT
+
+bool isIsoDateText(const QString &s)
+{
+    return s.size() >= 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-') && ParseSqlDate(s).has_value();
+}
+
+void conversionFailed(sqlite3_context *ctx, const QString &value, const QString &type)
+{
+    resultError(ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
+                         .arg(value, type));
+}
+
+// SQL Server's "+": text + text concatenates, otherwise the text converts
+// to a number (or a date plus days).
+void fnAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    bool textA = ta == SQLITE_TEXT || ta == SQLITE_BLOB;
+    bool textB = tb == SQLITE_TEXT || tb == SQLITE_BLOB;
+    if (textA && textB)
+        return resultText(ctx, textOf(argv[0]) + textOf(argv[1]));
+    if (textA || textB) {
+        const QString text = textOf(argv[textA ? 0 : 1]);
+        sqlite3_value *num = argv[textA ? 1 : 0];
+        if (isIsoDateText(text)) {
+            double days = sqlite3_value_double(num);
+            auto d = ParseSqlDate(text);
+            return resultText(ctx, FormatSqlDate(d->addMSecs(qint64(std::llround(days * 86400000.0)))));
+        }
+        auto n = numberFromText(text);
+        bool numIsInt = sqlite3_value_type(num) == SQLITE_INTEGER;
+        if (!n || (numIsInt && *n != std::trunc(*n)))
+            return conversionFailed(ctx, text, numIsInt ? "int" : "float");
+        if (numIsInt)
+            return sqlite3_result_int64(ctx, qint64(*n) + sqlite3_value_int64(num));
+        return sqlite3_result_double(ctx, *n + sqlite3_value_double(num));
+    }
+    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER)
+        return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) + sqlite3_value_int64(argv[1]));
+    sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) + sqlite3_value_double(argv[1]));
+}
+
+struct TypeSpec {
+    QString name;
+    int a = -1, b = -1;  // length or precision, scale
+    bool max = false;
+};
+
+TypeSpec parseType(const QString &t)
+{
+    TypeSpec s;
+    QString x = t.trimmed().toLower();
+    qsizetype open = x.indexOf(QLatin1Char('('));
+    s.name = (open < 0 ? x : x.left(open)).trimmed();
+    if (open >= 0) {
+        QString args = x.mid(open + 1);
+        args.chop(args.endsWith(QLatin1Char(')')) ? 1 : 0);
+        const QStringList parts = args.split(QLatin1Char(','));
+        if (!parts.isEmpty()) {
+            if (parts[0].trimmed() == "max")
+                s.max = true;
+            else
+                s.a = parts[0].trimmed().toInt();
+        }
+        if (parts.size() > 1)
+            s.b = parts[1].trimmed().toInt();
+    }
+    return s;
+}
+
+QString numberText(sqlite3_value *v)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return QString::number(sqlite3_value_int64(v));
+    return QString::number(sqlite3_value_double(v), 'g', 15);
+}
+
+void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[1];
+    int vt = sqlite3_value_type(v);
+    if (vt == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const TypeSpec type = parseType(textOf(argv[0]));
+    int style = (argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL) ? sqlite3_value_int(argv[2]) : -1;
+    const QString &n = type.name;
+
+    if (n == "varchar" || n == "nvarchar" || n == "char" || n == "nchar" || n == "text" || n == "ntext"
+        || n == "sysname") {
+        QString s;
+        if (vt == SQLITE_TEXT) {
+            s = textOf(v);
+            if (style >= 0) {
+                if (auto d = ParseSqlDate(s))
+                    s = FormatDateStyle(*d, style);
+            }
+        } else {
+            s = numberText(v);
+        }
+        int len = type.max || n == "text" || n == "ntext" ? -1 : (type.a > 0 ? type.a : 30);
+        if (len > 0 && s.size() > len)
+            s.truncate(len);
+        if ((n == "char" || n == "nchar") && len > 0 && s.size() < len)
+            s = s.leftJustified(len, QLatin1Char(' '));
+        return resultText(ctx, s);
+    }
+    if (n == "int" || n == "integer" || n == "smallint" || n == "tinyint" || n == "bigint" || n == "bit") {
+        qint64 r = 0;
+        if (vt == SQLITE_INTEGER) {
+            r = sqlite3_value_int64(v);
+        } else if (vt == SQLITE_FLOAT) {
+            r = qint64(std::trunc(sqlite3_value_double(v)));
+        } else {
+            const QString s = textOf(v).trimmed();
+            bool ok = s.isEmpty();
+            if (!ok)
+                r = s.toLongLong(&ok);
+            if (!ok && n == "bit") {
+                if (s.compare("true", Qt::CaseInsensitive) == 0)
+                    r = 1, ok = true;
+                else if (s.compare("false", Qt::CaseInsensitive) == 0)
+                    r = 0, ok = true;
+            }
+            if (!ok)
+                return conversionFailed(ctx, textOf(v), n);
+        }
+        if (n == "bit")
+            r = r != 0;
+        return sqlite3_result_int64(ctx, r);
+    }
+    if (n == "float" || n == "real" || n == "money" || n == "smallmoney" || n == "decimal" || n == "numeric"
+        || n == "double precision") {
+        double d;
+        if (vt == SQLITE_TEXT) {
+            auto x = numberFromText(textOf(v));
+            if (!x)
+                return resultError(ctx, QStringLiteral("Error converting data type varchar to %1.")
+                                            .arg(n == "decimal" ? QStringLiteral("numeric") : n));
+            d = *x;
+        } else {
+            d = sqlite3_value_double(v);
+        }
+        if (n == "money" || n == "smallmoney")
+            return sqlite3_result_double(ctx, roundHalfAway(d, 4));
+        if (n == "decimal" || n == "numeric") {
+            int p = type.a > 0 ? type.a : 18;
+            int s = type.b >= 0 ? type.b : 0;
+            double r = roundHalfAway(d, s);
+            if (std::fabs(r) >= std::pow(10.0, p - s))
+                return resultError(ctx, QStringLiteral("Arithmetic overflow error converting %1 to data type numeric.")
+                                            .arg(vt == SQLITE_TEXT ? "varchar" : "expression"));
+            if (s == 0)
+                return sqlite3_result_int64(ctx, qint64(r));
+            return sqlite3_result_double(ctx, r);
+        }
+        return sqlite3_result_double(ctx, d);
+    }
+    if (n == "datetime" || n == "smalldatetime" || n == "datetime2" || n == "date" || n == "time") {
+        std::optional<QDateTime> d;
+        if (vt == SQLITE_TEXT)
+            d = ParseDateStyle(textOf(v), style < 0 ? 0 : style);
+        else
+            d = dateOfValue(v);
+        if (!d)
+            return badDate(ctx);
+        if (n == "date")
+            return resultText(ctx, d->date().toString(QStringLiteral("yyyy-MM-dd")));
+        if (n == "time")
+            return resultText(ctx, d->time().toString(QStringLiteral("HH:mm:ss")));
+        QDateTime x = *d;
+        if (n == "smalldatetime")
+            x = QDateTime(x.date(), QTime(x.time().hour(), x.time().minute())).addSecs(x.time().second() >= 30 ? 60 : 0);
+        return resultText(ctx, FormatSqlDate(x));
+    }
+    resultError(ctx, QStringLiteral("Type %1 is not a defined system type.").arg(n));
+}
+
+// ------------------------------------------------------------ date parsing
+
+struct DateScan {
+    QStringView s;
+    qsizetype i = 0;
+    bool end() const { return i >= s.size(); }
+    QChar peek() const { return end() ? QChar() : s.at(i); }
+    int digits(int &count)
+    {
+        int v = 0;
+        count = 0;
+        while (!end() && s.at(i).isDigit() && count < 9) {
+            v = v * 10 + (s.at(i).unicode() - '0');
+            ++i;
+            ++count;
+        }
+        return v;
+    }
+};
+
+bool parseTime(DateScan &sc, QTime &t)
+{
+    int c;
+    int h = sc.digits(c);
+    if (c < 1 || c > 2 || sc.peek() != QLatin1Char(':'))
+        return false;
+    ++sc.i;
+    int m = sc.digits(c);
+    if (c != 2)
+        return false;
+    int s = 0, ms = 0;
+    if (sc.peek() == QLatin1Char(':')) {
+        ++sc.i;
+        s = sc.digits(c);
+        if (c != 2)
+            return false;
+        if (sc.peek() == QLatin1Char('.') || sc.peek() == QLatin1Char(',')) {
+            ++sc.i;
+            qsizetype start = sc.i;
+            int frac = sc.digits(c);
+            if (c == 0)
+                return false;
+            // Keep milliseconds.
+            int len = int(sc.i - start);
+            while (len > 3)
+                frac /= 10, --len;
+            while (len < 3)
+                frac *= 10, ++len;
+            ms = frac;
+        }
+    }
+    while (sc.peek() == QLatin1Char(' '))
+        ++sc.i;
+    if (!sc.end()) {
+        QString ampm = sc.s.mid(sc.i).toString().toUpper().remove(QLatin1Char('.'));
+        if (ampm == "AM" || ampm == "A M") {
+            if (h == 12)
+                h = 0;
+        } else if (ampm == "PM" || ampm == "P M") {
+            if (h < 12)
+                h += 12;
+        } else {
+            return false;
+        }
+        sc.i = sc.s.size();
+    }
+    t = QTime(h, m, s, ms);
+    return t.isValid();
+}
+
+enum class Order { DayFirst, MonthFirst };
+
+std::optional<QDateTime> parseDate(QStringView text, Order order, bool onlyCompact)
+{
+    QStringView s = text.trimmed();
+    DateScan sc{s};
+    int c1;
+    int n1 = sc.digits(c1);
+    int y = 0, m = 0, d = 0;
+    if (c1 == 8) {
+        y = n1 / 10000, m = (n1 / 100) % 100, d = n1 % 100;
+    } else if (onlyCompact) {
+        return std::nullopt;
+    } else if (c1 == 4 || c1 == 1 || c1 == 2) {
+        QChar sep = sc.peek();
+        if (sep != QLatin1Char('-') && sep != QLatin1Char('/') && sep != QLatin1Char('.'))
+            return std::nullopt;
+        ++sc.i;
+        int c2;
+        int n2 = sc.digits(c2);
+        if (c2 < 1 || c2 > 2 || sc.peek() != sep)
+            return std::nullopt;
+        ++sc.i;
+        int c3;
+        int n3 = sc.digits(c3);
+        if (c1 == 4) {
+            if (c3 < 1 || c3 > 2)
+                return std::nullopt;
+            y = n1, m = n2, d = n3;
+        } else {
+            if (c3 != 2 && c3 != 4)
+                return std::nullopt;
+            y = c3 == 2 ? (n3 < 50 ? 2000 + n3 : 1900 + n3) : n3;
+            if (order == Order::DayFirst)
+                d = n1, m = n2;
+            else
+                m = n1, d = n2;
+        }
+    } else {
+        return std::nullopt;
+    }
+    QDate date(y, m, d);
+    if (!date.isValid())
+        return std::nullopt;
+    QTime time(0, 0);
+    if (!sc.end()) {
+        QChar c = sc.peek();
+        if (c != QLatin1Char(' ') && c != QLatin1Char('T'))
+            return std::nullopt;
+        while (sc.peek() == QLatin1Char(' ') || sc.peek() == QLatin1Char('T'))
+            ++sc.i;
+        if (!sc.end() && !parseTime(sc, time))
+            return std::nullopt;
+    }
+    return QDateTime(date, time);
+}
+
+const char *const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+void registerFn(sqlite3 *db, const char *name, int argc, void (*fn)(sqlite3_context *, int, sqlite3_value **),
+                bool deterministic = true)
+{
+    int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
+    sqlite3_create_function_v2(db, name, argc, flags, nullptr, fn, nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+int CompareSqlText(QStringView a, QStringView b)
+{
+    const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
+    return collateUtf8(reinterpret_cast<const unsigned char *>(ua.constData()), int(ua.size()),
+                       reinterpret_cast<const unsigned char *>(ub.constData()), int(ub.size()));
+}
+
+std::optional<QDateTime> ParseSqlDate(QStringView text)
+{
+    return parseDate(text, Order::DayFirst, false);
+}
+
+std::optional<QDateTime> ParseDateStyle(QStringView text, int style)
+{
+    switch (style) {
+    case 1:
+    case 101:
+    case 10:
+    case 110:
+        return parseDate(text, Order::MonthFirst, false);
+    case 12:
+    case 112:
+        return parseDate(text, Order::DayFirst, true);
+    default:
+        return parseDate(text, Order::DayFirst, false);
+    }
+}
+
+QString FormatSqlDate(const QDateTime &dt)
+{
+    if (dt.time().msec() != 0)
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString FormatDateStyle(const QDateTime &dt, int style)
+{
+    auto f = [&](const char *fmt) { return dt.toString(QString::fromLatin1(fmt)); };
+    switch (style) {
+    case 0:
+    case 100: {
+        QString h;
+        int hour = dt.time().hour() % 12;
+        h = QString::number(hour == 0 ? 12 : hour) + dt.time().toString(QStringLiteral(":mm"));
+        return QStringLiteral("%1 %2 %3 %4%5")
+            .arg(QLatin1String(kMonths[dt.date().month() - 1]))
+            .arg(dt.date().day(), 2, 10, QLatin1Char(' '))
+            .arg(dt.date().year())
+            .arg(h.rightJustified(5, QLatin1Char(' ')))
+            .arg(dt.time().hour() < 12 ? "AM" : "PM");
+    }
+    case 1: return f("MM/dd/yy");
+    case 101: return f("MM/dd/yyyy");
+    case 2: return f("yy.MM.dd");
+    case 102: return f("yyyy.MM.dd");
+    case 3: return f("dd/MM/yy");
+    case 103: return f("dd/MM/yyyy");
+    case 4: return f("dd.MM.yy");
+    case 104: return f("dd.MM.yyyy");
+    case 5: return f("dd-MM-yy");
+    case 105: return f("dd-MM-yyyy");
+    case 8:
+    case 108: return f("HH:mm:ss");
+    case 10: return f("MM-dd-yy");
+    case 110: return f("MM-dd-yyyy");
+    case 12: return f("yyMMdd");
+    case 112: return f("yyyyMMdd");
+    case 23: return f("yyyy-MM-dd");
+    case 20:
+    case 120: return f("yyyy-MM-dd HH:mm:ss");
+    case 21:
+    case 121: return f("yyyy-MM-dd HH:mm:ss.zzz");
+    case 126: return f("yyyy-MM-ddTHH:mm:ss.zzz");
+    default: return FormatSqlDate(dt);
+    }
+}
+
+void RegisterSqliteFunctions(sqlite3 *db)
+{
+    sqlite3_create_collation_v2(db, kSqlServerCollation, SQLITE_UTF8, nullptr, collateCallback, nullptr);
+
+    registerFn(db, "GETDATE", 0, fnGetdate, false);
+    registerFn(db, "LEN", 1, fnLen);
+    // LEFT and RIGHT are join keywords to SQLite: the rewriter calls these.
+    registerFn(db, "QV_LEFT", 2, fnLeft);
+    registerFn(db, "QV_RIGHT", 2, fnRight);
+    registerFn(db, "CHARINDEX", 2, fnCharindex);
+    registerFn(db, "CHARINDEX", 3, fnCharindex);
+    registerFn(db, "SPACE", 1, fnSpace);
+    registerFn(db, "REPLICATE", 2, fnReplicate);
+    for (int n = 1; n <= 3; ++n)
+        registerFn(db, "STR", n, fnStr);
+    registerFn(db, "UPPER", 1, fnUpper);
+    registerFn(db, "LOWER", 1, fnLower);
+    registerFn(db, "REPLACE", 3, fnReplace);
+    registerFn(db, "REVERSE", 1, fnReverse);
+    registerFn(db, "ASCII", 1, fnAscii);
+    registerFn(db, "CONCAT", -1, fnConcat);
+    registerFn(db, "ISNUMERIC", 1, fnIsnumeric);
+    registerFn(db, "NEWID", 0, fnNewid, false);
+    for (int n = 1; n <= 3; ++n)
+        registerFn(db, "ROUND", n, fnRound);
+    registerFn(db, "DATEADD", 3, fnDateadd);
+    registerFn(db, "DATEDIFF", 3, fnDatediff);
+    registerFn(db, "DATEPART", 2, fnDatepart);
+    registerFn(db, "YEAR", 1, fnPartOf<Part::Year>);
+    registerFn(db, "MONTH", 1, fnPartOf<Part::Month>);
+    registerFn(db, "DAY", 1, fnPartOf<Part::Day>);
+    registerFn(db, "LIKE", 2, fnLike);
+    registerFn(db, "LIKE", 3, fnLike);
+    registerFn(db, "QV_ADD", 2, fnAdd);
+    registerFn(db, "QV_CONVERT", 2, fnConvert);
+    registerFn(db, "QV_CONVERT", 3, fnConvert);
+}
+
+} // namespace ado

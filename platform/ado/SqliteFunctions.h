@@ -1,0 +1,54 @@
+#pragma once
+// SQL Server behaviour that SQLite lacks, registered on every handle the
+// embedded engine opens (and on any handle a tool opens on the same files).
+//
+// Collation "SQLSRV" (every text column of the embedded schema declares it):
+//   - case-insensitive (a = A, also for accented letters: Á = á);
+//   - accent-insensitive: letters compare by their base letter (á = a,
+//     ü = u, ñ = n, ç = c), as SQL Server's *_CI_AI collations do; the
+//     program looks codes and descriptions up typed without accents;
+//   - trailing blanks ignored ('AB' = 'AB   '), leading blanks significant
+//     (right-aligned codes ' 12' and '12' differ);
+//   - ordering by the folded letters, so ORDER BY puts 'árbol' among the a's.
+//
+// Functions (SQL Server names and argument order):
+//   GETDATE(), LEN, CHARINDEX, SPACE, REPLICATE, STR, UPPER,
+//   LOWER, DATEADD, DATEDIFF, DATEPART, YEAR, MONTH, DAY, NEWID, ROUND,
+//   LIKE (case- and accent-insensitive, with SQL Server's [set] classes).
+// Helpers the dialect rewriter emits (not written by the program):
+//   QV_CONVERT('type', value [, style])  CONVERT and CAST
+//   QV_ADD(a, b)                         "+" whose operands may be text
+//   QV_LEFT(s, n), QV_RIGHT(s, n)        LEFT and RIGHT (join keywords to SQLite)
+//
+// Dates are stored as ISO text "YYYY-MM-DD HH:MM:SS" (".fff" appended when
+// the milliseconds are not zero).
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+struct sqlite3;
+
+namespace ado {
+
+inline constexpr const char *kSqlServerCollation = "SQLSRV";
+
+void RegisterSqliteFunctions(sqlite3 *db);
+
+// Text comparison as the SQLSRV collation does it (<0, 0, >0).
+int CompareSqlText(QStringView a, QStringView b);
+
+// Reads a date as SQL Server reads a text or value assigned to a datetime:
+// ISO "yyyy-mm-dd[ hh:mm[:ss[.fff]]]" (also with "T"), "yyyymmdd[ hh:mm:ss]",
+// and the Spanish regional form "dd/mm/yyyy[ hh:mm[:ss]]" (day first).
+std::optional<QDateTime> ParseSqlDate(QStringView text);
+// The storage form of a date.
+QString FormatSqlDate(const QDateTime &dt);
+// A date in one of CONVERT's styles (0/100, 1/101, 3/103, 102, 104, 105,
+// 108, 112, 120, 121, 126, 23 ...). Unknown styles give the storage form.
+QString FormatDateStyle(const QDateTime &dt, int style);
+// Reads a text in the given CONVERT style (103 day first, 101 month first,
+// 112 yyyymmdd, 120/121 ISO); style 0 accepts every form ParseSqlDate does.
+std::optional<QDateTime> ParseDateStyle(QStringView text, int style);
+
+} // namespace ado
