@@ -1,0 +1,156 @@
+#pragma once
+// Every modal interaction of the program goes through this one service:
+// message and input boxes, modal dialogs, file dialogs, opening documents,
+// starting programs, the hourglass pointer and ending the program. The
+// production backend (platform/ui/qt) shows Qt dialogs; tests install a
+// ui::Script that answers each box in order.
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <stdexcept>
+
+namespace ui {
+
+// Message-box style: buttons in the low bits, then icon, then default button.
+namespace mb {
+constexpr int OKOnly = 0;
+constexpr int OKCancel = 1;
+constexpr int AbortRetryIgnore = 2;
+constexpr int YesNoCancel = 3;
+constexpr int YesNo = 4;
+constexpr int RetryCancel = 5;
+constexpr int Critical = 16;
+constexpr int Question = 32;
+constexpr int Exclamation = 48;
+constexpr int Information = 64;
+constexpr int DefaultButton1 = 0;
+constexpr int DefaultButton2 = 256;
+constexpr int DefaultButton3 = 512;
+constexpr int DefaultButton4 = 768;
+constexpr int ButtonsMask = 0x0F;
+constexpr int IconMask = 0xF0;
+constexpr int DefaultMask = 0xF00;
+} // namespace mb
+
+// Message-box answers.
+namespace answer {
+constexpr int OK = 1;
+constexpr int Cancel = 2;
+constexpr int Abort = 3;
+constexpr int Retry = 4;
+constexpr int Ignore = 5;
+constexpr int Yes = 6;
+constexpr int No = 7;
+} // namespace answer
+
+// Mouse pointers the program sets.
+namespace pointer {
+constexpr int Default = 0;
+constexpr int Hourglass = 11;
+} // namespace pointer
+
+// A dialog the program shows modally. Forms implement it; showModal()
+// returns when the dialog is hidden or closed.
+class ModalDialog {
+public:
+    virtual ~ModalDialog() = default;
+    // The form's name (e.g. "frmConexion"), for scripts and logs.
+    virtual QString modalName() const = 0;
+    virtual void showModal() = 0;
+};
+
+struct FileDialogRequest {
+    bool save = false;
+    QString title;
+    QString filter;      // "description|pattern[;pattern]|description|pattern..."
+    int filterIndex = 1; // 1-based, as the common dialog counts
+    QString initialDir;
+    QString fileName;    // initial file name
+    int flags = 0;
+};
+
+// Raised in tests by EndProgram: it unwinds to the test. Not a run-time
+// error (error tails must not handle it) and not a std::exception (generic
+// handlers must not swallow it).
+struct ProgramEnded {
+    int exitCode = 0;
+};
+
+// Raised on a misuse of the service itself: an interaction nobody scripted,
+// or no backend installed.
+class InteractionFailure : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // title is already resolved (never empty unless the caller forced it).
+    virtual int msgBox(const QString &prompt, int style, const QString &title) = 0;
+    // Empty text when cancelled.
+    virtual QString inputBox(const QString &prompt, const QString &title,
+                             const QString &defaultText) = 0;
+    virtual void showModal(ModalDialog &dialog) = 0;
+    // The chosen path, empty when cancelled.
+    virtual QString fileDialog(const FileDialogRequest &request) = 0;
+    // A local path or a web address; false when nothing could open it.
+    virtual bool openDocument(const QString &address) = 0;
+    // Task id of the started program, 0 when none started.
+    virtual qint64 startProgram(const QString &commandLine) = 0;
+    virtual void pushBusyCursor() = 0;
+    virtual void popBusyCursor() = 0;
+    [[noreturn]] virtual void endProgram(int exitCode) = 0;
+};
+
+// Installs a backend (not owned) and returns the previous one; nullptr
+// uninstalls. With no backend every interaction raises InteractionFailure.
+Backend *SetBackend(Backend *backend);
+Backend *CurrentBackend();
+
+// Failures of scripted interactions go here when set (the test support
+// points it at the test framework); otherwise they are raised.
+using FailureHook = std::function<void(const QString &message)>;
+void SetFailureHook(FailureHook hook);
+// Reports a failure through the hook; returns false when no hook is set.
+bool ReportFailure(const QString &message);
+
+// Title of boxes shown without one: set by the program, else the
+// application name.
+void SetApplicationTitle(const QString &title);
+QString ApplicationTitle();
+
+int MsgBox(const QString &prompt, int style = mb::OKOnly, const QString &title = QString());
+QString InputBox(const QString &prompt, const QString &title = QString(),
+                 const QString &defaultText = QString());
+void ShowModal(ModalDialog &dialog);
+// A modal dialog given as a function, for callers without a form class.
+void ShowModal(const QString &name, const std::function<void()> &show);
+QString OpenFileDialog(const FileDialogRequest &request);
+QString SaveFileDialog(const FileDialogRequest &request);
+bool OpenDocument(const QString &address);
+qint64 StartProgram(const QString &commandLine);
+[[noreturn]] void EndProgram(int exitCode = 0);
+
+// The hourglass, nested: every push needs its pop.
+void PushBusyCursor();
+void PopBusyCursor();
+// Screen.MousePointer style: Hourglass shows it once, Default removes
+// whatever this setter showed.
+void SetMousePointer(int vbPointer);
+int MousePointer();
+
+class BusyCursor {
+public:
+    BusyCursor() { PushBusyCursor(); }
+    ~BusyCursor() { PopBusyCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+// The file-dialog filter of the common dialog ("Text|*.txt;*.csv|All|*.*")
+// in Qt's form ("Text (*.txt *.csv);;All (*.*)").
+QString QtFilter(const QString &vbFilter);
+
+} // namespace ui

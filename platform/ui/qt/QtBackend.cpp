@@ -1,0 +1,289 @@
+#include "platform/ui/qt/QtBackend.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace ui::qt {
+
+namespace {
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    int answer;
+    const char *caption;
+};
+
+const ButtonSpec kOk{QMessageBox::Ok, answer::OK, "Aceptar"};
+const ButtonSpec kCancel{QMessageBox::Cancel, answer::Cancel, "Cancelar"};
+const ButtonSpec kAbort{QMessageBox::Abort, answer::Abort, "Anular"};
+const ButtonSpec kRetry{QMessageBox::Retry, answer::Retry, "Reintentar"};
+const ButtonSpec kIgnore{QMessageBox::Ignore, answer::Ignore, "Omitir"};
+const ButtonSpec kYes{QMessageBox::Yes, answer::Yes, "Sí"};
+const ButtonSpec kNo{QMessageBox::No, answer::No, "No"};
+
+// Buttons left to right, as the style lists them.
+std::vector<ButtonSpec> ButtonsOf(int style)
+{
+    switch (style & mb::ButtonsMask) {
+    case mb::OKCancel: return {kOk, kCancel};
+    case mb::AbortRetryIgnore: return {kAbort, kRetry, kIgnore};
+    case mb::YesNoCancel: return {kYes, kNo, kCancel};
+    case mb::YesNo: return {kYes, kNo};
+    case mb::RetryCancel: return {kRetry, kCancel};
+    default: return {kOk};
+    }
+}
+
+QMessageBox::Icon IconOf(int style)
+{
+    switch (style & mb::IconMask) {
+    case mb::Critical: return QMessageBox::Critical;
+    case mb::Question: return QMessageBox::Question;
+    case mb::Exclamation: return QMessageBox::Warning;
+    case mb::Information: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+// The program breaks lines with CR LF or a lone CR.
+QString DisplayText(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QWidget *DialogParent()
+{
+    if (QWidget *w = QApplication::activeModalWidget())
+        return w;
+    return QApplication::activeWindow();
+}
+
+QString Unquoted(QString s)
+{
+    s = s.trimmed();
+    if (s.size() >= 2 && s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"')))
+        s = s.mid(1, s.size() - 2);
+    return s;
+}
+
+} // namespace
+
+VbMessageBox::VbMessageBox(const QString &prompt, int style, const QString &title, QWidget *parent)
+    : QMessageBox(parent)
+{
+    setWindowTitle(title);
+    setTextFormat(Qt::PlainText); // prompts are plain text, never markup
+    setText(DisplayText(prompt));
+    setIcon(IconOf(style));
+    const std::vector<ButtonSpec> specs = ButtonsOf(style);
+    std::vector<QAbstractButton *> made;
+    for (const ButtonSpec &b : specs) {
+        QAbstractButton *btn = addButton(b.button);
+        btn->setText(QString::fromUtf8(b.caption));
+        answers_[btn] = b.answer;
+        made.push_back(btn);
+        if (b.answer == answer::Cancel)
+            escapeAnswer_ = answer::Cancel;
+    }
+    if (specs.size() == 1)
+        escapeAnswer_ = specs.front().answer;
+    const int def = (style & mb::DefaultMask) / mb::DefaultButton2;
+    setDefaultButton(qobject_cast<QPushButton *>(made[size_t(def) < made.size() ? size_t(def) : 0]));
+    setEscapeButton(escapeAnswer_ ? buttonFor(escapeAnswer_) : nullptr);
+}
+
+int VbMessageBox::answer() const
+{
+    auto it = answers_.find(clickedButton());
+    if (it != answers_.end())
+        return it->second;
+    return escapeAnswer_ ? escapeAnswer_ : answer::Cancel;
+}
+
+QAbstractButton *VbMessageBox::buttonFor(int answerCode) const
+{
+    for (const auto &[btn, code] : answers_)
+        if (code == answerCode)
+            return btn;
+    return nullptr;
+}
+
+void VbMessageBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && !escapeAnswer_) {
+        event->accept();
+        return;
+    }
+    QMessageBox::keyPressEvent(event);
+}
+
+void VbMessageBox::closeEvent(QCloseEvent *event)
+{
+    if (!escapeAnswer_) {
+        event->ignore();
+        return;
+    }
+    QMessageBox::closeEvent(event);
+}
+
+int QtBackend::msgBox(const QString &prompt, int style, const QString &title)
+{
+    VbMessageBox box(prompt, style, title, DialogParent());
+    box.exec();
+    return box.answer();
+}
+
+QString QtBackend::inputBox(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    QInputDialog dlg(DialogParent());
+    dlg.setInputMode(QInputDialog::TextInput);
+    dlg.setWindowTitle(title);
+    dlg.setLabelText(DisplayText(prompt));
+    dlg.setTextValue(defaultText);
+    dlg.setOkButtonText(QStringLiteral("Aceptar"));
+    dlg.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (dlg.exec() != QDialog::Accepted)
+        return QString();
+    return dlg.textValue();
+}
+
+void QtBackend::showModal(ModalDialog &dialog)
+{
+    dialog.showModal();
+}
+
+QString QtBackend::fileDialog(const FileDialogRequest &request)
+{
+    QFileDialog dlg(DialogParent(), request.title, request.initialDir);
+    dlg.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QString filter = QtFilter(request.filter);
+    if (!filter.isEmpty()) {
+        const QStringList filters = filter.split(QStringLiteral(";;"));
+        dlg.setNameFilters(filters);
+        const int index = request.filterIndex - 1;
+        if (index >= 0 && index < filters.size())
+            dlg.selectNameFilter(filters[index]);
+    }
+    if (!request.fileName.isEmpty())
+        dlg.selectFile(request.fileName);
+    if (dlg.exec() != QDialog::Accepted)
+        return QString();
+    return dlg.selectedFiles().value(0);
+}
+
+bool QtBackend::openDocument(const QString &address)
+{
+    const QString a = Unquoted(address);
+    if (a.isEmpty())
+        return false;
+    QUrl url;
+    if (a.contains(QStringLiteral("://")) || a.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive))
+        url = QUrl(a, QUrl::TolerantMode);
+    else if (QFileInfo::exists(a))
+        url = QUrl::fromLocalFile(QFileInfo(a).absoluteFilePath());
+    else
+        url = QUrl::fromUserInput(a);
+    return url.isValid() && QDesktopServices::openUrl(url);
+}
+
+qint64 QtBackend::startProgram(const QString &commandLine)
+{
+    QStringList parts = QProcess::splitCommand(commandLine);
+    if (parts.isEmpty())
+        return 0;
+    QString program = parts.takeFirst();
+    // Command lines built the suite's way separate folders with backslashes.
+    if (program.contains(QLatin1Char('\\')) && !QFileInfo::exists(program))
+        program.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    qint64 pid = 0;
+    if (!QProcess::startDetached(program, parts, QString(), &pid))
+        return 0;
+    return pid;
+}
+
+void QtBackend::pushBusyCursor()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    ++busy_;
+}
+
+void QtBackend::popBusyCursor()
+{
+    if (busy_ == 0)
+        return;
+    --busy_;
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void QtBackend::endProgram(int exitCode)
+{
+    // At once, as the program asks: no further events, no teardown of
+    // windows that may still be inside their handlers.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+void InstallBackend()
+{
+    static QtBackend backend;
+    SetBackend(&backend);
+}
+
+void RunModal(QWidget &window)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(&window)) {
+        dialog->exec();
+        return;
+    }
+    class HideWatcher : public QObject {
+    public:
+        explicit HideWatcher(QEventLoop &loop) : loop_(loop) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Hide)
+                loop_.quit();
+            return false;
+        }
+
+    private:
+        QEventLoop &loop_;
+    };
+    QEventLoop loop;
+    HideWatcher watcher(loop);
+    QPointer<QWidget> guard(&window);
+    QObject::connect(&window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    const Qt::WindowModality before = window.windowModality();
+    if (window.isVisible())
+        window.hide();
+    window.setWindowModality(Qt::ApplicationModal);
+    window.installEventFilter(&watcher);
+    window.show();
+    if (window.isVisible())
+        loop.exec();
+    if (guard) {
+        guard->removeEventFilter(&watcher);
+        if (!guard->isVisible())
+            guard->setWindowModality(before);
+    }
+}
+
+} // namespace ui::qt

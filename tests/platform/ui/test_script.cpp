@@ -1,0 +1,231 @@
+// The scripted interaction service: answers in order, records what was
+// shown, fails on surprises and on boxes that never came.
+#include "platform/ui/Interaction.h"
+#include "platform/ui/Script.h"
+#include "platform/vb/ErrorVB.h"
+
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+using ui::Script;
+
+namespace {
+
+// Collects the failures the script reports instead of failing this test.
+class ScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::SetFailureHook([this](const QString &m) { reported << m; });
+        ui::SetApplicationTitle(QStringLiteral("Actualizacion de Articulos"));
+    }
+    void TearDown() override
+    {
+        ui::SetFailureHook({});
+        ui::SetApplicationTitle(QString());
+    }
+    QStringList reported;
+};
+
+TEST_F(ScriptTest, AnswersInOrderAndRecordsWhatWasShown)
+{
+    Script script;
+    script.expectMsgBox(ui::answer::Retry, QStringLiteral("Siguiente Error"), ui::mb::AbortRetryIgnore)
+        .expectInputBox(QStringLiteral("B"), QStringLiteral("destino"))
+        .expectFileDialog(QStringLiteral("/tmp/a.jpg"), QStringLiteral("Buscar"))
+        .expectMsgBox(ui::answer::No);
+
+    EXPECT_EQ(ui::MsgBox(QStringLiteral("Ha ocurrido el Siguiente Error (5) x"),
+                         ui::mb::AbortRetryIgnore | ui::mb::Critical | ui::mb::DefaultButton2,
+                         QStringLiteral("Rutina")),
+              ui::answer::Retry);
+    EXPECT_EQ(ui::InputBox(QStringLiteral("Ingrese el destino"), QStringLiteral("Ingrese el valor solicitado"),
+                           QStringLiteral("Ingrese el valor")),
+              QStringLiteral("B"));
+    ui::FileDialogRequest req;
+    req.title = QStringLiteral("Buscar Archivos");
+    req.filter = QStringLiteral("Imagenes|*.jpg");
+    EXPECT_EQ(ui::OpenFileDialog(req), QStringLiteral("/tmp/a.jpg"));
+    EXPECT_EQ(ui::MsgBox(QStringLiteral("¿Seguro?"), ui::mb::YesNo | ui::mb::Question), ui::answer::No);
+
+    ASSERT_EQ(script.shown().size(), 4u);
+    const auto &first = script.shown()[0];
+    EXPECT_EQ(first.title, QStringLiteral("Rutina"));
+    EXPECT_EQ(first.buttons, ui::mb::AbortRetryIgnore);
+    EXPECT_EQ(first.icon, ui::mb::Critical);
+    EXPECT_EQ(first.defaultButton, ui::mb::DefaultButton2);
+    const auto &input = script.shown()[1];
+    EXPECT_EQ(input.kind, Script::Kind::InputBox);
+    EXPECT_EQ(input.title, QStringLiteral("Ingrese el valor solicitado"));
+    EXPECT_EQ(input.defaultText, QStringLiteral("Ingrese el valor"));
+    EXPECT_FALSE(script.shown()[2].file.save);
+    EXPECT_EQ(script.shown()[2].file.filter, QStringLiteral("Imagenes|*.jpg"));
+    // A box shown without a title carries the application's.
+    EXPECT_EQ(script.shown()[3].title, QStringLiteral("Actualizacion de Articulos"));
+    EXPECT_EQ(script.shown()[3].icon, ui::mb::Question);
+    EXPECT_EQ(script.msgBoxes().size(), 2u);
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_F(ScriptTest, DocumentsProgramsAndModalDialogsAreScriptedToo)
+{
+    Script script;
+    bool acted = false;
+    script.expectOpenDocument(QStringLiteral("google"))
+        .expectStartProgram(4242, QStringLiteral("Ventas"))
+        .expectStartProgram(0)
+        .expectModal(QStringLiteral("frmConexion"), [&](ui::ModalDialog &d) {
+            acted = d.modalName() == QStringLiteral("frmConexion");
+        });
+    EXPECT_TRUE(ui::OpenDocument(QStringLiteral("https://www.google.com/search?q=a+b")));
+    EXPECT_EQ(ui::StartProgram(QStringLiteral("/opt/suite/Ventas \"x\"")), 4242);
+    EXPECT_EQ(ui::StartProgram(QStringLiteral("/opt/suite/Otro")), 0);
+    bool shownForReal = false;
+    ui::ShowModal(QStringLiteral("frmConexion"), [&] { shownForReal = true; });
+    EXPECT_TRUE(acted);
+    EXPECT_FALSE(shownForReal); // the script plays the operator instead
+    EXPECT_EQ(script.shown()[1].prompt, QStringLiteral("/opt/suite/Ventas \"x\""));
+    EXPECT_TRUE(reported.isEmpty());
+}
+
+struct Surprise {
+    const char *name;
+    std::function<void(Script &)> expect;
+    std::function<void()> act;
+};
+
+class ScriptSurpriseTest : public ScriptTest, public ::testing::WithParamInterface<Surprise> {};
+
+TEST_P(ScriptSurpriseTest, UnmatchedInteractionFailsAndStopsTheCode)
+{
+    Script script;
+    GetParam().expect(script);
+    EXPECT_THROW(GetParam().act(), ui::InteractionFailure);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(script.failures(), reported);
+    script.verify(); // the unmatched expectation is gone with the failure
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptSurpriseTest,
+    ::testing::Values(
+        Surprise{"NothingExpected", [](Script &) {},
+                 [] { ui::MsgBox(QStringLiteral("hola")); }},
+        Surprise{"OtherKind", [](Script &s) { s.expectInputBox(QStringLiteral("x")); },
+                 [] { ui::MsgBox(QStringLiteral("hola")); }},
+        Surprise{"OtherPrompt", [](Script &s) { s.expectMsgBox(1, QStringLiteral("adios")); },
+                 [] { ui::MsgBox(QStringLiteral("hola")); }},
+        Surprise{"OtherButtons", [](Script &s) { s.expectMsgBox(6, QString(), ui::mb::YesNo); },
+                 [] { ui::MsgBox(QStringLiteral("hola"), ui::mb::YesNoCancel); }},
+        Surprise{"ProgramNotExpected", [](Script &) {},
+                 [] { ui::StartProgram(QStringLiteral("rm -rf /")); }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ScriptTest, ExpectedBoxThatNeverCameIsReported)
+{
+    {
+        Script script;
+        script.expectMsgBox(ui::answer::OK, QStringLiteral("Demasiados intentos"));
+    }
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].contains(QStringLiteral("Demasiados intentos")));
+}
+
+TEST(ScriptWithoutHook, FailuresAreRaisedAtTheEnd)
+{
+    // A missing box...
+    EXPECT_THROW(
+        {
+            Script script;
+            script.expectMsgBox(ui::answer::OK);
+        },
+        ui::InteractionFailure);
+    // ...and a surprise that the code under test swallowed.
+    EXPECT_THROW(
+        {
+            Script script;
+            try {
+                ui::MsgBox(QStringLiteral("sorpresa"));
+            } catch (const std::exception &) {
+            }
+        },
+        ui::InteractionFailure);
+}
+
+TEST_F(ScriptTest, EndingTheProgramUnwindsToTheTest)
+{
+    static_assert(!std::is_base_of_v<vb::ErrorVB, ui::ProgramEnded>);
+    static_assert(!std::is_base_of_v<std::exception, ui::ProgramEnded>);
+    Script script;
+    bool after = false;
+    try {
+        ui::EndProgram(3);
+        after = true;
+    } catch (const ui::ProgramEnded &e) {
+        EXPECT_EQ(e.exitCode, 3);
+    }
+    EXPECT_FALSE(after);
+    EXPECT_EQ(script.shown().back().kind, Script::Kind::EndProgram);
+}
+
+TEST_F(ScriptTest, NoBackendFailsInsteadOfBlocking)
+{
+    ASSERT_EQ(ui::CurrentBackend(), nullptr);
+    EXPECT_THROW(ui::MsgBox(QStringLiteral("hola")), ui::InteractionFailure);
+    EXPECT_THROW(ui::InputBox(QStringLiteral("hola")), ui::InteractionFailure);
+    EXPECT_EQ(reported.size(), 2);
+    EXPECT_THROW(ui::EndProgram(), ui::ProgramEnded);
+}
+
+TEST_F(ScriptTest, ScriptsNestAndRestoreThePreviousBackend)
+{
+    Script outer;
+    outer.expectMsgBox(ui::answer::OK, QStringLiteral("fuera"));
+    {
+        Script inner;
+        inner.expectMsgBox(ui::answer::Cancel, QStringLiteral("dentro"));
+        EXPECT_EQ(ui::MsgBox(QStringLiteral("dentro")), ui::answer::Cancel);
+    }
+    EXPECT_EQ(ui::MsgBox(QStringLiteral("fuera")), ui::answer::OK);
+    EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_F(ScriptTest, HourglassNestsAndMousePointerSetterIsIdempotent)
+{
+    Script script;
+    {
+        ui::BusyCursor busy;
+        ui::SetMousePointer(ui::pointer::Hourglass);
+        ui::SetMousePointer(ui::pointer::Hourglass);
+        EXPECT_EQ(script.busyDepth(), 2);
+        EXPECT_EQ(ui::MousePointer(), ui::pointer::Hourglass);
+        ui::SetMousePointer(ui::pointer::Default);
+        ui::SetMousePointer(ui::pointer::Default);
+        EXPECT_EQ(script.busyDepth(), 1);
+    }
+    EXPECT_EQ(script.busyDepth(), 0);
+    ui::PopBusyCursor();
+    EXPECT_EQ(reported.size(), 1); // popped once too often
+}
+
+TEST(QtFilter, TranslatesTheCommonDialogFilter)
+{
+    struct Case {
+        const char *vb;
+        const char *qt;
+    } cases[] = {
+        {"Archivos de Imagenes|*.Bmp;*.Wmf;*.Jpg;*.Gif;*.ico",
+         "Archivos de Imagenes (*.Bmp *.Wmf *.Jpg *.Gif *.ico)"},
+        {"Base de Datos de Microsoft Access |*.MDB", "Base de Datos de Microsoft Access (*.MDB)"},
+        {"Excel|*.xlsx|Todos|*.*", "Excel (*.xlsx);;Todos (*.*)"},
+        {"Texto|*.txt|Sin patron|", "Texto (*.txt)"},
+        {"*.sql", "*.sql"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ui::QtFilter(QString::fromUtf8(c.vb)), QString::fromUtf8(c.qt)) << c.vb;
+}
+
+} // namespace
