@@ -20,7 +20,7 @@ namespace ado {
 enum DataType : int {
     adEmpty = 0, adSmallInt = 2, adInteger = 3, adSingle = 4, adDouble = 5, adCurrency = 6,
     adDate = 7, adBSTR = 8, adBoolean = 11, adVariant = 12, adDecimal = 14, adTinyInt = 16,
-    adBigInt = 20, adGUID = 72, adBinary = 128, adChar = 129, adWChar = 130, adNumeric = 131,
+    adUnsignedTinyInt = 17, adBigInt = 20, adGUID = 72, adBinary = 128, adChar = 129, adWChar = 130, adNumeric = 131,
     adDBDate = 133, adDBTime = 134, adDBTimeStamp = 135, adVarChar = 200, adLongVarChar = 201,
     adVarWChar = 202, adLongVarWChar = 203, adVarBinary = 204, adLongVarBinary = 205
 };
@@ -78,6 +78,15 @@ struct OpenParams {
     QString user;       // UID / USER ID, or the Open argument
     QString password;   // PWD / PASSWORD, or the Open argument
     int commandTimeout = 30;
+    int connectionTimeout = 15;
+    // Set by the engine factory for the SQLite engine: the database file to
+    // open, and the folder whose other files (<dataDir>/<NAME>.db) serve
+    // cross-database names such as [DB].dbo.T.
+    QString filePath;
+    QString dataDir;
+    // Set by the engine factory for the ODBC engine: the ODBC connection
+    // string, every value already quoted.
+    QString odbcConnectionString;
 };
 
 // Schema rowsets (Connection::OpenSchema).
@@ -114,6 +123,13 @@ public:
 
     // "SQLOLEDB"-style name the program reads as the connection's provider.
     virtual QString providerName() const = 0;
+
+    // The isolation level (ADO IsolationLevelEnum) for the next transaction.
+    virtual void setIsolationLevel(int /*level*/) {}
+
+    // A value written as a literal of this engine's SQL, for the statements
+    // a recordset writes back (Null as NULL, text quoted with '' doubled).
+    virtual QString sqlLiteral(const QVariant &value, int type) const;
 };
 
 } // namespace ado

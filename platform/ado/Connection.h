@@ -1,0 +1,77 @@
+#pragma once
+// The connection object of the data-access model. A Connection is a handle:
+// copies share one connection, and recordsets opened on it keep it alive, so
+// a recordset may outlive the variable it was opened through.
+#include "platform/ado/AdoConstants.h"
+#include "platform/ado/Engine.h"
+#include "platform/ado/Errors.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace ado {
+
+class Recordset;
+namespace detail { struct ConnectionImpl; }
+
+class Connection {
+public:
+    Connection();                      // a new, closed connection
+    static Connection Nothing();       // an unset object variable
+    bool IsNothing() const { return !d_; }
+
+    // Options are accepted and not used (the open is always synchronous).
+    void Open(const QString &connectionString = QString(), const QString &userId = QString(),
+              const QString &password = QString(), long options = -1);
+    // Opens on an engine made by the caller (tests and tools); the string
+    // is parsed only to fill the parameters the engine receives.
+    void Open(std::unique_ptr<Engine> engine, const QString &connectionString);
+    void Close();
+    long State() const;
+
+    // Runs a statement or a batch. A query gives an open recordset; any other
+    // text a closed one. options: adCmdText/adCmdTable, | adExecuteNoRecords.
+    Recordset Execute(const QString &commandText, long *recordsAffected = nullptr, long options = -1);
+
+    long BeginTrans();                 // the new nesting level
+    void CommitTrans();
+    void RollbackTrans();
+
+    long CommandTimeout() const;
+    void SetCommandTimeout(long seconds);
+    long ConnectionTimeout() const;
+    void SetConnectionTimeout(long seconds);
+    long IsolationLevel() const;
+    void SetIsolationLevel(long level);
+    QString DefaultDatabase() const;
+    void SetDefaultDatabase(const QString &name);
+    long CursorLocation() const;
+    void SetCursorLocation(long location);
+    // After a successful open, the string without its password (as the
+    // provider reports it unless "Persist Security Info" is true).
+    QString ConnectionString() const;
+    void SetConnectionString(const QString &text);
+    QString Provider() const;
+    void SetProvider(const QString &name);
+
+    ado::Errors &Errors() const;
+
+    // adSchemaTables (20) or adSchemaColumns (4); restrictions in ADO's order.
+    Recordset OpenSchema(long schema, const QVariantList &restrictions = QVariantList());
+
+    bool operator==(const Connection &other) const { return d_ == other.d_; }
+    bool operator!=(const Connection &other) const { return d_ != other.d_; }
+
+    // For the object model's own classes.
+    const std::shared_ptr<detail::ConnectionImpl> &impl() const { return d_; }
+    explicit Connection(std::shared_ptr<detail::ConnectionImpl> d) : d_(std::move(d)) {}
+
+private:
+    detail::ConnectionImpl &self() const;
+    std::shared_ptr<detail::ConnectionImpl> d_;
+};
+
+} // namespace ado
+
+#include "platform/ado/Recordset.h"
