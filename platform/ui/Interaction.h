@@ -4,6 +4,8 @@
 // starting programs, the hourglass pointer and ending the program. The
 // production backend (platform/ui/qt) shows Qt dialogs; tests install a
 // ui::Script that answers each box in order.
+#include "platform/vb/Constants.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -11,38 +13,6 @@
 #include <stdexcept>
 
 namespace ui {
-
-// Message-box style: buttons in the low bits, then icon, then default button.
-namespace mb {
-constexpr int OKOnly = 0;
-constexpr int OKCancel = 1;
-constexpr int AbortRetryIgnore = 2;
-constexpr int YesNoCancel = 3;
-constexpr int YesNo = 4;
-constexpr int RetryCancel = 5;
-constexpr int Critical = 16;
-constexpr int Question = 32;
-constexpr int Exclamation = 48;
-constexpr int Information = 64;
-constexpr int DefaultButton1 = 0;
-constexpr int DefaultButton2 = 256;
-constexpr int DefaultButton3 = 512;
-constexpr int DefaultButton4 = 768;
-constexpr int ButtonsMask = 0x0F;
-constexpr int IconMask = 0xF0;
-constexpr int DefaultMask = 0xF00;
-} // namespace mb
-
-// Message-box answers.
-namespace answer {
-constexpr int OK = 1;
-constexpr int Cancel = 2;
-constexpr int Abort = 3;
-constexpr int Retry = 4;
-constexpr int Ignore = 5;
-constexpr int Yes = 6;
-constexpr int No = 7;
-} // namespace answer
 
 // Mouse pointers the program sets.
 namespace pointer {
@@ -121,7 +91,7 @@ bool ReportFailure(const QString &message);
 void SetApplicationTitle(const QString &title);
 QString ApplicationTitle();
 
-int MsgBox(const QString &prompt, int style = mb::OKOnly, const QString &title = QString());
+int MsgBox(const QString &prompt, int style = vb::vbOKOnly, const QString &title = QString());
 QString InputBox(const QString &prompt, const QString &title = QString(),
                  const QString &defaultText = QString());
 void ShowModal(ModalDialog &dialog);

@@ -207,9 +207,9 @@ int Script::msgBox(const QString &prompt, int style, const QString &title)
     s.prompt = prompt;
     s.title = title;
     s.style = style;
-    s.buttons = style & mb::ButtonsMask;
-    s.icon = style & mb::IconMask;
-    s.defaultButton = style & mb::DefaultMask;
+    s.buttons = style & vb::vbButtonsMask;
+    s.icon = style & vb::vbIconMask;
+    s.defaultButton = style & vb::vbDefaultButtonMask;
     const Expected e = take(Kind::MsgBox, s);
     shown_.back().answer = e.answer;
     return e.answer;

@@ -29,9 +29,9 @@ public:
         QString prompt;      // box prompt; dialog name; document address; command line
         QString title;
         int style = 0;       // the whole message-box style
-        int buttons = 0;     // style & mb::ButtonsMask
-        int icon = 0;        // style & mb::IconMask
-        int defaultButton = 0; // style & mb::DefaultMask
+        int buttons = 0;     // style & vb::vbButtonsMask
+        int icon = 0;        // style & vb::vbIconMask
+        int defaultButton = 0; // style & vb::vbDefaultButtonMask
         QString defaultText; // input box
         FileDialogRequest file;
         int answer = 0;      // message-box answer; exit code of EndProgram

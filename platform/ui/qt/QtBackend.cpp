@@ -29,34 +29,34 @@ struct ButtonSpec {
     const char *caption;
 };
 
-const ButtonSpec kOk{QMessageBox::Ok, answer::OK, "Aceptar"};
-const ButtonSpec kCancel{QMessageBox::Cancel, answer::Cancel, "Cancelar"};
-const ButtonSpec kAbort{QMessageBox::Abort, answer::Abort, "Anular"};
-const ButtonSpec kRetry{QMessageBox::Retry, answer::Retry, "Reintentar"};
-const ButtonSpec kIgnore{QMessageBox::Ignore, answer::Ignore, "Omitir"};
-const ButtonSpec kYes{QMessageBox::Yes, answer::Yes, "Sí"};
-const ButtonSpec kNo{QMessageBox::No, answer::No, "No"};
+const ButtonSpec kOk{QMessageBox::Ok, vb::vbOK, "Aceptar"};
+const ButtonSpec kCancel{QMessageBox::Cancel, vb::vbCancel, "Cancelar"};
+const ButtonSpec kAbort{QMessageBox::Abort, vb::vbAbort, "Anular"};
+const ButtonSpec kRetry{QMessageBox::Retry, vb::vbRetry, "Reintentar"};
+const ButtonSpec kIgnore{QMessageBox::Ignore, vb::vbIgnore, "Omitir"};
+const ButtonSpec kYes{QMessageBox::Yes, vb::vbYes, "Sí"};
+const ButtonSpec kNo{QMessageBox::No, vb::vbNo, "No"};
 
 // Buttons left to right, as the style lists them.
 std::vector<ButtonSpec> ButtonsOf(int style)
 {
-    switch (style & mb::ButtonsMask) {
-    case mb::OKCancel: return {kOk, kCancel};
-    case mb::AbortRetryIgnore: return {kAbort, kRetry, kIgnore};
-    case mb::YesNoCancel: return {kYes, kNo, kCancel};
-    case mb::YesNo: return {kYes, kNo};
-    case mb::RetryCancel: return {kRetry, kCancel};
+    switch (style & vb::vbButtonsMask) {
+    case vb::vbOKCancel: return {kOk, kCancel};
+    case vb::vbAbortRetryIgnore: return {kAbort, kRetry, kIgnore};
+    case vb::vbYesNoCancel: return {kYes, kNo, kCancel};
+    case vb::vbYesNo: return {kYes, kNo};
+    case vb::vbRetryCancel: return {kRetry, kCancel};
     default: return {kOk};
     }
 }
 
 QMessageBox::Icon IconOf(int style)
 {
-    switch (style & mb::IconMask) {
-    case mb::Critical: return QMessageBox::Critical;
-    case mb::Question: return QMessageBox::Question;
-    case mb::Exclamation: return QMessageBox::Warning;
-    case mb::Information: return QMessageBox::Information;
+    switch (style & vb::vbIconMask) {
+    case vb::vbCritical: return QMessageBox::Critical;
+    case vb::vbQuestion: return QMessageBox::Question;
+    case vb::vbExclamation: return QMessageBox::Warning;
+    case vb::vbInformation: return QMessageBox::Information;
     default: return QMessageBox::NoIcon;
     }
 }
@@ -100,12 +100,12 @@ VbMessageBox::VbMessageBox(const QString &prompt, int style, const QString &titl
         btn->setText(QString::fromUtf8(b.caption));
         answers_[btn] = b.answer;
         made.push_back(btn);
-        if (b.answer == answer::Cancel)
-            escapeAnswer_ = answer::Cancel;
+        if (b.answer == vb::vbCancel)
+            escapeAnswer_ = vb::vbCancel;
     }
     if (specs.size() == 1)
         escapeAnswer_ = specs.front().answer;
-    const int def = (style & mb::DefaultMask) / mb::DefaultButton2;
+    const int def = (style & vb::vbDefaultButtonMask) / vb::vbDefaultButton2;
     setDefaultButton(qobject_cast<QPushButton *>(made[size_t(def) < made.size() ? size_t(def) : 0]));
     setEscapeButton(escapeAnswer_ ? buttonFor(escapeAnswer_) : nullptr);
 }
@@ -115,7 +115,7 @@ int VbMessageBox::answer() const
     auto it = answers_.find(clickedButton());
     if (it != answers_.end())
         return it->second;
-    return escapeAnswer_ ? escapeAnswer_ : answer::Cancel;
+    return escapeAnswer_ ? escapeAnswer_ : vb::vbCancel;
 }
 
 QAbstractButton *VbMessageBox::buttonFor(int answerCode) const

@@ -45,19 +45,19 @@ struct BoxCase {
 TEST(QtBackend, MessageBoxGivesTheProgramsAnswerCodes)
 {
     const BoxCase cases[] = {
-        {ui::mb::AbortRetryIgnore | ui::mb::Critical, "Reintentar", Qt::Key_unknown, ui::answer::Retry},
-        {ui::mb::AbortRetryIgnore, "Omitir", Qt::Key_unknown, ui::answer::Ignore},
-        {ui::mb::AbortRetryIgnore, "Anular", Qt::Key_unknown, ui::answer::Abort},
-        {ui::mb::YesNo | ui::mb::Question, "No", Qt::Key_unknown, ui::answer::No},
-        {ui::mb::YesNoCancel, "Sí", Qt::Key_unknown, ui::answer::Yes},
-        {ui::mb::RetryCancel, "Cancelar", Qt::Key_unknown, ui::answer::Cancel},
+        {vb::vbAbortRetryIgnore | vb::vbCritical, "Reintentar", Qt::Key_unknown, vb::vbRetry},
+        {vb::vbAbortRetryIgnore, "Omitir", Qt::Key_unknown, vb::vbIgnore},
+        {vb::vbAbortRetryIgnore, "Anular", Qt::Key_unknown, vb::vbAbort},
+        {vb::vbYesNo | vb::vbQuestion, "No", Qt::Key_unknown, vb::vbNo},
+        {vb::vbYesNoCancel, "Sí", Qt::Key_unknown, vb::vbYes},
+        {vb::vbRetryCancel, "Cancelar", Qt::Key_unknown, vb::vbCancel},
         // Escape answers Cancel, or OK on a lone OK.
-        {ui::mb::OKCancel, nullptr, Qt::Key_Escape, ui::answer::Cancel},
-        {ui::mb::OKOnly | ui::mb::Information, nullptr, Qt::Key_Escape, ui::answer::OK},
+        {vb::vbOKCancel, nullptr, Qt::Key_Escape, vb::vbCancel},
+        {vb::vbOKOnly | vb::vbInformation, nullptr, Qt::Key_Escape, vb::vbOK},
         // Enter takes the default button the style names.
-        {ui::mb::YesNo | ui::mb::DefaultButton2, nullptr, Qt::Key_Return, ui::answer::No},
-        {ui::mb::YesNoCancel | ui::mb::DefaultButton3, nullptr, Qt::Key_Return, ui::answer::Cancel},
-        {ui::mb::YesNo, nullptr, Qt::Key_Return, ui::answer::Yes},
+        {vb::vbYesNo | vb::vbDefaultButton2, nullptr, Qt::Key_Return, vb::vbNo},
+        {vb::vbYesNoCancel | vb::vbDefaultButton3, nullptr, Qt::Key_Return, vb::vbCancel},
+        {vb::vbYesNo, nullptr, Qt::Key_Return, vb::vbYes},
     };
     ui::qt::QtBackend backend;
     for (const BoxCase &c : cases) {
@@ -88,10 +88,10 @@ TEST(QtBackend, EscapeDoesNothingWithoutCancel)
         QTest::keyClick(&box, Qt::Key_Escape);
         box.close();
         ASSERT_TRUE(box.isVisible());
-        box.buttonFor(ui::answer::Ignore)->click();
+        box.buttonFor(vb::vbIgnore)->click();
     });
-    EXPECT_EQ(backend.msgBox(QStringLiteral("x"), ui::mb::AbortRetryIgnore, QStringLiteral("t")),
-              ui::answer::Ignore);
+    EXPECT_EQ(backend.msgBox(QStringLiteral("x"), vb::vbAbortRetryIgnore, QStringLiteral("t")),
+              vb::vbIgnore);
 }
 
 TEST(QtBackend, InputBoxGivesTheTextOrEmptyWhenCancelled)

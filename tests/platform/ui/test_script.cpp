@@ -31,15 +31,15 @@ protected:
 TEST_F(ScriptTest, AnswersInOrderAndRecordsWhatWasShown)
 {
     Script script;
-    script.expectMsgBox(ui::answer::Retry, QStringLiteral("Siguiente Error"), ui::mb::AbortRetryIgnore)
+    script.expectMsgBox(vb::vbRetry, QStringLiteral("Siguiente Error"), vb::vbAbortRetryIgnore)
         .expectInputBox(QStringLiteral("B"), QStringLiteral("destino"))
         .expectFileDialog(QStringLiteral("/tmp/a.jpg"), QStringLiteral("Buscar"))
-        .expectMsgBox(ui::answer::No);
+        .expectMsgBox(vb::vbNo);
 
     EXPECT_EQ(ui::MsgBox(QStringLiteral("Ha ocurrido el Siguiente Error (5) x"),
-                         ui::mb::AbortRetryIgnore | ui::mb::Critical | ui::mb::DefaultButton2,
+                         vb::vbAbortRetryIgnore | vb::vbCritical | vb::vbDefaultButton2,
                          QStringLiteral("Rutina")),
-              ui::answer::Retry);
+              vb::vbRetry);
     EXPECT_EQ(ui::InputBox(QStringLiteral("Ingrese el destino"), QStringLiteral("Ingrese el valor solicitado"),
                            QStringLiteral("Ingrese el valor")),
               QStringLiteral("B"));
@@ -47,14 +47,14 @@ TEST_F(ScriptTest, AnswersInOrderAndRecordsWhatWasShown)
     req.title = QStringLiteral("Buscar Archivos");
     req.filter = QStringLiteral("Imagenes|*.jpg");
     EXPECT_EQ(ui::OpenFileDialog(req), QStringLiteral("/tmp/a.jpg"));
-    EXPECT_EQ(ui::MsgBox(QStringLiteral("¿Seguro?"), ui::mb::YesNo | ui::mb::Question), ui::answer::No);
+    EXPECT_EQ(ui::MsgBox(QStringLiteral("¿Seguro?"), vb::vbYesNo | vb::vbQuestion), vb::vbNo);
 
     ASSERT_EQ(script.shown().size(), 4u);
     const auto &first = script.shown()[0];
     EXPECT_EQ(first.title, QStringLiteral("Rutina"));
-    EXPECT_EQ(first.buttons, ui::mb::AbortRetryIgnore);
-    EXPECT_EQ(first.icon, ui::mb::Critical);
-    EXPECT_EQ(first.defaultButton, ui::mb::DefaultButton2);
+    EXPECT_EQ(first.buttons, vb::vbAbortRetryIgnore);
+    EXPECT_EQ(first.icon, vb::vbCritical);
+    EXPECT_EQ(first.defaultButton, vb::vbDefaultButton2);
     const auto &input = script.shown()[1];
     EXPECT_EQ(input.kind, Script::Kind::InputBox);
     EXPECT_EQ(input.title, QStringLiteral("Ingrese el valor solicitado"));
@@ -63,7 +63,7 @@ TEST_F(ScriptTest, AnswersInOrderAndRecordsWhatWasShown)
     EXPECT_EQ(script.shown()[2].file.filter, QStringLiteral("Imagenes|*.jpg"));
     // A box shown without a title carries the application's.
     EXPECT_EQ(script.shown()[3].title, QStringLiteral("Actualizacion de Articulos"));
-    EXPECT_EQ(script.shown()[3].icon, ui::mb::Question);
+    EXPECT_EQ(script.shown()[3].icon, vb::vbQuestion);
     EXPECT_EQ(script.msgBoxes().size(), 2u);
     EXPECT_EQ(script.pending(), 0);
     EXPECT_TRUE(reported.isEmpty());
@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { ui::MsgBox(QStringLiteral("hola")); }},
         Surprise{"OtherPrompt", [](Script &s) { s.expectMsgBox(1, QStringLiteral("adios")); },
                  [] { ui::MsgBox(QStringLiteral("hola")); }},
-        Surprise{"OtherButtons", [](Script &s) { s.expectMsgBox(6, QString(), ui::mb::YesNo); },
-                 [] { ui::MsgBox(QStringLiteral("hola"), ui::mb::YesNoCancel); }},
+        Surprise{"OtherButtons", [](Script &s) { s.expectMsgBox(6, QString(), vb::vbYesNo); },
+                 [] { ui::MsgBox(QStringLiteral("hola"), vb::vbYesNoCancel); }},
         Surprise{"ProgramNotExpected", [](Script &) {},
                  [] { ui::StartProgram(QStringLiteral("rm -rf /")); }}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -127,7 +127,7 @@ TEST_F(ScriptTest, ExpectedBoxThatNeverCameIsReported)
 {
     {
         Script script;
-        script.expectMsgBox(ui::answer::OK, QStringLiteral("Demasiados intentos"));
+        script.expectMsgBox(vb::vbOK, QStringLiteral("Demasiados intentos"));
     }
     ASSERT_EQ(reported.size(), 1);
     EXPECT_TRUE(reported[0].contains(QStringLiteral("Demasiados intentos")));
@@ -139,7 +139,7 @@ TEST(ScriptWithoutHook, FailuresAreRaisedAtTheEnd)
     EXPECT_THROW(
         {
             Script script;
-            script.expectMsgBox(ui::answer::OK);
+            script.expectMsgBox(vb::vbOK);
         },
         ui::InteractionFailure);
     // ...and a surprise that the code under test swallowed.
@@ -182,13 +182,13 @@ TEST_F(ScriptTest, NoBackendFailsInsteadOfBlocking)
 TEST_F(ScriptTest, ScriptsNestAndRestoreThePreviousBackend)
 {
     Script outer;
-    outer.expectMsgBox(ui::answer::OK, QStringLiteral("fuera"));
+    outer.expectMsgBox(vb::vbOK, QStringLiteral("fuera"));
     {
         Script inner;
-        inner.expectMsgBox(ui::answer::Cancel, QStringLiteral("dentro"));
-        EXPECT_EQ(ui::MsgBox(QStringLiteral("dentro")), ui::answer::Cancel);
+        inner.expectMsgBox(vb::vbCancel, QStringLiteral("dentro"));
+        EXPECT_EQ(ui::MsgBox(QStringLiteral("dentro")), vb::vbCancel);
     }
-    EXPECT_EQ(ui::MsgBox(QStringLiteral("fuera")), ui::answer::OK);
+    EXPECT_EQ(ui::MsgBox(QStringLiteral("fuera")), vb::vbOK);
     EXPECT_TRUE(reported.isEmpty());
 }
 
