@@ -44,6 +44,19 @@ struct FlexData {
 // The text a grid cell shows for a database value (Null shows empty).
 QString CellText(const QVariant &value);
 
+// What binding needs of a recordset (ado::Recordset has it): the field list
+// and the forward walk.
+template <class Rs>
+concept RecordsetLike = requires(Rs &rs) {
+    rs.Eof();
+    rs.Bof();
+    rs.MoveFirst();
+    rs.MoveNext();
+    rs.Fields().Count();
+    rs.Fields().Item(0L).Name();
+    rs.Fields().Item(0L).Value();
+};
+
 class FlexGrid : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -163,6 +176,11 @@ public:
     // data cell without raising cell events.
     void setDataSource(const FlexData &data);
     void setDataSource(const ado::ResultSet &result);
+    // A recordset (ado::Recordset): every row from the first; the recordset
+    // is left at its end and may be closed at once. A closed recordset
+    // raises its own error.
+    template <RecordsetLike Rs>
+    void setDataSource(Rs &rs);
 
     // Where a cell is painted, in viewport pixels (empty when not shown).
     QRect cellRect(int row, int col) const;
@@ -264,5 +282,30 @@ private:
     OLE_COLOR backColorBkg_ = vbcolor::AppWorkspace;
     OLE_COLOR gridColor_ = RGB(192, 192, 192);
 };
+
+template <RecordsetLike Rs>
+void FlexGrid::setDataSource(Rs &rs)
+{
+    FlexData data;
+    const auto fields = rs.Fields();
+    const long n = long(fields.Count());
+    std::vector<decltype(fields.Item(0L))> items;
+    items.reserve(size_t(n));
+    for (long i = 0; i < n; ++i) {
+        items.push_back(fields.Item(i));
+        data.fieldNames << items.back().Name();
+    }
+    if (!(rs.Bof() && rs.Eof())) {
+        rs.MoveFirst();
+        for (; !rs.Eof(); rs.MoveNext()) {
+            std::vector<QVariant> row;
+            row.reserve(size_t(n));
+            for (const auto &f : items)
+                row.push_back(f.Value());
+            data.rows.push_back(std::move(row));
+        }
+    }
+    setDataSource(data);
+}
 
 } // namespace ctl

@@ -339,3 +339,64 @@ TEST(FlexGridText, ValuesShowAsTheGridShowedThem)
     for (const auto &[v, text] : cases)
         EXPECT_EQ(ctl::CellText(v), text) << v.toString().toStdString();
 }
+
+namespace {
+
+// A recordset with the ADO walk: field handles read the current row, and a
+// closed recordset refuses its field list as ADO does.
+struct FakeRecordset {
+    QStringList names;
+    std::vector<std::vector<QVariant>> rows;
+    size_t pos = 0;
+    bool open = true;
+
+    struct Field {
+        const FakeRecordset *rs;
+        long i;
+        QString Name() const { return rs->names[int(i)]; }
+        QVariant Value() const
+        {
+            if (rs->pos >= rs->rows.size())
+                throw vb::ErrorVB(3021, "Either BOF or EOF is True");
+            return rs->rows[rs->pos][size_t(i)];
+        }
+    };
+    struct Fields {
+        const FakeRecordset *rs;
+        long Count() const
+        {
+            if (!rs->open)
+                throw vb::ErrorVB(3704, "Operation is not allowed when the object is closed.");
+            return long(rs->names.size());
+        }
+        Field Item(long i) const { return {rs, i}; }
+    };
+    Fields Fields() const { return {this}; }
+    bool Eof() const { return pos >= rows.size(); }
+    bool Bof() const { return rows.empty(); }
+    void MoveFirst() { pos = 0; }
+    void MoveNext() { ++pos; }
+};
+
+} // namespace
+
+TEST(FlexGridBinding, ReadsARecordsetFromItsFirstRow)
+{
+    FlexGrid g;
+    FakeRecordset rs;
+    rs.names = {"ID", "DESCRIPCION"};
+    rs.rows = {{qlonglong(1), QString("uno")}, {qlonglong(2), QVariant()}, {qlonglong(3), QString("tres")}};
+    rs.pos = 2; // a recordset already moved on still shows every row
+    g.setDataSource(rs);
+    EXPECT_TRUE(rs.Eof());
+    ASSERT_EQ(g.Rows(), 4);
+    EXPECT_EQ(g.TextMatrix(0, 2), "DESCRIPCION");
+    EXPECT_EQ(g.TextMatrix(1, 1), "1");
+    EXPECT_EQ(g.TextMatrix(2, 2), "");
+    EXPECT_EQ(g.TextMatrix(3, 2), "tres");
+
+    FakeRecordset closed;
+    closed.open = false;
+    EXPECT_EQ(errorOf([&] { g.setDataSource(closed); }), 3704);
+    EXPECT_EQ(g.Rows(), 4); // a failed binding leaves the page shown
+}
