@@ -1,0 +1,202 @@
+#include "platform/util/UtilIni.h"
+
+#include "platform/util/Cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace util {
+
+namespace {
+
+QString &DefaultFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QStringList ReadLines(const QString &path, bool *exists)
+{
+    QFile f(path);
+    *exists = f.open(QIODevice::ReadOnly);
+    if (!*exists)
+        return {};
+    QStringList lines = FromCp1252(f.readAll()).split(QLatin1Char('\n'));
+    for (QString &l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    // The text's last line end leaves one empty piece behind.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The section name of a "[name]" line, or a null text.
+QString SectionOf(const QString &line)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('[')))
+        return QString();
+    const qsizetype end = t.indexOf(QLatin1Char(']'));
+    if (end < 0)
+        return QString();
+    return t.mid(1, end - 1).trimmed();
+}
+
+bool IsComment(const QString &line)
+{
+    return line.trimmed().startsWith(QLatin1Char(';'));
+}
+
+// The key of a "key=value" line, or a null text.
+QString KeyOf(const QString &line, QString *value = nullptr)
+{
+    if (IsComment(line))
+        return QString();
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return QString();
+    if (value)
+        *value = line.mid(eq + 1).trimmed();
+    const QString key = line.left(eq).trimmed();
+    return key.isEmpty() ? QString() : key;
+}
+
+bool Same(const QString &a, const QString &b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// Index of the first line of the section's body, -1 when missing.
+qsizetype FindSection(const QStringList &lines, const QString &section)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString s = SectionOf(lines[i]);
+        if (!s.isNull() && Same(s, section))
+            return i + 1;
+    }
+    return -1;
+}
+
+qsizetype SectionEnd(const QStringList &lines, qsizetype body)
+{
+    qsizetype i = body;
+    while (i < lines.size() && SectionOf(lines[i]).isNull())
+        ++i;
+    return i;
+}
+
+bool BreaksLines(const QString &s)
+{
+    return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
+}
+
+} // namespace
+
+void UtilIni::SetDefaultFolder(const QString &folder)
+{
+    DefaultFolder() = folder;
+}
+
+QString UtilIni::ResolvePath(const QString &archivo)
+{
+    QString path = archivo.trimmed();
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.isEmpty())
+        return path;
+    if (!path.contains(QLatin1Char('/'))) {
+        const QString folder = DefaultFolder().isEmpty() ? QDir::currentPath() : DefaultFolder();
+        path = QDir(folder).filePath(path);
+    }
+    if (QFileInfo::exists(path))
+        return path;
+    const QFileInfo fi(path);
+    const QDir dir = fi.dir();
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &e : entries)
+        if (e.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(e);
+    return path;
+}
+
+QString UtilIni::LeerIni(const QString &archivo, const QString &seccion, const QString &clave,
+                         const QString &porDefecto)
+{
+    const QString fallback = porDefecto.isNull() ? QStringLiteral("") : porDefecto;
+    bool exists = false;
+    const QStringList lines = ReadLines(ResolvePath(archivo), &exists);
+    const qsizetype body = FindSection(lines, seccion);
+    if (body < 0)
+        return fallback;
+    const qsizetype end = SectionEnd(lines, body);
+    for (qsizetype i = body; i < end; ++i) {
+        QString value;
+        const QString key = KeyOf(lines[i], &value);
+        if (key.isNull() || !Same(key, clave))
+            continue;
+        if (value.size() >= 2) {
+            const QChar q = value.front();
+            if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && value.back() == q)
+                value = value.mid(1, value.size() - 2);
+        }
+        return value;
+    }
+    return fallback;
+}
+
+bool UtilIni::GrabarIni(const QString &archivo, const QString &seccion, const QString &clave,
+                        const QString &valor)
+{
+    const QString section = seccion.trimmed();
+    const QString key = clave.trimmed();
+    if (section.isEmpty() || key.isEmpty() || BreaksLines(section) || BreaksLines(key) ||
+        BreaksLines(valor) || section.contains(QLatin1Char(']')) || key.contains(QLatin1Char('=')) ||
+        key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';')))
+        return false;
+    const QString path = ResolvePath(archivo);
+    if (path.isEmpty())
+        return false;
+    bool exists = false;
+    QStringList lines = ReadLines(path, &exists);
+    if (!exists && QFileInfo::exists(path))
+        return false; // there but unreadable: do not overwrite it
+
+    const qsizetype body = FindSection(lines, section);
+    if (body < 0) {
+        lines << QStringLiteral("[%1]").arg(section) << key + QLatin1Char('=') + valor;
+    } else {
+        const qsizetype end = SectionEnd(lines, body);
+        qsizetype found = -1;
+        for (qsizetype i = body; i < end && found < 0; ++i) {
+            const QString k = KeyOf(lines[i]);
+            if (!k.isNull() && Same(k, key))
+                found = i;
+        }
+        if (found >= 0) {
+            lines[found] = KeyOf(lines[found]) + QLatin1Char('=') + valor;
+        } else {
+            // After the section's last line that is not blank.
+            qsizetype at = end;
+            while (at > body && lines[at - 1].trimmed().isEmpty())
+                --at;
+            lines.insert(at, key + QLatin1Char('=') + valor);
+        }
+    }
+
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray data;
+    for (const QString &l : lines) {
+        data += ToCp1252(l);
+        data += "\r\n";
+    }
+    if (out.write(data) != data.size())
+        return false;
+    return out.commit();
+}
+
+} // namespace util

@@ -1,0 +1,35 @@
+#pragma once
+// The suite's configuration-file object: reads and writes one key of an INI
+// file the way the suite's other programs read it. Windows-1252 text, CR LF
+// line ends, section and key names found without regard to letter case;
+// writing keeps every other line (comments, blank lines, other sections).
+#include <QString>
+
+namespace util {
+
+class UtilIni {
+public:
+    // The stored text, blanks around it removed and one pair of enclosing
+    // quotes dropped; the default when the file, section or key is missing.
+    static QString LeerIni(const QString &archivo, const QString &seccion, const QString &clave,
+                           const QString &porDefecto = QString());
+    // Writes key=value into the section, adding the section or the key at
+    // its end when missing and creating the file when it does not exist.
+    // False when the file cannot be written, or when the section, key or
+    // value would break the file's lines (line breaks; "=" or a leading "["
+    // in a key; "]" in a section).
+    static bool GrabarIni(const QString &archivo, const QString &seccion, const QString &clave,
+                          const QString &valor);
+
+    // Folder of files named without one (the suite configuration file's
+    // folder, set by the installation settings); the current folder when
+    // unset.
+    static void SetDefaultFolder(const QString &folder);
+    // The file the object works on for a name: backslashes as separators,
+    // a bare name in the default folder, and an existing file of the same
+    // name in another letter case preferred (the suite writes "kt412vx.ini"
+    // and "KT412vx.INI" alike).
+    static QString ResolvePath(const QString &archivo);
+};
+
+} // namespace util

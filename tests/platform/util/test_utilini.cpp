@@ -1,0 +1,149 @@
+// The configuration-file object on a file as the suite writes it:
+// Windows-1252, CR LF, comments, names in any letter case.
+#include "platform/util/Cp1252.h"
+#include "platform/util/UtilIni.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using util::UtilIni;
+
+// "é" is 0xE9 and "€" 0x80 in Windows-1252.
+const QByteArray kFixture = "; configuracion del puesto\r\n"
+                            "[ANA_TIENDAStyles]\r\n"
+                            "Styles = 7 \r\n"
+                            ";Clave=comentada\r\n"
+                            "Vacio=\r\n"
+                            "Titulo=\"  Caf\xE9 \x80  \"\r\n"
+                            "\r\n"
+                            "[Otra]\r\n"
+                            "Styles=2\r\n"
+                            "\r\n";
+
+class UtilIniTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = dir.filePath(QStringLiteral("KT412vx.INI"));
+        write(kFixture);
+        UtilIni::SetDefaultFolder(dir.path());
+    }
+    void TearDown() override { UtilIni::SetDefaultFolder(QString()); }
+    void write(const QByteArray &bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray read() const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(UtilIniTest, ReadsKeysWithoutRegardToCase)
+{
+    struct Case {
+        const char *section, *key, *def;
+        QString want;
+    } cases[] = {
+        {"ANA_TIENDAStyles", "Styles", "4", QStringLiteral("7")},
+        {"ana_tiendastyles", "STYLES", "4", QStringLiteral("7")},
+        {"Otra", "styles", "4", QStringLiteral("2")},
+        {"ANA_TIENDAStyles", "Titulo", "", QStringLiteral("  Café €  ")},
+        {"ANA_TIENDAStyles", "Vacio", "x", QString("")},       // present but empty: not the default
+        {"ANA_TIENDAStyles", "Clave", "def", QStringLiteral("def")}, // commented out
+        {"ANA_TIENDAStyles", "Falta", "4", QStringLiteral("4")},
+        {"Falta", "Styles", "4", QStringLiteral("4")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(UtilIni::LeerIni(path, QString::fromUtf8(c.section), QString::fromUtf8(c.key),
+                                   QString::fromUtf8(c.def)),
+                  c.want)
+            << c.section << "/" << c.key;
+    EXPECT_EQ(UtilIni::LeerIni(dir.filePath(QStringLiteral("no.ini")), QStringLiteral("a"),
+                               QStringLiteral("b"), QStringLiteral("4")),
+              QStringLiteral("4"));
+}
+
+TEST_F(UtilIniTest, BareNameIsFoundInTheDefaultFolderInAnyCase)
+{
+    EXPECT_EQ(UtilIni::LeerIni(QStringLiteral("kt412vx.ini"), QStringLiteral("Otra"), QStringLiteral("Styles")),
+              QStringLiteral("2"));
+    EXPECT_EQ(UtilIni::ResolvePath(QStringLiteral("kt412vx.ini")), path);
+    EXPECT_EQ(UtilIni::ResolvePath(dir.path() + QStringLiteral("\\kt412VX.ini")), path);
+}
+
+TEST_F(UtilIniTest, WritingChangesOnlyItsKey)
+{
+    ASSERT_TRUE(UtilIni::GrabarIni(QStringLiteral("kt412vx.ini"), QStringLiteral("ana_tiendastyles"),
+                                   QStringLiteral("STYLES"), QStringLiteral("9")));
+    QByteArray want = kFixture;
+    want.replace("Styles = 7 \r\n", "Styles=9\r\n");
+    EXPECT_EQ(read(), want);
+
+    // A new key goes at the end of its section, before the blank line.
+    ASSERT_TRUE(UtilIni::GrabarIni(path, QStringLiteral("Otra"), QStringLiteral("Nueva"), QStringLiteral("€ 1")));
+    want.replace("Styles=2\r\n", "Styles=2\r\nNueva=\x80 1\r\n");
+    EXPECT_EQ(read(), want);
+
+    // A new section goes at the end of the file.
+    ASSERT_TRUE(UtilIni::GrabarIni(path, QStringLiteral("MI_SECCIONLimpiarPantallaDeArticulos"),
+                                   QStringLiteral("Valor"), QStringLiteral("1")));
+    want += "[MI_SECCIONLimpiarPantallaDeArticulos]\r\nValor=1\r\n";
+    EXPECT_EQ(read(), want);
+    EXPECT_EQ(UtilIni::LeerIni(path, QStringLiteral("mi_seccionlimpiarpantalladearticulos"),
+                               QStringLiteral("valor"), QStringLiteral("0")),
+              QStringLiteral("1"));
+}
+
+TEST_F(UtilIniTest, WritingCreatesAMissingFile)
+{
+    const QString fresh = dir.filePath(QStringLiteral("nuevo.ini"));
+    ASSERT_TRUE(UtilIni::GrabarIni(fresh, QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("Año")));
+    QFile f(fresh);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[S]\r\nK=A\xF1o\r\n"));
+    EXPECT_FALSE(UtilIni::GrabarIni(dir.filePath(QStringLiteral("no/existe.ini")), QStringLiteral("S"),
+                                    QStringLiteral("K"), QStringLiteral("v")));
+}
+
+TEST_F(UtilIniTest, RefusesWhatWouldBreakTheFile)
+{
+    struct Case {
+        const char *section, *key, *value;
+    } cases[] = {
+        {"Otra", "Styles", "1\r\n[Inyectada]\r\nClave=2"},
+        {"Otra", "a=b", "1"},
+        {"Otra", "[x]", "1"},
+        {"Ot]ra", "k", "1"},
+        {"", "k", "1"},
+        {"Otra", " ", "1"},
+    };
+    for (const Case &c : cases)
+        EXPECT_FALSE(UtilIni::GrabarIni(path, QString::fromUtf8(c.section), QString::fromUtf8(c.key),
+                                        QString::fromUtf8(c.value)))
+            << c.section << "/" << c.key;
+    EXPECT_EQ(read(), kFixture);
+}
+
+TEST(Cp1252, MapsTheWindowsOnlyCharacters)
+{
+    const QString text = QStringLiteral("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ ¡ÿ");
+    const QByteArray bytes = util::ToCp1252(text);
+    EXPECT_EQ(bytes.size(), text.size());
+    EXPECT_EQ(util::FromCp1252(bytes), text);
+    EXPECT_EQ(bytes.at(0), '\x80');
+    // Outside the code page: one "?" per character, also beyond the BMP.
+    EXPECT_EQ(util::ToCp1252(QStringLiteral("a€\u4E2D😀b")), QByteArray("a\x80??b"));
+}
+
+} // namespace
