@@ -400,3 +400,7 @@ TEST(FlexGridBinding, ReadsARecordsetFromItsFirstRow)
     EXPECT_EQ(errorOf([&] { g.setDataSource(closed); }), 3704);
     EXPECT_EQ(g.Rows(), 4); // a failed binding leaves the page shown
 }
+
+// The program's recordset must stay bindable.
+#include "platform/ado/Recordset.h"
+static_assert(ctl::RecordsetLike<ado::Recordset>);

@@ -1,0 +1,118 @@
+#include "platform/controls/StatusBar.h"
+
+#include "platform/vb/ErrorVB.h"
+
+#include <QLabel>
+
+namespace ctl {
+
+namespace {
+constexpr int kTwips = 15;
+[[noreturn]] void fail(long n, const char *d)
+{
+    throw vb::ErrorVB(n, QString::fromLatin1(d), QStringLiteral("StatusBar"));
+}
+} // namespace
+
+QString Panel::Text() const { return label_->text(); }
+void Panel::setText(const QString &text) { label_->setText(text); }
+QString Panel::ToolTipText() const { return label_->toolTip(); }
+void Panel::setToolTipText(const QString &text) { label_->setToolTip(text); }
+int Panel::Width() const { return label_->width() * kTwips; }
+
+void Panel::setWidth(int twips)
+{
+    if (twips < 0)
+        fail(380, "Invalid property value");
+    label_->setMinimumWidth(twips / kTwips);
+    if (autoSize_ == sbrNoAutoSize)
+        label_->setFixedWidth(twips / kTwips);
+}
+
+void Panel::setAutoSize(int v)
+{
+    if (v < sbrNoAutoSize || v > sbrContents)
+        fail(380, "Invalid property value");
+    autoSize_ = v;
+    if (v == sbrNoAutoSize) {
+        label_->setFixedWidth(label_->width());
+    } else {
+        label_->setMaximumWidth(QWIDGETSIZE_MAX);
+        label_->setSizePolicy(v == sbrSpring ? QSizePolicy::Expanding : QSizePolicy::Preferred,
+                              QSizePolicy::Preferred);
+    }
+}
+
+bool Panel::Visible() const { return !label_->isHidden(); }
+void Panel::setVisible(bool on) { label_->setVisible(on); }
+
+StatusBar::StatusBar(QWidget *parent) : QStatusBar(parent)
+{
+    setSizeGripEnabled(false);
+}
+
+StatusBar::~StatusBar()
+{
+    for (Panel *p : panels_)
+        delete p;
+}
+
+Panel &StatusBar::Panels(int index)
+{
+    if (index < 1 || index > int(panels_.size()))
+        fail(35600, "Index out of bounds");
+    return *panels_[size_t(index - 1)];
+}
+
+Panel &StatusBar::Panels(const QString &key)
+{
+    for (Panel *p : panels_)
+        if (!p->key_.isEmpty() && p->key_.compare(key, Qt::CaseInsensitive) == 0)
+            return *p;
+    fail(35601, "Element not found");
+}
+
+Panel &StatusBar::AddPanel(const QString &key, const QString &text, int index)
+{
+    if (index < 0 || index > int(panels_.size()) + 1)
+        fail(35600, "Index out of bounds");
+    if (!key.isEmpty())
+        for (Panel *p : panels_)
+            if (p->key_.compare(key, Qt::CaseInsensitive) == 0)
+                fail(35602, "Key is not unique in collection");
+    auto *label = new QLabel(text, this);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setFixedWidth(1440 / kTwips); // a new panel is an inch wide
+    Panel *p = new Panel(label, key);
+    const size_t at = index == 0 ? panels_.size() : size_t(index - 1);
+    panels_.insert(panels_.begin() + ptrdiff_t(at), p);
+    relayout();
+    return *p;
+}
+
+void StatusBar::RemovePanel(int index)
+{
+    if (index < 1 || index > int(panels_.size()))
+        fail(35600, "Index out of bounds");
+    Panel *p = panels_[size_t(index - 1)];
+    panels_.erase(panels_.begin() + (index - 1));
+    removeWidget(p->label_);
+    delete p->label_;
+    delete p;
+    relayout();
+}
+
+void StatusBar::relayout()
+{
+    for (Panel *p : panels_)
+        removeWidget(p->label_);
+    int i = 1;
+    for (Panel *p : panels_) {
+        p->index_ = i++;
+        addPermanentWidget(p->label_, p->autoSize_ == Panel::sbrSpring ? 1 : 0);
+        p->label_->show();
+    }
+}
+
+} // namespace ctl

@@ -1,0 +1,49 @@
+#include "platform/controls/ProgressBar.h"
+#include "platform/controls/StatusBar.h"
+#include "platform/vb/ErrorVB.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+long errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const vb::ErrorVB &e) {
+        return e.Number();
+    }
+    return 0;
+}
+} // namespace
+
+TEST(StatusBarPanels, ReachedByOneBasedIndexAndByKeyInAnyCase)
+{
+    ctl::StatusBar sb;
+    for (const char *k : {"VERSION", "SERVER", "BASEDEDATOS", "USUARIO", "CAJA", "MENSAJE"})
+        sb.AddPanel(k);
+    sb.Panels("mensaje").setText("Listo");
+    sb.Panels("BaseDeDatos").setToolTipText("tienda");
+    EXPECT_EQ(sb.Panels(6).Text(), "Listo");
+    EXPECT_EQ(sb.Panels(3).ToolTipText(), "tienda");
+    sb.AddPanel("PRIMERO", "p", 1);
+    EXPECT_EQ(sb.Panels(1).Text(), "p");
+    EXPECT_EQ(sb.Panels("MENSAJE").Index(), 7);
+    sb.RemovePanel(1);
+    EXPECT_EQ(sb.Panels(6).Key(), "MENSAJE");
+
+    EXPECT_EQ(errorOf([&] { sb.Panels(0); }), 35600);
+    EXPECT_EQ(errorOf([&] { sb.Panels(7); }), 35600);
+    EXPECT_EQ(errorOf([&] { sb.Panels("NADA"); }), 35601);
+    EXPECT_EQ(errorOf([&] { sb.AddPanel("caja"); }), 35602);
+}
+
+TEST(ProgressBarRange, ValueOutsideMinMaxIsRefused)
+{
+    ctl::ProgressBar pb;
+    pb.setValue(100);
+    EXPECT_EQ(pb.Value(), 100);
+    EXPECT_EQ(errorOf([&] { pb.setValue(101); }), 380);
+    EXPECT_EQ(errorOf([&] { pb.setMax(0); }), 380);
+    EXPECT_EQ(pb.Value(), 100);
+}
