@@ -30,6 +30,7 @@ constexpr long Overflow = 6;
 constexpr long SubscriptOutOfRange = 9;
 constexpr long DivisionByZero = 11;
 constexpr long TypeMismatch = 13;
+constexpr long InvalidUseOfNull = 94;
 constexpr long FileNotFound = 53;
 constexpr long PathNotFound = 76;
 constexpr long ObjectRequired = 424;
