@@ -1,0 +1,249 @@
+#include "startup/InstallationSettings.h"
+
+#include "platform/util/Cipher.h"
+#include "platform/util/UtilIni.h"
+#include "platform/util/UtilSistema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <sodium.h>
+
+namespace {
+
+const QString kEngineGroup = QStringLiteral("engine");
+const QString kFoldersGroup = QStringLiteral("folders");
+const QString kStatisticsGroup = QStringLiteral("statistics");
+const QString kSecurityGroup = QStringLiteral("security");
+const QString kKeyName = QStringLiteral("cipher_key");
+
+std::unique_ptr<InstallationSettings> &Instance()
+{
+    static std::unique_ptr<InstallationSettings> instance;
+    return instance;
+}
+
+QString Env(const char *name)
+{
+    return qEnvironmentVariable(name).trimmed();
+}
+
+QString XdgFolder(const char *var, const char *fallback)
+{
+    const QString v = Env(var);
+    return v.isEmpty() ? QDir::home().filePath(QString::fromLatin1(fallback)) : v;
+}
+
+QString EngineKindName(EngineSettings::Kind k)
+{
+    return k == EngineSettings::Kind::Odbc ? QStringLiteral("odbc") : QStringLiteral("embedded");
+}
+
+} // namespace
+
+InstallationSettings &InstallationSettings::Current()
+{
+    if (!Instance())
+        return Reload();
+    return *Instance();
+}
+
+InstallationSettings &InstallationSettings::Reload()
+{
+    Instance().reset(new InstallationSettings);
+    Instance()->load();
+    return *Instance();
+}
+
+InstallationSettings::InstallationSettings() = default;
+InstallationSettings::~InstallationSettings() = default;
+
+void InstallationSettings::load()
+{
+    settingsFile_ = Env("QV_SETTINGS_FILE");
+    if (settingsFile_.isEmpty())
+        settingsFile_ = QDir(XdgFolder("XDG_CONFIG_HOME", ".config"))
+                            .filePath(QStringLiteral("maestro-articulos/instalacion.ini"));
+    const bool existed = QFileInfo::exists(settingsFile_);
+    file_ = std::make_unique<QSettings>(settingsFile_, QSettings::IniFormat);
+    if (existed)
+        QFile::setPermissions(settingsFile_, QFile::ReadOwner | QFile::WriteOwner);
+    if (existed && file_->status() != QSettings::NoError)
+        problem_ = QStringLiteral("No se pudo leer la configuracion de la instalacion: ") + settingsFile_;
+
+    if (!existed) {
+        // First run: the defaults, on the embedded engine.
+        file_->setValue(kEngineGroup + QStringLiteral("/kind"), EngineKindName(EngineSettings::Kind::Embedded));
+        file_->setValue(kEngineGroup + QStringLiteral("/sqlserver_driver"),
+                        QString::fromLatin1(kDefaultSqlServerDriver));
+        file_->setValue(kEngineGroup + QStringLiteral("/oracle_driver"), QString());
+        file_->setValue(kEngineGroup + QStringLiteral("/oracle_dsn"), QString());
+        file_->setValue(kFoldersGroup + QStringLiteral("/data"), QString());
+        file_->setValue(kFoldersGroup + QStringLiteral("/temp"), QString());
+        file_->setValue(kFoldersGroup + QStringLiteral("/program"), QString());
+        file_->setValue(kFoldersGroup + QStringLiteral("/suite_ini"), QString());
+        file_->setValue(QStringLiteral("main_login/user"), QString());
+        file_->setValue(QStringLiteral("main_login/password"), QString());
+        file_->setValue(kStatisticsGroup + QStringLiteral("/database"),
+                        QString::fromLatin1(kDefaultStatisticsDatabase));
+        file_->setValue(kStatisticsGroup + QStringLiteral("/user"), QString());
+        file_->setValue(kStatisticsGroup + QStringLiteral("/password"), QString());
+    }
+    ensureKey();
+    if (!existed)
+        save();
+
+    resolveFolders();
+    const QString kind = value(kEngineGroup, QStringLiteral("kind")).trimmed();
+    engine_.kind = kind.compare(QStringLiteral("odbc"), Qt::CaseInsensitive) == 0 ? EngineSettings::Kind::Odbc
+                                                                                   : EngineSettings::Kind::Embedded;
+    engine_.dataFolder = dataFolder_;
+    engine_.sqlServerDriver = value(kEngineGroup, QStringLiteral("sqlserver_driver"),
+                                    QString::fromLatin1(kDefaultSqlServerDriver))
+                                  .trimmed();
+    engine_.oracleDriver = value(kEngineGroup, QStringLiteral("oracle_driver")).trimmed();
+    engine_.oracleDsn = value(kEngineGroup, QStringLiteral("oracle_dsn")).trimmed();
+    apply();
+}
+
+void InstallationSettings::resolveFolders()
+{
+    // The environment first, then the file, then the default.
+    auto pick = [this](const char *var, const char *key, const QString &def) {
+        QString v = Env(var);
+        if (v.isEmpty())
+            v = value(kFoldersGroup, QString::fromLatin1(key)).trimmed();
+        return QDir::cleanPath(v.isEmpty() ? def : v);
+    };
+    const QString appDir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    programFolder_ = pick("QV_PROGRAM_DIR", "program", appDir);
+    tempFolder_ = pick("QV_TEMP_DIR", "temp", QDir::tempPath());
+    dataFolder_ = pick("QV_DATA_DIR", "data",
+                       QDir(XdgFolder("XDG_DATA_HOME", ".local/share")).filePath(QStringLiteral("maestro-articulos")));
+    suiteIni_ = pick("QV_SUITE_INI", "suite_ini", QDir(programFolder_).filePath(QStringLiteral("KT412vx.INI")));
+    QDir().mkpath(dataFolder_);
+    QDir().mkpath(tempFolder_);
+}
+
+void InstallationSettings::ensureKey()
+{
+    const QString hex = value(kSecurityGroup, kKeyName).trimmed();
+    if (QByteArray::fromHex(hex.toLatin1()).size() >= 16)
+        return;
+    if (sodium_init() < 0) {
+        problem_ = QStringLiteral("No se pudo crear la clave de cifrado");
+        return;
+    }
+    QByteArray key(32, '\0');
+    randombytes_buf(key.data(), size_t(key.size()));
+    file_->setValue(kSecurityGroup + QLatin1Char('/') + kKeyName, QString::fromLatin1(key.toHex()));
+    sodium_memzero(key.data(), size_t(key.size()));
+    save();
+}
+
+bool InstallationSettings::save()
+{
+    QDir().mkpath(QFileInfo(settingsFile_).absolutePath());
+    // Made owner-only before the first byte goes in: the rewrite keeps the
+    // permissions of the file it replaces.
+    if (!QFileInfo::exists(settingsFile_)) {
+        QFile f(settingsFile_);
+        if (f.open(QIODevice::WriteOnly))
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    file_->sync();
+    // It holds the cipher key: the owner alone may read it.
+    QFile::setPermissions(settingsFile_, QFile::ReadOwner | QFile::WriteOwner);
+    if (file_->status() != QSettings::NoError) {
+        problem_ = QStringLiteral("No se pudo grabar la configuracion de la instalacion: ") + settingsFile_;
+        return false;
+    }
+    return true;
+}
+
+void InstallationSettings::apply() const
+{
+    const QByteArray key = QByteArray::fromHex(value(kSecurityGroup, kKeyName).trimmed().toLatin1());
+    if (!key.isEmpty())
+        util::SetCipherKey(key);
+    util::UtilSistema::SetTempFolder(tempFolder_);
+    util::UtilIni::SetDefaultFolder(QFileInfo(suiteIni_).absolutePath());
+}
+
+QString InstallationSettings::value(const QString &group, const QString &key, const QString &defaultValue) const
+{
+    return file_->value(group + QLatin1Char('/') + key, defaultValue).toString();
+}
+
+bool InstallationSettings::setValue(const QString &group, const QString &key, const QString &value)
+{
+    file_->setValue(group + QLatin1Char('/') + key, value);
+    return save();
+}
+
+DatabaseLogin InstallationSettings::login(const char *group, const char *userVar, const char *passwordVar) const
+{
+    const QString g = QString::fromLatin1(group);
+    DatabaseLogin l;
+    l.user = Env(userVar);
+    if (l.user.isEmpty())
+        l.user = value(g, QStringLiteral("user")).trimmed();
+    // The environment's password is taken as it is: blanks may belong to it.
+    l.password = qEnvironmentVariable(passwordVar);
+    if (l.password.isEmpty())
+        l.password = util::DecryptText(value(g, QStringLiteral("password")));
+    return l;
+}
+
+bool InstallationSettings::storeLogin(const char *group, const DatabaseLogin &l)
+{
+    const QString g = QString::fromLatin1(group);
+    file_->setValue(g + QStringLiteral("/user"), l.user);
+    file_->setValue(g + QStringLiteral("/password"), l.password.isEmpty() ? QString() : util::EncryptText(l.password));
+    return save();
+}
+
+DatabaseLogin InstallationSettings::mainLogin() const
+{
+    return login("main_login", "QV_DB_USER", "QV_DB_PASSWORD");
+}
+
+DatabaseLogin InstallationSettings::statisticsLogin() const
+{
+    return login("statistics", "QV_STATS_DB_USER", "QV_STATS_DB_PASSWORD");
+}
+
+bool InstallationSettings::setMainLogin(const DatabaseLogin &l)
+{
+    return storeLogin("main_login", l);
+}
+
+bool InstallationSettings::setStatisticsLogin(const DatabaseLogin &l)
+{
+    return storeLogin("statistics", l);
+}
+
+QString InstallationSettings::statisticsDatabase() const
+{
+    const QString v = value(kStatisticsGroup, QStringLiteral("database")).trimmed();
+    return v.isEmpty() ? QString::fromLatin1(kDefaultStatisticsDatabase) : v;
+}
+
+bool InstallationSettings::setEngine(const EngineSettings &e)
+{
+    file_->setValue(kEngineGroup + QStringLiteral("/kind"), EngineKindName(e.kind));
+    file_->setValue(kEngineGroup + QStringLiteral("/sqlserver_driver"), e.sqlServerDriver);
+    file_->setValue(kEngineGroup + QStringLiteral("/oracle_driver"), e.oracleDriver);
+    file_->setValue(kEngineGroup + QStringLiteral("/oracle_dsn"), e.oracleDsn);
+    if (!save())
+        return false;
+    engine_.kind = e.kind;
+    engine_.sqlServerDriver = e.sqlServerDriver;
+    engine_.oracleDriver = e.oracleDriver;
+    engine_.oracleDsn = e.oracleDsn;
+    return true;
+}

@@ -1,0 +1,185 @@
+// Installation settings: the defaults a first run writes, the environment
+// and the file moving each folder, logins kept enciphered.
+#include "startup/InstallationSettings.h"
+
+#include "platform/util/Cipher.h"
+#include "platform/util/UtilIni.h"
+#include "platform/util/UtilSistema.h"
+#include "tests/support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Readable and writable by its owner, nobody else.
+bool OwnerOnly(const QString &path)
+{
+    const QFile::Permissions p = QFile::permissions(path);
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    return (p & others) == 0 && (p & QFile::ReadOwner) && (p & QFile::WriteOwner);
+}
+
+// Sets or clears one variable for the life of a test.
+class EnvVar {
+public:
+    EnvVar(const char *name, const QByteArray &value) : name_(name), saved_(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~EnvVar()
+    {
+        if (saved_.isNull())
+            qunsetenv(name_);
+        else
+            qputenv(name_, saved_);
+    }
+
+private:
+    const char *name_;
+    QByteArray saved_;
+};
+
+TEST(InstallationSettings, FirstRunWritesTheDefaultsOwnerOnly)
+{
+    testenv::TempHome home;
+    const QString file = home.file(QStringLiteral("instalacion.ini"));
+    ASSERT_FALSE(QFileInfo::exists(file));
+    InstallationSettings &s = InstallationSettings::Reload();
+
+    EXPECT_TRUE(s.problem().isEmpty()) << qPrintable(s.problem());
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(OwnerOnly(file));
+    EXPECT_EQ(s.engine().kind, EngineSettings::Kind::Embedded);
+    EXPECT_EQ(s.engine().sqlServerDriver, QStringLiteral("FreeTDS"));
+    EXPECT_EQ(s.engine().dataFolder, home.file(QStringLiteral("data")));
+    EXPECT_EQ(s.statisticsDatabase(), QStringLiteral("RX_BALDOSINERAS"));
+    EXPECT_EQ(s.programFolder(), home.file(QStringLiteral("program")));
+    EXPECT_EQ(s.tempFolder(), home.file(QStringLiteral("temp")));
+    EXPECT_EQ(s.suiteIniFile(), home.file(QStringLiteral("KT412vx.INI")));
+    EXPECT_TRUE(s.mainLogin().user.isEmpty());
+    EXPECT_TRUE(s.mainLogin().password.isEmpty());
+
+    // The key made on the first run stays: what it enciphered still reads.
+    const QString enciphered = util::EncryptText(QStringLiteral("clave"));
+    const QByteArray before = ReadAll(file);
+    InstallationSettings::Reload();
+    EXPECT_EQ(util::DecryptText(enciphered), QStringLiteral("clave"));
+    EXPECT_EQ(ReadAll(file), before);
+}
+
+TEST(InstallationSettings, EachInstallationHasItsOwnKey)
+{
+    QString enciphered;
+    {
+        testenv::TempHome home;
+        InstallationSettings::Reload();
+        enciphered = util::EncryptText(QStringLiteral("clave"));
+    }
+    testenv::TempHome other;
+    InstallationSettings::Reload();
+    EXPECT_EQ(util::DecryptText(enciphered), QString());
+}
+
+TEST(InstallationSettings, EnvironmentBeatsTheFileWhichBeatsTheDefault)
+{
+    testenv::TempHome home;
+    {
+        QSettings f(home.file(QStringLiteral("instalacion.ini")), QSettings::IniFormat);
+        f.setValue(QStringLiteral("folders/data"), home.file(QStringLiteral("datos-del-archivo")));
+        f.setValue(QStringLiteral("folders/temp"), home.file(QStringLiteral("temp-del-archivo")));
+        f.setValue(QStringLiteral("engine/kind"), QStringLiteral("ODBC"));
+        f.setValue(QStringLiteral("engine/sqlserver_driver"), QStringLiteral("ODBC Driver 18 for SQL Server"));
+        f.setValue(QStringLiteral("engine/oracle_driver"), QStringLiteral("Oracle 19 ODBC driver"));
+        f.setValue(QStringLiteral("engine/oracle_dsn"), QStringLiteral("ORCL"));
+        f.setValue(QStringLiteral("statistics/database"), QStringLiteral("RX_OTRA"));
+    }
+    EnvVar noData("QV_DATA_DIR", QByteArray());
+    EnvVar noSuite("QV_SUITE_INI", QByteArray());
+    InstallationSettings &s = InstallationSettings::Reload();
+
+    EXPECT_EQ(s.dataFolder(), home.file(QStringLiteral("datos-del-archivo")));
+    EXPECT_TRUE(QFileInfo(s.dataFolder()).isDir()); // made for the embedded engine
+    EXPECT_EQ(s.tempFolder(), home.file(QStringLiteral("temp"))); // QV_TEMP_DIR wins over the file
+    EXPECT_EQ(s.suiteIniFile(), home.file(QStringLiteral("program/KT412vx.INI")));
+    EXPECT_EQ(s.engine().kind, EngineSettings::Kind::Odbc);
+    EXPECT_EQ(s.engine().sqlServerDriver, QStringLiteral("ODBC Driver 18 for SQL Server"));
+    EXPECT_EQ(s.engine().oracleDriver, QStringLiteral("Oracle 19 ODBC driver"));
+    EXPECT_EQ(s.engine().oracleDsn, QStringLiteral("ORCL"));
+    EXPECT_EQ(s.statisticsDatabase(), QStringLiteral("RX_OTRA"));
+
+    // The utility library works in the installation's folders.
+    EXPECT_EQ(util::UtilSistema::CarpetaTemporal(), home.file(QStringLiteral("temp/")));
+    EXPECT_EQ(util::UtilIni::ResolvePath(QStringLiteral("kt412vx.ini")),
+              home.file(QStringLiteral("program/kt412vx.ini")));
+}
+
+TEST(InstallationSettings, DefaultSettingsFileFollowsTheUsersConfigFolder)
+{
+    testenv::TempHome home;
+    EnvVar noFile("QV_SETTINGS_FILE", QByteArray());
+    EnvVar config("XDG_CONFIG_HOME", home.file(QStringLiteral("config")).toUtf8());
+    InstallationSettings &s = InstallationSettings::Reload();
+    EXPECT_EQ(s.settingsFile(), home.file(QStringLiteral("config/maestro-articulos/instalacion.ini")));
+    EXPECT_TRUE(QFileInfo::exists(s.settingsFile()));
+}
+
+TEST(InstallationSettings, PasswordsAreStoredEncipheredAndEnvironmentOverrides)
+{
+    testenv::TempHome home;
+    const QString file = home.file(QStringLiteral("instalacion.ini"));
+    InstallationSettings &s = InstallationSettings::Reload();
+    ASSERT_TRUE(s.setMainLogin({QStringLiteral("operador"), QStringLiteral("Pa55,w'rd")}));
+    ASSERT_TRUE(s.setStatisticsLogin({QStringLiteral("stats"), QStringLiteral("otra-clave")}));
+    EXPECT_FALSE(ReadAll(file).contains("Pa55"));
+    EXPECT_FALSE(ReadAll(file).contains("otra-clave"));
+    EXPECT_TRUE(OwnerOnly(file));
+
+    InstallationSettings &again = InstallationSettings::Reload();
+    EXPECT_EQ(again.mainLogin().user, QStringLiteral("operador"));
+    EXPECT_EQ(again.mainLogin().password, QStringLiteral("Pa55,w'rd"));
+    EXPECT_EQ(again.statisticsLogin().password, QStringLiteral("otra-clave"));
+    {
+        EnvVar pw("QV_DB_PASSWORD", "desde-el-entorno");
+        EnvVar user("QV_DB_USER", "ci");
+        EXPECT_EQ(again.mainLogin().password, QStringLiteral("desde-el-entorno"));
+        EXPECT_EQ(again.mainLogin().user, QStringLiteral("ci"));
+        EXPECT_EQ(again.statisticsLogin().password, QStringLiteral("otra-clave"));
+    }
+
+    // A password that no longer deciphers (edited by hand) reads as empty.
+    ASSERT_TRUE(again.setValue(QStringLiteral("main_login"), QStringLiteral("password"), QStringLiteral("Pa55w0rd")));
+    EXPECT_EQ(InstallationSettings::Reload().mainLogin().password, QString());
+}
+
+TEST(InstallationSettings, OtherSettingsRoundTrip)
+{
+    testenv::TempHome home;
+    InstallationSettings &s = InstallationSettings::Reload();
+    EXPECT_EQ(s.value(QStringLiteral("siblings"), QStringLiteral("ventas"), QStringLiteral("VENTAS")),
+              QStringLiteral("VENTAS"));
+    ASSERT_TRUE(s.setValue(QStringLiteral("siblings"), QStringLiteral("ventas"), QStringLiteral("Ventas2")));
+    EXPECT_EQ(InstallationSettings::Reload().value(QStringLiteral("siblings"), QStringLiteral("ventas")),
+              QStringLiteral("Ventas2"));
+    EngineSettings e = InstallationSettings::Current().engine();
+    e.kind = EngineSettings::Kind::Odbc;
+    e.sqlServerDriver = QStringLiteral("FreeTDS");
+    ASSERT_TRUE(InstallationSettings::Current().setEngine(e));
+    EXPECT_EQ(InstallationSettings::Reload().engine().kind, EngineSettings::Kind::Odbc);
+}
+
+} // namespace
