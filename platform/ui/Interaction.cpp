@@ -77,9 +77,11 @@ Backend *CurrentBackend()
     return State().backend;
 }
 
-void SetFailureHook(FailureHook hook)
+FailureHook SetFailureHook(FailureHook hook)
 {
+    FailureHook old = std::move(State().hook);
     State().hook = std::move(hook);
+    return old;
 }
 
 bool ReportFailure(const QString &message)

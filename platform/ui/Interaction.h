@@ -80,9 +80,10 @@ Backend *SetBackend(Backend *backend);
 Backend *CurrentBackend();
 
 // Failures of scripted interactions go here when set (the test support
-// points it at the test framework); otherwise they are raised.
+// points it at the test framework); otherwise they are raised. Returns the
+// hook it replaces.
 using FailureHook = std::function<void(const QString &message)>;
-void SetFailureHook(FailureHook hook);
+FailureHook SetFailureHook(FailureHook hook);
 // Reports a failure through the hook; returns false when no hook is set.
 bool ReportFailure(const QString &message);
 

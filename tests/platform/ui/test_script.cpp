@@ -17,15 +17,16 @@ class ScriptTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ui::SetFailureHook([this](const QString &m) { reported << m; });
+        previousHook = ui::SetFailureHook([this](const QString &m) { reported << m; });
         ui::SetApplicationTitle(QStringLiteral("Actualizacion de Articulos"));
     }
     void TearDown() override
     {
-        ui::SetFailureHook({});
+        ui::SetFailureHook(previousHook);
         ui::SetApplicationTitle(QString());
     }
     QStringList reported;
+    ui::FailureHook previousHook;
 };
 
 TEST_F(ScriptTest, AnswersInOrderAndRecordsWhatWasShown)
@@ -135,6 +136,10 @@ TEST_F(ScriptTest, ExpectedBoxThatNeverCameIsReported)
 
 TEST(ScriptWithoutHook, FailuresAreRaisedAtTheEnd)
 {
+    struct NoHook {
+        ui::FailureHook saved = ui::SetFailureHook({});
+        ~NoHook() { ui::SetFailureHook(saved); }
+    } noHook;
     // A missing box...
     EXPECT_THROW(
         {
