@@ -1,6 +1,5 @@
 #include "platform/ado/ConnectionString.h"
 
-#include <QRegularExpression>
 #include <vector>
 
 namespace ado {

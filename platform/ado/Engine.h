@@ -8,6 +8,7 @@
 // QString, integers qlonglong, bit bool, float/money/numeric double,
 // datetime QDateTime, binary QByteArray.
 #include <QMap>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 #include <exception>
@@ -130,6 +131,10 @@ public:
     // A value written as a literal of this engine's SQL, for the statements
     // a recordset writes back (Null as NULL, text quoted with '' doubled).
     virtual QString sqlLiteral(const QVariant &value, int type) const;
+
+    // The primary-key columns of a table, for a recordset write-back whose
+    // columns carry no key flag; empty when the engine cannot tell.
+    virtual QStringList primaryKey(const QString & /*table*/) { return QStringList(); }
 };
 
 } // namespace ado

@@ -29,6 +29,7 @@ public:
     QString providerName() const override;
     void setIsolationLevel(int level) override;
     QString sqlLiteral(const QVariant &value, int type) const override;
+    QStringList primaryKey(const QString &table) override;
 
     // "Microsoft SQL Server", "Oracle", "SQLite" ... as the driver reports it.
     QString dbmsName() const;
