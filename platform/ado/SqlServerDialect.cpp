@@ -1,0 +1,918 @@
+#include "platform/ado/SqlServerDialect.h"
+
+#include "platform/ado/SqlTokenizer.h"
+#include "platform/ado/SqliteFunctions.h"
+
+#include <QSet>
+
+namespace ado {
+
+namespace {
+
+using T = SqlToken;
+
+// A token, or a group: a parenthesis with its contents, or CASE ... END.
+struct Node {
+    enum Group { Leaf, Paren, Case };
+    Group group = Leaf;
+    SqlToken tok;    // the leaf, or the opening token
+    SqlToken close;  // ")" or END
+    std::vector<Node> kids;
+
+    bool leaf() const { return group == Leaf; }
+    bool isWord(QLatin1StringView w) const { return group == Leaf && tok.isWord(w); }
+    bool isOp(QLatin1StringView o) const { return group == Leaf && tok.isOp(o); }
+    bool significant() const { return group != Leaf || tok.significant(); }
+    bool is(T::Kind k) const { return group == Leaf && tok.kind == k; }
+};
+using Seq = std::vector<Node>;
+
+Node leafOf(T::Kind k, const QString &text) { return Node{Node::Leaf, {k, text}, {}, {}}; }
+
+Seq buildTree(const std::vector<SqlToken> &toks, size_t &i, int closeKind)
+{
+    Seq out;
+    while (i < toks.size()) {
+        const SqlToken &t = toks[i];
+        if (closeKind == 1 && t.kind == T::RParen)
+            return out;
+        if (closeKind == 2 && t.isWord(QLatin1StringView("END")))
+            return out;
+        if (t.kind == T::LParen) {
+            Node g{Node::Paren, t, {}, {}};
+            ++i;
+            g.kids = buildTree(toks, i, 1);
+            if (i < toks.size())
+                g.close = toks[i++];
+            out.push_back(std::move(g));
+        } else if (t.isWord(QLatin1StringView("CASE"))) {
+            Node g{Node::Case, t, {}, {}};
+            ++i;
+            g.kids = buildTree(toks, i, 2);
+            if (i < toks.size())
+                g.close = toks[i++];
+            out.push_back(std::move(g));
+        } else {
+            out.push_back(Node{Node::Leaf, t, {}, {}});
+            ++i;
+        }
+    }
+    return out;
+}
+
+void renderTo(const Seq &s, QString &out);
+
+void renderNode(const Node &n, QString &out)
+{
+    out += n.tok.text;
+    if (!n.leaf()) {
+        renderTo(n.kids, out);
+        out += n.close.text;
+    }
+}
+
+void renderTo(const Seq &s, QString &out)
+{
+    for (const Node &n : s)
+        renderNode(n, out);
+}
+
+QString render(const Seq &s, size_t from = 0, size_t to = size_t(-1))
+{
+    QString out;
+    to = std::min(to, s.size());
+    for (size_t k = from; k < to; ++k)
+        renderNode(s[k], out);
+    return out;
+}
+
+int nextSig(const Seq &s, int i)
+{
+    for (int k = i + 1; k < int(s.size()); ++k)
+        if (s[k].significant())
+            return k;
+    return -1;
+}
+
+int prevSig(const Seq &s, int i)
+{
+    for (int k = i - 1; k >= 0; --k)
+        if (s[k].significant())
+            return k;
+    return -1;
+}
+
+int firstSig(const Seq &s) { return nextSig(s, -1); }
+
+bool isWordAt(const Seq &s, int i, QLatin1StringView w) { return i >= 0 && i < int(s.size()) && s[i].isWord(w); }
+
+const QSet<QString> &keywords()
+{
+    static const QSet<QString> k = {
+        "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "ON", "AS", "SET", "VALUES", "WHEN", "THEN",
+        "ELSE", "IN", "LIKE", "IS", "BETWEEN", "BY", "ORDER", "GROUP", "HAVING", "UNION", "ALL",
+        "DISTINCT", "TOP", "JOIN", "INNER", "LEFT", "RIGHT", "OUTER", "CROSS", "FULL", "INTO", "UPDATE",
+        "DELETE", "INSERT", "RETURN", "EXISTS", "CASE", "END", "ESCAPE", "LIMIT", "WITH", "IF", "BEGIN",
+        "EXCEPT", "INTERSECT", "ASC", "DESC", "COLLATE", "PERCENT"};
+    return k;
+}
+
+bool isKeyword(const Node &n) { return n.group == Node::Leaf && n.tok.kind == T::Word && keywords().contains(n.tok.text.toUpper()); }
+
+// ------------------------------------------------------------ table hints
+
+const QSet<QString> &hintWords()
+{
+    static const QSet<QString> h = {"NOLOCK", "ROWLOCK", "UPDLOCK", "READPAST", "HOLDLOCK", "NOWAIT", "TABLOCK",
+                                    "TABLOCKX", "XLOCK", "PAGLOCK", "READUNCOMMITTED", "READCOMMITTED",
+                                    "REPEATABLEREAD", "SERIALIZABLE", "INDEX", "NOEXPAND", "FORCESEEK",
+                                    "FORCESCAN", "SNAPSHOT", "READCOMMITTEDLOCK"};
+    return h;
+}
+
+bool isHintGroup(const Node &g)
+{
+    if (g.group != Node::Paren)
+        return false;
+    bool any = false;
+    for (const Node &k : g.kids) {
+        if (!k.significant() || k.is(T::Comma))
+            continue;
+        if (k.group == Node::Paren || k.isOp(QLatin1StringView("=")) || k.is(T::Number) || k.is(T::Name))
+            continue;  // INDEX(IX) / INDEX = IX
+        if (k.leaf() && k.tok.kind == T::Word && hintWords().contains(k.tok.text.toUpper())) {
+            any = true;
+            continue;
+        }
+        return false;
+    }
+    return any;
+}
+
+void dropHints(Seq &s)
+{
+    for (int i = 0; i < int(s.size()); ++i) {
+        if (s[i].group != Node::Paren || !isHintGroup(s[i]))
+            continue;
+        int p = prevSig(s, i);
+        if (p >= 0 && s[p].isWord(QLatin1StringView("WITH"))) {
+            s.erase(s.begin() + i);
+            s[p] = leafOf(T::Space, QStringLiteral(" "));
+            i = p;
+        } else if (p >= 0 && (s[p].is(T::Word) || s[p].is(T::Name)) && !isKeyword(s[p])) {
+            // "T (nolock)" after a table name.
+            s[i] = leafOf(T::Space, QStringLiteral(" "));
+        }
+    }
+}
+
+// ------------------------------------------------------------- leaf rules
+
+bool isNamePart(const Node &n) { return n.is(T::Word) || n.is(T::Name); }
+bool isDbo(const Node &n) { return isNamePart(n) && n.tok.nameText().compare("dbo", Qt::CaseInsensitive) == 0; }
+
+QString quoteName(const QString &name)
+{
+    QString n = name;
+    return QLatin1Char('"') + n.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+bool isRegionalDate(const QString &v)
+{
+    // d/m/yyyy with an optional time: the only literal form turned into a date.
+    int slash1 = int(v.indexOf(QLatin1Char('/')));
+    if (slash1 < 1 || slash1 > 2)
+        return false;
+    int slash2 = int(v.indexOf(QLatin1Char('/'), slash1 + 1));
+    if (slash2 < slash1 + 2 || slash2 > slash1 + 3 || v.size() < slash2 + 5)
+        return false;
+    for (int k = slash2 + 1; k < slash2 + 5; ++k)
+        if (!v.at(k).isDigit())
+            return false;
+    return v.size() == slash2 + 5 || v.at(slash2 + 5) == QLatin1Char(' ');
+}
+
+struct Context {
+    const QString *mainDb;
+    QStringList *databases;
+};
+
+void leafRules(Seq &s, const Context &cx)
+{
+    for (int i = 0; i < int(s.size()); ++i) {
+        Node &n = s[i];
+        if (!n.leaf())
+            continue;
+        if (n.tok.kind == T::String) {
+            if (!n.tok.text.startsWith(QLatin1Char('\'')))
+                n.tok.text = n.tok.text.mid(1);  // N'..'
+            const QString v = n.tok.stringValue();
+            if (isRegionalDate(v)) {
+                if (auto d = ParseSqlDate(v))
+                    n.tok.text = QuoteSqlString(FormatSqlDate(*d));
+            }
+            continue;
+        }
+        if (n.tok.kind == T::Variable) {
+            const QString v = n.tok.text.toUpper();
+            if (v == "@@IDENTITY")
+                n.tok = {T::Word, "QV_IDENTITY()"};
+            else if (v == "@@ROWCOUNT")
+                n.tok = {T::Word, "QV_ROWCOUNT()"};
+            else if (v == "@@TRANCOUNT")
+                n.tok = {T::Word, "QV_TRANCOUNT()"};
+            continue;
+        }
+        if (n.tok.isWord(QLatin1StringView("CURRENT_TIMESTAMP"))) {
+            n.tok.text = "GETDATE()";
+            continue;
+        }
+        if (n.tok.isWord(QLatin1StringView("SCOPE_IDENTITY")) || n.tok.isWord(QLatin1StringView("IDENT_CURRENT"))) {
+            int g = nextSig(s, i);
+            if (g >= 0 && s[g].group == Node::Paren) {
+                n.tok.text = "QV_IDENTITY";
+                s[g].kids.clear();
+            }
+            continue;
+        }
+        if (!isNamePart(n))
+            continue;
+        int d1 = nextSig(s, i);
+        if (d1 < 0 || !s[d1].is(T::Dot) || (i > 0 && prevSig(s, i) >= 0 && s[prevSig(s, i)].is(T::Dot)))
+            continue;
+        int m = nextSig(s, d1);
+        if (m < 0)
+            continue;
+        // INFORMATION_SCHEMA.X and sys.objects -> the engine's catalog views.
+        const QString first = n.tok.nameText().toUpper();
+        if ((first == "INFORMATION_SCHEMA" || first == "SYS") && isNamePart(s[m])) {
+            const QString second = s[m].tok.nameText().toUpper();
+            QString target;
+            if (first == "SYS" && second == "OBJECTS")
+                target = "QV_SYSOBJECTS";
+            else if (first == "INFORMATION_SCHEMA" && (second == "TABLES" || second == "COLUMNS"))
+                target = "QV_INFORMATION_SCHEMA_" + second;
+            if (!target.isEmpty()) {
+                n.tok = {T::Word, target};
+                s.erase(s.begin() + i + 1, s.begin() + m + 1);
+            }
+            continue;
+        }
+        if (isDbo(n)) {
+            // dbo.T
+            s.erase(s.begin() + i, s.begin() + d1 + 1);
+            --i;
+            continue;
+        }
+        // DB.dbo.T or DB..T
+        int d2 = -1;
+        if (s[m].is(T::Dot)) {
+            d2 = m;
+        } else if (isDbo(s[m])) {
+            d2 = nextSig(s, m);
+            if (d2 < 0 || !s[d2].is(T::Dot))
+                continue;
+        } else {
+            continue;
+        }
+        int t = nextSig(s, d2);
+        if (t < 0 || !isNamePart(s[t]))
+            continue;
+        const QString db = n.tok.nameText();
+        if (db.compare(*cx.mainDb, Qt::CaseInsensitive) == 0) {
+            s.erase(s.begin() + i, s.begin() + t);
+            --i;
+        } else {
+            bool known = false;
+            for (const QString &x : *cx.databases)
+                known = known || x.compare(db, Qt::CaseInsensitive) == 0;
+            if (!known)
+                cx.databases->append(db);
+            n.tok = {T::Name, quoteName(db)};
+            s.erase(s.begin() + i + 1, s.begin() + t);
+            s.insert(s.begin() + i + 1, leafOf(T::Dot, "."));
+            ++i;
+        }
+    }
+}
+
+// --------------------------------------------------------- function rules
+
+Seq trimmedSeq(const Seq &s, size_t from, size_t to)
+{
+    while (from < to && !s[from].significant())
+        ++from;
+    while (to > from && !s[to - 1].significant())
+        --to;
+    return Seq(s.begin() + long(from), s.begin() + long(to));
+}
+
+void functionRules(Seq &s)
+{
+    for (int i = 0; i < int(s.size()); ++i) {
+        if (!s[i].is(T::Word))
+            continue;
+        int g = nextSig(s, i);
+        if (g < 0 || s[g].group != Node::Paren)
+            continue;
+        const QString name = s[i].tok.text.toUpper();
+        Seq &args = s[g].kids;
+        if (name == "ISNULL") {
+            s[i].tok.text = "IFNULL";
+        } else if (name == "LEFT" || name == "RIGHT") {
+            s[i].tok.text = "QV_" + name;
+        } else if (name == "CONVERT") {
+            size_t comma = 0;
+            while (comma < args.size() && !args[comma].is(T::Comma))
+                ++comma;
+            if (comma == args.size())
+                continue;
+            const QString type = render(trimmedSeq(args, 0, comma)).simplified();
+            args.erase(args.begin(), args.begin() + long(comma));
+            args.insert(args.begin(), leafOf(T::String, QuoteSqlString(type)));
+            s[i].tok.text = "QV_CONVERT";
+        } else if (name == "CAST") {
+            int as = -1;
+            for (int k = 0; k < int(args.size()); ++k)
+                if (args[k].isWord(QLatin1StringView("AS")))
+                    as = k;
+            if (as < 0)
+                continue;
+            const QString type = render(trimmedSeq(args, size_t(as) + 1, args.size())).simplified();
+            Seq expr = trimmedSeq(args, 0, size_t(as));
+            Seq out;
+            out.push_back(leafOf(T::String, QuoteSqlString(type)));
+            out.push_back(leafOf(T::Comma, ","));
+            out.push_back(leafOf(T::Space, " "));
+            out.insert(out.end(), expr.begin(), expr.end());
+            args = std::move(out);
+            s[i].tok.text = "QV_CONVERT";
+        } else if (name == "DATEADD" || name == "DATEDIFF" || name == "DATEPART") {
+            int a = firstSig(args);
+            if (a >= 0 && isNamePart(args[a]))
+                args[a] = leafOf(T::String, QuoteSqlString(args[a].tok.nameText()));
+        }
+    }
+}
+
+// ----------------------------------------------------------------- TOP
+
+void topRule(Seq &s)
+{
+    for (int i = 0; i < int(s.size()); ++i) {
+        if (!s[i].isWord(QLatin1StringView("SELECT")))
+            continue;
+        int t = nextSig(s, i);
+        if (isWordAt(s, t, QLatin1StringView("DISTINCT")) || isWordAt(s, t, QLatin1StringView("ALL")))
+            t = nextSig(s, t);
+        if (!isWordAt(s, t, QLatin1StringView("TOP")))
+            continue;
+        int c = nextSig(s, t);
+        if (c < 0)
+            continue;
+        QString count;
+        if (s[c].is(T::Number))
+            count = s[c].tok.text;
+        else if (s[c].group == Node::Paren)
+            count = render(s[c].kids).trimmed();
+        else
+            continue;
+        int last = c;
+        bool percent = false;
+        int p = nextSig(s, c);
+        if (isWordAt(s, p, QLatin1StringView("PERCENT"))) {
+            percent = true;
+            last = p;
+            p = nextSig(s, p);
+        }
+        if (isWordAt(s, p, QLatin1StringView("WITH")) && isWordAt(s, nextSig(s, p), QLatin1StringView("TIES")))
+            last = nextSig(s, p);
+        if (percent && count.toDouble() < 100)
+            continue;  // left for SQLite to refuse
+        s.erase(s.begin() + t, s.begin() + last + 1);
+        s.insert(s.begin() + t, leafOf(T::Space, " "));
+        if (!percent) {
+            // LIMIT ends this query level: the end of the sequence, or the
+            // start of the next statement of a compound query.
+            size_t end = s.size();
+            while (end > 0 && !s[end - 1].significant())
+                --end;
+            s.insert(s.begin() + long(end), leafOf(T::Word, " LIMIT " + count));
+        }
+    }
+}
+
+// ------------------------------------------------------------------ "+"
+
+bool operandEnd(const Node &n)
+{
+    if (n.group != Node::Leaf)
+        return true;
+    switch (n.tok.kind) {
+    case T::String:
+    case T::Number:
+    case T::Name:
+    case T::Variable:
+        return true;
+    case T::Word:
+        return !isKeyword(n) || n.tok.isWord(QLatin1StringView("NULL"));
+    default:
+        return false;
+    }
+}
+
+bool isMulOp(const Node &n) { return n.isOp(QLatin1StringView("*")) || n.isOp(QLatin1StringView("/")) || n.isOp(QLatin1StringView("%")); }
+
+// Index past the primary that starts at i (a dotted name, a call, a group).
+int primaryForward(const Seq &s, int i)
+{
+    if (i < 0 || i >= int(s.size()))
+        return -1;
+    const Node &n = s[i];
+    if (n.group != Node::Leaf)
+        return i;
+    if (n.is(T::String) || n.is(T::Number) || n.is(T::Variable))
+        return i;
+    if (!isNamePart(n) || (isKeyword(n) && !n.isWord(QLatin1StringView("NULL"))))
+        return -1;
+    int end = i;
+    for (;;) {
+        int d = nextSig(s, end);
+        if (d >= 0 && s[d].is(T::Dot)) {
+            int x = nextSig(s, d);
+            if (x >= 0 && (isNamePart(s[x]) || s[x].isOp(QLatin1StringView("*")))) {
+                end = x;
+                continue;
+            }
+        }
+        break;
+    }
+    int g = nextSig(s, end);
+    if (g >= 0 && s[g].group == Node::Paren)
+        end = g;  // a function call
+    return end;
+}
+
+int termForward(const Seq &s, int i)
+{
+    int k = i;
+    while (k >= 0 && k < int(s.size()) && (s[k].isOp(QLatin1StringView("-")) || s[k].isOp(QLatin1StringView("~"))))
+        k = nextSig(s, k);
+    int end = primaryForward(s, k);
+    if (end < 0)
+        return -1;
+    for (;;) {
+        int op = nextSig(s, end);
+        if (op < 0 || !isMulOp(s[op]))
+            return end;
+        int f = nextSig(s, op);
+        while (f >= 0 && s[f].isOp(QLatin1StringView("-")))
+            f = nextSig(s, f);
+        int e = primaryForward(s, f);
+        if (e < 0)
+            return end;
+        end = e;
+    }
+}
+
+// Start of the primary ending at i.
+int primaryBackward(const Seq &s, int i)
+{
+    const Node &n = s[i];
+    int start = i;
+    if (n.group == Node::Paren) {
+        int f = prevSig(s, i);
+        if (f >= 0 && isNamePart(s[f]) && !isKeyword(s[f]))
+            start = f;  // a function call
+        else
+            return i;
+    } else if (n.group == Node::Case || n.is(T::String) || n.is(T::Number) || n.is(T::Variable)) {
+        return i;
+    }
+    for (;;) {
+        int d = prevSig(s, start);
+        if (d >= 0 && s[d].is(T::Dot)) {
+            int x = prevSig(s, d);
+            if (x >= 0 && isNamePart(s[x])) {
+                start = x;
+                continue;
+            }
+        }
+        return start;
+    }
+}
+
+int termBackward(const Seq &s, int i)
+{
+    int start = primaryBackward(s, i);
+    for (;;) {
+        int op = prevSig(s, start);
+        if (op >= 0 && isMulOp(s[op])) {
+            int x = prevSig(s, op);
+            if (x >= 0 && operandEnd(s[x])) {
+                start = primaryBackward(s, x);
+                continue;
+            }
+        }
+        if (op >= 0 && s[op].isOp(QLatin1StringView("-"))) {
+            int x = prevSig(s, op);
+            if (x < 0 || !operandEnd(s[x]))
+                start = op;  // unary minus
+        }
+        return start;
+    }
+}
+
+bool isBinaryPlus(const Seq &s, int i)
+{
+    if (!s[i].isOp(QLatin1StringView("+")))
+        return false;
+    int p = prevSig(s, i);
+    return p >= 0 && operandEnd(s[p]);
+}
+
+bool singleLeaf(const Seq &s, int from, int to, T::Kind k)
+{
+    int a = from;
+    while (a <= to && !s[a].significant())
+        ++a;
+    return a == to && s[a].is(k);
+}
+
+void plusRule(Seq &s)
+{
+    for (int i = 0; i < int(s.size()); ++i) {
+        if (!isBinaryPlus(s, i))
+            continue;
+        int start = termBackward(s, prevSig(s, i));
+        // a - b + c: the chain starts at a.
+        for (;;) {
+            int op = prevSig(s, start);
+            if (op < 0 || !s[op].isOp(QLatin1StringView("-")))
+                break;
+            int x = prevSig(s, op);
+            if (x < 0 || !operandEnd(s[x]))
+                break;
+            start = termBackward(s, x);
+        }
+        QString acc = render(s, size_t(start), size_t(prevSig(s, i) + 1)).trimmed();
+        bool accIsText = singleLeaf(s, start, prevSig(s, i), T::String);
+        bool accIsNumber = singleLeaf(s, start, prevSig(s, i), T::Number);
+        int op = i;
+        int end = prevSig(s, i);
+        while (op >= 0 && (s[op].isOp(QLatin1StringView("+")) || s[op].isOp(QLatin1StringView("-")))) {
+            int r = nextSig(s, op);
+            int rEnd = termForward(s, r);
+            if (rEnd < 0)
+                break;
+            const QString rhs = render(s, size_t(r), size_t(rEnd + 1)).trimmed();
+            bool rText = singleLeaf(s, r, rEnd, T::String);
+            bool rNumber = singleLeaf(s, r, rEnd, T::Number);
+            if (s[op].isOp(QLatin1StringView("-"))) {
+                acc = acc + " - " + rhs;
+                accIsText = false;
+            } else if (accIsText && rText) {
+                acc = acc + " || " + rhs;
+            } else if (accIsNumber && rNumber) {
+                acc = acc + " + " + rhs;
+            } else {
+                acc = "QV_ADD(" + acc + ", " + rhs + ")";
+                accIsText = false;
+            }
+            accIsNumber = accIsNumber && rNumber;
+            end = rEnd;
+            op = nextSig(s, rEnd);
+        }
+        if (end < i)
+            continue;
+        s.erase(s.begin() + start, s.begin() + end + 1);
+        s.insert(s.begin() + start, leafOf(T::Word, accIsText ? "(" + acc + ")" : acc));
+        i = start;
+    }
+}
+
+void applyRules(Seq &s, const Context &cx)
+{
+    for (Node &n : s)
+        if (!n.leaf())
+            applyRules(n.kids, cx);
+    dropHints(s);
+    leafRules(s, cx);
+    functionRules(s);
+    topRule(s);
+    plusRule(s);
+}
+
+// --------------------------------------------------------- statements
+
+const QSet<QString> &noopSets()
+{
+    static const QSet<QString> k = {"NOCOUNT", "TRANSACTION", "DATEFORMAT", "ANSI_NULLS", "ANSI_PADDING",
+                                    "ANSI_WARNINGS", "ANSI_NULL_DFLT_ON", "QUOTED_IDENTIFIER", "ARITHABORT",
+                                    "LANGUAGE", "XACT_ABORT", "LOCK_TIMEOUT", "CONCAT_NULL_YIELDS_NULL",
+                                    "NUMERIC_ROUNDABORT", "DEADLOCK_PRIORITY", "IMPLICIT_TRANSACTIONS",
+                                    "DATEFIRST", "ROWCOUNT", "ANSI_DEFAULTS", "CURSOR_CLOSE_ON_COMMIT"};
+    return k;
+}
+
+const QSet<QString> &startWords()
+{
+    static const QSet<QString> k = {"SELECT", "INSERT", "UPDATE", "DELETE", "BEGIN", "COMMIT", "ROLLBACK",
+                                    "SET", "IF", "ELSE", "CREATE", "DROP", "ALTER", "DECLARE", "EXEC",
+                                    "EXECUTE", "GRANT", "PRINT", "TRUNCATE", "END", "USE", "GO"};
+    return k;
+}
+
+struct StmtState {
+    QString first;
+    bool sawSet = false;
+    bool sawBody = false;
+};
+
+bool startsStatement(const Seq &s, int i, StmtState &st)
+{
+    const Node &n = s[i];
+    if (!n.is(T::Word))
+        return false;
+    const QString w = n.tok.text.toUpper();
+    if (!startWords().contains(w))
+        return false;
+    if (st.first.isEmpty())
+        return true;
+    int p = prevSig(s, i);
+    if (p >= 0 && (s[p].isWord(QLatin1StringView("ON")) || s[p].isWord(QLatin1StringView("OF"))
+                   || s[p].isWord(QLatin1StringView("FOR")) || s[p].is(T::Dot)))
+        return false;  // ON DELETE CASCADE, INSTEAD OF INSERT, a name
+    if (w == "SELECT") {
+        if (p >= 0 && (s[p].isWord(QLatin1StringView("UNION")) || s[p].isWord(QLatin1StringView("ALL"))
+                       || s[p].isWord(QLatin1StringView("EXCEPT")) || s[p].isWord(QLatin1StringView("INTERSECT"))))
+            return false;
+        if (st.first == "INSERT" && !st.sawBody) {
+            st.sawBody = true;
+            return false;
+        }
+        if (st.first == "CREATE" || st.first == "ALTER")
+            return false;
+        return true;
+    }
+    if (w == "SET" && st.first == "UPDATE" && !st.sawSet) {
+        st.sawSet = true;
+        return false;
+    }
+    if (st.first == "CREATE" && (w == "BEGIN" || w == "END" || w == "INSERT" || w == "UPDATE" || w == "DELETE"
+                                 || w == "SELECT" || w == "SET"))
+        return false;  // a trigger body runs as one statement
+    if (w == "GO")
+        return true;
+    return true;
+}
+
+class StatementParser {
+public:
+    StatementParser(Seq &s, const Context &cx) : s_(s), cx_(cx) {}
+
+    void parseAll(std::vector<DialectStatement> &out)
+    {
+        int i = firstSig(s_);
+        while (i >= 0)
+            i = parseOne(i, out);
+    }
+
+private:
+    // Index past the plain statement that starts at i.
+    int plainEnd(int i)
+    {
+        StmtState st;
+        st.first = s_[i].tok.text.toUpper();
+        if (st.first == "INSERT" || st.first == "UPDATE" || st.first == "DELETE" || st.first == "SELECT") {
+            if (st.first == "UPDATE")
+                st.sawSet = false;
+        }
+        int k = i + 1;
+        for (; k < int(s_.size()); ++k) {
+            if (s_[k].is(T::Semicolon))
+                return k;
+            if (s_[k].isWord(QLatin1StringView("VALUES")) && st.first == "INSERT")
+                st.sawBody = true;
+            if (startsStatement(s_, k, st))
+                return k;
+        }
+        return k;
+    }
+
+    DialectStatement plain(int from, int to)
+    {
+        Seq part = trimmedSeq(s_, size_t(from), size_t(to));
+        DialectStatement d;
+        if (part.empty()) {
+            d.kind = DialectStatement::Noop;
+            return d;
+        }
+        const QString first = part[0].tok.text.toUpper();
+        int second = nextSig(part, 0);
+        const QString secondWord = second >= 0 && part[second].is(T::Word) ? part[second].tok.text.toUpper() : QString();
+        if (first == "SET" && noopSets().contains(secondWord)) {
+            d.kind = DialectStatement::Noop;
+            return d;
+        }
+        if (first == "PRINT" || first == "GO" || first == "USE") {
+            d.kind = DialectStatement::Noop;
+            return d;
+        }
+        if (first == "DELETE" && second >= 0 && !part[second].isWord(QLatin1StringView("FROM")))
+            part.insert(part.begin() + 1, leafOf(T::Word, " FROM"));
+        if (first == "CREATE" || first == "DROP" || first == "ALTER")
+            d.changesSchema = true;
+        if (first == "ALTER" && secondWord == "TABLE")
+            collateAddedText(part);
+        applyRules(part, cx_);
+        d.sql = render(part).trimmed();
+        return d;
+    }
+
+    // ALTER TABLE T ADD c varchar(n) ... : the new text column compares as
+    // the schema's other text columns.
+    static void collateAddedText(Seq &part)
+    {
+        int add = -1;
+        for (int k = 0; k < int(part.size()); ++k)
+            if (part[k].isWord(QLatin1StringView("ADD"))) {
+                add = k;
+                break;
+            }
+        if (add < 0)
+            return;
+        int col = nextSig(part, add);
+        if (isWordAt(part, col, QLatin1StringView("COLUMN")))
+            col = nextSig(part, col);
+        int type = nextSig(part, col);
+        if (type < 0 || !part[type].is(T::Word))
+            return;
+        static const QSet<QString> text = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT", "SYSNAME"};
+        if (!text.contains(part[type].tok.text.toUpper()))
+            return;
+        int after = nextSig(part, type);
+        int at = (after >= 0 && part[after].group == Node::Paren) ? after : type;
+        part.insert(part.begin() + at + 1, leafOf(T::Word, " COLLATE SQLSRV"));
+    }
+
+    int skipSemicolons(int i)
+    {
+        while (i >= 0 && s_[i].is(T::Semicolon))
+            i = nextSig(s_, i);
+        return i;
+    }
+
+    // Parses one statement at i into out; returns the next statement's index.
+    int parseOne(int i, std::vector<DialectStatement> &out)
+    {
+        i = skipSemicolons(i);
+        if (i < 0)
+            return -1;
+        const Node &n = s_[i];
+        if (n.isWord(QLatin1StringView("BEGIN"))) {
+            int t = nextSig(s_, i);
+            if (isWordAt(s_, t, QLatin1StringView("TRAN")) || isWordAt(s_, t, QLatin1StringView("TRANSACTION"))) {
+                out.push_back({DialectStatement::BeginTrans, {}, {}, {}, false});
+                return afterTranName(t);
+            }
+            // BEGIN ... END block
+            int k = t;
+            while (k >= 0 && !s_[k].isWord(QLatin1StringView("END")))
+                k = parseOne(k, out);
+            return k < 0 ? -1 : nextSig(s_, k);
+        }
+        if (n.isWord(QLatin1StringView("COMMIT")) || n.isWord(QLatin1StringView("ROLLBACK"))) {
+            DialectStatement d;
+            d.kind = n.isWord(QLatin1StringView("COMMIT")) ? DialectStatement::CommitTrans : DialectStatement::RollbackTrans;
+            out.push_back(d);
+            int t = nextSig(s_, i);
+            if (isWordAt(s_, t, QLatin1StringView("TRAN")) || isWordAt(s_, t, QLatin1StringView("TRANSACTION"))
+                || isWordAt(s_, t, QLatin1StringView("WORK")))
+                return afterTranName(t);
+            return skipSemicolons(t);
+        }
+        if (n.isWord(QLatin1StringView("IF")))
+            return parseIf(i, out);
+        if (n.isWord(QLatin1StringView("ALTER")) && isWordAt(s_, nextSig(s_, i), QLatin1StringView("VIEW"))) {
+            int end = plainEnd(i);
+            int name = nextSig(s_, nextSig(s_, i));
+            int as = name;
+            while (as >= 0 && as < end && !s_[as].isWord(QLatin1StringView("AS")))
+                as = nextSig(s_, as);
+            if (name >= 0 && as > name) {
+                Seq nameSeq = trimmedSeq(s_, size_t(name), size_t(as));
+                applyRules(nameSeq, cx_);
+                DialectStatement drop;
+                drop.sql = "DROP VIEW IF EXISTS " + render(nameSeq).trimmed();
+                drop.changesSchema = true;
+                out.push_back(drop);
+                s_[i].tok.text = "CREATE";
+            }
+            out.push_back(plain(i, end));
+            return end < int(s_.size()) ? end : -1;
+        }
+        int end = plainEnd(i);
+        DialectStatement d = plain(i, end);
+        if (d.kind != DialectStatement::Noop || !d.sql.isEmpty())
+            out.push_back(std::move(d));
+        else
+            out.push_back(std::move(d));
+        return end < int(s_.size()) ? end : -1;
+    }
+
+    int afterTranName(int t)
+    {
+        int k = nextSig(s_, t);
+        StmtState st;
+        st.first = "BEGIN";
+        if (k >= 0 && (s_[k].is(T::Word) || s_[k].is(T::Variable)) && !startsStatement(s_, k, st))
+            k = nextSig(s_, k);
+        return skipSemicolons(k);
+    }
+
+    int parseIf(int i, std::vector<DialectStatement> &out)
+    {
+        int c = nextSig(s_, i);
+        int k = c;
+        StmtState st;
+        st.first = "IF";
+        while (k >= 0 && !(s_[k].is(T::Word) && startWords().contains(s_[k].tok.text.toUpper())))
+            k = nextSig(s_, k);
+        DialectStatement d;
+        d.kind = DialectStatement::If;
+        Seq cond = trimmedSeq(s_, size_t(c), k < 0 ? s_.size() : size_t(k));
+        applyRules(cond, cx_);
+        d.sql = "SELECT CASE WHEN " + render(cond).trimmed() + " THEN 1 ELSE 0 END";
+        if (k < 0) {
+            out.push_back(std::move(d));
+            return -1;
+        }
+        k = parseOne(k, d.thenPart);
+        k = skipSemicolons(k);
+        if (k >= 0 && s_[k].isWord(QLatin1StringView("ELSE")))
+            k = parseOne(nextSig(s_, k), d.elsePart);
+        out.push_back(std::move(d));
+        return k;
+    }
+
+    Seq &s_;
+    const Context &cx_;
+};
+
+// Splits at lines holding only GO.
+QStringList splitGo(const QString &text)
+{
+    if (!text.contains(QLatin1String("go"), Qt::CaseInsensitive))
+        return {text};
+    QStringList out;
+    QString cur;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (line.trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0) {
+            out << cur;
+            cur.clear();
+        } else {
+            cur += line + QLatin1Char('\n');
+        }
+    }
+    out << cur;
+    return out;
+}
+
+} // namespace
+
+void SqlServerDialect::setMainDatabase(const QString &name)
+{
+    if (name.compare(mainDatabase_, Qt::CaseInsensitive) != 0)
+        cache_.clear();
+    mainDatabase_ = name;
+}
+
+AdaptedText SqlServerDialect::adaptUncached(const QString &text) const
+{
+    AdaptedText out;
+    Context cx{&mainDatabase_, &out.databases};
+    for (const QString &batch : splitGo(text)) {
+        const std::vector<SqlToken> toks = TokenizeSql(batch);
+        size_t i = 0;
+        Seq tree = buildTree(toks, i, 0);
+        dropHints(tree);
+        StatementParser(tree, cx).parseAll(out.statements);
+    }
+    return out;
+}
+
+std::shared_ptr<const AdaptedText> SqlServerDialect::adapt(const QString &text)
+{
+    auto it = cache_.constFind(text);
+    if (it != cache_.constEnd())
+        return it.value();
+    auto a = std::make_shared<const AdaptedText>(adaptUncached(text));
+    if (cache_.size() >= 2000)
+        cache_.clear();
+    cache_.insert(text, a);
+    return a;
+}
+
+} // namespace ado

@@ -1,0 +1,176 @@
+#include "platform/ado/SqlTokenizer.h"
+
+namespace ado {
+
+namespace {
+
+bool isWordStart(QChar c) { return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('#'); }
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('$')
+           || c == QLatin1Char('@');
+}
+
+} // namespace
+
+QString SqlToken::nameText() const
+{
+    if (kind == Name && text.size() >= 2) {
+        QString inner = text.mid(1, text.size() - 2);
+        if (text.startsWith(QLatin1Char('[')))
+            return inner.replace(QLatin1String("]]"), QLatin1String("]"));
+        return inner.replace(QLatin1String("\"\""), QLatin1String("\""));
+    }
+    return text;
+}
+
+QString SqlToken::stringValue() const
+{
+    qsizetype start = text.indexOf(QLatin1Char('\''));
+    if (start < 0)
+        return text;
+    QString inner = text.mid(start + 1, text.size() - start - 2);
+    return inner.replace(QLatin1String("''"), QLatin1String("'"));
+}
+
+QString QuoteSqlString(const QString &value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+std::vector<SqlToken> TokenizeSql(QStringView s)
+{
+    std::vector<SqlToken> out;
+    out.reserve(size_t(s.size() / 3 + 4));
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    auto push = [&](SqlToken::Kind k, qsizetype from, qsizetype to) {
+        out.push_back({k, s.mid(from, to - from).toString()});
+    };
+    // Closing quote of a literal or name starting at `from` (its opening
+    // character); a doubled closing character stands for itself. An
+    // unterminated one runs to the end of the text.
+    auto closeQuoted = [&](qsizetype from, QChar close) {
+        qsizetype k = from + 1;
+        while (k < n) {
+            if (s[k] == close) {
+                if (k + 1 < n && s[k + 1] == close) {
+                    k += 2;
+                    continue;
+                }
+                return k + 1;
+            }
+            ++k;
+        }
+        return n;
+    };
+    while (i < n) {
+        const QChar c = s[i];
+        const QChar next = i + 1 < n ? s[i + 1] : QChar();
+        if (c.isSpace()) {
+            qsizetype k = i;
+            while (k < n && s[k].isSpace())
+                ++k;
+            push(SqlToken::Space, i, k);
+            i = k;
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            qsizetype k = i;
+            while (k < n && s[k] != QLatin1Char('\n') && s[k] != QLatin1Char('\r'))
+                ++k;
+            push(SqlToken::Comment, i, k);
+            i = k;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            // SQL Server nests block comments.
+            qsizetype k = i + 2;
+            int depth = 1;
+            while (k < n && depth > 0) {
+                if (s[k] == QLatin1Char('/') && k + 1 < n && s[k + 1] == QLatin1Char('*'))
+                    ++depth, k += 2;
+                else if (s[k] == QLatin1Char('*') && k + 1 < n && s[k + 1] == QLatin1Char('/'))
+                    --depth, k += 2;
+                else
+                    ++k;
+            }
+            push(SqlToken::Comment, i, k);
+            i = k;
+        } else if (c == QLatin1Char('\'')) {
+            qsizetype k = closeQuoted(i, QLatin1Char('\''));
+            push(SqlToken::String, i, k);
+            i = k;
+        } else if ((c == QLatin1Char('N') || c == QLatin1Char('n')) && next == QLatin1Char('\'')) {
+            qsizetype k = closeQuoted(i + 1, QLatin1Char('\''));
+            push(SqlToken::String, i, k);
+            i = k;
+        } else if (c == QLatin1Char('"')) {
+            qsizetype k = closeQuoted(i, QLatin1Char('"'));
+            push(SqlToken::Name, i, k);
+            i = k;
+        } else if (c == QLatin1Char('[')) {
+            qsizetype k = closeQuoted(i, QLatin1Char(']'));
+            push(SqlToken::Name, i, k);
+            i = k;
+        } else if (c.isDigit() || (c == QLatin1Char('.') && next.isDigit())) {
+            qsizetype k = i;
+            if (c == QLatin1Char('0') && (next == QLatin1Char('x') || next == QLatin1Char('X'))) {
+                k += 2;
+                while (k < n && (s[k].isDigit() || QStringLiteral("abcdefABCDEF").contains(s[k])))
+                    ++k;
+            } else {
+                while (k < n && s[k].isDigit())
+                    ++k;
+                if (k < n && s[k] == QLatin1Char('.')) {
+                    ++k;
+                    while (k < n && s[k].isDigit())
+                        ++k;
+                }
+                if (k < n && (s[k] == QLatin1Char('e') || s[k] == QLatin1Char('E'))) {
+                    qsizetype e = k + 1;
+                    if (e < n && (s[e] == QLatin1Char('+') || s[e] == QLatin1Char('-')))
+                        ++e;
+                    if (e < n && s[e].isDigit()) {
+                        k = e;
+                        while (k < n && s[k].isDigit())
+                            ++k;
+                    }
+                }
+            }
+            push(SqlToken::Number, i, k);
+            i = k;
+        } else if (c == QLatin1Char('@')) {
+            qsizetype k = i + 1;
+            while (k < n && (isWordChar(s[k])))
+                ++k;
+            push(SqlToken::Variable, i, k);
+            i = k;
+        } else if (isWordStart(c)) {
+            qsizetype k = i + 1;
+            while (k < n && isWordChar(s[k]))
+                ++k;
+            push(SqlToken::Word, i, k);
+            i = k;
+        } else if (c == QLatin1Char('(')) {
+            push(SqlToken::LParen, i, i + 1), ++i;
+        } else if (c == QLatin1Char(')')) {
+            push(SqlToken::RParen, i, i + 1), ++i;
+        } else if (c == QLatin1Char(',')) {
+            push(SqlToken::Comma, i, i + 1), ++i;
+        } else if (c == QLatin1Char(';')) {
+            push(SqlToken::Semicolon, i, i + 1), ++i;
+        } else if (c == QLatin1Char('.')) {
+            push(SqlToken::Dot, i, i + 1), ++i;
+        } else {
+            static const char *const two[] = {"<>", "!=", "<=", ">=", "!<", "!>", "||", "=="};
+            qsizetype len = 1;
+            for (const char *t : two)
+                if (c == QLatin1Char(t[0]) && next == QLatin1Char(t[1]))
+                    len = 2;
+            push(SqlToken::Op, i, i + len);
+            i += len;
+        }
+    }
+    return out;
+}
+
+} // namespace ado

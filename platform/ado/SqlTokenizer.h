@@ -1,0 +1,45 @@
+#pragma once
+// Splits SQL Server text into tokens without losing a character: joining
+// the texts of the tokens gives the input back. Quoted literals ('...' with
+// doubled quotes, N'...'), quoted names ("..." and [...]) and comments
+// (-- and /* */) are single tokens, so no rewrite ever reaches inside them.
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+namespace ado {
+
+struct SqlToken {
+    enum Kind {
+        Space,     // blanks, tabs, line ends
+        Comment,   // -- to end of line, /* ... */
+        Word,      // keyword or plain name
+        Name,      // "quoted" or [bracketed] name
+        String,    // 'text' or N'text'
+        Number,    // 12, 1.5, .5, 1e3, 0x1F
+        Variable,  // @name, @@IDENTITY
+        LParen,
+        RParen,
+        Comma,
+        Semicolon,
+        Dot,
+        Op         // operators: + - * / % = <> != < > <= >= || & | ^ ~ and others
+    };
+    Kind kind = Space;
+    QString text;
+
+    bool isWord(QLatin1StringView w) const { return kind == Word && text.compare(w, Qt::CaseInsensitive) == 0; }
+    bool isOp(QLatin1StringView o) const { return kind == Op && text == o; }
+    bool significant() const { return kind != Space && kind != Comment; }
+    // The name without its quotes ([a b] -> a b, "x" -> x); a word as is.
+    QString nameText() const;
+    // The literal's value without quotes and N prefix, quotes undoubled.
+    QString stringValue() const;
+};
+
+std::vector<SqlToken> TokenizeSql(QStringView text);
+
+// A text literal in SQLite's form ('...' with quotes doubled).
+QString QuoteSqlString(const QString &value);
+
+} // namespace ado

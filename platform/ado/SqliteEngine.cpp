@@ -1,0 +1,970 @@
+#include "platform/ado/SqliteEngine.h"
+
+#include "platform/ado/AdoConstants.h"
+#include "platform/ado/EngineFactory.h"
+#include "platform/ado/SqliteFunctions.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace ado {
+
+namespace {
+
+constexpr long kLongSize = 2147483647;
+const char *const kSource = "Microsoft OLE DB Provider for SQL Server";
+
+// ---------------------------------------------------------------- errors
+//
+// SQLite failure                      native  ADO number              SQL state
+// UNIQUE / PRIMARY KEY (constraint)   2627    -2147217873 0x80040E2F  23000
+// UNIQUE (CREATE UNIQUE INDEX)        2601    -2147217873             23000
+// FOREIGN KEY, CHECK                  547     -2147217873             23000
+// CHECK named CK_LEN_<column>         8152    -2147217833 0x80040E57  22001
+// NOT NULL                            515     -2147217873             23000
+// no such column / has no column      207     -2147217900 0x80040E14  42S22
+// no such table / view                208     -2147217865 0x80040E37  42S02
+// already exists                      2714    -2147217900             42S01
+// ambiguous column name               209     -2147217900             42000
+// no such function                    195     -2147217900             42000
+// syntax error, incomplete input      102     -2147217900             42000
+// date conversion (our functions)     241     -2147217913 0x80040E07  22007
+// value conversion                    245     -2147217913             22018
+// numeric conversion                  8114    -2147217913             22018
+// arithmetic overflow                 8115    -2147217900             22003
+// unknown date part                   155     -2147217900             42000
+// bad LEFT/RIGHT length               536     -2147217900             42000
+// BUSY / LOCKED / time-out            0       -2147217871 0x80040E31  HYT00
+// IOERR / CANTOPEN / NOTADB / CORRUPT 11      -2147467259 0x80004005  08S01
+// READONLY                            3906    -2147217900             42000
+// anything else                       0       -2147217900             42000
+constexpr long kGeneral = -2147217900;
+constexpr long kIntegrity = -2147217873;
+constexpr long kNoTable = -2147217865;
+constexpr long kOverflow = -2147217833;
+constexpr long kCantConvert = -2147217913;
+constexpr long kTimeout = -2147217871;
+constexpr long kFail = -2147467259;
+
+EngineError makeError(long number, long native, const QString &state, const QString &text)
+{
+    EngineError e;
+    e.number = number;
+    e.nativeError = native;
+    e.sqlState = state;
+    e.description = text;
+    e.source = QString::fromLatin1(kSource);
+    return e;
+}
+
+QString after(const QString &msg, const QString &prefix)
+{
+    qsizetype at = msg.indexOf(prefix);
+    return at < 0 ? QString() : msg.mid(at + prefix.size()).trimmed();
+}
+
+// The statement's verb, for the constraint messages.
+QString verbOf(const QString &sql)
+{
+    const QString w = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    if (w == "INSERT" || w == "UPDATE" || w == "DELETE")
+        return w;
+    return QStringLiteral("INSERT");
+}
+
+bool uniqueIndexNamed(sqlite3 *db, const QString &table, const QString &columns, QString *indexName)
+{
+    // A UNIQUE failure on a CREATE UNIQUE INDEX index (origin 'c') is 2601.
+    sqlite3_stmt *st = nullptr;
+    const QByteArray sql = QStringLiteral("SELECT il.name, il.origin, (SELECT group_concat(ii.name, ', ') FROM "
+                                          "pragma_index_info(il.name) ii) FROM pragma_index_list(?1) il "
+                                          "WHERE il.\"unique\" = 1")
+                               .toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        return false;
+    const QByteArray t = table.toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), -1, SQLITE_TRANSIENT);
+    bool found = false;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        const QString origin = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+        const QString cols = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2)));
+        if (origin == "c" && cols.compare(columns, Qt::CaseInsensitive) == 0) {
+            *indexName = name;
+            found = true;
+            break;
+        }
+    }
+    sqlite3_finalize(st);
+    return found;
+}
+
+EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut)
+{
+    const int ext = sqlite3_extended_errcode(db);
+    const int prim = rc & 0xFF;
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+    if (timedOut || prim == SQLITE_INTERRUPT || prim == SQLITE_BUSY || prim == SQLITE_LOCKED)
+        return makeError(kTimeout, 0, "HYT00", QStringLiteral("Timeout expired"));
+    if (prim == SQLITE_IOERR || prim == SQLITE_CANTOPEN || prim == SQLITE_NOTADB || prim == SQLITE_CORRUPT
+        || prim == SQLITE_FULL)
+        return makeError(kFail, 11, "08S01", QStringLiteral("General network error. Check your network documentation."));
+    if (prim == SQLITE_READONLY)
+        return makeError(kGeneral, 3906, "42000",
+                         QStringLiteral("Failed to update database because the database is read-only."));
+    if (prim == SQLITE_CONSTRAINT) {
+        const QString verb = verbOf(sql);
+        if (ext == SQLITE_CONSTRAINT_NOTNULL) {
+            // "NOT NULL constraint failed: T.c"
+            const QString tc = after(msg, "failed:");
+            return makeError(kIntegrity, 515, "23000",
+                             QStringLiteral("Cannot insert the value NULL into column '%1', table '%2'; column does not "
+                                            "allow nulls. %3 fails.")
+                                 .arg(tc.section('.', 1), tc.section('.', 0, 0), verb));
+        }
+        if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE) {
+            const QString list = after(msg, "failed:");  // "T.a, T.b"
+            const QString table = list.section('.', 0, 0);
+            QStringList cols;
+            for (const QString &p : list.split(QStringLiteral(", ")))
+                cols << p.section('.', 1);
+            QString index;
+            if (ext == SQLITE_CONSTRAINT_UNIQUE && uniqueIndexNamed(db, table, cols.join(", "), &index))
+                return makeError(kIntegrity, 2601, "23000",
+                                 QStringLiteral("Cannot insert duplicate key row in object 'dbo.%1' with unique index "
+                                                "'%2'.")
+                                     .arg(table, index));
+            return makeError(kIntegrity, 2627, "23000",
+                             QStringLiteral("Violation of PRIMARY KEY constraint 'PK_%1'. Cannot insert duplicate key "
+                                            "in object 'dbo.%1'.")
+                                 .arg(table));
+        }
+        if (ext == SQLITE_CONSTRAINT_CHECK) {
+            const QString name = after(msg, "failed:");
+            if (name.startsWith(QLatin1String("CK_LEN_"), Qt::CaseInsensitive))
+                return makeError(kOverflow, 8152, "22001", QStringLiteral("String or binary data would be truncated."));
+            return makeError(kIntegrity, 547, "23000",
+                             QStringLiteral("The %1 statement conflicted with the CHECK constraint \"%2\".")
+                                 .arg(verb, name));
+        }
+        if (ext == SQLITE_CONSTRAINT_FOREIGNKEY)
+            return makeError(kIntegrity, 547, "23000",
+                             QStringLiteral("The %1 statement conflicted with the FOREIGN KEY constraint.").arg(verb));
+        return makeError(kIntegrity, 547, "23000", msg);
+    }
+    static const struct {
+        const char *prefix;
+        long number, native;
+        const char *state;
+    } fnErrors[] = {
+        {"Conversion failed when converting date", kCantConvert, 241, "22007"},
+        {"Conversion failed when converting", kCantConvert, 245, "22018"},
+        {"Error converting data type", kCantConvert, 8114, "22018"},
+        {"Arithmetic overflow", kGeneral, 8115, "22003"},
+        {"Invalid length parameter", kGeneral, 536, "42000"},
+        {"The invalid escape character", kGeneral, 506, "22019"},
+        {"Type ", kGeneral, 243, "42000"},
+    };
+    for (const auto &f : fnErrors)
+        if (msg.startsWith(QLatin1String(f.prefix)))
+            return makeError(f.number, f.native, QString::fromLatin1(f.state), msg);
+    if (msg.contains(QLatin1String("is not a recognized")))
+        return makeError(kGeneral, 155, "42000", msg);
+    if (msg.startsWith(QLatin1String("no such column:")))
+        return makeError(kGeneral, 207, "42S22", QStringLiteral("Invalid column name '%1'.").arg(after(msg, "no such column:")));
+    if (msg.contains(QLatin1String("has no column named")))
+        return makeError(kGeneral, 207, "42S22",
+                         QStringLiteral("Invalid column name '%1'.").arg(after(msg, "has no column named")));
+    if (msg.startsWith(QLatin1String("no such table:")) || msg.startsWith(QLatin1String("no such view:")))
+        return makeError(kNoTable, 208, "42S02",
+                         QStringLiteral("Invalid object name '%1'.").arg(after(msg, ":").remove(QRegularExpression("^main\\."))));
+    if (msg.contains(QLatin1String("already exists"))) {
+        static const QRegularExpression re(QStringLiteral("(?:table|view|index|trigger) (\\S+) already exists"));
+        const auto m = re.match(msg);
+        return makeError(kGeneral, 2714, "42S01",
+                         QStringLiteral("There is already an object named '%1' in the database.")
+                             .arg(m.hasMatch() ? m.captured(1) : msg));
+    }
+    if (msg.startsWith(QLatin1String("ambiguous column name:")))
+        return makeError(kGeneral, 209, "42000",
+                         QStringLiteral("Ambiguous column name '%1'.").arg(after(msg, "ambiguous column name:")));
+    if (msg.startsWith(QLatin1String("no such function:")))
+        return makeError(kGeneral, 195, "42000",
+                         QStringLiteral("'%1' is not a recognized built-in function name.").arg(after(msg, "no such function:")));
+    if (msg.contains(QLatin1String("syntax error")) || msg.contains(QLatin1String("incomplete input"))) {
+        static const QRegularExpression re(QStringLiteral("near \"(.*)\": syntax error"));
+        const auto m = re.match(msg);
+        return makeError(kGeneral, 102, "42000",
+                         QStringLiteral("Incorrect syntax near '%1'.").arg(m.hasMatch() ? m.captured(1) : QString()));
+    }
+    return makeError(kGeneral, 0, "42000", msg);
+}
+
+// ------------------------------------------------------------- types
+
+int lengthArg(const QString &decl, bool *isMax)
+{
+    static const QRegularExpression re(QStringLiteral("\\(\\s*(\\w+)"));
+    const auto m = re.match(decl);
+    if (!m.hasMatch())
+        return -1;
+    if (m.captured(1).compare("max", Qt::CaseInsensitive) == 0) {
+        *isMax = true;
+        return -1;
+    }
+    return m.captured(1).toInt();
+}
+
+bool looksLikeIsoDate(const unsigned char *t, int n)
+{
+    // "YYYY-MM-DD HH:MM:SS[.fff]"
+    return (n == 19 || n == 23) && t[4] == '-' && t[7] == '-' && t[10] == ' ' && t[13] == ':' && t[16] == ':';
+}
+
+QString columnText(sqlite3_stmt *st, int c)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+}
+
+enum class Read { Text, Integer, Bool, Double, Date, Blob, ByClass };
+
+Read readKind(int type)
+{
+    switch (type) {
+    case adChar: case adVarChar: case adLongVarChar: case adWChar: case adVarWChar: case adLongVarWChar: case adGUID:
+        return Read::Text;
+    case adSmallInt: case adInteger: case adBigInt: case adTinyInt: case adUnsignedTinyInt:
+        return Read::Integer;
+    case adBoolean:
+        return Read::Bool;
+    case adSingle: case adDouble: case adCurrency: case adNumeric: case adDecimal:
+        return Read::Double;
+    case adDBTimeStamp: case adDate: case adDBDate: case adDBTime:
+        return Read::Date;
+    case adBinary: case adVarBinary: case adLongVarBinary:
+        return Read::Blob;
+    default:
+        return Read::ByClass;
+    }
+}
+
+QVariant valueByClass(sqlite3_stmt *st, int c)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, c)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, c));
+    case SQLITE_TEXT: return QVariant(columnText(st, c));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
+    default: return QVariant();
+    }
+}
+
+QVariant readValue(sqlite3_stmt *st, int c, Read kind)
+{
+    const int cls = sqlite3_column_type(st, c);
+    if (cls == SQLITE_NULL)
+        return QVariant();
+    switch (kind) {
+    case Read::Text:
+        return QVariant(columnText(st, c));
+    case Read::Integer:
+        if (cls == SQLITE_TEXT || cls == SQLITE_BLOB)
+            return valueByClass(st, c);
+        return QVariant(qlonglong(sqlite3_column_int64(st, c)));
+    case Read::Bool:
+        if (cls == SQLITE_TEXT) {
+            const QString t = columnText(st, c).trimmed();
+            return QVariant(t.compare("true", Qt::CaseInsensitive) == 0 || (t.toLongLong() != 0));
+        }
+        return QVariant(sqlite3_column_int64(st, c) != 0);
+    case Read::Double:
+        if (cls == SQLITE_TEXT || cls == SQLITE_BLOB)
+            return valueByClass(st, c);
+        return QVariant(sqlite3_column_double(st, c));
+    case Read::Date:
+        if (cls == SQLITE_TEXT) {
+            const QString t = columnText(st, c);
+            if (auto d = ParseSqlDate(t))
+                return QVariant(*d);
+            return QVariant(t);
+        }
+        if (cls == SQLITE_INTEGER || cls == SQLITE_FLOAT) {
+            double d = sqlite3_column_double(st, c);
+            double whole = std::floor(d);
+            return QVariant(QDateTime(QDate(1900, 1, 1), QTime(0, 0))
+                                .addDays(qint64(whole))
+                                .addMSecs(qint64(std::llround((d - whole) * 86400000.0))));
+        }
+        return valueByClass(st, c);
+    case Read::Blob:
+        if (cls == SQLITE_BLOB || cls == SQLITE_TEXT)
+            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
+        return valueByClass(st, c);
+    case Read::ByClass:
+        break;
+    }
+    return valueByClass(st, c);
+}
+
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+void addIdentityFunctions(sqlite3 *db, SqliteEngine *engine);
+
+} // namespace
+
+ColumnInfo ColumnInfoFromDeclaredType(const QString &declared)
+{
+    ColumnInfo c;
+    const QString d = declared.trimmed().toLower();
+    const QString base = d.section(QLatin1Char('('), 0, 0).trimmed();
+    bool isMax = false;
+    int len = lengthArg(d, &isMax);
+    auto text = [&](int type, int longType) {
+        if (isMax) {
+            c.type = longType;
+            c.definedSize = kLongSize;
+        } else {
+            c.type = type;
+            c.definedSize = len > 0 ? len : (type == adChar || type == adWChar ? 1 : 1);
+        }
+    };
+    if (base == "char" || base == "character") text(adChar, adLongVarChar);
+    else if (base == "varchar") text(adVarChar, adLongVarChar);
+    else if (base == "nchar") text(adWChar, adLongVarWChar);
+    else if (base == "nvarchar" || base == "sysname") {
+        text(adVarWChar, adLongVarWChar);
+        if (base == "sysname")
+            c.definedSize = 128;
+    } else if (base == "text") c.type = adLongVarChar, c.definedSize = kLongSize;
+    else if (base == "ntext") c.type = adLongVarWChar, c.definedSize = kLongSize;
+    else if (base == "int" || base == "integer") c.type = adInteger, c.definedSize = 4, c.precision = 10;
+    else if (base == "smallint") c.type = adSmallInt, c.definedSize = 2, c.precision = 5;
+    else if (base == "tinyint") c.type = adUnsignedTinyInt, c.definedSize = 1, c.precision = 3;
+    else if (base == "bigint") c.type = adBigInt, c.definedSize = 8, c.precision = 19;
+    else if (base == "bit" || base == "boolean") c.type = adBoolean, c.definedSize = 2;
+    else if (base == "money") c.type = adCurrency, c.definedSize = 8, c.precision = 19, c.numericScale = 4;
+    else if (base == "smallmoney") c.type = adCurrency, c.definedSize = 4, c.precision = 10, c.numericScale = 4;
+    else if (base == "float" || base == "double" || base == "double precision")
+        c.type = adDouble, c.definedSize = 8, c.precision = 15;
+    else if (base == "real") c.type = adSingle, c.definedSize = 4, c.precision = 7;
+    else if (base == "numeric" || base == "decimal") {
+        c.type = adNumeric;
+        c.definedSize = 19;
+        static const QRegularExpression re(QStringLiteral("\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+))?"));
+        const auto m = re.match(d);
+        c.precision = m.hasMatch() ? m.captured(1).toInt() : 18;
+        c.numericScale = m.hasMatch() && !m.captured(2).isEmpty() ? m.captured(2).toInt() : 0;
+    } else if (base == "datetime" || base == "datetime2") c.type = adDBTimeStamp, c.definedSize = 16, c.precision = 23, c.numericScale = 3;
+    else if (base == "smalldatetime") c.type = adDBTimeStamp, c.definedSize = 16, c.precision = 16;
+    else if (base == "date") c.type = adDBDate, c.definedSize = 6, c.precision = 10;
+    else if (base == "time") c.type = adDBTime, c.definedSize = 6, c.precision = 8;
+    else if (base == "image") c.type = adLongVarBinary, c.definedSize = kLongSize;
+    else if (base == "varbinary") {
+        if (isMax) c.type = adLongVarBinary, c.definedSize = kLongSize;
+        else c.type = adVarBinary, c.definedSize = len > 0 ? len : 1;
+    } else if (base == "binary") c.type = adBinary, c.definedSize = len > 0 ? len : 1;
+    else if (base == "uniqueidentifier") c.type = adGUID, c.definedSize = 16;
+    else if (base == "blob") c.type = adLongVarBinary, c.definedSize = kLongSize;
+    else if (d.contains("int")) c.type = adInteger, c.definedSize = 4, c.precision = 10;
+    else if (d.contains("char") || d.contains("clob") || d.contains("text")) c.type = adVarWChar, c.definedSize = len > 0 ? len : 255;
+    else if (d.contains("real") || d.contains("floa") || d.contains("doub")) c.type = adDouble, c.definedSize = 8, c.precision = 15;
+    else c.type = adEmpty;
+    return c;
+}
+
+struct SqliteEngine::Run {
+    ResultSet first;
+    bool haveFirst = false;
+    long affected = 0;
+    bool anyChange = false;
+};
+
+SqliteEngine::~SqliteEngine() { close(); }
+
+void SqliteEngine::open(const OpenParams &params)
+{
+    close();
+    QString file = params.filePath;
+    dataDir_ = params.dataDir;
+    if (file.isEmpty() && !dataDir_.isEmpty())
+        file = SqliteFileFor(dataDir_, params.database);
+    database_ = params.database.trimmed().isEmpty() ? QFileInfo(file).completeBaseName() : params.database.trimmed();
+    if (dataDir_.isEmpty())
+        dataDir_ = QFileInfo(file).absolutePath();
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        throw EngineFailure(makeError(kFail, 4060, "42000",
+                                      QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
+                                          .arg(database_)));
+    sqlite3 *db = nullptr;
+    const QByteArray path = QFileInfo(file).absoluteFilePath().toUtf8();
+    int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        EngineError e = mapError(db, rc, QString(), false);
+        sqlite3_close(db);
+        throw EngineFailure(e);
+    }
+    db_ = db;
+    sqlite3_extended_result_codes(db_, 1);
+    RegisterSqliteFunctions(db_);
+    installConnectionObjects();
+    dialect_.setMainDatabase(database_);
+    setCommandTimeout(params.commandTimeout);
+    level_ = 0;
+}
+
+void SqliteEngine::installConnectionObjects()
+{
+    addIdentityFunctions(db_, this);
+    sqlite3_update_hook(db_, &SqliteEngine::updateHook, this);
+    sqlite3_progress_handler(db_, 1000, &SqliteEngine::progress, this);
+    plainExec("PRAGMA foreign_keys = ON");
+    // The system catalog the program may query, answered from SQLite's own.
+    plainExec("CREATE TEMP VIEW IF NOT EXISTS sysobjects AS SELECT name COLLATE SQLSRV AS name, rowid AS id, "
+              "CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' WHEN 'trigger' THEN 'TR' END AS xtype, "
+              "CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' WHEN 'trigger' THEN 'TR' END AS type "
+              "FROM main.sqlite_master WHERE type IN ('table','view','trigger') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    plainExec("CREATE TEMP VIEW IF NOT EXISTS QV_SYSOBJECTS AS SELECT name, id AS object_id, xtype AS type, "
+              "CASE xtype WHEN 'U' THEN 'USER_TABLE' WHEN 'V' THEN 'VIEW' ELSE 'SQL_TRIGGER' END AS type_desc "
+              "FROM sysobjects");
+    plainExec("CREATE TEMP VIEW IF NOT EXISTS QV_INFORMATION_SCHEMA_TABLES AS SELECT DB_NAME() AS TABLE_CATALOG, "
+              "'dbo' AS TABLE_SCHEMA, name COLLATE SQLSRV AS TABLE_NAME, CASE type WHEN 'view' THEN 'VIEW' ELSE "
+              "'BASE TABLE' END AS TABLE_TYPE FROM main.sqlite_master WHERE type IN ('table','view') AND name NOT "
+              "LIKE 'sqlite\\_%' ESCAPE '\\'");
+    plainExec("CREATE TEMP VIEW IF NOT EXISTS QV_INFORMATION_SCHEMA_COLUMNS AS SELECT DB_NAME() AS TABLE_CATALOG, "
+              "'dbo' AS TABLE_SCHEMA, m.name COLLATE SQLSRV AS TABLE_NAME, c.name COLLATE SQLSRV AS COLUMN_NAME, "
+              "c.cid + 1 AS ORDINAL_POSITION, c.dflt_value AS COLUMN_DEFAULT, CASE WHEN c.\"notnull\" THEN 'NO' "
+              "ELSE 'YES' END AS IS_NULLABLE, lower(trim(substr(c.type, 1, CASE WHEN instr(c.type, '(') > 0 THEN "
+              "instr(c.type, '(') - 1 ELSE length(c.type) END))) AS DATA_TYPE, CASE WHEN instr(c.type, '(') > 0 "
+              "AND lower(c.type) LIKE '%char%' THEN CAST(substr(c.type, instr(c.type, '(') + 1) AS INTEGER) END "
+              "AS CHARACTER_MAXIMUM_LENGTH FROM main.sqlite_master m JOIN pragma_table_info(m.name) c WHERE "
+              "m.type IN ('table','view') AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+}
+
+void SqliteEngine::close()
+{
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+    attached_.clear();
+    metaCache_.clear();
+    level_ = 0;
+}
+
+void SqliteEngine::plainExec(const char *sql)
+{
+    char *err = nullptr;
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+void SqliteEngine::fail(int rc)
+{
+    EngineError e = mapError(db_, rc, QString(), timedOut_);
+    timedOut_ = false;
+    throw EngineFailure(e);
+}
+
+void SqliteEngine::setCommandTimeout(int seconds)
+{
+    timeoutSeconds_ = seconds < 0 ? 0 : seconds;
+    if (db_)
+        sqlite3_busy_timeout(db_, timeoutSeconds_ == 0 ? 3600 * 1000 : timeoutSeconds_ * 1000);
+}
+
+void SqliteEngine::setDefaultDatabase(const QString &name)
+{
+    // Another database of the folder becomes reachable under its name; the
+    // connection's own file stays main.
+    if (name.trimmed().isEmpty() || name.compare(database_, Qt::CaseInsensitive) == 0)
+        return;
+    attachDatabases({name.trimmed()});
+}
+
+int SqliteEngine::transactionLevel() const { return level_; }
+
+void SqliteEngine::syncTransaction()
+{
+    // A failure SQLite answers with a rollback of its own ends the
+    // transaction, as a severe error does on SQL Server.
+    if (db_ && level_ > 0 && sqlite3_get_autocommit(db_))
+        level_ = 0;
+}
+
+void SqliteEngine::beginTrans()
+{
+    syncTransaction();
+    if (level_ == 0)
+        plainExec("BEGIN");
+    ++level_;
+}
+
+void SqliteEngine::commitTrans()
+{
+    syncTransaction();
+    if (level_ == 0)
+        throw EngineFailure(makeError(kGeneral, 3902, "25000",
+                                      QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.")));
+    if (level_ == 1)
+        plainExec("COMMIT");
+    --level_;
+}
+
+void SqliteEngine::rollbackTrans()
+{
+    syncTransaction();
+    if (level_ == 0)
+        throw EngineFailure(makeError(kGeneral, 3903, "25000",
+                                      QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.")));
+    level_ = 0;
+    plainExec("ROLLBACK");
+}
+
+void SqliteEngine::attachDatabases(const QStringList &names)
+{
+    for (const QString &name : names) {
+        const QString key = name.toUpper();
+        if (attached_.contains(key))
+            continue;
+        const QString file = SqliteFileFor(dataDir_, name);
+        if (file.isEmpty() || !QFileInfo::exists(file))
+            throw EngineFailure(makeError(kGeneral, 911, "42000",
+                                          QStringLiteral("Database '%1' does not exist. Make sure that the name is "
+                                                         "entered correctly.")
+                                              .arg(name)));
+        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = QStringLiteral("ATTACH DATABASE ?1 AS ?2").toUtf8();
+        int rc = sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr);
+        if (rc != SQLITE_OK)
+            fail(rc);
+        const QByteArray f = QFileInfo(file).absoluteFilePath().toUtf8(), n = name.toUtf8();
+        sqlite3_bind_text(st, 1, f.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, n.constData(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            fail(rc);
+        attached_.insert(key);
+    }
+}
+
+void SqliteEngine::updateHook(void *self, int op, const char *, const char *table, long long rowid)
+{
+    auto *e = static_cast<SqliteEngine *>(self);
+    if (op == SQLITE_INSERT)
+        e->lastIdentity_ = QVariant(qlonglong(rowid));
+    if (e->hookTable_.isEmpty())
+        e->hookTable_ = QString::fromUtf8(table);
+    if (e->hookTable_ == QLatin1String(table))
+        e->hookRows_.insert(rowid);
+}
+
+int SqliteEngine::progress(void *self)
+{
+    auto *e = static_cast<SqliteEngine *>(self);
+    if (e->deadline_ != 0 && nowMs() > e->deadline_) {
+        e->timedOut_ = true;
+        return 1;
+    }
+    return 0;
+}
+
+ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
+{
+    if (!db_)
+        throw EngineFailure(makeError(-2146824584, 0, QString(),
+                                      QStringLiteral("Operation is not allowed when the object is closed.")));
+    auto adapted = dialect_.adapt(text);
+    if (!adapted->databases.isEmpty())
+        attachDatabases(adapted->databases);
+    Run run;
+    deadline_ = timeoutSeconds_ > 0 ? nowMs() + qint64(timeoutSeconds_) * 1000 : 0;
+    timedOut_ = false;
+    try {
+        runStatements(adapted->statements, run);
+    } catch (...) {
+        deadline_ = 0;
+        syncTransaction();
+        throw;
+    }
+    deadline_ = 0;
+    syncTransaction();
+    if (recordsAffected)
+        *recordsAffected = run.anyChange ? run.affected : -1;
+    return run.haveFirst ? std::move(run.first) : ResultSet{};
+}
+
+void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run &run)
+{
+    for (const DialectStatement &s : list) {
+        switch (s.kind) {
+        case DialectStatement::Noop:
+            break;
+        case DialectStatement::BeginTrans:
+            beginTrans();
+            break;
+        case DialectStatement::CommitTrans:
+            commitTrans();
+            break;
+        case DialectStatement::RollbackTrans:
+            rollbackTrans();
+            break;
+        case DialectStatement::If: {
+            Run cond;
+            runSql(s.sql, cond);
+            bool yes = cond.haveFirst && !cond.first.rows.empty() && cond.first.rows[0][0].toLongLong() != 0;
+            runStatements(yes ? s.thenPart : s.elsePart, run);
+            break;
+        }
+        case DialectStatement::Sql:
+            runSql(s.sql, run);
+            if (s.changesSchema) {
+                metaCache_.clear();
+                dialect_.clearCache();
+            }
+            break;
+        }
+    }
+}
+
+void SqliteEngine::runSql(const QString &sql, Run &run)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    const char *tail = utf8.constData();
+    const char *end = tail + utf8.size();
+    static const QRegularExpression blanks(QStringLiteral("[\\s(]+"));
+    const QString verb = sql.trimmed().section(blanks, 0, 0).toUpper();
+    while (tail < end) {
+        sqlite3_stmt *st = nullptr;
+        const char *next = nullptr;
+        int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &st, &next);
+        if (rc != SQLITE_OK) {
+            EngineError e = mapError(db_, rc, sql, timedOut_);
+            timedOut_ = false;
+            throw EngineFailure(e);
+        }
+        tail = next;
+        if (!st)
+            continue;  // only blanks or comments were left
+        if (sqlite3_column_count(st) > 0) {
+            ResultSet rs;
+            try {
+                rs = readRows(st);
+            } catch (...) {
+                sqlite3_finalize(st);
+                throw;
+            }
+            sqlite3_finalize(st);
+            if (!run.haveFirst) {
+                run.first = std::move(rs);
+                run.haveFirst = true;
+            }
+            continue;
+        }
+        hookTable_.clear();
+        hookRows_.clear();
+        const qint64 before = sqlite3_total_changes64(db_);
+        rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            EngineError e = mapError(db_, rc, sql, timedOut_);
+            timedOut_ = false;
+            sqlite3_finalize(st);
+            throw EngineFailure(e);
+        }
+        const bool dml = !sqlite3_stmt_readonly(st);
+        const qint64 total = sqlite3_total_changes64(db_) - before;
+        qint64 direct = sqlite3_changes64(db_);
+        sqlite3_finalize(st);
+        if (dml && (verb == "INSERT" || verb == "UPDATE" || verb == "DELETE")) {
+            // A view served by INSTEAD OF triggers reports no direct change:
+            // count the rows of the first table its triggers changed.
+            qint64 n = direct;
+            if (total == 0)
+                n = 0;
+            else if (direct == 0 || direct > total)
+                n = hookRows_.size();
+            run.affected += long(n);
+            run.anyChange = true;
+            lastRowCount_ = n;
+        }
+    }
+}
+
+ResultSet SqliteEngine::readRows(sqlite3_stmt *st)
+{
+    ResultSet rs;
+    rs.returnsRows = true;
+    const int n = sqlite3_column_count(st);
+    rs.columns.resize(size_t(n));
+    std::vector<Read> kinds(static_cast<size_t>(n), Read::ByClass);
+    std::vector<bool> untyped(size_t(n), false);
+    for (int c = 0; c < n; ++c) {
+        ColumnInfo &ci = rs.columns[size_t(c)];
+        const char *decl = sqlite3_column_decltype(st, c);
+        if (decl) {
+            ci = ColumnInfoFromDeclaredType(QString::fromUtf8(decl));
+        } else {
+            ci.type = adEmpty;
+        }
+        ci.name = QString::fromUtf8(sqlite3_column_name(st, c));
+        untyped[size_t(c)] = ci.type == adEmpty;
+        kinds[size_t(c)] = readKind(ci.type);
+        const char *table = sqlite3_column_table_name(st, c);
+        const char *origin = sqlite3_column_origin_name(st, c);
+        const char *dbName = sqlite3_column_database_name(st, c);
+        if (table && origin) {
+            ci.baseTable = QString::fromUtf8(table);
+            ci.baseColumn = QString::fromUtf8(origin);
+            const QString key = QString::fromUtf8(dbName ? dbName : "main") + '.' + ci.baseTable + '.' + ci.baseColumn;
+            ColumnMeta &m = metaCache_[key];
+            if (!m.known) {
+                const char *dtype = nullptr, *coll = nullptr;
+                int notNull = 0, pk = 0, autoinc = 0;
+                if (sqlite3_table_column_metadata(db_, dbName, table, origin, &dtype, &coll, &notNull, &pk, &autoinc)
+                    == SQLITE_OK) {
+                    m.isKey = pk != 0;
+                    m.nullable = notNull == 0;
+                    m.autoIncrement = autoinc != 0
+                                      || (pk != 0 && dtype && QString::fromUtf8(dtype).compare("INTEGER", Qt::CaseInsensitive) == 0);
+                }
+                m.known = true;
+            }
+            ci.isKey = m.isKey;
+            ci.nullable = m.nullable;
+            ci.isAutoIncrement = m.autoIncrement;
+        }
+    }
+    std::vector<int> isoDates(size_t(n), 0);  // untyped: all text values look like dates
+    for (;;) {
+        int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW) {
+            EngineError e = mapError(db_, rc, QString(), timedOut_);
+            timedOut_ = false;
+            throw EngineFailure(e);
+        }
+        std::vector<QVariant> row;
+        row.reserve(size_t(n));
+        for (int c = 0; c < n; ++c) {
+            if (untyped[size_t(c)]) {
+                ColumnInfo &ci = rs.columns[size_t(c)];
+                const int cls = sqlite3_column_type(st, c);
+                if (cls == SQLITE_TEXT) {
+                    const auto *t = sqlite3_column_text(st, c);
+                    int bytes = sqlite3_column_bytes(st, c);
+                    if (isoDates[size_t(c)] >= 0)
+                        isoDates[size_t(c)] = looksLikeIsoDate(t, bytes) ? 1 : -1;
+                    QString s = QString::fromUtf8(reinterpret_cast<const char *>(t), bytes);
+                    ci.definedSize = std::max<long>(ci.definedSize, long(s.size()));
+                    row.push_back(QVariant(s));
+                    continue;
+                }
+                if (cls == SQLITE_INTEGER && ci.type == adEmpty)
+                    ci.type = adInteger;
+                if (cls == SQLITE_INTEGER && (sqlite3_column_int64(st, c) > 2147483647LL || sqlite3_column_int64(st, c) < -2147483648LL))
+                    ci.type = adBigInt;
+                if (cls == SQLITE_FLOAT)
+                    ci.type = adDouble;
+                if (cls == SQLITE_BLOB)
+                    ci.type = adLongVarBinary;
+                row.push_back(valueByClass(st, c));
+                continue;
+            }
+            row.push_back(readValue(st, c, kinds[size_t(c)]));
+        }
+        rs.rows.push_back(std::move(row));
+    }
+    // Expression columns take their type from their values.
+    for (int c = 0; c < n; ++c) {
+        if (!untyped[size_t(c)])
+            continue;
+        ColumnInfo &ci = rs.columns[size_t(c)];
+        if (isoDates[size_t(c)] == 1 && (ci.type == adEmpty)) {
+            ci.type = adDBTimeStamp;
+            ci.definedSize = 16;
+            for (auto &row : rs.rows)
+                if (row[size_t(c)].typeId() == QMetaType::QString)
+                    if (auto d = ParseSqlDate(row[size_t(c)].toString()))
+                        row[size_t(c)] = QVariant(*d);
+            continue;
+        }
+        bool anyText = false;
+        for (const auto &row : rs.rows)
+            anyText = anyText || row[size_t(c)].typeId() == QMetaType::QString;
+        if (anyText || ci.type == adEmpty) {
+            ci.type = adVarWChar;
+            ci.definedSize = std::max<long>(ci.definedSize, 1);
+        }
+        if (ci.type == adInteger)
+            ci.definedSize = 4;
+        else if (ci.type == adBigInt)
+            ci.definedSize = 8;
+        else if (ci.type == adDouble)
+            ci.definedSize = 8, ci.precision = 15;
+    }
+    return rs;
+}
+
+ResultSet SqliteEngine::openSchema(int schema, const QVariantList &restrictions)
+{
+    if (!db_)
+        throw EngineFailure(makeError(-2146824584, 0, QString(),
+                                      QStringLiteral("Operation is not allowed when the object is closed.")));
+    auto restriction = [&](int k) {
+        return k < restrictions.size() && restrictions[k].isValid() && !restrictions[k].isNull()
+                   ? restrictions[k].toString().trimmed()
+                   : QString();
+    };
+    QString catalog = restriction(0);
+    QString schemaName = "main";
+    if (!catalog.isEmpty() && catalog.compare(database_, Qt::CaseInsensitive) != 0) {
+        attachDatabases({catalog});
+        schemaName = catalog;
+    }
+    const QString catalogName = catalog.isEmpty() ? database_ : catalog;
+    const QString table = restriction(2);
+    ResultSet rs;
+    rs.returnsRows = true;
+    auto col = [&](const char *name, int type, long size) {
+        ColumnInfo c;
+        c.name = QString::fromLatin1(name);
+        c.type = type;
+        c.definedSize = size;
+        rs.columns.push_back(c);
+    };
+    // Objects of the database, in name order.
+    struct Obj {
+        QString name, type;
+    };
+    std::vector<Obj> objs;
+    {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT name, type FROM \"%1\".sqlite_master WHERE type IN ('table','view') "
+                                              "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")
+                                   .arg(QString(schemaName).replace('"', "\"\""))
+                                   .toUtf8();
+        int rc = sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr);
+        if (rc != SQLITE_OK)
+            fail(rc);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            Obj o{columnText(st, 0), columnText(st, 1)};
+            if (!table.isEmpty() && o.name.compare(table, Qt::CaseInsensitive) != 0)
+                continue;
+            objs.push_back(o);
+        }
+        sqlite3_finalize(st);
+    }
+    if (schema == adSchemaTables) {
+        const QString type = restriction(3);
+        col("TABLE_CATALOG", adVarWChar, 128);
+        col("TABLE_SCHEMA", adVarWChar, 128);
+        col("TABLE_NAME", adVarWChar, 128);
+        col("TABLE_TYPE", adVarWChar, 32);
+        for (const Obj &o : objs) {
+            const QString t = o.type == "view" ? "VIEW" : "TABLE";
+            if (!type.isEmpty() && type.compare(t, Qt::CaseInsensitive) != 0)
+                continue;
+            rs.rows.push_back({catalogName, QStringLiteral("dbo"), o.name, t});
+        }
+        return rs;
+    }
+    if (schema == adSchemaColumns) {
+        const QString column = restriction(3);
+        col("TABLE_CATALOG", adVarWChar, 128);
+        col("TABLE_SCHEMA", adVarWChar, 128);
+        col("TABLE_NAME", adVarWChar, 128);
+        col("COLUMN_NAME", adVarWChar, 128);
+        col("ORDINAL_POSITION", adInteger, 4);
+        col("COLUMN_HASDEFAULT", adBoolean, 2);
+        col("COLUMN_DEFAULT", adVarWChar, 4000);
+        col("IS_NULLABLE", adBoolean, 2);
+        col("DATA_TYPE", adInteger, 4);
+        col("CHARACTER_MAXIMUM_LENGTH", adInteger, 4);
+        col("NUMERIC_PRECISION", adInteger, 4);
+        col("NUMERIC_SCALE", adInteger, 4);
+        for (const Obj &o : objs) {
+            sqlite3_stmt *st = nullptr;
+            const QByteArray sql = QStringLiteral("SELECT cid, name, type, \"notnull\", dflt_value FROM "
+                                                  "pragma_table_info(?1, ?2)")
+                                       .toUtf8();
+            int rc = sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr);
+            if (rc != SQLITE_OK)
+                fail(rc);
+            const QByteArray tn = o.name.toUtf8(), sn = schemaName.toUtf8();
+            sqlite3_bind_text(st, 1, tn.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, sn.constData(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const QString name = columnText(st, 1);
+                if (!column.isEmpty() && name.compare(column, Qt::CaseInsensitive) != 0)
+                    continue;
+                const ColumnInfo ci = ColumnInfoFromDeclaredType(columnText(st, 2));
+                const bool isText = readKind(ci.type) == Read::Text;
+                const bool hasDefault = sqlite3_column_type(st, 4) != SQLITE_NULL;
+                rs.rows.push_back({catalogName, QStringLiteral("dbo"), o.name, name,
+                                   QVariant(qlonglong(sqlite3_column_int(st, 0) + 1)), QVariant(hasDefault),
+                                   hasDefault ? QVariant(columnText(st, 4)) : QVariant(),
+                                   QVariant(sqlite3_column_int(st, 3) == 0), QVariant(qlonglong(ci.type)),
+                                   isText ? QVariant(qlonglong(ci.definedSize)) : QVariant(),
+                                   ci.precision > 0 ? QVariant(qlonglong(ci.precision)) : QVariant(),
+                                   ci.type == adNumeric || ci.type == adCurrency ? QVariant(qlonglong(ci.numericScale))
+                                                                                 : QVariant()});
+            }
+            sqlite3_finalize(st);
+        }
+        return rs;
+    }
+    throw EngineFailure(makeError(-2146825037, 0, QString(),
+                                  QStringLiteral("Object or provider is not capable of performing requested operation.")));
+}
+
+struct SqliteEngineAccess {
+    static QVariant identity(SqliteEngine *e) { return e->lastIdentity_; }
+    static long long rowCount(SqliteEngine *e) { return e->lastRowCount_; }
+    static int level(SqliteEngine *e) { return e->level_; }
+    static QString name(SqliteEngine *e) { return e->database_; }
+};
+
+namespace {
+
+void fnIdentity(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    auto *e = static_cast<SqliteEngine *>(sqlite3_user_data(ctx));
+    const QVariant v = SqliteEngineAccess::identity(e);
+    if (!v.isValid())
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, v.toLongLong());
+}
+
+void fnRowCount(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    sqlite3_result_int64(ctx, SqliteEngineAccess::rowCount(static_cast<SqliteEngine *>(sqlite3_user_data(ctx))));
+}
+
+void fnTranCount(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    sqlite3_result_int(ctx, SqliteEngineAccess::level(static_cast<SqliteEngine *>(sqlite3_user_data(ctx))));
+}
+
+void fnDbName(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const QByteArray n = SqliteEngineAccess::name(static_cast<SqliteEngine *>(sqlite3_user_data(ctx))).toUtf8();
+    sqlite3_result_text(ctx, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+}
+
+void addIdentityFunctions(sqlite3 *db, SqliteEngine *engine)
+{
+    sqlite3_create_function_v2(db, "QV_IDENTITY", 0, SQLITE_UTF8, engine, fnIdentity, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "QV_ROWCOUNT", 0, SQLITE_UTF8, engine, fnRowCount, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "QV_TRANCOUNT", 0, SQLITE_UTF8, engine, fnTranCount, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "DB_NAME", 0, SQLITE_UTF8, engine, fnDbName, nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+} // namespace ado

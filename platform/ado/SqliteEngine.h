@@ -1,0 +1,92 @@
+#pragma once
+// The embedded engine: one SQLite file per database name, spoken to in SQL
+// Server's dialect (SqlServerDialect), with SQL Server's functions and
+// collation (SqliteFunctions), SQL Server's error numbers and ADO's field
+// types taken from the declared column types.
+#include "platform/ado/Engine.h"
+#include "platform/ado/SqlServerDialect.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ado {
+
+// ADO type, size, precision and scale of a declared SQL Server type
+// ("char(25)", "money", "numeric(18,4)", "datetime" ...).
+ColumnInfo ColumnInfoFromDeclaredType(const QString &declared);
+
+class SqliteEngine : public Engine {
+public:
+    SqliteEngine() = default;
+    ~SqliteEngine() override;
+
+    // Opens params.filePath (the factory's <dataDir>/<NAME>.db); the file
+    // must exist, as a SQL Server database must. params.dataDir serves
+    // other databases named in statements.
+    void open(const OpenParams &params) override;
+    void close() override;
+    bool isOpen() const override { return db_ != nullptr; }
+
+    ResultSet execute(const QString &text, long *recordsAffected) override;
+
+    void beginTrans() override;
+    void commitTrans() override;
+    void rollbackTrans() override;
+    int transactionLevel() const override;
+
+    void setCommandTimeout(int seconds) override;
+    void setDefaultDatabase(const QString &name) override;
+    QString defaultDatabase() const override { return database_; }
+
+    ResultSet openSchema(int schema, const QVariantList &restrictions) override;
+    QString providerName() const override { return QStringLiteral("SQLOLEDB.1"); }
+
+    sqlite3 *handle() const { return db_; }
+    SqlServerDialect &dialect() { return dialect_; }
+
+private:
+    struct Run;
+    void runStatements(const std::vector<DialectStatement> &list, Run &run);
+    void runSql(const QString &sql, Run &run);
+    ResultSet readRows(sqlite3_stmt *st);
+    void attachDatabases(const QStringList &names);
+    void plainExec(const char *sql);
+    [[noreturn]] void fail(int rc);
+    void syncTransaction();
+    void installConnectionObjects();
+
+    static void updateHook(void *self, int op, const char *db, const char *table, long long rowid);
+    static int progress(void *self);
+
+    sqlite3 *db_ = nullptr;
+    QString database_;
+    QString dataDir_;
+    QSet<QString> attached_;
+    SqlServerDialect dialect_;
+    int level_ = 0;
+    int timeoutSeconds_ = 30;
+    qint64 deadline_ = 0;       // ms since epoch; 0 when no statement runs
+    bool timedOut_ = false;
+
+    // Changes seen by the update hook during one statement.
+    QVariant lastIdentity_;
+    long long lastRowCount_ = 0;
+    QString hookTable_;
+    QSet<long long> hookRows_;
+
+    struct ColumnMeta {
+        bool known = false;
+        bool isKey = false;
+        bool autoIncrement = false;
+        bool nullable = true;
+    };
+    QHash<QString, ColumnMeta> metaCache_;
+
+    friend struct SqliteEngineAccess;
+};
+
+} // namespace ado
