@@ -5,9 +5,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -109,6 +112,36 @@ TEST(QtBackend, InputBoxGivesTheTextOrEmptyWhenCancelled)
         dlg.reject();
     });
     EXPECT_EQ(backend.inputBox(QStringLiteral("destino"), QStringLiteral("t"), QString()), QString());
+}
+
+TEST(QtBackend, FileDialogTakesTheCommonDialogsFilterAndIndex)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("foto.jpg"));
+    QFile(file).open(QIODevice::WriteOnly);
+    ui::qt::QtBackend backend;
+    ui::FileDialogRequest req;
+    req.title = QStringLiteral("Buscar Archivos");
+    req.filter = QStringLiteral("Imagenes|*.jpg;*.bmp|Todos|*.*");
+    req.filterIndex = 2;
+    req.initialDir = dir.path();
+    QStringList filters;
+    QString selected;
+    QString title;
+    WhenShown<QFileDialog>([&](QFileDialog &dlg) {
+        filters = dlg.nameFilters();
+        selected = dlg.selectedNameFilter();
+        title = dlg.windowTitle();
+        dlg.selectFile(file);
+        QMetaObject::invokeMethod(&dlg, "accept");
+    });
+    EXPECT_EQ(backend.fileDialog(req), file);
+    EXPECT_EQ(filters, QStringList({QStringLiteral("Imagenes (*.jpg *.bmp)"), QStringLiteral("Todos (*.*)")}));
+    EXPECT_EQ(selected, QStringLiteral("Todos (*.*)"));
+    EXPECT_EQ(title, QStringLiteral("Buscar Archivos"));
+
+    WhenShown<QFileDialog>([](QFileDialog &dlg) { dlg.reject(); });
+    EXPECT_EQ(backend.fileDialog(req), QString());
 }
 
 TEST(QtBackend, RunModalReturnsWhenTheFormHides)
