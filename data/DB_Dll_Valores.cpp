@@ -1,0 +1,274 @@
+// DB_Dll: SQL literals, field-type tests, object names and schema checks.
+#include "data/DB_Dll.h"
+
+#include "platform/vb/ErrorTail.h"
+#include "platform/vb/Regional.h"
+
+#include <QDateTime>
+#include <cmath>
+
+bool DB_Dll::adodate(int t)
+{
+    return t == 7 || t == 133 || t == 134 || t == 135 || t == 137 || t == 64;
+}
+
+bool DB_Dll::ADOText(int t)
+{
+    return t == 8 || t == 129 || t == 130 || t == 200 || t == 201 || t == 202 || t == 203;
+}
+
+bool DB_Dll::ADONumeric(int t)
+{
+    switch (t) {
+    case 2: case 3: case 4: case 5: case 14: case 16: case 17: case 18: case 19: case 20: case 21: case 131:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DB_Dll::ADOCurrency(int t) { return t == 6; }
+bool DB_Dll::ADOBoolean(int t) { return t == 11; }
+
+QString DB_Dll::ADOComilla(int t)
+{
+    return adodate(t) || ADOText(t) ? QStringLiteral("'") : QString();
+}
+
+QString DB_Dll::stSTF(QString &rsName, short rnPart)
+{
+    const qsizetype p = rsName.indexOf(QLatin1Char('.'));
+    if (p < 0)
+        return rsName;
+    if (rsName.count(QLatin1Char('.')) >= 2) {
+        rsName = rsName.mid(p + 1);
+        return rsName;
+    }
+    return rnPart ? rsName.mid(p + 1) : rsName.left(p);
+}
+
+QString DB_Dll::AddBrackets(const QString &n)
+{
+    return n.contains(QLatin1Char(' ')) && !n.startsWith(QLatin1Char('[')) ? QLatin1Char('[') + n + QLatin1Char(']') : n;
+}
+
+QString DB_Dll::StripConnect(const QString &n)
+{
+    const qsizetype p = n.indexOf(QLatin1String("->"));
+    if (p < 0)
+        return n;
+    if (p < 1)
+        throw vb::ErrorVB(vb::err::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
+    return n.left(p - 1);
+}
+
+QString DB_Dll::StripBrackets(const QString &n)
+{
+    if (!n.startsWith(QLatin1Char('[')))
+        return n;
+    if (n.size() < 2)
+        throw vb::ErrorVB(vb::err::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
+    return n.mid(1, n.size() - 2);
+}
+
+QString DB_Dll::StripOwner(QString &n)
+{
+    const qsizetype p = n.indexOf(QLatin1Char('.'));
+    if (p >= 0)
+        n = n.mid(p + 1);
+    return n;
+}
+
+QString DB_Dll::StripFileName(const QString &ruta)
+{
+    const qsizetype p = std::max(ruta.lastIndexOf(QLatin1Char('\\')), ruta.lastIndexOf(QLatin1Char('/')));
+    return p < 0 ? QString() : ruta.left(p);
+}
+
+namespace {
+
+// The amount a money text gives under the regional settings (the form the
+// operator types), rounded to four decimals; plain numbers pass as they are.
+double montoDe(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::LongLong:
+    case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::Long:
+        return std::round(v.toDouble() * 10000.0) / 10000.0;
+    case QMetaType::Bool:
+        return v.toBool() ? -1 : 0;
+    default:
+        break;
+    }
+    const vb::Regional &r = vb::CurrentRegional();
+    QString t = v.toString().trimmed();
+    t.remove(r.currencySymbol);
+    if (r.thousands != r.decimal)
+        t.remove(r.thousands);
+    t.replace(r.decimal, QLatin1Char('.'));
+    return std::round(data::Val(t) * 10000.0) / 10000.0;
+}
+
+} // namespace
+
+QString DB_Dll::SQLValue(const QVariant &Valor, const QString &Tipo) const
+{
+    const bool nulo = !Valor.isValid() || Valor.isNull();
+    if (Tipo == QLatin1String("@"))
+        return nulo ? QStringLiteral("0") : data::DialectoSql::LiteralNumero(montoDe(Valor));
+    if (nulo)
+        return QStringLiteral("NULL");
+    if (Tipo == QLatin1String("'")) {
+        const int id = Valor.metaType().id();
+        if (id == QMetaType::QDateTime || id == QMetaType::QDate)
+            return Dialecto().LiteralFecha(Valor.toDateTime());
+        return data::DialectoSql::LiteralTexto(data::TextoCampo(Valor));
+    }
+    return data::TextoCampo(Valor);
+}
+
+void DB_Dll::AddField(const QString &Tabla, const QString &Campo, const QString &Tipo, bool PermiteNulos,
+                      const QVariant &ValorDefault)
+{
+    auto informe = [&](const vb::ErrorVB &e, const QString &r) { return gConexion->TratamientoErrores(&e, std::nullopt, r); };
+    vb::Tail tail(QStringLiteral("errAddField"), informe);
+    tail.step([&] {
+        const QString nulos = PermiteNulos ? QStringLiteral(" Null ") : QStringLiteral(" Not Null ");
+        const QString defecto = ValorDefault.isValid()
+            ? QStringLiteral(" CONSTRAINT DF_") + Tabla.trimmed() + QLatin1Char('_') + Campo.trimmed()
+                + QStringLiteral(" DEFAULT (") + data::TextoCampo(ValorDefault) + QLatin1Char(')')
+            : QString();
+        QString sql = QStringLiteral("ALTER TABLE dbo.") + Tabla + QStringLiteral(" ADD ") + Campo + QLatin1Char(' ')
+            + Tipo + nulos + defecto;
+        EjecutaConsultaSQL(sql);
+    });
+}
+
+bool DB_Dll::ExisteTablaDB(const QString &Tabla)
+{
+    bool hallada = false;
+    auto informe = [&](const vb::ErrorVB &e, const QString &r) { return gConexion->TratamientoErrores(&e, std::nullopt, r); };
+    vb::Tail tail(QStringLiteral("VerificaCampos"), informe);
+    tail.step([&] {
+        ado::Recordset rs = gCnn.OpenSchema(ado::adSchemaTables);
+        const QString buscada = Tabla.trimmed();
+        for (; !rs.Eof(); rs.MoveNext()) {
+            if (data::TextoCampo(rs.Fields(QStringLiteral("TABLE_NAME")).Value()).trimmed().compare(
+                    buscada, Qt::CaseInsensitive) == 0) {
+                hallada = true;
+                break;
+            }
+        }
+        rs.Close();
+    });
+    return hallada;
+}
+
+bool DB_Dll::ExisteCampoDB(const QString &Tabla, const QString &Campo)
+{
+    if (gConexion->gProveedor.contains(QLatin1String("ORACLE"), Qt::CaseInsensitive))
+        return true;
+    bool hallado = false;
+    auto informe = [&](const vb::ErrorVB &e, const QString &r) { return gConexion->TratamientoErrores(&e, std::nullopt, r); };
+    vb::Tail tail(QStringLiteral("VerificaCampos"), informe);
+    tail.step([&] {
+        const QVariantList restricciones{gDBName.isEmpty() ? QVariant() : QVariant(gDBName), QVariant(), Tabla, QVariant()};
+        ado::Recordset rs = gCnn.OpenSchema(ado::adSchemaColumns, restricciones);
+        const QString buscado = Campo.trimmed();
+        for (; !rs.Eof(); rs.MoveNext()) {
+            if (data::TextoCampo(rs.Fields(QStringLiteral("COLUMN_NAME")).Value()).trimmed().compare(
+                    buscado, Qt::CaseInsensitive) == 0) {
+                hallado = true;
+                break;
+            }
+        }
+        rs.Close();
+    });
+    return hallado;
+}
+
+bool DB_Dll::VerCampoDB(const QString &Tabla, const QString &Campo, bool Agregar, const QString &Tipo,
+                        bool PermiteNulos, const QVariant &ValorDefault)
+{
+    if (ExisteTablaDB(Tabla) && !ExisteCampoDB(Tabla, Campo) && Agregar)
+        AddField(Tabla, Campo, Tipo, PermiteNulos, ValorDefault);
+    return true;
+}
+
+namespace data {
+
+QString TextoCampo(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return DialectoSql::LiteralNumero(v.toDouble());
+    case QMetaType::QDateTime: {
+        const QDateTime d = v.toDateTime();
+        return d.time() == QTime(0, 0) ? d.toString(QStringLiteral("dd/MM/yyyy"))
+                                        : d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    default:
+        return v.toString();
+    }
+}
+
+double Val(const QString &texto)
+{
+    QString s;
+    for (QChar c : texto)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+            s += c;
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    QString num;
+    if (i < n && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
+        num += s[i++];
+    bool digitos = false, punto = false;
+    while (i < n && (s[i].isDigit() || (s[i] == QLatin1Char('.') && !punto))) {
+        if (s[i] == QLatin1Char('.'))
+            punto = true;
+        else
+            digitos = true;
+        num += s[i++];
+    }
+    if (!digitos)
+        return 0;
+    if (i < n && (s[i] == QLatin1Char('E') || s[i] == QLatin1Char('e') || s[i] == QLatin1Char('D')
+                  || s[i] == QLatin1Char('d'))) {
+        qsizetype j = i + 1;
+        QString exp = QStringLiteral("e");
+        if (j < n && (s[j] == QLatin1Char('-') || s[j] == QLatin1Char('+')))
+            exp += s[j++];
+        if (j < n && s[j].isDigit()) {
+            while (j < n && s[j].isDigit())
+                exp += s[j++];
+            num += exp;
+        }
+    }
+    return num.toDouble();
+}
+
+bool EsVerdadero(const QString &texto, bool porDefecto)
+{
+    static const char *const falsos[] = {"FALSE", "FALSO", "0", "NO", "N"};
+    static const char *const verdaderos[] = {"TRUE", "VERDADERO", "-1", "1", "SI", "S"};
+    if (porDefecto) {
+        for (const char *f : falsos)
+            if (texto.compare(QLatin1String(f), Qt::CaseInsensitive) == 0)
+                return false;
+        return true;
+    }
+    for (const char *v : verdaderos)
+        if (texto.compare(QLatin1String(v), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace data

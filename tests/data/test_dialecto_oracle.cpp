@@ -1,0 +1,129 @@
+// The Oracle form of statements and scripts, and the literal forms of each engine.
+#include "data/DB_Dll.h"
+#include "data/DialectoSql.h"
+
+#include <gtest/gtest.h>
+
+using data::DialectoOracle;
+using data::DialectoSql;
+using data::PasoScriptOracle;
+
+namespace {
+
+struct Caso {
+    const char *sql;
+    const char *oracle;
+};
+
+const Caso kCasos[] = {
+    // The rules' own examples.
+    {"SELECT TOP 1 * FROM T WHERE A = 1 ORDER BY B", "SELECT  * FROM T WHERE A = 1    AND ROWNUM <= 1  ORDER BY B"},
+    {"SELECT TOP 10 CODIGO FROM T", "SELECT  CODIGO FROM T  WHERE ROWNUM <= 10  "},
+    {"SELECT X FROM T WHERE [FECHA DESDE] <= '31/12/2023'",
+     "SELECT X FROM T WHERE \"FECHA DESDE\" <= TO_DATE('31/12/2023','DD/MM/YYYY')"},
+    {"SELECT A FROM T WHERE NOMBRE = ''", "SELECT A FROM T WHERE NOMBRE  IS NULL "},
+    {"SELECT CONVERT(INT,X) FROM T", "SELECT TO_NUMBER(X) FROM T"},
+    {"SELECT CONVERT( INT, X) FROM T", "SELECT CONVERT( INT, X) FROM T"},
+    {"SELECT CONVERT(NVARCHAR,FECHA,103) FROM T", "SELECT TO_CHAR(FECHA,'DD/MM/YYYY') FROM T"},
+    {"len", "LENGTH"},
+    {"LEN(X)", "LEN(X)"},
+    {"SELECT LEN (A) FROM T", "SELECT LENGTH(A) FROM T"},
+    {"SELECT SUBSTRING(A,1,2), ISNULL(B,0) FROM T", "SELECT SUBSTR(A,1,2), NVL(B,0) FROM T"},
+    // The time of a date-time literal is kept.
+    {"SELECT X FROM T WHERE F = '2023-05-01 10:30'",
+     "SELECT X FROM T WHERE F = TO_DATE('01/05/2023 10:30:00','DD/MM/YYYY HH24:MI:SS')"},
+    {"SELECT X FROM T WHERE F >= '01/02/2024 08:15:30'",
+     "SELECT X FROM T WHERE F >= TO_DATE('01/02/2024 08:15:30','DD/MM/YYYY HH24:MI:SS')"},
+    // Not dates: an impossible day, a code of digits, a date already converted.
+    {"SELECT X FROM T WHERE C = '31/02/2023'", "SELECT X FROM T WHERE C = '31/02/2023'"},
+    {"SELECT X FROM T WHERE C = '20230101'", "SELECT X FROM T WHERE C = '20230101'"},
+    {"SELECT X FROM T WHERE F = TO_DATE('31/12/2023','DD/MM/YYYY')",
+     "SELECT X FROM T WHERE F = TO_DATE('31/12/2023','DD/MM/YYYY')"},
+    // TOP only as the word after SELECT [DISTINCT], never in a name or a literal.
+    {"SELECT DESKTOP FROM T", "SELECT DESKTOP FROM T"},
+    {"SELECT A FROM T WHERE B = 'TOP 5 '", "SELECT A FROM T WHERE B = 'TOP 5 '"},
+    {"SELECT DISTINCT TOP 5 A FROM T", "SELECT DISTINCT  A FROM T  WHERE ROWNUM <= 5  "},
+    {"SELECT TOP 3 A, COUNT(*) FROM T GROUP BY A", "SELECT  A, COUNT(*) FROM T    WHERE ROWNUM <= 3 GROUP BY A "},
+    // Brackets and empty comparisons inside literals stay.
+    {"SELECT A FROM T WHERE B = '[x] = '''", "SELECT A FROM T WHERE B = '[x] = '''"},
+    {"SELECT A FROM T WHERE B >= ''", "SELECT A FROM T WHERE B >= ''"},
+    // CHARINDEX(a, b) searches a in b: INSTR takes them the other way round.
+    {"SELECT CHARINDEX('e', IDARTICULO) FROM T", "SELECT InStr(IDARTICULO, 'e') FROM T"},
+    {"SELECT A FROM T WHERE CHARINDEX(',', SUBSTRING(B,1,3)) = 0",
+     "SELECT A FROM T WHERE InStr(SUBSTR(B,1,3), ',') = 0"},
+    // Table hints go; GETDATE becomes SYSDATE, from DUAL when nothing else is read.
+    {"SELECT * FROM T with(nolock)  WHERE A = 1", "SELECT * FROM T    WHERE A = 1"},
+    {"SELECT * FROM T WITH (NOLOCK, ROWLOCK) WHERE A = 1", "SELECT * FROM T   WHERE A = 1"},
+    {"select  getDate() as fecha", "select  SYSDATE as fecha FROM DUAL"},
+    {"SELECT A FROM T WHERE F < GETDATE()", "SELECT A FROM T WHERE F < SYSDATE"},
+    // The existence check's own text.
+    {"SELECT TOP 1  * FROM V_MA_ARTICULOS with(nolock)  WHERE LTRIM(RTRIM(IDARTICULO)) ='12'",
+     "SELECT   * FROM V_MA_ARTICULOS    WHERE LTRIM(RTRIM(IDARTICULO)) ='12'  AND ROWNUM <= 1  "},
+};
+
+} // namespace
+
+TEST(DialectoOracle, TraduceCadaSentenciaDeLaTabla)
+{
+    const DialectoOracle d;
+    for (const Caso &c : kCasos)
+        EXPECT_EQ(d.Traduce(QString::fromUtf8(c.sql)), QString::fromUtf8(c.oracle)) << c.sql;
+}
+
+TEST(DialectoOracle, LaConexionEsOraclePorSuProveedorNoPorUnNombre)
+{
+    DB_Dll db;
+    const QString top = QStringLiteral("SELECT TOP 1 A FROM T");
+    db.gConnString = QStringLiteral("PROVIDER=SQLOLEDB;Server=s;Database =ORACLE_TEST;UId=u;Pwd=p;");
+    EXPECT_EQ(db.ORACLE_Dicc(top), top);
+    EXPECT_FALSE(db.Dialecto().EsOracle());
+    db.gConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=XE;User Id=u;Password=p;");
+    EXPECT_TRUE(db.Dialecto().EsOracle());
+    EXPECT_EQ(db.ORACLE_Dicc(top), QStringLiteral("SELECT  A FROM T  WHERE ROWNUM <= 1  "));
+}
+
+TEST(DialectoOracle, ParteElScriptSoloFueraDeLiterales)
+{
+    const QString script = QStringLiteral("BEGIN TRANSACTION \r\r\rINSERT INTO T (A) VALUES ('DELETE ME; UPDATE X')"
+                                          "\rUPDATE T SET A = 'x\rGO\ry' WHERE B = 1\r");
+    const auto pasos = DialectoOracle::PartirScript(script);
+    ASSERT_EQ(pasos.size(), 3u);
+    EXPECT_EQ(pasos[0].tipo, PasoScriptOracle::Iniciar);
+    EXPECT_EQ(pasos[1].tipo, PasoScriptOracle::Sentencia);
+    EXPECT_EQ(pasos[1].sql, QStringLiteral("INSERT INTO T (A) VALUES ('DELETE ME; UPDATE X')"));
+    EXPECT_EQ(pasos[2].sql, QStringLiteral("UPDATE T SET A = 'x\rGO\ry' WHERE B = 1"));
+
+    EXPECT_TRUE(DialectoOracle::PartirScript(QStringLiteral("SET NOCOUNT ON")).empty());
+    const auto fin = DialectoOracle::PartirScript(QStringLiteral("COMMIT TRANSACTION"));
+    ASSERT_EQ(fin.size(), 1u);
+    EXPECT_EQ(fin[0].tipo, PasoScriptOracle::Confirmar);
+    const auto atras = DialectoOracle::PartirScript(QStringLiteral("ROLLBACK TRANSACTION"));
+    ASSERT_EQ(atras.size(), 1u);
+    EXPECT_EQ(atras[0].tipo, PasoScriptOracle::Deshacer);
+
+    const auto si = DialectoOracle::PartirScript(
+        QStringLiteral("IF NOT EXISTS (SELECT 1 FROM X) CREATE TABLE Y (A INT)"));
+    ASSERT_EQ(si.size(), 2u);
+    EXPECT_TRUE(DialectoOracle::LimpiaSentencia(si[0].sql).isEmpty());
+    EXPECT_EQ(DialectoOracle::LimpiaSentencia(si[1].sql), QStringLiteral("CREATE TABLE Y (A INT)"));
+}
+
+TEST(DialectoOracle, AdaptaTopDelModuloLimitaConWhere)
+{
+    EXPECT_EQ(DialectoOracle::AdaptaTop(QStringLiteral("Select TOP 1 * from Control_Acceso  with(nolock) ")),
+              QStringLiteral("Select  *  from Control_Acceso  with(nolock)  WHERE ROWNUM <=  1 "));
+}
+
+TEST(Literales, NoDependenDeLaConfiguracionRegional)
+{
+    const QDateTime f(QDate(2023, 12, 31), QTime(10, 30, 5));
+    EXPECT_EQ(DialectoSql::Para(DialectoSql::Motor::SqlServer).LiteralFecha(f), QStringLiteral("'20231231 10:30:05'"));
+    EXPECT_EQ(DialectoSql::Para(DialectoSql::Motor::Embebido).LiteralFecha(f),
+              QStringLiteral("'2023-12-31 10:30:05'"));
+    EXPECT_EQ(DialectoSql::Para(DialectoSql::Motor::Oracle).LiteralFecha(f),
+              QStringLiteral("TO_DATE('31/12/2023 10:30:05','DD/MM/YYYY HH24:MI:SS')"));
+    EXPECT_EQ(DialectoSql::LiteralNumero(1234.5), QStringLiteral("1234.5"));
+    EXPECT_EQ(DialectoSql::LiteralNumero(1234567.0), QStringLiteral("1234567"));
+    EXPECT_EQ(DialectoSql::LiteralNumero(-0.125), QStringLiteral("-0.125"));
+    EXPECT_EQ(DialectoSql::LiteralTexto(QStringLiteral("D'ARCO")), QStringLiteral("'D''ARCO'"));
+}
