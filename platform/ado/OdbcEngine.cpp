@@ -314,7 +314,9 @@ void OdbcEngine::open(const OpenParams &params)
             throw EngineFailure(e);
         }
         const QVariant h = db.driver()->handle();
-        if (h.isValid() && qstrcmp(h.typeName(), "SQLHANDLE") == 0)
+        // Qt hands the HDBC over as a variant holding an SQLHANDLE (void*).
+        if (h.isValid() && h.metaType().sizeOf() == static_cast<qsizetype>(sizeof(SQLHANDLE))
+            && (qstrcmp(h.typeName(), "SQLHANDLE") == 0 || qstrcmp(h.typeName(), "void*") == 0))
             d->hdbc = *static_cast<const SQLHANDLE *>(h.constData());
     }
     if (d->hdbc == SQL_NULL_HDBC) {
