@@ -26,7 +26,7 @@ bool Tail::run(std::initializer_list<std::function<void()>> steps)
 
 bool Tail::decide(const ErrorVB &e)
 {
-    lastError_ = e;
+    lastError_ = std::make_shared<const ErrorVB>(e);
     if (skipping_)
         return false;
     // A tail without a report cannot ask anyone: leaving is the only safe answer.

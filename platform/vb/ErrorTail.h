@@ -22,6 +22,7 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -81,8 +82,9 @@ public:
     explicit operator bool() const { return !left_; }
 
     const QString &routine() const { return routine_; }
-    // The last error a step raised (reported or skipped), like VB's Err.
-    const std::optional<ErrorVB> &lastError() const { return lastError_; }
+    // The last error a step raised (reported or skipped), like VB's Err;
+    // null when none.
+    const ErrorVB *lastError() const { return lastError_.get(); }
     long errNumber() const { return lastError_ ? lastError_->Number() : 0; }
     void clearError() { lastError_.reset(); }
     // The answer the report gave to the last reported error (0 before any).
@@ -98,7 +100,7 @@ private:
     bool skipping_ = false;
     bool left_ = false;
     int lastAnswer_ = 0;
-    std::optional<ErrorVB> lastError_;
+    std::shared_ptr<const ErrorVB> lastError_;
 };
 
 } // namespace vb

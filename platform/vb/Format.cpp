@@ -76,8 +76,11 @@ bool hasDateToken(const QString &p)
 bool isTextPattern(const QString &p)
 {
     bool found = false;
-    scanUnquoted(p, [&](QChar c) { found = found || c == QLatin1Char('@') || c == QLatin1Char('&'); });
-    return found && !hasNumberPlaceholder(p);
+    scanUnquoted(p, [&](QChar c) {
+        found = found || c == QLatin1Char('@') || c == QLatin1Char('&') || c == QLatin1Char('<') ||
+                c == QLatin1Char('>');
+    });
+    return found && !hasNumberPlaceholder(p) && !hasDateToken(p);
 }
 
 // ---- numbers -------------------------------------------------------------
