@@ -3,11 +3,7 @@
 #include "platform/ado/AdoConstants.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/OdbcEngine.h"
-
-#if __has_include("platform/ado/SqliteEngine.h")
 #include "platform/ado/SqliteEngine.h"
-#define QV_HAVE_SQLITE_ENGINE 1
-#endif
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,11 +27,7 @@ std::unique_ptr<Engine> newEngine(EngineKind kind)
     case EngineKind::Odbc:
         return std::make_unique<OdbcEngine>();
     case EngineKind::Sqlite:
-#ifdef QV_HAVE_SQLITE_ENGINE
         return std::make_unique<SqliteEngine>();
-#else
-        return nullptr;
-#endif
     }
     return nullptr;
 }
