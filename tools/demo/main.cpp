@@ -1,0 +1,58 @@
+// qv_demo DATA_DIR [ARTICLES] [PROGRAM_DIR]
+//   Writes every database of the demo into DATA_DIR (main database, the
+//   statistics database, two points of sale and the company group), with
+//   ARTICLES articles (2,000 by default) and, when PROGRAM_DIR is given, the
+//   demo pictures under it. Existing files are replaced.
+// qv_demo --main FILE ARTICLES
+//   Writes one main database of the given size (benchmarks).
+#include "platform/ado/EmbeddedDatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <cstdio>
+
+static int usage()
+{
+    std::fprintf(stderr, "usage: qv_demo DATA_DIR [ARTICLES] [PROGRAM_DIR]\n"
+                         "       qv_demo --main FILE ARTICLES\n");
+    return 2;
+}
+
+static bool count(const QString &text, int *out)
+{
+    bool ok = false;
+    *out = text.toInt(&ok);
+    return ok && *out >= 0;
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        if (!args.isEmpty() && args.first() == QLatin1String("--main")) {
+            ado::EmbeddedOptions o;
+            o.demoData = true;
+            if (args.size() != 3 || !count(args.at(2), &o.articleCount))
+                return usage();
+            ado::CreateEmbeddedDatabase(args.at(1), ado::EmbeddedKind::Main, o);
+        } else {
+            if (args.isEmpty() || args.size() > 3)
+                return usage();
+            ado::DemoOptions o;
+            if (args.size() > 1 && !count(args.at(1), &o.articleCount))
+                return usage();
+            if (args.size() > 2)
+                o.programDir = args.at(2);
+            ado::CreateDemoDatabases(args.at(0), o);
+        }
+    } catch (const ado::EmbeddedDatabaseError &e) {
+        std::fprintf(stderr, "qv_demo: %s\n", e.what());
+        return 1;
+    }
+    std::printf("done in %.1f s\n", double(timer.elapsed()) / 1000.0);
+    return 0;
+}
