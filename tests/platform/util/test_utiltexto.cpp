@@ -1,0 +1,126 @@
+#include "platform/util/Cipher.h"
+#include "platform/util/UtilTexto.h"
+#include "platform/vb/ErrorVB.h"
+#include "platform/vb/Regional.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using util::UtilTexto;
+using vb::Moneda;
+
+namespace {
+
+// Stands in for a recordset field: anything with Value().
+struct FakeField {
+    QVariant v;
+    QVariant Value() const { return v; }
+};
+
+} // namespace
+
+TEST(UtilTexto, TypedNumbersReadWithEitherSeparator)
+{
+    struct Case {
+        const char *text;
+        qint64 raw; // ten-thousandths; -1: not a number
+    } cases[] = {
+        {"1.5", 15000},        {"1,5", 15000},          {"1.234,5", 12345000},  {"1,234.5", 12345000},
+        {"1.234.567", 12345670000LL}, {"1,234,567", 12345670000LL}, {" -2,25 ", -22500},
+        {"$ 10", 100000},      {"157.30", 1573000},
+        {"", -1},              {"   ", -1},             {"abc", -1},            {"12a", -1},
+        {"1,2.3,4", -1},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(UtilTexto::EsNumero(text), c.raw != -1) << c.text;
+        EXPECT_EQ(UtilTexto::TextoAMoneda(text).raw(), c.raw == -1 ? 0 : c.raw) << c.text;
+        EXPECT_DOUBLE_EQ(UtilTexto::TextoANumero(text), c.raw == -1 ? 0.0 : c.raw / 10000.0) << c.text;
+    }
+    // Money rounds at the fourth decimal, half to even.
+    EXPECT_EQ(UtilTexto::TextoAMoneda("0,00005").raw(), 0);
+    EXPECT_EQ(UtilTexto::TextoAMoneda("0.00015").raw(), 2);
+    EXPECT_DOUBLE_EQ(UtilTexto::TextoANumero("0,00015"), 0.00015);
+    // The regional settings do not change the reading.
+    vb::Regional es;
+    es.decimal = QLatin1Char(',');
+    es.thousands = QLatin1Char('.');
+    vb::ScopedRegional scope(es);
+    EXPECT_DOUBLE_EQ(UtilTexto::TextoANumero("12.5"), 12.5);
+    EXPECT_EQ(UtilTexto::SeparadorDecimal(), ",");
+}
+
+TEST(UtilTexto, WholeNumbersAndOverflow)
+{
+    EXPECT_EQ(UtilTexto::TextoAEntero("42"), 42);
+    EXPECT_EQ(UtilTexto::TextoAEntero("2,5"), 2);
+    EXPECT_EQ(UtilTexto::TextoAEntero("3.5"), 4);
+    EXPECT_EQ(UtilTexto::TextoAEntero("x"), 0);
+    EXPECT_EQ(UtilTexto::TextoAEntero("-2147483648"), INT32_MIN);
+    EXPECT_THROW(UtilTexto::TextoAEntero("2147483648"), vb::ErrorVB);
+    EXPECT_THROW(UtilTexto::TextoAMoneda("1e20"), vb::ErrorVB);
+}
+
+TEST(UtilTexto, CodesAndTexts)
+{
+    EXPECT_EQ(UtilTexto::AlinearDerecha("1234", 25), QString(21, ' ') + "1234");
+    EXPECT_EQ(UtilTexto::AlinearDerecha(" 12 ", 4), "  12");
+    EXPECT_EQ(UtilTexto::AlinearDerecha("12"), QString(23, ' ') + "12");
+    EXPECT_EQ(UtilTexto::AlinearDerecha("ABC123", 4), "ABC123"); // never cut into another code
+    EXPECT_EQ(UtilTexto::AlinearDerecha("", 4), "    ");
+
+    const QString field = QStringLiteral("V_MA_ARTICULOS") + QChar(0) + QChar(0xFF) + "   ";
+    EXPECT_EQ(UtilTexto::ParteTexto(field, QString(QChar(0)), QString(QChar(0xFF))).trimmed(), "V_MA_ARTICULOS");
+    EXPECT_EQ(UtilTexto::ParteTexto("V_TA_RUBROS  ", QString(QChar(0)), QString(QChar(0xFF))), "V_TA_RUBROS  ");
+    EXPECT_EQ(UtilTexto::ParteTexto("Vino \"O'Higgins\", tinto", "'", "\"", ","), "Vino OHiggins tinto");
+
+    EXPECT_EQ(UtilTexto::CuentaPalabras("LEN"), 1);
+    EXPECT_EQ(UtilTexto::CuentaPalabras("  select  a,b\r\nfrom t "), 4);
+    EXPECT_EQ(UtilTexto::CuentaPalabras(""), 0);
+    EXPECT_EQ(UtilTexto::CortaTexto("abcdef", 3), "abc");
+    EXPECT_EQ(UtilTexto::CortaTexto("ab", 3), "ab");
+    EXPECT_EQ(UtilTexto::CortaTexto("ab", -1), "");
+
+    EXPECT_EQ(UtilTexto::ReemplazaTexto("a|b|c", "|", ","), "a,b,c");
+    EXPECT_EQ(UtilTexto::SustituyeTexto("select * from v_ma_articulos", "V_MA_ARTICULOS", "VT_MA_ARTICULOS"),
+              "select * from VT_MA_ARTICULOS");
+    EXPECT_EQ(UtilTexto::ReemplazaTexto("abc", "", "x"), "abc");
+    EXPECT_EQ(UtilTexto::LimpiaTexto("  ab  "), "  ab");
+
+    EXPECT_TRUE(UtilTexto::EstaEnLista("codigo", "Codigo", "Cuenta"));
+    EXPECT_TRUE(UtilTexto::EstaEnLista("Id", QStringList{"ID"}));
+    EXPECT_FALSE(UtilTexto::EstaEnLista("Codigos", "Codigo", "Cuenta"));
+}
+
+TEST(UtilTexto, FoldersFieldsAndControlArrays)
+{
+    struct Case {
+        const char *in, *out;
+    } folders[] = {{"/opt/qv", "/opt/qv/"}, {"/opt/qv/", "/opt/qv/"}, {"/opt/qv///", "/opt/qv/"},
+                   {"C:\\QV\\", "C:/QV/"},   {"Imagenes\\Fotos", "Imagenes/Fotos/"}, {"/", "/"}, {"", ""}};
+    for (const auto &c : folders)
+        EXPECT_EQ(UtilTexto::BarraFinal(c.in), c.out) << c.in;
+
+    EXPECT_EQ(UtilTexto::ValorCampo(QVariant()).metaType().id(), QMetaType::QString);
+    EXPECT_EQ(UtilTexto::ValorCampo(QVariant()).toString(), "");
+    EXPECT_EQ(UtilTexto::ValorCampo(FakeField{QVariant()}).toString(), "");
+    EXPECT_EQ(UtilTexto::ValorCampo(FakeField{qlonglong(7)}).toLongLong(), 7);
+    auto field = std::make_shared<FakeField>(FakeField{QStringLiteral("x")});
+    EXPECT_EQ(UtilTexto::ValorCampo(field).toString(), "x");
+    EXPECT_EQ(UtilTexto::ValorCampo(std::shared_ptr<FakeField>()).toString(), "");
+
+    std::vector<int *> controls;
+    int single = 0;
+    EXPECT_TRUE(UtilTexto::EsMatrizDeControles(controls));
+    EXPECT_FALSE(UtilTexto::EsMatrizDeControles(&single));
+}
+
+TEST(UtilTexto, StoredPasswordsRoundTrip)
+{
+    util::SetCipherKey("test key for the text object");
+    const QString stored = UtilTexto::CifrarTexto(QStringLiteral("s3cr3t,\"x\""));
+    EXPECT_NE(stored, "s3cr3t,\"x\"");
+    EXPECT_EQ(UtilTexto::DescifrarTexto(stored), "s3cr3t,\"x\"");
+    EXPECT_EQ(UtilTexto::DescifrarTexto(QStringLiteral("not enciphered")), "");
+}
