@@ -3,6 +3,7 @@
 #include "platform/ado/AdoImpl.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/EngineFactory.h"
+#include "platform/ado/FaultInjection.h"
 #include "platform/vb/ErrorVB.h"
 
 namespace ado {
@@ -72,6 +73,7 @@ bool persistsSecurityInfo(const OpenParams &params)
 
 void openOn(ConnectionImpl &c, std::unique_ptr<Engine> engine, OpenParams params, const QString &text)
 {
+    engine = fault::Wrap(std::move(engine));  // test hook; forwards unless armed
     params.commandTimeout = static_cast<int>(c.commandTimeout);
     if (!params.keys.contains(QStringLiteral("CONNECT TIMEOUT")))
         params.connectionTimeout = static_cast<int>(c.connectionTimeout);

@@ -1,0 +1,115 @@
+#include "platform/ado/FaultInjection.h"
+
+#include "platform/ado/AdoConstants.h"
+
+namespace ado::fault {
+
+namespace {
+
+struct State {
+    int breakAt = 0;      // 0: not armed; else the execute call number that breaks
+    int times = 0;        // statements still to break from breakAt on
+    int failOpens = 0;
+    int executes = 0;
+    int opens = 0;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+EngineError lostLink()
+{
+    EngineError e;
+    e.number = adoerr::E_Fail;
+    e.nativeError = 11;
+    e.sqlState = QStringLiteral("08S01");
+    e.description = QStringLiteral("[DBNETLIB][ConnectionWrite (send()).]General network error. Check your network documentation.");
+    return e;
+}
+
+EngineError noServer()
+{
+    EngineError e;
+    e.number = adoerr::E_Fail;
+    e.nativeError = 17;
+    e.sqlState = QStringLiteral("08001");
+    e.description = QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied.");
+    return e;
+}
+
+class Wrapper : public Engine {
+public:
+    explicit Wrapper(std::unique_ptr<Engine> inner) : inner_(std::move(inner)) {}
+
+    void open(const OpenParams &params) override
+    {
+        State &s = state();
+        ++s.opens;
+        if (s.failOpens > 0) {
+            --s.failOpens;
+            throw EngineFailure(noServer());
+        }
+        inner_->open(params);
+    }
+    void close() override
+    {
+        broken_ = false;
+        inner_->close();
+    }
+    bool isOpen() const override { return inner_->isOpen(); }
+    ResultSet execute(const QString &text, long *recordsAffected) override
+    {
+        State &s = state();
+        ++s.executes;
+        if (s.breakAt > 0 && s.executes >= s.breakAt && s.times > 0 && !broken_) {
+            if (--s.times == 0)
+                s.breakAt = 0;
+            broken_ = true;
+        }
+        if (broken_)
+            throw EngineFailure(lostLink());
+        return inner_->execute(text, recordsAffected);
+    }
+    void beginTrans() override { inner_->beginTrans(); }
+    void commitTrans() override { inner_->commitTrans(); }
+    void rollbackTrans() override { inner_->rollbackTrans(); }
+    int transactionLevel() const override { return inner_->transactionLevel(); }
+    void setCommandTimeout(int seconds) override { inner_->setCommandTimeout(seconds); }
+    void setDefaultDatabase(const QString &name) override { inner_->setDefaultDatabase(name); }
+    QString defaultDatabase() const override { return inner_->defaultDatabase(); }
+    ResultSet openSchema(int schema, const QVariantList &restrictions) override
+    {
+        return inner_->openSchema(schema, restrictions);
+    }
+    QString providerName() const override { return inner_->providerName(); }
+    void setIsolationLevel(int level) override { inner_->setIsolationLevel(level); }
+    QString sqlLiteral(const QVariant &value, int type) const override { return inner_->sqlLiteral(value, type); }
+
+private:
+    std::unique_ptr<Engine> inner_;
+    bool broken_ = false;
+};
+
+} // namespace
+
+void Reset() { state() = State(); }
+void BreakLinkAtExecute(int n, int times)
+{
+    state().breakAt = state().executes + n;
+    state().times = times;
+}
+void FailNextOpens(int count) { state().failOpens = count; }
+int ExecuteCalls() { return state().executes; }
+int OpenCalls() { return state().opens; }
+
+std::unique_ptr<Engine> Wrap(std::unique_ptr<Engine> engine)
+{
+    if (!engine)
+        return engine;
+    return std::make_unique<Wrapper>(std::move(engine));
+}
+
+} // namespace ado::fault
