@@ -370,6 +370,8 @@ ResultSet OdbcEngine::execute(const QString &text, long *recordsAffected)
         SQLRETURN rc = SQLExecDirectW(st.h(), wptr(w), static_cast<SQLINTEGER>(w.size()));
         if (!ok(rc) && rc != SQL_NO_DATA)
             st.fail("The statement failed.");
+        if (rc == SQL_NO_DATA && affected < 0)
+            affected = 0;  // a change that found no rows
         while (rc != SQL_NO_DATA) {
             SQLSMALLINT cols = 0;
             if (!ok(SQLNumResultCols(st.h(), &cols)))
