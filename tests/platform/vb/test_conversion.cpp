@@ -258,4 +258,8 @@ TEST(Values, NullEmptyAndBooleans)
     EXPECT_EQ(Sgn(-0.1), -1);
     EXPECT_EQ(Sgn(0), 0);
     EXPECT_DOUBLE_EQ(Abs(-3.5), 3.5);
+    // Whatever the machine's locale, its settings keep two distinct separators.
+    const Regional sys = Regional::FromSystem();
+    EXPECT_NE(sys.decimal, sys.thousands);
+    EXPECT_EQ(sys.monthNames.size(), 12);
 }
