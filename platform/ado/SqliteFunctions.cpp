@@ -61,6 +61,17 @@ inline char32_t fold(char32_t cp)
     return foldSlow(cp);
 }
 
+// Case folding alone: accents stay significant, as in SQL Server's default
+// case-insensitive, accent-sensitive collation.
+inline char32_t foldCase(char32_t cp)
+{
+    if (cp < 0x80)
+        return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
+    if (cp > 0xFFFF)
+        return cp;
+    return QChar(char16_t(cp)).toCaseFolded().unicode();
+}
+
 // Decodes one UTF-8 sequence; malformed bytes come through as themselves.
 inline char32_t decodeUtf8(const unsigned char *s, int n, int &i)
 {
@@ -94,7 +105,41 @@ inline bool nextFolded(const unsigned char *s, int n, int &i, char32_t &out)
     return false;
 }
 
+int collateBase(const unsigned char *a, int na, const unsigned char *b, int nb);
+
+// Accent marks decide between texts whose letters are the same: case
+// folded, canonically decomposed (a composed and a decomposed é are equal).
+int collateAccents(const unsigned char *a, int na, const unsigned char *b, int nb)
+{
+    auto key = [](const unsigned char *s, int n) {
+        while (n > 0 && s[n - 1] == ' ')
+            --n;
+        return QString::fromUtf8(reinterpret_cast<const char *>(s), n)
+            .toCaseFolded()
+            .normalized(QString::NormalizationForm_D);
+    };
+    const int c = key(a, na).compare(key(b, nb));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool hasNonAscii(const unsigned char *s, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (s[i] >= 0x80)
+            return true;
+    return false;
+}
+
+// Letters first (so á sorts beside a), then accents (so á is not a).
 int collateUtf8(const unsigned char *a, int na, const unsigned char *b, int nb)
+{
+    const int base = collateBase(a, na, b, nb);
+    if (base != 0 || !(hasNonAscii(a, na) || hasNonAscii(b, nb)))
+        return base;
+    return collateAccents(a, na, b, nb);
+}
+
+int collateBase(const unsigned char *a, int na, const unsigned char *b, int nb)
 {
     while (na > 0 && a[na - 1] == ' ')
         --na;
@@ -135,14 +180,15 @@ int collateCallback(void *, int na, const void *a, int nb, const void *b)
                        static_cast<const unsigned char *>(b), nb);
 }
 
+// Case-folded characters for LIKE, which keeps accents significant.
 std::u32string foldedOf(const unsigned char *s, int n)
 {
+    const std::u32string u =
+        QString::fromUtf8(reinterpret_cast<const char *>(s), n).normalized(QString::NormalizationForm_C).toStdU32String();
     std::u32string out;
-    out.reserve(size_t(n));
-    int i = 0;
-    char32_t c;
-    while (nextFolded(s, n, i, c))
-        out.push_back(c);
+    out.reserve(u.size());
+    for (char32_t c : u)
+        out.push_back(foldCase(c));
     return out;
 }
 
@@ -299,9 +345,7 @@ FoldedText foldWithPositions(const QString &s)
     FoldedText f;
     const std::u32string u = s.toStdU32String();
     for (size_t k = 0; k < u.size(); ++k) {
-        char32_t c = fold(u[k]);
-        if (c == kSkip)
-            continue;
+        char32_t c = foldCase(u[k]);
         f.chars.push_back(c);
         f.pos.push_back(int(k) + 1);
     }
@@ -388,8 +432,8 @@ void fnLower(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, textOf(argv[0]).toLower());
 }
 
-// REPLACE compares with the column collation in SQL Server: case- and
-// accent-insensitive here.
+// REPLACE compares with the column collation in SQL Server: case-insensitive,
+// accent-sensitive.
 void fnReplace(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (anyNull(3, argv))
@@ -403,9 +447,9 @@ void fnReplace(sqlite3_context *ctx, int, sqlite3_value **argv)
     const std::u32string pat = find.toStdU32String();
     std::u32string fs, fp;
     for (char32_t c : src)
-        fs.push_back(fold(c));
+        fs.push_back(foldCase(c));
     for (char32_t c : pat)
-        fp.push_back(fold(c));
+        fp.push_back(foldCase(c));
     const std::u32string rep = with.toStdU32String();
     std::u32string out;
     size_t k = 0;
@@ -722,7 +766,7 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         if (e.size() != 1)
             return resultError(ctx, QStringLiteral("The invalid escape character \"%1\" was specified in a LIKE predicate.")
                                         .arg(textOf(argv[2])));
-        esc = fold(e[0]);
+        esc = foldCase(e[0]);
         hasEsc = true;
     }
     const auto pat = compileLike(foldedOf(pp, pn), esc, hasEsc);

@@ -4,17 +4,17 @@
 //
 // Collation "SQLSRV" (every text column of the embedded schema declares it):
 //   - case-insensitive (a = A, also for accented letters: Á = á);
-//   - accent-insensitive: letters compare by their base letter (á = a,
-//     ü = u, ñ = n, ç = c), as SQL Server's *_CI_AI collations do; the
-//     program looks codes and descriptions up typed without accents;
+//   - accent-sensitive (á <> a), as the suite's default *_CI_AS collation;
+//     a unique key may hold both 'CAFE' and 'CAFÉ';
 //   - trailing blanks ignored ('AB' = 'AB   '), leading blanks significant
 //     (right-aligned codes ' 12' and '12' differ);
-//   - ordering by the folded letters, so ORDER BY puts 'árbol' among the a's.
+//   - ordering by the base letters first and the accents second, so ORDER BY
+//     puts 'árbol' right after 'arbol', among the a's.
 //
 // Functions (SQL Server names and argument order):
 //   GETDATE(), LEN, CHARINDEX, SPACE, REPLICATE, STR, UPPER,
 //   LOWER, DATEADD, DATEDIFF, DATEPART, YEAR, MONTH, DAY, NEWID, ROUND,
-//   LIKE (case- and accent-insensitive, with SQL Server's [set] classes).
+//   LIKE (case-insensitive, accent-sensitive, with SQL Server's [set] classes).
 // Helpers the dialect rewriter emits (not written by the program):
 //   QV_CONVERT('type', value [, style])  CONVERT and CAST
 //   QV_ADD(a, b)                         "+" whose operands may be text

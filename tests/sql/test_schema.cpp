@@ -156,9 +156,9 @@ TEST_F(Schema, StatisticsDatabaseHoldsOnlyItsSettings)
 TEST_F(Schema, TextColumnsCompareAsSqlServerAlsoThroughViews)
 {
     ASSERT_EQ(db->exec(kArticle), "");
-    // case, accents and trailing blanks ignored; leading blanks count
+    // case and trailing blanks ignored; accents and leading blanks count
     for (const char *view : {"V_MA_ARTICULOS", "VT_MA_ARTICULOS", "MA_ARTICULOS"}) {
-        EXPECT_EQ(db->count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Descripcion = 'CAFE MOLIDO   '").arg(view)), 1)
+        EXPECT_EQ(db->count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Descripcion = 'CAFÉ MOLIDO   '").arg(view)), 1)
             << view;
         EXPECT_EQ(db->count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IdArticulo = '                        7  '")
                                 .arg(view)), 1)

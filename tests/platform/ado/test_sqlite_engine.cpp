@@ -283,7 +283,7 @@ TEST_F(SqliteEngineTest, ProgramStatementsGiveSqlServerResults)
         {"Select TOP 1 * from TA_RUBROS  with(nolock) ", "   1"},
         {"SELECT * FROM V_MA_ARTICULOS  with(nolock)  WHERE IDARTICULO = '                      102'", "2"},
         {"SELECT IDARTICULO FROM V_MA_ARTICULOS WHERE IDARTICULO = '                      102   '", "                      102"},
-        {"SELECT DESCRIPCION FROM MA_ARTICULOS WHERE DESCRIPCION = 'camion de JUGUETE'", "Camión de juguete"},
+        {"SELECT DESCRIPCION FROM MA_ARTICULOS WHERE DESCRIPCION = 'camión de JUGUETE'", "Camión de juguete"},
         {"SELECT top 1000 DESCRIPCION,IDARTICULO FROM V_MA_ARTICULOS with(nolock)  WHERE DESCRIPCION LIKE '%CAMIÓN%' AND SUSPENDIDO = 0",
          "Camión de juguete"},
         {"SELECT DESCRIPCION FROM MA_ARTICULOS ORDER BY DESCRIPCION", "ACEITE DE OLIVA|Agua mineral 500|Camión de juguete"},

@@ -75,7 +75,8 @@ TEST_F(SqlFns, ScalarFunctionsGiveSqlServerResults)
         {"select CHARINDEX('b', 'abcb')", "2"},
         {"select CHARINDEX('B', 'abcb', 3)", "4"},
         {"select CHARINDEX('x', 'abc')", "0"},
-        {"select CHARINDEX('e', 'cafÉ')", "4"},
+        {"select CHARINDEX('e', 'cafE')", "4"},
+        {"select CHARINDEX('e', 'cafÉ')", "0"},
         {"select '[' || SPACE(3) || ']'", "[   ]"},
         {"select SPACE(-1)", "NULL"},
         {"select REPLICATE('0', 4) || '7'", "00007"},
@@ -168,8 +169,10 @@ TEST_F(SqlFns, CollationEqualityIgnoresCaseAccentsAndTrailingBlanks)
 {
     const Case cases[] = {
         {"select 'abc' = 'ABC' collate SQLSRV", "1"},
-        {"select 'camion' = 'CAMIÓN' collate SQLSRV", "1"},
-        {"select 'año' = 'ANO' collate SQLSRV", "1"},
+        {"select 'camión' = 'CAMIÓN' collate SQLSRV", "1"},
+        {"select 'camion' = 'CAMIÓN' collate SQLSRV", "0"},  // accents count
+        {"select 'año' = 'ANO' collate SQLSRV", "0"},
+        {"select 'año' < 'anz' collate SQLSRV", "1"},
         {"select 'abc' = 'abc   ' collate SQLSRV", "1"},
         {"select ' abc' = 'abc' collate SQLSRV", "0"},  // leading blanks count
         {"select 'abc' = 'abd' collate SQLSRV", "0"},
@@ -187,18 +190,24 @@ TEST_F(SqlFns, CollationOrdersAndIndexesFoldedText)
     exec("insert into t values ('banana'), ('Árbol'), ('azúcar'), ('Cebra'), ('abeja')");
     EXPECT_EQ(column("select c from t order by c"),
               (QStringList{"abeja", "Árbol", "azúcar", "banana", "Cebra"}));
-    // The key is unique under the collation, as on SQL Server.
-    EXPECT_NE(sqlite3_exec(db, "insert into t values ('ARBOL  ')", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_EQ(column("select c from t where c = 'arbol'"), QStringList{"Árbol"});
-    EXPECT_EQ(ado::CompareSqlText(u"Ñu", u"nu"), 0);
+    // The key is unique under the collation, as on SQL Server: case and
+    // trailing blanks do not make another key, accents do.
+    EXPECT_NE(sqlite3_exec(db, "insert into t values ('ÁRBOL  ')", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "insert into t values ('arbol')", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(column("select c from t where c = 'árbol'"), QStringList{"Árbol"});
+    EXPECT_EQ(column("select c from t order by c"),
+              (QStringList{"abeja", "arbol", "Árbol", "azúcar", "banana", "Cebra"}));
+    EXPECT_NE(ado::CompareSqlText(u"Ñu", u"nu"), 0);
+    EXPECT_EQ(ado::CompareSqlText(u"ÑU", u"ñu "), 0);
     EXPECT_LT(ado::CompareSqlText(u"a", u"B"), 0);
 }
 
-TEST_F(SqlFns, LikeIsCaseAndAccentInsensitiveWithSets)
+TEST_F(SqlFns, LikeIsCaseInsensitiveWithSets)
 {
     const Case cases[] = {
         {"select 'Camión' like 'cami%'", "1"},
-        {"select 'CAMION' like '%ión'", "1"},
+        {"select 'CAMIÓN' like '%ión'", "1"},
+        {"select 'CAMION' like '%ión'", "0"},
         {"select 'abc' like 'a_c'", "1"},
         {"select 'abc' like 'a_'", "0"},
         {"select 'b1' like '[abc]%'", "1"},
