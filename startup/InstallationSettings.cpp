@@ -76,7 +76,7 @@ void InstallationSettings::load()
 
     if (!existed) {
         // First run: the defaults, on the embedded engine.
-        file_->setValue(kEngineGroup + QStringLiteral("/kind"), EngineKindName(EngineSettings::Kind::Embedded));
+        file_->setValue(kEngineGroup + QStringLiteral("/kind"), EngineKindName(EngineSettings::Kind::Sqlite));
         file_->setValue(kEngineGroup + QStringLiteral("/sqlserver_driver"),
                         QString::fromLatin1(kDefaultSqlServerDriver));
         file_->setValue(kEngineGroup + QStringLiteral("/oracle_driver"), QString());
@@ -99,13 +99,13 @@ void InstallationSettings::load()
     resolveFolders();
     const QString kind = value(kEngineGroup, QStringLiteral("kind")).trimmed();
     engine_.kind = kind.compare(QStringLiteral("odbc"), Qt::CaseInsensitive) == 0 ? EngineSettings::Kind::Odbc
-                                                                                   : EngineSettings::Kind::Embedded;
-    engine_.dataFolder = dataFolder_;
-    engine_.sqlServerDriver = value(kEngineGroup, QStringLiteral("sqlserver_driver"),
+                                                                                   : EngineSettings::Kind::Sqlite;
+    engine_.sqliteDataDir = dataFolder_;
+    engine_.sqlServerOdbcDriver = value(kEngineGroup, QStringLiteral("sqlserver_driver"),
                                     QString::fromLatin1(kDefaultSqlServerDriver))
                                   .trimmed();
-    engine_.oracleDriver = value(kEngineGroup, QStringLiteral("oracle_driver")).trimmed();
-    engine_.oracleDsn = value(kEngineGroup, QStringLiteral("oracle_dsn")).trimmed();
+    engine_.oracleOdbcDriver = value(kEngineGroup, QStringLiteral("oracle_driver")).trimmed();
+    engine_.oracleOdbcDsn = value(kEngineGroup, QStringLiteral("oracle_dsn")).trimmed();
     apply();
 }
 
@@ -172,6 +172,7 @@ void InstallationSettings::apply() const
         util::SetCipherKey(key);
     util::UtilSistema::SetTempFolder(tempFolder_);
     util::UtilIni::SetDefaultFolder(QFileInfo(suiteIni_).absolutePath());
+    ado::SetEngineSettings(engine_);
 }
 
 QString InstallationSettings::value(const QString &group, const QString &key, const QString &defaultValue) const
@@ -236,14 +237,15 @@ QString InstallationSettings::statisticsDatabase() const
 bool InstallationSettings::setEngine(const EngineSettings &e)
 {
     file_->setValue(kEngineGroup + QStringLiteral("/kind"), EngineKindName(e.kind));
-    file_->setValue(kEngineGroup + QStringLiteral("/sqlserver_driver"), e.sqlServerDriver);
-    file_->setValue(kEngineGroup + QStringLiteral("/oracle_driver"), e.oracleDriver);
-    file_->setValue(kEngineGroup + QStringLiteral("/oracle_dsn"), e.oracleDsn);
+    file_->setValue(kEngineGroup + QStringLiteral("/sqlserver_driver"), e.sqlServerOdbcDriver);
+    file_->setValue(kEngineGroup + QStringLiteral("/oracle_driver"), e.oracleOdbcDriver);
+    file_->setValue(kEngineGroup + QStringLiteral("/oracle_dsn"), e.oracleOdbcDsn);
     if (!save())
         return false;
     engine_.kind = e.kind;
-    engine_.sqlServerDriver = e.sqlServerDriver;
-    engine_.oracleDriver = e.oracleDriver;
-    engine_.oracleDsn = e.oracleDsn;
+    engine_.sqlServerOdbcDriver = e.sqlServerOdbcDriver;
+    engine_.oracleOdbcDriver = e.oracleOdbcDriver;
+    engine_.oracleOdbcDsn = e.oracleOdbcDsn;
+    ado::SetEngineSettings(engine_);
     return true;
 }

@@ -10,20 +10,16 @@
 //   QV_SUITE_INI      the suite configuration file (<program folder>/KT412vx.INI)
 // Passwords are stored enciphered (or given by QV_DB_PASSWORD and
 // QV_STATS_DB_PASSWORD) and are never printed or logged.
+#include "platform/ado/EngineFactory.h"
+
 #include <QString>
 
 #include <memory>
 
 class QSettings;
 
-struct EngineSettings {
-    enum class Kind { Embedded, Odbc };
-    Kind kind = Kind::Embedded;
-    QString dataFolder;      // embedded engine: one database file per database name
-    QString sqlServerDriver; // ODBC driver for SQL Server connection strings
-    QString oracleDriver;    // ODBC driver for Oracle connection strings
-    QString oracleDsn;       // Oracle DSN, when the driver needs one
-};
+// The engine choice is the data-access layer's own settings struct.
+using EngineSettings = ado::EngineSettings;
 
 struct DatabaseLogin {
     QString user;

@@ -64,9 +64,9 @@ TEST(InstallationSettings, FirstRunWritesTheDefaultsOwnerOnly)
     EXPECT_TRUE(s.problem().isEmpty()) << qPrintable(s.problem());
     ASSERT_TRUE(QFileInfo::exists(file));
     EXPECT_TRUE(OwnerOnly(file));
-    EXPECT_EQ(s.engine().kind, EngineSettings::Kind::Embedded);
-    EXPECT_EQ(s.engine().sqlServerDriver, QStringLiteral("FreeTDS"));
-    EXPECT_EQ(s.engine().dataFolder, home.file(QStringLiteral("data")));
+    EXPECT_EQ(s.engine().kind, EngineSettings::Kind::Sqlite);
+    EXPECT_EQ(s.engine().sqlServerOdbcDriver, QStringLiteral("FreeTDS"));
+    EXPECT_EQ(s.engine().sqliteDataDir, home.file(QStringLiteral("data")));
     EXPECT_EQ(s.statisticsDatabase(), QStringLiteral("RX_BALDOSINERAS"));
     EXPECT_EQ(s.programFolder(), home.file(QStringLiteral("program")));
     EXPECT_EQ(s.tempFolder(), home.file(QStringLiteral("temp")));
@@ -117,9 +117,9 @@ TEST(InstallationSettings, EnvironmentBeatsTheFileWhichBeatsTheDefault)
     EXPECT_EQ(s.tempFolder(), home.file(QStringLiteral("temp"))); // QV_TEMP_DIR wins over the file
     EXPECT_EQ(s.suiteIniFile(), home.file(QStringLiteral("program/KT412vx.INI")));
     EXPECT_EQ(s.engine().kind, EngineSettings::Kind::Odbc);
-    EXPECT_EQ(s.engine().sqlServerDriver, QStringLiteral("ODBC Driver 18 for SQL Server"));
-    EXPECT_EQ(s.engine().oracleDriver, QStringLiteral("Oracle 19 ODBC driver"));
-    EXPECT_EQ(s.engine().oracleDsn, QStringLiteral("ORCL"));
+    EXPECT_EQ(s.engine().sqlServerOdbcDriver, QStringLiteral("ODBC Driver 18 for SQL Server"));
+    EXPECT_EQ(s.engine().oracleOdbcDriver, QStringLiteral("Oracle 19 ODBC driver"));
+    EXPECT_EQ(s.engine().oracleOdbcDsn, QStringLiteral("ORCL"));
     EXPECT_EQ(s.statisticsDatabase(), QStringLiteral("RX_OTRA"));
 
     // The utility library works in the installation's folders.
@@ -177,7 +177,7 @@ TEST(InstallationSettings, OtherSettingsRoundTrip)
               QStringLiteral("Ventas2"));
     EngineSettings e = InstallationSettings::Current().engine();
     e.kind = EngineSettings::Kind::Odbc;
-    e.sqlServerDriver = QStringLiteral("FreeTDS");
+    e.sqlServerOdbcDriver = QStringLiteral("FreeTDS");
     ASSERT_TRUE(InstallationSettings::Current().setEngine(e));
     EXPECT_EQ(InstallationSettings::Reload().engine().kind, EngineSettings::Kind::Odbc);
 }
