@@ -72,6 +72,9 @@ std::optional<QDateTime> LeeFechaEstricta(const QString &texto, bool *tieneHora)
         R"(^\s*(\d{4})-(\d{2})-(\d{2})(?:[ T]+(\d{1,2}):(\d{2})(?::(\d{2})(?:\.\d{1,3})?)?)?\s*$)"));
     static const QRegularExpression reCompacto(QStringLiteral(
         R"(^\s*(\d{4})(\d{2})(\d{2})[ T]+(\d{1,2}):(\d{2})(?::(\d{2})(?:\.\d{1,3})?)?\s*$)"));
+    const QString limpio = texto.trimmed();
+    if (limpio.size() < 6 || limpio.size() > 26 || !limpio[0].isDigit())
+        return std::nullopt;
     int d = 0, m = 0, y = 0;
     QRegularExpressionMatch mt = reDmy.match(texto);
     if (mt.hasMatch()) {
@@ -167,61 +170,87 @@ size_t buscaParNivel0(const TokensSql &t, const char *w1, const char *w2)
 
 int cuentaPalabras(const QString &s)
 {
-    return int(s.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size());
+    int n = 0;
+    bool enPalabra = false;
+    for (QChar c : s) {
+        if (c.isSpace()) {
+            enPalabra = false;
+        } else if (!enPalabra) {
+            enPalabra = true;
+            ++n;
+        }
+    }
+    return n;
 }
 
-QString reglaTop(const QString &sql)
+// TOP n after SELECT [DISTINCT] becomes a ROWNUM limit; GROUP BY and ORDER BY
+// (at the statement's own level) move behind the limit.
+void reglaTop(TokensSql &t)
 {
-    const TokensSql t = TokenizaSql(sql);
     size_t k = SiguienteSignificativo(t, 0);
     // The first SELECT of the statement (an INSERT ... SELECT TOP has it later).
     while (k < t.size() && !t[k].esPalabra("SELECT"))
         k = SiguienteSignificativo(t, k + 1);
     if (k >= t.size())
-        return sql;
+        return;
     size_t top = SiguienteSignificativo(t, k + 1);
     if (top < t.size() && (t[top].esPalabra("DISTINCT") || t[top].esPalabra("ALL")))
         top = SiguienteSignificativo(t, top + 1);
     if (top >= t.size() || !t[top].esPalabra("TOP"))
-        return sql;
+        return;
     const size_t nIdx = SiguienteSignificativo(t, top + 1);
     if (nIdx >= t.size())
-        return sql;
+        return;
     QString n = t[nIdx].texto;
     size_t finN = nIdx + 1;
     if (t[nIdx].esSimbolo('(')) {
         const size_t c = cierreDe(t, nIdx);
         if (c >= t.size())
-            return sql;
+            return;
         n = UneTokens(t, nIdx + 1, c).trimmed();
         finN = c + 1;
     }
     bool esNumero = false;
     n.toLongLong(&esNumero);
     if (!esNumero)
-        return sql;
+        return;
 
-    const QString cabeza = UneTokens(t, 0, top);
-    QString cuerpo = UneTokens(t, finN).trimmed();
-    // The row count is followed by one blank in the original text form.
-    if (finN < t.size() && t[finN].tipo == TokenSql::Espacio && t[finN].texto.size() > 1)
-        cuerpo = t[finN].texto.mid(1) + cuerpo;
-    QString cola, orden;
+    size_t finTexto = t.size();
+    while (finTexto > finN && t[finTexto - 1].tipo == TokenSql::Espacio)
+        --finTexto;
+    size_t corte = finTexto;  // where the moved GROUP BY / ORDER BY part starts
+    bool esGrupo = false;
     const size_t grupo = buscaParNivel0(t, "GROUP", "BY");
     if (grupo < t.size() && grupo > nIdx) {
-        cola = UneTokens(t, grupo).trimmed();
+        corte = grupo;
+        esGrupo = true;
     } else {
         const size_t ord = buscaParNivel0(t, "ORDER", "BY");
         if (ord < t.size() && ord > nIdx)
-            orden = UneTokens(t, ord).trimmed();
+            corte = ord;
     }
-    const QString quitar = !cola.isEmpty() ? cola : orden;
-    if (!quitar.isEmpty() && cuerpo.endsWith(quitar))
-        cuerpo = cuerpo.left(cuerpo.size() - quitar.size()) + QLatin1Char(' ');
+    TokensSql r(t.begin(), t.begin() + qsizetype(top));
+    r.push_back(TokenSql{TokenSql::Espacio, QStringLiteral(" ")});
+    size_t d = finN;
+    // The body starts after the blank that follows the row count.
+    if (d < finTexto && t[d].tipo == TokenSql::Espacio) {
+        if (t[d].texto.size() > 1)
+            r.push_back(TokenSql{TokenSql::Espacio, t[d].texto.mid(1)});
+        ++d;
+    }
+    r.insert(r.end(), t.begin() + qsizetype(d), t.begin() + qsizetype(corte));
+    if (corte < finTexto)
+        r.push_back(TokenSql{TokenSql::Espacio, QStringLiteral(" ")});
     const bool hayWhere = buscaPalabraNivel0(t, "WHERE") < t.size();
-    const QString limite = (hayWhere ? QStringLiteral(" AND ROWNUM <= ") : QStringLiteral(" WHERE ROWNUM <= ")) + n;
-    return cabeza + QLatin1Char(' ') + cuerpo + QLatin1Char(' ') + limite + QLatin1Char(' ') + cola
-        + QLatin1Char(' ') + orden;
+    const TokensSql limite = TokenizaSql((hayWhere ? QStringLiteral("  AND ROWNUM <= ") : QStringLiteral("  WHERE ROWNUM <= "))
+                                         + n + QLatin1Char(' '));
+    r.insert(r.end(), limite.begin(), limite.end());
+    if (esGrupo)
+        r.insert(r.end(), t.begin() + qsizetype(corte), t.begin() + qsizetype(finTexto));
+    r.push_back(TokenSql{TokenSql::Espacio, QStringLiteral(" ")});
+    if (!esGrupo)
+        r.insert(r.end(), t.begin() + qsizetype(corte), t.begin() + qsizetype(finTexto));
+    t = std::move(r);
 }
 
 const char *const kHints[] = {"NOLOCK", "READUNCOMMITTED", "UPDLOCK", "HOLDLOCK", "ROWLOCK", "PAGLOCK",
@@ -291,11 +320,17 @@ size_t parentesisTras(const TokensSql &t, size_t k)
     return p < t.size() && t[p].esSimbolo('(') ? p : t.size();
 }
 
-// Renames a function name followed by "(", dropping blanks in between.
-void renombraFuncion(TokensSql &t, const char *de, const char *a)
+// Renames function names followed by "(", dropping blanks in between.
+void renombraFunciones(TokensSql &t, std::initializer_list<std::pair<const char *, const char *>> nombres)
 {
     for (size_t k = 0; k < t.size(); ++k) {
-        if (!t[k].esPalabra(de))
+        if (t[k].tipo != TokenSql::Palabra)
+            continue;
+        const char *a = nullptr;
+        for (const auto &[de, por] : nombres)
+            if (t[k].esPalabra(de))
+                a = por;
+        if (!a)
             continue;
         const size_t p = parentesisTras(t, k);
         if (p >= t.size())
@@ -365,10 +400,10 @@ void reglaFechas(TokensSql &t)
     }
 }
 
-// CHARINDEX(a, b[, inicio]) -> InStr(b, a[, inicio]), innermost calls too.
-QString reglaCharindex(const QString &sql)
+// CHARINDEX(a, b[, inicio]) -> InStr(b, a[, inicio]); calls inside the
+// arguments are met later in the same walk.
+void reglaCharindex(TokensSql &t)
 {
-    TokensSql t = TokenizaSql(sql);
     for (size_t k = 0; k < t.size(); ++k) {
         if (!t[k].esPalabra("CHARINDEX"))
             continue;
@@ -378,7 +413,7 @@ QString reglaCharindex(const QString &sql)
         const size_t c = cierreDe(t, p);
         if (c >= t.size())
             continue;
-        QStringList args;
+        std::vector<std::pair<size_t, size_t>> args;
         int nivel = 0;
         size_t desde = p + 1;
         for (size_t i = p + 1; i < c; ++i) {
@@ -387,19 +422,34 @@ QString reglaCharindex(const QString &sql)
             else if (t[i].esSimbolo(')'))
                 --nivel;
             else if (nivel == 0 && t[i].esSimbolo(',')) {
-                args << reglaCharindex(UneTokens(t, desde, i)).trimmed();
+                args.emplace_back(desde, i);
                 desde = i + 1;
             }
         }
-        args << reglaCharindex(UneTokens(t, desde, c)).trimmed();
+        args.emplace_back(desde, c);
         if (args.size() < 2)
             continue;
+        for (auto &[d, h] : args) {
+            while (d < h && t[d].tipo == TokenSql::Espacio)
+                ++d;
+            while (h > d && t[h - 1].tipo == TokenSql::Espacio)
+                --h;
+        }
         std::swap(args[0], args[1]);
-        const QString llamada = QStringLiteral("InStr(") + args.join(QStringLiteral(", ")) + QLatin1Char(')');
+        TokensSql nueva;
+        nueva.push_back(TokenSql{TokenSql::Palabra, QStringLiteral("InStr")});
+        nueva.push_back(TokenSql{TokenSql::Simbolo, QStringLiteral("(")});
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (i > 0) {
+                nueva.push_back(TokenSql{TokenSql::Simbolo, QStringLiteral(",")});
+                nueva.push_back(TokenSql{TokenSql::Espacio, QStringLiteral(" ")});
+            }
+            nueva.insert(nueva.end(), t.begin() + qsizetype(args[i].first), t.begin() + qsizetype(args[i].second));
+        }
+        nueva.push_back(TokenSql{TokenSql::Simbolo, QStringLiteral(")")});
         t.erase(t.begin() + qsizetype(k), t.begin() + qsizetype(c) + 1);
-        t.insert(t.begin() + qsizetype(k), TokenSql{TokenSql::Simbolo, llamada});
+        t.insert(t.begin() + qsizetype(k), nueva.begin(), nueva.end());
     }
-    return UneTokens(t);
 }
 
 void reglaConvert(TokensSql &t)
@@ -451,16 +501,25 @@ void reglaEstilo103(TokensSql &t)
 }
 
 // SELECT without FROM reads from Oracle's one-row table.
-QString agregaDual(const QString &sql)
+void agregaDual(TokensSql &t)
 {
-    const TokensSql t = TokenizaSql(sql);
     const size_t s = SiguienteSignificativo(t, 0);
     if (s >= t.size() || !t[s].esPalabra("SELECT") || buscaPalabraNivel0(t, "FROM") < t.size())
-        return sql;
-    qsizetype n = sql.size();
-    while (n > 0 && sql[n - 1].isSpace())
-        --n;
-    return sql.left(n) + QStringLiteral(" FROM DUAL") + sql.mid(n);
+        return;
+    size_t fin = t.size();
+    while (fin > 0 && t[fin - 1].tipo == TokenSql::Espacio)
+        --fin;
+    const TokenSql dual[] = {{TokenSql::Espacio, QStringLiteral(" ")}, {TokenSql::Palabra, QStringLiteral("FROM")},
+                             {TokenSql::Espacio, QStringLiteral(" ")}, {TokenSql::Palabra, QStringLiteral("DUAL")}};
+    t.insert(t.begin() + qsizetype(fin), std::begin(dual), std::end(dual));
+}
+
+bool tienePalabra(const TokensSql &t, const char *w)
+{
+    for (const TokenSql &k : t)
+        if (k.esPalabra(w))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -472,23 +531,18 @@ QString DialectoOracle::Traduce(const QString &valor) const
 
     TokensSql t = TokenizaSql(valor);
     reglaHints(t);
-    const bool conSysdate = reglaGetDate(t);
-    QString s = UneTokens(t);
-    if (conSysdate)
-        s = agregaDual(s);
-    s = reglaTop(s);
-    t = TokenizaSql(s);
-    renombraFuncion(t, "LEN", "LENGTH");
+    if (reglaGetDate(t))
+        agregaDual(t);
+    if (tienePalabra(t, "TOP"))
+        reglaTop(t);
+    renombraFunciones(t, {{"LEN", "LENGTH"}});
     reglaCorchetes(t);
     reglaFechas(t);
-    s = reglaCharindex(UneTokens(t));
-    t = TokenizaSql(s);
+    reglaCharindex(t);
     reglaConvert(t);
     reglaVacios(t);
-    t = TokenizaSql(UneTokens(t));
     reglaEstilo103(t);
-    renombraFuncion(t, "SUBSTRING", "SUBSTR");
-    renombraFuncion(t, "ISNULL", "NVL");
+    renombraFunciones(t, {{"SUBSTRING", "SUBSTR"}, {"ISNULL", "NVL"}});
     return UneTokens(t);
 }
 

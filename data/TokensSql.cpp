@@ -19,7 +19,21 @@ bool esParteDePalabra(QChar c)
 
 bool TokenSql::esPalabra(const char *p) const
 {
-    return tipo == Palabra && texto.compare(QLatin1String(p), Qt::CaseInsensitive) == 0;
+    // Called for every token by every rule: a mismatch shows at once.
+    if (tipo != Palabra)
+        return false;
+    const qsizetype n = texto.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = texto[i].unicode();
+        const char e = p[i];
+        if (e == 0 || c > 0x7F)
+            return false;
+        const char16_t cu = (c >= 'a' && c <= 'z') ? char16_t(c - 32) : c;
+        const char eu = (e >= 'a' && e <= 'z') ? char(e - 32) : e;
+        if (cu != char16_t(eu))
+            return false;
+    }
+    return p[n] == 0;
 }
 
 QString TokenSql::nombre() const
@@ -37,6 +51,7 @@ TokensSql TokenizaSql(const QString &sql)
 {
     TokensSql out;
     const qsizetype n = sql.size();
+    out.reserve(size_t(n / 3 + 4));
     qsizetype i = 0;
     auto push = [&](TokenSql::Tipo tipo, qsizetype desde, qsizetype hasta) {
         out.push_back(TokenSql{tipo, sql.mid(desde, hasta - desde)});
