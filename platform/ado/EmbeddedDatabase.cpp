@@ -687,7 +687,8 @@ void CreateEmbeddedDatabase(const QString &path, EmbeddedKind kind, const Embedd
     QFile::remove(work + QStringLiteral("-journal"));
     try {
         Handle db(work);
-        exec(db.get(), "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF;");
+        exec(db.get(), "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -262144;"
+                      " PRAGMA temp_store = MEMORY;");
         exec(db.get(), "BEGIN");
         ExecuteSqlScript(db.get(), schema);
         if (options.demoData) {

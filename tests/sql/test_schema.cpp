@@ -380,3 +380,38 @@ TEST(EmbeddedDatabase, FilesAreNamedAfterTheDatabaseAndTextsAreCompiledIn)
     EXPECT_TRUE(ado::EmbeddedSqlText("schema_main.sql").contains("CREATE VIEW V_MA_ARTICULOS"));
     EXPECT_THROW(ado::EmbeddedSqlText("nothing.sql"), ado::EmbeddedDatabaseError);
 }
+
+// The program's lookups must find an index: a collation or partial-index
+// condition the planner cannot match would turn each into a full scan.
+TEST_F(Schema, LookupsTheProgramMakesUseAnIndex)
+{
+    const char *lookups[] = {
+        "SELECT * FROM V_MA_ARTICULOS WHERE IDARTICULO = '                        7'",
+        "SELECT * FROM V_MA_ARTICULOS WHERE CodigoBarra = '            7790000000010'",
+        "SELECT * FROM V_MA_ARTICULOS WHERE CODIGOBARRADUN = '           17790000000055'",
+        "SELECT * FROM V_MA_ARTICULOS WHERE CODIGOBARRA3 = '            7790000000010'",
+        "select idarticulo from v_ma_articulos where cuentaproveedor= '2001' and codigoartproveedor='                 "
+        "1-000005'",
+        "SELECT * FROM V_MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='                        7'",
+        "SELECT * FROM V_MA_PRECIOS WHERE IDARTICULOPROVEEDOR = '                 1-000005' AND IDLISTA = '  11' AND "
+        "TIPOLISTA = 'C'",
+        "SELECT * FROM VT_MA_PRECIOS_ARTICULOS WHERE IDARTICULO = '                        7' AND IDLISTA = '   1' AND "
+        "TIPOLISTA = 'V'",
+        "SELECT * FROM S_TA_EQUIV WHERE IDARTICULO <> '                        7' AND IDUNIDAD_EQUIV = '  UD' AND "
+        "PARATODOS = 1",
+        "SELECT VALOR, valoraux FROM ta_configuracion WHERE CLAVE = 'PIVA'",
+        "SELECT * FROM MA_CUENTAS WHERE CodigoOpcional = 'P-ALM'",
+        "SELECT * FROM ta_usuarios WHERE NOMBRE = 'ADMIN'",
+        "select * from ta_cotizacion where fecha_hora < '2025-03-01 00:00:00' order by fecha_hora desc limit 1",
+        "SELECT * FROM TA_CONFIG_FORM WHERE FORMULARIO = 'x' AND USUARIO = 'y' AND NOMBRE = 'z' ORDER BY id",
+    };
+    for (const char *sql : lookups) {
+        QStringList plan;
+        for (const auto &r : db->rows(QStringLiteral("EXPLAIN QUERY PLAN %1").arg(sql)))
+            plan << r.last().toString();
+        const QString text = plan.join(" | ");
+        EXPECT_TRUE(text.contains("USING")) << sql << "\n  " << text.toStdString();
+        for (const QString &step : plan)
+            EXPECT_FALSE(step.startsWith("SCAN")) << sql << "\n  " << text.toStdString();
+    }
+}
