@@ -687,6 +687,7 @@ void CreateEmbeddedDatabase(const QString &path, EmbeddedKind kind, const Embedd
     QFile::remove(work + QStringLiteral("-journal"));
     try {
         Handle db(work);
+        // No journal: a failed creation discards the whole file anyway.
         exec(db.get(), "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -262144;"
                       " PRAGMA temp_store = MEMORY;");
         exec(db.get(), "BEGIN");
