@@ -6,7 +6,9 @@
 //
 // All comparisons of names and texts ignore letter case. Every evaluation
 // ends: nesting is bounded and an endless definition (a=a, a function that
-// calls itself) raises run-time error 28 instead of recursing for ever.
+// calls itself) raises run-time error 28 instead of recursing for ever; a
+// text that grows past 32767 characters while it is expanded raises 14.
+// Arithmetic errors (Overflow 6, an invalid power 5) reach the caller.
 #include <QString>
 #include <QStringList>
 
