@@ -3,6 +3,10 @@
 #include "platform/util/Cipher.h"
 #include "platform/vb/Decimal.h"
 #include "platform/vb/ErrorVB.h"
+#include "platform/ui/Interaction.h"
+#include "platform/vb/Clock.h"
+#include "platform/vb/Conversion.h"
+#include "platform/vb/Format.h"
 #include "platform/vb/Regional.h"
 
 #include <QRegularExpression>
@@ -167,6 +171,21 @@ QString UtilTexto::CifrarTexto(const QString &plain)
 QString UtilTexto::DescifrarTexto(const QString &enciphered)
 {
     return DecryptText(enciphered);
+}
+
+void UtilTexto::ElegirFecha(QString &fecha)
+{
+    const QDate inicial = vb::IsDate(fecha) ? vb::CDate(fecha).date() : vb::Date();
+    const QString propuesta = vb::Format(QVariant(QDateTime(inicial, QTime())), QStringLiteral("Short Date"));
+    const QString respuesta = ui::InputBox(QStringLiteral("Fecha:"), QStringLiteral("Elegir fecha"), propuesta);
+    if (respuesta.trimmed().isEmpty() || !vb::IsDate(respuesta.trimmed()))
+        return;
+    fecha = vb::Format(QVariant(QDateTime(vb::CDate(respuesta.trimmed()).date(), QTime())), QStringLiteral("Short Date"));
+}
+
+void UtilTexto::Ocupado(bool activo)
+{
+    ui::SetMousePointer(activo ? ui::pointer::Hourglass : ui::pointer::Default);
 }
 
 } // namespace util

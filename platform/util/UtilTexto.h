@@ -98,6 +98,16 @@ public:
     // The regional decimal separator.
     static QString SeparadorDecimal();
 
+    // Date picker: asks for a date, offering the text's date (today when it
+    // holds none), and leaves the chosen date in the text as a short date
+    // ("dd/mm/yyyy" under the regional settings). A cancelled or invalid
+    // answer leaves the text as it was.
+    static void ElegirFecha(QString &fecha);
+
+    // The hourglass pointer on (true) or off (false): error handlers turn
+    // it off before they show anything.
+    static void Ocupado(bool activo);
+
     // Stored passwords (the cipher of util/Cipher.h); a text that does not
     // decipher gives an empty text.
     static QString CifrarTexto(const QString &plain);
