@@ -1,0 +1,77 @@
+#pragma once
+// The field rules of the article edit forms, without a window: which rule a
+// box meets (by its bound column), the messages of every rule, the formula
+// of a price box, the suspended mark and the key filter of the price boxes.
+// The standard form and the hotel form share them; the few places where the
+// hotel form differs are flags of VarianteValidacion.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+class cFormulas;
+
+enum class ReglaCampo { Codigo, TasaIVA, Descripcion, Unidad, ClasePrecio, Ninguna };
+
+struct VarianteValidacion {
+    // The hotel form requires the description whenever the box is checked;
+    // the standard form only during a save.
+    bool descripcionSiempre = false;
+};
+
+namespace mensajes {
+inline const QString FaltaCodigo = QStringLiteral(" Debe informar el Codigo!");
+inline const QString CodigoUsado =
+    QStringLiteral(" El Codigo informado ya fue utilizado, por favor cambie el mismo y vuelva a grabar!");
+inline const QString TasaFueraDeRango =
+    QStringLiteral("Alicuota de IVA debe ser Mayor o Igual a 0 y menor o igual a 100");
+inline const QString TasaNoHabilitada = QStringLiteral("Alicuota de IVA no habilitada en configuración");
+inline const QString FaltaDescripcion = QStringLiteral(" Debe informar la Descripción! ");
+inline const QString FaltaUnidad = QStringLiteral("Debe Informar la Unidad!!!");
+inline const QString TituloAviso = QStringLiteral("Aviso al operador...");
+inline const QString DadoDeBaja = QStringLiteral("Este articulo fue dado de baja");
+inline const QString TituloDadoDeBaja = QStringLiteral("Atencion");
+inline const QString PreguntaReactivar = QStringLiteral("Desea darlo de alta nuevamente?");
+inline const QString TituloPregunta = QStringLiteral("Aviso al operador");
+// "El valor del campo <field> es Incorrecto"
+QString ValorIncorrecto(const QString &campo);
+} // namespace mensajes
+
+class ValidacionArticulo {
+public:
+    // The rule of a box by its trimmed DataField (letter case ignored), tried
+    // in the order code, tax rate, description, unit, price class. A price
+    // box is one bound to a class display name or to PRECIO1 .. PRECIO8.
+    static ReglaCampo Regla(const QString &dataField, const QStringList &nombresClases);
+    // PRECIO1 .. PRECIO8 (letter case ignored).
+    static bool EsColumnaPrecio(const QString &dataField);
+
+    // Each check answers the message to show, empty when the text passes.
+    // A rate of 0 (or a text reading as 0) passes without looking at the
+    // settings; esTasaIVA tells whether a rate is enabled.
+    static QString ValidaTasaIVA(const QString &texto, const std::function<bool(float)> &esTasaIVA);
+    static QString ValidaDescripcion(const QString &texto, bool grabando, const VarianteValidacion &v = {});
+    static QString ValidaUnidad(const QString &texto);
+
+    // A price box's text computed as a formula. ok false: the result is not
+    // a number, mensaje says so and the box keeps what was typed.
+    struct Precio {
+        bool ok = true;
+        QString texto;
+        QString mensaje;
+    };
+    static Precio EvaluaPrecio(cFormulas &evaluador, const QString &texto, const QString &dataField);
+
+    // The article's suspended mark, read as text: true unless FALSE, FALSO,
+    // 0, NO or N; a Null reads as an empty text, hence as suspended.
+    static bool EstaSuspendido(const QVariant &suspendido);
+
+    // Key filter of a price box: the character to let through (0 refuses
+    // it). Digits, signs, operators, parentheses, blanks and letters pass so
+    // that a formula can be typed. While the text is a plain number, "." or
+    // "," becomes the decimal separator and is refused when the text holds
+    // it already; inside a formula separators pass as typed. Backspace
+    // passes; Enter is swallowed by the caller.
+    static int FiltraTeclaPrecio(const QString &textoCaja, int keyAscii, QChar separador);
+};
