@@ -1,0 +1,142 @@
+#include "startup/forms/frmMsgBox.h"
+
+#include "platform/ui/qt/QtBackend.h"
+#include "platform/vb/Runtime.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <memory>
+
+namespace {
+
+QRect Twips(int left, int top, int width, int height)
+{
+    return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+// A green question mark on a grey disc.
+QPixmap Interrogacion()
+{
+    QPixmap p(32, 32);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(QColor(192, 192, 192));
+    g.setPen(QColor(128, 128, 128));
+    g.drawEllipse(1, 1, 30, 30);
+    QFont f = g.font();
+    f.setBold(true);
+    f.setPixelSize(24);
+    g.setFont(f);
+    g.setPen(QColor(0, 128, 0));
+    g.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("?"));
+    return p;
+}
+
+} // namespace
+
+frmMsgBox::frmMsgBox(const QString &mensaje, short estilo, const QString &titulo, short espera)
+    : QDialog(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), Mensaje(mensaje), Espera(espera),
+      Titulo(titulo), estilo_(estilo)
+{
+    setObjectName(QStringLiteral("frmMsgBox"));
+    setWindowTitle(QStringLiteral("Aviso al Usuario"));
+    resize(4680 / 15, 1065 / 15);
+
+    lblTexto = new QLabel(QStringLiteral("Label1"), this);
+    lblTexto->setObjectName(QStringLiteral("lblTexto"));
+    lblTexto->setGeometry(Twips(90, 90, 3600, 570));
+    lblTexto->setWordWrap(true);
+    lblTexto->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(Twips(3915, 90, 480, 480));
+    Image1->setPixmap(IconoDeEstilo(estilo));
+
+    cmdSi = new QPushButton(QStringLiteral("Si"), this);
+    cmdSi->setObjectName(QStringLiteral("cmdSi"));
+    cmdSi->setGeometry(Twips(345, 735, 735, 330));
+    cmdSi->setAutoDefault(false);
+
+    cmdNO = new QPushButton(QStringLiteral("No"), this);
+    cmdNO->setObjectName(QStringLiteral("cmdNO"));
+    cmdNO->setGeometry(Twips(1185, 735, 735, 330));
+    cmdNO->setAutoDefault(false);
+
+    chkMostrar = new QCheckBox(QStringLiteral("No volver a mostrar"), this);
+    chkMostrar->setObjectName(QStringLiteral("chkMostrar"));
+    chkMostrar->setGeometry(Twips(2955, 855, 2070, 195));
+
+    connect(cmdSi, &QPushButton::clicked, this, &frmMsgBox::cmdSi_Click);
+    connect(cmdNO, &QPushButton::clicked, this, &frmMsgBox::cmdNO_Click);
+    connect(chkMostrar, &QCheckBox::clicked, this, &frmMsgBox::chkMostrar_Click);
+
+    Form_Load();
+}
+
+QPixmap frmMsgBox::IconoDeEstilo(short estilo)
+{
+    QStyle::StandardPixmap cual;
+    switch (estilo) {
+    case vb::vbCritical:
+        cual = QStyle::SP_MessageBoxCritical;
+        break;
+    case vb::vbInformation:
+        cual = QStyle::SP_MessageBoxInformation;
+        break;
+    case vb::vbExclamation:
+        cual = QStyle::SP_MessageBoxWarning;
+        break;
+    default:
+        return Interrogacion();
+    }
+    QPixmap p = QApplication::style()->standardIcon(cual).pixmap(32, 32);
+    return p.isNull() ? Interrogacion() : p;
+}
+
+void frmMsgBox::Form_Load()
+{
+    Opcion = false;
+    chkMostrar->setChecked(false);
+    lblTexto->setText(Mensaje);
+}
+
+void frmMsgBox::cmdSi_Click()
+{
+    Opcion = true;
+    hide();
+}
+
+void frmMsgBox::cmdNO_Click()
+{
+    Opcion = false;
+    hide();
+}
+
+void frmMsgBox::chkMostrar_Click()
+{
+    // The choice is kept only for the life of the box.
+}
+
+void frmMsgBox::showModal()
+{
+    ui::qt::RunModal(*this);
+}
+
+void MsgTemporal(const QString &Mensaje, short Estilo, const QString &Titulo, short Espera)
+{
+    auto tail = vb::Tail::Skipping(QStringLiteral("MsgTemporal"));
+    std::unique_ptr<frmMsgBox> caja;
+    tail.run({
+        [&] { caja = std::make_unique<frmMsgBox>(Mensaje, Estilo, Titulo, Espera); },
+        [&] {
+            if (caja)
+                ui::ShowModal(*caja);
+        },
+    });
+}
