@@ -1,0 +1,305 @@
+#include "lookup/MascarasConsulta.h"
+
+#include "lookup/Lib_ClsCons3.h"
+#include "platform/util/Cp1252.h"
+#include "platform/util/UtilTexto.h"
+#include "platform/vb/ErrorVB.h"
+#include "startup/InstallationSettings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+using util::UtilTexto;
+
+namespace consultas {
+
+namespace {
+
+QByteArray Campo(const QString &texto, int ancho)
+{
+    QByteArray b = util::ToCp1252(texto).left(ancho);
+    if (b.size() < ancho)
+        b.append(QByteArray(ancho - b.size(), ' '));
+    return b;
+}
+
+QString Texto(const QByteArray &bytes, int desde, int ancho)
+{
+    QByteArray b = bytes.mid(desde, ancho);
+    if (b.size() < ancho)
+        b.append(QByteArray(ancho - b.size(), ' '));
+    return util::FromCp1252(b);
+}
+
+bool MismaTabla(const QString &a, const QString &b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// Reads records from the first until visit returns true.
+template <class F>
+void RecorreMascaras(const QString &ruta, F &&visit)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    while (true) {
+        const QByteArray b = f.read(kLargoRegistro);
+        if (b.size() < kLargoRegistro)
+            return;
+        if (visit(BytesARegistro(b)))
+            return;
+    }
+}
+
+// One "field","field" line of the width file.
+bool PartirLinea(const QString &linea, QString &tabla, QString &anchos)
+{
+    // Neither field holds a double quotation mark, so the quotes split it.
+    const QStringList partes = linea.split(QLatin1Char('"'));
+    if (partes.size() < 4)
+        return false;
+    tabla = partes[1];
+    anchos = partes[3];
+    return true;
+}
+
+QByteArray LineaAnchos(const QString &tabla, const QString &anchos)
+{
+    return util::ToCp1252(QLatin1Char('"') + tabla + QStringLiteral("\",\"") + anchos + QLatin1Char('"')) +
+           QByteArray("\r\n");
+}
+
+QStringList LineasDe(const QString &ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    const QList<QByteArray> lineas = f.readAll().split('\n');
+    for (QByteArray l : lineas) {
+        if (l.endsWith('\r'))
+            l.chop(1);
+        if (!l.isEmpty())
+            out << util::FromCp1252(l);
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray RegistroABytes(const MascaraConsulta &m)
+{
+    QByteArray b;
+    b.reserve(kLargoRegistro);
+    b += Campo(m.TituloConsulta, kLargoTitulo);
+    b += Campo(m.TablaConsulta, kLargoTabla);
+    b += Campo(m.ColumnasConsulta, kLargoColumnas);
+    b += Campo(m.FiltroConsulta, kLargoFiltro);
+    b += "\r\n";
+    return b;
+}
+
+MascaraConsulta BytesARegistro(const QByteArray &bytes)
+{
+    MascaraConsulta m;
+    m.TituloConsulta = Texto(bytes, 0, kLargoTitulo);
+    m.TablaConsulta = Texto(bytes, 100, kLargoTabla);
+    m.ColumnasConsulta = Texto(bytes, 200, kLargoColumnas);
+    m.FiltroConsulta = Texto(bytes, 700, kLargoFiltro);
+    return m;
+}
+
+QString LimpiaCampo(const QString &campo)
+{
+    return UtilTexto::ParteTexto(campo, QString(QChar(0)), QString(QChar(255))).trimmed();
+}
+
+std::vector<MascaraConsulta> LeeMascaras(const QString &ruta)
+{
+    std::vector<MascaraConsulta> out;
+    RecorreMascaras(ruta, [&](const MascaraConsulta &m) {
+        out.push_back(m);
+        return false;
+    });
+    return out;
+}
+
+std::optional<MascaraConsulta> BuscaMascara(const QString &ruta, const QString &tabla)
+{
+    std::optional<MascaraConsulta> hallada;
+    RecorreMascaras(ruta, [&](const MascaraConsulta &m) {
+        if (!MismaTabla(LimpiaCampo(m.TablaConsulta), tabla))
+            return false;
+        hallada = m;
+        return true;
+    });
+    return hallada;
+}
+
+void AgregaMascaras(const QString &ruta, const std::vector<MascaraConsulta> &registros)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadWrite))
+        throw vb::ErrorVB(75, QStringLiteral("Error de acceso a ruta o archivo: ") + ruta, QStringLiteral("ModGlobal"));
+    const qint64 desde = (f.size() / kLargoRegistro) * kLargoRegistro;
+    QByteArray todo;
+    for (const MascaraConsulta &m : registros)
+        todo += RegistroABytes(m);
+    // A partial tail shorter than a record is overwritten and cut off.
+    if (!f.seek(desde) || f.write(todo) != todo.size() || !f.resize(desde + todo.size()) || !f.flush())
+        throw vb::ErrorVB(75, QStringLiteral("Error de acceso a ruta o archivo: ") + ruta, QStringLiteral("ModGlobal"));
+}
+
+const std::vector<MascaraConsulta> &MascarasDefault()
+{
+    static const std::vector<MascaraConsulta> registros = {
+        {QStringLiteral("ARTICULOS"), QStringLiteral("V_MA_ARTICULOS"), QStringLiteral("|DESCRIPCION|IDARTICULO|"), {}},
+        {QStringLiteral("CLIENTES"), QStringLiteral("VT_CLIENTES"), QStringLiteral("|RAZON_SOCIAL|CODIGO|CONTACTO|"), {}},
+        {QStringLiteral("PROVEEDORES"), QStringLiteral("VT_PROVEEDORES"), QStringLiteral("|RAZON_SOCIAL|CODIGO|"), {}},
+        {QStringLiteral("CONTACTOS"), QStringLiteral("MA_CONTACTOS"),
+         QStringLiteral("|Nombre_y_Apellido|Domicilio|Localidad|Telefono|"), {}},
+        {QStringLiteral("VENDEDORES"), QStringLiteral("V_TA_VENDEDORES"), QStringLiteral("|NOMBRE|IDVENDEDOR|"), {}},
+        {QStringLiteral("TECNICOS"), QStringLiteral("V_TA_TECNICOS"), QStringLiteral("|NOMBRE|IDTECNICO|"), {}},
+        {QStringLiteral("MANTENIMIENTOS"), QStringLiteral("V_MA_MANTENIMIENTOS"), QStringLiteral("|DESCRIPCION|CODIGO|"), {}},
+        {QStringLiteral("CUENTAS"), QStringLiteral("MA_CUENTAS"), QStringLiteral("|DESCRIPCION|CODIGO|"), {}},
+        {QStringLiteral("TAREAS"), QStringLiteral("V_TA_Tareas"), QStringLiteral("|Descripcion|IdTarea| "), {}},
+        {QStringLiteral("UnidadNegocio"), QStringLiteral("V_TA_UnidadNegocio"), QStringLiteral("|Descripcion|Codigo|"), {}},
+        {QStringLiteral("DEPOSITO"), QStringLiteral("V_TA_DEPOSITO"), QStringLiteral("|Descripcion|IdDeposito|"), {}},
+    };
+    return registros;
+}
+
+QString RutaMascarasDefault()
+{
+    return UtilTexto::BarraFinal(InstallationSettings::Current().dataFolder()) + QStringLiteral("consultas.tvl");
+}
+
+QString RutaAnchos()
+{
+    return UtilTexto::BarraFinal(InstallationSettings::Current().dataFolder()) + QStringLiteral("CONSULTASLEN.TVL");
+}
+
+std::optional<QString> LeeAnchos(const QString &tabla, const QString &ruta)
+{
+    std::optional<QString> anchos;
+    for (const QString &linea : LineasDe(ruta)) {
+        QString t, a;
+        if (PartirLinea(linea, t, a) && t.compare(tabla, Qt::CaseInsensitive) == 0)
+            anchos = a; // the last matching line wins
+    }
+    return anchos;
+}
+
+bool GrabaAnchos(const QString &tabla, const QString &anchos, const QString &ruta)
+{
+    QByteArray nuevo;
+    {
+        QFile viejo(ruta);
+        if (viejo.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> lineas = viejo.readAll().split('\n');
+            for (QByteArray l : lineas) {
+                if (l.endsWith('\r'))
+                    l.chop(1);
+                if (l.isEmpty())
+                    continue;
+                QString t, a;
+                if (PartirLinea(util::FromCp1252(l), t, a) && t.compare(tabla, Qt::CaseInsensitive) == 0)
+                    continue;
+                nuevo += l + QByteArray("\r\n");
+            }
+        }
+    }
+    nuevo += LineaAnchos(tabla, anchos);
+    QSaveFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(nuevo) != nuevo.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+} // namespace consultas
+
+void CreaConsultasDefault()
+{
+    consultas::AgregaMascaras(gClsCons3->gRutaMascaraConsultas, consultas::MascarasDefault());
+}
+
+void AgregaConsultasTropa(const QString &Tabla)
+{
+    MascaraConsulta m;
+    QString anchos;
+    if (Tabla.compare(QStringLiteral("v_mv_tropa"), Qt::CaseInsensitive) == 0) {
+        m = {QStringLiteral("TROPA"), Tabla,
+             QStringLiteral("|FechaDte|Dte|IdTropa|Patente|Chofer|NroGuia|CuitVendedor|"), {}};
+        anchos = QStringLiteral("1529.188|1575.081|1139.384|1304.258|3058.377|2908.234|1933.724|");
+    } else if (Tabla.compare(QStringLiteral("V_MV_TROPA_STOCK"), Qt::CaseInsensitive) == 0) {
+        m = {QStringLiteral("TROPA_STOCK"), Tabla,
+             QStringLiteral("|idTropa|categoria|secuencia|lado|kg|comprador|fecha|idPlanilla|id|"), {}};
+        anchos = QStringLiteral("1354.115|1079.327|1004.539|659.4944|1603.976|1575.081|1679.898|419.8328|419.8328|");
+    } else {
+        return;
+    }
+    try {
+        consultas::AgregaMascaras(gClsCons3->gRutaMascaraConsultas, {m});
+    } catch (const vb::ErrorVB &) {
+        return; // appending the livestock records is best effort
+    }
+    GrabaAnchosConsulta(Tabla, anchos);
+}
+
+void CamposDeMascara(const QString &Tabla, QString &ListaCampos, QString &PrimerCampo, int)
+{
+    PrimerCampo.clear();
+    const bool esStk = Tabla.trimmed().compare(QStringLiteral("STK_MA_ARTICULOS"), Qt::CaseInsensitive) == 0;
+    auto desdeRegistro = [&](const MascaraConsulta &m) {
+        QString lista = UtilTexto::LimpiaTexto(m.ColumnasConsulta);
+        QString prefijo;
+        if (esStk)
+            prefijo = QStringLiteral("STK_MA_ARTICULOS.");
+        else if (Tabla.trimmed().compare(QStringLiteral("V_MA_ARTICULOS"), Qt::CaseInsensitive) == 0)
+            prefijo = QStringLiteral("V_MA_ARTICULOS.");
+        if (!prefijo.isEmpty()) {
+            if (lista.endsWith(QLatin1Char('|')))
+                lista.chop(1);
+            lista = UtilTexto::ReemplazaTexto(lista, QStringLiteral("|"), QLatin1Char(',') + prefijo).trimmed();
+        } else {
+            lista = UtilTexto::ReemplazaTexto(lista, QStringLiteral("|"), QStringLiteral(",")).trimmed();
+        }
+        if (lista.startsWith(QLatin1Char(',')))
+            lista.remove(0, 1);
+        if (lista.endsWith(QLatin1Char(',')))
+            lista.chop(1);
+        ListaCampos = lista;
+        // A single column is the first column.
+        const qsizetype coma = lista.indexOf(QLatin1Char(','));
+        PrimerCampo = coma < 0 ? lista : lista.left(coma);
+    };
+    const QString ruta = gClsCons3->gRutaMascaraConsultas;
+    if (QFileInfo(ruta).isFile()) {
+        for (const MascaraConsulta &m : consultas::LeeMascaras(ruta)) {
+            const QString t = consultas::LimpiaCampo(m.TablaConsulta);
+            if (t.compare(Tabla.trimmed(), Qt::CaseInsensitive) == 0) {
+                desdeRegistro(m);
+                break;
+            }
+            if (esStk && t.compare(QStringLiteral("V_MA_ARTICULOS"), Qt::CaseInsensitive) == 0) {
+                desdeRegistro(m);
+                ListaCampos += lookup::MostrarStockEnConsultas() ? QStringLiteral(",Deposito,Stock,PuntoPedido")
+                                                                 : QStringLiteral(",Deposito");
+                break;
+            }
+        }
+    }
+    if (ListaCampos.trimmed().isEmpty())
+        ListaCampos = QStringLiteral("*");
+}
+
+void GrabaAnchosConsulta(const QString &Tabla, const QString &Anchos)
+{
+    consultas::GrabaAnchos(Tabla, Anchos);
+}
