@@ -1,0 +1,230 @@
+#include "grid/CamposGrilla.h"
+
+#include "grid/ConsultaGrilla.h"
+#include "platform/ado/Engine.h"
+
+namespace {
+
+qsizetype lastSpace(const QString &s)
+{
+    for (qsizetype i = s.size() - 1; i >= 0; --i)
+        if (s[i].isSpace())
+            return i;
+    return -1;
+}
+
+qsizetype firstSpace(const QString &s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (s[i].isSpace())
+            return i;
+    return -1;
+}
+
+QString bracketed(QString s)
+{
+    if (!s.contains(QLatin1Char('[')))
+        s = QLatin1Char('[') + s.trimmed() + QLatin1Char(']');
+    return s;
+}
+
+QString noBlanks(QString s)
+{
+    return s.remove(QLatin1Char(' ')).trimmed();
+}
+
+} // namespace
+
+void TablaAlias::Equias(const QString &sql)
+{
+    entradas_.clear();
+    QString s = sql;
+    const QLatin1String as(" as ");
+    for (qsizetype pos = s.indexOf(as, 0, Qt::CaseInsensitive); pos >= 0;
+         pos = s.indexOf(as, 0, Qt::CaseInsensitive)) {
+        // Alias: the bracketed name, or the word up to a comma or blank.
+        const QString t = s.mid(pos + 4).trimmed();
+        QString a;
+        if (t.startsWith(QLatin1Char('['))) {
+            const qsizetype close = t.indexOf(QLatin1Char(']'));
+            a = close < 0 ? t : t.left(close + 1);
+        } else {
+            const qsizetype comma = t.indexOf(QLatin1Char(','));
+            const qsizetype blank = firstSpace(t);
+            if (comma >= 0 && (blank < 0 || comma < blank))
+                a = t.left(comma);
+            else
+                a = blank < 0 ? t : t.left(blank);
+        }
+        a.remove(QLatin1Char(','));
+        a = bracketed(a);
+
+        // Source: the bracketed name, or the last word before " as ".
+        const QString u = s.left(pos).trimmed();
+        QString e;
+        if (u.endsWith(QLatin1Char(']'))) {
+            e = u.mid(u.lastIndexOf(QLatin1Char('[')));
+        } else {
+            const qsizetype comma = u.lastIndexOf(QLatin1Char(','));
+            const qsizetype blank = lastSpace(u);
+            if (comma >= 0 && comma > blank)
+                e = u.mid(comma + 1);
+            else
+                e = blank < 0 ? u : u.mid(blank + 1);
+        }
+        e.remove(QLatin1Char(',')).remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+        e = bracketed(e);
+        entradas_.push_back({e, a});
+        // Go on after the " as " just handled, so the scan always ends.
+        s = s.mid(pos + 4);
+    }
+}
+
+QString TablaAlias::EquiCampo(const QString &campo, bool equivalencia) const
+{
+    for (const ParAlias &p : entradas_) {
+        if (equivalencia) {
+            if (p.CampoOrigen.compare(campo, Qt::CaseInsensitive) == 0)
+                return p.CampoAlias;
+        } else if (noBlanks(p.CampoAlias).compare(noBlanks(campo), Qt::CaseInsensitive) == 0) {
+            return p.CampoOrigen;
+        }
+    }
+    return campo;
+}
+
+bool TablaAlias::EsAlias(const QString &nombre) const
+{
+    const QString n = NombreLlano(nombre);
+    for (const ParAlias &p : entradas_)
+        if (NombreLlano(p.CampoAlias) == n)
+            return true;
+    return false;
+}
+
+QStringList TablaAlias::ListaCamposAlias(const QStringList &items) const
+{
+    QStringList out;
+    for (const QString &i : items) {
+        const QString e = EquiCampo(i, false);
+        out << (e != i ? e + QStringLiteral(" as ") + i : i);
+    }
+    return out;
+}
+
+QString TablaAlias::ListaCamposAlias(const QString &lista) const
+{
+    return ListaCamposAlias(PartirLista(lista)).join(QLatin1String(", "));
+}
+
+ListasCampos CargarCampos(const std::vector<CampoConsulta> &campos, const TablaAlias &alias,
+                          const QString &primaryKey, int formatDate)
+{
+    ListasCampos l;
+    l.camposBusqueda << QStringLiteral("Todos");
+    const QString clave = primaryKey.trimmed().isEmpty() ? QStringLiteral("ID") : primaryKey.trimmed();
+    bool tieneClave = false;
+    for (const CampoConsulta &c : campos) {
+        if (c.tipo == ado::adLongVarWChar || c.tipo == ado::adLongVarBinary)
+            continue;
+        const QString b = QLatin1Char('[') + c.nombre + QLatin1Char(']');
+        l.camposBusqueda << c.nombre;
+        l.listaCampos << b;
+        if (NombreLlano(c.nombre) == NombreLlano(clave))
+            tieneClave = true;
+        if (c.tipo == ado::adDBTimeStamp) {
+            l.columnasFecha << c.nombre;
+            l.campos << QStringLiteral("CONVERT(NVARCHAR,%1,%2) AS %1").arg(b).arg(formatDate);
+        } else if ((c.tipo == ado::adNumeric || c.tipo == ado::adCurrency) && !alias.EsAlias(c.nombre)) {
+            l.campos << QStringLiteral("CONVERT(decimal(14,2),%1) AS %1").arg(b);
+        } else {
+            l.campos << b;
+        }
+    }
+    if (!tieneClave) {
+        l.listaCampos << clave;
+        l.campos << clave;
+        l.claveAgregada = true;
+    }
+    return l;
+}
+
+namespace {
+
+QString formatOrden(const QList<ClaveOrden> &claves)
+{
+    if (claves.isEmpty())
+        return QString();
+    QStringList items;
+    for (const ClaveOrden &c : claves)
+        items << c.expresion + (c.explicito ? (c.descendente ? QStringLiteral(" Desc") : QStringLiteral(" Asc")) : QString());
+    return QStringLiteral(" Order by ") + items.join(QLatin1String(", ")) + QLatin1Char(' ');
+}
+
+} // namespace
+
+QString OrdenNatural(const QString &ordenHost)
+{
+    return ordenHost.trimmed().isEmpty() ? QString() : QStringLiteral(" Order by ") + ordenHost.trimmed() + QLatin1Char(' ');
+}
+
+QString ArmarOrderBy(const QString &orderByActual, const QString &encabezado, int ordenSent, int modo,
+                     const TablaAlias &alias)
+{
+    const QString k = alias.EquiCampo(QLatin1Char('[') + encabezado + QLatin1Char(']'), false);
+    ClaveOrden nueva{k, ordenSent == 2, true};
+    QList<ClaveOrden> claves;
+    if (modo != 1) {
+        for (const ClaveOrden &c : PartirOrden(orderByActual))
+            if (NombreLlano(c.expresion) != NombreLlano(k))
+                claves << c;
+    }
+    claves << nueva;
+    return formatOrden(claves);
+}
+
+QString LiteralSql(const QString &texto)
+{
+    QString t = texto;
+    return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+TerminoBusqueda ArmarBusqueda(const QString &texto, const QString &campo, const QStringList &encabezados,
+                              const QStringList &columnasFecha, const TablaAlias &alias,
+                              const std::function<QString(const QString &)> &fechaLiteral)
+{
+    TerminoBusqueda r;
+    if (texto.trimmed().isEmpty())
+        return r;
+    const auto esFecha = [&](const QString &nombre) { return columnasFecha.contains(nombre, Qt::CaseInsensitive); };
+    const QString like = QStringLiteral(" LIKE ") + LiteralSql(QLatin1Char('%') + texto + QLatin1Char('%'));
+    const auto comoTexto = [&](const QString &e) { return QStringLiteral("CONVERT(NVARCHAR(4000),") + e + QLatin1Char(')') + like; };
+    const QString fecha = fechaLiteral ? fechaLiteral(texto) : QString();
+
+    if (campo.compare(QLatin1String("Todos"), Qt::CaseInsensitive) != 0) {
+        const QString e = alias.EquiCampo(QLatin1Char('[') + campo + QLatin1Char(']'), false);
+        if (esFecha(campo)) {
+            if (fecha.isEmpty()) {
+                r.fechaInvalida = true;
+                return r;
+            }
+            r.termino = e + QStringLiteral(" = ") + fecha;
+        } else {
+            r.termino = comoTexto(e);
+        }
+        return r;
+    }
+    QStringList partes;
+    for (const QString &h : encabezados) {
+        const QString e = alias.EquiCampo(QLatin1Char('[') + h + QLatin1Char(']'), false);
+        if (esFecha(h)) {
+            if (!fecha.isEmpty())
+                partes << e + QStringLiteral(" = ") + fecha;
+        } else {
+            partes << comoTexto(e);
+        }
+    }
+    if (!partes.isEmpty())
+        r.termino = QLatin1Char('(') + partes.join(QLatin1String(" or ")) + QLatin1Char(')');
+    return r;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// What the grid learns of its statement's columns and how it writes them
+// back into statements: the alias table (source expression and alias of
+// every " as " of the statement), the select lists with their date and
+// decimal conversions, the date columns, the search fields, the sort clause
+// and the search terms.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+struct ParAlias {
+    QString CampoOrigen; // one bracketed name
+    QString CampoAlias;  // bracketed
+};
+
+class TablaAlias {
+public:
+    // Rebuilds the table from the statement (Equias).
+    void Equias(const QString &sql);
+    // With equivalencia the alias of a source, else the source of an alias
+    // (blanks ignored); the name unchanged when nothing matches.
+    QString EquiCampo(const QString &campo, bool equivalencia) const;
+    // Every item that is an alias written as "source as alias".
+    QStringList ListaCamposAlias(const QStringList &items) const;
+    QString ListaCamposAlias(const QString &lista) const;
+    // True when the name is an alias of the statement.
+    bool EsAlias(const QString &nombre) const;
+    const std::vector<ParAlias> &Entradas() const { return entradas_; }
+
+private:
+    std::vector<ParAlias> entradas_;
+};
+
+// One field of the statement's result.
+struct CampoConsulta {
+    QString nombre;
+    int tipo = 0;         // ADO type code
+    long tamano = 0;      // defined size
+};
+
+struct ListasCampos {
+    QStringList campos;         // full select list (Campos)
+    QStringList listaCampos;    // bracketed names, key column last (ListaCampos)
+    QStringList columnasFecha;  // names of the date columns
+    QStringList camposBusqueda; // "Todos", then the searchable fields
+    bool claveAgregada = false; // the key column was appended to the lists
+};
+
+// CargarCampos on a discovered field list. Long texts and binaries are left
+// out; dates become text in the style formatDate; numeric and currency
+// columns that are not aliases become decimal(14,2).
+ListasCampos CargarCampos(const std::vector<CampoConsulta> &campos, const TablaAlias &alias,
+                          const QString &primaryKey, int formatDate);
+
+// ArmarOrderBy for a direction 1 (ascending) or 2 (descending) on the
+// column headed encabezado: one column (modo 1, or no clause yet) gives a
+// new clause; several columns (modo 2) moves the column to the end of the
+// clause with the new direction. The clause reads " Order by k1 Asc, k2 Desc ".
+QString ArmarOrderBy(const QString &orderByActual, const QString &encabezado, int ordenSent, int modo,
+                     const TablaAlias &alias);
+// The clause of the host's own order (direction 0): " Order by " and its
+// items, or "".
+QString OrdenNatural(const QString &ordenHost);
+
+// The search term over all pages for one field (its header name) or, with
+// campo "Todos", for every header; "" when no column can take the text.
+// Text is compared as text with LIKE; date columns by equality with the
+// date literal, only when the text is a date. fechaLiteral turns a date
+// text into the engine's literal ("" when the text is no date).
+struct TerminoBusqueda {
+    QString termino;
+    bool fechaInvalida = false; // a date field was asked with a text that is no date
+};
+TerminoBusqueda ArmarBusqueda(const QString &texto, const QString &campo, const QStringList &encabezados,
+                              const QStringList &columnasFecha, const TablaAlias &alias,
+                              const std::function<QString(const QString &)> &fechaLiteral);
+
+// The text between single quotes, every quote doubled.
+QString LiteralSql(const QString &texto);

@@ -1,0 +1,358 @@
+#include "grid/ConsultaGrilla.h"
+
+#include "platform/ado/SqlTokenizer.h"
+
+namespace {
+
+struct Tok {
+    ado::SqlToken t;
+    int pos = 0;
+    int depth = 0; // parenthesis depth before the token
+};
+
+std::vector<Tok> tokens(const QString &sql)
+{
+    std::vector<Tok> out;
+    int pos = 0, depth = 0;
+    for (ado::SqlToken &t : ado::TokenizeSql(sql)) {
+        if (t.kind == ado::SqlToken::RParen)
+            --depth;
+        Tok k{t, pos, depth};
+        if (t.kind == ado::SqlToken::LParen)
+            ++depth;
+        pos += int(t.text.size());
+        out.push_back(std::move(k));
+    }
+    return out;
+}
+
+size_t nextSig(const std::vector<Tok> &t, size_t i)
+{
+    while (i < t.size() && !t[i].t.significant())
+        ++i;
+    return i;
+}
+
+bool isWord(const Tok &k, const char *w)
+{
+    return k.t.isWord(QLatin1StringView(w));
+}
+
+QString parenthesised(const QString &cond)
+{
+    return QLatin1Char('(') + cond.trimmed() + QLatin1Char(')');
+}
+
+QString joinAnd(const QStringList &parts)
+{
+    QStringList out;
+    for (const QString &p : parts)
+        if (!p.trimmed().isEmpty())
+            out << p;
+    return out.join(QLatin1String(" AND "));
+}
+
+} // namespace
+
+QStringList PartirLista(const QString &lista)
+{
+    QStringList out;
+    QString cur;
+    int depth = 0;
+    for (const ado::SqlToken &t : ado::TokenizeSql(lista)) {
+        if (t.kind == ado::SqlToken::LParen)
+            ++depth;
+        else if (t.kind == ado::SqlToken::RParen)
+            --depth;
+        if (t.kind == ado::SqlToken::Comma && depth == 0) {
+            out << cur.trimmed();
+            cur.clear();
+            continue;
+        }
+        cur += t.text;
+    }
+    if (!cur.trimmed().isEmpty() || !out.isEmpty())
+        out << cur.trimmed();
+    return out;
+}
+
+QList<ClaveOrden> PartirOrden(const QString &orden)
+{
+    QString texto = orden.trimmed();
+    const auto t = tokens(texto);
+    size_t i = nextSig(t, 0);
+    if (i < t.size() && isWord(t[i], "ORDER")) {
+        const size_t j = nextSig(t, i + 1);
+        if (j < t.size() && isWord(t[j], "BY"))
+            texto = texto.mid(t[j].pos + 2);
+    }
+    QList<ClaveOrden> out;
+    for (const QString &item : PartirLista(texto)) {
+        if (item.isEmpty())
+            continue;
+        ClaveOrden c;
+        c.expresion = item;
+        const auto it = tokens(item);
+        size_t last = it.size();
+        while (last > 0 && !it[last - 1].t.significant())
+            --last;
+        if (last > 0 && (isWord(it[last - 1], "ASC") || isWord(it[last - 1], "DESC"))) {
+            c.descendente = isWord(it[last - 1], "DESC");
+            c.explicito = true;
+            c.expresion = item.left(it[last - 1].pos).trimmed();
+        }
+        out << c;
+    }
+    return out;
+}
+
+QString NombreLlano(const QString &nombre)
+{
+    QString n = nombre;
+    n.remove(QLatin1Char('[')).remove(QLatin1Char(']')).remove(QLatin1Char(' '));
+    return n.toUpper();
+}
+
+ConsultaGrilla::ConsultaGrilla(const QString &sql, const QString &primaryKey) : sql_(sql)
+{
+    if (!primaryKey.trimmed().isEmpty())
+        clave_ = primaryKey.trimmed();
+
+    const auto t = tokens(sql_);
+    size_t i = nextSig(t, 0);
+    if (i >= t.size())
+        return;
+    if (isWord(t[i], "EXEC") || isWord(t[i], "EXECUTE")) {
+        esExec_ = true;
+        return;
+    }
+    for (const Tok &k : t) {
+        if (isWord(k, "JOIN") || isWord(k, "EXEC") || isWord(k, "EXECUTE"))
+            joinOGroup_ = true;
+        if (isWord(k, "EXEC") || isWord(k, "EXECUTE"))
+            esExec_ = true;
+    }
+    if (!isWord(t[i], "SELECT"))
+        return;
+    esSelect_ = true;
+
+    // SELECT [ALL | DISTINCT] [TOP n | TOP (n) [PERCENT] [WITH TIES]]
+    size_t j = nextSig(t, i + 1);
+    if (j < t.size() && (isWord(t[j], "DISTINCT") || isWord(t[j], "ALL")))
+        j = nextSig(t, j + 1);
+    cabeza_ = sql_.left(j < t.size() ? t[j].pos : sql_.size()).trimmed();
+    posInsercionTop_ = j < t.size() ? t[j].pos : int(sql_.size());
+    size_t listaDesde = j;
+    if (j < t.size() && isWord(t[j], "TOP")) {
+        posTop_ = t[j].pos;
+        size_t k = nextSig(t, j + 1);
+        if (k < t.size() && t[k].t.kind == ado::SqlToken::Number) {
+            topN_ = t[k].t.text;
+            ++k;
+        } else if (k < t.size() && t[k].t.kind == ado::SqlToken::LParen) {
+            const int d = t[k].depth;
+            size_t m = k + 1;
+            while (m < t.size() && !(t[m].t.kind == ado::SqlToken::RParen && t[m].depth == d))
+                ++m;
+            const QString inner = sql_.mid(t[k].pos + 1, m < t.size() ? t[m].pos - t[k].pos - 1 : 0).trimmed();
+            bool ok = false;
+            inner.toLongLong(&ok);
+            if (ok)
+                topN_ = inner;
+            k = m + 1;
+        }
+        size_t p = nextSig(t, k);
+        if (p < t.size() && isWord(t[p], "PERCENT")) {
+            topN_.clear();
+            k = p + 1;
+            p = nextSig(t, k);
+        }
+        if (p < t.size() && isWord(t[p], "WITH")) {
+            const size_t q = nextSig(t, p + 1);
+            if (q < t.size() && isWord(t[q], "TIES"))
+                k = q + 1;
+        }
+        finTop_ = k < t.size() ? t[k].pos : int(sql_.size());
+        top_ = sql_.mid(posTop_, finTop_ - posTop_).trimmed();
+        listaDesde = k;
+    }
+
+    // The outer clauses, first occurrence of each.
+    int posFrom = -1, posWhere = -1, posGroup = -1, posOrder = -1, finFrom = -1, finWhere = -1, finOrder = -1;
+    bool union_ = false;
+    for (size_t k = listaDesde; k < t.size(); ++k) {
+        const Tok &x = t[k];
+        if (x.depth != 0 || x.t.kind != ado::SqlToken::Word)
+            continue;
+        if (isWord(x, "UNION") || isWord(x, "EXCEPT") || isWord(x, "INTERSECT"))
+            union_ = true;
+        else if (isWord(x, "FROM") && posFrom < 0) {
+            posFrom = x.pos;
+            finFrom = x.pos + 4;
+        } else if (isWord(x, "WHERE") && posWhere < 0 && posFrom >= 0) {
+            posWhere = x.pos;
+            finWhere = x.pos + 5;
+        } else if ((isWord(x, "GROUP") || isWord(x, "HAVING")) && posGroup < 0 && posFrom >= 0) {
+            posGroup = x.pos;
+            if (isWord(x, "GROUP"))
+                joinOGroup_ = true;
+        } else if (isWord(x, "ORDER") && posOrder < 0 && posFrom >= 0) {
+            const size_t b = nextSig(t, k + 1);
+            if (b < t.size() && isWord(t[b], "BY")) {
+                posOrder = x.pos;
+                finOrder = t[b].pos + 2;
+            }
+        }
+    }
+    const int fin = int(sql_.size());
+    auto endOf = [&](int start, std::initializer_list<int> nexts) {
+        int e = fin;
+        for (int n : nexts)
+            if (n > start && n < e)
+                e = n;
+        return e;
+    };
+    if (posFrom < 0)
+        return;
+    const int listaPos = listaDesde < t.size() ? t[listaDesde].pos : fin;
+    lista_ = sql_.mid(listaPos, posFrom - listaPos).trimmed();
+    posFinDesde_ = endOf(posFrom, {posWhere, posGroup, posOrder});
+    desde_ = sql_.mid(finFrom, posFinDesde_ - finFrom).trimmed();
+    if (posWhere >= 0) {
+        posDonde_ = posWhere;
+        finDonde_ = endOf(posWhere, {posGroup, posOrder});
+        donde_ = sql_.mid(finWhere, finDonde_ - finWhere).trimmed();
+    }
+    if (posGroup >= 0)
+        resto_ = sql_.mid(posGroup, endOf(posGroup, {posOrder}) - posGroup).trimmed();
+    if (posOrder >= 0) {
+        posOrden_ = posOrder;
+        orden_ = sql_.mid(finOrder).trimmed();
+    }
+    const auto d = tokens(desde_);
+    const size_t n = nextSig(d, 0);
+    if (n < d.size()) {
+        tabla_ = d[n].t.text;
+        // dbo.V_X: the dotted name as one
+        size_t m = n + 1;
+        while (m + 1 < d.size() && d[m].t.kind == ado::SqlToken::Dot) {
+            tabla_ += QLatin1Char('.') + d[m + 1].t.text;
+            m += 2;
+        }
+    }
+    paginable_ = !joinOGroup_ && !union_ && !esExec_ && !desde_.contains(QLatin1Char(','));
+}
+
+QString ConsultaGrilla::SentenciaCampos() const
+{
+    if (!esSelect_ || esExec_)
+        return sql_;
+    if (posTop_ >= 0)
+        return sql_.left(posTop_) + QStringLiteral("TOP 0") + sql_.mid(finTop_);
+    return sql_.left(posInsercionTop_) + QStringLiteral("TOP 0 ") + sql_.mid(posInsercionTop_);
+}
+
+QString ConsultaGrilla::condicionesSinCota(const QString &filtro) const
+{
+    return joinAnd({donde_.isEmpty() ? QString() : parenthesised(donde_),
+                    filtro.trimmed().isEmpty() ? QString() : parenthesised(filtro)});
+}
+
+QString ConsultaGrilla::cotaTop(MotorPaginado motor) const
+{
+    if (top_.isEmpty() || topN_.isEmpty())
+        return QString();
+    const QString donde = donde_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + donde_;
+    const QString orden = QStringLiteral(" ORDER BY ") + OrdenPagina(orden_);
+    if (motor == MotorPaginado::Oracle)
+        return clave_ + QStringLiteral(" IN (SELECT ") + clave_ + QStringLiteral(" FROM (SELECT ") + clave_ +
+               QStringLiteral(" FROM ") + desde_ + donde + orden + QStringLiteral(") WHERE ROWNUM <= ") + topN_ +
+               QLatin1Char(')');
+    return clave_ + QStringLiteral(" IN (SELECT TOP ") + topN_ + QLatin1Char(' ') + clave_ + QStringLiteral(" FROM ") +
+           desde_ + donde + orden + QLatin1Char(')');
+}
+
+QString ConsultaGrilla::Condiciones(const QString &filtro) const
+{
+    return joinAnd({cotaTop(MotorPaginado::SqlServer), condicionesSinCota(filtro)});
+}
+
+QString ConsultaGrilla::OrdenPagina(const QString &orderBy) const
+{
+    QStringList items;
+    bool tieneClave = false;
+    for (const ClaveOrden &c : PartirOrden(orderBy)) {
+        items << c.expresion + (c.descendente ? QStringLiteral(" DESC") : QString());
+        if (NombreLlano(c.expresion) == NombreLlano(clave_))
+            tieneClave = true;
+    }
+    if (!tieneClave)
+        items << clave_;
+    return items.join(QLatin1String(", "));
+}
+
+QString ConsultaGrilla::SentenciaPagina(const QString &lista, const QString &filtro, const QString &orderBy,
+                                        long pageSize, long pagina, MotorPaginado motor) const
+{
+    if (!paginable_)
+        return SentenciaSinPaginar(filtro);
+    const long long salto = (qMax(1L, pagina) - 1LL) * pageSize;
+    const QString orden = OrdenPagina(orderBy);
+    const QString conds = joinAnd({cotaTop(motor), condicionesSinCota(filtro)});
+    const QString where = conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds;
+
+    if (motor == MotorPaginado::Oracle) {
+        return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT * FROM (SELECT Q.*, ROW_NUMBER() OVER (ORDER BY ") +
+               orden + QStringLiteral(") AS QV_FILA FROM ") + desde_ + QStringLiteral(" Q") + where +
+               QStringLiteral(") WHERE QV_FILA > ") + QString::number(salto) + QStringLiteral(" AND QV_FILA <= ") +
+               QString::number(salto + pageSize) + QStringLiteral(")  Paginacion ORDER BY QV_FILA");
+    }
+    const QString excluidas = clave_ + QStringLiteral(" NOT IN (SELECT TOP ") + QString::number(salto) +
+                              QLatin1Char(' ') + clave_ + QStringLiteral(" FROM ") + desde_ + where +
+                              QStringLiteral(" ORDER BY ") + orden + QLatin1Char(')');
+    return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT TOP ") + QString::number(pageSize) +
+           QStringLiteral(" * FROM ") + desde_ + QStringLiteral(" WHERE ") + joinAnd({conds, excluidas}) +
+           QStringLiteral(" ORDER BY ") + orden + QStringLiteral(") AS Paginacion ORDER BY ") + orden;
+}
+
+QString ConsultaGrilla::sinOrden() const
+{
+    if (posOrden_ < 0 || !top_.isEmpty())
+        return sql_.trimmed();
+    return sql_.left(posOrden_).trimmed();
+}
+
+QString ConsultaGrilla::SentenciaSinPaginar(const QString &filtro) const
+{
+    if (filtro.trimmed().isEmpty() || !esSelect_ || esExec_ || posFinDesde_ < 0)
+        return sql_;
+    if (posDonde_ >= 0)
+        return sql_.left(posDonde_) + QStringLiteral("WHERE (") + donde_ + QStringLiteral(") AND ") +
+               parenthesised(filtro) + QLatin1Char(' ') + sql_.mid(finDonde_);
+    return sql_.left(posFinDesde_).trimmed() + QStringLiteral(" WHERE ") + parenthesised(filtro) + QLatin1Char(' ') +
+           sql_.mid(posFinDesde_);
+}
+
+QString ConsultaGrilla::SentenciaCuenta(const QString &filtro) const
+{
+    if (esExec_ || !esSelect_)
+        return QString();
+    if (!paginable_) {
+        ConsultaGrilla filtrada(SentenciaSinPaginar(filtro), clave_);
+        return QStringLiteral("SELECT COUNT(*) FROM (") + filtrada.sinOrden() + QStringLiteral(") Cuenta");
+    }
+    const QString conds = Condiciones(filtro);
+    return QStringLiteral("SELECT COUNT(*) FROM ") + desde_ +
+           (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds);
+}
+
+QString ConsultaGrilla::SentenciaExportar(const QString &filtro) const
+{
+    if (filtro.trimmed().isEmpty())
+        return sql_;
+    if (!paginable_)
+        return SentenciaSinPaginar(filtro);
+    const QString conds = Condiciones(filtro);
+    return cabeza_ + QLatin1Char(' ') + lista_ + QStringLiteral(" FROM ") + desde_ + QStringLiteral(" WHERE ") + conds +
+           (orden_.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orden_);
+}

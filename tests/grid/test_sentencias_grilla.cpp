@@ -1,0 +1,120 @@
+// Statement texts the grid builds for its states, in both page forms.
+#include "grid/CamposGrilla.h"
+#include "grid/ConsultaGrilla.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kLista = QStringLiteral(
+    " SELECT TOP 2000 ID, IDARTICULO,DESCRIPCION,IDUNIDAD, RUBRO, MARCA,   PRECIO1, IDLISTA, DESTINO  FROM "
+    "VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   1' ");
+const QString kCota = QStringLiteral(
+    "ID IN (SELECT TOP 2000 ID FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   1' ORDER BY ID) AND (IDLISTA='   1')");
+
+struct CasoPagina {
+    const char *nombre;
+    QString sql;
+    QString filtro;
+    QString orderBy;
+    long pageSize;
+    long pagina;
+    MotorPaginado motor;
+    QString esperado;
+};
+
+class PaginaTexto : public ::testing::TestWithParam<CasoPagina> {};
+
+TEST_P(PaginaTexto, BuildsThePageStatement)
+{
+    const CasoPagina &c = GetParam();
+    const ConsultaGrilla q(c.sql, QStringLiteral("ID"));
+    EXPECT_EQ(q.SentenciaPagina(QStringLiteral("[A], ID"), c.filtro, c.orderBy, c.pageSize, c.pagina, c.motor),
+              c.esperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Estados, PaginaTexto,
+    ::testing::Values(
+        CasoPagina{"FirstPageSkipsNothing", QStringLiteral("SELECT A FROM V_X "), {}, {}, 10, 1,
+                   MotorPaginado::SqlServer,
+                   QStringLiteral("SELECT [A], ID FROM (SELECT TOP 10 * FROM V_X WHERE ID NOT IN (SELECT TOP 0 ID FROM "
+                                  "V_X ORDER BY ID) ORDER BY ID) AS Paginacion ORDER BY ID")},
+        CasoPagina{"HostTopAndWhereBoundEveryPage", kLista, {}, QStringLiteral(" Order by [DESCRIPCION] Desc "), 50, 3,
+                   MotorPaginado::SqlServer,
+                   QStringLiteral("SELECT [A], ID FROM (SELECT TOP 50 * FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE ") + kCota +
+                       QStringLiteral(" AND ID NOT IN (SELECT TOP 100 ID FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE ") + kCota +
+                       QStringLiteral(" ORDER BY [DESCRIPCION] DESC, ID) ORDER BY [DESCRIPCION] DESC, ID) AS Paginacion "
+                                      "ORDER BY [DESCRIPCION] DESC, ID")},
+        CasoPagina{"FilterEntersBothLevels", QStringLiteral("SELECT A FROM V_X WHERE B = 1 OR C = 2 "),
+                   QStringLiteral("CONVERT(NVARCHAR(4000),[A]) LIKE '%x|y%'"), QStringLiteral(" Order by [A] Asc "), 5, 2,
+                   MotorPaginado::SqlServer,
+                   QStringLiteral("SELECT [A], ID FROM (SELECT TOP 5 * FROM V_X WHERE (B = 1 OR C = 2) AND "
+                                  "(CONVERT(NVARCHAR(4000),[A]) LIKE '%x|y%') AND ID NOT IN (SELECT TOP 5 ID FROM V_X "
+                                  "WHERE (B = 1 OR C = 2) AND (CONVERT(NVARCHAR(4000),[A]) LIKE '%x|y%') ORDER BY [A], "
+                                  "ID) ORDER BY [A], ID) AS Paginacion ORDER BY [A], ID")},
+        CasoPagina{"KeyAlreadySortedIsNotRepeated", QStringLiteral("SELECT A FROM V_X "), {},
+                   QStringLiteral(" Order by [B] Desc, [ID] Asc "), 10, 2, MotorPaginado::SqlServer,
+                   QStringLiteral("SELECT [A], ID FROM (SELECT TOP 10 * FROM V_X WHERE ID NOT IN (SELECT TOP 10 ID FROM "
+                                  "V_X ORDER BY [B] DESC, [ID]) ORDER BY [B] DESC, [ID]) AS Paginacion ORDER BY [B] DESC, [ID]")},
+        CasoPagina{"OracleNumbersRowsInSortOrder", kLista, QStringLiteral("X = 1"),
+                   QStringLiteral(" Order by [DESCRIPCION] Desc "), 50, 3, MotorPaginado::Oracle,
+                   QStringLiteral("SELECT [A], ID FROM (SELECT * FROM (SELECT Q.*, ROW_NUMBER() OVER (ORDER BY "
+                                  "[DESCRIPCION] DESC, ID) AS QV_FILA FROM VT_PLANILLA_PRECIOS_RESUMIDO Q WHERE ID IN "
+                                  "(SELECT ID FROM (SELECT ID FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   1' ORDER "
+                                  "BY ID) WHERE ROWNUM <= 2000) AND (IDLISTA='   1') AND (X = 1)) WHERE QV_FILA > 100 AND "
+                                  "QV_FILA <= 150)  Paginacion ORDER BY QV_FILA")},
+        CasoPagina{"OracleFirstPage", QStringLiteral("SELECT A FROM V_X "), {}, {}, 10, 1, MotorPaginado::Oracle,
+                   QStringLiteral("SELECT [A], ID FROM (SELECT * FROM (SELECT Q.*, ROW_NUMBER() OVER (ORDER BY ID) AS "
+                                  "QV_FILA FROM V_X Q) WHERE QV_FILA > 0 AND QV_FILA <= 10)  Paginacion ORDER BY QV_FILA")},
+        CasoPagina{"JoinIsNotPagedButFiltered",
+                   QStringLiteral("SELECT A.ID, B.X FROM T A INNER JOIN U B ON A.ID=B.ID WHERE A.Y=2 ORDER BY B.X "),
+                   QStringLiteral("[X] LIKE 'q'"), {}, 10, 2, MotorPaginado::SqlServer,
+                   QStringLiteral("SELECT A.ID, B.X FROM T A INNER JOIN U B ON A.ID=B.ID WHERE (A.Y=2) AND ([X] LIKE "
+                                  "'q') ORDER BY B.X ")},
+        CasoPagina{"GroupByGetsAWhere", QStringLiteral("SELECT R, COUNT(*) AS N FROM T GROUP BY R ORDER BY R "),
+                   QStringLiteral("R > 1"), {}, 10, 1, MotorPaginado::SqlServer,
+                   QStringLiteral("SELECT R, COUNT(*) AS N FROM T WHERE (R > 1) GROUP BY R ORDER BY R ")},
+        CasoPagina{"ExecRunsAsWritten", QStringLiteral("exec sp_articulos 'a' "), QStringLiteral("X = 1"), {}, 10, 2,
+                   MotorPaginado::SqlServer, QStringLiteral("exec sp_articulos 'a' ")}),
+    [](const auto &info) { return std::string(info.param.nombre); });
+
+TEST(ConsultaGrilla, FindsClausesOutsideLiteralsAndSubqueries)
+{
+    const ConsultaGrilla q(QStringLiteral("SELECT A, (SELECT MAX(B) FROM W WHERE W.K = V_X.K) AS M FROM dbo.V_X WHERE "
+                                          "A = 'FROM X WHERE ORDER BY' ORDER BY A "),
+                           QString());
+    EXPECT_TRUE(q.Paginable());
+    EXPECT_EQ(q.NombreTabla(), QStringLiteral("dbo.V_X"));
+    EXPECT_EQ(q.Donde(), QStringLiteral("A = 'FROM X WHERE ORDER BY'"));
+    EXPECT_EQ(q.OrdenHost(), QStringLiteral("A"));
+    EXPECT_EQ(q.Clave(), QStringLiteral("ID")); // empty key stands for ID
+}
+
+TEST(ConsultaGrilla, FieldStatementReadsNoRows)
+{
+    EXPECT_EQ(ConsultaGrilla(QStringLiteral("SELECT A FROM V_X ORDER BY A "), {}).SentenciaCampos(),
+              QStringLiteral("SELECT TOP 0 A FROM V_X ORDER BY A "));
+    EXPECT_EQ(ConsultaGrilla(QStringLiteral("SELECT DISTINCT TOP (2000) A FROM V_X "), {}).SentenciaCampos(),
+              QStringLiteral("SELECT DISTINCT TOP 0 A FROM V_X "));
+    EXPECT_EQ(ConsultaGrilla(QStringLiteral("exec sp_x "), {}).SentenciaCampos(), QStringLiteral("exec sp_x "));
+}
+
+TEST(ConsultaGrilla, CountAndExportUseThePagesCondition)
+{
+    const ConsultaGrilla q(kLista, QStringLiteral("ID"));
+    EXPECT_EQ(q.SentenciaCuenta(QString()), QStringLiteral("SELECT COUNT(*) FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE ") + kCota);
+    EXPECT_EQ(q.SentenciaCuenta(QStringLiteral("X=1")),
+              QStringLiteral("SELECT COUNT(*) FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE ") + kCota + QStringLiteral(" AND (X=1)"));
+    EXPECT_EQ(q.SentenciaExportar(QString()), kLista);
+    EXPECT_EQ(q.SentenciaExportar(QStringLiteral("X=1")),
+              QStringLiteral("SELECT ID, IDARTICULO,DESCRIPCION,IDUNIDAD, RUBRO, MARCA,   PRECIO1, IDLISTA, DESTINO FROM "
+                             "VT_PLANILLA_PRECIOS_RESUMIDO WHERE ") +
+                  kCota + QStringLiteral(" AND (X=1)"));
+    // An unpaged statement is counted as a whole, its ORDER BY dropped.
+    EXPECT_EQ(ConsultaGrilla(QStringLiteral("SELECT R, COUNT(*) AS N FROM T GROUP BY R ORDER BY R "), {}).SentenciaCuenta({}),
+              QStringLiteral("SELECT COUNT(*) FROM (SELECT R, COUNT(*) AS N FROM T GROUP BY R) Cuenta"));
+    EXPECT_TRUE(ConsultaGrilla(QStringLiteral("exec sp_x "), {}).SentenciaCuenta({}).isEmpty());
+}
+
+} // namespace
