@@ -1,0 +1,303 @@
+// Article pictures on disk: the fitting rule, names and paths (with codes
+// that try to leave the pictures folder), storing with five thumbnails,
+// copying onto itself, a failing copy, deleting, and pasted pictures.
+#include "articles/ImagenArticulo.h"
+#include "platform/ui/Script.h"
+#include "platform/vb/ErrorVB.h"
+#include "startup/InstallationSettings.h"
+#include "tests/support/TestEnv.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace R = Rt_ImgThumbs;
+
+struct Carpetas : ::testing::Test {
+    testenv::TempHome home;
+    QString programa;
+    const QString carpeta = QString::fromLatin1(R::kCarpetaPorDefecto);
+    QString fotos; // this system's path of the pictures folder
+
+    void SetUp() override
+    {
+        InstallationSettings::Reload();
+        programa = InstallationSettings::Current().programFolder();
+        fotos = programa + QStringLiteral("/Imagenes/ImagenesWeb/");
+    }
+    void TearDown() override { InstallationSettings::Reload(); }
+
+    QString fuente(const QString &nombre, QSize size, const char *formato)
+    {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(QColor(200, 30, 30));
+        const QString path = home.file(nombre);
+        EXPECT_TRUE(img.save(path, formato));
+        return path;
+    }
+    static QByteArray bytes(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QSize miniatura(int i, const QString &codigo)
+    {
+        QImageReader r(fotos + QStringLiteral("thumbs%1/").arg(i) + codigo + QStringLiteral(".bmp"));
+        EXPECT_EQ(r.format(), "bmp");
+        return r.size();
+    }
+};
+
+TEST(AjustarMedidas, ShrinksOnlyAndKeepsProportions)
+{
+    struct Case {
+        float w, h, maxW, maxH, outW, outH;
+    } cases[] = {
+        {1500, 1000, 3015, 2535, 1500, 1000},    // fits: kept
+        {4000, 3000, 3015, 2535, 3015, 2261.25f}, // both exceed, wider: width first
+        {3000, 4000, 3015, 2535, 1901.25f, 2535}, // only the height exceeds
+        {3000, 3000, 2000, 2000, 2000, 2000},    // equal sides: width first
+        {2000, 1000, 2000, 1500, 2000, 1000},    // a side equal to its maximum fits
+        {400, 100, 300, 250, 300, 75},
+        {100, 5000, 300, 250, 5, 250},
+    };
+    for (const Case &c : cases) {
+        float w = 0, h = 0;
+        R::AjustarMedidas(c.w, c.h, c.maxW, c.maxH, w, h);
+        EXPECT_FLOAT_EQ(w, c.outW) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(h, c.outH) << c.w << "x" << c.h;
+    }
+}
+
+TEST(AjustarMedidas, ThumbnailSizesForEachBox)
+{
+    struct Case {
+        QSize src;
+        QSize out[5];
+    } cases[] = {
+        {{1000, 750}, {{20, 15}, {60, 45}, {100, 75}, {200, 150}, {300, 225}}},
+        {{750, 1000}, {{18, 24}, {60, 80}, {90, 120}, {180, 240}, {270, 360}}},
+        {{3000, 2000}, {{20, 13}, {60, 40}, {100, 67}, {200, 133}, {300, 200}}},
+        {{50, 50}, {{20, 20}, {50, 50}, {50, 50}, {50, 50}, {50, 50}}},
+        // single precision makes the width exactly 12.5: the even 12
+        {{25, 48}, {{12, 24}, {25, 48}, {25, 48}, {25, 48}, {25, 48}}},
+        // a side never comes out as 0
+        {{5000, 3}, {{20, 1}, {60, 1}, {100, 1}, {200, 1}, {300, 1}}},
+    };
+    for (const Case &c : cases)
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(R::MedidaMiniatura(c.src, R::kMiniaturas[i].ancho, R::kMiniaturas[i].alto), c.out[i])
+                << c.src.width() << "x" << c.src.height() << " thumbs" << i;
+}
+
+TEST_F(Carpetas, RutaAbsolutaFoldersAndFiles)
+{
+    const QString p = programa + QLatin1Char('/');
+    struct Case {
+        const char *in;
+        QString out;
+    } cases[] = {
+        {"", QString()},
+        {"ab", QString()},
+        {"Imagenes\\ImagenesWeb\\", p + QStringLiteral("Imagenes/ImagenesWeb/")},
+        {"Imagenes\\ImagenesWeb", p + QStringLiteral("Imagenes/ImagenesWeb/")},
+        {"\\\\srv\\fotos", QStringLiteral("//srv/fotos/")},
+        {"C:\\fotos", QStringLiteral("C:/fotos/")},
+        {"/srv/fotos", QStringLiteral("/srv/fotos/")},
+        {"Imagenes\\ImagenesWeb\\123.jpg", p + QStringLiteral("Imagenes/ImagenesWeb/123.jpg")},
+        {"D:\\x\\123.jpg", QStringLiteral("D:\\x\\123.jpg")},
+        {"/srv/fotos/123.jpg", QStringLiteral("/srv/fotos/123.jpg")},
+        {"Fotos.2024", p + QStringLiteral("Fotos.2024")},
+        {".\\fotos\\a.jpg", p + QStringLiteral("./fotos/a.jpg/")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(R::RutaAbsoluta(QString::fromLatin1(c.in)), c.out) << c.in;
+}
+
+TEST(NombreArchivoImagen, KeepsAPictureEndingAndReplacesOtherDots)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"A.B.jpeg", "A_B"}, {"A.B.jpg", "A_B.jpg"}, {"A.JPG", "A_JPG"}, {"123", "123"}, {"", ""}, {"A.1", "A_1"},
+    };
+    for (auto [in, out] : cases)
+        EXPECT_EQ(R::NombreArchivoImagen(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+}
+
+TEST(NombreCodigo, NoCodeNamesAFileOutsideTheFolder)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"                      123", "123"},
+        {"A.B", "A.B"},
+        {"AB-12 x", "AB-12 x"},
+        {"../../etc/passwd", "______etc_passwd"},
+        {"..\\..\\x", "______x"},
+        {"C:x", "C_x"},
+        {"a*b?", "a_b_"},
+        {"...", "___"},
+    };
+    for (auto [in, out] : cases)
+        EXPECT_EQ(R::NombreCodigo(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+}
+
+TEST_F(Carpetas, StoresTheSourceBytesWithFiveThumbnails)
+{
+    // A GIF stored under the forced ".jpg" name keeps its bytes and is still
+    // read by its content for the thumbnails.
+    static const char kGif[] = "GIF89a\x02\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00,\x00\x00\x00"
+                               "\x00\x02\x00\x01\x00\x00\x02\x02\x44\x01\x00;";
+    const QString gif = home.file(QStringLiteral("foto.gif"));
+    {
+        QFile f(gif);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kGif, sizeof kGif - 1);
+    }
+    ASSERT_FALSE(R::CargarImagen(gif).isNull());
+    const QString codigo = QStringLiteral("                      123");
+    QString archivo;
+    ASSERT_TRUE(R::GuardarImagenArticulo(carpeta, gif, codigo.trimmed(), 0, archivo, true));
+    EXPECT_EQ(archivo, QStringLiteral("Imagenes\\ImagenesWeb\\123.jpg")) << "the suite's form of the name";
+    EXPECT_EQ(bytes(fotos + QStringLiteral("123.jpg")), bytes(gif)) << "a byte copy, whatever its format";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(miniatura(i, QStringLiteral("123")), QSize(2, 1)) << "never enlarged";
+
+    const QString jpg = fuente(QStringLiteral("grande.jpg"), {1000, 750}, "JPEG");
+    ASSERT_TRUE(R::GuardarImagenArticulo(carpeta, jpg, QStringLiteral("124"), 0, archivo, true));
+    const QSize esperado[] = {{20, 15}, {60, 45}, {100, 75}, {200, 150}, {300, 225}};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(miniatura(i, QStringLiteral("124")), esperado[i]) << "thumbs" << i;
+
+    // Without the force flag the source's extension is kept; a picture
+    // number adds "_" and Str(n).
+    QString otro;
+    ASSERT_TRUE(R::GuardarImagenArticulo(carpeta, gif, QStringLiteral("123"), 2, otro));
+    EXPECT_EQ(otro, QStringLiteral("Imagenes\\ImagenesWeb\\123_ 2.gif"));
+    EXPECT_TRUE(QFileInfo::exists(fotos + QStringLiteral("123_ 2.gif")));
+}
+
+TEST_F(Carpetas, StoringTheStoredFileAgainLeavesItIntactByAnyPath)
+{
+    const QString jpg = fuente(QStringLiteral("foto.jpg"), {750, 1000}, "JPEG");
+    QString archivo;
+    ASSERT_TRUE(R::GuardarImagenArticulo(carpeta, jpg, QStringLiteral("77"), 0, archivo, true));
+    const QByteArray antes = bytes(fotos + QStringLiteral("77.jpg"));
+    QFile::remove(fotos + QStringLiteral("thumbs4/77.bmp"));
+
+    // Its stored relative name: nothing copied, the thumbnails made again.
+    ASSERT_TRUE(R::GuardarImagenArticulo(carpeta, archivo, QStringLiteral("77"), 0, archivo, true));
+    EXPECT_EQ(bytes(fotos + QStringLiteral("77.jpg")), antes);
+    EXPECT_EQ(miniatura(4, QStringLiteral("77")), QSize(270, 360));
+
+    // The same file through a link to the folder and a path with "..".
+    ASSERT_TRUE(QFile::link(programa + QStringLiteral("/Imagenes"), home.file(QStringLiteral("enlace"))));
+    for (const QString &otra : {home.file(QStringLiteral("enlace/ImagenesWeb/77.jpg")),
+                                fotos + QStringLiteral("thumbs0/../77.jpg")}) {
+        ASSERT_TRUE(R::GuardarImagenArticulo(carpeta, otra, QStringLiteral("77"), 0, archivo, true)) << otra.toStdString();
+        EXPECT_EQ(bytes(fotos + QStringLiteral("77.jpg")), antes) << otra.toStdString();
+    }
+}
+
+TEST_F(Carpetas, AFailedCopyTellsTheOperatorAndKeepsWhatWasStored)
+{
+    const QString jpg = fuente(QStringLiteral("foto.jpg"), {100, 100}, "JPEG");
+    QString archivo;
+    ASSERT_TRUE(R::GuardarImagenArticulo(carpeta, jpg, QStringLiteral("5"), 0, archivo, true));
+    const QByteArray antes = bytes(fotos + QStringLiteral("5.jpg"));
+    const QDateTime miniAntes = QFileInfo(fotos + QStringLiteral("thumbs2/5.bmp")).lastModified();
+
+    ui::Script s;
+    s.expectMsgBox(vb::vbOK, QStringLiteral("No se pudo cargar la imagen ") + home.file(QStringLiteral("falta.jpg")));
+    EXPECT_FALSE(R::GuardarImagenArticulo(carpeta, home.file(QStringLiteral("falta.jpg")), QStringLiteral("5"), 0,
+                                          archivo, true));
+    EXPECT_TRUE(s.shown().at(0).prompt.endsWith(QStringLiteral("en Imagenes\\ImagenesWeb\\5.jpg")));
+    EXPECT_EQ(bytes(fotos + QStringLiteral("5.jpg")), antes);
+    EXPECT_EQ(QFileInfo(fotos + QStringLiteral("thumbs2/5.bmp")).lastModified(), miniAntes);
+}
+
+TEST_F(Carpetas, ACodeWithPathCharactersStaysInsideTheFolder)
+{
+    const QString jpg = fuente(QStringLiteral("foto.jpg"), {40, 40}, "JPEG");
+    QString archivo;
+    ASSERT_TRUE(R::GuardarImagenArticulo(carpeta, jpg, QStringLiteral("../../x"), 0, archivo, true));
+    EXPECT_EQ(archivo, QStringLiteral("Imagenes\\ImagenesWeb\\______x.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(fotos + QStringLiteral("______x.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(programa + QStringLiteral("/x.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(fotos + QStringLiteral("thumbs0/______x.bmp")));
+
+    R::BorrarImagenArticulo(carpeta, QStringLiteral("../../x"), 0);
+    EXPECT_FALSE(QFileInfo::exists(fotos + QStringLiteral("______x.jpg"))) << "the delete finds the same file";
+}
+
+TEST_F(Carpetas, DeleteRemovesEveryPictureAndThumbnailButTheWorkingFile)
+{
+    const QString jpg = fuente(QStringLiteral("foto.jpg"), {64, 48}, "JPEG");
+    QString archivo;
+    ASSERT_TRUE(R::GuardarImagenArticulo(carpeta, jpg, QStringLiteral("9"), 0, archivo, true));
+    for (const char *e : {"jpeg", "bmp", "gif", "png"})
+        QFile::copy(jpg, fotos + QStringLiteral("9.") + QLatin1String(e));
+    QFile::copy(jpg, fotos + QStringLiteral("TMP_9.jpg"));
+    QFile::copy(jpg, fotos + QStringLiteral("90.jpg"));
+
+    R::BorrarImagenArticulo(carpeta, QStringLiteral("9"), 0);
+    for (const char *e : {"jpg", "jpeg", "bmp", "gif", "png"})
+        EXPECT_FALSE(QFileInfo::exists(fotos + QStringLiteral("9.") + QLatin1String(e))) << e;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(QFileInfo::exists(fotos + QStringLiteral("thumbs%1/9.bmp").arg(i)));
+    EXPECT_TRUE(QFileInfo::exists(fotos + QStringLiteral("TMP_9.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(fotos + QStringLiteral("90.jpg")));
+}
+
+TEST_F(Carpetas, APastedPictureIsWrittenAsRealJpegAndStored)
+{
+    QImage img(120, 90, QImage::Format_ARGB32);
+    img.fill(QColor(0, 0, 255, 128));
+    QGuiApplication::clipboard()->setImage(img);
+    const QImage pegada = R::ImagenPortapapeles();
+    ASSERT_FALSE(pegada.isNull());
+
+    const QString ruta = R::GuardarImagenPegada(pegada, carpeta, QStringLiteral("A.B"));
+    EXPECT_EQ(ruta, fotos + QStringLiteral("TMP_A_B.jpg"));
+    EXPECT_TRUE(bytes(ruta).startsWith("\xFF\xD8\xFF")) << "JPEG data, as its name says";
+    EXPECT_EQ(R::CargarImagen(ruta).size(), QSize(120, 90));
+    // Pasting again replaces the same working file; an empty code names TMP_.jpg.
+    EXPECT_EQ(R::GuardarImagenPegada(pegada, carpeta, QStringLiteral("A.B")), ruta);
+    EXPECT_EQ(R::GuardarImagenPegada(pegada, carpeta, QString()), fotos + QStringLiteral("TMP_.jpg"));
+
+    // The save then stores the working file as the article's picture.
+    QString archivo;
+    ASSERT_TRUE(R::GuardarImagenArticulo(carpeta, ruta, QStringLiteral("A.B"), 0, archivo, true));
+    EXPECT_EQ(archivo, QStringLiteral("Imagenes\\ImagenesWeb\\A.B.jpg"));
+    EXPECT_EQ(miniatura(1, QStringLiteral("A.B")), QSize(60, 45));
+
+    QGuiApplication::clipboard()->clear();
+    EXPECT_TRUE(R::ImagenPortapapeles().isNull());
+    try {
+        R::GuardarImagenPegada(R::ImagenPortapapeles(), carpeta, QStringLiteral("A.B"));
+        ADD_FAILURE() << "an empty clipboard must fail";
+    } catch (const vb::ErrorVB &e) {
+        EXPECT_EQ(e.Number(), 481);
+    }
+}
+
+TEST_F(Carpetas, PicturesAreReadByContentNotByName)
+{
+    const QString png = fuente(QStringLiteral("x.png"), {30, 20}, "PNG");
+    QFile::rename(png, home.file(QStringLiteral("x.jpg")));
+    EXPECT_EQ(R::CargarImagen(home.file(QStringLiteral("x.jpg"))).size(), QSize(30, 20));
+
+    QFile t(home.file(QStringLiteral("texto.jpg")));
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("not a picture");
+    t.close();
+    EXPECT_TRUE(R::CargarImagen(t.fileName()).isNull());
+    EXPECT_THROW(R::CargarImagenOError(t.fileName()), vb::ErrorVB);
+}
+
+} // namespace
