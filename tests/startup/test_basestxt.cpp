@@ -1,0 +1,83 @@
+// The registered-connections file: reading, appending, the connection test.
+#include "startup/BasesTxt.h"
+#include "tests/startup/BaseInicio.h"
+
+#include "platform/util/UtilTexto.h"
+
+namespace {
+
+using startup::RegistroBase;
+
+class BasesTxt : public BaseInicio {};
+
+TEST_F(BasesTxt, LeeCamposEntreComillasYRegistrosPartidos)
+{
+    const QByteArray texto = "TIENDA / SRV1,tienda,sa,CLAVE1,srv1:1500\r\n"
+                             "  \"A, B / S\" ,\"a, b\",  usu\xf1o\r\n"
+                             "PWD,srv2\r\n"
+                             "\r\n"
+                             "ULTIMA,db,,,x";
+    const std::vector<RegistroBase> r = startup::LeeRegistrosBases(texto);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].Nombre, QStringLiteral("TIENDA / SRV1"));
+    EXPECT_EQ(r[0].Servidor, QStringLiteral("srv1:1500"));
+    EXPECT_EQ(r[1].Nombre, QStringLiteral("A, B / S"));
+    EXPECT_EQ(r[1].DbName, QStringLiteral("a, b"));
+    EXPECT_EQ(r[1].Usuario, QStringLiteral("usuño"));
+    EXPECT_EQ(r[1].Password, QStringLiteral("PWD")); // the record goes on in the next line
+    EXPECT_EQ(r[1].Servidor, QStringLiteral("srv2"));
+    EXPECT_EQ(r[2].Nombre, QStringLiteral("ULTIMA"));
+    EXPECT_EQ(r[2].Usuario, QString());
+    EXPECT_EQ(r[2].Password, QString());
+    EXPECT_EQ(r[2].Servidor, QStringLiteral("x"));
+}
+
+TEST_F(BasesTxt, GrabaUnaLineaLegibleConLaClaveCifrada)
+{
+    GrabaDatosBase(QStringLiteral(" MI,BASE / SRV "), QStringLiteral("mi,base"), QStringLiteral("Núñez"),
+                   QStringLiteral("p,a \"s"), QStringLiteral("srv:1433"), QString(), false);
+    GrabaDatosBase(QStringLiteral("ORA / X"), QStringLiteral("ora"), QStringLiteral("u"), QStringLiteral("k"),
+                   QStringLiteral("x"), QStringLiteral("alt"), true);
+    const QByteArray bytes = Lee(startup::RutaBasesTxt());
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_EQ(bytes.count("\r\n"), 2);
+    EXPECT_TRUE(bytes.contains("N\xfa\xf1" "ez")); // Windows-1252
+    EXPECT_FALSE(bytes.contains("p,a"));
+
+    const std::vector<RegistroBase> r = startup::LeeBasesTxt();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].Nombre, QStringLiteral("MI,BASE / SRV"));
+    EXPECT_EQ(r[0].DbName, QStringLiteral("mi,base"));
+    EXPECT_EQ(r[0].Usuario, QStringLiteral("Núñez"));
+    EXPECT_EQ(util::UtilTexto::DescifrarTexto(r[0].Password), QStringLiteral("p,a \"s"));
+    EXPECT_EQ(r[0].Servidor, QStringLiteral("srv:1433"));
+    EXPECT_EQ(r[1].Servidor, QStringLiteral("#x/alt:"));
+
+    // A field the format cannot hold is refused, not written broken.
+    EXPECT_THROW(GrabaDatosBase(QStringLiteral("N\"X"), QStringLiteral("d"), QStringLiteral("u"), QString(),
+                                QStringLiteral("s"), QString(), false),
+                 vb::ErrorVB);
+    EXPECT_EQ(startup::LeeBasesTxt().size(), 2u);
+}
+
+TEST_F(BasesTxt, NombreDeConexion)
+{
+    EXPECT_EQ(startup::NombreConexion(QStringLiteral(" tienda "), QStringLiteral(" srv1:1500 ")),
+              QStringLiteral("TIENDA / SRV1"));
+}
+
+TEST_F(BasesTxt, LaPruebaUsaSuPropiaConexion)
+{
+    EXPECT_TRUE(startup::PruebaConexion(QStringLiteral("local"), QStringLiteral("PRUEBA"), QStringLiteral("sa"),
+                                        QStringLiteral("x;Database=OTRA"), QStringLiteral("SQLOLEDB")));
+    EXPECT_FALSE(startup::PruebaConexion(QStringLiteral("local"), QStringLiteral("NOEXISTE"), QStringLiteral("sa"),
+                                         QStringLiteral("x"), QStringLiteral("SQLOLEDB")));
+    ado::fault::FailNextOpens(1);
+    EXPECT_FALSE(startup::PruebaConexion(QStringLiteral("local"), QStringLiteral("PRUEBA"), QStringLiteral("sa"),
+                                         QStringLiteral("x"), QStringLiteral("SQLOLEDB")));
+    // The working main connection is neither closed nor flagged.
+    EXPECT_TRUE(gConexion->gOpenFlag);
+    EXPECT_EQ(gConexion->gCnn.State(), ado::adStateOpen);
+}
+
+} // namespace

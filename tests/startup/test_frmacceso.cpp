@@ -1,0 +1,173 @@
+// The connection dialog: layout, registered connections, registration,
+// cancel and the data layer's road through it.
+#include "startup/BasesTxt.h"
+#include "startup/forms/frmAcceso.h"
+#include "tests/startup/BaseInicio.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+class DialogoAcceso : public BaseInicio {
+protected:
+    void TearDown() override
+    {
+        frmAcceso::Descarga();
+        BaseInicio::TearDown();
+    }
+    void EscribeBases(const QByteArray &texto)
+    {
+        QFile f(startup::RutaBasesTxt());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+    }
+    void Teclea(frmAcceso &f, const char *db, const char *srv, const char *usr, const char *pwd)
+    {
+        f.TxtDbName->setText(QString::fromUtf8(db));
+        f.TxtServidor->setText(QString::fromUtf8(srv));
+        f.TxtUserId->setText(QString::fromUtf8(usr));
+        f.TxtUserPassword->setText(QString::fromUtf8(pwd));
+    }
+};
+
+TEST_F(DialogoAcceso, VentanaConSusControles)
+{
+    frmAcceso &f = frmAcceso::Instancia();
+    f.show();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Control de Acceso"));
+    EXPECT_EQ(f.size(), QSize(504, 235));
+    ASSERT_EQ(f.Label1.size(), 2u);
+    EXPECT_EQ(f.Label1[0]->text(), QStringLiteral("COMPLETE LOS DATOS DE CONEXION"));
+    EXPECT_EQ(f.Label1[1]->text(), QStringLiteral("Conexiones registradas"));
+    EXPECT_EQ(f.TxtUserPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(f.TxtServidor->geometry(), QRect(8, 88, 209, 23));
+    EXPECT_EQ(f.TxtDbName->toolTip(), QStringLiteral("ingrese el nombre de la base de datos"));
+    EXPECT_EQ(f.CboPlataformaDB->itemText(1), QStringLiteral("ORACLE"));
+    for (const char *n : {"bcAceptar", "bcCancelar", "CmdRegistrar", "CmdLineaComando", "lstBases", "TxtPuerto"})
+        EXPECT_NE(f.findChild<QWidget *>(QString::fromLatin1(n)), nullptr) << n;
+    EXPECT_EQ(f.CmdLineaComando->text(), QStringLiteral("Crear Acceso Directo"));
+    // No BASES.TXT: empty list, default port, boxes empty behind their prompts.
+    EXPECT_EQ(f.lstBases->count(), 0);
+    EXPECT_EQ(f.TxtPuerto->text(), QStringLiteral("1433"));
+    EXPECT_EQ(f.TxtUserId->text(), QString());
+    EXPECT_EQ(f.TxtUserId->placeholderText(), QStringLiteral("Ingrese el usuario"));
+    EXPECT_EQ(f.TxtServidor->placeholderText(), QStringLiteral("ingrese el nombre del servidor e instancia"));
+    f.TxtUserPassword->setText(QStringLiteral("   "));
+    EXPECT_EQ(f.TxtUserPassword->text(), QString());
+}
+
+TEST_F(DialogoAcceso, ConexionesRegistradasLlenanLasCajas)
+{
+    EscribeBases("TIENDA / SRV1,tienda,sa,X,srv1:1500\r\nOTRA / SRV2,otra,sa,X,srv2\r\n");
+    frmAcceso &f = frmAcceso::Instancia();
+    ASSERT_EQ(f.lstBases->count(), 2);
+    EXPECT_EQ(f.lstBases->currentRow(), 0);
+    EXPECT_EQ(f.TxtServidor->text(), QStringLiteral("SRV1"));
+    EXPECT_EQ(f.TxtPuerto->text(), QStringLiteral("1500"));
+    EXPECT_EQ(f.TxtDbName->text(), QStringLiteral("tienda"));
+    EXPECT_EQ(f.TxtUserId->text(), QString());
+    // A record without a port keeps the last one seen.
+    f.lstBases->setCurrentRow(1);
+    EXPECT_EQ(f.TxtServidor->text(), QStringLiteral("srv2"));
+    EXPECT_EQ(f.TxtPuerto->text(), QStringLiteral("1500"));
+    // Double-click copies and accepts.
+    f.Aceptar = false;
+    f.lstBases_DblClick();
+    EXPECT_TRUE(f.Aceptar);
+}
+
+TEST_F(DialogoAcceso, RegistraUnaConexionProbadaSinTocarLaPrincipal)
+{
+    frmAcceso &f = frmAcceso::Instancia();
+    Teclea(f, " prueba ", "srvx", "sa", "s,ecreta");
+    f.TxtPuerto->setText(QStringLiteral("0"));
+    f.CmdRegistrar_Click();
+    const std::vector<startup::RegistroBase> r = startup::LeeBasesTxt();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].Nombre, QStringLiteral("PRUEBA / SRVX"));
+    EXPECT_EQ(r[0].Servidor, QStringLiteral("srvx:1433"));
+    EXPECT_FALSE(Lee(startup::RutaBasesTxt()).contains("s,ecreta"));
+    // The list is read again and its first entry selected.
+    EXPECT_EQ(f.lstBases->count(), 1);
+    EXPECT_EQ(f.TxtServidor->text(), QStringLiteral("SRVX"));
+    EXPECT_EQ(f.TxtPuerto->text(), QStringLiteral("1433"));
+    EXPECT_EQ(gConexion->gCnn.State(), ado::adStateOpen);
+    EXPECT_TRUE(gConexion->gOpenFlag);
+
+    // The same name again: told, nothing written.
+    ui::Script s;
+    s.expectMsgBox(vb::vbOK, QStringLiteral("ya existe"));
+    Teclea(f, "PRUEBA", "SRVX:9", "sa", "x");
+    f.CmdRegistrar_Click();
+    s.verify();
+    EXPECT_EQ(startup::LeeBasesTxt().size(), 1u);
+}
+
+TEST_F(DialogoAcceso, RegistroQueNoConectaNoEscribe)
+{
+    frmAcceso &f = frmAcceso::Instancia();
+    Teclea(f, "NOEXISTE", "srvx", "sa", "mal");
+    ui::Script s;
+    s.expectMsgBox(vb::vbNo).expectMsgBox(vb::vbOK, QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR srvx"));
+    f.CmdRegistrar_Click();
+    s.verify();
+    EXPECT_TRUE(startup::LeeBasesTxt().empty());
+    EXPECT_FALSE(gConexion->gOpenFlag);
+    EXPECT_EQ(gConexion->gDBName, QStringLiteral("NOEXISTE"));
+}
+
+TEST_F(DialogoAcceso, CancelarTerminaElPrograma)
+{
+    frmAcceso &f = frmAcceso::Instancia();
+    f.Aceptar = true;
+    ui::Script s;
+    s.expectModal(QStringLiteral("frmAcceso"), [](ui::ModalDialog &d) {
+        static_cast<frmAcceso &>(d).bcCancelar_Click();
+    });
+    s.expectModal(QStringLiteral("frmAcceso")); // just closed
+    EXPECT_THROW(ui::ShowModal(f), ui::ProgramEnded);
+    EXPECT_FALSE(f.Aceptar);
+    f.Aceptar = true;
+    ui::ShowModal(f);
+    EXPECT_TRUE(f.Aceptar);
+    s.verify();
+}
+
+TEST_F(DialogoAcceso, ElCaminoDeDatosMuestraElDialogo)
+{
+    InstalaDialogoAcceso();
+    ui::Script s;
+    s.expectModal(QStringLiteral("frmAcceso"), [](ui::ModalDialog &d) {
+        auto &f = static_cast<frmAcceso &>(d);
+        EXPECT_EQ(f.TxtDbName->text(), QStringLiteral("viejo"));
+        f.TxtDbName->setText(QStringLiteral("NUEVA"));
+        f.CboPlataformaDB->setCurrentIndex(1);
+        f.bcAceptar_Click();
+    });
+    data::CamposAcceso c;
+    c.TxtDbName = QStringLiteral("viejo");
+    data::MuestraDialogoAcceso(c);
+    s.verify();
+    EXPECT_TRUE(c.Aceptar);
+    EXPECT_EQ(c.TxtDbName, QStringLiteral("NUEVA"));
+    EXPECT_EQ(c.CboPlataformaDB, 1);
+    EXPECT_FALSE(frmAcceso::Cargado());
+}
+
+TEST_F(DialogoAcceso, AccesoDirectoEnElEscritorio)
+{
+    InstallationSettings::Current().setValue(QStringLiteral("folders"), QStringLiteral("desktop"),
+                                             home.file(QStringLiteral("Escritorio")));
+    frmAcceso::Instancia().CmdLineaComando_Click();
+    const QByteArray d = Lee(home.file(QStringLiteral("Escritorio/MaestroArticulos.desktop")));
+    EXPECT_TRUE(d.startsWith("[Desktop Entry]\n"));
+    EXPECT_TRUE(d.contains("\nExec=\"")) << d.toStdString();
+    EXPECT_TRUE(d.contains("\nType=Application\n"));
+}
+
+} // namespace

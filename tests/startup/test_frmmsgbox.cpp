@@ -1,0 +1,54 @@
+// The notice box: its caption, icon, answers and fresh state per call.
+#include "startup/forms/frmMsgBox.h"
+
+#include "platform/ui/Script.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(NoticeBox, MuestraElMensajeYSeCierraConSiONo)
+{
+    ui::Script s;
+    bool opcion = false;
+    s.expectModal(QStringLiteral("frmMsgBox"), [&](ui::ModalDialog &d) {
+        auto &b = static_cast<frmMsgBox &>(d);
+        EXPECT_EQ(b.windowTitle(), QStringLiteral("Aviso al Usuario"));
+        EXPECT_EQ(b.lblTexto->text(), QStringLiteral("Se detectaron errores"));
+        EXPECT_EQ(b.cmdSi->text(), QStringLiteral("Si"));
+        EXPECT_EQ(b.cmdNO->text(), QStringLiteral("No"));
+        EXPECT_EQ(b.chkMostrar->text(), QStringLiteral("No volver a mostrar"));
+        EXPECT_FALSE(b.Image1->pixmap().isNull());
+        EXPECT_EQ(b.Titulo, QStringLiteral("Titulo propio"));
+        b.chkMostrar->click();
+        EXPECT_TRUE(b.chkMostrar->isChecked());
+        b.show();
+        b.cmdSi->click();
+        opcion = b.Opcion;
+        EXPECT_FALSE(b.isVisible());
+    });
+    s.expectModal(QStringLiteral("frmMsgBox"), [&](ui::ModalDialog &d) {
+        auto &b = static_cast<frmMsgBox &>(d);
+        EXPECT_FALSE(b.chkMostrar->isChecked()); // a fresh box
+        EXPECT_FALSE(b.Opcion);
+        b.cmdNO->click();
+        EXPECT_FALSE(b.Opcion);
+    });
+    MsgTemporal(QStringLiteral("Se detectaron errores"), 16, QStringLiteral("Titulo propio"), 2);
+    MsgTemporal(QStringLiteral("Otro"), 0, QString(), 0);
+    s.verify();
+    EXPECT_TRUE(opcion);
+}
+
+TEST(NoticeBox, UnIconoPorEstilo)
+{
+    const QImage pregunta = frmMsgBox::IconoDeEstilo(32).toImage();
+    EXPECT_EQ(pregunta.size(), QSize(32, 32));
+    EXPECT_EQ(frmMsgBox::IconoDeEstilo(0).toImage(), pregunta);
+    EXPECT_NE(frmMsgBox::IconoDeEstilo(16).toImage(), pregunta);
+}
+
+} // namespace
