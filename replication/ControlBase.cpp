@@ -1,0 +1,492 @@
+#include "replication/ControlBase.h"
+
+#include "data/DB_Dll.h"
+#include "data/Sesion.h"
+#include "platform/ui/Interaction.h"
+#include "platform/util/Cp1252.h"
+#include "platform/util/UtilSistema.h"
+#include "platform/util/UtilTexto.h"
+#include "platform/vb/Clock.h"
+#include "platform/vb/Constants.h"
+#include "platform/vb/ErrorTail.h"
+#include "replication/ClaveOperador.h"
+#include "replication/ScriptSql.h"
+#include "startup/Configuracion.h"
+#include "startup/TrataError.h"
+#include "startup/Utilidades.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <vector>
+
+float gUltimoValorBarra = 0;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+FuncionAviso &funcionAviso()
+{
+    static FuncionAviso f;
+    return f;
+}
+
+void Aviso(const QString &mensaje, short estilo, const QString &titulo, short espera)
+{
+    if (funcionAviso()) {
+        funcionAviso()(mensaje, estilo, titulo, espera);
+        return;
+    }
+    ui::MsgBox(mensaje, vb::vbOKOnly | (estilo & vb::vbIconMask), QStringLiteral("Aviso al Usuario"));
+}
+
+bool Contiene(const QString &texto, const char *buscado)
+{
+    return texto.contains(QLatin1String(buscado), Qt::CaseInsensitive);
+}
+
+bool EnBlanco(const QString &texto)
+{
+    return texto.trimmed().isEmpty();
+}
+
+vb::ErrorVB ErrorArchivo(long numero, const char *descripcion)
+{
+    return vb::ErrorVB(numero, QString::fromLatin1(descripcion), data::NombreEjecutable());
+}
+
+// One call of Ejecutar: its files, its batches and its flags.
+class Corrida {
+public:
+    Corrida(const QString &archivo, FormularioEstado *frm, const QString &buscar, bool &permitir, bool porLinea)
+        : archivo_(archivo), frm_(frm), buscar_(buscar), permitir_(permitir), porLinea_(porLinea)
+    {
+    }
+
+    void Corre();
+
+private:
+    enum class Fin { Sigue, Rechazo, Abandono };
+
+    // A step before the batches run: its run-time errors go to TrataError;
+    // once the batches run they are ignored.
+    template <class F>
+    bool Paso(F &&f)
+    {
+        return ignorando_ ? ignora_.step(std::forward<F>(f)) : tail_.step(std::forward<F>(f));
+    }
+
+    bool Abre();
+    Fin LeeLotes();
+    Fin CorrePorLinea();
+    void CorreLotes();
+    void Termina();
+
+    // The guard: true when the text may run (no guarded command, Permitir,
+    // or the right key); false after the refusal message.
+    bool Guardia(const QString &texto, const QString &mostrar = QString());
+    void Refusa();
+
+    // Runs a text on the main connection; true when the connection's error
+    // list is empty afterwards.
+    bool CorreTexto(const QString &texto);
+    ado::Errors &Errores() { return gConexion->gCnn.Errors(); }
+    long PrimerNativo() { return Errores().Count() > 0 ? Errores().Item(0).NativeError() : 0; }
+    QString PrimeraDescripcion() { return Errores().Count() > 0 ? Errores().Item(0).Description() : QString(); }
+    QString Marcadores(const QString &texto);
+
+    // Line mode: the report of a failed text and the gathered statement.
+    void InformeLinea();
+    bool CorreReunida();
+
+    void Registra(long nativo, const QString &descripcion, const QString &texto);
+
+    QString archivo_;
+    FormularioEstado *frm_;
+    QString buscar_;
+    bool &permitir_;
+    bool porLinea_;
+
+    vb::Tail tail_{QStringLiteral("Ejecutar"), &TrataErrorTail};
+    vb::Tail ignora_ = vb::Tail::Skipping(QStringLiteral("Ejecutar"));
+    bool ignorando_ = false;
+
+    QString rutaLog_;
+    bool confidencial_ = false;
+    QFile log_;
+    QStringList lineas_;
+    std::vector<QString> lotes_{QString()};
+    int actual_ = 0;
+    bool mostrarErrores_ = true;
+    bool primeraLinea_ = true;
+    bool registrados_ = false;
+    QString reunida_;
+};
+
+void Corrida::Corre()
+{
+    if (!Abre()) {
+        Termina();
+        return;
+    }
+    const Fin fin = porLinea_ ? CorrePorLinea() : LeeLotes();
+    if (fin == Fin::Abandono) {
+        Termina();
+        return;
+    }
+    if (fin == Fin::Sigue && !porLinea_)
+        CorreLotes();
+    Termina();
+    // E2: an unattended run shows nothing.
+    if (fin != Fin::Abandono && registrados_
+        && gParametroAdicional.compare(QLatin1String("Automatica"), Qt::CaseInsensitive) != 0) {
+        Aviso(QStringLiteral("Se detectaron errores, consulte el archivo ") + rutaLog_, 0, QStringLiteral("ATENCION"),
+              2);
+        AbrirDocumento(rutaLog_, true);
+    }
+}
+
+bool Corrida::Abre()
+{
+    if (!Paso([&] { rutaLog_ = RutaLogScript(); }))
+        return false;
+    if (!Paso([&] {
+            confidencial_ = Contiene(archivo_, "VISTAS")
+                && Cfg(QStringLiteral("SS_Confidencialidad")).trimmed().compare(QLatin1String("SI"),
+                                                                                  Qt::CaseInsensitive)
+                    == 0;
+        }))
+        return false;
+    if (!Paso([&] {
+            log_.setFileName(rutaLog_);
+            if (!log_.open(QIODevice::WriteOnly | QIODevice::Append))
+                throw ErrorArchivo(75, "Path/File access error");
+        }))
+        return false;
+    return Paso([&] {
+        QFile script(archivo_);
+        if (!script.exists())
+            throw ErrorArchivo(vb::err::FileNotFound, "File not found");
+        if (!script.open(QIODevice::ReadOnly))
+            throw ErrorArchivo(75, "Path/File access error");
+        lineas_ = scriptsql::LeeLineas(script.readAll());
+    });
+}
+
+void Corrida::Termina()
+{
+    log_.close();
+}
+
+QString Corrida::Marcadores(const QString &texto)
+{
+    return scriptsql::ReemplazaMarcadores(texto, vb::Now(), gConexion->gDBName, gConexion->Dialecto().motor());
+}
+
+bool Corrida::CorreTexto(const QString &texto)
+{
+    long afectados = 0;
+    gConexion->EjecutaConsultaSQL(texto, &afectados, nullptr);
+    return Errores().Count() == 0;
+}
+
+void Corrida::Refusa()
+{
+    Aviso(QStringLiteral("SE HA DETECTADO UN COMANDO DE ELIMINACION DE TABLA... NO ESTA PERMITIDO LA EJECUCION DE "
+                         "ESTOS COMANDOS...")
+              + kCrLf + QStringLiteral("OPERACION ABORTADA!!!"),
+          16, QStringLiteral("ATENCION!"), 0);
+}
+
+bool Corrida::Guardia(const QString &texto, const QString &mostrar)
+{
+    if (permitir_)
+        return true;
+    const QString comando = scriptsql::ComandoQuePideClave(texto);
+    if (comando.isEmpty())
+        return true;
+    // With no key configured nobody can allow the command.
+    if (ClaveOperador::Configurada()) {
+        const QString respuesta = ClaveOperador::PideClave(
+            QStringLiteral("Ingresa la Clave para permitir ejecutar este comando..") + kCrLf
+                + (mostrar.isEmpty() ? comando : mostrar),
+            QStringLiteral("Atencion"));
+        if (ClaveOperador::Verifica(respuesta)) {
+            permitir_ = true;
+            return true;
+        }
+    }
+    Refusa();
+    return false;
+}
+
+Corrida::Fin Corrida::LeeLotes()
+{
+    for (const QString &leida : std::as_const(lineas_)) {
+        Fin fin = Fin::Sigue;
+        const bool sigue = Paso([&] {
+            const QString linea = scriptsql::QuitaMarcaUtf8(leida);
+            MuestraEstado(QStringLiteral("Analizando Script ") + QString::number(actual_), frm_);
+            if (scriptsql::EsSeparadorLote(linea)) {
+                // A finished batch is judged whole, before anything runs.
+                if (!Guardia(lotes_[std::size_t(actual_)])) {
+                    fin = Fin::Rechazo;
+                    return;
+                }
+                ++actual_;
+                lotes_.emplace_back();
+            } else if (!EnBlanco(linea)) {
+                lotes_[std::size_t(actual_)] += linea + kCrLf;
+            }
+            vb::DoEvents();
+        });
+        if (!sigue)
+            return Fin::Abandono;
+        if (fin != Fin::Sigue)
+            return fin;
+    }
+    Fin fin = Fin::Sigue;
+    if (!Paso([&] {
+            if (!Guardia(lotes_[std::size_t(actual_)]))
+                fin = Fin::Rechazo;
+        }))
+        return Fin::Abandono;
+    return fin;
+}
+
+void Corrida::Registra(long nativo, const QString &descripcion, const QString &texto)
+{
+    log_.write(util::ToCp1252(scriptsql::BloqueLog(vb::Now(), nativo, descripcion, texto)));
+    log_.flush();
+    registrados_ = true;
+}
+
+void Corrida::CorreLotes()
+{
+    // B2
+    if (!Paso([&] {
+            if (!CorreTexto(QStringLiteral("SET NOCOUNT ON")))
+                Aviso(PrimeraDescripcion(), 0, QStringLiteral("ATENCION"), 0);
+            Errores().Clear();
+        }))
+        return;
+
+    const int ultimo = int(lotes_.size()) - 1;
+    // Later passes take again only the batches that failed because an object
+    // they name did not exist yet, and the ones kept for a later pass.
+    std::vector<bool> pendiente(lotes_.size(), true);
+    for (int pasada = 1; pasada <= 20; ++pasada) {
+        bool otra = false;
+        for (int i = 0; i <= ultimo; ++i) {
+            if (pasada > 1 && !pendiente[std::size_t(i)])
+                continue;
+            pendiente[std::size_t(i)] = false;
+            QString texto;
+            if (!Paso([&] {
+                    texto = Marcadores(lotes_[std::size_t(i)]);
+                    vb::DoEvents();
+                }))
+                return;
+            const bool elegido = buscar_.isEmpty() || texto.contains(buscar_, Qt::CaseInsensitive);
+            if (elegido) {
+                if (!Paso([&] {
+                        if ((Contiene(archivo_, "VISTAS") || Contiene(archivo_, "COMPLETO"))
+                            && Contiene(texto, "CREATE VIEW dbo.SS_MA_CUENTAS"))
+                            texto = confidencial_ ? scriptsql::VistaCuentasConfidencial()
+                                                  : scriptsql::VistaCuentasSimple();
+                        MuestraEstado(QStringLiteral("Ciclo: ") + QString::number(pasada) + QLatin1Char('(')
+                                          + QString::number(i) + QStringLiteral(" de ") + QString::number(ultimo)
+                                          + QLatin1Char(')'),
+                                      frm_);
+                    }))
+                    return;
+                ignorando_ = true;
+                const bool conDrop = Contiene(texto, "drop ");
+                ignora_.step([&] {
+                    if (texto.contains(QStringLiteral("\u00FF\u00FE")))
+                        return;
+                    if (pasada == 1 && Contiene(texto, "FMT_ESTADISTICAFH")) {
+                        pendiente[std::size_t(i)] = true;
+                        otra = true;
+                        return;
+                    }
+                    if ((pasada > 1 && conDrop) || EnBlanco(texto))
+                        return;
+                    if (!CorreTexto(texto)) {
+                        const long nativo = PrimerNativo();
+                        if (!scriptsql::ErrorEsperado(nativo))
+                            Registra(nativo, PrimeraDescripcion(), texto);
+                        // A batch that drops something runs only once.
+                        if (nativo == 208 && !conDrop) {
+                            pendiente[std::size_t(i)] = true;
+                            otra = true;
+                        }
+                    }
+                });
+            }
+            Paso([&] {
+                Errores().Clear();
+                vb::DoEvents();
+            });
+        }
+        if (!otra)
+            break;
+    }
+}
+
+void Corrida::InformeLinea()
+{
+    if (Errores().Count() == 0)
+        return;
+    if (mostrarErrores_) {
+        const int r = ui::MsgBox(QStringLiteral("Ocurrio el siguiente error ") + PrimeraDescripcion() + kCrLf
+                                     + QStringLiteral("- De continuar los errores, desea seguir visualizandolos?"),
+                                 vb::vbYesNo, QStringLiteral("Atencion"));
+        if (r == vb::vbNo)
+            mostrarErrores_ = false;
+    }
+    MuestraEstado(QStringLiteral("Ejecutando... ERROR"), frm_);
+    Errores().Clear();
+}
+
+// The gathered statement, its lines joined with a blank; false when the
+// guard refused it. A blank statement is not run.
+bool Corrida::CorreReunida()
+{
+    QString s = reunida_;
+    s.replace(kCrLf, QStringLiteral(" "));
+    reunida_.clear();
+    if (EnBlanco(s))
+        return true;
+    if (!Guardia(s))
+        return false;
+    CorreTexto(s);
+    return true;
+}
+
+Corrida::Fin Corrida::CorrePorLinea()
+{
+    for (const QString &leida : std::as_const(lineas_)) {
+        Fin fin = Fin::Sigue;
+        const bool sigue = Paso([&] {
+            const QString linea = scriptsql::QuitaMarcaUtf8(leida);
+            MuestraEstado(QStringLiteral("Analizando Script ") + QString::number(actual_), frm_);
+            const qsizetype insert = linea.indexOf(QLatin1String("INSERT INTO"), 0, Qt::CaseInsensitive);
+            if (insert >= 0 && !linea.contains(QLatin1Char('#'))) {
+                // L1: run at once; the gathered statement waits.
+                const QString texto = Marcadores(linea.mid(insert));
+                if (!Guardia(texto, linea)) {
+                    fin = Fin::Rechazo;
+                    return;
+                }
+                CorreTexto(texto);
+                InformeLinea();
+                return;
+            }
+            if (!Guardia(linea, linea)) {
+                fin = Fin::Rechazo;
+                return;
+            }
+            if (scriptsql::EsSeparadorLinea(linea)) {
+                // GO ends the statement gathered so far.
+                const QString pendiente = reunida_;
+                if (!CorreReunida()) {
+                    fin = Fin::Rechazo;
+                    return;
+                }
+                if (!EnBlanco(pendiente))
+                    InformeLinea();
+                return;
+            }
+            if (linea.startsWith(QLatin1String("IF NOT EXISTS"), Qt::CaseInsensitive) && !primeraLinea_) {
+                const QString pendiente = reunida_;
+                if (!CorreReunida()) {
+                    fin = Fin::Rechazo;
+                    return;
+                }
+                if (!EnBlanco(pendiente))
+                    InformeLinea();
+                reunida_ = linea + kCrLf;
+            } else if (!EnBlanco(linea)) {
+                reunida_ += linea + kCrLf;
+            }
+            vb::DoEvents();
+            MuestraEstado(QStringLiteral("Ejecutando... ") + util::UtilTexto::CortaTexto(linea, 100), frm_);
+            primeraLinea_ = false;
+        });
+        if (!sigue)
+            return Fin::Abandono;
+        if (fin != Fin::Sigue)
+            return fin;
+    }
+    // L6
+    Fin fin = Fin::Sigue;
+    if (!Paso([&] {
+            if (EnBlanco(reunida_))
+                return;
+            if (!CorreReunida()) {
+                fin = Fin::Rechazo;
+                return;
+            }
+            if (Errores().Count() > 0)
+                Aviso(PrimeraDescripcion(), 0, QStringLiteral("ATENCION"), 0);
+            Errores().Clear();
+        }))
+        return Fin::Abandono;
+    return fin;
+}
+
+} // namespace
+
+void Ejecutar(const QString &Archivo, FormularioEstado *Frm, const QString &Buscar, bool &Permitir, bool PorLinea)
+{
+    if (Archivo.isEmpty())
+        return;
+    Corrida(Archivo, Frm, Buscar, Permitir, PorLinea).Corre();
+}
+
+void MuestraEstado(const QString &Texto, FormularioEstado *Frm)
+{
+    if (!Frm)
+        return;
+    CajaEstado *caja = Frm->CajaPorNombre(QStringLiteral("picStatus"));
+    if (!caja)
+        throw vb::ErrorVB(438, QStringLiteral("Object doesn't support this property or method"),
+                          data::NombreEjecutable());
+    PintaBarra(*caja, -1, 100, std::nullopt, Texto);
+}
+
+void PintaBarra(CajaEstado &Pic, float Valor, float Maximo, std::optional<bool> SinAjuste, const QString &Texto)
+{
+    if (Maximo == 0)
+        throw vb::ErrorVB(vb::err::DivisionByZero, QStringLiteral("Division by zero"), data::NombreEjecutable());
+    float f;
+    if (Valor == -1) {
+        f = gUltimoValorBarra * 100.0f / Maximo / 100.0f;
+    } else {
+        gUltimoValorBarra = Valor;
+        f = Valor * 100.0f / Maximo / 100.0f;
+    }
+    long p = long(std::floor(f * 100.0f + 0.5f));
+    if (!SinAjuste.value_or(false)) {
+        if (p == 0)
+            p = 1;
+        else if (p == 100)
+            p = 99;
+    }
+    Pic.PintaBarra({Texto + QLatin1Char(' ') + QString::number(p) + QLatin1Char('%'), double(f)});
+}
+
+QString RutaLogScript()
+{
+    QString carpeta = qEnvironmentVariable("TEMP").trimmed();
+    if (carpeta.isEmpty())
+        carpeta = util::UtilSistema::CarpetaTemporal();
+    return util::UtilTexto::BarraFinal(carpeta) + scriptsql::NombreLog(vb::Time());
+}
+
+void EstableceAvisoScript(FuncionAviso f)
+{
+    funcionAviso() = std::move(f);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The text rules of the SQL script runner: how a script file is read and
+// cut, which commands need the operator key, the date and database
+// placeholders and the error log's name and blocks. No database and no
+// window here, so every rule is tested on its own.
+#include "data/DialectoSql.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace scriptsql {
+
+// The lines of a script file: Windows-1252 text, lines ended by CR LF, LF
+// or a lone CR. A last line without an end counts; an empty file has none.
+QStringList LeeLineas(const QByteArray &bytes);
+
+// A line whose trimmed text begins with the UTF-8 byte-order mark (read as
+// Windows-1252: "ï»¿") becomes its trimmed text without the mark.
+QString QuitaMarcaUtf8(const QString &linea);
+
+// Batch mode: the line ends a batch ("GO" or "/" alone, any case).
+bool EsSeparadorLote(const QString &linea);
+// Line mode: the line is "GO" alone or followed by a count ("GO 3").
+bool EsSeparadorLinea(const QString &linea);
+
+// Every run of blanks, tabs and line ends as one blank, trimmed.
+QString NormalizaBlancos(const QString &texto);
+
+// The first DROP TABLE or TRUNCATE TABLE command of the text that needs the
+// operator key, with its blanks normalised ("DROP TABLE MA_ARTICULOS");
+// empty when none does. The test is made on the whole text with its blanks
+// normalised, so a command split over lines is found too; each command is
+// judged alone, so an exempt one (the suite's work tables and the
+// temporary #TTEmp, by their exact names) does not excuse another one
+// written beside it.
+QString ComandoQuePideClave(const QString &texto);
+
+// Texts the date placeholders become on each engine: one form per engine
+// that the engine reads the same whatever its language or date settings.
+//   SQL Server  <DATE> yyyyMMdd     <NOW> yyyyMMdd HH:mm:ss
+//   embedded    <DATE> yyyy-MM-dd   <NOW> yyyy-MM-dd HH:mm:ss
+//   Oracle      <DATE> dd/MM/yyyy   <NOW> dd/MM/yyyy HH:mm:ss (for
+//               TO_DATE(..., 'DD/MM/YYYY HH24:MI:SS'))
+// <DATE+YEAR> and <DATE-YEAR> are the first day of the current month one
+// year later or earlier, written as <DATE>.
+struct FormatoFechas {
+    QString fecha;
+    QString fechaHora;
+};
+FormatoFechas FormatoMarcadores(data::DialectoSql::Motor motor);
+
+// Every <DATE>, <NOW>, <DATE+YEAR>, <DATE-YEAR> and <DATABASE> (any case),
+// in that order; <DATABASE> is the database name in capitals.
+QString ReemplazaMarcadores(const QString &texto, const QDateTime &ahora, const QString &baseDatos,
+                            data::DialectoSql::Motor motor);
+
+// "Script" + hour + minute + second without leading zeros + ".TXT".
+QString NombreLog(const QTime &hora);
+
+// One block of the error log: asterisks, date and time, the error, the
+// text as run; CR LF line ends.
+QString BloqueLog(const QDateTime &momento, long nativo, const QString &descripcion, const QString &texto);
+
+// Native numbers never logged: an object that does not exist yet (208) or
+// already exists (index 1913, primary key 1779, default 1781, object 2714,
+// numbered procedure 2729).
+bool ErrorEsperado(long nativo);
+
+// The fixed definitions of the per-user accounts view written in place of
+// the script's own in the suite's full and views scripts.
+QString VistaCuentasConfidencial();
+QString VistaCuentasSimple();
+
+} // namespace scriptsql

@@ -1,0 +1,5 @@
+#pragma once
+// Hands the script runner its boxes: the notice box MsgTemporal for its
+// messages and the masked operator-key box. The program calls it once at
+// start, after the QApplication exists.
+void InstalaFormulariosScript();

@@ -1,0 +1,87 @@
+#include "replication/forms/frmClaveOperador.h"
+
+#include "platform/ui/qt/QtBackend.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QRect Twips(int left, int top, int width, int height)
+{
+    return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+} // namespace
+
+frmClaveOperador::frmClaveOperador(const QString &prompt, const QString &titulo)
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmClaveOperador"));
+    setWindowTitle(titulo);
+    setFixedSize(5400 / 15, 2100 / 15);
+
+    lblPrompt = new QLabel(prompt, this);
+    lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
+    lblPrompt->setGeometry(Twips(120, 120, 3900, 1200));
+    lblPrompt->setWordWrap(true);
+    lblPrompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    cmdAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
+    cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
+    cmdAceptar->setGeometry(Twips(4140, 120, 1140, 375));
+    cmdAceptar->setDefault(true);
+
+    cmdCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
+    cmdCancelar->setGeometry(Twips(4140, 600, 1140, 375));
+
+    txtClave = new QLineEdit(this);
+    txtClave->setObjectName(QStringLiteral("txtClave"));
+    txtClave->setGeometry(Twips(120, 1500, 5160, 375));
+    txtClave->setEchoMode(QLineEdit::Password);
+    // The key is neither copied out of the box nor offered by the input method.
+    txtClave->setContextMenuPolicy(Qt::NoContextMenu);
+    txtClave->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
+
+    setTabOrder(txtClave, cmdAceptar);
+    setTabOrder(cmdAceptar, cmdCancelar);
+
+    connect(cmdAceptar, &QPushButton::clicked, this, &frmClaveOperador::cmdAceptar_Click);
+    connect(cmdCancelar, &QPushButton::clicked, this, &frmClaveOperador::cmdCancelar_Click);
+    connect(txtClave, &QLineEdit::returnPressed, this, &frmClaveOperador::cmdAceptar_Click);
+}
+
+QString frmClaveOperador::Respuesta() const
+{
+    return aceptada_ ? txtClave->text() : QString();
+}
+
+void frmClaveOperador::cmdAceptar_Click()
+{
+    aceptada_ = true;
+    hide();
+}
+
+void frmClaveOperador::cmdCancelar_Click()
+{
+    aceptada_ = false;
+    hide();
+}
+
+void frmClaveOperador::showModal()
+{
+    aceptada_ = false;
+    txtClave->setFocus();
+    ui::qt::RunModal(*this);
+}
+
+QString PideClaveEnmascarada(const QString &prompt, const QString &titulo)
+{
+    frmClaveOperador caja(prompt, titulo);
+    ui::ShowModal(caja);
+    QString r = caja.Respuesta();
+    caja.txtClave->clear();
+    return r;
+}

@@ -1,0 +1,110 @@
+// The text rules of the script runner: lines, separators, the guard's
+// command test, placeholders and the log's name and blocks.
+#include "platform/util/Cp1252.h"
+#include "replication/ScriptSql.h"
+
+#include <gtest/gtest.h>
+
+using namespace scriptsql;
+using M = data::DialectoSql::Motor;
+
+TEST(ScriptSql, LineasConCualquierFinDeLinea)
+{
+    EXPECT_EQ(LeeLineas(QByteArray("a\r\nb\nc\rd")), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(LeeLineas(QByteArray("a\r\n\r\nb\r\n")), (QStringList{"a", "", "b"}));
+    EXPECT_TRUE(LeeLineas(QByteArray()).isEmpty());
+    // Windows-1252, as the suite writes its scripts.
+    EXPECT_EQ(LeeLineas(QByteArray("CAMPI\xD1" "A")), QStringList{QStringLiteral("CAMPIÑA")});
+    // The UTF-8 mark read in that code page is taken off the first line.
+    const QStringList l = LeeLineas(QByteArray("\xEF\xBB\xBF" "CREATE VIEW V  \r\n"));
+    EXPECT_EQ(QuitaMarcaUtf8(l.at(0)), QStringLiteral("CREATE VIEW V"));
+    EXPECT_EQ(QuitaMarcaUtf8(QStringLiteral("  SELECT 1")), QStringLiteral("  SELECT 1"));
+}
+
+TEST(ScriptSql, Separadores)
+{
+    struct Caso {
+        const char *linea;
+        bool lote;
+        bool linea_;
+    };
+    const Caso casos[] = {
+        {"GO", true, true},      {"  go\t", true, true}, {"/", true, false},   {"GO 3", false, true},
+        {"go  12", false, true}, {"GOTO fin", false, false}, {"GO;", false, false}, {"GOOD", false, false},
+        {"SELECT 1 GO", false, false},
+    };
+    for (const Caso &c : casos) {
+        EXPECT_EQ(EsSeparadorLote(QString::fromLatin1(c.linea)), c.lote) << c.linea;
+        EXPECT_EQ(EsSeparadorLinea(QString::fromLatin1(c.linea)), c.linea_) << c.linea;
+    }
+}
+
+TEST(ScriptSql, ComandosQuePidenLaClave)
+{
+    struct Caso {
+        const char *texto;
+        const char *comando;
+    };
+    const Caso casos[] = {
+        {"DROP TABLE MA_ARTICULOS", "DROP TABLE MA_ARTICULOS"},
+        {"truncate   table\tmv_stock;", "truncate table mv_stock"},
+        // Split over lines, as a batch holds it.
+        {"IF 1 = 1\r\n  DROP\r\n  TABLE\r\n  TA_X\r\n", "DROP TABLE TA_X"},
+        {"DROP TABLE #TTEmp", ""},
+        {"drop table #ttemp;", ""},
+        {"TRUNCATE TABLE AC_VentasFormTStock", ""},
+        {"TRUNCATE TABLE MA_CUENTAS_SALDOS", ""},
+        // An exempt command excuses only itself.
+        {"DROP TABLE #TTEmp; DROP TABLE MA_PRECIOS", "DROP TABLE MA_PRECIOS"},
+        {"TRUNCATE TABLE MA_CUENTAS_SALDOS_HIST", "TRUNCATE TABLE MA_CUENTAS_SALDOS_HIST"},
+        {"DROP TABLE #TTEmp2", "DROP TABLE #TTEmp2"},
+        {"DROP TABLE AC_VentasFormTStock", "DROP TABLE AC_VentasFormTStock"},
+        {"DROP VIEW VT_PLANILLA_PRECIOS", ""},
+        {"DELETE FROM MA_ARTICULOS", ""},
+        {"DROP TABLE", "DROP TABLE"},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(ComandoQuePideClave(QString::fromLatin1(c.texto)), QString::fromLatin1(c.comando)) << c.texto;
+}
+
+TEST(ScriptSql, MarcadoresPorMotor)
+{
+    const QDateTime ahora(QDate(2024, 12, 31), QTime(23, 59, 7));
+    const QString texto =
+        QStringLiteral("'<DATE>' '<now>' '<Date+Year>' '<DATE-YEAR>' <database> <DATE>");
+    struct Caso {
+        M motor;
+        const char *esperado;
+    };
+    const Caso casos[] = {
+        {M::SqlServer, "'20241231' '20241231 23:59:07' '20251201' '20231201' TIENDA 20241231"},
+        {M::Embebido, "'2024-12-31' '2024-12-31 23:59:07' '2025-12-01' '2023-12-01' TIENDA 2024-12-31"},
+        {M::Oracle, "'31/12/2024' '31/12/2024 23:59:07' '01/12/2025' '01/12/2023' TIENDA 31/12/2024"},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(ReemplazaMarcadores(texto, ahora, QStringLiteral("Tienda"), c.motor), QString::fromLatin1(c.esperado));
+    // A leap day a year on is the first of the month all the same.
+    EXPECT_EQ(ReemplazaMarcadores(QStringLiteral("<DATE+YEAR>"), QDateTime(QDate(2024, 2, 29), QTime(1, 0)),
+                                  QString(), M::Embebido),
+              QStringLiteral("2025-02-01"));
+}
+
+TEST(ScriptSql, NombreYBloqueDelLog)
+{
+    EXPECT_EQ(NombreLog(QTime(9, 5, 3)), QStringLiteral("Script953.TXT"));
+    EXPECT_EQ(NombreLog(QTime(14, 5, 7)), QStringLiteral("Script1457.TXT"));
+    EXPECT_EQ(NombreLog(QTime(0, 0, 0)), QStringLiteral("Script000.TXT"));
+
+    const QString a = QString(112, QLatin1Char('*'));
+    EXPECT_EQ(BloqueLog(QDateTime(QDate(2024, 3, 5), QTime(9, 5, 3)), 102, QStringLiteral("Sintaxis"),
+                        QStringLiteral("SELEC 1\r\n")),
+              a + "\r\n05/03/2024 - 09:05:03\r\n  Error 102 Sintaxis\r\n" + a + "\r\nSELEC 1\r\n\r\n" + a + "\r\n");
+}
+
+TEST(ScriptSql, ErroresQueNoSeRegistran)
+{
+    for (long n : {208L, 1913L, 1779L, 1781L, 2714L, 2729L})
+        EXPECT_TRUE(ErrorEsperado(n)) << n;
+    for (long n : {0L, 102L, 207L, 2627L, 3701L})
+        EXPECT_FALSE(ErrorEsperado(n)) << n;
+}
