@@ -1,0 +1,684 @@
+#include "lookup/forms/Lib_FrmCons3.h"
+
+#include "data/DB_Dll.h"
+#include "lookup/MascarasConsulta.h"
+#include "platform/ado/Recordset.h"
+#include "platform/controls/VbKeys.h"
+#include "platform/ui/qt/QtBackend.h"
+#include "platform/util/UtilTexto.h"
+#include "platform/vb/Clock.h"
+#include "platform/vb/Constants.h"
+#include "platform/vb/ErrorTail.h"
+#include "startup/Configuracion.h"
+#include "startup/Programas.h"
+#include "startup/TrataError.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <cmath>
+
+using util::UtilTexto;
+
+namespace {
+
+constexpr int kTwips = 15;
+int Px(double twips) { return int(std::lround(twips / kTwips)); }
+QRect Twips(int l, int t, int w, int h) { return QRect(Px(l), Px(t), Px(w), Px(h)); }
+int Tw(int px) { return px * kTwips; }
+
+QString DataField(const QComboBox *c) { return c->property("DataField").toString(); }
+
+QPushButton *Boton(QWidget *padre, const char *nombre, const QString &texto, const QRect &r)
+{
+    auto *b = new QPushButton(texto, padre);
+    b->setObjectName(QLatin1String(nombre));
+    b->setGeometry(r);
+    b->setFont(QFont(QStringLiteral("Calibri"), 8));
+    return b;
+}
+
+bool EsSi(const QString &v) { return v.compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0; }
+
+} // namespace
+
+Lib_FrmCons3::Lib_FrmCons3()
+{
+    setObjectName(QStringLiteral("Lib_FrmCons3"));
+    setWindowTitle(QStringLiteral("Consulta..."));
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    setGeometry(Twips(60, 300, 7260, 5115));
+
+    CmdNuevo = Boton(this, "CmdNuevo", QStringLiteral("N&uevo"), Twips(0, 0, 1095, 375));
+    Label1 = new QLabel(QStringLiteral("CONSULTA"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setAutoFillBackground(true);
+    Label1->setStyleSheet(QStringLiteral("background-color: rgb(255, 192, 128);"));
+    Label1->setFont(QFont(QStringLiteral("Calibri"), 8));
+    Label1->setGeometry(Twips(1080, 0, 6135, 375));
+    CmdTodos = Boton(this, "CmdTodos", QStringLiteral("&Marcar"), Twips(1680, 0, 1455, 375));
+
+    picFields = new QWidget(this);
+    picFields->setObjectName(QStringLiteral("picFields"));
+    picFields->setGeometry(Twips(0, 360, 7200, 4215));
+    ListView1 = new ctl::ListView(picFields);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setGeometry(Twips(0, 360, 7335, 3495));
+    lblFieldName = new QLabel(picFields);
+    lblFieldName->setObjectName(QStringLiteral("lblFieldName"));
+    lblFieldName->setFont(QFont(QStringLiteral("Tahoma"), 8));
+    lblFieldName->hide();
+    NuevaCaja(0)->setGeometry(Twips(0, 0, 1815, 315));
+    CmbSearch[0]->setProperty("DataField", QStringLiteral("IdArticulo"));
+
+    HScroll1 = new QScrollBar(Qt::Horizontal, this);
+    HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    HScroll1->setGeometry(Twips(0, 4200, 7215, 255));
+    HScroll1->setSingleStep(480);
+    HScroll1->setPageStep(480);
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFrameShape(QFrame::NoFrame);
+    Frame1->setGeometry(Twips(15, 4560, 7080, 375));
+    CmdAceptar = Boton(Frame1, "CmdAceptar", QStringLiteral("&Aceptar"), Twips(323, 0, 1695, 375));
+    CmdAceptar->setDefault(true);
+    CmdCancelar = Boton(Frame1, "CmdCancelar", QStringLiteral("&Cancelar"), Twips(2760, 0, 1695, 375));
+    CmdNueva = Boton(Frame1, "CmdNueva", QStringLiteral("&Nueva Busqueda"), Twips(5160, 0, 1695, 375));
+
+    MNU_Emergente = new QMenu(this);
+    MNU_Emergente->setObjectName(QStringLiteral("MNU_Emergente"));
+    MNU_Emergente->addAction(QStringLiteral("Llenar Con Posibles Valores"))->setObjectName(QStringLiteral("MNU_Llena"));
+    MNU_Emergente->addSeparator()->setObjectName(QStringLiteral("MNU_Separador"));
+    MNU_Emergente->addAction(QStringLiteral("Cancelar"))->setObjectName(QStringLiteral("MNU_Cancelar"));
+
+    connect(CmdNuevo, &QPushButton::clicked, this, [this] { CmdNuevo_Click(); });
+    connect(CmdTodos, &QPushButton::clicked, this, [this] { CmdTodos_Click(); });
+    connect(CmdAceptar, &QPushButton::clicked, this, [this] { CmdAceptar_Click(); });
+    connect(CmdCancelar, &QPushButton::clicked, this, [this] { CmdCancelar_Click(); });
+    connect(CmdNueva, &QPushButton::clicked, this, [this] { CmdNueva_Click(); });
+    connect(HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
+    connect(ListView1, &ctl::ListView::KeyDown, this, [this](short &k, short &s) { ListView1_KeyDown(k, s); });
+    connect(ListView1, &ctl::ListView::KeyPress, this, [this](short &a) { ListView1_KeyPress(a); });
+    connect(ListView1, &ctl::ListView::DblClick, this, [this] { ListView1_DblClick(); });
+    connect(ListView1, &ctl::ListView::ColumnClick, this, [this](int c) { ListView1_ColumnClick(c); });
+    ListView1->installEventFilter(this);
+
+    setTabOrder(CmbSearch[0], ListView1);
+    setTabOrder(ListView1, CmdAceptar);
+    setTabOrder(CmdAceptar, CmdCancelar);
+    setTabOrder(CmdCancelar, CmdNueva);
+}
+
+Lib_FrmCons3::~Lib_FrmCons3() = default;
+
+QComboBox *Lib_FrmCons3::NuevaCaja(int index)
+{
+    auto *c = new QComboBox(picFields);
+    c->setObjectName(QStringLiteral("CmbSearch(%1)").arg(index));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setToolTip(QStringLiteral("F5 realiza nueva busqueda"));
+    c->setProperty("Index", index);
+    c->installEventFilter(this);
+    c->lineEdit()->installEventFilter(this);
+    connect(c, &QComboBox::editTextChanged, this, [this, index] { CmbSearch_Change(index); });
+    connect(c, &QComboBox::activated, this, [this, index] { CmbSearch_Change(index); });
+    CmbSearch.push_back(c);
+    return c;
+}
+
+// ---------------------------------------------------------------- loading
+
+lookup::ResultadoLista Lib_FrmCons3::Mostrar(const lookup::ParametrosLista &p)
+{
+    StkNivel1 = p.StkNivel1;
+    StkNivel2 = p.StkNivel2;
+    StkNivel3 = p.StkNivel3;
+    StkNivel4 = p.StkNivel4;
+    MuestraStock = p.MuestraStock;
+    CfgUsaConsultaLIKE = p.CfgUsaConsultaLIKE;
+    OrdenarPorLwv = p.OrdenarPorLwv;
+    FiltroInicial = p.FiltroInicial;
+    CampoBusqueda = p.CampoBusqueda;
+    Sql = p.Sql;
+    gConnString = p.gConnString;
+    CampoDevuelto = p.CampoDevuelto;
+    CheckBoxes = p.CheckBoxes;
+    UsaCantidades = p.UsaCantidades;
+    ValoresDefault = p.ValoresDefault;
+    CmpsDevueltos = p.CmpsDevueltos;
+    Form_Load();
+    if (CheckBoxes)
+        for (int i = 1; i <= ListView1->ListItemCount(); ++i)
+            ListView1->ListItems(i).setChecked(false);
+    ui::ShowModal(*this);
+    lookup::ResultadoLista r;
+    r.ValorDevuelto = ValorDevuelto;
+    r.Valores = Valores;
+    r.Cantidades = Cantidades;
+    CampoDevuelto.clear();
+    Form_Unload();
+    return r;
+}
+
+void Lib_FrmCons3::showModal()
+{
+    ui::qt::RunModal(*this);
+}
+
+void Lib_FrmCons3::Form_Load()
+{
+    cargando_ = true;
+    vb::Tail tail(QStringLiteral("FORM_LOAD"), TrataErrorTail);
+    ado::Recordset rs;
+    rs_ = &rs;
+    [&] {
+        tail.step([&] { esArticulos_ = Sql.contains(QStringLiteral("articulos"), Qt::CaseInsensitive); });
+        Valores = QVariantList();
+        Cantidades = QVariantList();
+        tail.step([&] {
+            ListView1->ClearListItems();
+            QFont f = ListView1->font();
+            f.setBold(true);
+            f.setPointSize(10);
+            ListView1->setFont(f);
+        });
+        if (Sql.trimmed().isEmpty())
+            return;
+        Sql += QLatin1Char(' ');
+        nombreTabla_ = lookup::NombreTablaDe(Sql);
+        if (sqlInicial_.isEmpty()) {
+            sqlInicial_ = Sql;
+            reconsulta_.Reinicia(sqlInicial_);
+        }
+        if (!tail.step([&] {
+                DB_Dll &db = UsarUDBC ? *gConexion2 : *gConexion;
+                db.AbrirRecordset(Sql, rs, ado::Connection::Nothing(), 0, 1, -1, true);
+            }))
+            return;
+        ListView1->setCheckBoxes(CheckBoxes);
+        // A statement the database refused has been reported once: the list stays empty.
+        if (rs.State() == 0) {
+            tail.step([&] { CalcularAncho(); });
+            return;
+        }
+        Encolumnar();
+        long desde = 1;
+        Leer(desde, 0);
+        if (tail.left())
+            return;
+        if (OrdenarPorLwv)
+            ListView1->setSorted(true);
+        if (!FiltroInicial.trimmed().isEmpty())
+            CmbSearch[0]->setEditText(FiltroInicial);
+        tail.step([&] { (UsarUDBC ? *gConexion2 : *gConexion).CierraRecordset(rs); });
+        tail.step([&] {
+            QString tabla = nombreTabla_;
+            if (tabla.compare(QStringLiteral("Stk_ma_articulos"), Qt::CaseInsensitive) == 0)
+                nombreTabla_ = tabla = QStringLiteral("VT_MA_ARTICULOS");
+            const std::optional<QString> anchos = consultas::LeeAnchos(tabla);
+            if (!anchos)
+                return;
+            QString resto = *anchos;
+            for (int i = 1; i <= ListView1->ColumnHeaderCount(); ++i) {
+                const qsizetype p = resto.indexOf(QLatin1Char('|'));
+                if (p < 0)
+                    break; // a short line leaves the remaining columns as built
+                const double w = UtilTexto::TextoAMoneda(resto.left(p)).toDouble();
+                ListView1->setColumnHeaderWidth(i, int(w));
+                resto = resto.mid(p + 1);
+            }
+        });
+        tail.step([&] { CalcularAncho(); });
+    }();
+    rs_ = nullptr;
+    cargando_ = false;
+}
+
+void Lib_FrmCons3::Encolumnar()
+{
+    if (!rs_)
+        return;
+    ListView1->ClearColumnHeaders();
+    const bool articulos = Sql.contains(QStringLiteral("V_MA_ARTICULOS"), Qt::CaseInsensitive) ||
+                           Sql.contains(QStringLiteral("STK_MA_ARTICULOS"), Qt::CaseInsensitive);
+    const QFontMetrics fm(font());
+    const ado::Fields campos = rs_->Fields();
+    QWidget *anterior = CmbSearch[0];
+    for (long b = 0; b < campos.Count(); ++b) {
+        const ado::Field f = campos.Item(b);
+        long w = f.DefinedSize();
+        if (f.Type() == 6 || f.Type() == 131)
+            w = 12;
+        if (b >= long(CmbSearch.size()))
+            NuevaCaja(int(b));
+        QComboBox *caja = CmbSearch[size_t(b)];
+        if (b > 0) {
+            setTabOrder(anterior, caja);
+            anterior = caja;
+        }
+        caja->setProperty("DataField", f.Name());
+        caja->setVisible(true);
+        if (w >= 60)
+            w = 60;
+        QString titulo = f.Name();
+        if (articulos) {
+            for (int n = 1; n <= 8; ++n)
+                if (titulo.compare(QStringLiteral("PRECIO%1").arg(n), Qt::CaseInsensitive) == 0)
+                    titulo = Cfg(QStringLiteral("NOM_PCLASE%1").arg(n));
+        } else if (ValoresDefault.compare(QStringLiteral("@10"), Qt::CaseInsensitive) == 0) {
+            w += 10;
+        }
+        ListView1->AddColumnHeader(titulo, Tw(fm.horizontalAdvance(QString(int(std::max(w, 1L)), QLatin1Char('X')))));
+    }
+}
+
+void Lib_FrmCons3::Leer(long &, short)
+{
+    if (!rs_)
+        return;
+    ado::Recordset &rs = *rs_;
+    filasLeidas_ = 0;
+    if (rs.Eof())
+        return;
+    const ado::Fields campos = rs.Fields();
+    const bool conStock = campos.IndexOf(QStringLiteral("PUNTOPEDIDO")) >= 0 && campos.IndexOf(QStringLiteral("Stock")) >= 0;
+    const int devuelto = campos.IndexOf(CampoDevuelto.trimmed());
+    const bool colorea = EsSi(MuestraStock) && esArticulos_ && conStock;
+    vb::Tail tail(QStringLiteral("FORM_LOAD"), TrataErrorTail);
+    while (!rs.Eof() && !tail.left()) {
+        ++filasLeidas_;
+        QVariant color;
+        if (colorea)
+            color = lookup::ColorStock(UtilTexto::TextoAMoneda(UtilTexto::ValorCampo(campos.Item(QStringLiteral("PUNTOPEDIDO"))).toString()).toDouble(),
+                                       UtilTexto::TextoAMoneda(UtilTexto::ValorCampo(campos.Item(QStringLiteral("Stock"))).toString()).toDouble(),
+                                       StkNivel1, StkNivel2, StkNivel3, StkNivel4);
+        ctl::ListItem fila = ListView1->AddListItem(UtilTexto::ValorCampo(campos.Item(0L)).toString().trimmed());
+        if (CheckBoxes && devuelto >= 0) {
+            const QString v = UtilTexto::ValorCampo(campos.Item(long(devuelto))).toString().trimmed();
+            if (ValoresDefault.contains(v, Qt::CaseInsensitive))
+                fila.setChecked(true);
+        }
+        for (long i = 1; i < campos.Count(); ++i)
+            fila.setSubItems(int(i), UtilTexto::ValorCampo(campos.Item(i)).toString());
+        if (color.isValid()) {
+            fila.setBold(true);
+            fila.setForeColor(ctl::OLE_COLOR(color.toLongLong()));
+        }
+        tail.step([&] { rs.MoveNext(); });
+    }
+}
+
+void Lib_FrmCons3::CalcularAncho()
+{
+    double total = 0;
+    for (int i = 1; i <= ListView1->ColumnHeaderCount(); ++i) {
+        if (size_t(i - 1) < CmbSearch.size()) {
+            QComboBox *c = CmbSearch[size_t(i - 1)];
+            c->setGeometry(Px(ListView1->ColumnHeaderLeft(i)), c->y(), std::max(1, Px(ListView1->ColumnHeaderWidth(i) - 50)),
+                           c->height());
+        }
+        total += ListView1->ColumnHeaderWidth(i);
+    }
+    const double lista = total + 360;
+    picFields->resize(Px(std::nearbyint(total) + 360), picFields->height());
+    ListView1->resize(Px(lista), ListView1->height());
+    HScroll1->resize(Px(total), HScroll1->height());
+    const double panel = Tw(picFields->width());
+    HScroll1->setMaximum(panel > 32700 ? 32700 : int(std::nearbyint((panel + 480) * 0.6)));
+    const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
+    const double anchoPantalla = pantalla ? Tw(pantalla->geometry().width()) : 1e9;
+    resize(Px(lista + 360 < anchoPantalla ? lista + 280 : anchoPantalla - 480), height());
+}
+
+void Lib_FrmCons3::Form_Resize()
+{
+    const int H = Tw(height()), W = Tw(width());
+    const int fh = Tw(Frame1->height());
+    picFields->resize(std::max(1, W - 120), std::max(1, Px(H - fh - 480)));
+    picFields->resize(Px(W - 120), picFields->height());
+    ListView1->resize(std::max(1, picFields->width() - Px(20)), std::max(1, Px(Tw(picFields->height()) - fh - 600)));
+    Frame1->setGeometry(0, Px(H - fh - 520), width(), Frame1->height());
+    HScroll1->setGeometry(HScroll1->x(), Px(Tw(picFields->height()) - Tw(HScroll1->height()) - 120), Px(W - 120),
+                          HScroll1->height());
+    CmdAceptar->move(Px(100), 0);
+    CmdCancelar->move((Frame1->width() - CmdCancelar->width()) / 2, 0);
+    CmdNueva->move(Frame1->width() - (CmdCancelar->width() + Px(150)), 0);
+    if (CmdNueva->isHidden()) {
+        if (CmdAceptar->width() + CmdCancelar->width() + Px(400) > Frame1->width()) {
+            CmdAceptar->resize(CmdAceptar->width() / 2, CmdAceptar->height());
+            CmdCancelar->resize(CmdAceptar->width(), CmdCancelar->height());
+            CmdCancelar->move(Frame1->width() - (CmdCancelar->width() + Px(150)), 0);
+        } else {
+            CmdCancelar->move(CmdNueva->pos());
+        }
+    }
+    Label1->resize(std::max(1, ListView1->width() - CmdNuevo->width()), Label1->height());
+}
+
+void Lib_FrmCons3::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    Form_Resize();
+}
+
+void Lib_FrmCons3::HScroll1_Change()
+{
+    picFields->move(-Px(HScroll1->value()), picFields->y());
+}
+
+void Lib_FrmCons3::Form_Unload()
+{
+    UsarUDBC = false;
+    if (GrabarCfg) {
+        QString anchos;
+        for (int i = 1; i <= ListView1->ColumnHeaderCount(); ++i)
+            anchos += QString::number(ListView1->ColumnHeaderWidth(i)) + QLatin1Char('|');
+        consultas::GrabaAnchos(nombreTabla_, anchos);
+    }
+    ListView1->ClearListItems();
+}
+
+// -------------------------------------------------------- searching, keys
+
+long Lib_FrmCons3::Busqueda(long Clave, const QString &QueValor)
+{
+    const QString buscado = QueValor.trimmed();
+    for (int i = 1; i <= ListView1->ListItemCount(); ++i) {
+        const ctl::ListItem fila = ListView1->ListItems(i);
+        const QString v = (Clave <= 0 ? fila.Text() : fila.SubItems(int(Clave))).trimmed();
+        if (v.left(buscado.size()).compare(buscado, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return 0;
+}
+
+short Lib_FrmCons3::IndiceColumna(const QString &Columna)
+{
+    for (int i = 1; i <= ListView1->ColumnHeaderCount(); ++i)
+        if (ListView1->ColumnHeaderText(i).trimmed().compare(Columna.trimmed(), Qt::CaseInsensitive) == 0)
+            return short(i);
+    return 0;
+}
+
+QString Lib_FrmCons3::ValorFila(const ctl::ListItem &fila, const QString &columna, const QString &previo)
+{
+    const short k = IndiceColumna(columna);
+    if (k == 0)
+        return previo;
+    return k == 1 ? fila.Text() : fila.SubItems(k - 1);
+}
+
+void Lib_FrmCons3::CmbSearch_GotFocus(int Index)
+{
+    comboActivo_ = Index;
+    CmbSearch[size_t(Index)]->setStyleSheet(QStringLiteral("QComboBox { background-color: rgb(0, 255, 255); }"));
+}
+
+void Lib_FrmCons3::CmbSearch_LostFocus(int Index)
+{
+    CmbSearch[size_t(Index)]->setStyleSheet(QString());
+}
+
+void Lib_FrmCons3::CmbSearch_Change(int Index)
+{
+    const long k = Busqueda(Index, CmbSearch[size_t(Index)]->currentText().trimmed());
+    if (k != 0) {
+        ctl::ListItem fila = ListView1->ListItems(int(k));
+        ListView1->setSelectedItem(fila);
+        fila.EnsureVisible();
+    }
+}
+
+void Lib_FrmCons3::CmbSearch_KeyDown(int Index, short &KeyCode, short)
+{
+    if (KeyCode == ctl::vbKey::F5) {
+        KeyCode = 0;
+        Reconsultar(Index);
+    } else if (KeyCode == ctl::vbKey::Down || KeyCode == ctl::vbKey::Up || KeyCode == ctl::vbKey::PageDown ||
+               KeyCode == ctl::vbKey::PageUp) {
+        KeyCode = 0;
+        ListView1->setFocus();
+    }
+}
+
+void Lib_FrmCons3::Reconsultar(int index)
+{
+    QComboBox *caja = CmbSearch[size_t(index)];
+    QString texto = caja->currentText();
+    reconsulta_.Agrega(DataField(caja), texto, CfgUsaConsultaLIKE);
+    if (!CfgUsaConsultaLIKE)
+        caja->setEditText(texto);
+    Sql = reconsulta_.Sentencia();
+    caja->setEditText(QString());
+    Form_Load();
+}
+
+void Lib_FrmCons3::ListView1_KeyDown(short &KeyCode, short Shift)
+{
+    vb::Tail tail(QStringLiteral("ListView1_KeyDown"), TrataErrorTail);
+    if (KeyCode == ctl::vbKey::Space && CheckBoxes)
+        return;
+    if (KeyCode == ctl::vbKey::Return) {
+        KeyCode = 0;
+        CmdAceptar_Click();
+    } else if (KeyCode == ctl::vbKey::Insert && Shift == 1 && UsaCantidades) {
+        tail.step([&] { Cantidad(0); });
+    } else if (KeyCode == ctl::vbKey::Insert && Shift == 0 && UsaCantidades) {
+        tail.step([&] { Cantidad(1); });
+    } else if (KeyCode == ctl::vbKey::Delete && Shift == 0 && UsaCantidades) {
+        tail.step([&] { Cantidad(-1); });
+    }
+}
+
+void Lib_FrmCons3::ListView1_KeyPress(short &KeyAscii)
+{
+    // The characters the user types go to the search box that last had the focus.
+    if (KeyAscii != ctl::vbKey::Back && KeyAscii < 32)
+        return;
+    if (KeyAscii == ctl::vbKey::Space && CheckBoxes)
+        return;
+    QComboBox *caja = CmbSearch[size_t(comboActivo_)];
+    QString t = caja->currentText();
+    if (KeyAscii == ctl::vbKey::Back)
+        t.chop(1);
+    else
+        t += QChar(char16_t(KeyAscii));
+    caja->setFocus();
+    caja->setEditText(t);
+    KeyAscii = 0;
+}
+
+void Lib_FrmCons3::Cantidad(int modo)
+{
+    ctl::ListItem fila = ListView1->SelectedItem();
+    const short col = IndiceColumna(QStringLiteral("**Cantidad**"));
+    if (fila.IsNothing() || col < 2)
+        throw vb::ErrorVB(91, QStringLiteral("No hay fila o columna de cantidad"), QStringLiteral("Lib_FrmCons3"));
+    const int q = col - 1;
+    if (modo == 0) {
+        const QString r = ui::InputBox(QStringLiteral("Ingrese la Cantidad del Articulo..."), QStringLiteral("Carga de Datos"),
+                                       fila.SubItems(q));
+        fila.setSubItems(q, lookup::Cantidad2(lookup::LeeCantidad(r)));
+        fila.setChecked(true);
+    } else if (modo > 0) {
+        fila.setSubItems(q, lookup::Cantidad1(lookup::LeeCantidad(fila.SubItems(q)) + 1));
+        fila.setChecked(true);
+    } else {
+        fila.setSubItems(q, lookup::Cantidad1(lookup::LeeCantidad(fila.SubItems(q)) - 1));
+        if (lookup::LeeCantidad(fila.SubItems(q)) <= 0) {
+            fila.setChecked(false);
+            fila.setSubItems(q, lookup::Cantidad2(0));
+        }
+    }
+}
+
+void Lib_FrmCons3::ListView1_DblClick()
+{
+    CmdAceptar_Click();
+}
+
+void Lib_FrmCons3::ListView1_ColumnClick(int ColumnIndex)
+{
+    ListView1->setSortKey(ColumnIndex - 1);
+    ListView1->setSortOrder(ListView1->SortOrder() == ctl::ListView::lvwAscending ? ctl::ListView::lvwDescending
+                                                                                   : ctl::ListView::lvwAscending);
+    ListView1->setSorted(true);
+}
+
+void Lib_FrmCons3::Form_KeyDown(short &KeyCode, short)
+{
+    if (KeyCode == ctl::vbKey::F12 && esArticulos_ && !ListView1->SelectedItem().IsNothing()) {
+        KeyCode = 0;
+        Faltante();
+    }
+}
+
+void Lib_FrmCons3::Faltante()
+{
+    const ctl::ListItem fila = ListView1->SelectedItem();
+    const QString id = ValorFila(fila, QStringLiteral("idarticulo"), QString());
+    const QString desc = ValorFila(fila, QStringLiteral("Descripcion"), QString());
+    if (ui::MsgBox(QStringLiteral("Desea informar el articulo ") + id.trimmed() + QLatin1Char(' ') + desc.trimmed() +
+                       QStringLiteral("\ncomo un faltante de stock?"),
+                   vb::vbYesNo | vb::vbQuestion, QStringLiteral("Atención!")) != vb::vbYes)
+        return;
+    DB_Dll &db = *gConexion;
+    const QString sql = QStringLiteral("INSERT INTO V_MV_FALTANTES (FechaHora,IdArticulo,Descripcion,Usuario) values(") +
+                        db.SQLValue(QVariant(vb::Now())) + QLatin1Char(',') +
+                        db.SQLValue(UtilTexto::AlinearDerecha(id, 25)) + QLatin1Char(',') + db.SQLValue(desc.trimmed()) +
+                        QLatin1Char(',') + db.SQLValue(db.gUsuario) + QLatin1Char(')');
+    db.EjecutaConsultaSQL(sql);
+    ado::Errors &errores = db.gCnn.Errors();
+    if (errores.Count() > 0) {
+        const QString texto = errores.Item(0).Description();
+        errores.Clear();
+        ui::MsgBox(QStringLiteral("No se pudo informar el faltante: ") + texto, vb::vbCritical,
+                   QStringLiteral("Aviso al Operador"));
+    }
+}
+
+void Lib_FrmCons3::CmdTodos_Click()
+{
+    for (int i = 1; i <= ListView1->ListItemCount(); ++i) {
+        ctl::ListItem f = ListView1->ListItems(i);
+        f.setChecked(!f.Checked());
+    }
+}
+
+void Lib_FrmCons3::CmdAceptar_Click()
+{
+    vb::Tail tail(QStringLiteral("CmdAceptar_Click"), TrataErrorTail);
+    const bool ok = tail.step([&] {
+        if (!Valores)
+            Valores = QVariantList();
+        if (CheckBoxes) {
+            if (CampoDevuelto.isEmpty())
+                CampoDevuelto = ListView1->ColumnHeaderText(1);
+            for (int i = 1; i <= ListView1->ListItemCount(); ++i) {
+                const ctl::ListItem f = ListView1->ListItems(i);
+                if (f.Checked())
+                    Valores->append(ValorFila(f, CampoDevuelto, QString()));
+            }
+            return;
+        }
+        const ctl::ListItem f = ListView1->SelectedItem();
+        if (f.IsNothing())
+            return;
+        QString v;
+        if (CmpsDevueltos)
+            for (const QString &c : *CmpsDevueltos) {
+                v = ValorFila(f, c, QString());
+                Valores->append(v);
+            }
+        if (!CampoDevuelto.trimmed().isEmpty())
+            v = ValorFila(f, CampoDevuelto, QString());
+        ValorDevuelto = v;
+    });
+    if (ok)
+        hide();
+}
+
+void Lib_FrmCons3::CmdCancelar_Click()
+{
+    ValorDevuelto = QString();
+    CmpsDevueltos.reset();
+    Valores.reset();
+    hide();
+}
+
+void Lib_FrmCons3::reject()
+{
+    CmdCancelar_Click();
+}
+
+void Lib_FrmCons3::closeEvent(QCloseEvent *e)
+{
+    QDialog::closeEvent(e);
+}
+
+void Lib_FrmCons3::CmdNueva_Click()
+{
+    Sql = sqlInicial_;
+    reconsulta_.Reinicia(sqlInicial_);
+    Form_Load();
+    CmbSearch[0]->setFocus();
+}
+
+void Lib_FrmCons3::CmdNuevo_Click()
+{
+    const lookup::ProgramaAlta p = lookup::ProgramaDeAlta(nombreTabla_);
+    // The additional parameter loses everything up to its first blank.
+    QString parametro = QStringLiteral("x ") + p.parametro;
+    long resultado = 0;
+    auto tail = vb::Tail::Skipping(QStringLiteral("CmdNuevo_Click"));
+    tail.step([&] { MenuExes(QStringLiteral("SHELL:") + p.ejecutable, parametro, resultado); });
+}
+
+bool Lib_FrmCons3::eventFilter(QObject *o, QEvent *e)
+{
+    QObject *dueno = o;
+    if (auto *le = qobject_cast<QLineEdit *>(o); le && le->parentWidget())
+        dueno = le->parentWidget();
+    auto *caja = qobject_cast<QComboBox *>(dueno);
+    const int index = caja ? caja->property("Index").toInt() : -1;
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        short code = ctl::vbKeyCode(*k);
+        const short shift = ctl::vbShift(k->modifiers());
+        Form_KeyDown(code, shift);
+        if (code == 0)
+            return true;
+        if (caja && o == caja->lineEdit()) {
+            CmbSearch_KeyDown(index, code, shift);
+            if (code == 0)
+                return true;
+        }
+    } else if (caja && o == caja->lineEdit() && e->type() == QEvent::FocusIn) {
+        CmbSearch_GotFocus(index);
+    } else if (caja && o == caja->lineEdit() && e->type() == QEvent::FocusOut) {
+        CmbSearch_LostFocus(index);
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+namespace lookup {
+
+void InstalaDialogosConsulta()
+{
+    EstableceDialogoLista([] { return std::make_unique<Lib_FrmCons3>(); });
+}
+
+} // namespace lookup

@@ -1,0 +1,130 @@
+#pragma once
+// The lookup list dialog: runs one SELECT, lists every row with one search
+// box per column, lets the user search, narrow the statement (F5), sort,
+// tick rows and type quantities, and hands the chosen row back. The lookup
+// service creates one for each lookup (InstalaDialogosConsulta).
+#include "lookup/Lib_ClsCons3.h"
+#include "lookup/ListaConsulta.h"
+#include "platform/controls/ListView.h"
+#include "platform/ui/Interaction.h"
+
+#include <QDialog>
+#include <QVariant>
+
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollBar;
+
+namespace ado { class Recordset; }
+
+class Lib_FrmCons3 : public QDialog, public ui::ModalDialog, public lookup::DialogoLista {
+    Q_OBJECT
+public:
+    Lib_FrmCons3();
+    ~Lib_FrmCons3() override;
+
+    // ---- public variables, in the order of the dialog's interface
+    QVariant StkNivel1, StkNivel2, StkNivel3, StkNivel4;
+    QString MuestraStock;
+    QString Sql;
+    QString CampoDevuelto;
+    std::optional<QStringList> CmpsDevueltos;
+    bool CheckBoxes = false;
+    QString gConnString;
+    QVariant ValorDevuelto = QString();
+    QString FiltroInicial;
+    QString CampoBusqueda;
+    bool OrdenarPorLwv = false;
+    std::optional<QVariantList> Valores;
+    std::optional<QVariantList> Cantidades;
+    bool UsaCantidades = false;
+    QString ValoresDefault;
+    bool CfgUsaConsultaLIKE = false;
+    bool GrabarCfg = false;
+    bool UsarUDBC = false;
+
+    // ---- named methods
+    void CalcularAncho();
+    void Leer(long &Cdesde, short Cuantas);
+    void Encolumnar();
+    long Busqueda(long Clave, const QString &QueValor);
+    short IndiceColumna(const QString &Columna);
+
+    // ---- controls
+    QPushButton *CmdNuevo = nullptr;
+    QLabel *Label1 = nullptr;
+    QPushButton *CmdTodos = nullptr;
+    QWidget *picFields = nullptr;
+    std::vector<QComboBox *> CmbSearch;
+    ctl::ListView *ListView1 = nullptr;
+    QLabel *lblFieldName = nullptr;
+    QScrollBar *HScroll1 = nullptr;
+    QFrame *Frame1 = nullptr;
+    QPushButton *CmdAceptar = nullptr;
+    QPushButton *CmdCancelar = nullptr;
+    QPushButton *CmdNueva = nullptr;
+    QMenu *MNU_Emergente = nullptr;
+
+    // ---- event handlers
+    void Form_Load();
+    void Form_Resize();
+    void Form_Unload();
+    void Form_KeyDown(short &KeyCode, short Shift);
+    void HScroll1_Change();
+    void CmbSearch_GotFocus(int Index);
+    void CmbSearch_LostFocus(int Index);
+    void CmbSearch_Change(int Index);
+    void CmbSearch_KeyDown(int Index, short &KeyCode, short Shift);
+    void ListView1_KeyDown(short &KeyCode, short Shift);
+    void ListView1_KeyPress(short &KeyAscii);
+    void ListView1_DblClick();
+    void ListView1_ColumnClick(int ColumnIndex);
+    void CmdAceptar_Click();
+    void CmdCancelar_Click();
+    void CmdNueva_Click();
+    void CmdNuevo_Click();
+    void CmdTodos_Click();
+
+    // The table the statement lists, and the statement the dialog runs now.
+    QString NombreTabla() const { return nombreTabla_; }
+    int ComboActivo() const { return comboActivo_; }
+
+    // lookup::DialogoLista
+    lookup::ResultadoLista Mostrar(const lookup::ParametrosLista &p) override;
+    // ui::ModalDialog
+    QString modalName() const override { return QStringLiteral("Lib_FrmCons3"); }
+    void showModal() override;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void reject() override;
+
+private:
+    QComboBox *NuevaCaja(int index);
+    QString ValorFila(const ctl::ListItem &fila, const QString &columna, const QString &previo);
+    void Reconsultar(int index);
+    void Faltante();
+    void Cantidad(int modo);
+
+    bool esArticulos_ = false;
+    int comboActivo_ = 0;
+    QString sqlInicial_;
+    QString nombreTabla_;
+    long filasLeidas_ = 0;
+    bool cargando_ = false;
+    lookup::Reconsulta reconsulta_;
+    ado::Recordset *rs_ = nullptr;
+};
+
+namespace lookup {
+// Makes the lookup service show Lib_FrmCons3 (done once at start-up).
+void InstalaDialogosConsulta();
+} // namespace lookup

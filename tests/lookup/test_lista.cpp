@@ -1,0 +1,293 @@
+// The list dialog driven through the lookup service on the fixture
+// database: searching, F5 narrowing, sorting, choosing, cancelling, the
+// missing-article report, a rejected statement; lookup by table name; and
+// the dialog's window-free rules.
+#include "BaseConsultas.h"
+
+#include "lookup/Def_QConsulta.h"
+#include "lookup/ListaConsulta.h"
+#include "lookup/forms/Lib_FrmCons3.h"
+#include "platform/vb/Constants.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+Lib_FrmCons3 &Dialogo(ui::ModalDialog &d)
+{
+    return dynamic_cast<Lib_FrmCons3 &>(d);
+}
+
+void Escribe(Lib_FrmCons3 &f, int caja, const QString &texto)
+{
+    QLineEdit *le = f.CmbSearch[size_t(caja)]->lineEdit();
+    le->setFocus();
+    QTest::keyClicks(le, texto);
+}
+
+void Tecla(QWidget *w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+{
+    QTest::keyClick(w, k, m);
+}
+
+QStringList Textos(Lib_FrmCons3 &f)
+{
+    QStringList out;
+    for (int i = 1; i <= f.ListView1->ListItemCount(); ++i)
+        out << f.ListView1->ListItems(i).Text();
+    return out;
+}
+
+} // namespace
+
+class ListaConsulta : public BaseConsultas {
+protected:
+    void SetUp() override
+    {
+        BaseConsultas::SetUp();
+        anterior_ = lookup::EstableceDialogoLista({});
+        lookup::InstalaDialogosConsulta();
+    }
+    void TearDown() override
+    {
+        lookup::EstableceDialogoLista(anterior_);
+        BaseConsultas::TearDown();
+    }
+    lookup::FabricaDialogoLista anterior_;
+};
+
+TEST_F(ListaConsulta, RubrosPorNombreDeTablaBuscarAngostarYElegirConEnter)
+{
+    CreaConsultasDefault();
+    ui::Script script;
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        f.show();
+        EXPECT_EQ(f.IndiceColumna(QStringLiteral("DESCRIPCION")), 1);
+        EXPECT_EQ(f.IndiceColumna(QStringLiteral("idrubro")), 2);
+        EXPECT_EQ(f.ListView1->ListItemCount(), 3);
+        EXPECT_EQ(f.NombreTabla(), QStringLiteral("V_TA_RUBROS"));
+        Escribe(f, 0, QStringLiteral("be"));
+        EXPECT_EQ(f.ListView1->SelectedItem().Text(), QStringLiteral("Bebidas"));
+        // No match leaves the selection.
+        Escribe(f, 0, QStringLiteral("zz"));
+        EXPECT_EQ(f.ListView1->SelectedItem().Text(), QStringLiteral("Bebidas"));
+        f.CmbSearch[0]->setEditText(QStringLiteral("a"));
+        Tecla(f.CmbSearch[0]->lineEdit(), Qt::Key_F5);
+        EXPECT_EQ(f.CmbSearch[0]->currentText(), QString());
+        EXPECT_EQ(Textos(f), (QStringList{QStringLiteral("Almacen")}));
+        f.CmbSearch[0]->setEditText(QStringLiteral("L"));
+        Tecla(f.CmbSearch[0]->lineEdit(), Qt::Key_F5);
+        EXPECT_EQ(f.ListView1->ListItemCount(), 0);
+        // Back to the first statement.
+        f.CmdNueva->click();
+        EXPECT_EQ(f.ListView1->ListItemCount(), 3);
+        // Down moves to the list; a letter typed there goes to the box.
+        Tecla(f.CmbSearch[0]->lineEdit(), Qt::Key_Down);
+        EXPECT_TRUE(f.ListView1->hasFocus());
+        Tecla(f.ListView1, Qt::Key_L);
+        EXPECT_EQ(f.CmbSearch[0]->currentText(), QStringLiteral("l"));
+        EXPECT_EQ(f.ListView1->SelectedItem().Text(), QStringLiteral("Lacteos"));
+        Tecla(f.ListView1, Qt::Key_Backspace);
+        EXPECT_EQ(f.CmbSearch[0]->currentText(), QString());
+        Escribe(f, 0, QStringLiteral("beb"));
+        f.ListView1->setFocus();
+        Tecla(f.ListView1, Qt::Key_Return);
+        EXPECT_FALSE(f.isVisible());
+    });
+    QString tabla = QStringLiteral("V_TA_RUBROS"), desc, codigo, extra, condicion;
+    ConsultaPorTabla(tabla, desc, codigo, extra, true, condicion);
+    EXPECT_EQ(codigo, QStringLiteral("   2"));
+    EXPECT_EQ(desc, QStringLiteral("DESCRIPCION"));
+    EXPECT_EQ(gClsCons3->CampoDevuelto, QString());
+}
+
+TEST_F(ListaConsulta, EscapeCancelaYBorraLosResultadosAnteriores)
+{
+    gClsCons3->ValorDevuelto = QStringLiteral("anterior");
+    gClsCons3->Valores = QVariantList{QStringLiteral("anterior")};
+    ui::Script script;
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        f.show();
+        f.ListView1->setSelectedItem(f.ListView1->ListItems(1));
+        Tecla(f.ListView1, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
+    });
+    gClsCons3->CampoDevuelto = QStringLiteral("IdRubro");
+    gClsCons3->CmpsDevueltos << QStringLiteral("Descripcion");
+    gClsCons3->ConsultaSearch(QStringLiteral("SELECT Descripcion, IdRubro FROM V_TA_RUBROS ORDER BY Descripcion"),
+                              &gClsCons3->CmpsDevueltos);
+    EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QString());
+    EXPECT_FALSE(gClsCons3->Valores.has_value());
+    EXPECT_TRUE(gClsCons3->CmpsDevueltos.isEmpty());
+}
+
+TEST_F(ListaConsulta, ColumnasDevueltasOrdenYMarcas)
+{
+    ui::Script script;
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        f.show();
+        // Header clicks: descending, then ascending.
+        f.ListView1_ColumnClick(1);
+        EXPECT_EQ(Textos(f).first(), QStringLiteral("Lacteos"));
+        f.ListView1_ColumnClick(1);
+        EXPECT_EQ(Textos(f).first(), QStringLiteral("Almacen"));
+        f.ListView1->setSelectedItem(f.ListView1->ListItems(1));
+        f.ListView1_DblClick();
+    });
+    gClsCons3->CampoDevuelto = QStringLiteral("IdRubro");
+    gClsCons3->CmpsDevueltos << QStringLiteral("Descripcion") << QStringLiteral("NoHay");
+    gClsCons3->ConsultaSearch(QStringLiteral("select Descripcion, IdRubro from V_TA_RUBROS"), &gClsCons3->CmpsDevueltos);
+    EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QStringLiteral("   3"));
+    // A column the list does not have reads nothing.
+    EXPECT_EQ(gClsCons3->Valores, (QVariantList{QStringLiteral("Almacen"), QString()}));
+
+    // Ticked rows, pre-checked from ValoresDefault, inverted with "Marcar".
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        f.CmdTodos->click();
+        f.CmdAceptar->click();
+    });
+    gClsCons3->Checks = true;
+    gClsCons3->ConsultaSearch(QStringLiteral("select Descripcion, IdRubro from V_TA_RUBROS order by IdRubro"), nullptr,
+                              QString(), nullptr, nullptr, QString(), false, QStringLiteral("1"));
+    EXPECT_EQ(gClsCons3->Valores, (QVariantList{QStringLiteral("Lacteos"), QStringLiteral("Bebidas"), QStringLiteral("Almacen")}));
+    EXPECT_FALSE(gClsCons3->Checks);
+}
+
+TEST_F(ListaConsulta, ComillasEnLaBusquedaYFaltanteDeStock)
+{
+    ui::Script script;
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [&script](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        f.show();
+        f.CmbSearch[0]->setEditText(QStringLiteral("D'An"));
+        Tecla(f.CmbSearch[0]->lineEdit(), Qt::Key_F5);
+        ASSERT_EQ(Textos(f), (QStringList{QStringLiteral("D'Angelo vino")}));
+        f.ListView1->setSelectedItem(f.ListView1->ListItems(1));
+        script.expectMsgBox(vb::vbYes, QStringLiteral("como un faltante de stock?"));
+        Tecla(f.ListView1, Qt::Key_F12);
+        f.CmdCancelar->click();
+    });
+    gClsCons3->CampoDevuelto = QStringLiteral("IdArticulo");
+    gClsCons3->ConsultaSearch(QStringLiteral("SELECT Descripcion, IdArticulo FROM V_MA_ARTICULOS"));
+    ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral("SELECT IdArticulo, Descripcion, Usuario, FechaHora FROM MV_FALTANTES"));
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Fields(QStringLiteral("IdArticulo")).Value().toString(), R(QStringLiteral("800")));
+    EXPECT_EQ(rs.Fields(QStringLiteral("Descripcion")).Value().toString(), QStringLiteral("D'Angelo vino"));
+    EXPECT_EQ(rs.Fields(QStringLiteral("Usuario")).Value().toString(), QStringLiteral("sa"));
+    EXPECT_TRUE(rs.Fields(QStringLiteral("FechaHora")).Value().toDateTime().isValid());
+}
+
+TEST_F(ListaConsulta, SentenciaRechazadaSeInformaUnaVezYLaListaQuedaVacia)
+{
+    ui::Script script;
+    script.expectMsgBox(vb::vbIgnore);
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        EXPECT_EQ(f.ListView1->ListItemCount(), 0);
+        f.CmdAceptar->click();
+    });
+    gClsCons3->CampoDevuelto = QStringLiteral("X");
+    gClsCons3->ConsultaSearch(QStringLiteral("SELECT X FROM NO_EXISTE"));
+    EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QString());
+}
+
+TEST_F(ListaConsulta, RegistroSinColumnasSeRechazaYNoDejaValoresViejos)
+{
+    consultas::AgregaMascaras(gClsCons3->gRutaMascaraConsultas,
+                              {{QStringLiteral("X"), QStringLiteral("V_TA_RUBROS"), QStringLiteral("||"), {}}});
+    gClsCons3->ValorDevuelto = QStringLiteral("   1");
+    gClsCons3->Valores = QVariantList{QStringLiteral("Lacteos")};
+    gClsCons3->CampoDevuelto = QStringLiteral("IdRubro");
+    gClsCons3->CmpsDevueltos << QStringLiteral("Descripcion");
+    ui::Script script;
+    script.expectMsgBox(vb::vbOK, QStringLiteral("Debe configurar la consulta para esta tabla"));
+    gClsCons3->ConsultaSearch(QStringLiteral("V_TA_RUBROS"), &gClsCons3->CmpsDevueltos);
+    EXPECT_EQ(script.msgBoxes().at(0).title, QStringLiteral("Aviso al operador"));
+    EXPECT_EQ(script.msgBoxes().at(0).icon, vb::vbInformation);
+    EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QString());
+    EXPECT_FALSE(gClsCons3->Valores.has_value());
+    EXPECT_EQ(gClsCons3->CampoDevuelto, QString());
+    EXPECT_TRUE(gClsCons3->CmpsDevueltos.isEmpty());
+}
+
+class ListaConAjustes : public ListaConsulta {
+protected:
+    QString MasFixture() const override { return Ajuste(QStringLiteral("TopConsArt"), QStringLiteral("250")); }
+};
+
+TEST_F(ListaConAjustes, ElLimiteSaleDelAjusteYLaCadenaDeLaConexion)
+{
+    CreaConsultasDefault();
+    EXPECT_EQ(gClsCons3->SentenciaDeConsulta(QStringLiteral("VT_CLIENTES")),
+              QStringLiteral("SELECT TOP 250 RAZON_SOCIAL,CODIGO,CONTACTO FROM VT_CLIENTES  with(nolock)  WHERE Dada_De_Baja = 0 ORDER BY RAZON_SOCIAL"));
+    ui::Script script;
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) { Dialogo(d).CmdCancelar->click(); });
+    gClsCons3->ConsultaSearch(QStringLiteral("V_TA_RUBROS"));
+    EXPECT_EQ(gClsCons3->gConnString, gConexion->gConnString);
+    EXPECT_FALSE(gClsCons3->gConnString.isEmpty());
+}
+
+TEST(ReglasLista, ReconsultaConservaBaseYCondiciones)
+{
+    struct Caso {
+        const char *base;
+        bool contiene;
+        const char *texto;
+        const char *sentencia;
+        const char *caja;
+    } casos[] = {
+        {"SELECT DESCRIPCION FROM T ORDER BY DESCRIPCION ", true, "leche entera",
+         "SELECT DESCRIPCION FROM T  where DESCRIPCION like '%leche%entera%' ORDER BY DESCRIPCION ", "leche entera"},
+        {"SELECT DESCRIPCION FROM T ORDER BY DESCRIPCION ", false, "le*ch",
+         "SELECT DESCRIPCION FROM T  where DESCRIPCION like 'le%ch%' ORDER BY DESCRIPCION ", "le%ch"},
+        // A WHERE inside a subquery or a name is not the statement's own.
+        {"SELECT x FROM (SELECT * FROM T WHERE a=1) q ", false, "a",
+         "SELECT x FROM (SELECT * FROM T WHERE a=1) q  where DESCRIPCION like 'a%' ", "a"},
+        {"SELECT WHEREABOUTS FROM T WHERE b = 'order by' GROUP BY WHEREABOUTS ", false, "O'N",
+         "SELECT WHEREABOUTS FROM T WHERE b = 'order by'  and DESCRIPCION like 'O''N%' GROUP BY WHEREABOUTS ", "O'N"},
+        {"SELECT v_ma_articulos.DESCRIPCION FROM v_ma_articulos ", false, "x",
+         "SELECT v_ma_articulos.DESCRIPCION FROM v_ma_articulos  where v_ma_articulos.DESCRIPCION like 'x%' ", "x"},
+    };
+    for (const Caso &c : casos) {
+        lookup::Reconsulta r(QString::fromLatin1(c.base));
+        QString texto = QString::fromLatin1(c.texto);
+        r.Agrega(QStringLiteral("DESCRIPCION"), texto, c.contiene);
+        EXPECT_EQ(r.Sentencia(), QString::fromLatin1(c.sentencia)) << c.base;
+        EXPECT_EQ(texto, QString::fromLatin1(c.caja)) << c.base;
+    }
+    lookup::Reconsulta r(QStringLiteral("SELECT A FROM T ORDER BY A"));
+    QString t1 = QStringLiteral("x"), t2 = QStringLiteral("y");
+    r.Agrega(QStringLiteral("A"), t1, false);
+    r.Agrega(QStringLiteral("B"), t2, false);
+    EXPECT_EQ(r.Sentencia(), QStringLiteral("SELECT A FROM T  where A like 'x%'  and B like 'y%' ORDER BY A"));
+    r.Reinicia(QStringLiteral("SELECT A FROM T"));
+    EXPECT_EQ(r.Sentencia(), QStringLiteral("SELECT A FROM T"));
+
+    EXPECT_EQ(lookup::NombreTablaDe(QStringLiteral("SELECT TOP 5 A FROM  VT_MA_ARTICULOS  with(nolock) ")), QString());
+    EXPECT_EQ(lookup::NombreTablaDe(QStringLiteral("select a from V_TA_RUBROS ")), QStringLiteral("V_TA_RUBROS"));
+}
+
+TEST(ReglasLista, ColoresDeStockYCantidades)
+{
+    const QVariant n1(1), n2(2), n3(3), n4(4);
+    struct {
+        double pp, s;
+        int nivel;
+    } casos[] = {{0, 5, 1}, {10, 20, 2}, {10, 5, 3}, {10, 10, 4}, {0, 0, 4}, {0, -3, 4}, {-1, 5, 4}};
+    for (const auto &c : casos)
+        EXPECT_EQ(lookup::ColorStock(c.pp, c.s, n1, n2, n3, n4).toInt(), c.nivel) << c.pp << " " << c.s;
+    EXPECT_FALSE(lookup::ColorStock(10, 20, n1, QVariant(QStringLiteral(" ")), n3, n4).isValid());
+
+    // One rule reads what the other writes, whatever separator was typed.
+    EXPECT_EQ(lookup::LeeCantidad(lookup::Cantidad2(2.5)), 2.5);
+    EXPECT_EQ(lookup::LeeCantidad(QStringLiteral("1,5")), 1.5);
+    EXPECT_EQ(lookup::LeeCantidad(QStringLiteral("1.5")), 1.5);
+    EXPECT_EQ(lookup::LeeCantidad(lookup::Cantidad1(lookup::LeeCantidad(QStringLiteral("2")) + 1)), 3.0);
+}
