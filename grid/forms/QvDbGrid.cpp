@@ -1,0 +1,650 @@
+// The grid control's shape: child controls, properties and their storage in
+// the host form, layout, event relays and keyboard navigation.
+#include "grid/forms/QvDbGrid.h"
+
+#include "data/DB_Dll.h"
+#include "platform/controls/ProgressBar.h"
+#include "platform/controls/StatusBar.h"
+#include "platform/controls/VbKeys.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+const QString QvDbGrid::kPlaceholder = QStringLiteral("Ingrese el texto a buscar...");
+
+namespace {
+
+constexpr int kTwipsPorPixel = 15;
+
+int px(int twips)
+{
+    return twips / kTwipsPorPixel;
+}
+
+int tw(int pixels)
+{
+    return pixels * kTwipsPorPixel;
+}
+
+void coloca(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(px(left), px(top), px(width), px(height));
+}
+
+QString textoMenu(const QString &t)
+{
+    QString s = t;
+    return s.remove(QStringLiteral("» ")).trimmed();
+}
+
+const ctl::OLE_COLOR kCian = 0x00FFFF00;
+const ctl::OLE_COLOR kBlanco = 0x00FFFFFF;
+
+} // namespace
+
+QvDbGrid::QvDbGrid(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("QvDbGrid"));
+    construye();
+    conecta();
+    // Construction: page 1, no column set, the page-size text empty, the
+    // control disabled until a load.
+    paginaActual_ = 1;
+    camposSel_.clear();
+    CboRegistros->setEditText(QString());
+    setEnabled(false);
+    resize(px(9030), px(6000));
+}
+
+QvDbGrid::~QvDbGrid() = default;
+
+void QvDbGrid::construye()
+{
+    MsFlexGrid = new ctl::FlexGrid(this);
+    MsFlexGrid->setObjectName(QStringLiteral("MSFlexGrid1"));
+    coloca(MsFlexGrid, 0, 720, 9015, 4095);
+
+    TxtEdit = new QLineEdit(this);
+    TxtEdit->setObjectName(QStringLiteral("txtEdit1"));
+    TxtEdit->setFrame(false);
+    coloca(TxtEdit, 2190, 1215, 885, 285);
+    TxtEdit->hide();
+    TxtEdit->installEventFilter(this);
+
+    FrmFiltros = new QFrame(this);
+    FrmFiltros->setObjectName(QStringLiteral("FrmFiltros"));
+    coloca(FrmFiltros, 45, -60, 8925, 660);
+    Label1 = new QLabel(QStringLiteral("Registros:"), FrmFiltros);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont bold = Label1->font();
+    bold.setBold(true);
+    Label1->setFont(bold);
+    Label1->setStyleSheet(QStringLiteral("color: #404040; background: transparent;"));
+    coloca(Label1, 0, 225, 1230, 225);
+    CboRegistros = new QComboBox(FrmFiltros);
+    CboRegistros->setObjectName(QStringLiteral("CboRegistros"));
+    CboRegistros->setEditable(true);
+    CboRegistros->setInsertPolicy(QComboBox::NoInsert);
+    CboRegistros->addItems({QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("20"),
+                            QStringLiteral("25"), QStringLiteral("30"), QStringLiteral("35"), QStringLiteral("40"),
+                            QStringLiteral("45"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("500"),
+                            QStringLiteral("1000"), QStringLiteral("2000")});
+    coloca(CboRegistros, 885, 165, 735, 315);
+    CboRegistros->lineEdit()->installEventFilter(this);
+    Image1 = new QLabel(QStringLiteral("\U0001F50D"), FrmFiltros);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAlignment(Qt::AlignCenter);
+    coloca(Image1, 1680, 120, 675, 375);
+    txtBuscar = new QLineEdit(FrmFiltros);
+    txtBuscar->setObjectName(QStringLiteral("txtBuscar"));
+    coloca(txtBuscar, 2280, 120, 2505, 400);
+    txtBuscar->installEventFilter(this);
+    CboFiltroCampo = new QComboBox(FrmFiltros);
+    CboFiltroCampo->setObjectName(QStringLiteral("CboFiltroCampo"));
+    CboFiltroCampo->setStyleSheet(QStringLiteral("QComboBox { background: #FFE0C0; }"));
+    coloca(CboFiltroCampo, 5085, 165, 1530, 315);
+
+    Toolbar1 = new QFrame(FrmFiltros);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    coloca(Toolbar1, 7200, 150, 1605, 330);
+    auto boton = [&](QWidget *padre, const char *clave, const QString &texto, int left) {
+        auto *b = new QToolButton(padre);
+        b->setObjectName(QString::fromLatin1(clave));
+        b->setToolTip(texto);
+        b->setText(texto.left(1));
+        b->setProperty("Key", QString::fromLatin1(clave));
+        coloca(b, left, 0, 390, 330);
+        return b;
+    };
+    BtnBuscar = boton(Toolbar1, "BUSCAR", QStringLiteral("Buscar"), 0);
+    MenuBuscar = new QMenu(BtnBuscar);
+    MenuBuscar->addAction(QStringLiteral("  Buscar en Página Actual"))->setData(QStringLiteral("ActualPage"));
+    MenuBuscar->addAction(QStringLiteral("  Buscar en todas las Páginas"))->setData(QStringLiteral("AllPage"));
+    BtnBuscar->setMenu(MenuBuscar);
+    BtnBuscar->setPopupMode(QToolButton::MenuButtonPopup);
+    BtnActualizar = boton(Toolbar1, "ACTUALIZAR", QStringLiteral("Actualizar"), 405);
+    BtnAjustaCol = boton(Toolbar1, "AJUSTACOL", QStringLiteral("Ajustar Columnas"), 810);
+    BtnExcel = boton(Toolbar1, "Excel", QStringLiteral("Exportar a Excel"), 1215);
+
+    FrmComandos = new QFrame(this);
+    FrmComandos->setObjectName(QStringLiteral("FrmComandos"));
+    coloca(FrmComandos, 60, 4770, 8865, 600);
+    auto pagina = [&](const char *nombre, const QString &texto, const QString &tip, int left) {
+        auto *b = new QPushButton(texto, FrmComandos);
+        b->setObjectName(QString::fromLatin1(nombre));
+        b->setToolTip(tip);
+        coloca(b, left, 75, 525, 510);
+        return b;
+    };
+    cmdPrimero = pagina("cmdPrimero", QStringLiteral("|<"), QStringLiteral("Primer Página"), 0);
+    cmdAnterior = pagina("cmdAnterior", QStringLiteral("<"), QStringLiteral("Página Anterior"), 510);
+    cmdSiguiente = pagina("cmdSiguiente", QStringLiteral(">"), QStringLiteral("Página Siguiente"), 2790);
+    cmdUltimo = pagina("cmdUltimo", QStringLiteral(">|"), QStringLiteral("Última Página"), 3300);
+    Shape1 = new QFrame(FrmComandos);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setStyleSheet(QStringLiteral("QFrame { background: white; border: 2px solid black; }"));
+    coloca(Shape1, 1065, 105, 1725, 465);
+    lblPaginas = new QLabel(FrmComandos);
+    lblPaginas->setObjectName(QStringLiteral("lblPaginas"));
+    lblPaginas->setFont(bold);
+    lblPaginas->setAlignment(Qt::AlignCenter);
+    lblPaginas->setStyleSheet(QStringLiteral("background: transparent;"));
+    coloca(lblPaginas, 1080, 135, 1650, 375);
+    lblPagSelect = new QLabel(QStringLiteral("Página:"), FrmComandos);
+    lblPagSelect->setObjectName(QStringLiteral("lblPagSelect"));
+    coloca(lblPagSelect, 3900, 240, 570, 285);
+    cboPagSelect = new QComboBox(FrmComandos);
+    cboPagSelect->setObjectName(QStringLiteral("cboPagSelect"));
+    coloca(cboPagSelect, 4500, 180, 1080, 315);
+    Toolbar2 = new QToolButton(FrmComandos);
+    Toolbar2->setObjectName(QStringLiteral("Toolbar2"));
+    Toolbar2->setProperty("Key", QStringLiteral("Orden"));
+    Toolbar2->setToolTip(QStringLiteral("Opciones de Ordenamiento"));
+    MenuOrden = new QMenu(Toolbar2);
+    MenuOrden->addAction(QStringLiteral("  Ordemaniento Individual"))->setData(QStringLiteral("ActualPage"));
+    MenuOrden->addAction(QStringLiteral("  Ordenamiento Múltiple"))->setData(QStringLiteral("AllPage"));
+    Toolbar2->setMenu(MenuOrden);
+    Toolbar2->setPopupMode(QToolButton::InstantPopup);
+    coloca(Toolbar2, 5655, 180, 555, 660);
+    auto imagen = [&](const char *nombre, const QString &texto, const QString &tip, int left, int top) {
+        auto *b = new QToolButton(FrmComandos);
+        b->setObjectName(QString::fromLatin1(nombre));
+        b->setText(texto);
+        b->setToolTip(tip);
+        b->setAutoRaise(true);
+        coloca(b, left, top, 180, 180);
+        return b;
+    };
+    ImgOrdenAsc = imagen("ImgOrdenAsc", QStringLiteral("▲"), QStringLiteral("Orden Ascendente"), 6285, 150);
+    ImgOrdenDesc = imagen("ImgOrdenDesc", QStringLiteral("▼"), QStringLiteral("Orden Descendente"), 6285, 330);
+    ImgOrdenN = imagen("ImgOrdenN", QStringLiteral("●"), QStringLiteral("Orden Natural"), 6525, 240);
+    cmdColumnas = new QPushButton(QStringLiteral("Columnas"), FrmComandos);
+    cmdColumnas->setObjectName(QStringLiteral("cmdColumnas"));
+    coloca(cmdColumnas, 6795, 150, 1260, 390);
+    cmdColumnas->hide();
+
+    StatusBar1 = new ctl::StatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->AddPanel();
+    Pbar = new ctl::ProgressBar(this);
+    Pbar->setObjectName(QStringLiteral("Pbar"));
+    Pbar->setTextVisible(false);
+    coloca(Pbar, 6840, 5415, 1320, 165);
+    CmdCancel = new QPushButton(QStringLiteral("Cancelar carga..."), this);
+    CmdCancel->setObjectName(QStringLiteral("CmdCancel"));
+    coloca(CmdCancel, 5385, 5370, 1395, 225);
+    CmdCancel->hide();
+    MarcaMenu(MenuBuscar, find_);
+    MarcaMenu(MenuOrden, order_);
+}
+
+void QvDbGrid::conecta()
+{
+    ctl::FlexGrid *g = MsFlexGrid;
+    connect(g, &ctl::FlexGrid::Click, this, &QvDbGrid::MSFlexGrid1_Click);
+    connect(g, &ctl::FlexGrid::DblClick, this, [this] { emit MsFlexGridDblClick(); });
+    connect(g, &ctl::FlexGrid::GotFocus, this, [this] { emit MsFlexGridGotFocus(); });
+    connect(g, &ctl::FlexGrid::LostFocus, this, [this] { emit MsFlexGridLostFocus(); });
+    connect(g, &ctl::FlexGrid::EnterCell, this, &QvDbGrid::MSFlexGrid1_EnterCell);
+    connect(g, &ctl::FlexGrid::KeyDown, this, &QvDbGrid::MSFlexGrid1_KeyDown);
+    connect(g, &ctl::FlexGrid::KeyPress, this, [this](short &k) { emit MSFlexGridKeyPress(k); });
+    connect(g, &ctl::FlexGrid::LeaveCell, this, &QvDbGrid::MSFlexGrid1_LeaveCell);
+    connect(g, &ctl::FlexGrid::MouseDown, this, [this](short b, short s, float x, float y) { emit MSFlexGridMouseDown(b, s, x, y); });
+    connect(g, &ctl::FlexGrid::RowColChange, this, [this] { emit MSFlexGridRowColChange(); });
+    connect(g, &ctl::FlexGrid::KeyUp, this, [this](short &k, short &s) { emit MSFlexGridKeyUp(k, s); });
+    connect(TxtEdit, &QLineEdit::textChanged, this, [this] { emit txtEditChange(); });
+
+    connect(cmdPrimero, &QPushButton::clicked, this, &QvDbGrid::cmdPrimero_Click);
+    connect(cmdAnterior, &QPushButton::clicked, this, &QvDbGrid::cmdAnterior_Click);
+    connect(cmdSiguiente, &QPushButton::clicked, this, &QvDbGrid::cmdSiguiente_Click);
+    connect(cmdUltimo, &QPushButton::clicked, this, &QvDbGrid::cmdUltimo_Click);
+    connect(cboPagSelect, &QComboBox::activated, this, &QvDbGrid::cboPagSelect_Click);
+    connect(CboRegistros, &QComboBox::activated, this, &QvDbGrid::CboRegistros_Click);
+    connect(CmdCancel, &QPushButton::clicked, this, &QvDbGrid::CmdCancel_Click);
+    connect(cmdColumnas, &QPushButton::clicked, this, &QvDbGrid::cmdColumnas_Click);
+    for (QToolButton *b : {BtnBuscar, BtnActualizar, BtnAjustaCol, BtnExcel})
+        connect(b, &QToolButton::clicked, this, [this, b] { Toolbar1_ButtonClick(b->property("Key").toString()); });
+    connect(MenuBuscar, &QMenu::triggered, this, [this](QAction *a) { Toolbar1_ButtonMenuClick(int(MenuBuscar->actions().indexOf(a)) + 1); });
+    connect(MenuOrden, &QMenu::triggered, this, [this](QAction *a) { Toolbar2_ButtonMenuClick(int(MenuOrden->actions().indexOf(a)) + 1); });
+    connect(ImgOrdenAsc, &QToolButton::clicked, this, &QvDbGrid::ImgOrdenAsc_Click);
+    connect(ImgOrdenDesc, &QToolButton::clicked, this, &QvDbGrid::ImgOrdenDesc_Click);
+    connect(ImgOrdenN, &QToolButton::clicked, this, &QvDbGrid::ImgOrdenN_Click);
+    connect(txtBuscar, &QLineEdit::textChanged, this, [this](const QString &t) {
+        const bool aviso = t.isEmpty() || t.compare(kPlaceholder, Qt::CaseInsensitive) == 0;
+        txtBuscar->setStyleSheet(aviso ? QStringLiteral("color: gray;") : QString());
+    });
+}
+
+// ---- properties
+
+void QvDbGrid::setConString(const QString &v)
+{
+    if (!gConexion->gOpenFlag)
+        gConexion->OpenServerADODB(false, 3, v, true, true);
+    emit PropertyChanged(QStringLiteral("ConString"));
+}
+
+void QvDbGrid::setSql(const QString &v)
+{
+    sql_ = v + QLatin1Char(' ');
+    emit PropertyChanged(QStringLiteral("SQL"));
+}
+
+void QvDbGrid::setPrimaryKey(const QString &v)
+{
+    primaryKey_ = v;
+    emit PropertyChanged(QStringLiteral("PrimaryKey"));
+}
+
+void QvDbGrid::setFind(short v)
+{
+    find_ = v;
+    MarcaMenu(MenuBuscar, v);
+    emit PropertyChanged(QStringLiteral("Find"));
+}
+
+void QvDbGrid::setOrder(short v)
+{
+    order_ = v;
+    MarcaMenu(MenuOrden, v);
+    emit PropertyChanged(QStringLiteral("Order"));
+}
+
+void QvDbGrid::setAlignCommandBar(long v)
+{
+    alignCommandBar_ = v;
+    emit PropertyChanged(QStringLiteral("AlignCommandBar"));
+}
+
+void QvDbGrid::setAlignFilterBar(long v)
+{
+    alignFilterBar_ = v;
+    emit PropertyChanged(QStringLiteral("AlignFilterBar"));
+}
+
+void QvDbGrid::setPageSize(long v)
+{
+    pageSize_ = v;
+    emit PropertyChanged(QStringLiteral("PageSize"));
+}
+
+void QvDbGrid::setAnchoColFijo(bool v)
+{
+    anchoColFijo_ = v;
+    emit PropertyChanged(QStringLiteral("AnchoColFijo"));
+}
+
+void QvDbGrid::setCamposSel(const QString &v)
+{
+    camposSel_ = v;
+    emit PropertyChanged(QStringLiteral("CamposSel"));
+}
+
+void QvDbGrid::setCampos(const QString &v)
+{
+    campos_ = PartirLista(v);
+    emit PropertyChanged(QStringLiteral("Campos"));
+}
+
+void QvDbGrid::setOrdinalSel(const QString &v)
+{
+    ordinalSel_ = v;
+    emit PropertyChanged(QStringLiteral("OrdinalSel"));
+}
+
+void QvDbGrid::setColumnas(bool v)
+{
+    columnas_ = v;
+    emit PropertyChanged(QStringLiteral("Columnas"));
+}
+
+void QvDbGrid::setOcultarOrdenar(bool v)
+{
+    ocultarOrdenar_ = v;
+    emit PropertyChanged(QStringLiteral("OcultarOrdenar"));
+}
+
+void QvDbGrid::setOrderBy(const QString &v)
+{
+    orderBy_ = v;
+    emit PropertyChanged(QStringLiteral("OrderBy"));
+}
+
+void QvDbGrid::setOrdenSent(short v)
+{
+    ordenSent_ = v;
+    emit PropertyChanged(QStringLiteral("OrdenSent"));
+}
+
+void QvDbGrid::setFormatDate(short v)
+{
+    formatDate_ = v;
+    emit PropertyChanged(QStringLiteral("FormatDate"));
+}
+
+void QvDbGrid::MarcaMenu(QMenu *menu, int valor)
+{
+    const auto acts = menu->actions();
+    if (acts.size() < 2)
+        return;
+    const int elegido = valor == 1 ? 0 : 1;
+    acts[elegido]->setText(QStringLiteral("» ") + textoMenu(acts[elegido]->text()));
+    acts[1 - elegido]->setText(QStringLiteral("  ") + textoMenu(acts[1 - elegido]->text()));
+}
+
+// ---- stored properties
+
+void QvDbGrid::InitProperties()
+{
+    sql_.clear();
+    primaryKey_ = QStringLiteral("ID");
+    find_ = 2;
+    order_ = 1;
+    alignCommandBar_ = 2;
+    alignFilterBar_ = 1;
+    pageSize_ = 4000;
+    formatDate_ = 103;
+}
+
+void QvDbGrid::ReadProperties(const QVariantMap &bag)
+{
+    auto leer = [&](const char *clave, const QVariant &faltante) {
+        const QString k = QString::fromLatin1(clave);
+        for (auto it = bag.begin(); it != bag.end(); ++it)
+            if (it.key().compare(k, Qt::CaseInsensitive) == 0)
+                return it.value();
+        return faltante;
+    };
+    sql_ = leer("SQL", QString()).toString();
+    primaryKey_ = leer("PrimaryKey", QStringLiteral("ID")).toString();
+    setFind(short(leer("Find", 2).toInt()));
+    setOrder(short(leer("Order", 1).toInt()));
+    alignCommandBar_ = leer("AlignCommandBar", 2).toInt();
+    alignFilterBar_ = leer("AlignFilterBar", 1).toInt();
+    pageSize_ = leer("PageSize", 5).toInt();
+    anchoColFijo_ = leer("AnchoColFijo", true).toBool();
+    camposSel_ = leer("CamposSel", QString()).toString();
+    campos_ = PartirLista(leer("Campos", QString()).toString());
+    ordinalSel_ = leer("OrdinalSel", QString()).toString();
+    setColumnas(leer("Columnas", false).toBool());
+    ocultarOrdenar_ = leer("OcultarOrdenar", false).toBool();
+    setOrderBy(leer("OrderBy", QString()).toString());
+    setOrdenSent(short(leer("OrdenSent", 0).toInt()));
+    setFormatDate(short(leer("FormatDate", 103).toInt()));
+}
+
+QVariantMap QvDbGrid::WriteProperties() const
+{
+    QVariantMap b;
+    b.insert(QStringLiteral("SQL"), sql_);
+    b.insert(QStringLiteral("PrimaryKey"), primaryKey_);
+    if (find_ != 2)
+        b.insert(QStringLiteral("Find"), find_);
+    if (order_ != 1)
+        b.insert(QStringLiteral("Order"), order_);
+    if (alignCommandBar_ != 2)
+        b.insert(QStringLiteral("AlignCommandBar"), qlonglong(alignCommandBar_));
+    if (alignFilterBar_ != 1)
+        b.insert(QStringLiteral("AlignFilterBar"), qlonglong(alignFilterBar_));
+    b.insert(QStringLiteral("PageSize"), qlonglong(pageSize_));
+    b.insert(QStringLiteral("AnchoColFijo"), anchoColFijo_);
+    b.insert(QStringLiteral("CamposSel"), camposSel_);
+    b.insert(QStringLiteral("Campos"), Campos());
+    b.insert(QStringLiteral("OrdinalSel"), ordinalSel_);
+    b.insert(QStringLiteral("Columnas"), columnas_);
+    b.insert(QStringLiteral("OcultarOrdenar"), ocultarOrdenar_);
+    b.insert(QStringLiteral("OrderBy"), orderBy_);
+    b.insert(QStringLiteral("OrdenSent"), ordenSent_);
+    b.insert(QStringLiteral("FormatDate"), formatDate_);
+    return b;
+}
+
+void QvDbGrid::inicializa()
+{
+    MsFlexGrid->Clear();
+    setEnabled(false);
+    TxtEdit->clear();
+    TxtEdit->hide();
+    ordenSent_ = 3;
+}
+
+// ---- layout
+
+void QvDbGrid::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    Layout();
+}
+
+void QvDbGrid::Layout()
+{
+    const int w = tw(width());
+    const int h = tw(height());
+    const int s = tw(StatusBar1->sizeHint().height());
+    StatusBar1->setGeometry(0, height() - px(s), width(), px(s));
+    const int altoGrilla = qMax(0, h - 1000 - s);
+    const int anchoGrilla = qMax(0, w - 100);
+    auto tamGrilla = [&] { MsFlexGrid->resize(px(anchoGrilla), px(altoGrilla)); };
+    switch (alignCommandBar_) {
+    case 1:
+        tamGrilla();
+        FrmComandos->setGeometry(FrmComandos->x(), 0, MsFlexGrid->width(), FrmComandos->height());
+        MsFlexGrid->move(MsFlexGrid->x(), FrmComandos->height());
+        break;
+    case 0: case 2: case 3: case 4:
+        tamGrilla();
+        FrmComandos->setGeometry(FrmComandos->x(), px(altoGrilla + 400), MsFlexGrid->width(), FrmComandos->height());
+        break;
+    default:
+        break;
+    }
+    switch (alignFilterBar_) {
+    case 2:
+        tamGrilla();
+        FrmFiltros->setGeometry(FrmFiltros->x(), px(altoGrilla + 600), MsFlexGrid->width(), FrmFiltros->height());
+        break;
+    case 0: case 1: case 3: case 4:
+        tamGrilla();
+        FrmFiltros->resize(MsFlexGrid->width(), FrmFiltros->height());
+        break;
+    default:
+        break;
+    }
+    Pbar->move(width() - Pbar->width() - px(100), StatusBar1->y() + px(60));
+    CmdCancel->move(Pbar->x() - (Pbar->width() + px(100)), Pbar->y());
+}
+
+// ---- event relays and keyboard navigation
+
+void QvDbGrid::MSFlexGrid1_Click()
+{
+    if (pPintaFilaSel) {
+        MsFlexGrid->setCellBackColor(kCian);
+        MsFlexGrid->setCellFontBold(true);
+    }
+    emit MsFlexGridClick();
+}
+
+void QvDbGrid::MSFlexGrid1_EnterCell()
+{
+    if (pPintaFilaSel) {
+        MsFlexGrid->setCellBackColor(kCian);
+        MsFlexGrid->setCellFontBold(true);
+    }
+    emit MsFlexGridEnterCell();
+}
+
+void QvDbGrid::MSFlexGrid1_LeaveCell()
+{
+    if (pPintaFilaSel) {
+        MsFlexGrid->setCellBackColor(kBlanco);
+        MsFlexGrid->setCellFontBold(false);
+    }
+    emit MSFlexGridLeaveCell();
+}
+
+void QvDbGrid::MSFlexGrid1_KeyDown(short &KeyCode, short &Shift)
+{
+    emit MSFlexGridKeyDown(KeyCode, Shift);
+    ctl::FlexGrid *g = MsFlexGrid;
+    switch (KeyCode) {
+    case ctl::vbKey::PageDown:
+        cmdSiguiente_Click();
+        break;
+    case ctl::vbKey::PageUp:
+        cmdAnterior_Click();
+        break;
+    case ctl::vbKey::Down:
+        pulsacionesArriba_ = 0;
+        if (g->Row() == g->Rows() - 1) {
+            if (pulsacionesAbajo_ == 1) {
+                pulsacionesAbajo_ = 0;
+                cmdSiguiente_Click();
+            } else {
+                ++pulsacionesAbajo_;
+            }
+        }
+        break;
+    case ctl::vbKey::Up:
+        pulsacionesAbajo_ = 0;
+        if (g->Row() == 1) {
+            if (pulsacionesArriba_ == 1) {
+                pulsacionesArriba_ = 0;
+                cmdAnterior_Click();
+            } else {
+                ++pulsacionesArriba_;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    if (KeyCode == ctl::vbKey::Right || KeyCode == ctl::vbKey::Left) {
+        const int c = g->Col();
+        int elegida = c;
+        if (KeyCode == ctl::vbKey::Right) {
+            for (int i = c; i < g->Cols(); ++i)
+                if (g->ColWidth(i) > 20) {
+                    elegida = i;
+                    break;
+                }
+        } else {
+            for (int i = c; i >= 0; --i)
+                if (g->ColWidth(i) > 20) {
+                    elegida = i;
+                    break;
+                }
+        }
+        if (elegida != c)
+            g->setCol(elegida); // raises the cell events itself
+        else
+            MSFlexGrid1_EnterCell();
+    }
+}
+
+bool QvDbGrid::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == TxtEdit) {
+        switch (e->type()) {
+        case QEvent::FocusIn:
+            if (MsFlexGrid->Rows() > 0 && MsFlexGrid->Cols() > 0) {
+                MsFlexGrid->setCellBackColor(kBlanco);
+                MsFlexGrid->setCellFontBold(false);
+            }
+            TxtEdit->setStyleSheet(QStringLiteral("background: cyan; font-weight: bold;"));
+            emit txtEditGotFocus();
+            break;
+        case QEvent::FocusOut:
+            TxtEdit->setStyleSheet(QStringLiteral("background: white; font-weight: normal;"));
+            emit txtEditLostFocus();
+            break;
+        case QEvent::MouseButtonRelease:
+            emit txtEditClick();
+            break;
+        case QEvent::MouseButtonDblClick:
+            emit txtEditDblClick();
+            break;
+        case QEvent::MouseMove: {
+            auto *m = static_cast<QMouseEvent *>(e);
+            short b = ctl::vbButton(m->buttons()), s = ctl::vbShift(m->modifiers());
+            float x = float(tw(int(m->position().x()))), y = float(tw(int(m->position().y())));
+            emit txtEditMouseDown(b, s, x, y);
+            break;
+        }
+        case QEvent::KeyPress: {
+            auto *k = static_cast<QKeyEvent *>(e);
+            short code = ctl::vbKeyCode(*k), s = ctl::vbShift(k->modifiers());
+            emit txtEditKeyDown(code, s);
+            short ascii = ctl::vbKeyAscii(*k);
+            if (ascii != 0) {
+                emit txtEditKeyPress(ascii);
+                if (ascii == 0)
+                    return true;
+            }
+            return code == 0;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+    if (o == txtBuscar) {
+        if (e->type() == QEvent::FocusIn) {
+            if (txtBuscar->text().compare(kPlaceholder, Qt::CaseInsensitive) == 0)
+                txtBuscar->clear();
+            txtBuscar->setStyleSheet(QStringLiteral("background: yellow; color: black;"));
+        } else if (e->type() == QEvent::FocusOut) {
+            txtBuscar->setStyleSheet(QStringLiteral("background: white;"));
+        } else if (e->type() == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(e);
+            if (ctl::vbKeyCode(*k) == ctl::vbKey::Return) {
+                txtBuscar_KeyDown(ctl::vbKey::Return, 0);
+                return true;
+            }
+        }
+        return false;
+    }
+    if (o == CboRegistros->lineEdit() && e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        const short code = ctl::vbKeyCode(*k);
+        if (code == ctl::vbKey::Return) {
+            CboRegistros_KeyDown(code, ctl::vbShift(k->modifiers()));
+            return true;
+        }
+        short ascii = ctl::vbKeyAscii(*k);
+        if (ascii != 0) {
+            CboRegistros_KeyPress(ascii);
+            return ascii == 0;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}

@@ -1,0 +1,251 @@
+#pragma once
+// QvDbGrid: the paged grid user control. It shows the rows of a SELECT page
+// by page in an inner flex grid, with a filter bar (page size, search text,
+// search field, commands), a command bar (page buttons, caption, page
+// selector, sort controls, column chooser) and a status bar with a progress
+// bar and a cancel button. Every page is a statement of its own; the rows
+// are counted with one COUNT(*).
+//
+// Events are signals whose arguments are references: a host connected
+// directly may change a key code before the control and its inner grid act
+// on it.
+#include "grid/CamposGrilla.h"
+#include "grid/ConsultaGrilla.h"
+#include "platform/controls/FlexGrid.h"
+
+#include <QVariantMap>
+#include <QWidget>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QAction;
+
+namespace ctl {
+class ProgressBar;
+class StatusBar;
+} // namespace ctl
+
+class QvDbGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit QvDbGrid(QWidget *parent = nullptr);
+    ~QvDbGrid() override;
+
+    // ---- public variables
+    ctl::FlexGrid *MsFlexGrid = nullptr;
+    QLineEdit *TxtEdit = nullptr;
+    QString pConnString;
+    bool pColorIntercalado = false;
+    bool pPintaFilaSel = false;
+
+    // ---- methods
+    void LoadQvDBGrid();
+    QString EquiCampo(const QString &Campo, bool Equivalencia) const { return alias_.EquiCampo(Campo, Equivalencia); }
+    void inicializa();
+    void LeerCampos();
+    void GrabaCampos();
+    void ImgOrdenAsc_Click();
+    void ImgOrdenDesc_Click();
+    void ImgOrdenN_Click();
+    void CargarGrid();
+    void AsignarOrdinal();
+    void AjustarColumnas();
+    void CargarPagina(int Cual);
+    void CargarPaginas();
+    void CargarCampos();
+
+    // ---- properties
+    QString ConString() const { return pConnString; }
+    void setConString(const QString &v);
+    QString Sql() const { return sql_; }
+    void setSql(const QString &v);
+    QString PrimaryKey() const { return primaryKey_; }
+    void setPrimaryKey(const QString &v);
+    short Find() const { return find_; }
+    void setFind(short v);
+    short Order() const { return order_; }
+    void setOrder(short v);
+    long AlignCommandBar() const { return alignCommandBar_; }
+    void setAlignCommandBar(long v);
+    long AlignFilterBar() const { return alignFilterBar_; }
+    void setAlignFilterBar(long v);
+    long PageSize() const { return pageSize_; }
+    void setPageSize(long v);
+    bool AnchoColFijo() const { return anchoColFijo_; }
+    void setAnchoColFijo(bool v);
+    QString CamposSel() const { return camposSel_; }
+    void setCamposSel(const QString &v);
+    QString Campos() const { return campos_.join(QLatin1String(", ")); }
+    void setCampos(const QString &v);
+    QString OrdinalSel() const { return ordinalSel_; }
+    void setOrdinalSel(const QString &v);
+    bool Columnas() const { return columnas_; }
+    void setColumnas(bool v);
+    bool OcultarOrdenar() const { return ocultarOrdenar_; }
+    void setOcultarOrdenar(bool v);
+    QString OrderBy() const { return orderBy_; }
+    void setOrderBy(const QString &v);
+    short OrdenSent() const { return ordenSent_; }
+    void setOrdenSent(short v);
+    long PaginaActual() const { return paginaActual_; }
+    long UltimaPagina() const { return ultimaPagina_; }
+    short FormatDate() const { return formatDate_; }
+    void setFormatDate(short v);
+
+    // ---- stored properties in the host form (keys matched without case)
+    void InitProperties();
+    void ReadProperties(const QVariantMap &bag);
+    QVariantMap WriteProperties() const;
+
+    // ---- state the control's parts share, readable by hosts and tests
+    long TotalRegistros() const { return totalRegistros_; }
+    QString SqlExportar() const { return sqlExportar_; }
+    QString NombreTabla() const { return consulta_.NombreTabla(); }
+    QString FiltroBusqueda() const { return filtroBusqueda_; }
+    QString ListaCampos() const { return listaCampos_.join(QLatin1String(", ")); }
+    QString ListaCamposSel() const { return listaCamposSel_; }
+    QStringList ColumnasFecha() const { return columnasFecha_; }
+    bool Cargando() const { return cargando_ > 0; }
+    // The statement the last page load opened.
+    QString UltimaSentencia() const { return ultimaSentencia_; }
+
+    // ---- child controls
+    QFrame *FrmFiltros = nullptr;
+    QLabel *Label1 = nullptr;
+    QComboBox *CboRegistros = nullptr;
+    QLabel *Image1 = nullptr;
+    QLineEdit *txtBuscar = nullptr;
+    QComboBox *CboFiltroCampo = nullptr;
+    QFrame *Toolbar1 = nullptr;
+    QToolButton *BtnBuscar = nullptr;
+    QToolButton *BtnActualizar = nullptr;
+    QToolButton *BtnAjustaCol = nullptr;
+    QToolButton *BtnExcel = nullptr;
+    QMenu *MenuBuscar = nullptr;
+    QFrame *FrmComandos = nullptr;
+    QPushButton *cmdPrimero = nullptr;
+    QPushButton *cmdAnterior = nullptr;
+    QPushButton *cmdSiguiente = nullptr;
+    QPushButton *cmdUltimo = nullptr;
+    QFrame *Shape1 = nullptr;
+    QLabel *lblPaginas = nullptr;
+    QLabel *lblPagSelect = nullptr;
+    QComboBox *cboPagSelect = nullptr;
+    QToolButton *Toolbar2 = nullptr;
+    QMenu *MenuOrden = nullptr;
+    QToolButton *ImgOrdenAsc = nullptr;
+    QToolButton *ImgOrdenDesc = nullptr;
+    QToolButton *ImgOrdenN = nullptr;
+    QPushButton *cmdColumnas = nullptr;
+    ctl::StatusBar *StatusBar1 = nullptr;
+    ctl::ProgressBar *Pbar = nullptr;
+    QPushButton *CmdCancel = nullptr;
+
+    // ---- handlers (also what tests and hosts drive)
+    void Toolbar1_ButtonClick(const QString &key);
+    void Toolbar1_ButtonMenuClick(int index);
+    void Toolbar2_ButtonMenuClick(int index);
+    void cmdPrimero_Click();
+    void cmdAnterior_Click();
+    void cmdSiguiente_Click();
+    void cmdUltimo_Click();
+    void cboPagSelect_Click();
+    void CboRegistros_Click();
+    void CboRegistros_KeyDown(short KeyCode, short Shift);
+    void CboRegistros_KeyPress(short &KeyAscii);
+    void CmdCancel_Click();
+    void cmdColumnas_Click();
+    void txtBuscar_KeyDown(short KeyCode, short Shift);
+
+    static const QString kPlaceholder;
+
+signals:
+    void PropertyChanged(const QString &key);
+    void PaginaCargada(long &PageNumber);
+    void ColumnasAjustadas();
+    void MsFlexGridClick();
+    void MsFlexGridDblClick();
+    void MsFlexGridGotFocus();
+    void MsFlexGridLostFocus();
+    void MsFlexGridEnterCell();
+    void MSFlexGridKeyDown(short &KeyCode, short &Shift);
+    void MSFlexGridKeyPress(short &KeyAscii);
+    void MSFlexGridLeaveCell();
+    void MSFlexGridMouseDown(short &Button, short &Shift, float &X, float &Y);
+    void MSFlexGridRowColChange();
+    void MSFlexGridKeyUp(short &KeyCode, short &Shift);
+    void txtEditChange();
+    void txtEditClick();
+    void txtEditDblClick();
+    void txtEditGotFocus();
+    void txtEditLostFocus();
+    void txtEditKeyDown(short &KeyCode, short &Shift);
+    void txtEditKeyPress(short &KeyAscii);
+    void txtEditMouseDown(short &Button, short &Shift, float &X, float &Y);
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void construye();
+    void conecta();
+    void Layout();
+    void MostrarNroPagina();
+    void ArmarOrderBy();
+    void DecorarGrilla();
+    void BuscarEnGrilla();
+    void SoloEncabezados(const QStringList &nombres);
+    void MarcaMenu(QMenu *menu, int valor);
+    void HabilitaPaginado(bool on);
+    void LlenaSelector();
+    void MSFlexGrid1_KeyDown(short &KeyCode, short &Shift);
+    void MSFlexGrid1_EnterCell();
+    void MSFlexGrid1_LeaveCell();
+    void MSFlexGrid1_Click();
+    MotorPaginado Motor() const;
+
+    // properties
+    QString sql_;
+    QString primaryKey_ = QStringLiteral("ID");
+    short find_ = 2;
+    short order_ = 1;
+    long alignCommandBar_ = 2;
+    long alignFilterBar_ = 1;
+    long pageSize_ = 4000;
+    bool anchoColFijo_ = false;
+    QString camposSel_;
+    QStringList campos_;
+    QString ordinalSel_;
+    bool columnas_ = false;
+    bool ocultarOrdenar_ = false;
+    QString orderBy_;
+    short ordenSent_ = 0;
+    short formatDate_ = 103;
+    long paginaActual_ = 1;
+    long ultimaPagina_ = 0;
+
+    // private state
+    long totalRegistros_ = 0;
+    QString sqlExportar_;
+    QStringList listaCampos_;
+    QString listaCamposSel_;
+    QStringList columnasFecha_;
+    QStringList nombresCampos_; // discovered field names, for the header-only grid
+    QString filtroBusqueda_;
+    int columnaOrden_ = 0;
+    bool cancelarCarga_ = false;
+    bool bloqueoPagina_ = false;
+    int cargando_ = 0;
+    bool exportando_ = false;
+    short pulsacionesArriba_ = 0;
+    short pulsacionesAbajo_ = 0;
+    TablaAlias alias_;
+    ConsultaGrilla consulta_;
+    QString ultimaSentencia_;
+};

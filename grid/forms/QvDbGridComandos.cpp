@@ -1,0 +1,219 @@
+// The grid control's commands: the command bar (search, refresh, fit,
+// export), the search, the scope and sort menus, the sort pictures and the
+// column chooser.
+#include "grid/forms/QvDbGrid.h"
+
+#include "data/DB_Dll.h"
+#include "data/DialectoSql.h"
+#include "grid/ExportarExcel.h"
+#include "grid/forms/FrmCampos.h"
+#include "platform/ui/Interaction.h"
+#include "startup/forms/Dll_Display.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+
+const ctl::OLE_COLOR kResaltado = ctl::RGB(192, 232, 232);
+
+QString literalFecha(const QString &texto)
+{
+    const auto d = data::LeeFechaEstricta(texto.trimmed());
+    return d ? gConexion->Dialecto().LiteralFecha(*d) : QString();
+}
+
+} // namespace
+
+void QvDbGrid::Toolbar1_ButtonClick(const QString &key)
+{
+    if (key.compare(QLatin1String("BUSCAR"), Qt::CaseInsensitive) == 0) {
+        BuscarEnGrilla();
+    } else if (key.compare(QLatin1String("ACTUALIZAR"), Qt::CaseInsensitive) == 0) {
+        filtroBusqueda_.clear();
+        totalRegistros_ = 0;
+        cancelarCarga_ = false;
+        CargarPaginas();
+    } else if (key.compare(QLatin1String("AJUSTACOL"), Qt::CaseInsensitive) == 0) {
+        AjustarColumnas();
+        emit ColumnasAjustadas();
+    } else if (key.compare(QLatin1String("Excel"), Qt::CaseInsensitive) == 0) {
+        if (exportando_)
+            return; // one export at a time
+        exportando_ = true;
+        bool abierto = false;
+        const AvanceExportacion avance = [&abierto](long fila, long total) {
+            if (!abierto) {
+                gCartel.CartelInicio(QStringLiteral("Exportando a Excel"), true);
+                abierto = true;
+            }
+            bool cancelado = false;
+            gCartel.CartelMostrar(cancelado, QStringLiteral("Exportando a Excel"), QStringLiteral("Espere Por Favor"),
+                                  QStringLiteral("%1 de %2").arg(fila).arg(total));
+            return cancelado;
+        };
+        ExportarExcelPorRS(sqlExportar_, true, QString(), QString(), QString(), avance, QString());
+        if (abierto)
+            gCartel.CartelCerrar();
+        exportando_ = false;
+    }
+}
+
+namespace {
+
+// Marks the chosen item of a two-item menu; false when it already was.
+bool eligeItem(QMenu *menu, int index)
+{
+    const auto acts = menu->actions();
+    if (index < 1 || index > acts.size())
+        return false;
+    QAction *a = acts[index - 1];
+    if (a->text().contains(QStringLiteral("»")))
+        return false;
+    a->setText(QStringLiteral("» ") + a->text().trimmed());
+    if (index != 1 && index != 2)
+        return false;
+    QAction *otro = acts[index == 1 ? 1 : 0];
+    otro->setText(otro->text().replace(QStringLiteral("» "), QStringLiteral("  ")));
+    return true;
+}
+
+} // namespace
+
+void QvDbGrid::Toolbar1_ButtonMenuClick(int index)
+{
+    if (eligeItem(MenuBuscar, index))
+        find_ = short(index);
+}
+
+void QvDbGrid::Toolbar2_ButtonMenuClick(int index)
+{
+    if (eligeItem(MenuOrden, index))
+        order_ = short(index);
+}
+
+void QvDbGrid::ImgOrdenAsc_Click()
+{
+    ordenSent_ = 1;
+    CargarGrid();
+}
+
+void QvDbGrid::ImgOrdenDesc_Click()
+{
+    ordenSent_ = 2;
+    CargarGrid();
+}
+
+void QvDbGrid::ImgOrdenN_Click()
+{
+    ordenSent_ = 0;
+    CargarGrid();
+}
+
+void QvDbGrid::txtBuscar_KeyDown(short KeyCode, short)
+{
+    if (KeyCode != 13)
+        return;
+    BuscarEnGrilla();
+    MsFlexGrid->setFocus();
+}
+
+void QvDbGrid::BuscarEnGrilla()
+{
+    QString texto = txtBuscar->text().trimmed();
+    if (texto.compare(kPlaceholder, Qt::CaseInsensitive) == 0)
+        texto.clear(); // the prompt is not a search text
+    const QString campo = CboFiltroCampo->currentText();
+    if (texto.isEmpty())
+        texto = ui::InputBox(QStringLiteral("Campo seleccionado: ") + campo + QStringLiteral("\r\n") +
+                             QStringLiteral("Ingrese el texto que desea buscar para el campo seleccionado: "));
+    const bool todos = campo.compare(QLatin1String("Todos"), Qt::CaseInsensitive) == 0 || campo.isEmpty();
+    ctl::FlexGrid *g = MsFlexGrid;
+
+    if (find_ == 1) {
+        int desde = 1, hasta = g->Cols() - 1;
+        if (!todos) {
+            desde = -1;
+            for (int c = 1; c < g->Cols(); ++c)
+                if (g->TextMatrix(0, c).compare(campo, Qt::CaseInsensitive) == 0) {
+                    desde = c;
+                    break;
+                }
+            hasta = desde;
+        }
+        if (desde > 0) {
+            for (int r = 1; r < g->Rows(); ++r)
+                for (int c = desde; c <= hasta; ++c)
+                    if (g->TextMatrix(r, c).contains(texto, Qt::CaseInsensitive)) {
+                        g->setRow(r);
+                        g->setCol(c);
+                        g->setCellBackColor(kResaltado);
+                    }
+        }
+    } else {
+        if (!texto.trimmed().isEmpty()) {
+            QStringList cabeceras;
+            for (int c = 1; c < g->Cols(); ++c)
+                cabeceras << g->TextMatrix(0, c);
+            const TerminoBusqueda t = ArmarBusqueda(texto, todos ? QStringLiteral("Todos") : campo, cabeceras,
+                                                    columnasFecha_, alias_, literalFecha);
+            if (t.fechaInvalida) {
+                ui::MsgBox(QStringLiteral("Debe Ingresar un Formato de Fecha Válido."), vb::vbInformation,
+                           QStringLiteral("Aviso al Usuario"));
+                return;
+            }
+            if (!t.termino.isEmpty())
+                filtroBusqueda_ = filtroBusqueda_.trimmed().isEmpty() ? t.termino
+                                                                      : filtroBusqueda_ + QStringLiteral(" and ") + t.termino;
+        }
+        totalRegistros_ = 0;
+        cancelarCarga_ = false;
+        CargarPaginas();
+    }
+    txtBuscar->setText(kPlaceholder);
+}
+
+void QvDbGrid::cmdColumnas_Click()
+{
+    FrmCampos dlg(this);
+    dlg.ColumnaClave = primaryKey_.trimmed().isEmpty() ? QStringLiteral("ID") : primaryKey_.trimmed();
+    for (const QString &c : listaCampos_)
+        if (NombreLlano(c) != NombreLlano(dlg.ColumnaClave))
+            dlg.gCampos << c;
+    dlg.gOrdinalSel = ordinalSel_;
+    dlg.gCamposSel = listaCamposSel_;
+    dlg.Form_Load();
+    ui::ShowModal(dlg);
+    if (dlg.cancelar)
+        return;
+
+    // Nothing checked means every column.
+    QStringList sel, lista;
+    for (const QString &item : PartirLista(dlg.gCamposSel)) {
+        QString n = item;
+        n.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+        n = n.trimmed();
+        if (n.isEmpty() || NombreLlano(n) == NombreLlano(dlg.ColumnaClave))
+            continue;
+        const QString b = QLatin1Char('[') + n + QLatin1Char(']');
+        lista << b;
+        sel << (columnasFecha_.contains(n, Qt::CaseInsensitive)
+                    ? QStringLiteral("CONVERT(NVARCHAR,%1,%2) AS %1").arg(b).arg(formatDate_)
+                    : b);
+    }
+    if (!sel.isEmpty()) {
+        sel << dlg.ColumnaClave;
+        lista << dlg.ColumnaClave;
+    }
+    camposSel_ = sel.join(QLatin1String(", "));
+    listaCamposSel_ = lista.join(QLatin1String(", "));
+    ordinalSel_ = dlg.gOrdinalSel;
+    CargarCampos();
+    if (!cmdColumnas->isHidden())
+        GrabaCampos();
+    ordenSent_ = 0;
+    CargarGrid();
+}

@@ -1,0 +1,77 @@
+#pragma once
+// A fresh embedded database per test with a small table of 25 rows, the
+// main connection opened on it, and a scripted interaction service.
+#include "data/DB_Dll.h"
+#include "data/Sesion.h"
+#include "platform/ado/EmbeddedDatabase.h"
+#include "platform/ado/EngineFactory.h"
+#include "platform/ui/Script.h"
+#include "tests/support/TestEnv.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+class BaseGrilla : public ::testing::Test {
+protected:
+    // ID 1..25; NOMBRE repeats every 4 rows (ties for the sort); FECHA the
+    // id-th of January 2024 at 10:30; GRUPO 0, 1, 2 in turn.
+    static QString Fixture()
+    {
+        QString s = QStringLiteral(
+            "CREATE TABLE V_GRILLA (ID int PRIMARY KEY, CODIGO char(10) COLLATE SQLSRV, NOMBRE varchar(50) COLLATE SQLSRV, "
+            "PRECIO money, FECHA datetime, GRUPO int, NOTA ntext);\n");
+        for (int i = 1; i <= 25; ++i)
+            s += QStringLiteral("INSERT INTO V_GRILLA VALUES (%1, '%2', '%3', %4, '2024-01-%5 10:30:00', %6, 'n');\n")
+                     .arg(i)
+                     .arg(QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')).rightJustified(10))
+                     .arg(i == 7 ? QStringLiteral("O''Hara|x") : QStringLiteral("Nombre %1").arg(QChar(QLatin1Char('A' + i % 4))))
+                     .arg(i * 1.5)
+                     .arg(i, 2, 10, QLatin1Char('0'))
+                     .arg(i % 3);
+        return s;
+    }
+
+    void SetUp() override
+    {
+        data::ReiniciaSesion();
+        data::LiberaInstancias();
+        data::EstableceNombreEjecutable(QStringLiteral("MaestroArticulos"));
+        ado::EngineSettings s;
+        s.kind = ado::EngineSettings::Kind::Sqlite;
+        s.sqliteDataDir = home.file(QStringLiteral("data"));
+        ado::SetEngineSettings(s);
+        ado::EmbeddedOptions o;
+        o.fixtureSql = Fixture();
+        ado::CreateEmbeddedDatabase(ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA")),
+                                    ado::EmbeddedKind::Main, o);
+        gUsuarioLogeado = QStringLiteral("ADMIN");
+        gConexion->gServidor = QStringLiteral("local");
+        gConexion->gDBName = QStringLiteral("PRUEBA");
+        gConexion->gUsuario = QStringLiteral("sa");
+        gConexion->gUserPassWord = QStringLiteral("clave");
+        gConexion->gEsAdmin = true;
+        gConexion->OpenServerADODB(false, 3, QString(), true, true);
+        ASSERT_TRUE(gConexion->gOpenFlag);
+    }
+
+    void TearDown() override
+    {
+        script->verify();
+        script.reset();
+        data::LiberaInstancias();
+        data::ReiniciaSesion();
+    }
+
+    // The first column of every row of a query, as numbers.
+    static std::vector<long> Ids(const QString &sql)
+    {
+        std::vector<long> out;
+        ado::Recordset rs = gConexion->gCnn.Execute(sql);
+        for (; !rs.Eof(); rs.MoveNext())
+            out.push_back(long(rs.Fields(0L).Value().toLongLong()));
+        return out;
+    }
+
+    testenv::TempHome home;
+    std::unique_ptr<ui::Script> script = std::make_unique<ui::Script>();
+};
