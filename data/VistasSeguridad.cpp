@@ -1,5 +1,7 @@
 #include "data/VistasSeguridad.h"
 
+#include "platform/ado/SqlTokenizer.h"
+
 #include <vector>
 
 namespace data {
@@ -33,9 +35,6 @@ bool esUnoDe(const QString &programa, const char *const (&lista)[N])
     return false;
 }
 
-
-
-
 } // namespace
 
 QString QuitaMarcasAdmin(const QString &sql)
@@ -52,17 +51,6 @@ bool TieneMarcaAdmin(const QString &sql)
 
 namespace {
 
-bool inicioNombre(QChar c)
-{
-    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#');
-}
-
-bool parteNombre(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#')
-        || c == QLatin1Char('$');
-}
-
 // One whole name of the statement: a word, or the inside of [..] / "..".
 struct Nombre {
     qsizetype desde;   // first character of the name itself
@@ -73,45 +61,23 @@ struct Nombre {
 template <class F>
 void recorreNombres(const QString &sql, F &&f)
 {
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'')) {
-            ++i;
-            while (i < n) {
-                if (sql[i] == QLatin1Char('\'')) {
-                    if (i + 1 < n && sql[i + 1] == QLatin1Char('\'')) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            while (i < n && sql[i] != QLatin1Char('\n') && sql[i] != QLatin1Char('\r'))
-                ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            const qsizetype fin = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = fin < 0 ? n : fin + 2;
-        } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
-            const QChar cierre = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
-            const qsizetype fin = sql.indexOf(cierre, i + 1);
-            const qsizetype hasta = fin < 0 ? n : fin;
-            f(Nombre{i + 1, hasta - i - 1});
-            i = fin < 0 ? n : fin + 1;
-        } else if (c.isDigit()) {
-            while (i < n && parteNombre(sql[i]))
-                ++i;
-        } else if (inicioNombre(c)) {
-            const qsizetype desde = i;
-            while (i < n && parteNombre(sql[i]))
-                ++i;
-            f(Nombre{desde, i - desde});
-        } else {
-            ++i;
+    using K = ado::SqlToken::Kind;
+    const std::vector<ado::SqlTokenView> toks = ado::TokenizeSqlViews(sql);
+    const QChar *base = sql.constData();
+    const ado::SqlTokenView *previo = nullptr;
+    for (const ado::SqlTokenView &t : toks) {
+        const ado::SqlTokenView *antes = previo;
+        previo = &t;
+        if (t.kind == K::Word || t.kind == K::Variable) {
+            // Letters run straight on from a number (1A, 1e3A) belong to it.
+            if (antes && antes->kind == K::Number && antes->text.data() + antes->text.size() == t.text.data()
+                && antes->text.back() != QLatin1Char('.'))
+                continue;
+            f(Nombre{t.text.data() - base, t.text.size()});
+        } else if (t.kind == K::Name) {
+            const QChar cierre = t.text.front() == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
+            const bool cerrado = t.text.size() >= 2 && t.text.back() == cierre;
+            f(Nombre{t.text.data() - base + 1, t.text.size() - (cerrado ? 2 : 1)});
         }
     }
 }

@@ -40,15 +40,14 @@ QString QuoteSqlString(const QString &value)
     return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 
-std::vector<SqlToken> TokenizeSql(QStringView s)
+namespace {
+
+// The one scanner behind both forms: push(kind, from, to) for each token.
+template <class Push>
+void scanSql(QStringView s, Push &&push)
 {
-    std::vector<SqlToken> out;
-    out.reserve(size_t(s.size() / 3 + 4));
     const qsizetype n = s.size();
     qsizetype i = 0;
-    auto push = [&](SqlToken::Kind k, qsizetype from, qsizetype to) {
-        out.push_back({k, s.mid(from, to - from).toString()});
-    };
     // Closing quote of a literal or name starting at `from` (its opening
     // character); a doubled closing character stands for itself. An
     // unterminated one runs to the end of the text.
@@ -170,6 +169,25 @@ std::vector<SqlToken> TokenizeSql(QStringView s)
             i += len;
         }
     }
+}
+
+} // namespace
+
+std::vector<SqlToken> TokenizeSql(QStringView s)
+{
+    std::vector<SqlToken> out;
+    out.reserve(size_t(s.size() / 3 + 4));
+    scanSql(s, [&](SqlToken::Kind k, qsizetype from, qsizetype to) {
+        out.push_back({k, s.mid(from, to - from).toString()});
+    });
+    return out;
+}
+
+std::vector<SqlTokenView> TokenizeSqlViews(QStringView s)
+{
+    std::vector<SqlTokenView> out;
+    out.reserve(size_t(s.size() / 3 + 4));
+    scanSql(s, [&](SqlToken::Kind k, qsizetype from, qsizetype to) { out.push_back({k, s.mid(from, to - from)}); });
     return out;
 }
 

@@ -39,6 +39,15 @@ struct SqlToken {
 
 std::vector<SqlToken> TokenizeSql(QStringView text);
 
+// The same split as TokenizeSql, each token a view into the text (no copy):
+// for rewrites that run on every statement. The views live as long as the
+// text they were read from.
+struct SqlTokenView {
+    SqlToken::Kind kind = SqlToken::Space;
+    QStringView text;
+};
+std::vector<SqlTokenView> TokenizeSqlViews(QStringView text);
+
 // A text literal in SQLite's form ('...' with quotes doubled).
 QString QuoteSqlString(const QString &value);
 

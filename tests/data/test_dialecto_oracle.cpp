@@ -34,6 +34,8 @@ const Caso kCasos[] = {
      "SELECT X FROM T WHERE F = TO_DATE('01/05/2023 10:30:00','DD/MM/YYYY HH24:MI:SS')"},
     {"SELECT X FROM T WHERE F >= '01/02/2024 08:15:30'",
      "SELECT X FROM T WHERE F >= TO_DATE('01/02/2024 08:15:30','DD/MM/YYYY HH24:MI:SS')"},
+    // A unicode literal is a date literal too.
+    {"SELECT X FROM T WHERE F = N'31/12/23'", "SELECT X FROM T WHERE F = TO_DATE('31/12/2023','DD/MM/YYYY')"},
     // Not dates: an impossible day, a code of digits, a date already converted.
     {"SELECT X FROM T WHERE C = '31/02/2023'", "SELECT X FROM T WHERE C = '31/02/2023'"},
     {"SELECT X FROM T WHERE C = '20230101'", "SELECT X FROM T WHERE C = '20230101'"},
@@ -56,6 +58,9 @@ const Caso kCasos[] = {
     {"SELECT * FROM T WITH (NOLOCK, ROWLOCK) WHERE A = 1", "SELECT * FROM T   WHERE A = 1"},
     {"select  getDate() as fecha", "select  SYSDATE as fecha FROM DUAL"},
     {"SELECT A FROM T WHERE F < GETDATE()", "SELECT A FROM T WHERE F < SYSDATE"},
+    // Nothing changes inside a nested block comment.
+    {"SELECT A FROM T /* x /* y */ WITH (NOLOCK) '' */ WHERE B = ''",
+     "SELECT A FROM T /* x /* y */ WITH (NOLOCK) '' */ WHERE B  IS NULL "},
     // The existence check's own text.
     {"SELECT TOP 1  * FROM V_MA_ARTICULOS with(nolock)  WHERE LTRIM(RTRIM(IDARTICULO)) ='12'",
      "SELECT   * FROM V_MA_ARTICULOS    WHERE LTRIM(RTRIM(IDARTICULO)) ='12'  AND ROWNUM <= 1  "},
@@ -68,6 +73,43 @@ TEST(DialectoOracle, TraduceCadaSentenciaDeLaTabla)
     const DialectoOracle d;
     for (const Caso &c : kCasos)
         EXPECT_EQ(d.Traduce(QString::fromUtf8(c.sql)), QString::fromUtf8(c.oracle)) << c.sql;
+}
+
+TEST(LeeFechaEstricta, SoloLasFormasCompletasYFechasValidas)
+{
+    struct Fecha {
+        const char *texto;
+        const char *leida;  // ISO form, "" when it is not a date
+        bool conHora;
+    };
+    const Fecha casos[] = {
+        {"1/2/2024", "2024-02-01T00:00:00", false},
+        {" 01/02/24 ", "2024-02-01T00:00:00", false},
+        {"01/02/95", "1995-02-01T00:00:00", false},
+        {"29/02/2024 8:05", "2024-02-29T08:05:00", true},
+        {"2024-02-29T08:15:30.123", "2024-02-29T08:15:30", true},
+        {"2024-02-29 T 08:15", "2024-02-29T08:15:00", true},
+        {"20240229 23:59:59", "2024-02-29T23:59:59", true},
+        {"29/02/2023", "", false},
+        {"01/02/2024 24:00", "", false},
+        {"01/02/2024 10:5", "", false},
+        {"01/02/2024 10:30:00.1234", "", false},
+        {"01/02/2024 10:30:", "", false},
+        {"123/01/2024", "", false},
+        {"01/02/202", "", false},
+        {"2024-2-29", "", false},
+        {"20240229", "", false},
+        {"01-02-2024", "", false},
+        {"01/02/2024x", "", false},
+    };
+    for (const Fecha &c : casos) {
+        bool conHora = !c.conHora;
+        const auto f = data::LeeFechaEstricta(QString::fromLatin1(c.texto), &conHora);
+        EXPECT_EQ(f ? f->toString(Qt::ISODate) : QString(), QString::fromLatin1(c.leida)) << c.texto;
+        if (f) {
+            EXPECT_EQ(conHora, c.conHora) << c.texto;
+        }
+    }
 }
 
 TEST(DialectoOracle, LaConexionEsOraclePorSuProveedorNoPorUnNombre)

@@ -31,6 +31,9 @@ const Caso kUsuario[] = {
     {"SELECT * FROM MA_CUENTAS_USUARIOS", "SELECT * FROM MA_CUENTAS_USUARIOS"},
     {"SELECT * FROM SS_MA_CUENTAS", "SELECT * FROM SS_MA_CUENTAS"},
     {"SELECT * FROM T WHERE A = ' MA_CUENTAS ' -- MA_CUENTAS", "SELECT * FROM T WHERE A = ' MA_CUENTAS ' -- MA_CUENTAS"},
+    // Block comments nest; a closing bracket doubled stays inside the name.
+    {"SELECT * FROM T /* a /* b */ MA_CUENTAS */ , MA_CUENTAS", "SELECT * FROM T /* a /* b */ MA_CUENTAS */ , SS_MA_CUENTAS"},
+    {"SELECT * FROM [MA_CUENTAS]]X], [MA_CUENTAS]", "SELECT * FROM [MA_CUENTAS]]X], [SS_MA_CUENTAS]"},
     // The marker keeps its table and is removed.
     {"SELECT * FROM @Admin_V_TA_Cajas C", "SELECT * FROM V_TA_Cajas C"},
     // A marker anywhere keeps MA_CUENTAS unmapped in the whole statement,
