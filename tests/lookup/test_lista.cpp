@@ -291,3 +291,61 @@ TEST(ReglasLista, ColoresDeStockYCantidades)
     EXPECT_EQ(lookup::LeeCantidad(QStringLiteral("1.5")), 1.5);
     EXPECT_EQ(lookup::LeeCantidad(lookup::Cantidad1(lookup::LeeCantidad(QStringLiteral("2")) + 1)), 3.0);
 }
+
+TEST(ReglasLista, ColumnasDeLaConsultaPorTabla)
+{
+    struct {
+        const char *tabla, *tablaFinal, *desc, *codigo, *extra;
+    } casos[] = {
+        {"ta_comprobantes", "VT_TA_Cpte", "Descripcion", "Codigo", ""},
+        {"V_TA_Bancos", "V_TA_Bancos", "DESCRIPCION", "IDBanco", ""},
+        {"V_TA_Cajas", "V_TA_Cajas", "DESCRIPCION", "IDCajas", ""},
+        {"V_TA_CPRA_VTA", "V_TA_CPRA_VTA", "DESCRIPCION", "IDCOND_CPRA_VTA", ""},
+        {"V_TA_RUBROS", "V_TA_RUBROS", "DESCRIPCION", "IDRUBRO", ""},
+        {"V_TA_Rubros", "V_TA_Rubros", "DESCRIPCION", "IDRubro", ""},
+        {"V_TA_Tecnicos", "V_TA_Tecnicos", "NOMBRE", "IDTecnico", ""},
+        {"P_TA_Areas", "P_TA_Areas", "Descripcion", "IDAreas", ""},
+        {"P_TA_Grupos", "P_TA_Grupos", "Descripcion", "IDGrupo", ""},
+        {"P_TA_Funciones", "P_TA_Funciones", "DESCRIPCION", "IDFunciones", ""},
+        {"TA_TipoArticulo", "TA_TipoArticulo", "DESCRIPCION", "IDTIPO", ""},
+        {"TA_CPRA_VTA", "TA_CPRA_VTA", "DESCRIPCION", "IDCOND_CPRA_VTA", ""},
+        {"v_ma_articulos", "v_ma_articulos", "DESCRIPCION", "IDarticulo", "DESCRIPCION"},
+        {"MA_PROVINCIAS", "MA_PROVINCIAS", "Razon_Social", "Codigo", "Razon_Social"},
+        {"ma_clientes2", "ma_clientes2", "Razon_Social", "Codigo", "Codigo_sucursal"},
+        {"MA_OTRA", "MA_OTRA", "Descripcion", "Codigo", "Descripcion"},
+        {"ta_codigospostales", "ta_codigospostales", "LOCALIDAD", "cp", "LOCALIDAD"},
+        {"VT_CLIENTES", "VT_CLIENTES", "Razon_Social", "Codigo", ""},
+        {"XX_NADA", "XX_NADA", "previa", "previo", "previo"},
+    };
+    for (const auto &c : casos) {
+        QString t = QString::fromLatin1(c.tabla), d = QStringLiteral("previa"), k = QStringLiteral("previo"),
+                e = QStringLiteral("previo");
+        lookup::ReglasConsultaPorTabla(t, d, k, e);
+        EXPECT_EQ(t, QString::fromLatin1(c.tablaFinal)) << c.tabla;
+        EXPECT_EQ(d, QString::fromLatin1(c.desc)) << c.tabla;
+        EXPECT_EQ(k, QString::fromLatin1(c.codigo)) << c.tabla;
+        EXPECT_EQ(e, QString::fromLatin1(c.extra)) << c.tabla;
+    }
+}
+
+TEST_F(ListaConsulta, SinArchivoDeDefinicionesLaConsultaDirectaONada)
+{
+    // No definition file and no direct statement: only the column names come back.
+    QString tabla = QStringLiteral("V_TA_RUBROS"), desc, codigo, extra, condicion;
+    ConsultaPorTabla(tabla, desc, codigo, extra, false, condicion);
+    EXPECT_EQ(codigo, QStringLiteral("IDRUBRO"));
+
+    // Directly, with the saved widths applied to the columns the line names.
+    consultas::GrabaAnchos(QStringLiteral("V_TA_RUBROS"), QStringLiteral("1200|"));
+    ui::Script script;
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        EXPECT_EQ(f.ListView1->ColumnHeaderWidth(1), 1200);
+        EXPECT_NE(f.ListView1->ColumnHeaderWidth(2), 1200);
+        f.ListView1->setSelectedItem(f.ListView1->ListItems(f.Busqueda(0, QStringLiteral("alm"))));
+        f.CmdAceptar->click();
+    });
+    QString codigo2;
+    ConsultaPorTabla(tabla, desc, codigo2, extra, true, condicion);
+    EXPECT_EQ(codigo2, QStringLiteral("   3"));
+}
