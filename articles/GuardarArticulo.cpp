@@ -1,0 +1,350 @@
+#include "articles/GuardarArticulo.h"
+
+#include "articles/ImagenArticulo.h"
+#include "data/DB_Dll.h"
+#include "data/DialectoSql.h"
+#include "data/ScriptTransaccional.h"
+#include "platform/ui/Interaction.h"
+#include "platform/util/UtilTexto.h"
+#include "platform/vb/Constants.h"
+#include "platform/vb/Conversion.h"
+#include "platform/vb/ErrorTail.h"
+#include "startup/Configuracion.h"
+
+using data::DialectoSql;
+using util::UtilTexto;
+
+namespace {
+
+QString alinea(const QString &t, int ancho)
+{
+    return UtilTexto::AlinearDerecha(t.trimmed(), ancho);
+}
+
+QString literal(const QString &t)
+{
+    return DialectoSql::LiteralTexto(t);
+}
+
+bool igual(const QString &a, const char *b)
+{
+    return a.trimmed().compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// The currency as the article and its list row keep it: the code
+// right-aligned to 4, Null when none was chosen.
+QString monedaPar(const QString &codigo)
+{
+    return codigo.trimmed().isEmpty() ? QStringLiteral("NULL") : alinea(codigo, 4);
+}
+
+} // namespace
+
+QString ArticuloAGuardar::Texto(const QString &dataField) const
+{
+    for (const CampoEnPantalla &c : campos)
+        if (c.DataField.trimmed().compare(dataField, Qt::CaseInsensitive) == 0)
+            return c.Texto.trimmed();
+    return QString();
+}
+
+QString TextoDestinos(const std::vector<std::pair<QString, bool>> &letrasMarcadas)
+{
+    QString t;
+    for (const auto &[letra, marcada] : letrasMarcadas)
+        if (marcada)
+            t += letra + QLatin1Char(',');
+    return t;
+}
+
+bool DestinoMarcado(const QString &talleDefault, const QString &letra)
+{
+    const QStringList piezas = talleDefault.split(QLatin1Char(','));
+    for (const QString &p : piezas)
+        if (p.compare(letra, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString ColumnaClase(const QString &clasePRdef)
+{
+    const int clase = clasePRdef.trimmed().isEmpty() ? 0 : int(vb::CInt(UtilTexto::TextoANumero(clasePRdef)));
+    if (clase < 0 || clase > 8)
+        return QString();
+    return clase == 0 ? QStringLiteral("COSTO") : QStringLiteral("PRECIO") + QString::number(clase);
+}
+
+GuardarArticulo::GuardarArticulo(VarianteGuardado variante) : v_(std::move(variante)) {}
+
+bool GuardarArticulo::paso(const std::function<void()> &f)
+{
+    if (!tail_) {
+        f();
+        return true;
+    }
+    return tail_->step(f);
+}
+
+void GuardarArticulo::AgregaCampo(const ArticuloAGuardar &a, const CampoEnPantalla &c)
+{
+    const QString campo = c.DataField.trimmed();
+    if (campo.isEmpty())
+        return;
+    for (const QString &omitida : v_.columnasOmitidas)
+        if (campo.compare(omitida, Qt::CaseInsensitive) == 0)
+            return;
+    if (igual(campo, "IdArticulo")) {
+        AgregaParSQL(campo, alinea(c.Texto, 25), QStringLiteral("'"), true);
+        return;
+    }
+    if (campo.compare(v_.campoPrecio, Qt::CaseInsensitive) == 0) {
+        // The box shows the list price of the form's class: it is the
+        // article's base price only for class 1.
+        if (ColumnaClase(a.clasePRdef) != QLatin1String("PRECIO1") || !a.precioCambiado)
+            return;
+        AgregaParSegunTipo(a.rsArticulo, QStringLiteral("PRECIO1"), c.Texto, false);
+        return;
+    }
+    if (igual(campo, "CuentaProveedor")) {
+        const QString t = c.Texto.trimmed();
+        AgregaParSQL(campo, t.isEmpty() ? QStringLiteral("NULL") : t, QStringLiteral("'"), false);
+        return;
+    }
+    for (const QString &n : v_.columnasNumero)
+        if (campo.compare(n, Qt::CaseInsensitive) == 0) {
+            AgregaParSQL(campo, c.Texto, QStringLiteral("@"), false);
+            return;
+        }
+    AgregaParSegunTipo(a.rsArticulo, campo, c.Texto, false);
+}
+
+void GuardarArticulo::ArmaFilaListaNueva(const ArticuloAGuardar &a, ListaSentencias &s)
+{
+    const QString lista4 = alinea(a.listaDef, 4);
+    const QString columna = ColumnaClase(a.clasePRdef);
+    QString nombre;
+    paso([&] {
+        nombre = data::TextoCampo(gConexion->DatosTabla(QStringLiteral("V_MA_PRECIOSCAB"), lista4, QStringLiteral("Nombre"),
+                                                        QStringLiteral("IdLista"), 8, QString(), true))
+                     .trimmed();
+    });
+    paso([&] { AgregaParSQL(QStringLiteral("IDLISTA"), lista4, QStringLiteral("'"), true); });
+    paso([&] { AgregaParSQL(QStringLiteral("NOMBRE"), nombre, QStringLiteral("'"), false); });
+    paso([&] { AgregaParSQL(QStringLiteral("IDARTICULO"), alinea(a.Texto(QStringLiteral("IdArticulo")), 25),
+                            QStringLiteral("'"), false); });
+    // With the cost as the form's class the price box is the cost itself.
+    if (columna != QLatin1String("COSTO"))
+        paso([&] { AgregaParSQL(QStringLiteral("COSTO"), UtilTexto::TextoAMoneda(a.Texto(QStringLiteral("Costo"))).toDouble(),
+                                QStringLiteral("@"), false); });
+    paso([&] { AgregaParSQL(columna, UtilTexto::TextoAMoneda(a.Texto(v_.campoPrecio)).toDouble(), QStringLiteral("@"), false); });
+    paso([&] { AgregaParSQL(QStringLiteral("IDMONEDA"), monedaPar(a.moneda), QStringLiteral("'"), false); });
+    paso([&] { AgregaParSQL(QStringLiteral("TIPOLISTA"), QStringLiteral("V"), QStringLiteral("'"), false); });
+    paso([&] { AgregaParSQL(QStringLiteral("DESCRIPCIONARTICULO"), a.Texto(QStringLiteral("Descripcion")),
+                            QStringLiteral("'"), false); });
+    paso([&] { AgregaParSQL(QStringLiteral("RUBRO"), alinea(a.Texto(QStringLiteral("IdRubro")), 4), QStringLiteral("'"), false); });
+    paso([&] { AgregaParSQL(QStringLiteral("Idunidad"), alinea(a.Texto(QStringLiteral("IdUnidad")), 4), QStringLiteral("'"), false); });
+    paso([&] { ArmaSentenciaScript(gParesSQL, s, QStringLiteral("V_MA_PRECIOS"), false); });
+}
+
+void GuardarArticulo::ArmaEquivalencias(const ArticuloAGuardar &a, ListaSentencias &s)
+{
+    const QString c25 = literal(alinea(a.Texto(QStringLiteral("IdArticulo")), 25));
+    const QString u4 = literal(alinea(a.Texto(QStringLiteral("IdUnidad")), 4));
+    ado::Recordset rs;
+    paso([&] {
+        gConexion->AbrirRecordset(
+            QStringLiteral("SELECT IDUNIDAD,IDUNIDAD_EQUIV,COEFICIENTE FROM S_TA_EQUIV WHERE (IDARTICULO <> ") + c25 +
+                QStringLiteral(" AND IDUNIDAD=") + u4 + QStringLiteral(" AND PARATODOS=1) OR (IDARTICULO <> ") + c25 +
+                QStringLiteral(" AND IDUNIDAD_EQUIV=") + u4 +
+                QStringLiteral(" AND PARATODOS=1) GROUP BY IDUNIDAD,IDUNIDAD_EQUIV,COEFICIENTE"),
+            rs);
+    });
+    if (rs.State() == ado::adStateOpen) {
+        while (!rs.Eof()) {
+            const QVariant u = rs.Fields(QStringLiteral("IDUNIDAD")).Value();
+            const QVariant ue = rs.Fields(QStringLiteral("IDUNIDAD_EQUIV")).Value();
+            const QVariant coef = rs.Fields(QStringLiteral("COEFICIENTE")).Value();
+            paso([&] {
+                s.back() = QStringLiteral("delete s_ta_equiv where idarticulo = ") + c25 + QStringLiteral(" and idunidad = ") +
+                           gConexion->SQLValue(u) + QStringLiteral(" and IDUNIDAD_EQUIV = ") + gConexion->SQLValue(ue);
+                s.emplace_back();
+            });
+            paso([&] { AgregaParSQL(QStringLiteral("IdArticulo"), alinea(a.Texto(QStringLiteral("IdArticulo")), 25),
+                                    QStringLiteral("'"), true); });
+            paso([&] { AgregaParSQL(QStringLiteral("IdUnidad"), data::TextoCampo(u), QStringLiteral("'"), false); });
+            paso([&] { AgregaParSQL(QStringLiteral("IDUNIDAD_EQUIV"), data::TextoCampo(ue), QStringLiteral("'"), false); });
+            paso([&] { AgregaParSQL(QStringLiteral("Coeficiente"), coef, QStringLiteral("@"), false); });
+            paso([&] { AgregaParSQL(QStringLiteral("PARATODOS"), QStringLiteral("1"), QStringLiteral("'"), false); });
+            paso([&] { ArmaSentenciaScript(gParesSQL, s, QStringLiteral("S_TA_EQUIV"), false); });
+            rs.MoveNext();
+        }
+    }
+    paso([&] { gConexion->CierraRecordset(rs); });
+}
+
+ListaSentencias GuardarArticulo::ScriptArticulo(const ArticuloAGuardar &a)
+{
+    ListaSentencias s(1);
+    const QString code25 = alinea(a.Texto(QStringLiteral("IdArticulo")), 25);
+    const QString lista4 = alinea(a.listaDef, 4);
+
+    for (const CampoEnPantalla &c : a.campos) {
+        campoEnCurso_ = c.DataField.trimmed();
+        paso([&] { AgregaCampo(a, c); });
+    }
+    campoEnCurso_.clear();
+    paso([&] { AgregaParSQL(QStringLiteral("TalleDefault"), a.talleDefault, QStringLiteral("'"), false); });
+    paso([&] { AgregaParSQL(QStringLiteral("Moneda"), monedaPar(a.moneda), QStringLiteral("'"), false); });
+    if (!(a.esNuevo || a.esModificacion) || a.esBaja)
+        return ListaSentencias(1);
+
+    paso([&] { AgregaParSQL(QStringLiteral("DESDETRIGGER"), QStringLiteral("0"), QStringLiteral("'"), false); });
+    // A reactivated article is no longer suspended.
+    if (a.esModificacion && a.reactivar)
+        paso([&] { AgregaParSQL(QStringLiteral("Suspendido"), 0, QStringLiteral("@"), false); });
+    paso([&] { ArmaSentenciaScript(gParesSQL, s, v_.tablaArticulos, a.esModificacion,
+                                   QStringLiteral(" Where IdArticulo = ") + literal(code25), false); });
+
+    if (a.esModificacion && !a.listaDef.trimmed().isEmpty()) {
+        ado::Recordset rs;
+        paso([&] {
+            gConexion->AbrirRecordset(QStringLiteral("SELECT * FROM V_MA_PRECIOS WHERE IDLISTA=") + literal(lista4) +
+                                          QStringLiteral(" AND IDARTICULO=") + literal(code25),
+                                      rs);
+        });
+        const bool tieneFila = rs.State() == ado::adStateOpen && !rs.Eof();
+        if (tieneFila) {
+            if (a.precioCambiado)
+                paso([&] { AgregaParSQL(ColumnaClase(a.clasePRdef),
+                                        UtilTexto::TextoAMoneda(a.Texto(v_.campoPrecio)).toDouble(), QStringLiteral("@"), true); });
+            paso([&] { AgregaParSQL(QStringLiteral("IDMONEDA"), monedaPar(a.moneda), QStringLiteral("'"), !a.precioCambiado); });
+            paso([&] { ArmaSentenciaScript(gParesSQL, s, QStringLiteral("V_MA_PRECIOS"), true,
+                                           QStringLiteral(" Where IdArticulo = ") + literal(code25) +
+                                               QStringLiteral(" AND IDLISTA = ") + literal(lista4), false); });
+        } else {
+            ArmaFilaListaNueva(a, s);
+        }
+        paso([&] { gConexion->CierraRecordset(rs); });
+    }
+    if (a.esNuevo)
+        ArmaEquivalencias(a, s);
+    return s;
+}
+
+ListaSentencias GuardarArticulo::ScriptListaNueva(const ArticuloAGuardar &a)
+{
+    ListaSentencias s(1);
+    if (!a.esNuevo || a.esBaja || a.listaDef.trimmed().isEmpty())
+        return s;
+    gParesSQL.Reinicia();
+    ArmaFilaListaNueva(a, s);
+    return s;
+}
+
+bool GuardarArticulo::CorreScript(const ListaSentencias &s)
+{
+    bool error = false;
+    long nativo = 0;
+    QString script, mensaje;
+    GActualizarDatoScript(s, error, nativo, false, false, script, mensaje, true);
+    if (!script.isEmpty())
+        enviados_ << script;
+    hayError_ = error;
+    return !error;
+}
+
+void GuardarArticulo::ImagenYCodigoBarra(ArticuloAGuardar &a)
+{
+    const QString codigo = a.Texto(QStringLiteral("IdArticulo"));
+    ado::Recordset &rs = a.rsArticulo;
+    paso([&] {
+        gConexion->AbrirRecordset(QStringLiteral("SELECT * FROM ") + v_.tablaArticulos +
+                                      QStringLiteral(" WHERE IDARTICULO = ") + literal(alinea(codigo, 25)),
+                                  rs, ado::Connection::Nothing(), ado::adOpenDynamic, ado::adLockOptimistic);
+    });
+    if (rs.State() != ado::adStateOpen)
+        return;
+    if (rs.Eof()) {
+        paso([&] { gConexion->CierraRecordset(rs); });
+        return;
+    }
+    const QString imagen = a.Texto(QStringLiteral("RutaImagen"));
+    if (!imagen.isEmpty()) {
+        QString archivo;
+        bool guardada = false;
+        paso([&] { guardada = Rt_ImgThumbs::GuardarImagenArticulo(a.carpetaImagenes, imagen, codigo, 0, archivo, true); });
+        if (guardada) {
+            paso([&] { rs.Fields(QStringLiteral("Imagen")).SetValue(QVariant()); });
+            paso([&] { rs.Fields(QStringLiteral("desdetrigger")).SetValue(true); });
+            paso([&] { rs.Fields(QStringLiteral("RutaImagen")).SetValue(archivo); });
+        }
+    } else {
+        paso([&] { Rt_ImgThumbs::BorrarImagenArticulo(a.carpetaImagenes, codigo, 0); });
+    }
+    paso([&] {
+        if (Cfg(QStringLiteral("CodigoBarraAutomatico")).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0)
+            rs.Fields(QStringLiteral("codigobarra"))
+                .SetValue(alinea(data::TextoCampo(UtilTexto::ValorCampo(rs.Fields(QStringLiteral("ID")))), 25));
+    });
+    paso([&] { rs.Update(); });
+    paso([&] { gConexion->CierraRecordset(rs); });
+}
+
+bool GuardarArticulo::Suspende(const ArticuloAGuardar &a)
+{
+    const QString code25 = alinea(a.Texto(QStringLiteral("IdArticulo")), 25);
+    gConexion->gCnn.Errors().Clear();
+    gConexion->EjecutaConsultaSQL(QStringLiteral("update v_ma_articulos set suspendido = 1 where idarticulo = ") +
+                                  literal(code25));
+    ado::Errors &errs = gConexion->gCnn.Errors();
+    if (errs.Count() > 0) {
+        const QString descripcion = errs(0).Description();
+        errs.Clear();
+        ui::MsgBox(descripcion, vb::vbOKOnly);
+        hayError_ = true;
+        return false;
+    }
+    Rt_ImgThumbs::BorrarImagenArticulo(a.carpetaImagenes, a.Texto(QStringLiteral("IdArticulo")), 0);
+    return true;
+}
+
+bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
+{
+    hayError_ = false;
+    campoConError_.clear();
+    campoEnCurso_.clear();
+    enviados_.clear();
+    // One handler for the whole save: the save-error report names the box
+    // being written, and its answer retries, skips or ends the save.
+    vb::Tail tail(QStringLiteral("Actualizar Datos"), [this](const vb::ErrorVB &e, const QString &) {
+        hayError_ = true;
+        const int respuesta = MuestraErrorGrabacion(e, campoEnCurso_);
+        if (respuesta != vb::vbRetry && respuesta != vb::vbIgnore && respuesta != vb::vbAbort)
+            campoConError_ = campoEnCurso_;
+        return respuesta;
+    });
+    tail_ = &tail;
+    struct Suelta {
+        vb::Tail *&t;
+        ~Suelta() { t = nullptr; }
+    } suelta{tail_};
+
+    const ListaSentencias primero = ScriptArticulo(a);
+    if (tail.left())
+        return true;
+    if (!CorreScript(primero))
+        return true;
+    if (a.esNuevo && !a.esBaja) {
+        const ListaSentencias segundo = ScriptListaNueva(a);
+        if (tail.left())
+            return true;
+        CorreScript(segundo);
+    }
+    if (a.esBaja) {
+        bool ok = false;
+        paso([&] { ok = Suspende(a); });
+        return hayError_ || !ok;
+    }
+    ImagenYCodigoBarra(a);
+    return hayError_;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The save of an article edit form, without a window: the form hands over
+// what it shows (bound boxes in index order, destinations, currency, list
+// and class, mode) and this class composes the statements with the write
+// layer, runs them as scripts, stores or removes the picture and sets the
+// automatic barcode. The hotel form uses it with its own VarianteGuardado.
+//
+// Scripts: the first holds the article's INSERT or UPDATE, in modify mode
+// the row of the form's price list (updated, or inserted when missing), in
+// insert mode the unit equivalences the article inherits; a new article's
+// list row follows in a second script. Every code goes in the aligned form
+// it is read with (article 25, list, unit, category and currency 4).
+#include "data/ParesSQL.h"
+#include "platform/ado/Recordset.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace vb { class Tail; }
+
+// One bound text box as the save sees it.
+struct CampoEnPantalla {
+    QString DataField;
+    QString Texto;
+};
+
+struct ArticuloAGuardar {
+    std::vector<CampoEnPantalla> campos; // bound boxes in index order
+    QString talleDefault;                // DestinoComanda text ("C,B," ...)
+    QString moneda;                      // code of the chosen currency; empty when none
+    QString listaDef;                    // price list of the form; blank for none
+    QString clasePRdef;                  // price class of the price box
+    bool esNuevo = false;
+    bool esModificacion = false;
+    bool esBaja = false;
+    bool reactivar = false;              // a suspended article the operator reactivated
+    // The price box differs from the price the form computed for it. An
+    // unchanged box is not written: what it shows is the net price (VAT
+    // and internal taxes taken out, converted to the local currency), so
+    // writing it back would lower the stored price at every save.
+    bool precioCambiado = true;
+    QString carpetaImagenes;             // setting RutaImagenes, trimmed
+    ado::Recordset rsArticulo;           // the V_MA_ARTICULOS row read by the code check (its column types)
+
+    // The trimmed text of the box bound to a column ("" when none).
+    QString Texto(const QString &dataField) const;
+};
+
+struct VarianteGuardado {
+    QString tablaArticulos = QStringLiteral("V_MA_ARTICULOS");
+    // The box whose text is the list price of the class ClasePRdef.
+    QString campoPrecio = QStringLiteral("PRECIO1");
+    // Columns written as number literals of their text.
+    QStringList columnasNumero{QStringLiteral("TasaIVA"), QStringLiteral("CantidadPropuesta")};
+    // Bound columns the save leaves out of the article statement.
+    QStringList columnasOmitidas;
+};
+
+// DestinoComanda: the letters of the ticked boxes, each followed by a comma.
+QString TextoDestinos(const std::vector<std::pair<QString, bool>> &letrasMarcadas);
+// Which letters a stored TalleDefault names: its pieces at "," compared
+// without regard to case and without trimming.
+bool DestinoMarcado(const QString &talleDefault, const QString &letra);
+
+// The class column of a price class text: "PRECIO1" .. "PRECIO8", "COSTO" for
+// 0 or an empty text; empty for a class outside 0 to 8.
+QString ColumnaClase(const QString &clasePRdef);
+
+class GuardarArticulo {
+public:
+    explicit GuardarArticulo(VarianteGuardado variante = {});
+
+    // The first script: article statement, list row (modify mode with a
+    // list), inherited equivalences (insert mode). Empty in delete mode or
+    // with no mode set. Uses gParesSQL.
+    ListaSentencias ScriptArticulo(const ArticuloAGuardar &a);
+    // The second script of a new article: its row of the form's list; empty
+    // when the form has no list.
+    ListaSentencias ScriptListaNueva(const ArticuloAGuardar &a);
+
+    // The whole save. Returns HayError: true when a script, the suspension
+    // or a reported step failed; a failed first script changes nothing.
+    bool Guardar(ArticuloAGuardar &a);
+
+    // The box to give the focus after a failure in the field loop ("" when
+    // the failure was elsewhere or none).
+    QString CampoConError() const { return campoConError_; }
+    // The scripts sent by the last Guardar (first, second).
+    const QStringList &ScriptsEnviados() const { return enviados_; }
+
+private:
+    // One step of the save under its error handler (run plainly outside a save).
+    bool paso(const std::function<void()> &f);
+    void AgregaCampo(const ArticuloAGuardar &a, const CampoEnPantalla &c);
+    void ArmaFilaListaNueva(const ArticuloAGuardar &a, ListaSentencias &s);
+    void ArmaEquivalencias(const ArticuloAGuardar &a, ListaSentencias &s);
+    bool CorreScript(const ListaSentencias &s);
+    void ImagenYCodigoBarra(ArticuloAGuardar &a);
+    bool Suspende(const ArticuloAGuardar &a);
+
+    VarianteGuardado v_;
+    QString campoConError_;
+    QString campoEnCurso_;
+    QStringList enviados_;
+    bool hayError_ = false;
+    vb::Tail *tail_ = nullptr;
+};
