@@ -1,0 +1,120 @@
+// Resolving a scanned barcode on the large demo database (goal: under 2 ms,
+// with the barcode index in the plan) and opening the article lookup list
+// (the definition-file statement loaded into the list dialog).
+// QV_BENCH_ARTICLES sets the demo size (1,000,000 by default).
+#include "data/DB_Dll.h"
+#include "data/Sesion.h"
+#include "lookup/ExisteArticulo.h"
+#include "lookup/Lib_ClsCons3.h"
+#include "lookup/MascarasConsulta.h"
+#include "lookup/forms/Lib_FrmCons3.h"
+#include "platform/ado/EmbeddedDatabase.h"
+#include "platform/ado/EngineFactory.h"
+#include "platform/ado/SqliteFunctions.h"
+#include "startup/InstallationSettings.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+struct Base {
+    QTemporaryDir dir;
+    QString archivo;
+    QString barra;
+    QString plan;
+
+    Base()
+    {
+        qputenv("QV_DATA_DIR", dir.path().toUtf8());
+        qputenv("QV_SETTINGS_FILE", dir.filePath(QStringLiteral("instalacion.ini")).toUtf8());
+        InstallationSettings::Reload();
+        ado::EngineSettings s;
+        s.kind = ado::EngineSettings::Kind::Sqlite;
+        s.sqliteDataDir = dir.path();
+        ado::SetEngineSettings(s);
+        const int n = qEnvironmentVariableIsSet("QV_BENCH_ARTICLES") ? qEnvironmentVariableIntValue("QV_BENCH_ARTICLES") : 1000000;
+        ado::EmbeddedOptions o;
+        o.demoData = true;
+        o.articleCount = n;
+        archivo = ado::EmbeddedDatabaseFile(dir.path(), QStringLiteral("BENCH"));
+        ado::CreateEmbeddedDatabase(archivo, ado::EmbeddedKind::Main, o);
+        gUsuarioLogeado = QStringLiteral("ADMIN");
+        gConexion->gServidor = QStringLiteral("local");
+        gConexion->gDBName = QStringLiteral("BENCH");
+        gConexion->OpenServerADODB(false, 3, QString(), true, false);
+        ado::Recordset rs = gConexion->gCnn.Execute(
+            QStringLiteral("SELECT CodigoBarra FROM V_MA_ARTICULOS WHERE ID = %1").arg(n / 2 + 1));
+        barra = rs.Eof() ? QString() : rs.Fields(0L).Value().toString().trimmed();
+        plan = Plan();
+        gClsCons3->gRutaMascaraConsultas = consultas::RutaMascarasDefault();
+        gClsCons3->gUsarMascarasConsultas = true;
+        CreaConsultasDefault();
+    }
+
+    // The engine's plan for the barcode attempt's condition.
+    QString Plan() const
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(archivo.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        ado::RegisterSqliteFunctions(db);
+        sqlite3_stmt *st = nullptr;
+        QString out;
+        if (sqlite3_prepare_v2(db, "EXPLAIN QUERY PLAN SELECT * FROM V_MA_ARTICULOS WHERE CodigoBarra = 'x'", -1, &st,
+                               nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3))) + QLatin1Char(';');
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return out;
+    }
+};
+
+Base &base()
+{
+    static Base b;
+    return b;
+}
+
+void ResolverCodigoDeBarras(benchmark::State &state)
+{
+    Base &b = base();
+    state.SetLabel((b.plan.contains(QStringLiteral("USING INDEX")) ? "indice: " : "SIN indice: ") + b.plan.toStdString());
+    for (auto _ : state) {
+        QString codigo = b.barra;
+        ado::Recordset rs;
+        const bool ok = ExisteArticulo(codigo, rs, true);
+        if (!ok)
+            state.SkipWithError("barcode not found");
+        benchmark::DoNotOptimize(codigo);
+    }
+}
+BENCHMARK(ResolverCodigoDeBarras)->Unit(benchmark::kMillisecond);
+
+void AbrirListaDeArticulos(benchmark::State &state)
+{
+    base();
+    const QString sql = gClsCons3->SentenciaDeConsulta(QStringLiteral("V_MA_ARTICULOS"));
+    for (auto _ : state) {
+        Lib_FrmCons3 f;
+        f.Sql = sql;
+        f.Form_Load();
+        benchmark::DoNotOptimize(f.ListView1->ListItemCount());
+    }
+}
+BENCHMARK(AbrirListaDeArticulos)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
