@@ -1,0 +1,244 @@
+// The grid control on the embedded engine, offscreen: loading and paging,
+// the count, keys and events, the search, the 207 fallback, column fitting
+// and the column chooser with its stored set.
+#include "grid/ColumnasGuardadas.h"
+#include "grid/forms/FrmCampos.h"
+#include "grid/forms/QvDbGrid.h"
+#include "platform/controls/ListView.h"
+#include "tests/grid/BaseGrilla.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString kSql = QStringLiteral("SELECT ID, CODIGO, NOMBRE, PRECIO, FECHA, NOTA FROM V_GRILLA ");
+
+class Grilla : public BaseGrilla {
+protected:
+    void Carga(QvDbGrid &g, const QString &sql, long pageSize = 10)
+    {
+        g.setSql(sql);
+        g.setPageSize(pageSize);
+        g.LoadQvDBGrid();
+    }
+    static QStringList Cabecera(const ctl::FlexGrid &f)
+    {
+        QStringList h;
+        for (int c = 1; c < f.Cols(); ++c)
+            h << f.TextMatrix(0, c);
+        return h;
+    }
+};
+
+TEST_F(Grilla, LoadsCountsAndMovesBetweenPages)
+{
+    QvDbGrid g;
+    std::vector<long> cargadas;
+    QObject::connect(&g, &QvDbGrid::PaginaCargada, [&](long &p) { cargadas.push_back(p); });
+    Carga(g, kSql);
+    const ctl::FlexGrid &f = *g.MsFlexGrid;
+    EXPECT_TRUE(g.isEnabled());
+    EXPECT_EQ(g.TotalRegistros(), 25);
+    EXPECT_EQ(g.UltimaPagina(), 3);
+    EXPECT_EQ(g.cboPagSelect->count(), 3);
+    EXPECT_EQ(g.lblPaginas->text(), QStringLiteral("        Página        1 de 3"));
+    // The long text is left out; the date is shown in style 103, money as decimal.
+    EXPECT_EQ(Cabecera(f), QStringList({"ID", "CODIGO", "NOMBRE", "PRECIO", "FECHA"}));
+    EXPECT_EQ(f.Rows(), 11);
+    EXPECT_EQ(f.TextMatrix(1, 5), QStringLiteral("01/01/2024"));
+    EXPECT_EQ(f.TextMatrix(10, 0), QStringLiteral("10"));
+
+    g.cmdUltimo_Click();
+    EXPECT_EQ(g.PaginaActual(), 3);
+    EXPECT_EQ(f.Rows(), 6);
+    EXPECT_EQ(f.TextMatrix(1, 0), QStringLiteral("21"));
+    EXPECT_EQ(f.TextMatrix(5, 1), QStringLiteral("25"));
+    g.cmdSiguiente_Click(); // already on the last page
+    g.CargarPagina(9);
+    EXPECT_EQ(cargadas, (std::vector<long>{1, 3}));
+
+    // A page size that makes fewer pages keeps the count and the page within range.
+    g.CboRegistros->setEditText(QStringLiteral("20"));
+    g.CboRegistros_Click();
+    EXPECT_EQ(g.UltimaPagina(), 2);
+    EXPECT_EQ(g.PaginaActual(), 2);
+    EXPECT_EQ(f.TextMatrix(1, 0), QStringLiteral("21"));
+}
+
+TEST_F(Grilla, PageSizeBoxKeepsItsLimits)
+{
+    QvDbGrid g;
+    Carga(g, kSql);
+    script->expectMsgBox(vb::vbOK, QStringLiteral("no puede ser menor a 1"));
+    g.CboRegistros->setEditText(QStringLiteral("0"));
+    g.CboRegistros_KeyDown(13, 0);
+    EXPECT_EQ(g.PageSize(), 1);
+    EXPECT_EQ(g.UltimaPagina(), 25);
+    script->expectMsgBox(vb::vbOK, QStringLiteral("no puede superar los 2000"));
+    g.CboRegistros->setEditText(QStringLiteral("2500"));
+    g.CboRegistros_KeyDown(13, 0);
+    EXPECT_EQ(g.PageSize(), 2000);
+    short letra = 'a', digito = '5';
+    g.CboRegistros_KeyPress(letra);
+    g.CboRegistros_KeyPress(digito);
+    EXPECT_EQ(letra, 0);
+    EXPECT_EQ(digito, '5');
+}
+
+TEST_F(Grilla, KeysPageAndReachTheHostFirst)
+{
+    QvDbGrid g;
+    Carga(g, kSql);
+    ctl::FlexGrid &f = *g.MsFlexGrid;
+    bool anular = true;
+    int vistas = 0;
+    QObject::connect(&g, &QvDbGrid::MSFlexGridKeyDown, [&](short &k, short &) {
+        ++vistas;
+        if (anular)
+            k = 0;
+    });
+    auto tecla = [&](short code) {
+        short k = code, s = 0;
+        emit f.KeyDown(k, s);
+        return k;
+    };
+    EXPECT_EQ(tecla(34), 0); // the host cancelled Page Down
+    EXPECT_EQ(g.PaginaActual(), 1);
+    anular = false;
+    EXPECT_EQ(tecla(34), 34);
+    EXPECT_EQ(g.PaginaActual(), 2);
+    // Down on the last row: the second press shows the next page; an Up in
+    // between starts again.
+    f.setRow(f.Rows() - 1);
+    tecla(40);
+    tecla(38);
+    tecla(40);
+    EXPECT_EQ(g.PaginaActual(), 2);
+    f.setRow(f.Rows() - 1);
+    tecla(40);
+    EXPECT_EQ(g.PaginaActual(), 3);
+    f.setRow(1);
+    tecla(38);
+    tecla(38);
+    EXPECT_EQ(g.PaginaActual(), 2);
+    EXPECT_EQ(vistas, 8);
+    // Right skips a hidden column.
+    f.setCol(1);
+    f.setColWidth(2, 0);
+    f.setCol(2);
+    tecla(39);
+    EXPECT_EQ(f.Col(), 3);
+}
+
+TEST_F(Grilla, SearchFiltersAllPagesAndAnEmptyResultShowsHeaders)
+{
+    QvDbGrid g;
+    Carga(g, kSql);
+    const ctl::FlexGrid &f = *g.MsFlexGrid;
+    g.CboFiltroCampo->setCurrentText(QStringLiteral("NOMBRE"));
+    g.txtBuscar->setText(QStringLiteral("O'Hara|x"));
+    g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+    EXPECT_EQ(g.TotalRegistros(), 1);
+    EXPECT_EQ(f.TextMatrix(1, 1), QStringLiteral("7"));
+    EXPECT_TRUE(g.SqlExportar().contains(QStringLiteral("'%O''Hara|x%'")));
+
+    g.CboFiltroCampo->setCurrentText(QStringLiteral("Todos"));
+    g.txtBuscar->setText(QStringLiteral("zzz"));
+    g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+    EXPECT_EQ(g.UltimaPagina(), 1);
+    EXPECT_EQ(f.Rows(), 2);
+    EXPECT_EQ(Cabecera(f), QStringList({"ID", "CODIGO", "NOMBRE", "PRECIO", "FECHA"}));
+    EXPECT_TRUE(f.TextMatrix(1, 1).isEmpty());
+
+    g.Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+    EXPECT_EQ(g.TotalRegistros(), 25);
+    EXPECT_TRUE(g.FiltroBusqueda().isEmpty());
+
+    // A date field asked with a text that is no date changes nothing.
+    script->expectMsgBox(vb::vbOK, QStringLiteral("Debe Ingresar un Formato de Fecha"));
+    g.CboFiltroCampo->setCurrentText(QStringLiteral("FECHA"));
+    g.txtBuscar->setText(QStringLiteral("ayer"));
+    g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+    EXPECT_EQ(g.TotalRegistros(), 25);
+}
+
+TEST_F(Grilla, ColumnTheDatabaseRejectsShowsTheHostsStatement)
+{
+    QvDbGrid g;
+    script->expectMsgBox(vb::vbAbort, QStringLiteral("Invalid column name"));
+    Carga(g, QStringLiteral("SELECT ID, ISNULL(PRECIO,0) as P FROM V_GRILLA "));
+    EXPECT_EQ(g.UltimaSentencia(), g.Sql());
+    EXPECT_EQ(g.MsFlexGrid->Rows(), 26);
+    EXPECT_EQ(g.UltimaPagina(), 1);
+}
+
+TEST_F(Grilla, SortAndFitColumns)
+{
+    QvDbGrid g;
+    Carga(g, kSql);
+    ctl::FlexGrid &f = *g.MsFlexGrid;
+    f.setCol(3);
+    g.ImgOrdenDesc_Click();
+    EXPECT_EQ(g.OrderBy(), QStringLiteral(" Order by [NOMBRE] Desc "));
+    EXPECT_EQ(f.TextMatrix(1, 3), QStringLiteral("O'Hara|x"));
+    for (int c = 1; c < f.Cols(); ++c) {
+        qsizetype largo = 0;
+        for (int r = 0; r < f.Rows(); ++r)
+            largo = qMax(largo, f.TextMatrix(r, c).size());
+        EXPECT_EQ(f.ColWidth(c), f.TextWidth(QString(largo, QLatin1Char('X'))) + 500) << c;
+    }
+    // A text of 20 characters or more still gets its room.
+    f.setTextMatrix(1, 2, QString(30, QLatin1Char('W')));
+    g.AjustarColumnas();
+    EXPECT_GT(f.ColWidth(2), f.TextWidth(QString(30, QLatin1Char('X'))));
+}
+
+TEST_F(Grilla, ChooserAppliesStoresAndReadsBackAColumnSet)
+{
+    columnas::EstableceLineaComandos(QStringLiteral("@Servidor=local;@Password=secreta"));
+    QvDbGrid g;
+    g.setColumnas(true);
+    Carga(g, QStringLiteral("SELECT ID, CODIGO, NOMBRE, FECHA FROM V_GRILLA "));
+    script->expectModal(QStringLiteral("FrmCampos"), [](ui::ModalDialog &d) {
+        auto &f = dynamic_cast<FrmCampos &>(d);
+        ASSERT_EQ(f.LstLista->ListItemCount(), 3); // the key is not offered
+        f.LstLista->ListItems(3).setChecked(true);  // FECHA
+        f.LstLista->ListItems(2).setChecked(true);  // NOMBRE
+        f.LstLista->setSelectedItem(f.LstLista->ListItems(2));
+        f.ImgSube_Click();
+        EXPECT_EQ(f.LstLista->ListItems(1).Text(), QStringLiteral("NOMBRE"));
+        EXPECT_TRUE(f.LstLista->ListItems(1).Checked()); // moving keeps the check
+        f.CmdAplica_Click();
+    });
+    g.cmdColumnas_Click();
+    EXPECT_EQ(g.CamposSel(), QStringLiteral("[NOMBRE], CONVERT(NVARCHAR,[FECHA],103) AS [FECHA], ID"));
+    EXPECT_EQ(Cabecera(*g.MsFlexGrid), QStringList({"NOMBRE", "FECHA", "ID"}));
+    ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral("SELECT FORMULARIO, VALOR FROM TA_CONFIG_FORM"));
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Fields(0L).Value().toString(), QStringLiteral("MaestroArticulos@Servidor=local;"));
+    EXPECT_EQ(rs.Fields(1L).Value().toString(), QStringLiteral("[NOMBRE]|CONVERT(NVARCHAR|[FECHA]|103)AS[FECHA]|ID"));
+
+    QvDbGrid otra;
+    otra.setColumnas(true);
+    Carga(otra, QStringLiteral("SELECT ID, CODIGO, NOMBRE, FECHA FROM V_GRILLA "));
+    EXPECT_EQ(Cabecera(*otra.MsFlexGrid), QStringList({"NOMBRE", "FECHA", "ID"}));
+    EXPECT_EQ(otra.MsFlexGrid->TextMatrix(1, 2), QStringLiteral("01/01/2024"));
+
+    // Nothing checked: every column again.
+    script->expectModal(QStringLiteral("FrmCampos"), [](ui::ModalDialog &d) {
+        auto &f = dynamic_cast<FrmCampos &>(d);
+        EXPECT_TRUE(f.LstLista->ListItems(1).Checked());
+        for (int i = 1; i <= f.LstLista->ListItemCount(); ++i)
+            f.LstLista->ListItems(i).setChecked(false);
+        f.CmdAplica_Click();
+    });
+    otra.cmdColumnas_Click();
+    EXPECT_TRUE(otra.CamposSel().isEmpty());
+    EXPECT_EQ(Cabecera(*otra.MsFlexGrid), QStringList({"ID", "CODIGO", "NOMBRE", "FECHA"}));
+    columnas::EstableceLineaComandos(QString());
+}
+
+} // namespace
