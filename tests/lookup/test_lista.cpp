@@ -349,3 +349,35 @@ TEST_F(ListaConsulta, SinArchivoDeDefinicionesLaConsultaDirectaONada)
     ConsultaPorTabla(tabla, desc, codigo2, extra, true, condicion);
     EXPECT_EQ(codigo2, QStringLiteral("   3"));
 }
+
+TEST_F(ListaConsulta, CantidadesConInsertSuprYMayusInsert)
+{
+    ui::Script script;
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [&script](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        f.show();
+        const int q = f.IndiceColumna(QStringLiteral("**Cantidad**")) - 1;
+        ASSERT_GT(q, 0);
+        ctl::ListItem fila = f.ListView1->ListItems(1);
+        f.ListView1->setSelectedItem(fila);
+        f.ListView1->setFocus();
+        Tecla(f.ListView1, Qt::Key_Insert);
+        EXPECT_EQ(lookup::LeeCantidad(fila.SubItems(q)), 3.0);
+        EXPECT_TRUE(fila.Checked());
+        fila.setSubItems(q, lookup::Cantidad1(1));
+        Tecla(f.ListView1, Qt::Key_Delete);
+        EXPECT_EQ(fila.SubItems(q), lookup::Cantidad2(0));
+        EXPECT_FALSE(fila.Checked());
+        script.expectInputBox(QStringLiteral("2,5"), QStringLiteral("Ingrese la Cantidad del Articulo..."));
+        Tecla(f.ListView1, Qt::Key_Insert, Qt::ShiftModifier);
+        EXPECT_EQ(fila.SubItems(q), lookup::Cantidad2(2.5));
+        EXPECT_TRUE(fila.Checked());
+        script.expectInputBox(QString());
+        Tecla(f.ListView1, Qt::Key_Insert, Qt::ShiftModifier);
+        EXPECT_EQ(fila.SubItems(q), lookup::Cantidad2(0));
+        f.CmdCancelar->click();
+    });
+    gClsCons3->Checks = true;
+    gClsCons3->UsaCantidades = true;
+    gClsCons3->ConsultaSearch(QStringLiteral("SELECT Descripcion, IdRubro, '2' AS [**Cantidad**] FROM V_TA_RUBROS"));
+}
