@@ -169,9 +169,11 @@ extern InstanciaDB gConexion2;      // offered to the lookup list, never opened
 namespace data {
 // Every global instance released (tests).
 void LiberaInstancias();
-// A field's value as text: Null as "", numbers with "." as decimal separator.
+// A field's value as text for a statement: Null as "", numbers with "." as
+// decimal separator and dates as dd/mm/yyyy, whatever the regional
+// settings (unlike CStr, which follows them).
 QString TextoCampo(const QVariant &valor);
-// Val: the number a text starts with (blanks skipped), 0 when none.
+// vb::Val: the number a text starts with (blanks skipped), 0 when none.
 double Val(const QString &texto);
 // EsVerdadero: with porDefecto True, true unless FALSE, FALSO, 0, NO, N;
 // with False, false unless TRUE, VERDADERO, -1, 1, SI, S (case ignored).

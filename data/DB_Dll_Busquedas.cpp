@@ -54,6 +54,28 @@ int cajaAvisoOperador(const vb::ErrorVB &e)
     return ui::MsgBox(e.Description(), vb::vbAbortRetryIgnore | vb::vbCritical, QStringLiteral("Aviso al Operador"));
 }
 
+// The existence checks' read into the caller's recordset, as two steps of
+// the caller's tail: the recordset made and closed, then opened on the
+// statement (forward-only and read-only, or with its own cursor and lock).
+void abreEnRecordset(vb::Tail &tail, ado::Connection &cnn, ado::Recordset &LRCS, const QString &texto,
+                     bool SoloLectura, bool &resultado)
+{
+    tail.step([&] {
+        if (LRCS.IsNothing())
+            LRCS = ado::Recordset();
+        if (LRCS.State() != ado::adStateClosed)
+            LRCS.Close();
+    });
+    tail.step([&] {
+        cnn.Errors().Clear();
+        if (SoloLectura)
+            LRCS.Open(texto, cnn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+        else
+            LRCS.Open(texto, cnn, LRCS.CursorType(), LRCS.LockType());
+        resultado = !LRCS.Bof();
+    });
+}
+
 } // namespace
 
 bool DB_Dll::ExisteEnTablaST(const QString &Tabla, const QString &ValorBuscado, const QString &Campo,
@@ -82,20 +104,7 @@ bool DB_Dll::ExisteEnTablaST(const QString &Tabla, const QString &ValorBuscado, 
         texto = data::QuitaMarcasAdmin(texto);
     });
     if (LRCS) {
-        tail.step([&] {
-            if (LRCS->IsNothing())
-                *LRCS = ado::Recordset();
-            if (LRCS->State() != ado::adStateClosed)
-                LRCS->Close();
-        });
-        tail.step([&] {
-            principal.gCnn.Errors().Clear();
-            if (SoloLectura)
-                LRCS->Open(texto, principal.gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly);
-            else
-                LRCS->Open(texto, principal.gCnn, LRCS->CursorType(), LRCS->LockType());
-            resultado = !LRCS->Bof();
-        });
+        abreEnRecordset(tail, principal.gCnn, *LRCS, texto, SoloLectura, resultado);
     } else {
         tail.step([&] {
             ado::Recordset rs;
@@ -134,20 +143,7 @@ bool DB_Dll::ExisteEnTabla(const QString &Tabla, const QString &ValorBuscado, co
         texto = SS_TSinonimos(texto);
     });
     if (LRCS) {
-        tail.step([&] {
-            if (LRCS->IsNothing())
-                *LRCS = ado::Recordset();
-            if (LRCS->State() != ado::adStateClosed)
-                LRCS->Close();
-        });
-        tail.step([&] {
-            gCnn.Errors().Clear();
-            if (SoloLectura)
-                LRCS->Open(texto, gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly);
-            else
-                LRCS->Open(texto, gCnn, LRCS->CursorType(), LRCS->LockType());
-            resultado = !LRCS->Bof();
-        });
+        abreEnRecordset(tail, gCnn, *LRCS, texto, SoloLectura, resultado);
     } else {
         tail.step([&] {
             ado::Recordset rs;

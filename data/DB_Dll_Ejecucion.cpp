@@ -18,6 +18,29 @@ bool contiene(const QString &texto, const char *palabra)
     return texto.contains(QLatin1String(palabra), Qt::CaseInsensitive);
 }
 
+// One run of a statement with its error list cleared: on Oracle the script
+// runner (which counts into n), elsewhere the connection, returning the
+// rows in LRCS when the caller gave one.
+template <class Script>
+void ejecuta(ado::Connection &cnn, const QString &sql, long *RecordsAffected, ado::Recordset *LRCS, bool oracle,
+             Script &&script)
+{
+    cnn.Errors().Clear();
+    if (oracle) {
+        long n = RecordsAffected ? *RecordsAffected : 0;
+        script(n);
+        if (RecordsAffected)
+            *RecordsAffected = n;
+    } else if (!LRCS) {
+        long n = 0;
+        cnn.Execute(sql, &n, -1);
+        if (RecordsAffected)
+            *RecordsAffected = n;
+    } else {
+        *LRCS = cnn.Execute(sql, RecordsAffected, -1);
+    }
+}
+
 } // namespace
 
 QString DB_Dll::SS_TSinonimos(const QString &Sql) const
@@ -94,20 +117,8 @@ void DB_Dll::EjecutaConsultaSQL(QString &SentenciaSQL, long *RecordsAffected, ad
     };
     vb::Tail tail(QStringLiteral("EjecutaConsultaSQL"), informe);
     tail.step([&] {
-        gCnn.Errors().Clear();
-        if (Dialecto().EsOracle()) {
-            long n = RecordsAffected ? *RecordsAffected : 0;
-            EjecutaScriptOracle(sql, n);
-            if (RecordsAffected)
-                *RecordsAffected = n;
-        } else if (!LRCS) {
-            long n = 0;
-            gCnn.Execute(sql, &n, -1);
-            if (RecordsAffected)
-                *RecordsAffected = n;
-        } else {
-            *LRCS = gCnn.Execute(sql, RecordsAffected, -1);
-        }
+        ejecuta(gCnn, sql, RecordsAffected, LRCS, Dialecto().EsOracle(),
+                [&](long &n) { EjecutaScriptOracle(sql, n); });
     });
 }
 
@@ -130,20 +141,8 @@ void DB_Dll::EjecutaConsultaRSQL(QString &SentenciaSQL, long *RecordsAffected, a
     };
     vb::Tail tail(QStringLiteral("EjecutaConsultaRSQL"), informe);
     tail.step([&] {
-        gCnn.Errors().Clear();
-        if (Dialecto().EsOracle()) {
-            long n = RecordsAffected ? *RecordsAffected : 0;
-            EjecutaScriptOracle(sql, n);
-            if (RecordsAffected)
-                *RecordsAffected = n;
-        } else if (!LRCS) {
-            long n = 0;
-            gCnn.Execute(sql, &n, -1);
-            if (RecordsAffected)
-                *RecordsAffected = n;
-        } else {
-            *LRCS = gCnn.Execute(sql, RecordsAffected, -1);
-        }
+        ejecuta(gCnn, sql, RecordsAffected, LRCS, Dialecto().EsOracle(),
+                [&](long &n) { EjecutaScriptOracle(sql, n); });
     });
 }
 

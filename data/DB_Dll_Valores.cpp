@@ -1,11 +1,11 @@
 // DB_Dll: SQL literals, field-type tests, object names and schema checks.
 #include "data/DB_Dll.h"
 
+#include "platform/util/UtilTexto.h"
+#include "platform/vb/Conversion.h"
 #include "platform/vb/ErrorTail.h"
-#include "platform/vb/Regional.h"
 
 #include <QDateTime>
-#include <cmath>
 
 bool DB_Dll::adodate(int t)
 {
@@ -87,26 +87,35 @@ QString DB_Dll::StripFileName(const QString &ruta)
 
 namespace {
 
-// The amount a money text gives under the regional settings (the form the
-// operator types), rounded to four decimals; plain numbers pass as they are.
-double montoDe(const QVariant &v)
+// The amount of a number literal: numbers (and True as -1) as money, texts
+// read by the utility library's rule for typed numbers, which accepts
+// either decimal separator.
+vb::Moneda montoDe(const QVariant &v)
 {
     switch (v.metaType().id()) {
     case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::LongLong:
     case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::Long:
-        return std::round(v.toDouble() * 10000.0) / 10000.0;
     case QMetaType::Bool:
-        return v.toBool() ? -1 : 0;
+        return vb::CCur(v);
     default:
         break;
     }
-    const vb::Regional &r = vb::CurrentRegional();
-    QString t = v.toString().trimmed();
-    t.remove(r.currencySymbol);
-    if (r.thousands != r.decimal)
-        t.remove(r.thousands);
-    t.replace(r.decimal, QLatin1Char('.'));
-    return std::round(data::Val(t) * 10000.0) / 10000.0;
+    if (v.metaType() == QMetaType::fromType<vb::Moneda>())
+        return v.value<vb::Moneda>();
+    return util::UtilTexto::TextoAMoneda(v.toString());
+}
+
+// Whether a row of a schema rowset, from the current one on, holds the name
+// in the column (blanks around and letter case ignored).
+bool nombraA(ado::Recordset &rs, const char *columna, const QString &nombre)
+{
+    const QString buscado = nombre.trimmed();
+    for (; !rs.Eof(); rs.MoveNext()) {
+        if (data::TextoCampo(rs.Fields(QLatin1String(columna)).Value()).trimmed().compare(buscado, Qt::CaseInsensitive)
+            == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -115,7 +124,7 @@ QString DB_Dll::SQLValue(const QVariant &Valor, const QString &Tipo) const
 {
     const bool nulo = !Valor.isValid() || Valor.isNull();
     if (Tipo == QLatin1String("@"))
-        return nulo ? QStringLiteral("0") : data::DialectoSql::LiteralNumero(montoDe(Valor));
+        return nulo ? QStringLiteral("0") : data::DialectoSql::LiteralNumero(montoDe(Valor).toDouble());
     if (nulo)
         return QStringLiteral("NULL");
     if (Tipo == QLatin1String("'")) {
@@ -151,14 +160,7 @@ bool DB_Dll::ExisteTablaDB(const QString &Tabla)
     vb::Tail tail(QStringLiteral("VerificaCampos"), informe);
     tail.step([&] {
         ado::Recordset rs = gCnn.OpenSchema(ado::adSchemaTables);
-        const QString buscada = Tabla.trimmed();
-        for (; !rs.Eof(); rs.MoveNext()) {
-            if (data::TextoCampo(rs.Fields(QStringLiteral("TABLE_NAME")).Value()).trimmed().compare(
-                    buscada, Qt::CaseInsensitive) == 0) {
-                hallada = true;
-                break;
-            }
-        }
+        hallada = nombraA(rs, "TABLE_NAME", Tabla);
         rs.Close();
     });
     return hallada;
@@ -174,14 +176,7 @@ bool DB_Dll::ExisteCampoDB(const QString &Tabla, const QString &Campo)
     tail.step([&] {
         const QVariantList restricciones{gDBName.isEmpty() ? QVariant() : QVariant(gDBName), QVariant(), Tabla, QVariant()};
         ado::Recordset rs = gCnn.OpenSchema(ado::adSchemaColumns, restricciones);
-        const QString buscado = Campo.trimmed();
-        for (; !rs.Eof(); rs.MoveNext()) {
-            if (data::TextoCampo(rs.Fields(QStringLiteral("COLUMN_NAME")).Value()).trimmed().compare(
-                    buscado, Qt::CaseInsensitive) == 0) {
-                hallado = true;
-                break;
-            }
-        }
+        hallado = nombraA(rs, "COLUMN_NAME", Campo);
         rs.Close();
     });
     return hallado;
@@ -221,38 +216,7 @@ QString TextoCampo(const QVariant &v)
 
 double Val(const QString &texto)
 {
-    QString s;
-    for (QChar c : texto)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
-            s += c;
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    QString num;
-    if (i < n && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
-        num += s[i++];
-    bool digitos = false, punto = false;
-    while (i < n && (s[i].isDigit() || (s[i] == QLatin1Char('.') && !punto))) {
-        if (s[i] == QLatin1Char('.'))
-            punto = true;
-        else
-            digitos = true;
-        num += s[i++];
-    }
-    if (!digitos)
-        return 0;
-    if (i < n && (s[i] == QLatin1Char('E') || s[i] == QLatin1Char('e') || s[i] == QLatin1Char('D')
-                  || s[i] == QLatin1Char('d'))) {
-        qsizetype j = i + 1;
-        QString exp = QStringLiteral("e");
-        if (j < n && (s[j] == QLatin1Char('-') || s[j] == QLatin1Char('+')))
-            exp += s[j++];
-        if (j < n && s[j].isDigit()) {
-            while (j < n && s[j].isDigit())
-                exp += s[j++];
-            num += exp;
-        }
-    }
-    return num.toDouble();
+    return vb::Val(texto);
 }
 
 bool EsVerdadero(const QString &texto, bool porDefecto)

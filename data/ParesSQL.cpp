@@ -1,6 +1,7 @@
 #include "data/ParesSQL.h"
 
 #include "data/DB_Dll.h"
+#include "platform/util/UtilTexto.h"
 
 #include <QStringList>
 
@@ -60,7 +61,7 @@ const std::vector<ParCampoValor> &ListaPares::Pares() const
 namespace data {
 QString AlinearDerecha(const QString &texto, int ancho)
 {
-    return texto.size() >= ancho ? texto : QString(ancho - texto.size(), QLatin1Char(' ')) + texto;
+    return util::UtilTexto::AlinearDerecha(texto, ancho);
 }
 } // namespace data
 

@@ -57,6 +57,7 @@ void ArmaSentenciaScript(ListaPares &Pares, ListaSentencias &Sentencias, const Q
 void ArmaListaInsert(QString &Texto, ListaPares &Pares, bool Borrar);
 
 namespace data {
-// The text right-aligned to the width with leading blanks (longer texts unchanged).
+// util::UtilTexto::AlinearDerecha: the trimmed text right-aligned to the
+// width with leading blanks (longer texts whole).
 QString AlinearDerecha(const QString &texto, int ancho);
 }

@@ -199,6 +199,16 @@ TEST(Valores, LiteralesTiposYNombres)
     EXPECT_EQ(db.SQLValue(QVariant(), QString()), QStringLiteral("NULL"));
     EXPECT_EQ(db.SQLValue(QStringLiteral("12"), QStringLiteral("x")), QStringLiteral("12"));
     EXPECT_EQ(db.SQLValue(QStringLiteral("1,234.5"), QStringLiteral("@")), QStringLiteral("1234.5"));
+    // Money as the utility library reads a typed number: either separator,
+    // True as -1, and an amount beyond money's range is an overflow.
+    EXPECT_EQ(db.SQLValue(QStringLiteral(" 1,5 "), QStringLiteral("@")), QStringLiteral("1.5"));
+    EXPECT_EQ(db.SQLValue(true, QStringLiteral("@")), QStringLiteral("-1"));
+    try {
+        db.SQLValue(QStringLiteral("99999999999999999999"), QStringLiteral("@"));
+        ADD_FAILURE() << "no overflow";
+    } catch (const vb::ErrorVB &e) {
+        EXPECT_EQ(e.Number(), vb::err::Overflow);
+    }
     {
         vb::Regional coma;
         coma.decimal = QLatin1Char(',');

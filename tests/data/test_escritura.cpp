@@ -60,6 +60,7 @@ TEST_F(Escritura, AgregaParSegunTipoEligeElLiteralPorElTipoDeLaColumna)
 {
     const std::pair<const char *, const char *> casos[][2] = {
         {{"Codigo", "12"}, {"", "'  12'"}},
+        {{"Codigo", "12 "}, {"", "'  12'"}},
         {{"[Codigo]", "ABCDE"}, {"", "'ABCDE'"}},
         {{"Descripcion", "  abc  "}, {"", "'abc'"}},
         {{"Descripcion", "   "}, {"", "Null"}},
