@@ -1,0 +1,154 @@
+// The runner's windows: the progress painter and its box, the masked key
+// box and the notice box the runner's messages go to.
+#include "tests/replication/EntornoScript.h"
+
+#include "replication/forms/CajaBarra.h"
+#include "replication/forms/FormulariosScript.h"
+#include "replication/forms/frmClaveOperador.h"
+#include "startup/forms/frmMsgBox.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TEST(PintaBarra, PorcentajeYBarra)
+{
+    struct Caso {
+        float valor;
+        std::optional<bool> sinAjuste;
+        const char *texto;
+        double fraccion;
+    };
+    const Caso casos[] = {
+        {30, std::nullopt, "Copiando 30%", 0.30}, {0, std::nullopt, "Copiando 1%", 0.0},
+        {100, std::nullopt, "Copiando 99%", 1.0}, {0, true, "Copiando 0%", 0.0},
+        {100, true, "Copiando 100%", 1.0},        {99.6f, false, "Copiando 99%", 0.996},
+        {0.4f, std::nullopt, "Copiando 1%", 0.004},
+    };
+    for (const Caso &c : casos) {
+        CajaGrabada caja;
+        PintaBarra(caja, c.valor, 100, c.sinAjuste, QStringLiteral("Copiando"));
+        ASSERT_EQ(caja.dibujos.size(), 1u);
+        EXPECT_EQ(caja.dibujos[0].texto, QString::fromLatin1(c.texto)) << c.valor;
+        EXPECT_NEAR(caja.dibujos[0].fraccion, c.fraccion, 1e-6) << c.valor;
+        EXPECT_FLOAT_EQ(gUltimoValorBarra, c.valor);
+    }
+    // -1 reuses the last value, against the new maximum.
+    CajaGrabada caja;
+    PintaBarra(caja, 20, 50, std::nullopt, QStringLiteral("A"));
+    PintaBarra(caja, -1, 200, std::nullopt, QStringLiteral("B"));
+    EXPECT_EQ(caja.dibujos[1].texto, QStringLiteral("B 10%"));
+    EXPECT_FLOAT_EQ(gUltimoValorBarra, 20);
+    EXPECT_THROW(PintaBarra(caja, 5, 0, std::nullopt, QString()), vb::ErrorVB);
+
+    // MuestraEstado without a form paints nothing and keeps the last value.
+    MuestraEstado(QStringLiteral("nada"), nullptr);
+    EXPECT_FLOAT_EQ(gUltimoValorBarra, 20);
+    FormularioGrabado frm;
+    MuestraEstado(QStringLiteral("Ciclo"), &frm);
+    EXPECT_EQ(frm.Textos(), QStringList{QStringLiteral("Ciclo 20%")});
+    FormularioGrabado sinCaja(false);
+    try {
+        MuestraEstado(QStringLiteral("x"), &sinCaja);
+        ADD_FAILURE() << "no error without picStatus";
+    } catch (const vb::ErrorVB &e) {
+        EXPECT_EQ(e.Number(), 438);
+    }
+}
+
+TEST(CajaBarra, LeyendaBlancaDondeLaCubreLaBarra)
+{
+    frmProgresoScript frm;
+    frm.resize(frm.size());
+    CajaBarra &caja = *frm.picStatus;
+    ASSERT_EQ(frm.CajaPorNombre(QStringLiteral("picStatus")), &caja);
+    const QColor azul = CajaBarra::ColorFrente();
+    const QColor blanco = CajaBarra::ColorFondo();
+    const int w = caja.width();
+    const int h = caja.height();
+
+    PintaBarra(caja, 30, 100, std::nullopt, QStringLiteral("Ejecutando"));
+    QImage img = caja.Imagen();
+    EXPECT_EQ(QColor(img.pixel(1, 1)), azul);
+    EXPECT_EQ(QColor(img.pixel(int(w * 0.3) - 2, h - 2)), azul);
+    EXPECT_EQ(QColor(img.pixel(int(w * 0.3) + 2, 1)), blanco);
+    EXPECT_EQ(QColor(img.pixel(w - 2, h - 2)), blanco);
+
+    // A full bar: the caption's pixels turn white on dark blue.
+    PintaBarra(caja, 100, 100, true, QStringLiteral("MMMMMMMM"));
+    img = caja.Imagen();
+    int blancos = 0;
+    int otros = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QColor c(img.pixel(x, y));
+            if (c == blanco)
+                ++blancos;
+            else if (c != azul)
+                ++otros;
+        }
+    EXPECT_GT(blancos, 0);
+    EXPECT_LT(blancos, w * h / 4);
+    EXPECT_EQ(QColor(img.pixel(1, 1)), azul);
+
+    // No bar: the caption alone on white.
+    PintaBarra(caja, 0, 100, true, QStringLiteral("Listo"));
+    img = caja.Imagen();
+    EXPECT_EQ(QColor(img.pixel(1, 1)), blanco);
+    EXPECT_EQ(QColor(img.pixel(w - 2, h - 2)), blanco);
+}
+
+TEST(frmClaveOperador, ClaveEnmascaradaAceptadaOCancelada)
+{
+    ui::Script s;
+    s.expectModal(QStringLiteral("frmClaveOperador"),
+                  [](ui::ModalDialog &d) {
+                      auto &f = dynamic_cast<frmClaveOperador &>(d);
+                      EXPECT_EQ(f.windowTitle(), QStringLiteral("Atencion"));
+                      EXPECT_EQ(f.lblPrompt->text(), QStringLiteral("Ingresa la clave\r\nDROP TABLE T"));
+                      EXPECT_EQ(f.txtClave->echoMode(), QLineEdit::Password);
+                      f.txtClave->setText(QStringLiteral("QVXZ@"));
+                      f.cmdAceptar->click();
+                  })
+        .expectModal(QStringLiteral("frmClaveOperador"), [](ui::ModalDialog &d) {
+            auto &f = dynamic_cast<frmClaveOperador &>(d);
+            f.txtClave->setText(QStringLiteral("QVXZ@"));
+            f.cmdCancelar->click();
+        });
+    EXPECT_EQ(PideClaveEnmascarada(QStringLiteral("Ingresa la clave\r\nDROP TABLE T"), QStringLiteral("Atencion")),
+              QStringLiteral("QVXZ@"));
+    EXPECT_EQ(PideClaveEnmascarada(QStringLiteral("x"), QStringLiteral("Atencion")), QString());
+}
+
+namespace {
+class FormulariosInstalados : public EntornoScript {
+protected:
+    void SetUp() override
+    {
+        EntornoScript::SetUp();
+        InstalaFormulariosScript();
+    }
+};
+} // namespace
+
+TEST_F(FormulariosInstalados, ClaveYRechazoEnSusCajas)
+{
+    ASSERT_TRUE(ClaveOperador::Establece(QStringLiteral("QVXZ@")));
+    ui::Script s;
+    s.expectModal(QStringLiteral("frmClaveOperador"),
+                  [](ui::ModalDialog &d) {
+                      auto &f = dynamic_cast<frmClaveOperador &>(d);
+                      EXPECT_TRUE(f.lblPrompt->text().endsWith(QStringLiteral("DROP TABLE MV_STOCK")));
+                      f.txtClave->setText(QStringLiteral("otra"));
+                      f.cmdAceptar->click();
+                  })
+        .expectModal(QStringLiteral("frmMsgBox"), [](ui::ModalDialog &d) {
+            auto &f = dynamic_cast<frmMsgBox &>(d);
+            EXPECT_TRUE(f.lblTexto->text().startsWith(QStringLiteral("SE HA DETECTADO UN COMANDO")));
+            f.cmdSi->click();
+        });
+    bool permitir = false;
+    Ejecutar(Script(QStringLiteral("borra.sql"), {"DROP TABLE MV_STOCK"}), nullptr, QString(), permitir, false);
+    EXPECT_FALSE(permitir);
+    EXPECT_TRUE(Existe("MV_STOCK"));
+}
