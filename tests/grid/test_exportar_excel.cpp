@@ -1,0 +1,153 @@
+// The spreadsheet export read back from the workbook's XML: header, values
+// with their number formats, fills, totals and the replacement of a file.
+#include "grid/ExportarExcel.h"
+#include "tests/grid/BaseGrilla.h"
+
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+
+namespace {
+
+// cell reference -> "value|number format|formula", read with python's zipfile.
+QMap<QString, QString> Celdas(const QString &archivo)
+{
+    const QString py = QStringLiteral(R"PY(
+import sys, zipfile, re
+import xml.etree.ElementTree as ET
+z = zipfile.ZipFile(sys.argv[1])
+ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
+ss = []
+if 'xl/sharedStrings.xml' in z.namelist():
+    for si in ET.fromstring(z.read('xl/sharedStrings.xml')).findall('m:si', ns):
+        ss.append(''.join(t.text or '' for t in si.iter('{%s}t' % ns['m'])))
+st = ET.fromstring(z.read('xl/styles.xml'))
+fmts = {int(n.get('numFmtId')): n.get('formatCode') for n in st.findall('m:numFmts/m:numFmt', ns)}
+fmts.update({0: '', 4: '#,##0.00', 49: '@', 14: 'dd/mm/yyyy'})
+xfs = [int(x.get('numFmtId', '0')) for x in st.findall('m:cellXfs/m:xf', ns)]
+fills = [x.get('fillId', '0') for x in st.findall('m:cellXfs/m:xf', ns)]
+for c in ET.fromstring(z.read('xl/worksheets/sheet1.xml')).iter('{%s}c' % ns['m']):
+    v = c.find('m:v', ns); f = c.find('m:f', ns)
+    val = v.text if v is not None else ''
+    if c.get('t') == 's': val = ss[int(val)]
+    s = int(c.get('s', '0'))
+    sys.stdout.write('%s\t%s|%s|%s|%s\n' % (c.get('r'), val, fmts.get(xfs[s], str(xfs[s])), f.text if f is not None else '', fills[s]))
+)PY");
+    QProcess p;
+    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), py, archivo});
+    p.waitForFinished(30000);
+    QMap<QString, QString> out;
+    for (const QString &l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype t = l.indexOf(QLatin1Char('\t'));
+        out.insert(l.left(t), l.mid(t + 1));
+    }
+    return out;
+}
+
+QString Parte(const QString &celda, int i)
+{
+    return celda.section(QLatin1Char('|'), i, i);
+}
+
+class Exportacion : public BaseGrilla {};
+
+TEST_F(Exportacion, WritesHeaderValuesFormatsAndTotals)
+{
+    gConexion->gCnn.Execute(QStringLiteral("UPDATE V_GRILLA SET PRECIO = 0 WHERE ID = 2"));
+    gConexion->gCnn.Execute(QStringLiteral("UPDATE V_GRILLA SET FECHA = '2024-01-03 00:00:00' WHERE ID = 3"));
+    ado::Recordset rs = gConexion->gCnn.Execute(
+        QStringLiteral("SELECT ID, CODIGO, NOMBRE, PRECIO, FECHA, GRUPO, FECHA AS FhUltimoCosto, '    1234' AS COD FROM V_GRILLA WHERE ID <= 3"));
+    OpcionesExportacion o;
+    o.camposTotales = QStringLiteral("PRECIO, GRUPO,PRECIO");
+    long avisos = 0;
+    o.avance = [&](long, long total) {
+        EXPECT_EQ(total, 3);
+        ++avisos;
+        return false;
+    };
+    const QString archivo = home.file(QStringLiteral("libro.xlsx"));
+    const ResultadoExportacion r = EscribirLibroExcel(rs, archivo, o);
+    ASSERT_TRUE(r.escrito) << r.error.toStdString();
+    EXPECT_EQ(r.filas, 3);
+    EXPECT_EQ(avisos, 3);
+    const auto c = Celdas(archivo);
+    ASSERT_FALSE(c.isEmpty());
+    // ID is never exported: the header starts with CODIGO.
+    EXPECT_EQ(Parte(c[QStringLiteral("A1")], 0), QStringLiteral("CODIGO"));
+    EXPECT_EQ(Parte(c[QStringLiteral("F1")], 0), QStringLiteral("FhUltimoCosto"));
+    EXPECT_EQ(Parte(c[QStringLiteral("G1")], 0), QStringLiteral("COD"));
+    // A code that reads as a number keeps its blanks, as text; other texts are trimmed.
+    EXPECT_EQ(c[QStringLiteral("G2")].section(QLatin1Char('|'), 0, 1), QStringLiteral("    1234|@"));
+    EXPECT_EQ(c[QStringLiteral("A2")].section(QLatin1Char('|'), 0, 1), QStringLiteral("C01|"));
+    EXPECT_EQ(c[QStringLiteral("C2")].section(QLatin1Char('|'), 0, 1), QStringLiteral("1.5|#,##0.00"));
+    // A zero is a number too.
+    EXPECT_EQ(c[QStringLiteral("C3")].section(QLatin1Char('|'), 0, 1), QStringLiteral("0|#,##0.00"));
+    // Date and time keep both; midnight is a date; FhUltimoCosto a date.
+    EXPECT_EQ(Parte(c[QStringLiteral("D2")], 1), QStringLiteral("dd/mm/yyyy hh:mm:ss"));
+    EXPECT_NEAR(Parte(c[QStringLiteral("D2")], 0).toDouble(), 45292.4375, 1e-6);
+    EXPECT_EQ(Parte(c[QStringLiteral("D4")], 1), QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(Parte(c[QStringLiteral("F2")], 1), QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(c[QStringLiteral("E2")].section(QLatin1Char('|'), 0, 1), QStringLiteral("1|"));
+    // Row 2 plain, row 3 grey.
+    EXPECT_NE(Parte(c[QStringLiteral("B3")], 3), Parte(c[QStringLiteral("B2")], 3));
+    // Totals under exact names only: " GRUPO" with its blank matches nothing.
+    EXPECT_EQ(Parte(c[QStringLiteral("C5")], 2), QStringLiteral("SUM(C2:C4)"));
+    EXPECT_DOUBLE_EQ(Parte(c[QStringLiteral("C5")], 0).toDouble(), 6.0);
+    EXPECT_FALSE(c.contains(QStringLiteral("E5")));
+}
+
+TEST_F(Exportacion, ColumnLettersGoPastAZ)
+{
+    EXPECT_EQ(LetraColumnaExcel(0), QStringLiteral("A"));
+    EXPECT_EQ(LetraColumnaExcel(25), QStringLiteral("Z"));
+    EXPECT_EQ(LetraColumnaExcel(51), QStringLiteral("AZ"));
+    EXPECT_EQ(LetraColumnaExcel(52), QStringLiteral("BA"));
+    EXPECT_EQ(LetraColumnaExcel(701), QStringLiteral("ZZ"));
+    EXPECT_EQ(LetraColumnaExcel(702), QStringLiteral("AAA"));
+}
+
+TEST_F(Exportacion, CancelKeepsTheRowsWrittenAndAFailedWriteIsReported)
+{
+    const QString archivo = home.file(QStringLiteral("viejo.xlsx"));
+    {
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("viejo");
+    }
+    ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral("SELECT ID, NOMBRE, PRECIO FROM V_GRILLA"));
+    OpcionesExportacion o;
+    o.camposTotales = QStringLiteral("PRECIO");
+    o.avance = [](long fila, long) { return fila > 3; };
+    const ResultadoExportacion r = EscribirLibroExcel(rs, archivo, o);
+    EXPECT_TRUE(r.cancelado);
+    EXPECT_EQ(r.filas, 3);
+    const auto c = Celdas(archivo);
+    EXPECT_TRUE(c.contains(QStringLiteral("A4")));
+    EXPECT_FALSE(c.contains(QStringLiteral("B5"))); // no totals after a cancel
+
+    // A destination in a folder that does not exist: the write fails, told as an error.
+    ado::Recordset otro = gConexion->gCnn.Execute(QStringLiteral("SELECT ID, NOMBRE FROM V_GRILLA"));
+    const ResultadoExportacion mal = EscribirLibroExcel(otro, home.file(QStringLiteral("no/existe/libro.xlsx")), {});
+    EXPECT_FALSE(mal.escrito);
+    EXPECT_FALSE(mal.error.isEmpty());
+
+    ado::Recordset vacio = gConexion->gCnn.Execute(QStringLiteral("SELECT ID FROM V_GRILLA WHERE ID < 0"));
+    EXPECT_TRUE(EscribirLibroExcel(vacio, archivo, {}).sinFilas);
+}
+
+TEST_F(Exportacion, SavesToTheChosenFileAndTellsAFailure)
+{
+    const QString archivo = home.file(QStringLiteral("destino.xlsx"));
+    const ResultadoExportacion r = ExportarExcelPorRS(QStringLiteral("SELECT ID, NOMBRE FROM V_GRILLA"), false, QStringLiteral("Lista"),
+                                                      QString(), archivo, {}, QString());
+    ASSERT_TRUE(r.escrito);
+    const auto c = Celdas(archivo);
+    EXPECT_EQ(Parte(c[QStringLiteral("B1")], 0), QStringLiteral("Lista")); // title in column 2
+    EXPECT_EQ(Parte(c[QStringLiteral("A2")], 0), QStringLiteral("NOMBRE"));
+    script->expectMsgBox(vb::vbOK, QStringLiteral("No se pudo"));
+    EXPECT_FALSE(ExportarExcelPorRS(QStringLiteral("SELECT ID, NOMBRE FROM V_GRILLA"), false, QString(), QString(),
+                                    home.file(QStringLiteral("no/existe.xlsx")), {}, QString())
+                     .escrito);
+}
+
+} // namespace
