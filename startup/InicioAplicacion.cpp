@@ -1,0 +1,403 @@
+#include "startup/InicioAplicacion.h"
+
+#include "data/DB_Dll.h"
+#include "data/ScriptTransaccional.h"
+#include "data/Sesion.h"
+#include "startup/Acceso.h"
+#include "startup/CargaConfiguracion.h"
+#include "startup/Configuracion.h"
+#include "startup/InstallationSettings.h"
+#include "startup/TrataError.h"
+#include "startup/Utilidades.h"
+#include "startup/ValoresInicio.h"
+#include "platform/ui/Interaction.h"
+#include "platform/util/UtilSistema.h"
+#include "platform/util/UtilTexto.h"
+#include "platform/vb/Constants.h"
+#include "platform/vb/Conversion.h"
+#include "platform/vb/ErrorTail.h"
+
+#include <QCoreApplication>
+
+namespace startup {
+
+namespace {
+
+AvisoInicio *&aviso()
+{
+    static AvisoInicio *a = nullptr;
+    return a;
+}
+
+PreparacionConsultas &preparacion()
+{
+    static PreparacionConsultas p;
+    return p;
+}
+
+std::optional<QString> &lineaFijada()
+{
+    static std::optional<QString> l;
+    return l;
+}
+
+QString &archivoAyuda()
+{
+    static QString s;
+    return s;
+}
+
+QString &carpetaVisor()
+{
+    static QString s;
+    return s;
+}
+
+void CierraAviso()
+{
+    if (aviso())
+        aviso()->Cierra();
+}
+
+bool CaracterDeClave(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// Where the key starts as a whole item key, -1 when it is not there.
+qsizetype BuscaClave(const QString &texto, const QString &clave)
+{
+    for (qsizetype p = texto.indexOf(clave, 0, Qt::CaseInsensitive); p >= 0;
+         p = texto.indexOf(clave, p + 1, Qt::CaseInsensitive)) {
+        qsizetype antes = p - 1;
+        while (antes >= 0 && texto.at(antes).isSpace())
+            --antes;
+        const bool inicioItem = antes < 0 || texto.at(antes) == QLatin1Char(';');
+        const qsizetype fin = p + clave.size();
+        const bool claveEntera = fin >= texto.size() || !CaracterDeClave(texto.at(fin));
+        if (inicioItem && claveEntera)
+            return p;
+    }
+    return -1;
+}
+
+// The text after the key: the "=" that follows the key dropped, blanks trimmed.
+QString SinIgual(const QString &crudo)
+{
+    QString v = crudo.trimmed();
+    if (v.startsWith(QLatin1Char('=')))
+        v = v.mid(1).trimmed();
+    return v;
+}
+
+} // namespace
+
+ParametrosSesion LeeParametrosSesion(const QString &Texto)
+{
+    ParametrosSesion r;
+    struct Item {
+        const char *clave;
+        std::optional<QString> ParametrosSesion::*campo;
+    };
+    static const Item items[] = {
+        {"@ParametroAdicional", &ParametrosSesion::ParametroAdicional},
+        {"@Menu", &ParametrosSesion::Menu},
+        {"@Server", &ParametrosSesion::Server},
+        {"@DbName", &ParametrosSesion::DbName},
+        {"@Usuario", &ParametrosSesion::Usuario},
+        {"@UsuarioLogeado", &ParametrosSesion::UsuarioLogeado},
+        {"@Password", &ParametrosSesion::Password},
+        {"@Caja", &ParametrosSesion::Caja},
+    };
+    for (const Item &it : items) {
+        const QString clave = QString::fromLatin1(it.clave);
+        const qsizetype p = BuscaClave(Texto, clave);
+        if (p < 0)
+            continue;
+        const qsizetype inicio = p + clave.size();
+        const qsizetype fin = Texto.indexOf(QLatin1Char(';'), p);
+        if (fin >= 0) {
+            r.*it.campo = SinIgual(Texto.mid(inicio, fin - inicio));
+        } else if (it.campo == &ParametrosSesion::ParametroAdicional) {
+            r.*it.campo = SinIgual(Texto.mid(inicio, clave.size()));
+        } else {
+            r.*it.campo = QString();
+            r.sinCierre << clave;
+        }
+    }
+    return r;
+}
+
+void EstableceAvisoInicio(AvisoInicio *a)
+{
+    aviso() = a;
+}
+
+void EstablecePreparacionConsultas(PreparacionConsultas p)
+{
+    preparacion() = std::move(p);
+}
+
+bool HayPreparacionConsultas()
+{
+    return bool(preparacion().prepara);
+}
+
+QString LineaDeComandos()
+{
+    if (lineaFijada())
+        return *lineaFijada();
+    QStringList args = QCoreApplication::arguments();
+    if (!args.isEmpty())
+        args.removeFirst();
+    return args.join(QLatin1Char(' '));
+}
+
+void EstableceLineaDeComandos(const QString &linea)
+{
+    lineaFijada() = linea;
+}
+
+QString ArchivoAyuda()
+{
+    return archivoAyuda();
+}
+
+QString CarpetaVisorReportes()
+{
+    return carpetaVisor();
+}
+
+void ReiniciaInicio()
+{
+    aviso() = nullptr;
+    preparacion() = {};
+    lineaFijada().reset();
+    archivoAyuda().clear();
+    carpetaVisor().clear();
+}
+
+} // namespace startup
+
+QString NombreServidor(const QString &Servidor)
+{
+    QString s = Servidor;
+    const qsizetype barra = s.indexOf(QLatin1Char('/'));
+    if (barra >= 0)
+        s = s.mid(barra + 1);
+    const qsizetype dosPuntos = s.indexOf(QLatin1Char(':'));
+    if (dosPuntos >= 0)
+        s = s.left(dosPuntos);
+    return s;
+}
+
+void ConectaBaseQV()
+{
+    auto skip = vb::Tail::Skipping(QStringLiteral("ConectaBaseQV"));
+    const InstallationSettings &inst = InstallationSettings::Current();
+    const QString base = inst.statisticsDatabase();
+    skip.step([&] { gTimeOut = 90; });
+    skip.step([&] {
+        if (gConexionQV->gOpenFlag)
+            gConexionQV->gCnn.Close();
+    });
+    skip.step([&] {
+        const DatabaseLogin login = inst.statisticsLogin();
+        gConexionQV->gProveedor = DB_Dll::pSQLOLEDB();
+        gConexionQV->gServidor = gConexion->gServidor;
+        gConexionQV->gDBName = base;
+        gConexionQV->gUsuario = login.user;
+        gConexionQV->gUserPassWord = login.password;
+    });
+    skip.step([&] { gConexionQV->OpenServerADODB(false, 3, QString(), true, false); });
+    if (gConexionQV->gOpenFlag) {
+        skip.step([&] { gConexionQV->gCnn.SetDefaultDatabase(base); });
+        // Out of the 16-bit range the step fails and the 90 stays.
+        skip.step([&] { gTimeOut = short(vb::CInt(vb::Val(CfgQV(QStringLiteral("TimeOut"))))); });
+        skip.step([&] {
+            if (gTimeOut == 0)
+                GrabaCfgQV(QStringLiteral("TimeOut"), QVariant(int(gTimeOut)), QString(), false,
+                           QStringLiteral("BaseDeDatos"), true);
+        });
+    }
+    if (gTimeOut == 0)
+        gTimeOut = 90;
+}
+
+namespace {
+
+using startup::CierraAviso;
+
+enum class FinLogin { Aceptado, Reabrir };
+
+[[noreturn]] void Termina(int codigo)
+{
+    CierraAviso();
+    ui::EndProgram(codigo);
+}
+
+// The login check with its three attempts through the connection dialog.
+// Returns when the user is in, or when the dialog named another database
+// or server (the road then opens the main connection again).
+FinLogin CompruebaLogin()
+{
+    if (ValidaUsuario(gUsuarioLogeado, gPasswordUsuario))
+        return FinLogin::Aceptado;
+    ui::MsgBox(QStringLiteral("El usuario o clave en la base de datos es incorrecto!") + vb::vbCrLf
+                   + QStringLiteral("Intentelo nuevamente"),
+               vb::vbCritical | vb::vbOKOnly, QStringLiteral("Atencion!"));
+    for (int intento = 1; intento <= 3; ++intento) {
+        data::CamposAcceso c;
+        c.TxtDbName = gConexion->gDBName;
+        c.TxtServidor = gConexion->gServidor;
+        c.TxtUserId = gUsuarioLogeado;
+        c.TxtUserPassword = gPasswordUsuario;
+        c.CboPlataformaDB = 0;
+        data::MuestraDialogoAcceso(c);
+        if (!c.Aceptar)
+            Termina(0);
+        // The operator may have corrected the user or the password.
+        gUsuarioLogeado = c.TxtUserId;
+        gPasswordUsuario = c.TxtUserPassword;
+        if (ValidaUsuario(gUsuarioLogeado, gPasswordUsuario)) {
+            if (c.TxtDbName.compare(gConexion->gDBName, Qt::CaseInsensitive) == 0
+                && c.TxtServidor.compare(gConexion->gServidor, Qt::CaseInsensitive) == 0)
+                return FinLogin::Aceptado;
+            gConexion->gDBName = c.TxtDbName;
+            gConexion->gServidor = c.TxtServidor;
+            return FinLogin::Reabrir;
+        }
+        ui::MsgBox(QStringLiteral("Usuario o Clave incorrecta"), vb::vbInformation | vb::vbOKOnly,
+                   QStringLiteral("Atencion"));
+        GrabaAccionComprobante(QString(), QString(), QStringLiteral("0"), true, false, false,
+                               QStringLiteral("Intento de inicio de sesion fallido"), QString(), false);
+    }
+    ui::MsgBox(QStringLiteral("Demasiados intentos para iniciar sesión!") + vb::vbCrLf
+                   + QStringLiteral("Comuniquese con el administrador de sistemas"),
+               vb::vbCritical | vb::vbOKOnly, QStringLiteral("Atencion!"));
+    Termina(1);
+}
+
+} // namespace
+
+void InicioAplicacion(const QString &Parametros, QString &ConnString, long lCursor)
+{
+    using namespace startup;
+    // Every error first closes the notice. An item without its ";" (error 5)
+    // goes on with the next step; any other error is logged and told before
+    // the program ends.
+    auto informe = [](const vb::ErrorVB &e, const QString &rutina) -> int {
+        CierraAviso();
+        if (e.Number() == 5)
+            return vb::vbIgnore;
+        TrataError(e, vb::vbOKOnly | vb::vbCritical, rutina);
+        return 0;
+    };
+    vb::Tail tail(QStringLiteral("InicioAplicacion"), informe);
+    const InstallationSettings &inst = InstallationSettings::Current();
+    const QString carpeta = util::UtilTexto::BarraFinal(inst.programFolder());
+
+    QString texto, servidor, usuario;
+    ParametrosSesion ps;
+    tail.run({
+        [&] {
+            if (aviso()) {
+                aviso()->Abre(QStringLiteral("Conectando Base de Datos"));
+                aviso()->Muestra(QStringLiteral("Iniciando Aplicacion"), data::NombreEjecutable(),
+                                 QStringLiteral("Espere por favor"));
+            }
+        },
+        [&] { archivoAyuda() = carpeta + QStringLiteral("htmlhelp/dazavavuve.chm"); },
+        [&] { gCFondo = 0xFFFFFF; },
+        [&] { texto = Parametros.isEmpty() ? LineaDeComandos() : Parametros; },
+        [&] {
+            const QString seccion = (util::UtilSistema::NombreEquipo().toUpper() + QLatin1Char('|')
+                                     + util::UtilSistema::UsuarioWindows().toUpper())
+                                        .trimmed();
+            gSeccionIni = seccion.left(50);
+        },
+        [&] { ps = LeeParametrosSesion(texto); },
+    });
+    for (const QString &clave : ps.sinCierre)
+        tail.step([&] {
+            throw vb::ErrorVB(5, QStringLiteral("Invalid procedure call or argument (") + clave + QLatin1Char(')'),
+                              QStringLiteral("InicioAplicacion"));
+        });
+    tail.run({
+        [&] {
+            gParametroAdicional = ps.ParametroAdicional.value_or(QString());
+            gMenu = ps.Menu.value_or(QString());
+            usuario = ps.Usuario.value_or(QString());
+            const QString logeado = ps.UsuarioLogeado.value_or(QString());
+            gUsuarioLogeado = logeado.trimmed().isEmpty() ? usuario.trimmed() : logeado;
+            if (ps.Password)
+                gPasswordUsuario = *ps.Password;
+            gCaja = ps.Caja.value_or(QStringLiteral("1"));
+        },
+        [&] {
+            servidor = ps.Server.value_or(QString());
+            if (!servidor.trimmed().isEmpty() && servidor.trimmed().startsWith(QLatin1Char('#'))) {
+                servidor = servidor.trimmed().mid(1);
+                if (ConnString.isEmpty())
+                    ConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + ps.DbName.value_or(QString())
+                        + QStringLiteral(";User Id=") + usuario + QStringLiteral(";Password=")
+                        + ps.Password.value_or(QString()) + QLatin1Char(';');
+            }
+            const DatabaseLogin login = inst.mainLogin();
+            gConexion->gDBName = ps.DbName.value_or(QString());
+            gConexion->gServidor = NombreServidor(servidor);
+            gConexion->gUsuario = login.user;
+            gConexion->gUserPassWord = login.password;
+        },
+    });
+
+    for (;;) {
+        if (!tail)
+            break;
+        const bool pide = servidor.trimmed().isEmpty() || usuario.trimmed().isEmpty();
+        tail.step([&] { gConexion->OpenServerADODB(pide, lCursor, ConnString, true, true); });
+        if (!tail)
+            break;
+        if (!gConexion->gOpenFlag)
+            Termina(1);
+        FinLogin fin = FinLogin::Aceptado;
+        tail.run({
+            [&] { ConectaBaseQV(); },
+            [&] {
+                gConexion->gCnn.SetCommandTimeout(gTimeOut);
+                gConexion->gCnn.SetIsolationLevel(256);
+            },
+        });
+        if (tail && !gConexion->gDBName.isEmpty()) {
+            tail.run({
+                [&] {
+                    gCadenaDSN = QStringLiteral("DSN=") + gConexion->gDBName + QStringLiteral("; UID=")
+                        + gConexion->gUsuario + QStringLiteral("; PWD=") + gConexion->gUserPassWord;
+                },
+                [&] { carpetaVisor() = carpeta; },
+                [&] { gConexion->gCnn.SetDefaultDatabase(gConexion->gDBName); },
+                [&] {
+                    if (!preparacion().prepara)
+                        return;
+                    const QString ruta = preparacion().prepara(gConexion->gConnString);
+                    if (!ExisteArchivo(ruta) && preparacion().creaDefault)
+                        preparacion().creaDefault();
+                },
+                [&] { CargaConfiguracion(carpeta); },
+            });
+        }
+        tail.step([&] { fin = CompruebaLogin(); });
+        if (!tail || fin == FinLogin::Aceptado)
+            break;
+        // Another database or server typed in the dialog: open it.
+        servidor = gConexion->gServidor;
+    }
+    if (tail.left())
+        Termina(1);
+    tail.run({
+        [&] { RegistraAcceso(QString()); },
+        [&] { CierraAviso(); },
+    });
+    if (tail.left())
+        Termina(1);
+}
