@@ -139,8 +139,7 @@ void Corrida::Corre()
         CorreLotes();
     Termina();
     // E2: an unattended run shows nothing.
-    if (fin != Fin::Abandono && registrados_
-        && gParametroAdicional.compare(QLatin1String("Automatica"), Qt::CaseInsensitive) != 0) {
+    if (registrados_ && gParametroAdicional.compare(QLatin1String("Automatica"), Qt::CaseInsensitive) != 0) {
         Aviso(QStringLiteral("Se detectaron errores, consulte el archivo ") + rutaLog_, 0, QStringLiteral("ATENCION"),
               2);
         AbrirDocumento(rutaLog_, true);

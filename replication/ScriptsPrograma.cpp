@@ -6,6 +6,18 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <mutex>
+
+#ifdef QV_SCRIPTS_INCORPORADOS
+// Outside any namespace, as Q_INIT_RESOURCE requires.
+static void RegistraScripts()
+{
+    Q_INIT_RESOURCE(scripts);
+}
+#else
+static void RegistraScripts() {}
+#endif
+
 namespace ScriptsPrograma {
 
 QString Ruta(const QString &nombre)
@@ -15,6 +27,8 @@ QString Ruta(const QString &nombre)
 
 QByteArray Incorporado(const QString &nombre)
 {
+    static std::once_flag una;
+    std::call_once(una, [] { RegistraScripts(); });
     QFile f(QStringLiteral(":/scripts/") + nombre);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
