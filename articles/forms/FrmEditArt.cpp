@@ -1,0 +1,552 @@
+// The article edit form: its controls and their places, the load, the
+// reset and the detail area (fill, clear, browse and edit mode).
+#include "articles/forms/FrmEditArt.h"
+
+#include "articles/GuardarArticulo.h"
+#include "articles/ImagenArticulo.h"
+#include "articles/ImporteLista.h"
+#include "articles/cFormulas.h"
+#include "data/DB_Dll.h"
+#include "data/DialectoSql.h"
+#include "platform/controls/Brixel2021.h"
+#include "platform/controls/VbKeys.h"
+#include "platform/util/UtilControles.h"
+#include "platform/util/UtilDialogo.h"
+#include "platform/util/UtilTexto.h"
+#include "platform/vb/Constants.h"
+#include "platform/vb/Conversion.h"
+#include "platform/vb/ErrorTail.h"
+#include "platform/vb/Format.h"
+#include "startup/Configuracion.h"
+#include "startup/Utilidades.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using util::UtilControles;
+using util::UtilTexto;
+
+FrmEditArt *FrmEditArt::instancia_ = nullptr;
+
+namespace {
+
+// Places and sizes are the form's twips; 15 twips are one pixel.
+void coloca(QWidget *w, int izquierda, int arriba, int ancho, int alto)
+{
+    w->setGeometry(izquierda / 15, arriba / 15, ancho / 15, alto / 15);
+}
+
+QString literal(const QString &t)
+{
+    return data::DialectoSql::LiteralTexto(t);
+}
+
+} // namespace
+
+FrmEditArt &FrmEditArt::Instancia()
+{
+    if (!instancia_)
+        instancia_ = new FrmEditArt();
+    return *instancia_;
+}
+
+bool FrmEditArt::Existe()
+{
+    return instancia_ != nullptr;
+}
+
+FrmEditArt::FrmEditArt() : QDialog(nullptr)
+{
+    setObjectName(QStringLiteral("FrmEditArt"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    ConstruyeControles();
+}
+
+FrmEditArt::~FrmEditArt()
+{
+    if (instancia_ == this)
+        instancia_ = nullptr;
+}
+
+void FrmEditArt::ConstruyeControles()
+{
+    setWindowTitle(QStringLiteral("Actualizacion de Articulos"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(10260 / 15, 5115 / 15);
+
+    Brixel1_ = new ctl::Brixel2021(this);
+    Brixel1_->setObjectName(QStringLiteral("Brixel1"));
+    coloca(Brixel1_, 0, 0, 7080, 780);
+
+    struct Caja {
+        int indice;
+        const char *campo;
+        const char *tag;
+        int largo;
+        const char *etiqueta;
+        int arriba, izquierda, ancho;
+    };
+    // index, DataField, Tag, MaxLength, label, place
+    const Caja cajas[] = {
+        {0, "IdArticulo", "V_ma_articulos", 25, "Código Interno:", 900, 1680, 2400},
+        {1, "descripcion", "", 100, "Descripción:", 1260, 1680, 5400},
+        {2, "PRECIO1", "", 0, "Precio Venta", 2340, 1680, 1335},
+        {3, "CuentaProveedor", "vt_proveedores", 15, nullptr, 2340, 6000, 1080},
+        {4, "IdRubro", "v_ta_rubros", 4, "Rubro:", 1620, 1680, 600},
+        {5, "IdUnidad", "V_ta_unidad", 4, "Unidad Medida:", 1980, 1680, 600},
+        {7, "Impuestos", "", 0, "Impuesto.Int.", 3060, 5040, 1335},
+        {8, "TasaIVA", "", 0, "IVA %:", 3060, 1680, 1335},
+        {9, "Costo", "", 100, "Costo sin iva:", 2700, 1680, 1335},
+        {10, "CantidadPropuesta", "", 0, "Cantidad Propuesta", 2700, 5040, 1335},
+        {19, "RutaImagen", "", 100, nullptr, 2880, 7200, 2955},
+    };
+    txtFields_.assign(20, nullptr);
+    causesValidation_.assign(20, false);
+    for (const Caja &c : cajas) {
+        auto *t = new QLineEdit(this);
+        t->setObjectName(QStringLiteral("txtFields"));
+        util::SetIndex(t, c.indice);
+        util::SetDataField(t, QString::fromLatin1(c.campo));
+        util::SetTag(t, QString::fromLatin1(c.tag));
+        if (c.largo > 0)
+            t->setMaxLength(c.largo);
+        if (c.indice == 19)
+            coloca(t, 7200, 2880, 2955, 285);
+        else
+            coloca(t, c.izquierda, c.arriba, c.ancho, 285);
+        txtFields_[size_t(c.indice)] = t;
+        if (c.etiqueta) {
+            auto *l = new QLabel(QString::fromUtf8(c.etiqueta), this);
+            l->setObjectName(QStringLiteral("Label1"));
+            const int izquierda = c.izquierda == 1680 ? 120 : 3240;
+            coloca(l, izquierda, c.arriba + 30, c.izquierda == 1680 ? 1500 : 1740, 255);
+            etiquetas_.push_back(l);
+        }
+        t->installEventFilter(this);
+    }
+    for (int i : {7, 8, 9})
+        txtFields_[size_t(i)]->setAlignment(Qt::AlignRight);
+    txtFields_[1]->setEnabled(false);
+    txtFields_[7]->setEnabled(false);
+    txtFields_[8]->setEnabled(false);
+    txtFields_[9]->setEnabled(false);
+    txtFields_[9]->setReadOnly(true);
+    txtFields_[3]->setVisible(false);
+    txtFields_[19]->setToolTip(QStringLiteral("Ubicacion de la imagen"));
+
+    lblDesc_[0] = new QLabel(QStringLiteral("..."), this);
+    util::SetDataField(lblDesc_[0], QStringLiteral("IdRubro"));
+    util::SetTag(lblDesc_[0], QStringLiteral("Descripcion"));
+    coloca(lblDesc_[0], 2340, 1650, 4740, 255);
+    lblDesc_[1] = new QLabel(QStringLiteral("..."), this);
+    util::SetDataField(lblDesc_[1], QStringLiteral("IdUnidad"));
+    util::SetTag(lblDesc_[1], QStringLiteral("descripcion"));
+    coloca(lblDesc_[1], 2340, 2010, 4740, 255);
+    for (int i = 0; i < 2; ++i) {
+        lblDesc_[size_t(i)]->setObjectName(QStringLiteral("lblDesc"));
+        util::SetIndex(lblDesc_[size_t(i)], i);
+    }
+
+    auto *lblMoneda = new QLabel(QStringLiteral("Moneda"), this);
+    coloca(lblMoneda, 3240, 2370, 720, 255);
+    CmbMoneda_ = new QComboBox(this);
+    CmbMoneda_->setObjectName(QStringLiteral("CmbMoneda"));
+    CmbMoneda_->setToolTip(QStringLiteral("Imprime equivalencia en la moneda seleccionada"));
+    coloca(CmbMoneda_, 3960, 2340, 3120, 315);
+
+    ChkFields0_ = new QCheckBox(QStringLiteral("Exento de IVA"), this);
+    ChkFields0_->setObjectName(QStringLiteral("ChkFields"));
+    util::SetIndex(ChkFields0_, 0);
+    util::SetDataField(ChkFields0_, QStringLiteral("Exento"));
+    ChkFields0_->setEnabled(false);
+    coloca(ChkFields0_, 1680, 3420, 2400, 285);
+
+    Frame1_ = new QGroupBox(QStringLiteral("Impresion de comanda en Cocina o Barra"), this);
+    coloca(Frame1_, 120, 3780, 6960, 855);
+    const char *destinos[3][2] = {{"Cocina", "C"}, {"Barra", "B"}, {"Barra 2", "R"}};
+    for (int i = 0; i < 3; ++i) {
+        auto *c = new QCheckBox(QString::fromLatin1(destinos[i][0]), Frame1_);
+        c->setObjectName(QStringLiteral("ChkComanda"));
+        util::SetIndex(c, i);
+        util::SetTag(c, QString::fromLatin1(destinos[i][1]));
+        coloca(c, 360 + i * 2160, 360, 1800, 315);
+        ChkComanda_[size_t(i)] = c;
+    }
+
+    Label2_ = new QLabel(QStringLiteral("Imagen"), this);
+    Label2_->setObjectName(QStringLiteral("Label2"));
+    Label2_->setAlignment(Qt::AlignCenter);
+    QFont negrita = Label2_->font();
+    negrita.setBold(true);
+    Label2_->setFont(negrita);
+    Label2_->setAutoFillBackground(true);
+    Label2_->setStyleSheet(QStringLiteral("background-color: #C0FFFF;"));
+    coloca(Label2_, 7200, 0, 3015, 255);
+    PicLogo_ = new QLabel(this);
+    PicLogo_->setObjectName(QStringLiteral("PicLogo"));
+    PicLogo_->setFrameShape(QFrame::Box);
+    coloca(PicLogo_, 7200, 240, 3015, 2535);
+
+    auto boton = [&](QPushButton *&b, const char *nombre, const char *texto, int l, int t, int w) {
+        b = new QPushButton(QString::fromUtf8(texto), this);
+        b->setObjectName(QString::fromLatin1(nombre));
+        coloca(b, l, t, w, 375);
+    };
+    boton(cmdPegar_, "cmdPegar", "PEGAR", 7560, 3240, 2175);
+    boton(CmdBuscar_, "CmdBuscar", "Buscar", 7560, 3720, 1095);
+    boton(CmdAbrir_, "CmdAbrir", "Abrir", 8640, 3720, 1095);
+    CmdAbrir_->setToolTip(QStringLiteral("Abrir URL"));
+    boton(CmdGoogle_, "CmdGoogle", "Buscar en Google", 7560, 4200, 2175);
+    boton(cmdQuitar_, "cmdQuitar", "Borrar", 7560, 4680, 2175);
+
+    // Tab order follows the boxes' indexes.
+    QWidget *anterior = nullptr;
+    for (QLineEdit *t : txtFields_) {
+        if (!t)
+            continue;
+        if (anterior)
+            setTabOrder(anterior, t);
+        anterior = t;
+    }
+
+    // Key preview: every key of the form reaches Form_KeyDown first.
+    for (QWidget *w : findChildren<QWidget *>())
+        if (!qobject_cast<QLineEdit *>(w))
+            w->installEventFilter(this);
+
+    // The one place where events meet their handlers.
+    connect(Brixel1_, &ctl::Brixel2021::Click, this, [this](QString &b) { Brixel1_Click(b); });
+    connect(CmdBuscar_, &QPushButton::clicked, this, [this] { CmdBuscar_Click(); });
+    connect(CmdAbrir_, &QPushButton::clicked, this, [this] { CmdAbrir_Click(); });
+    connect(cmdPegar_, &QPushButton::clicked, this, [this] { cmdPegar_Click(); });
+    connect(CmdGoogle_, &QPushButton::clicked, this, [this] { CmdGoogle_Click(); });
+    connect(cmdQuitar_, &QPushButton::clicked, this, [this] { cmdQuitar_Click(); });
+}
+
+// ---- control access loads the form
+
+void FrmEditArt::Carga()
+{
+    if (cargado_ || cargando_)
+        return;
+    cargando_ = true;
+    Form_Load();
+    cargando_ = false;
+    cargado_ = true;
+}
+
+QLineEdit *FrmEditArt::txtFields(int index)
+{
+    Carga();
+    return index >= 0 && index < int(txtFields_.size()) ? txtFields_[size_t(index)] : nullptr;
+}
+
+const std::vector<QLineEdit *> &FrmEditArt::txtFieldsArray()
+{
+    Carga();
+    return txtFields_;
+}
+
+QCheckBox *FrmEditArt::ChkComanda(int index)
+{
+    Carga();
+    return index >= 0 && index < 3 ? ChkComanda_[size_t(index)] : nullptr;
+}
+
+QCheckBox *FrmEditArt::ChkFields(int index)
+{
+    Carga();
+    return index == 0 ? ChkFields0_ : nullptr;
+}
+
+QComboBox *FrmEditArt::CmbMoneda()
+{
+    Carga();
+    return CmbMoneda_;
+}
+
+QLabel *FrmEditArt::lblDesc(int index)
+{
+    Carga();
+    return index >= 0 && index < 2 ? lblDesc_[size_t(index)] : nullptr;
+}
+
+QLabel *FrmEditArt::PicLogo()
+{
+    Carga();
+    return PicLogo_;
+}
+
+ctl::Brixel2021 *FrmEditArt::Brixel1()
+{
+    Carga();
+    return Brixel1_;
+}
+
+QPushButton *FrmEditArt::Boton(const QString &nombre)
+{
+    Carga();
+    for (QPushButton *b : {cmdPegar_, CmdBuscar_, CmdAbrir_, CmdGoogle_, cmdQuitar_})
+        if (b->objectName().compare(nombre, Qt::CaseInsensitive) == 0)
+            return b;
+    return nullptr;
+}
+
+QImage FrmEditArt::PicLogoImagen() const
+{
+    return PicLogo_->pixmap().toImage();
+}
+
+void FrmEditArt::showEvent(QShowEvent *e)
+{
+    Carga();
+    if (QWidget *dueno = QApplication::activeWindow(); dueno && dueno != this)
+        move(dueno->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    QDialog::showEvent(e);
+}
+
+void FrmEditArt::showModal()
+{
+    Carga();
+    exec();
+}
+
+void FrmEditArt::closeEvent(QCloseEvent *e)
+{
+    // Closing the window unloads the form; it is never cancelled.
+    e->accept();
+    Unload();
+}
+
+void FrmEditArt::Unload()
+{
+    if (descargado_)
+        return;
+    descargado_ = true;
+    RsArticulo = ado::Recordset::Nothing();
+    hide();
+    if (instancia_ == this)
+        instancia_ = nullptr;
+    deleteLater();
+}
+
+QStringList FrmEditArt::NombresClases() const
+{
+    return {NOM_PCLASE1, NOM_PCLASE2, NOM_PCLASE3, NOM_PCLASE4, NOM_PCLASE5, NOM_PCLASE6, NOM_PCLASE7, NOM_PCLASE8};
+}
+
+int FrmEditArt::IndiceCaja(QObject *o) const
+{
+    for (std::size_t i = 0; i < txtFields_.size(); ++i)
+        if (txtFields_[i] == o)
+            return int(i);
+    return -1;
+}
+
+// ---- load and reset
+
+void FrmEditArt::Form_Load()
+{
+    auto skip = vb::Tail::Skipping(QStringLiteral("Form_Load"));
+    skip.step([&] {
+        ConsultaPorCodigo_ = Cfg(QStringLiteral("ConsultaPorCodigo")).trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+    });
+    skip.step([&] { CarpetaImagenes_ = Cfg(QStringLiteral("RutaImagenes")).trimmed(); });
+    skip.step([&] { Brixel1_->setModoBarra(1); });
+    skip.step([&] {
+        CmbMoneda_->clear();
+        ado::Recordset rs;
+        gConexion->AbrirRecordset(QStringLiteral("SELECT * FROM TA_MONEDAS"), rs);
+        if (rs.State() == ado::adStateOpen) {
+            while (!rs.Eof()) {
+                CmbMoneda_->addItem(data::TextoCampo(UtilTexto::ValorCampo(rs.Fields(QStringLiteral("Descripcion")))).trimmed() +
+                                    QString(100, QLatin1Char(' ')) +
+                                    data::TextoCampo(UtilTexto::ValorCampo(rs.Fields(QStringLiteral("Codigo")))).trimmed());
+                rs.MoveNext();
+            }
+        }
+        gConexion->CierraRecordset(rs);
+    });
+    skip.step([&] {
+        if (Cfg(QStringLiteral("RutaImagenes")).trimmed().isEmpty()) {
+            GrabaDfg(QStringLiteral("RutaImagenes"), QString::fromLatin1(Rt_ImgThumbs::kCarpetaPorDefecto), QString(), false,
+                     QStringLiteral("DATOS"), true, 0);
+            CarpetaImagenes_ = Cfg(QStringLiteral("RutaImagenes")).trimmed();
+        }
+    });
+    QString sql;
+    skip.step([&] {
+        QString codigo = pIdArticulo;
+        if (ListaDef.isEmpty()) {
+            sql = QStringLiteral("Select * from v_ma_articulos where idarticulo = ") + literal(UtilTexto::AlinearDerecha(codigo, 25));
+        } else {
+            if (codigo.isEmpty())
+                codigo = txtFields_[0]->text().trimmed();
+            sql = QStringLiteral(
+                      "SELECT V_MA_Precios.IdLista, V_MA_Precios.IdArticulo, V_MA_Precios.DESCRIPCIONARTICULO, "
+                      "V_MA_Precios.IdUnidad, V_TA_Rubros.Descripcion AS Rubro, V_MA_ARTICULOS.IMPUESTOS, "
+                      "V_MA_ARTICULOS.TasaIVA, V_MA_Precios.CUENTAPROVEEDOR, V_MA_ARTICULOS.EXENTO, "
+                      "V_MA_ARTICULOS.TalleDefault, TA_MONEDAS.DESCRIPCION AS Moneda "
+                      "FROM dbo.TA_MONEDAS RIGHT OUTER JOIN dbo.V_MA_ARTICULOS ON TA_MONEDAS.CODIGO = V_MA_ARTICULOS.Moneda "
+                      "RIGHT OUTER JOIN dbo.V_MA_Precios ON V_MA_ARTICULOS.IDARTICULO = V_MA_Precios.IdArticulo "
+                      "LEFT OUTER JOIN dbo.V_TA_Rubros ON V_MA_Precios.RUBRO = V_TA_Rubros.IdRubro "
+                      "WHERE V_MA_Precios.IdArticulo = ") +
+                  literal(UtilTexto::AlinearDerecha(codigo, 25)) + QStringLiteral(" AND V_MA_Precios.IdLista = ") +
+                  literal(UtilTexto::AlinearDerecha(ListaDef, 4));
+        }
+    });
+    skip.step([&] {
+        TablaArticulos = QStringLiteral("V_MA_ARTICULOS");
+        pIdArticulo = UtilTexto::AlinearDerecha(pIdArticulo.trimmed(), 25);
+    });
+    skip.step([&] { gConexion->AbrirRecordset(sql, RsArticulo); });
+    bool hayFila = false;
+    skip.step([&] { hayFila = RsArticulo.State() == ado::adStateOpen && !RsArticulo.Eof(); });
+    if (!hayFila) {
+        skip.step([&] { gConexion->CierraRecordset(RsArticulo); });
+        skip.step([&] {
+            ui::MsgBox(QStringLiteral("Debe seleccionar un articulo"), vb::vbCritical, QStringLiteral("Aviso al operador!!!"));
+        });
+        return;
+    }
+    skip.step([&] { inicializa(); });
+    skip.step([&] { gConexion->CierraRecordset(RsArticulo); });
+}
+
+void FrmEditArt::inicializa()
+{
+    Carga();
+    QString *nombres[] = {&NOM_PCLASE1, &NOM_PCLASE2, &NOM_PCLASE3, &NOM_PCLASE4,
+                          &NOM_PCLASE5, &NOM_PCLASE6, &NOM_PCLASE7, &NOM_PCLASE8};
+    for (int n = 1; n <= 8; ++n) {
+        const QString v = Cfg(QStringLiteral("NOM_PCLASE") + QString::number(n)).trimmed();
+        *nombres[n - 1] = v.isEmpty() ? QStringLiteral("Clase ") + QString::number(n) : v;
+    }
+    for (QCheckBox *c : ChkComanda_)
+        c->setChecked(false);
+    InicializaDetalle();
+    DetalleOn(false);
+}
+
+// ---- detail area
+
+void FrmEditArt::InicializaDetalle()
+{
+    Carga();
+    UtilControles::LimpiarControles(this, 1);
+    PicLogo_->clear();
+    precioMostrado_.clear();
+}
+
+void FrmEditArt::DetalleOn(bool Off)
+{
+    Carga();
+    auto skip = vb::Tail::Skipping(QStringLiteral("DetalleOn"));
+    for (QLineEdit *t : txtFields_)
+        if (t)
+            skip.step([&] { t->setEnabled(Off); });
+    skip.step([&] { txtFields_[0]->setEnabled(!Off); });
+    const std::pair<long, bool> miembros[] = {{1745027082, !Off}, {1745027083, Off}, {1745027084, Off},
+                                              {1745027088, Off},  {1745027089, !Off}};
+    for (const auto &[id, on] : miembros)
+        skip.step([&] { Brixel1_->setHabilitadoPorId(id, on); });
+    skip.step([&] { CmbMoneda_->setEnabled(Off); });
+}
+
+bool FrmEditArt::DatosValidos()
+{
+    Carga();
+    HayError_ = false;
+    for (QLineEdit *t : txtFields_) {
+        if (!t)
+            continue;
+        CampoValida(t);
+        if (HayError_)
+            break;
+    }
+    return !HayError_;
+}
+
+void FrmEditArt::AsignarDatos()
+{
+    Carga();
+    auto skip = vb::Tail::Skipping(QStringLiteral("AsignarDatos"));
+    auto columna = [&](const char *nombre) {
+        return data::TextoCampo(UtilTexto::ValorCampo(RsArticulo.Fields(QString::fromLatin1(nombre))));
+    };
+    skip.step([&] { EsModificacion_ = true; });
+    skip.step([&] { UtilControles::CargarControles(txtFields_, RsArticulo); });
+    skip.step([&] {
+        const QString talle = columna("talledefault");
+        // Every box is cleared first: an article shows its own destinations
+        // only, not those of the one shown before.
+        for (QCheckBox *c : ChkComanda_)
+            c->setChecked(false);
+        for (QCheckBox *c : ChkComanda_)
+            if (DestinoMarcado(talle, util::Tag(c)))
+                c->setChecked(true);
+    });
+    skip.step([&] {
+        const QString carpeta = Rt_ImgThumbs::RutaAbsoluta(CarpetaImagenes_);
+        const QString codigo = Rt_ImgThumbs::NombreCodigo(columna("IdArticulo"));
+        const QString miniaturas = UtilTexto::BarraFinal(carpeta + QStringLiteral("thumbs4"));
+        bool buscarGrande = true;
+        if (!columna("RutaImagen").isEmpty()) {
+            for (const char *ext : {".bmp", ".jpg"}) {
+                const QString ruta = miniaturas + codigo + QString::fromLatin1(ext);
+                if (ExisteArchivoSinComillas(ruta)) {
+                    AsignarFoto(ruta);
+                    buscarGrande = false;
+                    break;
+                }
+            }
+        } else {
+            imglogo_ = QImage();
+        }
+        if (buscarGrande) {
+            const QString g = UtilTexto::BarraFinal(carpeta);
+            for (const char *ext : {".bmp", ".jpg"}) {
+                const QString ruta = g + codigo + QString::fromLatin1(ext);
+                if (ExisteArchivoSinComillas(ruta)) {
+                    AsignarFoto(ruta);
+                    txtFields_[19]->setText(ruta);
+                    break;
+                }
+            }
+        }
+    });
+    vb::Moneda precio;
+    skip.step([&] {
+        PrecioLista calculo;
+        calculo.NoCalculaDescuentos = NoCalculaDescuentos;
+        calculo.gDevolucionProveedor = gDevolucionProveedor;
+        short clase = short(vb::CInt(UtilTexto::TextoANumero(ClasePRdef)));
+        bool tieneIVA = false;
+        vb::Moneda conIVA, precioLista;
+        QString fecha, codArtPro;
+        QString codigo = data::TextoCampo(RsArticulo.Fields(QStringLiteral("IdArticulo")).Value());
+        precio = calculo.ImporteLista(ListaDef, clase, codigo, tieneIVA, conIVA, QStringLiteral("V"),
+                                      UtilTexto::TextoANumero(columna("TasaIVA")), fecha, 0, QStringLiteral("1"), codArtPro,
+                                      precioLista, false, nullptr, false);
+    });
+    skip.step([&] {
+        const int i = UtilControles::IndiceCampo(QStringLiteral("PRECIO1"), txtFields_);
+        txtFields_[size_t(i)]->setText(vb::Format(precio.toDouble()));
+        precioMostrado_ = txtFields_[size_t(i)]->text();
+    });
+    skip.step([&] {
+        const QString moneda = columna("Moneda").trimmed();
+        for (int i = 0; i < CmbMoneda_->count(); ++i)
+            if (CmbMoneda_->itemText(i).right(50).trimmed().compare(moneda, Qt::CaseInsensitive) == 0) {
+                CmbMoneda_->setCurrentIndex(i);
+                break;
+            }
+    });
+}

@@ -1,0 +1,183 @@
+#pragma once
+// The article edit form: one article with its price in one list and price
+// class, its currency, tax data, kitchen/bar destinations and picture.
+//
+// A single default instance (Instancia): setting its public members does
+// not load it; the first access to a control (txt(), Brixel1() ...) or the
+// showing runs Form_Load. Closing it unloads it and releases the instance.
+//
+// The form keeps its window work here; the field rules (ValidacionArticulo),
+// the save (GuardarArticulo) and the related descriptions
+// (DescripcionesRelacionadas) are plain classes the hotel form shares.
+// Sources: FrmEditArt.cpp (layout, load, detail mode), FrmEditArtCampos.cpp
+// (validation and field events), FrmEditArtBarra.cpp (toolbar commands and
+// save glue), FrmEditArtImagen.cpp (picture panel).
+#include "articles/ValidacionArticulo.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ui/Interaction.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class cFormulas;
+struct ArticuloAGuardar;
+namespace ctl { class Brixel2021; }
+namespace util { class UtilDialogo; }
+
+class FrmEditArt : public QDialog, public ui::ModalDialog {
+    Q_OBJECT
+public:
+    // The default instance, created at first use (not loaded).
+    static FrmEditArt &Instancia();
+    static bool Existe();
+    ~FrmEditArt() override;
+
+    // ---- public members
+    QString pIdArticulo;
+    QString ClasePRdef;
+    QString ListaDef;
+    QString NOM_PCLASE1, NOM_PCLASE2, NOM_PCLASE3, NOM_PCLASE4, NOM_PCLASE5, NOM_PCLASE6, NOM_PCLASE7,
+        NOM_PCLASE8;
+    bool pAceptar = false;
+    bool pCancelar = false;
+    bool gDevolucionProveedor = false;
+    bool NoCalculaDescuentos = false;
+
+    // ---- controls (each access loads the form first)
+    // txtFields(i); nullptr for the indexes without a box (6, 11 .. 18).
+    QLineEdit *txtFields(int index);
+    const std::vector<QLineEdit *> &txtFieldsArray();
+    QCheckBox *ChkComanda(int index);
+    QCheckBox *ChkFields(int index);
+    QComboBox *CmbMoneda();
+    QLabel *lblDesc(int index);
+    QLabel *PicLogo();
+    ctl::Brixel2021 *Brixel1();
+    QPushButton *Boton(const QString &nombre); // cmdPegar, CmdBuscar, CmdAbrir, CmdGoogle, cmdQuitar
+    // The picture held by the hidden image imglogo, and its tool tip.
+    const QImage &imglogo() const { return imglogo_; }
+    QString imglogoToolTip() const { return imglogoToolTip_; }
+    // What PicLogo shows (the painted preview).
+    QImage PicLogoImagen() const;
+
+    // ---- public methods
+    bool DatosValidos();
+    void DetalleOn(bool Off);
+    void InicializaDetalle();
+    void AsignarDatos();
+    void ActualizarDatos();
+    void CampoValida(QLineEdit *Texto);
+    void AsignarFoto(const QString &Imagen);
+    void inicializa();
+    void VerRelacion();
+    void Brixel1_Click(QString &Boton);
+    void Brixel1_Click(const QString &Boton)
+    {
+        QString b = Boton;
+        Brixel1_Click(b);
+    }
+
+    // Read-only views of the form state, for the main window and tests.
+    bool EsNuevo() const { return EsNuevo_; }
+    bool EsModificacion() const { return EsModificacion_; }
+    bool EsBaja() const { return EsBaja_; }
+    bool HayError() const { return HayError_; }
+    bool Grabando() const { return Grabando_; }
+    bool Cargado() const { return cargado_; }
+    QString CarpetaImagenes() const { return CarpetaImagenes_; }
+
+    // Unloads the form: the article released, the window hidden and the
+    // default instance dropped (deleted once control returns to the loop).
+    void Unload();
+
+    // ui::ModalDialog
+    QString modalName() const override { return QStringLiteral("FrmEditArt"); }
+    void showModal() override;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    FrmEditArt();
+    void Carga();          // loads at the first access to a control
+    void ConstruyeControles();
+    void Form_Load();
+    void Form_KeyDown(short KeyCode, short Shift);
+    QStringList NombresClases() const;
+    int IndiceCaja(QObject *o) const;
+
+    // field events
+    void txtFields_GotFocus(int Index);
+    void txtFields_LostFocus(int Index);
+    void txtFields_KeyDown(int Index, short KeyCode, short Shift);
+    void txtFields_KeyPress(int Index, int &KeyAscii);
+    void txtFields_Validate(int Index, bool &Cancel);
+    void ValidaCodigo(QLineEdit *Texto, const QString &texto, QString &mensaje);
+    void ConsultarCampo();
+
+    // toolbar and save
+    QString CodigoNuevo();
+    void EnfocaCodigo();
+    void ArmaDatosGuardado(ArticuloAGuardar &a);
+
+    // pictures
+    void CmdBuscar_Click();
+    void CmdAbrir_Click();
+    void cmdPegar_Click();
+    void CmdGoogle_Click();
+    void cmdQuitar_Click();
+    void imglogo_DblClick();
+    void PintaLogo();
+
+    static FrmEditArt *instancia_;
+    bool cargado_ = false;
+    bool cargando_ = false;
+    bool descargado_ = false;
+
+    // state
+    ado::Recordset RsArticulo;
+    QString TablaArticulos;
+    QString CarpetaImagenes_;
+    bool ConsultaPorCodigo_ = false;
+    bool EsNuevo_ = false;
+    bool EsModificacion_ = false;
+    bool EsBaja_ = false;
+    bool HayError_ = false;
+    bool Grabando_ = false;
+    bool Reactivar_ = false; // the suspended article on screen was reactivated
+    QString precioMostrado_; // what AsignarDatos put into the price box
+    QLineEdit *CampoActual = nullptr;
+    int IndiceCampoActual = -1;
+    std::unique_ptr<cFormulas> EvaluadorFormulas;
+    std::unique_ptr<util::UtilDialogo> dialogo_;
+    std::vector<bool> causesValidation_;
+
+    // controls
+    std::vector<QLineEdit *> txtFields_;
+    std::vector<QLabel *> etiquetas_;
+    std::array<QCheckBox *, 3> ChkComanda_{};
+    QCheckBox *ChkFields0_ = nullptr;
+    QGroupBox *Frame1_ = nullptr;
+    QComboBox *CmbMoneda_ = nullptr;
+    std::array<QLabel *, 2> lblDesc_{};
+    QLabel *Label2_ = nullptr;
+    QLabel *PicLogo_ = nullptr;
+    QImage imglogo_;
+    QString imglogoToolTip_;
+    QPushButton *cmdPegar_ = nullptr, *CmdBuscar_ = nullptr, *CmdAbrir_ = nullptr, *CmdGoogle_ = nullptr,
+                *cmdQuitar_ = nullptr;
+    ctl::Brixel2021 *Brixel1_ = nullptr;
+};

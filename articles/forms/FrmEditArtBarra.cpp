@@ -1,0 +1,162 @@
+// The article edit form's toolbar commands and the hand-over of what it
+// shows to the save.
+#include "articles/forms/FrmEditArt.h"
+
+#include "articles/GuardarArticulo.h"
+#include "articles/forms/FrmEditArtVisores.h"
+#include "data/DB_Dll.h"
+#include "platform/controls/Brixel2021.h"
+#include "platform/util/DialogoError.h"
+#include "platform/util/UtilControles.h"
+#include "platform/util/UtilTexto.h"
+#include "platform/vb/Constants.h"
+#include "platform/vb/ErrorTail.h"
+#include "startup/ValoresInicio.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+using util::UtilControles;
+using util::UtilTexto;
+
+void FrmEditArt::EnfocaCodigo()
+{
+    QLineEdit *t = txtFields_[0];
+    if (t->isEnabled() && t->isVisible())
+        t->setFocus(Qt::OtherFocusReason);
+    t->setSelection(0, int(t->text().size()));
+}
+
+QString FrmEditArt::CodigoNuevo()
+{
+    QString condicion = QStringLiteral("  SUBSTRING(IDARTICULO,1,1) = ' '");
+    const QVariant mayor = gConexion->BuscaMaximo(QStringLiteral("v_ma_articulos"), QStringLiteral("idarticulo"),
+                                                  std::nullopt, &condicion);
+    return QString::number(qlonglong(data::Val(data::TextoCampo(mayor))) + 1);
+}
+
+void FrmEditArt::ArmaDatosGuardado(ArticuloAGuardar &a)
+{
+    for (QLineEdit *t : txtFields_)
+        if (t)
+            a.campos.push_back({util::DataField(t), t->text()});
+    std::vector<std::pair<QString, bool>> destinos;
+    for (QCheckBox *c : ChkComanda_)
+        destinos.emplace_back(util::Tag(c), c->checkState() != Qt::Unchecked);
+    a.talleDefault = TextoDestinos(destinos);
+    if (CmbMoneda_->currentIndex() >= 0)
+        a.moneda = CmbMoneda_->currentText().right(50).trimmed();
+    a.listaDef = ListaDef;
+    a.clasePRdef = ClasePRdef;
+    a.esNuevo = EsNuevo_;
+    a.esModificacion = EsModificacion_;
+    a.esBaja = EsBaja_;
+    a.reactivar = Reactivar_;
+    const int precio = UtilControles::IndiceCampo(QStringLiteral("PRECIO1"), txtFields_);
+    a.precioCambiado = EsNuevo_ || precio < 0 || txtFields_[size_t(precio)]->text() != precioMostrado_;
+    a.carpetaImagenes = CarpetaImagenes_;
+    if (RsArticulo.IsNothing())
+        RsArticulo = ado::Recordset();
+    a.rsArticulo = RsArticulo;
+}
+
+void FrmEditArt::ActualizarDatos()
+{
+    Carga();
+    ArticuloAGuardar a;
+    ArmaDatosGuardado(a);
+    GuardarArticulo guardar;
+    HayError_ = guardar.Guardar(a);
+    if (!guardar.CampoConError().isEmpty()) {
+        const int i = UtilControles::IndiceCampo(guardar.CampoConError(), txtFields_);
+        if (QLineEdit *t = UtilControles::Control(txtFields_, i); t && t->isEnabled())
+            t->setFocus(Qt::OtherFocusReason);
+    }
+    if (!HayError_)
+        Reactivar_ = false;
+}
+
+void FrmEditArt::Brixel1_Click(QString &Boton)
+{
+    Carga();
+    pCancelar = false;
+    pAceptar = false;
+    Boton = Boton.toUpper();
+    vb::Tail tail(QStringLiteral("Brixel1_Click"), util::DialogoErrorReport());
+    auto es = [&](const char *w) { return Boton.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; };
+
+    if (es("NUEVO")) {
+        tail.run({[&] { inicializa(); },
+                  [&] {
+                      EsNuevo_ = true;
+                      EsBaja_ = false;
+                      EsModificacion_ = false;
+                      Reactivar_ = false;
+                  },
+                  [&] { txtFields_[0]->setText(CodigoNuevo()); }, [&] { EnfocaCodigo(); }});
+    } else if (es("BORRAR")) {
+        int r = 0;
+        tail.step([&] {
+            r = ui::MsgBox(QStringLiteral("Confirma la baja de este registro?"),
+                           vb::vbYesNo | vb::vbExclamation | vb::vbDefaultButton2, QStringLiteral("Atención!"));
+        });
+        if (r != vb::vbYes)
+            return;
+        tail.run({[&] {
+                      EsNuevo_ = false;
+                      EsBaja_ = true;
+                      EsModificacion_ = false;
+                  },
+                  [&] { ActualizarDatos(); }});
+        if (!tail.left() && !HayError_)
+            tail.run({[&] { inicializa(); }, [&] { EnfocaCodigo(); }});
+    } else if (es("GRABAR")) {
+        Grabando_ = true;
+        // Grabando is cleared however the command ends.
+        struct Fin {
+            bool &g;
+            ~Fin() { g = false; }
+        } fin{Grabando_};
+        bool validos = false;
+        tail.step([&] { validos = DatosValidos(); });
+        if (tail.left() || !validos || HayError_)
+            return;
+        tail.step([&] { ActualizarDatos(); });
+        // A failed save keeps what the form shows; the save told why.
+        if (tail.left() || HayError_)
+            return;
+        tail.run({[&] { inicializa(); }, [&] { EnfocaCodigo(); }, [&] { pAceptar = true; }});
+    } else if (es("PLANILLA")) {
+        tail.step([&] {
+            visores::MostrarConsulta(QStringLiteral("SELECT * FROM vt_pl_articulos"), gConexion->gConnString,
+                                     QStringLiteral("Artículos"), QString());
+        });
+    } else if (es("CONSULTAR")) {
+        tail.step([&] { ConsultarCampo(); });
+    } else if (es("REPORTE")) {
+        tail.step([&] {
+            visores::PedidoReporte p;
+            p.reporte = QStringLiteral("MA_ART5");
+            p.parametros = {QString(), QString()};
+            const QString codigo = UtilTexto::AlinearDerecha(txtFields_[0]->text(), 25);
+            p.formulaSeleccion = QStringLiteral("{V_MA_ARTICULOS.IdArticulo} = '") +
+                                 QString(codigo).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+            p.conexion = gCadenaDSN;
+            p.subreportes = {QStringLiteral("PreciosHistoricos"), QStringLiteral("Saldos"), QStringLiteral("Lista de Precios")};
+            visores::MostrarReporte(p);
+        });
+    } else if (es("CERRAR")) {
+        tail.step([&] { Unload(); });
+        pCancelar = true;
+    } else if (es("CANCELAR")) {
+        int r = 0;
+        tail.step([&] {
+            r = ui::MsgBox(QStringLiteral("¿Realmente desea abandonar la carga de datos?"),
+                           vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, QStringLiteral("Aviso al Operador"));
+        });
+        if (r != vb::vbYes)
+            return;
+        tail.run({[&] { inicializa(); }, [&] { EnfocaCodigo(); }, [&] { Grabando_ = false; }});
+    }
+}

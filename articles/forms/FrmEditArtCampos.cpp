@@ -1,0 +1,311 @@
+// The article edit form's field checks and field events: CampoValida by
+// the box's column, focus, keys, leaving a box, related descriptions and
+// the lookup of the focused field.
+#include "articles/forms/FrmEditArt.h"
+
+#include "articles/DescripcionesRelacionadas.h"
+#include "articles/cFormulas.h"
+#include "data/DB_Dll.h"
+#include "lookup/ExisteArticulo.h"
+#include "lookup/Lib_ClsCons3.h"
+#include "lookup/Def_QConsulta.h"
+#include "platform/controls/Brixel2021.h"
+#include "platform/controls/VbKeys.h"
+#include "platform/util/DialogoError.h"
+#include "platform/util/UtilControles.h"
+#include "platform/util/UtilTexto.h"
+#include "platform/vb/Constants.h"
+#include "platform/vb/ErrorTail.h"
+#include "startup/CargaConfiguracion.h"
+#include "startup/ValoresInicio.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPointer>
+
+using util::UtilControles;
+using util::UtilTexto;
+
+namespace {
+
+QString fondo(long color)
+{
+    // &H00BBGGRR; 0 means cyan.
+    const quint32 c = color == 0 ? 0xFFFF00u : quint32(color);
+    return QStringLiteral("background-color: rgb(%1,%2,%3);").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF);
+}
+
+bool esNotas(const QLineEdit *t)
+{
+    const QString f = util::DataField(t).trimmed();
+    return f.compare(QLatin1String("Observaciones"), Qt::CaseInsensitive) == 0 ||
+           f.compare(QLatin1String("Notas"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void FrmEditArt::CampoValida(QLineEdit *Texto)
+{
+    Carga();
+    HayError_ = false;
+    if (!Texto)
+        return;
+    QString mensaje;
+    // Errors 340 (no such element) and 5 are passed over; any other is
+    // shown, and an answer other than retry or go on ends the check.
+    vb::Tail tail(QString(), [this](const vb::ErrorVB &e, const QString &) {
+        if (e.Number() == 340 || e.Number() == 5)
+            return vb::vbIgnore;
+        const int r = util::DialogoError(e);
+        if (r != vb::vbRetry && r != vb::vbIgnore)
+            HayError_ = true;
+        return r;
+    });
+    QString texto = Texto->text().trimmed();
+    const QString campo = util::DataField(Texto).trimmed();
+    bool seguir = true;
+    tail.step([&] {
+        switch (ValidacionArticulo::Regla(campo, NombresClases())) {
+        case ReglaCampo::Codigo:
+            ValidaCodigo(Texto, texto, mensaje);
+            if (mensaje.isEmpty() && !HayError_ && texto.isEmpty())
+                seguir = false;
+            break;
+        case ReglaCampo::TasaIVA:
+            mensaje = ValidacionArticulo::ValidaTasaIVA(texto, [](float t) { return EsTasaIVA(t); });
+            break;
+        case ReglaCampo::Descripcion:
+            mensaje = ValidacionArticulo::ValidaDescripcion(texto, Grabando_);
+            break;
+        case ReglaCampo::Unidad:
+            mensaje = ValidacionArticulo::ValidaUnidad(texto);
+            if (mensaje.isEmpty())
+                UtilControles::EnfocarControl(
+                    UtilControles::Control(txtFields_, UtilControles::IndiceCampo(QStringLiteral("IdUnidad"), txtFields_)));
+            break;
+        case ReglaCampo::ClasePrecio: {
+            if (!EvaluadorFormulas)
+                EvaluadorFormulas = std::make_unique<cFormulas>();
+            const auto p = ValidacionArticulo::EvaluaPrecio(*EvaluadorFormulas, texto, campo);
+            if (!p.ok)
+                mensaje = p.mensaje;
+            else
+                Texto->setText(p.texto);
+            break;
+        }
+        case ReglaCampo::Ninguna:
+            break;
+        }
+    });
+    if (!mensaje.isEmpty())
+        HayError_ = true;
+    if (tail.left() || !seguir)
+        return;
+    if (!HayError_) {
+        if (!util::Tag(Texto).trimmed().isEmpty() && !Grabando_)
+            tail.step([&] { VerRelacion(); });
+        return;
+    }
+    if (!mensaje.isEmpty()) {
+        ui::MsgBox(mensaje, vb::vbInformation, mensajes::TituloAviso);
+        if (Texto->isEnabled() && Texto->isVisible())
+            Texto->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+// The code box: the typed code reads its article (modify mode) or starts a
+// new one (insert mode).
+void FrmEditArt::ValidaCodigo(QLineEdit *Texto, const QString &texto, QString &mensaje)
+{
+    if (texto.isEmpty()) {
+        if (Grabando_)
+            mensaje = mensajes::FaltaCodigo;
+        return;
+    }
+    QString codigo = texto;
+    if (EsNuevo_ && Grabando_) {
+        ado::Recordset rs;
+        QString c = codigo;
+        if (ExisteArticulo(c, rs, false)) {
+            mensaje = mensajes::CodigoUsado;
+            return;
+        }
+    }
+    if (RsArticulo.IsNothing())
+        RsArticulo = ado::Recordset();
+    if (ExisteArticulo(codigo, RsArticulo, false)) {
+        const bool suspendido = ValidacionArticulo::EstaSuspendido(RsArticulo.Fields(QStringLiteral("suspendido")).Value());
+        // A reactivation already answered holds for the save; a suspended
+        // article not reactivated stops the save at the operator's No.
+        if (suspendido && !(Grabando_ && Reactivar_)) {
+            ui::MsgBox(mensajes::DadoDeBaja, vb::vbInformation, mensajes::TituloDadoDeBaja);
+            const int r = ui::MsgBox(mensajes::DadoDeBaja + vb::vbCrLf + mensajes::PreguntaReactivar,
+                                     vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton1, mensajes::TituloPregunta);
+            if (r == vb::vbNo) {
+                if (Grabando_)
+                    HayError_ = true;
+                return;
+            }
+            Reactivar_ = true;
+        } else if (!suspendido && !Grabando_) {
+            Reactivar_ = false;
+        }
+        EsNuevo_ = false;
+        EsModificacion_ = true;
+        if (!Grabando_)
+            AsignarDatos();
+    } else {
+        if (!Grabando_) {
+            // The detail is cleared; the code typed stays, it names the new article.
+            InicializaDetalle();
+            Texto->setText(texto);
+            Reactivar_ = false;
+        }
+        EsNuevo_ = true;
+        EsModificacion_ = false;
+    }
+    DetalleOn(true);
+}
+
+void FrmEditArt::VerRelacion()
+{
+    Carga();
+    std::vector<EtiquetaRelacion> etiquetas;
+    for (QLabel *l : lblDesc_)
+        etiquetas.push_back({util::DataField(l), util::Tag(l)});
+    std::vector<CajaRelacion> cajas;
+    for (QLineEdit *t : txtFields_)
+        if (t)
+            cajas.push_back({util::DataField(t), util::Tag(t), t->text()});
+    vb::Tail tail(QStringLiteral("VerRelacion"), [](const vb::ErrorVB &e, const QString &r) {
+        return e.Number() == 340 ? vb::vbIgnore : util::DialogoError(e, vb::vbAbortRetryIgnore | vb::vbCritical, r);
+    });
+    std::vector<TextoEtiqueta> textos;
+    tail.step([&] { textos = DescripcionesRelacionadas::Calcula(etiquetas, cajas); });
+    for (const TextoEtiqueta &t : textos) {
+        QLabel *l = lblDesc_[t.etiqueta];
+        l->setText(t.caption);
+        if (t.toolTip)
+            l->setToolTip(*t.toolTip);
+    }
+}
+
+// ---- field events
+
+void FrmEditArt::txtFields_GotFocus(int Index)
+{
+    QLineEdit *t = txtFields_[size_t(Index)];
+    causesValidation_[size_t(Index)] = true;
+    IndiceCampoActual = Index;
+    CampoActual = t;
+    t->setSelection(0, int(t->text().trimmed().size()));
+    t->setStyleSheet(fondo(gCFondo));
+    Brixel1_->setCampoConTabla(!util::Tag(t).trimmed().isEmpty());
+}
+
+void FrmEditArt::txtFields_LostFocus(int Index)
+{
+    txtFields_[size_t(Index)]->setStyleSheet(QStringLiteral("background-color: white;"));
+}
+
+void FrmEditArt::txtFields_KeyDown(int Index, short KeyCode, short)
+{
+    QLineEdit *t = txtFields_[size_t(Index)];
+    if (!t || esNotas(t))
+        return;
+    if (UtilControles::EsTeclaAvance(KeyCode)) {
+        CampoValida(t);
+        if (descargado_)
+            return;
+        causesValidation_[size_t(Index)] = false;
+        if (!HayError_ && Index != UtilControles::IndiceCampo(QStringLiteral("idarticulo"), txtFields_))
+            UtilControles::AvanzarFoco(KeyCode, t);
+    }
+    Brixel1_->setCampoConTabla(!util::Tag(t).trimmed().isEmpty());
+}
+
+void FrmEditArt::txtFields_KeyPress(int Index, int &KeyAscii)
+{
+    QLineEdit *t = txtFields_[size_t(Index)];
+    if (esNotas(t))
+        return;
+    const QString campo = util::DataField(t).trimmed();
+    if (ValidacionArticulo::EsColumnaPrecio(campo) && campo.compare(QLatin1String("PRECIO8"), Qt::CaseInsensitive) != 0) {
+        KeyAscii = ValidacionArticulo::FiltraTeclaPrecio(t->text(), KeyAscii, UtilControles::SeparadorDecimal().at(0));
+    } else {
+        UtilControles::FiltrarTecla(t, KeyAscii);
+    }
+    if (KeyAscii == 13)
+        KeyAscii = 0;
+}
+
+void FrmEditArt::txtFields_Validate(int Index, bool &Cancel)
+{
+    Q_UNUSED(Cancel);
+    QLineEdit *t = txtFields_[size_t(Index)];
+    if (esNotas(t))
+        return;
+    if (causesValidation_[size_t(Index)] && !Grabando_)
+        CampoValida(t);
+    causesValidation_[size_t(Index)] = false;
+}
+
+void FrmEditArt::Form_KeyDown(short KeyCode, short)
+{
+    Brixel1_->ProcesarTecla(KeyCode);
+}
+
+bool FrmEditArt::eventFilter(QObject *o, QEvent *e)
+{
+    if (!cargado_ || descargado_)
+        return QDialog::eventFilter(o, e);
+    const int indice = IndiceCaja(o);
+    switch (e->type()) {
+    case QEvent::KeyPress: {
+        auto *k = static_cast<QKeyEvent *>(e);
+        const short codigo = ctl::vbKeyCode(*k);
+        const short shift = ctl::vbShift(k->modifiers());
+        QPointer<FrmEditArt> vivo(this);
+        Form_KeyDown(codigo, shift);
+        if (!vivo || descargado_)
+            return true;
+        if (indice < 0)
+            return false;
+        txtFields_KeyDown(indice, codigo, shift);
+        if (!vivo || descargado_)
+            return true;
+        int ascii = ctl::vbKeyAscii(*k);
+        if (ascii == 0)
+            return false;
+        const int antes = ascii;
+        txtFields_KeyPress(indice, ascii);
+        if (ascii == antes)
+            return false;
+        if (ascii != 0)
+            txtFields_[size_t(indice)]->insert(QString(QChar(ascii)));
+        return true;
+    }
+    case QEvent::FocusIn:
+        if (indice >= 0)
+            txtFields_GotFocus(indice);
+        break;
+    case QEvent::FocusOut:
+        if (indice >= 0) {
+            const auto razon = static_cast<QFocusEvent *>(e)->reason();
+            if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason) {
+                bool cancel = false;
+                txtFields_Validate(indice, cancel);
+            }
+            if (!descargado_)
+                txtFields_LostFocus(indice);
+        }
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(o, e);
+}

@@ -1,0 +1,449 @@
+// The article edit form, offscreen, on a fixture database with scripted
+// dialogs: opening an article as the main window does, the field checks,
+// the toolbar commands and the save.
+#include "test_frmeditart_base.h"
+
+#include "articles/ImagenArticulo.h"
+#include "articles/forms/FrmEditArt.h"
+#include "articles/forms/FrmEditArtVisores.h"
+#include "lookup/Lib_ClsCons3.h"
+#include "platform/controls/Brixel2021.h"
+#include "platform/util/UtilControles.h"
+#include "platform/util/UtilTexto.h"
+#include "platform/vb/Constants.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QPushButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using util::UtilControles;
+
+namespace {
+
+class FormArticulo : public BaseArticulos {
+protected:
+    void TearDown() override
+    {
+        if (FrmEditArt::Existe())
+            FrmEditArt::Instancia().Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        lookup::EstableceDialogoLista({});
+        gClsCons3.Libera();
+        BaseArticulos::TearDown();
+    }
+
+    // What the main window does to open an article.
+    FrmEditArt &Abrir(const QString &codigo, const QString &lista = QString(), const QString &clase = QString())
+    {
+        FrmEditArt &f = FrmEditArt::Instancia();
+        f.ClasePRdef = clase;
+        f.ListaDef = lista;
+        f.pIdArticulo = codigo;
+        const int i = UtilControles::IndiceCampo(QStringLiteral("IDArticulo"), f.txtFieldsArray());
+        f.txtFields(i)->setText(codigo);
+        f.CampoValida(f.txtFields(i));
+        return f;
+    }
+    static QString Caja(FrmEditArt &f, const char *campo)
+    {
+        const auto &cajas = f.txtFieldsArray();
+        return UtilControles::Control(cajas, UtilControles::IndiceCampo(QString::fromLatin1(campo), cajas))->text();
+    }
+    static QLineEdit *CajaDe(FrmEditArt &f, const char *campo)
+    {
+        const auto &cajas = f.txtFieldsArray();
+        return UtilControles::Control(cajas, UtilControles::IndiceCampo(QString::fromLatin1(campo), cajas));
+    }
+    static double Numero(const QString &t) { return util::UtilTexto::TextoANumero(t); }
+};
+
+TEST_F(FormArticulo, OpensAnArticleOfAListAndClassWithEveryField)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    EXPECT_TRUE(f.EsModificacion());
+    EXPECT_FALSE(f.EsNuevo());
+    EXPECT_EQ(f.pIdArticulo, Cod("101"));
+    EXPECT_EQ(Caja(f, "IdArticulo").trimmed(), QStringLiteral("101"));
+    EXPECT_EQ(Caja(f, "descripcion"), QStringLiteral("Agua mineral 500 ml"));
+    // List row with VAT included, 21 %: 121 is 100 net.
+    EXPECT_DOUBLE_EQ(Numero(Caja(f, "PRECIO1")), 100.0);
+    EXPECT_EQ(Caja(f, "IdRubro").trimmed(), QStringLiteral("7"));
+    EXPECT_EQ(Caja(f, "IdUnidad").trimmed(), QStringLiteral("UD"));
+    EXPECT_DOUBLE_EQ(Numero(Caja(f, "TasaIVA")), 21.0);
+    EXPECT_DOUBLE_EQ(Numero(Caja(f, "Costo")), 60.0);
+    EXPECT_DOUBLE_EQ(Numero(Caja(f, "CantidadPropuesta")), 6.0);
+    EXPECT_TRUE(f.ChkComanda(0)->isChecked());
+    EXPECT_TRUE(f.ChkComanda(1)->isChecked());
+    EXPECT_FALSE(f.ChkComanda(2)->isChecked());
+    EXPECT_EQ(f.CmbMoneda()->currentIndex(), 0);
+    EXPECT_EQ(f.CmbMoneda()->itemText(1), QStringLiteral("Dolares") + QString(100, QLatin1Char(' ')) + QStringLiteral("2"));
+    EXPECT_EQ(f.lblDesc(0)->text(), QStringLiteral("Bebidas"));
+    EXPECT_EQ(f.lblDesc(1)->text(), QStringLiteral("Unidad"));
+    EXPECT_EQ(f.NOM_PCLASE3, QStringLiteral("Clase 3"));
+    // Edit state.
+    EXPECT_FALSE(f.txtFields(0)->isEnabled());
+    EXPECT_TRUE(f.txtFields(8)->isEnabled());
+    EXPECT_TRUE(f.CmbMoneda()->isEnabled());
+    EXPECT_TRUE(f.Brixel1()->HabilitaGrabar());
+    EXPECT_FALSE(f.Brixel1()->HabilitaNuevo());
+
+    // The next article in the same form shows its own destinations only.
+    f.ListaDef.clear();
+    f.txtFields(0)->setText(QStringLiteral("102"));
+    f.CampoValida(f.txtFields(0));
+    EXPECT_FALSE(f.ChkComanda(0)->isChecked());
+    EXPECT_FALSE(f.ChkComanda(1)->isChecked());
+    EXPECT_TRUE(f.ChkComanda(2)->isChecked());
+    EXPECT_EQ(f.CmbMoneda()->currentIndex(), 1);
+    EXPECT_EQ(f.lblDesc(0)->text(), QStringLiteral("Lacteos"));
+}
+
+TEST_F(FormArticulo, WithoutClassTheBoxShowsTheCost)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("104"));
+    EXPECT_DOUBLE_EQ(Numero(Caja(f, "PRECIO1")), 150.0);
+    // "N" ticks nothing.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(f.ChkComanda(i)->isChecked());
+}
+
+TEST_F(FormArticulo, ArticleMissingFromTheListIsToldAndStillOpens)
+{
+    ui::Script script;
+    script.expectMsgBox(vb::vbOK, QStringLiteral("Debe seleccionar un articulo"));
+    // Missing from list 1: the price comes from the master, with its notice.
+    script.expectMsgBox(vb::vbOK, QStringLiteral("lista base"));
+    FrmEditArt &f = Abrir(QStringLiteral("104"), QStringLiteral("1"), QStringLiteral("1"));
+    EXPECT_EQ(script.msgBoxes()[0].title, QStringLiteral("Aviso al operador!!!"));
+    EXPECT_EQ(Caja(f, "descripcion"), QStringLiteral("Queso"));
+    EXPECT_TRUE(f.EsModificacion());
+}
+
+TEST_F(FormArticulo, EachFieldCheckShowsItsMessage)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    struct Caso {
+        const char *campo;
+        const char *texto;
+        QString mensaje;
+    } casos[] = {
+        {"TasaIVA", "150", mensajes::TasaFueraDeRango},
+        {"TasaIVA", "27", mensajes::TasaNoHabilitada},
+        {"IdUnidad", " ", mensajes::FaltaUnidad},
+        {"PRECIO1", "doce", QStringLiteral("El valor del campo PRECIO1 es Incorrecto")},
+    };
+    for (const Caso &c : casos) {
+        ui::Script script;
+        script.expectMsgBox(vb::vbOK, c.mensaje);
+        QLineEdit *t = CajaDe(f, c.campo);
+        t->setText(QString::fromLatin1(c.texto));
+        f.CampoValida(t);
+        EXPECT_TRUE(f.HayError()) << c.campo;
+        ASSERT_EQ(script.msgBoxes().size(), 1u);
+        EXPECT_EQ(script.msgBoxes()[0].prompt, c.mensaje);
+        EXPECT_EQ(script.msgBoxes()[0].title, QStringLiteral("Aviso al operador..."));
+        EXPECT_EQ(script.msgBoxes()[0].icon, vb::vbInformation);
+        EXPECT_EQ(t->text(), QString::fromLatin1(c.texto)) << "the box keeps what was typed";
+    }
+    // Rates enabled by the settings pass.
+    CajaDe(f, "TasaIVA")->setText(QStringLiteral("10,5"));
+    f.CampoValida(CajaDe(f, "TasaIVA"));
+    EXPECT_FALSE(f.HayError());
+    // Outside a save an empty description passes; an empty code does nothing.
+    CajaDe(f, "descripcion")->clear();
+    f.CampoValida(CajaDe(f, "descripcion"));
+    EXPECT_FALSE(f.HayError());
+}
+
+TEST_F(FormArticulo, FormulaTypedInThePriceBoxBecomesItsValue)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    f.show();
+    QLineEdit *precio = CajaDe(f, "PRECIO1");
+    precio->setFocus();
+    precio->clear();
+    QTest::keyClicks(precio, QStringLiteral("(10+2)*3 #"));
+    // The key filter lets the formula through and refuses "#".
+    EXPECT_EQ(precio->text(), QStringLiteral("(10+2)*3 "));
+    QTest::keyClick(precio, Qt::Key_Return);
+    EXPECT_FALSE(f.HayError());
+    EXPECT_DOUBLE_EQ(Numero(precio->text()), 36.0);
+}
+
+TEST_F(FormArticulo, SuspendedArticleOpensOnlyWhenReactivated)
+{
+    {
+        ui::Script script;
+        script.expectMsgBox(vb::vbOK, mensajes::DadoDeBaja).expectMsgBox(vb::vbNo, mensajes::PreguntaReactivar);
+        FrmEditArt &f = Abrir(QStringLiteral("103"));
+        EXPECT_EQ(script.msgBoxes()[1].buttons, vb::vbYesNo);
+        EXPECT_EQ(script.msgBoxes()[1].title, QStringLiteral("Aviso al operador"));
+        EXPECT_TRUE(Caja(f, "descripcion").isEmpty());
+        EXPECT_FALSE(f.EsModificacion());
+        EXPECT_TRUE(f.txtFields(0)->isEnabled());
+    }
+    ui::Script script;
+    // Asked once: the save does not ask again, and the Yes is saved.
+    script.expectMsgBox(vb::vbOK, mensajes::DadoDeBaja).expectMsgBox(vb::vbYes, mensajes::PreguntaReactivar);
+    FrmEditArt &f = FrmEditArt::Instancia();
+    f.txtFields(0)->setText(QStringLiteral("103"));
+    f.CampoValida(f.txtFields(0));
+    EXPECT_EQ(Caja(f, "descripcion"), QStringLiteral("Yogur"));
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    EXPECT_TRUE(f.pAceptar);
+    EXPECT_EQ(Dato("SELECT Suspendido FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("103") + "'").toInt(), 0);
+}
+
+TEST_F(FormArticulo, CodeFieldLookupThroughTheListDialog)
+{
+    struct Lista : lookup::DialogoLista {
+        QString *sql;
+        explicit Lista(QString *s) : sql(s) {}
+        lookup::ResultadoLista Mostrar(const lookup::ParametrosLista &p) override
+        {
+            *sql = p.Sql;
+            lookup::ResultadoLista r;
+            r.ValorDevuelto = QStringLiteral("   8");
+            return r;
+        }
+    };
+    QString sql;
+    lookup::EstableceDialogoLista([&] { return std::make_unique<Lista>(&sql); });
+    FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    f.show();
+    QLineEdit *rubro = CajaDe(f, "IdRubro");
+    rubro->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.Brixel1()->CampoConTabla());
+    f.Brixel1_Click(QStringLiteral("consultar"));
+    EXPECT_TRUE(sql.contains(QStringLiteral("v_ta_rubros"), Qt::CaseInsensitive)) << sql.toStdString();
+    EXPECT_EQ(rubro->text(), QStringLiteral("8"));
+    // Confirmed as with Enter: the related description follows.
+    EXPECT_EQ(f.lblDesc(0)->text(), QStringLiteral("Lacteos"));
+    // An empty code shows the dots; an unknown one an empty description.
+    rubro->setText(QStringLiteral("99"));
+    f.CampoValida(rubro);
+    EXPECT_EQ(f.lblDesc(0)->text(), QString());
+    rubro->clear();
+    f.CampoValida(rubro);
+    EXPECT_EQ(f.lblDesc(0)->text(), QStringLiteral("..."));
+}
+
+TEST_F(FormArticulo, SavingAChangedPriceOfAClass)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("2"));
+    CajaDe(f, "PRECIO1")->setText(QStringLiteral("200"));
+    f.CmbMoneda()->setCurrentIndex(1);
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    EXPECT_FALSE(f.HayError());
+    EXPECT_TRUE(f.pAceptar);
+    EXPECT_FALSE(f.Grabando());
+    EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO2 FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='" + Cod("101") + "'").toDouble(), 200);
+    EXPECT_EQ(Dato("SELECT IDMONEDA FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='" + Cod("101") + "'").toString(),
+              QStringLiteral("   2"));
+    EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO1 FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 121);
+    // Back to the browse state, empty.
+    EXPECT_TRUE(f.txtFields(0)->isEnabled());
+    EXPECT_TRUE(f.txtFields(0)->text().isEmpty());
+    EXPECT_TRUE(f.Brixel1()->HabilitaNuevo());
+}
+
+TEST_F(FormArticulo, SavingUnchangedKeepsTheStoredPrices)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    EXPECT_FALSE(f.HayError());
+    EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO1 FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='" + Cod("101") + "'").toDouble(), 121);
+    EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO1 FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 121);
+}
+
+TEST_F(FormArticulo, NewArticleFromTheNewCommand)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    f.Brixel1_Click(QStringLiteral("nuevo"));
+    EXPECT_TRUE(f.EsNuevo());
+    EXPECT_EQ(f.txtFields(0)->text(), QStringLiteral("105"));
+    f.CampoValida(f.txtFields(0));
+    EXPECT_FALSE(f.txtFields(0)->isEnabled());
+    CajaDe(f, "descripcion")->setText(QStringLiteral("Manteca"));
+    CajaDe(f, "IdUnidad")->setText(QStringLiteral("UD"));
+    CajaDe(f, "PRECIO1")->setText(QStringLiteral("75"));
+    f.ChkComanda(0)->setChecked(true);
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    EXPECT_FALSE(f.HayError());
+    EXPECT_TRUE(f.pAceptar);
+    EXPECT_EQ(Dato("SELECT Descripcion FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("105") + "'").toString(), QStringLiteral("Manteca"));
+    EXPECT_EQ(Dato("SELECT TalleDefault FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("105") + "'").toString(), QStringLiteral("C,"));
+    EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO1 FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='" + Cod("105") + "'").toDouble(), 75);
+    EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM S_TA_EQUIV WHERE IDARTICULO='" + Cod("105") + "'"), 2);
+}
+
+// The database refuses one description.
+class FormArticuloRechazado : public FormArticulo {
+protected:
+    QString FixtureArticulos() const override
+    {
+        return QStringLiteral("CREATE TRIGGER NO_FALLA BEFORE UPDATE ON MA_ARTICULOS WHEN NEW.Descripcion = 'FALLA' "
+                              "BEGIN SELECT RAISE(ABORT, 'rechazado por la base'); END;\n");
+    }
+};
+
+TEST_F(FormArticuloRechazado, FailedSaveKeepsTheFormAndTellsWhy)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("2"));
+    CajaDe(f, "descripcion")->setText(QStringLiteral("FALLA"));
+    CajaDe(f, "PRECIO1")->setText(QStringLiteral("999"));
+    ui::Script script;
+    script.expectMsgBox(vb::vbOK, QStringLiteral("rechazado por la base"));
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    EXPECT_TRUE(f.HayError());
+    EXPECT_FALSE(f.pAceptar);
+    EXPECT_FALSE(f.Grabando());
+    ASSERT_EQ(script.msgBoxes().size(), 1u);
+    EXPECT_EQ(script.msgBoxes()[0].title, QStringLiteral("Aviso al Operador!"));
+    // Nothing changed, the form kept.
+    EXPECT_EQ(Caja(f, "descripcion"), QStringLiteral("FALLA"));
+    EXPECT_FALSE(f.txtFields(0)->isEnabled());
+    EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO2 FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='" + Cod("101") + "'").toDouble(), 150);
+    EXPECT_EQ(Dato("SELECT Descripcion FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toString(),
+              QStringLiteral("Agua mineral 500 ml"));
+}
+
+TEST_F(FormArticulo, SaveRequiresCodeAndDescription)
+{
+    {
+        ui::Script script;
+        script.expectMsgBox(vb::vbOK, QStringLiteral("Debe seleccionar un articulo"))
+            .expectMsgBox(vb::vbOK, mensajes::FaltaCodigo);
+        Abrir(QString());
+        FrmEditArt::Instancia().Brixel1_Click(QStringLiteral("GRABAR"));
+        EXPECT_FALSE(FrmEditArt::Instancia().pAceptar);
+    }
+    FrmEditArt &f = Abrir(QStringLiteral("101"));
+    CajaDe(f, "descripcion")->clear();
+    ui::Script script;
+    script.expectMsgBox(vb::vbOK, mensajes::FaltaDescripcion);
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    EXPECT_FALSE(f.pAceptar);
+    EXPECT_EQ(Dato("SELECT Descripcion FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toString(),
+              QStringLiteral("Agua mineral 500 ml"));
+}
+
+TEST_F(FormArticulo, DeleteAndCancelAskFirst)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("102"));
+    {
+        ui::Script script;
+        script.expectMsgBox(vb::vbNo, QStringLiteral("Confirma la baja de este registro?"))
+            .expectMsgBox(vb::vbNo, QStringLiteral("abandonar la carga"));
+        f.Brixel1_Click(QStringLiteral("BORRAR"));
+        f.Brixel1_Click(QStringLiteral("CANCELAR"));
+        EXPECT_EQ(script.msgBoxes()[0].defaultButton, vb::vbDefaultButton2);
+        EXPECT_EQ(script.msgBoxes()[0].title, QStringLiteral("Atención!"));
+        EXPECT_EQ(Caja(f, "descripcion"), QStringLiteral("Leche entera"));
+        EXPECT_FALSE(f.EsBaja());
+    }
+    {
+        ui::Script script;
+        script.expectMsgBox(vb::vbYes, QStringLiteral("Confirma la baja"));
+        f.Brixel1_Click(QStringLiteral("BORRAR"));
+        EXPECT_EQ(Dato("SELECT Suspendido FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("102") + "'").toInt(), 1);
+        EXPECT_TRUE(f.txtFields(0)->isEnabled());
+        EXPECT_TRUE(Caja(f, "descripcion").isEmpty());
+    }
+    Abrir(QStringLiteral("101"));
+    ui::Script script;
+    script.expectMsgBox(vb::vbYes, QStringLiteral("abandonar la carga"));
+    f.Brixel1_Click(QStringLiteral("CANCELAR"));
+    EXPECT_TRUE(Caja(f, "descripcion").isEmpty());
+    EXPECT_TRUE(f.txtFields(0)->isEnabled());
+}
+
+TEST_F(FormArticulo, SheetReportCloseAndUnknownWords)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("101"));
+    visores::PedidoReporte pedido;
+    auto anterior = visores::EstableceVisorReportes([&](const visores::PedidoReporte &p) { pedido = p; });
+    f.txtFields(0)->setText(QStringLiteral("O'1"));
+    f.Brixel1_Click(QStringLiteral("REPORTE"));
+    visores::EstableceVisorReportes(anterior);
+    EXPECT_EQ(pedido.reporte, QStringLiteral("MA_ART5"));
+    EXPECT_EQ(pedido.formulaSeleccion, QStringLiteral("{V_MA_ARTICULOS.IdArticulo} = '") + QString(22, QLatin1Char(' ')) +
+                                           QStringLiteral("O''1'"));
+    EXPECT_EQ(pedido.subreportes,
+              (QStringList{QStringLiteral("PreciosHistoricos"), QStringLiteral("Saldos"), QStringLiteral("Lista de Precios")}));
+
+    {
+        ui::Script script;
+        script.expectModal(QStringLiteral("VisorGrilla"));
+        f.Brixel1_Click(QStringLiteral("PLANILLA"));
+    }
+    f.pAceptar = true;
+    f.Brixel1_Click(QStringLiteral("OTRA"));
+    EXPECT_FALSE(f.pAceptar);
+
+    f.Brixel1_Click(QStringLiteral("CERRAR"));
+    EXPECT_TRUE(f.pCancelar);
+    EXPECT_FALSE(FrmEditArt::Existe());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(FormArticulo, PicturePanelCommands)
+{
+    const QString carpeta = Rt_ImgThumbs::RutaAbsoluta(QString::fromLatin1(Rt_ImgThumbs::kCarpetaPorDefecto));
+    QDir().mkpath(carpeta);
+    QImage img(600, 300, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(carpeta + QStringLiteral("101.jpg"), "JPEG"));
+
+    // No stored name, a full-size picture in the folder: shown, and its path taken.
+    FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    EXPECT_EQ(Caja(f, "RutaImagen"), carpeta + QStringLiteral("101.jpg"));
+    EXPECT_FALSE(f.imglogo().isNull());
+    EXPECT_FALSE(f.PicLogoImagen().isNull());
+
+    {
+        ui::Script script;
+        script.expectOpenDocument(QStringLiteral("https://www.google.com/search?q=Agua+mineral+500+%26+ml"));
+        CajaDe(f, "descripcion")->setText(QStringLiteral("Agua mineral 500 & ml"));
+        f.Boton(QStringLiteral("CmdGoogle"))->click();
+    }
+    {
+        ui::Script script;
+        script.expectFileDialog(QString(), QStringLiteral("Buscar Archivos"));
+        f.Boton(QStringLiteral("CmdBuscar"))->click();
+        EXPECT_EQ(Caja(f, "RutaImagen"), carpeta + QStringLiteral("101.jpg"));
+    }
+    QApplication::clipboard()->setImage(img);
+    f.Boton(QStringLiteral("cmdPegar"))->click();
+    EXPECT_EQ(Caja(f, "RutaImagen"), Rt_ImgThumbs::RutaPegado(f.CarpetaImagenes(), QStringLiteral("101")));
+    EXPECT_TRUE(QFile::exists(Caja(f, "RutaImagen")));
+
+    f.Boton(QStringLiteral("cmdQuitar"))->click();
+    EXPECT_TRUE(Caja(f, "RutaImagen").isEmpty());
+    EXPECT_TRUE(f.imglogo().isNull());
+    // The save with an empty box removes the picture files.
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    EXPECT_FALSE(QFile::exists(carpeta + QStringLiteral("101.jpg")));
+}
+
+TEST_F(FormArticulo, LayoutScreenshot)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    f.show();
+    QApplication::processEvents();
+    EXPECT_EQ(f.size(), QSize(684, 341));
+    EXPECT_EQ(f.PicLogo()->geometry(), QRect(480, 16, 201, 169));
+    const QString destino = qEnvironmentVariable("QV_SCREENSHOT_DIR", QDir::currentPath());
+    EXPECT_TRUE(f.grab().save(destino + QStringLiteral("/frmeditart.png")));
+}
+
+} // namespace
