@@ -1,0 +1,331 @@
+// The start-up road: the session parameter text, the server name, and the
+// road's endings on fixture databases with the scripted interaction service.
+#include "startup/InicioAplicacion.h"
+#include "startup/ErrorLog.h"
+#include "startup/forms/Dll_Display.h"
+#include "startup/forms/InicioFormularios.h"
+#include "startup/forms/frmAcceso.h"
+#include "tests/startup/BaseInicio.h"
+
+#include "platform/util/UtilTexto.h"
+
+#include <QLineEdit>
+
+namespace {
+
+using startup::LeeParametrosSesion;
+
+TEST(ParametrosSesion, LeeLosItemsDelTexto)
+{
+    struct Caso {
+        const char *texto;
+        // Expected values, "-" for an item that is missing.
+        const char *adicional, *server, *dbname, *usuario, *logeado, *password, *caja;
+        const char *sinCierre; // keys without ";", joined by ","
+    };
+    const Caso casos[] = {
+        // The suite's own layout, with its launch marker and blanks around "=".
+        {" ; @server=SRV1; @dbname=TIENDA; @usuario=ANA; @Password=x=y; @ParametroAdicional=HOTEL; QVKT5 ; "
+         "@UsuarioLogeado = ANA ; @Caja=3;",
+         "HOTEL", "SRV1", "TIENDA", "ANA", "ANA", "x=y", "3", ""},
+        // Keys in any letter case.
+        {"@server=a;@DBNAME=b;@CAJA=7;", "-", "a", "b", "-", "-", "-", "7", ""},
+        // "@Usuario" is not found inside "@UsuarioLogeado".
+        {"@UsuarioLogeado=ANA;", "-", "-", "-", "-", "ANA", "-", "-", ""},
+        // The last item without its ";" stays empty...
+        {"@server=s; @Caja=5", "-", "s", "-", "-", "-", "-", "", "@Caja"},
+        // ...except the additional parameter, taken from the 19 characters after its key.
+        {"@server=s; @ParametroAdicional=HOTEL", "HOTEL", "s", "-", "-", "-", "-", "-", ""},
+        {"@ParametroAdicional=HOTELERIA_Y_RESTAURANTE", "HOTELERIA_Y_RESTAU", "-", "-", "-", "-", "-", "-", ""},
+        // A password holding ";" ends at the first one.
+        {"@Password=ab;cd; @Caja=2;", "-", "-", "-", "-", "-", "ab", "2", ""},
+        // A key written inside another item's value is not an item.
+        {"@Password=x @Caja=9; @Caja=2;", "-", "-", "-", "-", "-", "x @Caja=9", "2", ""},
+        // A longer key is another key; an item with no value is empty, not missing.
+        {"@Servers=X; @Usuario=;", "-", "-", "-", "", "-", "-", "-", ""},
+        {"", "-", "-", "-", "-", "-", "-", "-", ""},
+        {"@Usuario=PEPE; @Password=k", "-", "-", "-", "PEPE", "-", "", "-", "@Password"},
+    };
+    const auto texto = [](const std::optional<QString> &v) { return v ? *v : QStringLiteral("-"); };
+    for (const Caso &c : casos) {
+        const startup::ParametrosSesion p = LeeParametrosSesion(QString::fromUtf8(c.texto));
+        const QString n = QString::fromUtf8(c.texto);
+        EXPECT_EQ(texto(p.ParametroAdicional), QString::fromUtf8(c.adicional)) << n.toStdString();
+        EXPECT_EQ(texto(p.Server), QString::fromUtf8(c.server)) << n.toStdString();
+        EXPECT_EQ(texto(p.DbName), QString::fromUtf8(c.dbname)) << n.toStdString();
+        EXPECT_EQ(texto(p.Usuario), QString::fromUtf8(c.usuario)) << n.toStdString();
+        EXPECT_EQ(texto(p.UsuarioLogeado), QString::fromUtf8(c.logeado)) << n.toStdString();
+        EXPECT_EQ(texto(p.Password), QString::fromUtf8(c.password)) << n.toStdString();
+        EXPECT_EQ(texto(p.Caja), QString::fromUtf8(c.caja)) << n.toStdString();
+        EXPECT_EQ(p.sinCierre.join(QLatin1Char(',')), QString::fromUtf8(c.sinCierre)) << n.toStdString();
+    }
+}
+
+TEST(ParametrosSesion, NombreServidor)
+{
+    const std::pair<const char *, const char *> casos[] = {
+        {"X/SERVER:1433", "SERVER"}, {"SRV", "SRV"},         {"SRV\\INST:1500", "SRV\\INST"},
+        {"a/b/c:1:2", "b/c"},        {"tcp/host", "host"},   {"", ""},
+    };
+    for (const auto &[entrada, salida] : casos)
+        EXPECT_EQ(NombreServidor(QString::fromLatin1(entrada)), QString::fromLatin1(salida)) << entrada;
+}
+
+// The road on PRUEBA with two application users; the windows of the road are
+// the real ones, the boxes and dialogs are scripted.
+class Inicio : public BaseInicio {
+protected:
+    bool AbrirAlEmpezar() const override { return false; }
+    void SetUp() override
+    {
+        BaseInicio::SetUp();
+        startup::ReiniciaInicio();
+        Abre(*gConexion, QStringLiteral("PRUEBA"));
+        Ejecuta(*gConexion, QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, Password) VALUES ('ANA', "
+                                           "'kt412vx', %1)")
+                                .arg(data::DialectoSql::LiteralTexto(util::UtilTexto::CifrarTexto(QStringLiteral("Secreta")))));
+        data::LiberaInstancias();
+        startup::InstalaInicioFormularios();
+        definiciones = home.file(QStringLiteral("data/consultas.tvl"));
+        startup::EstablecePreparacionConsultas({[this](const QString &cs) {
+                                                    cadenaConsultas = cs;
+                                                    return definiciones;
+                                                },
+                                                [this] {
+                                                    ++creadas;
+                                                    QFile f(definiciones);
+                                                    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                                                }});
+    }
+    void TearDown() override
+    {
+        frmAcceso::Descarga();
+        gCartel.CartelCerrar();
+        startup::ReiniciaInicio();
+        BaseInicio::TearDown();
+    }
+
+    static QString Parametros(const char *password, const char *extra = "@Caja=3;")
+    {
+        return QStringLiteral(" ; @server=local; @dbname=PRUEBA; @usuario=ANA; @Password=") + QString::fromUtf8(password)
+            + QStringLiteral("; @ParametroAdicional=; QVKT5 ; @UsuarioLogeado = ANA; ") + QString::fromUtf8(extra);
+    }
+    // Runs the road; true when it ended the program.
+    bool Arranca(const QString &parametros)
+    {
+        QString cs;
+        try {
+            InicioAplicacion(parametros, cs, 3);
+        } catch (const ui::ProgramEnded &) {
+            return true;
+        }
+        return false;
+    }
+    long Cuenta(const QString &sql)
+    {
+        Abre(*gConexion2, QStringLiteral("PRUEBA"));
+        const long n = Valor(*gConexion2, sql).toLongLong();
+        gConexion2->gCnn.Close();
+        return n;
+    }
+    long Intentos()
+    {
+        return Cuenta(QStringLiteral(
+            "SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE SYSTEMUSER = 'Intento de inicio de sesion fallido'"));
+    }
+    long Entradas() { return Cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")); }
+    bool CartelAbierto() const { return gCartel.Ventana() && gCartel.Ventana()->isVisible(); }
+
+    QString definiciones;
+    QString cadenaConsultas;
+    int creadas = 0;
+};
+
+TEST_F(Inicio, UnArranqueCorrectoDejaLaSesionLista)
+{
+    ui::Script s;
+    EXPECT_FALSE(Arranca(Parametros("Secreta")));
+    s.verify();
+    EXPECT_TRUE(s.msgBoxes().empty());
+    EXPECT_TRUE(gConexion->gOpenFlag);
+    EXPECT_EQ(gUsuarioLogeado, QStringLiteral("ANA"));
+    EXPECT_EQ(gCaja, QStringLiteral("3"));
+    EXPECT_EQ(gParametroAdicional, QString());
+    EXPECT_EQ(gConexion->gCnn.IsolationLevel(), 256);
+    EXPECT_EQ(gConexion->gCnn.CommandTimeout(), 90);
+    EXPECT_TRUE(gCadenaDSN.startsWith(QStringLiteral("DSN=PRUEBA; UID="))) << gCadenaDSN.left(20).toStdString();
+    // The lookup service got the main connection's string and its default definitions.
+    EXPECT_EQ(cadenaConsultas, gConexion->gConnString);
+    EXPECT_EQ(creadas, 1);
+    EXPECT_EQ(Entradas(), 1);
+    EXPECT_FALSE(CartelAbierto());
+    EXPECT_TRUE(startup::ArchivoAyuda().endsWith(QStringLiteral("htmlhelp/dazavavuve.chm")));
+    EXPECT_FALSE(gSeccionIni.isEmpty());
+    EXPECT_LE(gSeccionIni.size(), 50);
+    // A second start finds the definitions and keeps them.
+    data::LiberaInstancias();
+    EXPECT_FALSE(Arranca(Parametros("Secreta")));
+    EXPECT_EQ(creadas, 1);
+}
+
+TEST_F(Inicio, ElTiempoDeEsperaSaleDeLaBaseDeEstadisticas)
+{
+    struct Caso {
+        const char *guardado; // nullptr: no row
+        short esperado;
+        const char *queda;    // the row's value afterwards
+    };
+    const Caso casos[] = {{nullptr, 90, "0"}, {"45", 45, "45"}, {"70000", 90, "70000"}, {"0", 90, "0"}};
+    for (const Caso &c : casos) {
+        Abre(*gConexion2, QStringLiteral("RX_BALDOSINERAS"));
+        Ejecuta(*gConexion2, QStringLiteral("DELETE FROM TA_CONFIGURACION"));
+        if (c.guardado)
+            Ejecuta(*gConexion2, QStringLiteral("INSERT INTO TA_CONFIGURACION (Clave, Valor, Grupo) VALUES ('TIMEOUT', "
+                                                "'%1', 'BaseDeDatos')")
+                                     .arg(QString::fromLatin1(c.guardado)));
+        gConexion2->gCnn.Close();
+        data::LiberaInstancias();
+        EXPECT_FALSE(Arranca(Parametros("Secreta")));
+        EXPECT_EQ(gTimeOut, c.esperado) << (c.guardado ? c.guardado : "none");
+        EXPECT_EQ(gConexion->gCnn.CommandTimeout(), c.esperado);
+        EXPECT_EQ(Valor(*gConexionQV, QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'TIMEOUT'"))
+                      .toString()
+                      .trimmed(),
+                  QString::fromLatin1(c.queda));
+    }
+}
+
+TEST_F(Inicio, SinBaseDeEstadisticasSigueConNoventaSegundos)
+{
+    QFile::remove(ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("RX_BALDOSINERAS")));
+    ui::Script s;
+    EXPECT_FALSE(Arranca(Parametros("Secreta")));
+    s.verify();
+    EXPECT_TRUE(s.msgBoxes().empty());
+    EXPECT_FALSE(gConexionQV->gOpenFlag);
+    EXPECT_EQ(gTimeOut, 90);
+    EXPECT_EQ(Entradas(), 1);
+}
+
+TEST_F(Inicio, SinConexionTerminaElPrograma)
+{
+    ui::Script s;
+    s.expectMsgBox(vb::vbNo, QStringLiteral("Desea Intentarlo Nuevamente"));
+    const QString p = Parametros("Secreta").replace(QStringLiteral("PRUEBA"), QStringLiteral("NOEXISTE"));
+    EXPECT_TRUE(Arranca(p));
+    s.verify();
+    EXPECT_FALSE(CartelAbierto());
+    // The password of the command line is not in any box.
+    for (const auto &m : s.msgBoxes())
+        EXPECT_FALSE(m.prompt.contains(QStringLiteral("Secreta")));
+}
+
+TEST_F(Inicio, SinServidorNiUsuarioPideLaConexionYCancelarTermina)
+{
+    ui::Script s;
+    s.expectModal(QStringLiteral("frmAcceso"), [](ui::ModalDialog &d) { static_cast<frmAcceso &>(d).bcCancelar_Click(); });
+    startup::EstableceLineaDeComandos(QString());
+    EXPECT_TRUE(Arranca(QString()));
+    s.verify();
+    EXPECT_EQ(Entradas(), 0);
+}
+
+TEST_F(Inicio, TresIntentosFallidosDejanSusFilasYTerminan)
+{
+    ui::Script s;
+    s.expectMsgBox(vb::vbOK, QStringLiteral("El usuario o clave en la base de datos es incorrecto!\r\nIntentelo nuevamente"));
+    for (int i = 0; i < 3; ++i) {
+        s.expectModal(QStringLiteral("frmAcceso"), [](ui::ModalDialog &d) {
+            auto &f = static_cast<frmAcceso &>(d);
+            EXPECT_EQ(f.TxtDbName->text(), QStringLiteral("PRUEBA"));
+            EXPECT_EQ(f.TxtUserId->text(), QStringLiteral("ANA"));
+            f.bcAceptar_Click();
+        });
+        s.expectMsgBox(vb::vbOK, QStringLiteral("Usuario o Clave incorrecta"));
+    }
+    s.expectMsgBox(vb::vbOK, QStringLiteral("Demasiados intentos para iniciar sesión!\r\nComuniquese con el administrador"));
+    EXPECT_TRUE(Arranca(Parametros("mala")));
+    s.verify();
+    const auto cajas = s.msgBoxes();
+    ASSERT_EQ(cajas.size(), 5u);
+    EXPECT_EQ(cajas[0].title, QStringLiteral("Atencion!"));
+    EXPECT_EQ(cajas[0].icon, vb::vbCritical);
+    EXPECT_EQ(cajas[1].title, QStringLiteral("Atencion"));
+    EXPECT_EQ(cajas[1].icon, vb::vbInformation);
+    EXPECT_EQ(cajas[4].icon, vb::vbCritical);
+    EXPECT_EQ(Intentos(), 3);
+    EXPECT_EQ(Entradas(), 0);
+}
+
+TEST_F(Inicio, LaClaveCorregidaEnElDialogoEntra)
+{
+    ui::Script s;
+    s.expectMsgBox(vb::vbOK, QStringLiteral("incorrecto"));
+    s.expectModal(QStringLiteral("frmAcceso"), [](ui::ModalDialog &d) {
+        auto &f = static_cast<frmAcceso &>(d);
+        f.TxtUserPassword->setText(QStringLiteral("secreta"));
+        f.bcAceptar_Click();
+    });
+    EXPECT_FALSE(Arranca(Parametros("mala")));
+    s.verify();
+    EXPECT_EQ(gPasswordUsuario, QStringLiteral("secreta"));
+    EXPECT_EQ(Intentos(), 0);
+    EXPECT_EQ(Entradas(), 1);
+}
+
+TEST_F(Inicio, OtraBaseEnElDialogoAbreEsaBase)
+{
+    CreaBase(QStringLiteral("OTRA"), ado::EmbeddedKind::Main, QString());
+    Abre(*gConexion2, QStringLiteral("OTRA"));
+    Ejecuta(*gConexion2, QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, Password) VALUES ('ANA', 'kt412vx', '')"));
+    gConexion2->gCnn.Close();
+    ui::Script s;
+    s.expectMsgBox(vb::vbOK, QStringLiteral("incorrecto"));
+    s.expectModal(QStringLiteral("frmAcceso"), [](ui::ModalDialog &d) {
+        auto &f = static_cast<frmAcceso &>(d);
+        f.TxtUserPassword->setText(QStringLiteral("Secreta"));
+        f.TxtDbName->setText(QStringLiteral("OTRA"));
+        f.bcAceptar_Click();
+    });
+    // On OTRA the password "Secreta" is wrong again: the attempts start afresh.
+    s.expectMsgBox(vb::vbOK, QStringLiteral("incorrecto"));
+    s.expectModal(QStringLiteral("frmAcceso"), [](ui::ModalDialog &d) {
+        auto &f = static_cast<frmAcceso &>(d);
+        EXPECT_EQ(f.TxtDbName->text(), QStringLiteral("OTRA"));
+        f.TxtUserPassword->setText(QString());
+        f.bcAceptar_Click();
+    });
+    EXPECT_FALSE(Arranca(Parametros("mala")));
+    s.verify();
+    EXPECT_EQ(gConexion->gDBName, QStringLiteral("OTRA"));
+    EXPECT_EQ(Valor(*gConexion, QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")).toInt(), 1);
+    EXPECT_EQ(Entradas(), 0); // none on PRUEBA
+}
+
+TEST_F(Inicio, UltimoItemSinPuntoYComaQuedaVacioYSigue)
+{
+    ui::Script s;
+    EXPECT_FALSE(Arranca(Parametros("Secreta", "@Caja=5")));
+    s.verify();
+    EXPECT_EQ(gCaja, QString());
+    EXPECT_FALSE(CartelAbierto());
+    EXPECT_EQ(Entradas(), 1);
+}
+
+TEST_F(Inicio, UnErrorInesperadoSeAnotaYSeAvisaAntesDeTerminar)
+{
+    startup::EstablecePreparacionConsultas(
+        {[this](const QString &) { return definiciones; },
+         [] { throw vb::ErrorVB(75, QStringLiteral("Path/File access error"), QStringLiteral("MaestroArticulos")); }});
+    ui::Script s;
+    s.expectMsgBox(vb::vbOK, QStringLiteral("Path/File access error"), vb::vbOKOnly);
+    EXPECT_TRUE(Arranca(Parametros("Secreta")));
+    s.verify();
+    EXPECT_FALSE(CartelAbierto());
+    const QByteArray log = Lee(RutaLogTrataError());
+    EXPECT_TRUE(log.contains("InicioAplicacion")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Path/File access error"));
+    EXPECT_EQ(Entradas(), 0);
+}
+
+} // namespace
