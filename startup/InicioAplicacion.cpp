@@ -150,7 +150,12 @@ QString LineaDeComandos()
     QStringList args = QCoreApplication::arguments();
     if (!args.isEmpty())
         args.removeFirst();
-    return args.join(QLatin1Char(' '));
+    // The program's own switches ("--demo") are not part of the suite's text.
+    QStringList suite;
+    for (const QString &a : args)
+        if (!a.startsWith(QLatin1String("--")))
+            suite << a;
+    return suite.join(QLatin1Char(' '));
 }
 
 void EstableceLineaDeComandos(const QString &linea)

@@ -64,7 +64,8 @@ void EstablecePreparacionConsultas(PreparacionConsultas p);
 bool HayPreparacionConsultas();
 
 // The process's command line as the suite passes it: the program's
-// arguments joined with blanks (settable by the program's entry and tests).
+// arguments joined with blanks, leaving out the program's own "--" switches
+// (settable by the program's entry and tests).
 QString LineaDeComandos();
 void EstableceLineaDeComandos(const QString &linea);
 

@@ -1,0 +1,109 @@
+// The start-up road on the demo databases (connections, statistics
+// time-out, settings load, login and entry row) and a per-user layout saved
+// and restored. QV_BENCH_ARTICLES sets the demo size (2,000 by default).
+#include "data/DB_Dll.h"
+#include "data/Sesion.h"
+#include "platform/ado/EmbeddedDatabase.h"
+#include "platform/ado/EngineFactory.h"
+#include "platform/util/Cipher.h"
+#include "platform/util/UtilControles.h"
+#include "startup/InicioAplicacion.h"
+#include "startup/InstallationSettings.h"
+#include "startup/ValoresInicio.h"
+#include "startup/forms/ConfigFormWidgets.h"
+#include "startup/forms/InicioFormularios.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString kParametros = QStringLiteral(" ; @server=local; @dbname=TIENDA; @usuario=ADMIN; @Password=demo; "
+                                           "@ParametroAdicional=; QVKT5 ; @UsuarioLogeado = ADMIN; @Caja=1;");
+
+struct Demo {
+    QTemporaryDir dir;
+    Demo()
+    {
+        qputenv("QV_DATA_DIR", dir.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("QV_PROGRAM_DIR", dir.filePath(QStringLiteral("program")).toUtf8());
+        qputenv("QV_TEMP_DIR", dir.path().toUtf8());
+        qputenv("QV_SETTINGS_FILE", dir.filePath(QStringLiteral("instalacion.ini")).toUtf8());
+        InstallationSettings &inst = InstallationSettings::Reload();
+        ado::EngineSettings s;
+        s.kind = ado::EngineSettings::Kind::Sqlite;
+        s.sqliteDataDir = inst.dataFolder();
+        ado::SetEngineSettings(s);
+        ado::DemoOptions o;
+        o.articleCount = qEnvironmentVariableIsSet("QV_BENCH_ARTICLES") ? qEnvironmentVariableIntValue("QV_BENCH_ARTICLES")
+                                                                          : ado::kDemoArticleCount;
+        o.programDir = inst.programFolder();
+        o.encipher = [](const QString &plain) { return util::EncryptText(plain); };
+        ado::CreateDemoDatabases(inst.dataFolder(), o);
+        startup::InstalaInicioFormularios();
+    }
+};
+
+Demo &demo()
+{
+    static Demo d;
+    return d;
+}
+
+void Arranque(benchmark::State &state)
+{
+    demo();
+    for (auto _ : state) {
+        state.PauseTiming();
+        data::LiberaInstancias();
+        state.ResumeTiming();
+        QString cs;
+        InicioAplicacion(kParametros, cs, 3);
+        benchmark::DoNotOptimize(gConexion->gOpenFlag);
+    }
+}
+BENCHMARK(Arranque)->Unit(benchmark::kMillisecond);
+
+// A form of 40 text boxes and 20 check boxes: one save (one transaction) and
+// one load.
+void Disposicion(benchmark::State &state)
+{
+    demo();
+    if (!gConexion->gOpenFlag) {
+        QString cs;
+        InicioAplicacion(kParametros, cs, 3);
+    }
+    QWidget form;
+    form.setObjectName(QStringLiteral("FrmBench"));
+    for (int i = 0; i < 40; ++i) {
+        auto *t = new QLineEdit(QStringLiteral("valor %1").arg(i), &form);
+        t->setObjectName(QStringLiteral("txtCampo%1").arg(i));
+        util::SetDataField(t, QStringLiteral("Campo%1").arg(i));
+    }
+    for (int i = 0; i < 20; ++i) {
+        auto *c = new QCheckBox(&form);
+        c->setObjectName(QStringLiteral("chkOpcion"));
+        util::SetIndex(c, i);
+    }
+    for (auto _ : state) {
+        GrabaConfigForm(&form);
+        CargaConfigForm(&form);
+    }
+}
+BENCHMARK(Disposicion)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
