@@ -721,6 +721,11 @@ private:
         }
         if (first == "DELETE" && second >= 0 && !part[second].isWord(QLatin1StringView("FROM")))
             part.insert(part.begin() + 1, leafOf(T::Word, " FROM"));
+        // SQLite has no TRUNCATE: an unconditional DELETE empties the table alike.
+        if (first == "TRUNCATE" && secondWord == "TABLE") {
+            part[0].tok.text = QStringLiteral("DELETE");
+            part[second].tok.text = QStringLiteral("FROM");
+        }
         if (first == "CREATE" || first == "DROP" || first == "ALTER")
             d.changesSchema = true;
         if (first == "ALTER" && secondWord == "TABLE")

@@ -114,6 +114,7 @@ TEST(SqlServerDialect, RewritesStatementsAsSQLiteNeedsThem)
          "SELECT * FROM T WHERE FECHA = '2023-12-31 10:30:00' OR F2 <= '2024-02-01 00:00:00' OR S = '31/12/23'"},
         // statement forms
         {"delete s_ta_equiv where idarticulo = 'x'", "delete FROM s_ta_equiv where idarticulo = 'x'"},
+        {"TRUNCATE TABLE dbo.MA_CUENTAS_SALDOS_HIST", "DELETE FROM MA_CUENTAS_SALDOS_HIST"},
         {"ALTER TABLE dbo.T ADD C varchar(10)  Not Null  CONSTRAINT DF_T_C DEFAULT ('a')",
          "ALTER TABLE T ADD C varchar(10) COLLATE SQLSRV  Not Null  CONSTRAINT DF_T_C DEFAULT ('a')"},
         {"SELECT name FROM sys.objects WHERE type = 'U'", "SELECT name FROM QV_SYSOBJECTS WHERE type = 'U'"},
