@@ -1,56 +1,57 @@
 // The program's entry: builds the application object, finds the
 // installation (folders, engine, logins), creates the embedded demo
-// database on the first run of the demo and opens the first window.
-#include "platform/ado/Connection.h"
+// database on the first run of the demo, hands the windows of the layers
+// below their services and opens the main window, whose load runs the
+// start-up road.
+#include "articles/forms/FrmEditArticulos.h"
+#include "lookup/Lib_ClsCons3.h"
+#include "lookup/MascarasConsulta.h"
+#include "lookup/forms/Lib_FrmCons3.h"
 #include "platform/ado/EmbeddedDatabase.h"
-#include "platform/ado/Recordset.h"
-#include "platform/controls/FlexGrid.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/util/Cipher.h"
-#include "platform/util/DialogoError.h"
-#include "platform/vb/ErrorTail.h"
+#include "platform/util/UtilTexto.h"
+#include "replication/ControlBase.h"
+#include "replication/ScriptsPrograma.h"
+#include "replication/forms/FormulariosScript.h"
+#include "startup/InicioAplicacion.h"
 #include "startup/InstallationSettings.h"
+#include "startup/forms/InicioFormularios.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QStatusBar>
-
-#include <algorithm>
+#include <QFileInfo>
+#include <QStringList>
 
 namespace {
 
 const QString kTitle = QStringLiteral("Actualizacion de Articulos");
+const QString kDemo = QStringLiteral("--demo");
 
-bool HasArgument(int argc, char **argv, const char *flag)
+// The lookup service as the road prepares it: the main connection's string,
+// the query definitions on, their file where the lookups read it.
+void PreparaConsultas()
 {
-    for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], flag) == 0)
-            return true;
-    return false;
+    if (startup::HayPreparacionConsultas())
+        return;
+    startup::EstablecePreparacionConsultas(
+        {[](const QString &connString) {
+             Lib_ClsCons3 &s = *gClsCons3;
+             s.gConnString = connString;
+             s.gUsarMascarasConsultas = true;
+             s.gRutaMascaraConsultas = util::UtilTexto::BarraFinal(InstallationSettings::Current().dataFolder()) +
+                                       QStringLiteral("consultas.tvl");
+             return s.gRutaMascaraConsultas;
+         },
+         [] { CreaConsultasDefault(); }});
 }
 
-// The article list of the demo's main database, read through the
-// data-access layer as the program reads it.
-void FillArticles(ctl::FlexGrid &grid, QStatusBar &bar)
+// The main window's view scripts: the installed file when there is one,
+// else the program's own copy written beside it first.
+void EjecutaScriptPrograma(const QString &ruta)
 {
-    ado::Connection cn;
-    cn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=local;Database =%1;")
-                .arg(QString::fromLatin1(ado::kDemoMainDatabase)));
-    ado::Recordset rs = cn.Execute(QStringLiteral(
-        "SELECT TOP 2000 a.IdArticulo, a.Descripcion, a.IdUnidad, a.IdRubro, a.PRECIO1 "
-        "FROM V_MA_ARTICULOS a with(nolock) ORDER BY a.IdArticulo"));
-    grid.setDataSource(rs);
-    // Room for each column's longest text.
-    for (int c = 0; c < grid.Cols(); ++c) {
-        int widest = 0;
-        for (int r = 0; r < grid.Rows(); ++r)
-            widest = std::max(widest, grid.TextWidth(grid.TextMatrix(r, c)));
-        grid.setColWidth(c, widest + 240);
-    }
-    bar.showMessage(QStringLiteral("%1 articulos").arg(rs.RecordCount()));
-    rs.Close();
-    cn.Close();
+    ScriptsPrograma::Asegura(QFileInfo(ruta).fileName());
+    Ejecutar(ruta, nullptr, QString(), true, false);
 }
 
 } // namespace
@@ -66,12 +67,17 @@ int main(int argc, char **argv)
     if (!inst.problem().isEmpty())
         ui::MsgBox(inst.problem(), 16, kTitle);
 
-    if (HasArgument(argc, argv, "--demo")) {
-        ado::DemoOptions demo;
-        demo.programDir = inst.programFolder();
-        demo.encipher = [](const QString &plain) { return util::EncryptText(plain); };
+    // The suite passes its parameter text as the program's arguments.
+    QStringList argumentos = QCoreApplication::arguments().mid(1);
+    const bool demo = argumentos.removeAll(kDemo) > 0;
+    startup::EstableceLineaDeComandos(argumentos.join(QLatin1Char(' ')));
+
+    if (demo) {
+        ado::DemoOptions opciones;
+        opciones.programDir = inst.programFolder();
+        opciones.encipher = [](const QString &plain) { return util::EncryptText(plain); };
         try {
-            ado::EnsureDemoDatabases(inst.dataFolder(), demo);
+            ado::EnsureDemoDatabases(inst.dataFolder(), opciones);
         } catch (const std::exception &e) {
             ui::MsgBox(QStringLiteral("No se pudo crear la base de datos de demostracion: %1")
                            .arg(QString::fromUtf8(e.what())),
@@ -80,13 +86,13 @@ int main(int argc, char **argv)
         }
     }
 
-    QMainWindow w;
-    w.setWindowTitle(kTitle);
-    auto *grid = new ctl::FlexGrid(&w);
-    w.setCentralWidget(grid);
-    w.resize(10965 / 15, 6360 / 15);
-    vb::Tail tail(QStringLiteral("main"), util::DialogoErrorReport());
-    tail.step([&] { FillArticles(*grid, *w.statusBar()); });
+    startup::InstalaInicioFormularios();
+    lookup::InstalaDialogosConsulta();
+    InstalaFormulariosScript();
+    PreparaConsultas();
+    FrmEditArticulos::EstableceEjecutorScript(EjecutaScriptPrograma);
+
+    FrmEditArticulos &w = FrmEditArticulos::Instancia();
     w.showMaximized();
     return app.exec();
 }

@@ -1,0 +1,346 @@
+#include "articles/forms/FrmEditArticulos.h"
+
+#include "articles/MainWindowDatos.h"
+#include "data/DB_Dll.h"
+#include "data/Sesion.h"
+#include "grid/forms/QvDbGrid.h"
+#include "platform/ado/Recordset.h"
+#include "platform/controls/FlexGrid.h"
+#include "platform/controls/StatusBar.h"
+#include "platform/util/DialogoError.h"
+#include "platform/util/UtilTexto.h"
+#include "platform/vb/ErrorTail.h"
+#include "startup/Configuracion.h"
+#include "startup/InicioAplicacion.h"
+#include "startup/InstallationSettings.h"
+#include "startup/forms/BarraEstado.h"
+#include "startup/forms/Dll_Display.h"
+#include "startup/forms/SkinFramework.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+FrmEditArticulos *FrmEditArticulos::instancia_ = nullptr;
+
+namespace {
+
+constexpr int kTwip = 15;
+
+FrmEditArticulos::EjecutorScript &Ejecutor()
+{
+    static FrmEditArticulos::EjecutorScript f;
+    return f;
+}
+
+void Coloca(QWidget *w, int x, int y, int ancho, int alto)
+{
+    w->setGeometry(x / kTwip, y / kTwip, ancho / kTwip, alto / kTwip);
+}
+
+} // namespace
+
+FrmEditArticulos &FrmEditArticulos::Instancia()
+{
+    if (!instancia_) {
+        instancia_ = new FrmEditArticulos();
+        instancia_->Form_Load();
+    }
+    return *instancia_;
+}
+
+bool FrmEditArticulos::Existe()
+{
+    return instancia_ != nullptr;
+}
+
+void FrmEditArticulos::Libera()
+{
+    delete instancia_;
+    instancia_ = nullptr;
+}
+
+void FrmEditArticulos::EstableceEjecutorScript(EjecutorScript f)
+{
+    Ejecutor() = std::move(f);
+}
+
+FrmEditArticulos::FrmEditArticulos() : QMainWindow(nullptr)
+{
+    setObjectName(QStringLiteral("FrmEditArticulos"));
+    setWindowTitle(QStringLiteral("Actualizacion de Articulos"));
+    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    setGeometry(120 / kTwip, 450 / kTwip, 10965 / kTwip, 6360 / kTwip);
+    setWindowState(Qt::WindowMaximized);
+    ConstruyeControles();
+    Conecta();
+}
+
+FrmEditArticulos::~FrmEditArticulos()
+{
+    if (instancia_ == this)
+        instancia_ = nullptr;
+}
+
+void FrmEditArticulos::ConstruyeControles()
+{
+    auto *centro = new QWidget(this);
+    centro->setObjectName(QStringLiteral("Centro"));
+    setCentralWidget(centro);
+
+    Label1 = new QLabel(QStringLiteral("Selecciones la Lista de precios con la que desea trabajar"), centro);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Coloca(Label1, 120, 0, 3375, 375);
+
+    CmbListas = new QComboBox(centro);
+    CmbListas->setObjectName(QStringLiteral("CmbListas"));
+    CmbListas->setEditable(false);
+    Coloca(CmbListas, 120, 480, 3375, 315);
+
+    LblCalsePR = new QLabel(QStringLiteral("CLASE 1"), centro);
+    LblCalsePR->setObjectName(QStringLiteral("LblCalsePR"));
+    QFont negrita(QStringLiteral("MS Sans Serif"));
+    negrita.setPointSizeF(8.25);
+    negrita.setBold(true);
+    LblCalsePR->setFont(negrita);
+    Coloca(LblCalsePR, 3720, 480, 765, 195);
+    LblCalsePR->adjustSize();
+
+    CmdArticulos = new QPushButton(QStringLiteral("&Actualizaci\u00F3n de Art\u00EDculos"), centro);
+    CmdArticulos->setObjectName(QStringLiteral("CmdArticulos"));
+    CmdArticulos->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    Coloca(CmdArticulos, 4680, 120, 2535, 615);
+
+    CmdSalir = new QPushButton(QStringLiteral("&Salir"), centro);
+    CmdSalir->setObjectName(QStringLiteral("CmdSalir"));
+    CmdSalir->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    Coloca(CmdSalir, 7320, 120, 1335, 615);
+
+    Lblinfo = new QLabel(QStringLiteral("..."), centro);
+    Lblinfo->setObjectName(QStringLiteral("Lblinfo"));
+    Lblinfo->setAlignment(Qt::AlignCenter);
+    Lblinfo->setStyleSheet(QStringLiteral("color: rgb(255, 255, 255); background-color: rgb(192, 192, 255);"));
+    QFont calibri(QStringLiteral("Calibri"));
+    calibri.setPointSizeF(11.25);
+    Lblinfo->setFont(calibri);
+    Coloca(Lblinfo, 8760, 0, 2175, 255);
+    Lblinfo->hide();
+
+    CmbAcciones = new QComboBox(centro);
+    CmbAcciones->setObjectName(QStringLiteral("CmbAcciones"));
+    CmbAcciones->setEditable(false);
+    Coloca(CmbAcciones, 8760, 360, 2175, 315);
+
+    QvDbGrid1 = new QvDbGrid(centro);
+    QvDbGrid1->setObjectName(QStringLiteral("QvDbGrid1"));
+    QvDbGrid1->setSql(QString());
+    QvDbGrid1->setPrimaryKey(QStringLiteral("ID"));
+    QvDbGrid1->setPageSize(4000);
+    QvDbGrid1->setAnchoColFijo(false);
+    QvDbGrid1->setCamposSel(QString());
+    QvDbGrid1->setCampos(QString());
+    QvDbGrid1->setOrdinalSel(QString());
+    QvDbGrid1->setColumnas(false);
+    QvDbGrid1->setOrderBy(QString());
+    QvDbGrid1->setOrdenSent(0);
+    QvDbGrid1->setFormatDate(103);
+    Coloca(QvDbGrid1, 120, 840, 10815, 5175);
+
+    sbStatusBar = new ctl::StatusBar(this);
+    sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
+    setStatusBar(sbStatusBar);
+    struct PanelInicial {
+        const char *clave;
+        int ancho;
+    };
+    for (const PanelInicial &p : {PanelInicial{"VERSION", 1200}, PanelInicial{"SERVER", 2000},
+                                  PanelInicial{"BASEDEDATOS", 2000}, PanelInicial{"USUARIO", 1800},
+                                  PanelInicial{"CAJA", 1800}, PanelInicial{"MENSAJE", 2000}}) {
+        ctl::Panel &panel = sbStatusBar->AddPanel(QString::fromLatin1(p.clave));
+        panel.setWidth(p.ancho);
+    }
+    sbStatusBar->Panels(QStringLiteral("MENSAJE")).setAutoSize(ctl::Panel::sbrSpring);
+
+    SkinFramework1 = new SkinFramework(this);
+
+    setTabOrder(CmbListas, CmdArticulos);
+    setTabOrder(CmdArticulos, CmdSalir);
+    setTabOrder(CmdSalir, CmbAcciones);
+    setTabOrder(CmbAcciones, QvDbGrid1);
+}
+
+void FrmEditArticulos::Conecta()
+{
+    connect(CmbListas, &QComboBox::activated, this, [this](int) { CmbListas_Click(); });
+    connect(CmbAcciones, &QComboBox::activated, this, [this](int) { CmbAcciones_Click(); });
+    connect(CmdArticulos, &QPushButton::clicked, this, [this] { CmdArticulos_Click(); });
+    connect(CmdSalir, &QPushButton::clicked, this, [this] { CmdSalir_Click(); });
+    connect(QvDbGrid1, &QvDbGrid::MsFlexGridDblClick, this, [this] { QvDbGrid1_MsFlexGridDblClick(); });
+    connect(QvDbGrid1, &QvDbGrid::MSFlexGridKeyDown, this,
+            [this](short &k, short &s) { QvDbGrid1_MSFlexGridKeyDown(k, s); }, Qt::DirectConnection);
+    connect(QvDbGrid1, &QvDbGrid::MSFlexGridKeyUp, this,
+            [this](short &k, short &s) { QvDbGrid1_MSFlexGridKeyUp(k, s); }, Qt::DirectConnection);
+    connect(QvDbGrid1, &QvDbGrid::MSFlexGridRowColChange, this, [this] { QvDbGrid1_MSFlexGridRowColChange(); });
+}
+
+void FrmEditArticulos::Form_Load()
+{
+    auto skip = vb::Tail::Skipping(QStringLiteral("Form_Load"));
+    skip.step([&] {
+        QString cs;
+        InicioAplicacion(QString(), cs, 3);
+    });
+    skip.step([&] { AplicaEstilos(*this); });
+    skip.step([&] { esHotel = !gParametroAdicional.isEmpty(); });
+    skip.step([&] { CreaVistas(); });
+    skip.step([&] { listaDefecto_ = Cfg(QStringLiteral("MAVE_ListaPr")).trimmed(); });
+    skip.step([&] { clasePrecio_ = planilla::ClasePrecio(Cfg(QStringLiteral("MAVE_ClasePr")),
+                                                           Cfg(QStringLiteral("ClasePrecioVenta"))); });
+    skip.step([&] {
+        LblCalsePR->setText(QStringLiteral("Precio ") + clasePrecio_);
+        LblCalsePR->adjustSize();
+    });
+    skip.step([&] { ActualizaBarraEstado(*sbStatusBar, QString()); });
+    skip.step([&] {
+        QPalette p = CmbAcciones->palette();
+        p.setColor(QPalette::Text, Qt::red);
+        p.setColor(QPalette::ButtonText, Qt::red);
+        CmbAcciones->setPalette(p);
+        CmbAcciones->clear();
+        CmbAcciones->addItems(planilla::ItemsAcciones());
+    });
+    skip.step([&] { LlenaListas(); });
+    skip.step([&] { CargarDatos(QString()); });
+    skip.step([&] {
+        CmbAcciones->setCurrentIndex(0);
+        CmbAcciones_Click();
+        QvDbGrid1->MsFlexGrid->setFocus();
+    });
+}
+
+// Runs the view scripts when the database lacks a view the grid reads.
+void FrmEditArticulos::CreaVistas()
+{
+    const QString carpeta = InstallationSettings::Current().programFolder();
+    auto corre = [&](const QString &archivo) {
+        if (Ejecutor())
+            Ejecutor()(QDir(carpeta).filePath(archivo));
+    };
+    if (!gConexion->ExisteTablaDB(QStringLiteral("VT_PLANILLA_PRECIOS")))
+        corre(QStringLiteral("VT_PLANILLA_PRECIOS.sql"));
+    if (!gConexion->ExisteTablaDB(QStringLiteral("VT_PLANILLA_PRECIOS_RESUMIDO")) ||
+        !gConexion->ExisteTablaDB(QStringLiteral("VT_PLANILLA_PRECIOS_RESUMIDOSINLISTA")))
+        corre(QStringLiteral("VT_PLANILLA_PRECIOS_RESUMIDO.sql"));
+}
+
+void FrmEditArticulos::LlenaListas()
+{
+    ado::Recordset rs;
+    gConexion->AbrirRecordset(QStringLiteral("SELECT * FROM V_MA_PRECIOSCAB WHERE TIPOLISTA ='V'"), rs,
+                              ado::Connection::Nothing(), 0, 1);
+    CmbListas->clear();
+    if (rs.State() == 0)
+        return;
+    for (; !rs.Eof(); rs.MoveNext())
+        CmbListas->addItem(planilla::ItemLista(rs.Fields(QStringLiteral("IdLista")).Value(),
+                                               rs.Fields(QStringLiteral("Nombre")).Value()));
+    rs.Close();
+    CmbListas->setCurrentIndex(-1);
+}
+
+void FrmEditArticulos::CargarDatos(const QString &IdLista)
+{
+    // Cleared however the load ends, so the list combo keeps working.
+    struct Bandera {
+        bool &b;
+        explicit Bandera(bool &x) : b(x) { b = true; }
+        ~Bandera() { b = false; }
+    } bandera(cargando_);
+
+    vb::Tail tail(QStringLiteral("Cargar Datos"), [](const vb::ErrorVB &e, const QString &rutina) {
+        gCartel.CartelCerrar();
+        return util::DialogoError(e, vb::vbAbortRetryIgnore | vb::vbCritical, rutina);
+    });
+    bool cancelado = false;
+    tail.step([&] { gCartel.CartelInicio(QStringLiteral("Cargando"), true); });
+    tail.step([&] { gCartel.CartelMostrar(cancelado); });
+    tail.step([&] { Lblinfo->hide(); });
+    tail.step([&] { gCartel.CartelMostrar(cancelado, QVariant(QStringLiteral("Cargando Datos"))); });
+    QString sql;
+    tail.step([&] { sql = planilla::SentenciaGrilla(IdLista, clasePrecio_); });
+    tail.step([&] { QvDbGrid1->setSql(sql); });
+    tail.step([&] { QvDbGrid1->setColumnas(false); });
+    tail.step([&] { QvDbGrid1->LoadQvDBGrid(); });
+    tail.step([&] { gCartel.CartelCerrar(); });
+}
+
+void FrmEditArticulos::CmbListas_Click()
+{
+    if (cargando_ || CmbListas->currentText().isEmpty())
+        return;
+    const QString codigo = planilla::CodigoDeItemLista(CmbListas->currentText());
+    if (!codigo.isEmpty())
+        CargarDatos(util::UtilTexto::AlinearDerecha(codigo, 4));
+}
+
+void FrmEditArticulos::CmbAcciones_Click()
+{
+    CmbAcciones->setPalette(QPalette());
+    const QString letra = planilla::LetraAccion(CmbAcciones->currentText());
+    if (letra == planilla::kAccionNeutra || letra.isEmpty())
+        return;
+    RealizaAccion(*QvDbGrid1->MsFlexGrid, nullptr, letra);
+    CmbAcciones->setCurrentIndex(0);
+    CmbAcciones_Click();
+}
+
+void FrmEditArticulos::CmdSalir_Click()
+{
+    close();
+}
+
+void FrmEditArticulos::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    Form_Resize();
+}
+
+void FrmEditArticulos::Form_Resize()
+{
+    auto skip = vb::Tail::Skipping(QStringLiteral("Form_Resize"));
+    skip.step([&] {
+        const int ancho = width() - 200 / kTwip;
+        const int alto = height() - CmdArticulos->height() - sbStatusBar->height() - 800 / kTwip;
+        if (ancho > 0 && alto > 0)
+            QvDbGrid1->resize(ancho, alto);
+    });
+}
+
+void FrmEditArticulos::closeEvent(QCloseEvent *e)
+{
+    Form_Unload();
+    e->accept();
+}
+
+// The program ends with its window: the connections are closed and the
+// event loop told to finish, whatever other window is still open.
+void FrmEditArticulos::Form_Unload()
+{
+    if (descargado_)
+        return;
+    descargado_ = true;
+    auto skip = vb::Tail::Skipping(QStringLiteral("Form_Unload"));
+    for (InstanciaDB *db : {&gConexion, &gConexionQV, &gConexionRemota, &gConexionGrupo}) {
+        skip.step([&] {
+            if (db->Existe() && (*db)->gCnn.State() != 0)
+                (*db)->gCnn.Close();
+            if (db->Existe())
+                (*db)->gOpenFlag = false;
+        });
+    }
+    QCoreApplication::quit();
+}

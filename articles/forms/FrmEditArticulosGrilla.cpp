@@ -1,0 +1,263 @@
+// The main window's grid: row marks, the bulk actions on the marked rows
+// and the article edit form opened on the current row.
+#include "articles/AccionesMasivas.h"
+#include "articles/ImagenArticulo.h"
+#include "articles/forms/FrmEditArt.h"
+#include "articles/forms/FrmEditArticulos.h"
+#include "grid/forms/QvDbGrid.h"
+#include "platform/controls/FlexGrid.h"
+#include "platform/ui/Interaction.h"
+#include "platform/util/DialogoError.h"
+#include "platform/util/UtilControles.h"
+#include "platform/vb/Constants.h"
+#include "platform/vb/ErrorTail.h"
+#include "startup/forms/Dll_Display.h"
+
+#include <QLineEdit>
+
+namespace {
+
+constexpr int kColArticulo = 2;
+constexpr int kColLista = 8;
+
+// The bulk actions' progress notice is the program's gCartel.
+class AvisoCartel : public acciones::AvisoProgreso {
+public:
+    void Inicio(const QString &titulo, bool permiteCancelar) override { gCartel.CartelInicio(titulo, permiteCancelar); }
+    void Mostrar(const QString &l1, const QString &l2) override
+    {
+        bool cancelado = false;
+        gCartel.CartelMostrar(cancelado, QVariant(l1), QVariant(l2));
+    }
+    void Cerrar() override { gCartel.CartelCerrar(); }
+};
+
+QLineEdit *CajaDeCampo(FrmEditArt &f, const QString &campo)
+{
+    const int i = util::UtilControles::IndiceCampo(campo, f.txtFieldsArray());
+    return i < 0 ? nullptr : f.txtFields(i);
+}
+
+} // namespace
+
+bool FrmEditArticulos::Marcada(ctl::FlexGrid &g, int fila) const
+{
+    if (g.Cols() < 2)
+        return false;
+    const int fila0 = g.Row(), col0 = g.Col();
+    const bool redibuja = g.Redraw();
+    const bool guarda = pintando_;
+    const_cast<FrmEditArticulos *>(this)->pintando_ = true;
+    g.setRedraw(false);
+    g.setRow(fila);
+    g.setCol(1);
+    const bool marcada = g.CellBackColor() == g.BackColorSel();
+    g.setRow(fila0);
+    g.setCol(col0);
+    g.setRedraw(redibuja);
+    const_cast<FrmEditArticulos *>(this)->pintando_ = guarda;
+    return marcada;
+}
+
+std::vector<int> FrmEditArticulos::FilasSeleccionadas(ctl::FlexGrid &MsGrid, bool *porMarcas) const
+{
+    std::vector<int> filas;
+    if (porMarcas)
+        *porMarcas = false;
+    if (MsGrid.Rows() < 2)
+        return filas;
+    if (marcasConCtrl_) {
+        for (int r = 1; r < MsGrid.Rows(); ++r)
+            if (Marcada(MsGrid, r))
+                filas.push_back(r);
+        if (!filas.empty()) {
+            if (porMarcas)
+                *porMarcas = true;
+            return filas;
+        }
+    }
+    const int r1 = std::max(1, MsGrid.Row());
+    const int r2 = std::max(1, MsGrid.RowSel());
+    const int paso = r1 > r2 ? -1 : 1;
+    for (int r = r1;; r += paso) {
+        filas.push_back(r);
+        if (r == r2)
+            break;
+    }
+    return filas;
+}
+
+void FrmEditArticulos::RealizaAccion(ctl::FlexGrid &MsGrid, QObject * /*Lvw*/, const QString &Accion)
+{
+    QStringList codigos;
+    vb::Tail tail(QStringLiteral("RealizaAccion"), util::DialogoErrorReport());
+    std::vector<int> filas;
+    bool porMarcas = false;
+    if (!tail.step([&] { filas = FilasSeleccionadas(MsGrid, &porMarcas); }))
+        return;
+    // A range is walked as the user sees it: the current row follows it
+    // and ends on the other end. Marked rows are read where they are.
+    const bool rango = !porMarcas;
+    for (int fila : filas) {
+        if (!tail.step([&] {
+                if (rango)
+                    MsGrid.setRow(fila);
+                codigos << MsGrid.TextMatrix(fila, kColArticulo).trimmed();
+            }))
+            return;
+    }
+    AvisoCartel aviso;
+    acciones::RealizaAccion(codigos, Accion, listaDefecto_, &aviso);
+}
+
+void FrmEditArticulos::CmdArticulos_Click()
+{
+    AbreArticulo();
+}
+
+void FrmEditArticulos::QvDbGrid1_MsFlexGridDblClick()
+{
+    AbreArticulo();
+}
+
+void FrmEditArticulos::AbreArticulo()
+{
+    ctl::FlexGrid &g = *QvDbGrid1->MsFlexGrid;
+    if (g.Rows() < 1)
+        return;
+    QString lista, codigo;
+    {
+        auto lee = vb::Tail::Skipping(QStringLiteral("CmdArticulos_Click"));
+        bool ok = lee.step([&] {
+            lista = g.TextMatrix(g.Row(), kColLista).trimmed();
+            codigo = g.TextMatrix(g.Row(), kColArticulo).trimmed();
+        });
+        if (!ok || lee.lastError())
+            return;
+    }
+    if (esHotel) {
+        ui::MsgBox(QStringLiteral("El formulario de articulos de hotel todavia no esta disponible."),
+                   vb::vbOKOnly | vb::vbInformation);
+        return;
+    }
+    auto skip = vb::Tail::Skipping(QStringLiteral("CmdArticulos_Click"));
+    FrmEditArt &f = FrmEditArt::Instancia();
+    // The public variables first: the first control access below loads the
+    // form, and its load handler reads the article they name.
+    f.ClasePRdef = clasePrecio_;
+    f.ListaDef = lista;
+    f.pIdArticulo = codigo;
+    QLineEdit *caja = nullptr;
+    skip.step([&] {
+        caja = CajaDeCampo(f, QStringLiteral("IDArticulo"));
+        if (caja)
+            caja->setText(codigo);
+    });
+    skip.step([&] {
+        if (caja)
+            f.CampoValida(caja);
+    });
+    skip.step([&] {
+        f.show();
+        f.raise();
+        f.activateWindow();
+    });
+    skip.step([&] {
+        QLineEdit *ruta = CajaDeCampo(f, QStringLiteral("RutaImagen"));
+        if (ruta)
+            f.AsignarFoto(Rt_ImgThumbs::RutaAbsoluta(ruta->text()));
+    });
+}
+
+void FrmEditArticulos::QvDbGrid1_MSFlexGridKeyDown(short &KeyCode, short &Shift)
+{
+    shift_ = Shift == 1;
+    ctrl_ = Shift == 2;
+    if (KeyCode == 13)
+        EnterEnGrilla();
+}
+
+void FrmEditArticulos::QvDbGrid1_MSFlexGridKeyUp(short & /*KeyCode*/, short & /*Shift*/)
+{
+    shift_ = false;
+    ctrl_ = false;
+}
+
+// Enter opens the standard editor modally on the current row's article,
+// alone (no list, no price class). With the editor already open beside the
+// window it cannot be shown modally: it is brought forward with the code.
+void FrmEditArticulos::EnterEnGrilla()
+{
+    ctl::FlexGrid &g = *QvDbGrid1->MsFlexGrid;
+    if (g.Rows() < 2)
+        return;
+    const QString codigo = g.TextMatrix(g.Row(), kColArticulo).trimmed();
+    const bool abierto = FrmEditArt::Existe() && FrmEditArt::Instancia().isVisible();
+    FrmEditArt &f = FrmEditArt::Instancia();
+    if (!abierto)
+        f.pIdArticulo = codigo;
+    QLineEdit *caja = CajaDeCampo(f, QStringLiteral("Idarticulo"));
+    if (!caja)
+        return;
+    caja->setText(codigo);
+    f.CampoValida(CajaDeCampo(f, QStringLiteral("IDArticulo")));
+    if (QLineEdit *desc = CajaDeCampo(f, QStringLiteral("Descripcion"))) {
+        desc->setFocus();
+        desc->selectAll();
+    }
+    if (abierto) {
+        f.raise();
+        f.activateWindow();
+        return;
+    }
+    ui::ShowModal(f);
+}
+
+void FrmEditArticulos::QvDbGrid1_MSFlexGridRowColChange()
+{
+    if (shift_ || pintando_)
+        return;
+    pintando_ = true;
+    ctl::FlexGrid &g = *QvDbGrid1->MsFlexGrid;
+    auto skip = vb::Tail::Skipping(QStringLiteral("MSFlexGridRowColChange"));
+    const int col = g.Col(), fila = g.Row();
+    g.setRedraw(false);
+    ctl::OLE_COLOR fondo = g.BackColorSel(), texto = g.ForeColorSel();
+    const int ultimaCol = g.Cols() - 1;
+    if (ctrl_) {
+        skip.step([&] {
+            g.setCol(1);
+            g.setColSel(ultimaCol);
+            if (g.CellBackColor() == g.BackColorSel()) {
+                fondo = g.BackColor();
+                texto = g.ForeColor();
+            }
+        });
+        marcasConCtrl_ = true;
+    } else {
+        skip.step([&] {
+            g.setRow(1);
+            g.setCol(1);
+            g.setRowSel(g.Rows() - 1);
+            g.setColSel(ultimaCol);
+            g.setFillStyle(ctl::FlexGrid::flexFillRepeat);
+            g.setCellBackColor(g.BackColor());
+            g.setCellForeColor(g.ForeColor());
+            g.setRow(fila);
+            g.setCol(1);
+            g.setColSel(ultimaCol);
+        });
+        marcasConCtrl_ = false;
+    }
+    skip.step([&] {
+        g.setFillStyle(ctl::FlexGrid::flexFillRepeat);
+        g.setCellBackColor(fondo);
+        g.setCellForeColor(texto);
+    });
+    skip.step([&] {
+        g.setCol(col);
+        g.setRow(fila);
+    });
+    g.setRedraw(true);
+    pintando_ = false;
+}

@@ -1,0 +1,391 @@
+// The main window offscreen, end to end on a fixture database: the start-up
+// road from the command line, the views created, the lists and the grid,
+// the row marks, the edit form opened from the grid and a bulk action.
+#include "tests/articles/test_frmeditart_base.h"
+
+#include "articles/MainWindowDatos.h"
+#include "articles/forms/FrmEditArt.h"
+#include "articles/forms/FrmEditArticulos.h"
+#include "grid/forms/QvDbGrid.h"
+#include "lookup/Lib_ClsCons3.h"
+#include "platform/controls/FlexGrid.h"
+#include "platform/util/UtilControles.h"
+#include "platform/util/UtilTexto.h"
+#include "platform/vb/Constants.h"
+#include "startup/InicioAplicacion.h"
+#include "startup/ValoresInicio.h"
+#include "startup/forms/Dll_Display.h"
+#include "startup/forms/InicioFormularios.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+namespace {
+
+TEST(ReglasVentanaPrincipal, ClaseDePrecio)
+{
+    struct Caso {
+        const char *mave, *venta, *clase;
+    };
+    for (const Caso &c : {Caso{"2", "5", "2"}, Caso{" ", "5", "5"}, Caso{"9", "3", "3"}, Caso{"0", "", "1"},
+                          Caso{" ", " ", "1"}, Caso{"2.5", "x", "1"}, Caso{"8", "1", "8"}, Caso{"-1", "9", "1"},
+                          Caso{"1; DROP", "4", "4"}})
+        EXPECT_EQ(planilla::ClasePrecio(QString::fromLatin1(c.mave), QString::fromLatin1(c.venta)),
+                  QString::fromLatin1(c.clase))
+            << c.mave << " / " << c.venta;
+}
+
+TEST(ReglasVentanaPrincipal, SentenciasEItems)
+{
+    EXPECT_EQ(planilla::SentenciaGrilla(QString(), QStringLiteral("2")),
+              QStringLiteral("SELECT TOP 2000 ID, IDARTICULO,DESCRIPCION, IDUNIDAD, RUBRO , MARCA,  PRECIO2, IDLISTA, "
+                             "DESTINO FROM VT_PLANILLA_PRECIOS_RESUMIDOSINLISTA "));
+    EXPECT_EQ(planilla::SentenciaGrilla(QStringLiteral("1"), QStringLiteral("1")),
+              QStringLiteral(" SELECT TOP 2000 ID, IDARTICULO,DESCRIPCION,IDUNIDAD, RUBRO, MARCA,   PRECIO1, IDLISTA, "
+                             "DESTINO  FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   1' "));
+    // A code with an apostrophe stays inside its literal.
+    EXPECT_TRUE(planilla::SentenciaGrilla(QStringLiteral("a'b"), QStringLiteral("1"))
+                    .endsWith(QStringLiteral("WHERE IDLISTA=' a''b' ")));
+    EXPECT_EQ(planilla::ItemLista(QStringLiteral(" 1 "), QStringLiteral(" Mayoristas ")),
+              QStringLiteral("   1 | Mayoristas"));
+    EXPECT_EQ(planilla::ItemLista(QStringLiteral("12"), QVariant()), QStringLiteral("  12 | "));
+    EXPECT_EQ(planilla::CodigoDeItemLista(QStringLiteral("  12 | A|B")), QStringLiteral("12"));
+    const QStringList items = planilla::ItemsAcciones();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0], QStringLiteral("Acciones a Realizar"));
+    EXPECT_EQ(items[2].size(), int(strlen("Asignar Destino Comanda")) + 501);
+    QStringList letras;
+    for (const QString &i : items)
+        letras << planilla::LetraAccion(i);
+    EXPECT_EQ(letras, (QStringList{QStringLiteral("Acciones a Realizar"), QStringLiteral("B"), QStringLiteral("C"),
+                                   QStringLiteral("R")}));
+}
+
+// The category lookup answering with a fixed code.
+class RubroFijo : public lookup::DialogoLista {
+public:
+    explicit RubroFijo(QString v) : v_(std::move(v)) {}
+    lookup::ResultadoLista Mostrar(const lookup::ParametrosLista &) override
+    {
+        lookup::ResultadoLista r;
+        r.ValorDevuelto = v_;
+        return r;
+    }
+
+private:
+    QString v_;
+};
+
+QByteArray Fuente(const QString &nombre)
+{
+    QFile f(testenv::TempHome::sourceDir() + QStringLiteral("/sql/scripts/") + nombre);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class VentanaPrincipal : public BaseArticulos {
+protected:
+    QString FixtureArticulos() const override
+    {
+        return QStringLiteral(
+            "INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, Administrador) VALUES ('ANA', 'kt412vx', 1);\n"
+            "INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'MAVE_LISTAPR', ' 2 '), "
+            "('DATOS', 'MAVE_CLASEPR', '9'), ('DATOS', 'CLASEPRECIOVENTA', '2');\n");
+    }
+
+    void SetUp() override
+    {
+        BaseArticulos::SetUp();
+        gConexion->gCnn.Execute(QStringLiteral("UPDATE TA_USUARIOS SET Password = '") +
+                                util::UtilTexto::CifrarTexto(QStringLiteral("Secreta")) +
+                                QStringLiteral("' WHERE NOMBRE = 'ANA'"));
+        CreaBaseEstadisticas();
+        data::LiberaInstancias();
+        startup::ReiniciaValoresInicio();
+        startup::ReiniciaInicio();
+        startup::InstalaInicioFormularios();
+        startup::EstablecePreparacionConsultas(
+            {[this](const QString &) { return home.file(QStringLiteral("data/consultas.tvl")); }, [] {}});
+        startup::EstableceLineaDeComandos(
+            QStringLiteral(" ; @server=local; @dbname=PRUEBA; @usuario=ANA; @Password=Secreta; @ParametroAdicional=") +
+            adicional + QStringLiteral("; QVKT5 ; @UsuarioLogeado = ANA; @Caja=1;"));
+        // The runner stands in for the replication folder's: it runs the
+        // program's own scripts batch by batch on the main connection.
+        FrmEditArticulos::EstableceEjecutorScript([this](const QString &ruta) {
+            scripts << ruta;
+            const QString nombre = ruta.section(QLatin1Char('/'), -1);
+            const QString texto = QString::fromLatin1(Fuente(nombre));
+            for (const QString &lote : texto.split(QRegularExpression(QStringLiteral("\\r?\\n\\s*GO\\s*(\\r?\\n|$)"))))
+                if (!lote.trimmed().isEmpty()) {
+                    gConexion->EjecutaConsultaSQL(lote);
+                    for (long i = 0; i < gConexion->gCnn.Errors().Count(); ++i)
+                        ADD_FAILURE() << gConexion->gCnn.Errors()(i).Description().toStdString();
+                    gConexion->gCnn.Errors().Clear();
+                }
+        });
+        previa_ = lookup::EstableceDialogoLista({});
+    }
+
+    void TearDown() override
+    {
+        if (FrmEditArt::Existe())
+            FrmEditArt::Instancia().Unload();
+        FrmEditArticulos::Libera();
+        FrmEditArticulos::EstableceEjecutorScript({});
+        lookup::EstableceDialogoLista(previa_);
+        gClsCons3.Libera();
+        gCartel.CartelCerrar();
+        startup::ReiniciaInicio();
+        startup::ReiniciaValoresInicio();
+        QCoreApplication::processEvents();
+        BaseArticulos::TearDown();
+    }
+
+    void CreaBaseEstadisticas()
+    {
+        ado::EmbeddedOptions o;
+        ado::CreateEmbeddedDatabase(
+            ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("RX_BALDOSINERAS")),
+            ado::EmbeddedKind::Statistics, o);
+    }
+
+    FrmEditArticulos &Abre()
+    {
+        FrmEditArticulos &w = FrmEditArticulos::Instancia();
+        w.show();
+        QCoreApplication::processEvents();
+        return w;
+    }
+    static ctl::FlexGrid &Grilla(FrmEditArticulos &w) { return *w.QvDbGrid1->MsFlexGrid; }
+    static QStringList Columna(ctl::FlexGrid &g, int col)
+    {
+        QStringList r;
+        for (int i = 1; i < g.Rows(); ++i)
+            r << g.TextMatrix(i, col).trimmed();
+        return r;
+    }
+    // Moves the current row as a click does, with Ctrl held or not.
+    static void Click(FrmEditArticulos &w, int fila, short shift = 0)
+    {
+        short tecla = shift == 2 ? 17 : 16;
+        if (shift)
+            w.QvDbGrid1_MSFlexGridKeyDown(tecla, shift);
+        Grilla(w).setRow(fila);
+        if (shift)
+            w.QvDbGrid1_MSFlexGridKeyUp(tecla, shift);
+    }
+    static std::vector<int> Marcadas(FrmEditArticulos &w)
+    {
+        ctl::FlexGrid &g = Grilla(w);
+        std::vector<int> r;
+        for (int i = 1; i < g.Rows(); ++i)
+            if (w.Marcada(g, i))
+                r.push_back(i);
+        return r;
+    }
+
+    QString adicional;
+    QStringList scripts;
+
+private:
+    lookup::FabricaDialogoLista previa_;
+};
+
+} // namespace
+
+TEST_F(VentanaPrincipal, ArrancaCreaLasVistasYMuestraLasListasYLaGrilla)
+{
+    ui::Script s;
+    FrmEditArticulos &w = Abre();
+    s.verify();
+    EXPECT_EQ(gUsuarioLogeado, QStringLiteral("ANA"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Actualizacion de Articulos"));
+    EXPECT_FALSE(w.esHotel);
+    // Both scripts ran from the program folder; the views exist now.
+    ASSERT_EQ(scripts.size(), 2);
+    EXPECT_TRUE(scripts[0].endsWith(QStringLiteral("program/VT_PLANILLA_PRECIOS.sql"))) << scripts[0].toStdString();
+    EXPECT_TRUE(scripts[1].endsWith(QStringLiteral("program/VT_PLANILLA_PRECIOS_RESUMIDO.sql")));
+    EXPECT_TRUE(gConexion->ExisteTablaDB(QStringLiteral("VT_PLANILLA_PRECIOS_RESUMIDOSINLISTA")));
+    // MAVE_ClasePr 9 is out of range: ClasePrecioVenta gives the class.
+    EXPECT_EQ(w.ClasePrecio(), QStringLiteral("2"));
+    EXPECT_EQ(w.LblCalsePR->text(), QStringLiteral("Precio 2"));
+    EXPECT_EQ(w.ListaPorDefecto(), QStringLiteral("2"));
+    ASSERT_EQ(w.CmbListas->count(), 2);
+    EXPECT_EQ(w.CmbListas->itemText(0), QStringLiteral("   1 | Lista General"));
+    EXPECT_EQ(w.CmbListas->itemText(1), QStringLiteral("   2 | Mayorista"));
+    EXPECT_EQ(w.CmbListas->currentIndex(), -1);
+    ASSERT_EQ(w.CmbAcciones->count(), 4);
+    EXPECT_EQ(w.CmbAcciones->currentIndex(), 0);
+    EXPECT_FALSE(w.Cargando());
+    EXPECT_FALSE(w.Lblinfo->isVisible());
+    // No list: the articles that are not suspended, with their own class-2 price.
+    EXPECT_TRUE(w.QvDbGrid1->Sql().contains(QStringLiteral("PRECIO2, IDLISTA, DESTINO FROM VT_PLANILLA_PRECIOS_RESUMIDOSINLISTA")));
+    ctl::FlexGrid &g = Grilla(w);
+    EXPECT_EQ(g.TextMatrix(0, 2).trimmed().toUpper(), QStringLiteral("IDARTICULO"));
+    EXPECT_EQ(g.TextMatrix(0, 8).trimmed().toUpper(), QStringLiteral("IDLISTA"));
+    EXPECT_EQ(Columna(g, 2), (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("104")}));
+
+    // A second start finds the views and runs nothing.
+    FrmEditArticulos::Libera();
+    data::LiberaInstancias();
+    scripts.clear();
+    Abre();
+    EXPECT_TRUE(scripts.isEmpty());
+}
+
+TEST_F(VentanaPrincipal, ElegirUnaListaCargaSusFilas)
+{
+    ui::Script s;
+    FrmEditArticulos &w = Abre();
+    w.CmbListas->setCurrentIndex(1);
+    w.CmbListas_Click();
+    EXPECT_TRUE(w.QvDbGrid1->Sql().contains(QStringLiteral("FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   2' ")));
+    ctl::FlexGrid &g = Grilla(w);
+    EXPECT_EQ(Columna(g, 2), (QStringList{QStringLiteral("101"), QStringLiteral("102")}));
+    EXPECT_EQ(Columna(g, 8), (QStringList{QStringLiteral("2"), QStringLiteral("2")}));
+    // The list's class-2 prices, not the articles' own.
+    EXPECT_EQ(Columna(g, 7).join(QLatin1Char(' ')).remove(QLatin1Char(',')).contains(QStringLiteral("140")), true)
+        << Columna(g, 7).join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(w.Cargando());
+}
+
+TEST_F(VentanaPrincipal, DobleClicAbreElEditorSobreElArticuloDeLaLista)
+{
+    ui::Script s;
+    FrmEditArticulos &w = Abre();
+    w.CmbListas->setCurrentIndex(1);
+    w.CmbListas_Click();
+    Grilla(w).setRow(2);
+    w.QvDbGrid1_MsFlexGridDblClick();
+    ASSERT_TRUE(FrmEditArt::Existe());
+    FrmEditArt &f = FrmEditArt::Instancia();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(f.isModal());
+    EXPECT_EQ(f.ListaDef, QStringLiteral("2"));
+    EXPECT_EQ(f.ClasePRdef, QStringLiteral("2"));
+    EXPECT_TRUE(f.EsModificacion());
+    const int desc = util::UtilControles::IndiceCampo(QStringLiteral("Descripcion"), f.txtFieldsArray());
+    EXPECT_EQ(f.txtFields(desc)->text().trimmed(), QStringLiteral("Leche entera"));
+
+    // Enter while the editor stands open beside the window: it comes
+    // forward with the new code instead of a modal show.
+    Grilla(w).setRow(1);
+    short enter = 13, sinShift = 0;
+    w.QvDbGrid1_MSFlexGridKeyDown(enter, sinShift);
+    s.verify();
+    EXPECT_TRUE(FrmEditArt::Instancia().isVisible());
+    EXPECT_EQ(FrmEditArt::Instancia().txtFields(desc)->text().trimmed(), QStringLiteral("Agua mineral 500 ml"));
+}
+
+TEST_F(VentanaPrincipal, EnterAbreElEditorModalSinListaNiClase)
+{
+    ui::Script s;
+    FrmEditArticulos &w = Abre();
+    Grilla(w).setRow(3);
+    QString codigo, lista, clase, descripcion;
+    s.expectModal(QStringLiteral("FrmEditArt"), [&](ui::ModalDialog &d) {
+        auto &f = dynamic_cast<FrmEditArt &>(d);
+        codigo = f.pIdArticulo;
+        lista = f.ListaDef;
+        clase = f.ClasePRdef;
+        descripcion = f.txtFields(util::UtilControles::IndiceCampo(QStringLiteral("Descripcion"), f.txtFieldsArray()))
+                          ->text();
+    });
+    short enter = 13, sinShift = 0;
+    w.QvDbGrid1_MSFlexGridKeyDown(enter, sinShift);
+    s.verify();
+    EXPECT_EQ(codigo.trimmed(), QStringLiteral("104"));
+    EXPECT_TRUE(lista.isEmpty());
+    EXPECT_TRUE(clase.isEmpty());
+    EXPECT_EQ(descripcion.trimmed(), QStringLiteral("Queso"));
+}
+
+TEST_F(VentanaPrincipal, MarcasConCtrlYAccionSobreLasFilasMarcadas)
+{
+    ui::Script s;
+    FrmEditArticulos &w = Abre();
+    ctl::FlexGrid &g = Grilla(w);
+    Click(w, 2);
+    EXPECT_EQ(Marcadas(w), (std::vector<int>{2}));
+    Click(w, 3, 2);
+    Click(w, 1, 2);
+    EXPECT_EQ(Marcadas(w), (std::vector<int>{1, 2, 3}));
+    // Ctrl on a marked row takes its mark off.
+    Click(w, 2, 2);
+    EXPECT_EQ(Marcadas(w), (std::vector<int>{1, 3}));
+    EXPECT_EQ(w.FilasSeleccionadas(g), (std::vector<int>{1, 3}));
+
+    // The category action on the two marked rows, through the combo.
+    lookup::EstableceDialogoLista([] { return std::make_unique<RubroFijo>(QStringLiteral("7")); });
+    s.expectMsgBox(vb::vbOK, QStringLiteral("Proceso Finalizado!."));
+    w.CmbAcciones->setCurrentIndex(3);
+    w.CmbAcciones_Click();
+    s.verify();
+    EXPECT_EQ(w.CmbAcciones->currentIndex(), 0);
+    auto rubro = [&](const char *c) {
+        return Dato(QStringLiteral("SELECT IdRubro FROM MA_ARTICULOS WHERE IdArticulo = '") + Cod(QString::fromLatin1(c)) +
+                    QLatin1Char('\''))
+            .toString();
+    };
+    EXPECT_EQ(rubro("104"), QStringLiteral("   7"));
+    // The unmarked row in between keeps its category.
+    EXPECT_EQ(rubro("102"), QStringLiteral("   8"));
+    EXPECT_EQ(Marcadas(w), (std::vector<int>{1, 3}));
+
+    // A plain move leaves only the current row marked: the range rules again.
+    Click(w, 1);
+    EXPECT_EQ(Marcadas(w), (std::vector<int>{1}));
+    EXPECT_EQ(w.FilasSeleccionadas(g), (std::vector<int>{1}));
+}
+
+TEST_F(VentanaPrincipal, UnRangoSeRecorreDesdeLaFilaActualYTerminaEnElOtroExtremo)
+{
+    ui::Script s;
+    FrmEditArticulos &w = Abre();
+    ctl::FlexGrid &g = Grilla(w);
+    short shift = 1, tecla = 16;
+    w.QvDbGrid1_MSFlexGridKeyDown(tecla, shift);
+    g.setRow(3);
+    g.setRowSel(1);
+    w.QvDbGrid1_MSFlexGridKeyUp(tecla, shift);
+    // Taking the articles off the default list (2): the question lists them
+    // from the current row down; No to all changes nothing.
+    const QString pregunta =
+        QStringLiteral("Esta seguro de quitar de la lista    2 los siguients articulos\r\n104,102,101");
+    s.expectMsgBox(vb::vbYes, pregunta).expectMsgBox(vb::vbNo, pregunta).expectMsgBox(vb::vbYes, pregunta);
+    s.expectMsgBox(vb::vbOK, QStringLiteral("Proceso Finalizado!."));
+    w.RealizaAccion(g, nullptr, QStringLiteral("B"));
+    s.verify();
+    EXPECT_EQ(g.Row(), 1);
+    // 101 left list 2; 102 kept its row; 104 had none there.
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_PRECIOS WHERE IDLISTA = '   2'")), 1);
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_PRECIOS WHERE IDLISTA = '   1'")), 1);
+}
+
+TEST_F(VentanaPrincipal, EnModoHotelElBotonAvisaQueElEditorDeHotelNoEstaDisponible)
+{
+    adicional = QStringLiteral("HOTEL");
+    startup::EstableceLineaDeComandos(
+        QStringLiteral(" ; @server=local; @dbname=PRUEBA; @usuario=ANA; @Password=Secreta; @ParametroAdicional=HOTEL; "
+                       "QVKT5 ; @UsuarioLogeado = ANA; @Caja=1;"));
+    ui::Script s;
+    FrmEditArticulos &w = Abre();
+    EXPECT_TRUE(w.esHotel);
+    s.expectMsgBox(vb::vbOK, QStringLiteral("hotel"));
+    w.CmdArticulos_Click();
+    s.verify();
+    EXPECT_FALSE(FrmEditArt::Existe());
+}
+
+TEST_F(VentanaPrincipal, CerrarLaVentanaCierraLasConexiones)
+{
+    ui::Script s;
+    FrmEditArticulos &w = Abre();
+    ASSERT_TRUE(gConexion->gCnn.State() != 0);
+    w.close();
+    EXPECT_EQ(gConexion->gCnn.State(), 0);
+    EXPECT_FALSE(gConexion->gOpenFlag);
+}
