@@ -36,6 +36,10 @@ constexpr int kTwips = 15;
 int Px(double twips) { return int(std::lround(twips / kTwips)); }
 QRect Twips(int l, int t, int w, int h) { return QRect(Px(l), Px(t), Px(w), Px(h)); }
 int Tw(int px) { return px * kTwips; }
+// The border and title bar of a sizable tool window, in twips: the window's
+// sizes and layout rules are of its outer rectangle, Qt's of its client area.
+constexpr int kMarcoAncho = 120;
+constexpr int kMarcoAlto = 375;
 
 QString DataField(const QComboBox *c) { return c->property("DataField").toString(); }
 
@@ -58,7 +62,7 @@ Lib_FrmCons3::Lib_FrmCons3()
     setWindowTitle(QStringLiteral("Consulta..."));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
-    setGeometry(Twips(60, 300, 7260, 5115));
+    setGeometry(Twips(60, 300, 7260 - kMarcoAncho, 5115 - kMarcoAlto));
 
     CmdNuevo = Boton(this, "CmdNuevo", QStringLiteral("N&uevo"), Twips(0, 0, 1095, 375));
     Label1 = new QLabel(QStringLiteral("CONSULTA"), this);
@@ -340,19 +344,24 @@ void Lib_FrmCons3::CalcularAncho()
     HScroll1->setMaximum(panel > 32700 ? 32700 : int(std::nearbyint((panel + 480) * 0.6)));
     const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
     const double anchoPantalla = pantalla ? Tw(pantalla->geometry().width()) : 1e9;
-    resize(Px(lista + 360 < anchoPantalla ? lista + 280 : anchoPantalla - 480), height());
+    resize(Px((lista + 360 < anchoPantalla ? lista + 280 : anchoPantalla - 480) - kMarcoAncho), height());
 }
 
 void Lib_FrmCons3::Form_Resize()
 {
-    const int H = Tw(height()), W = Tw(width());
+    // H and W are the window's outer height and width, as the layout rules
+    // measure them; Qt's sizes are the client area's.
+    const int H = Tw(height()) + kMarcoAlto, W = Tw(width()) + kMarcoAncho;
     const int fh = Tw(Frame1->height());
-    picFields->resize(std::max(1, W - 120), std::max(1, Px(H - fh - 480)));
-    picFields->resize(Px(W - 120), picFields->height());
-    ListView1->resize(std::max(1, picFields->width() - Px(20)), std::max(1, Px(Tw(picFields->height()) - fh - 600)));
+    const int panelAlto = H - fh - 480;
+    picFields->resize(std::max(1, Px(W - 120)), std::max(1, Px(panelAlto)));
+    const int scrollTop = Px(panelAlto - Tw(HScroll1->height()) - 120);
+    HScroll1->setGeometry(HScroll1->x(), scrollTop, Px(W - 120), HScroll1->height());
+    // The list ends where the scroll bar begins, so the bar hides no row.
+    const int listaAlto = std::min(Px(panelAlto - fh - 600), scrollTop - picFields->y() - ListView1->y());
+    ListView1->resize(std::max(1, picFields->width() - Px(20)), std::max(1, listaAlto));
+    // The frame spans the client area, so the buttons keep inside the window.
     Frame1->setGeometry(0, Px(H - fh - 520), width(), Frame1->height());
-    HScroll1->setGeometry(HScroll1->x(), Px(Tw(picFields->height()) - Tw(HScroll1->height()) - 120), Px(W - 120),
-                          HScroll1->height());
     CmdAceptar->move(Px(100), 0);
     CmdCancelar->move((Frame1->width() - CmdCancelar->width()) / 2, 0);
     CmdNueva->move(Frame1->width() - (CmdCancelar->width() + Px(150)), 0);

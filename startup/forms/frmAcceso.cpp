@@ -27,6 +27,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStyle>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -65,6 +68,22 @@ QPushButton *Boton(QWidget *padre, const char *nombre, const QString &texto, QRe
         b->setFont(f);
     }
     return b;
+}
+
+// A caption wider than its button (the fonts here are wider than the ones
+// the sizes were drawn for) widens the button, first to the right up to
+// `derecha`, then to the left down to `izquierda`; both in pixels.
+void AnchoParaTexto(QPushButton *b, int izquierda, int derecha)
+{
+    const int margen = b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+    const int falta = QFontMetrics(b->font()).horizontalAdvance(QString(b->text()).remove(QLatin1Char('&'))) + 2 * margen
+        - b->width();
+    if (falta <= 0)
+        return;
+    QRect r = b->geometry();
+    r.setRight(std::min(derecha, r.right() + falta));
+    r.setLeft(std::max(izquierda, r.left() - (falta - (r.width() - b->width()))));
+    b->setGeometry(r);
 }
 
 // Errors the registration passes over: a close of a closed connection,
@@ -158,6 +177,8 @@ frmAcceso::frmAcceso() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt:
     CmdRegistrar = Boton(this, "CmdRegistrar", QStringLiteral("Registrar"), Twips(4080, 3000, 1095, 255), false);
     CmdLineaComando =
         Boton(this, "CmdLineaComando", QStringLiteral("Crear Acceso Directo"), Twips(5280, 3000, 1950, 255), false);
+
+    AnchoParaTexto(CmdLineaComando, CmdRegistrar->geometry().right() + 5, lstBases->geometry().right());
 
     setTabOrder(TxtUserId, TxtUserPassword);
     setTabOrder(TxtUserPassword, TxtDbName);

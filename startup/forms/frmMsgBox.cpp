@@ -8,7 +8,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStyle>
+
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -45,7 +49,6 @@ frmMsgBox::frmMsgBox(const QString &mensaje, short estilo, const QString &titulo
 {
     setObjectName(QStringLiteral("frmMsgBox"));
     setWindowTitle(QStringLiteral("Aviso al Usuario"));
-    resize(4680 / 15, 1065 / 15);
 
     lblTexto = new QLabel(QStringLiteral("Label1"), this);
     lblTexto->setObjectName(QStringLiteral("lblTexto"));
@@ -104,6 +107,34 @@ void frmMsgBox::Form_Load()
     Opcion = false;
     chkMostrar->setChecked(false);
     lblTexto->setText(Mensaje);
+    Acomoda();
+}
+
+void frmMsgBox::Acomoda()
+{
+    const QRect texto = Twips(90, 90, 3600, 570);
+    const QRect cliente = Twips(0, 0, 4680, 1065);
+    const int ancho = cliente.width(), alto = cliente.height();
+    // A message longer than the two designed lines makes the label, and the
+    // box with it, taller; the buttons and the check box go down with it.
+    int extra = std::max(0, lblTexto->heightForWidth(texto.width()) - texto.height());
+    if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
+        extra = std::min(extra, s->availableGeometry().height() * 2 / 3);
+    lblTexto->setGeometry(texto.adjusted(0, 0, 0, extra));
+    cmdSi->move(cmdSi->x(), 735 / 15 + extra);
+    cmdNO->move(cmdNO->x(), 735 / 15 + extra);
+
+    // The check box's caption is wider here than in the font it was drawn
+    // for: it keeps inside the box, right of the buttons.
+    const QRect chk = Twips(2955, 855, 2070, 195);
+    const QStyle *st = chkMostrar->style();
+    const int indicador = st->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, chkMostrar);
+    const int necesita = indicador + st->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, chkMostrar)
+        + QFontMetrics(chkMostrar->font()).horizontalAdvance(chkMostrar->text()) + 2;
+    const int altoChk = std::max({chk.height(), indicador, QFontMetrics(chkMostrar->font()).height()});
+    const int izquierda = std::max(cmdNO->geometry().right() + 8, std::min(chk.left(), ancho - necesita - 4));
+    chkMostrar->setGeometry(izquierda, std::min(chk.top(), alto - altoChk) + extra, ancho - 4 - izquierda, altoChk);
+    resize(ancho, alto + extra);
 }
 
 void frmMsgBox::cmdSi_Click()

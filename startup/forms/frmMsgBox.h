@@ -40,6 +40,8 @@ public:
     void showModal() override;
 
 private:
+    // Room for the message and the check box's caption in the fonts at hand.
+    void Acomoda();
     short estilo_ = 0;
 };
 

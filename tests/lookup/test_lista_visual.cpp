@@ -1,0 +1,178 @@
+// The list dialog as the operator sees it, on a few dozen articles with
+// stock colours and on a short ticked list. With QV_SCREENSHOT_DIR set each
+// picture is also saved there as a PNG.
+#include "BaseConsultas.h"
+
+#include "lookup/ListaConsulta.h"
+#include "lookup/forms/Lib_FrmCons3.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QStyle>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+
+// What of a window's own controls would be drawn cut: a control outside its
+// parent, or a caption or a line of text larger than the room its control
+// gives it in the control's own font.
+QStringList Recortes(const QWidget &ventana)
+{
+    QStringList out;
+    for (const QWidget *w : ventana.findChildren<QWidget *>()) {
+        const QString n = w->objectName();
+        if (n.isEmpty() || n.startsWith(QLatin1String("qt_")) || !w->isVisibleTo(&ventana) || !w->parentWidget()
+            || w->parentWidget()->inherits("QAbstractScrollArea") || w->parentWidget()->inherits("QComboBox"))
+            continue;
+        // The panel of search boxes is wider than the window when the
+        // columns are, and scrolls sideways.
+        if (w->parentWidget()->objectName() != QLatin1String("picFields") && !w->parentWidget()->rect().contains(w->geometry()))
+            out << n + QStringLiteral(" outside ") + w->parentWidget()->objectName();
+        const QFontMetrics fm(w->font());
+        const QStyle *st = w->style();
+        const int marco = st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
+        auto mide = [&](bool cabe, const QString &que) {
+            if (!cabe)
+                out << n + QLatin1Char(' ') + que;
+        };
+        if (auto *l = qobject_cast<const QLabel *>(w); l && !l->text().isEmpty()) {
+            const QRect c = l->contentsRect();
+            if (l->wordWrap())
+                mide(l->heightForWidth(c.width()) <= c.height(), QStringLiteral("text taller than the label"));
+            else
+                mide(fm.horizontalAdvance(l->text()) <= c.width() && fm.height() <= c.height(), QStringLiteral("caption clipped"));
+        } else if (auto *c = qobject_cast<const QCheckBox *>(w)) {
+            const int ind = st->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w);
+            const int sep = st->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+            mide(ind + sep + fm.horizontalAdvance(c->text().remove(QLatin1Char('&'))) <= c->width()
+                     && std::max(ind, fm.height()) <= c->height(), QStringLiteral("caption clipped"));
+        } else if (auto *b = qobject_cast<const QPushButton *>(w)) {
+            mide(fm.horizontalAdvance(b->text().remove(QLatin1Char('&'))) + 2 * marco + 4 <= b->width()
+                     && fm.height() + 2 <= b->height(), QStringLiteral("caption clipped"));
+        } else if (auto *e = qobject_cast<const QLineEdit *>(w)) {
+            mide(fm.height() + (e->hasFrame() ? 2 * marco : 0) <= e->height(), QStringLiteral("text clipped"));
+        } else if (qobject_cast<const QComboBox *>(w)) {
+            mide(fm.height() + 2 * marco <= w->height(), QStringLiteral("text clipped"));
+        }
+    }
+    return out;
+}
+
+void Foto(QWidget &w, const QString &nombre)
+{
+    const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(QDir(dir).filePath(nombre + QStringLiteral(".png"))));
+}
+
+
+// The list, its scroll bar and the buttons stacked without covering each
+// other, and the buttons at the bottom of the window.
+QString Apilado(const Lib_FrmCons3 &f)
+{
+    QStringList out;
+    const QRect lista(f.ListView1->mapTo(&f, QPoint(0, 0)), f.ListView1->size());
+    const QRect barra = f.HScroll1->geometry(), botones = f.Frame1->geometry();
+    if (lista.bottom() >= barra.top())
+        out << QStringLiteral("the scroll bar covers the list");
+    if (barra.bottom() >= botones.top())
+        out << QStringLiteral("the buttons cover the scroll bar");
+    if (!f.rect().contains(botones) || f.height() - botones.bottom() > 15)
+        out << QStringLiteral("the buttons are not at the bottom: %1 of %2").arg(botones.bottom()).arg(f.height());
+    if (lista.right() >= f.width() || barra.right() >= f.width())
+        out << QStringLiteral("the list is wider than the window");
+    return out.join(QStringLiteral("; "));
+}
+
+Lib_FrmCons3 &Dialogo(ui::ModalDialog &d)
+{
+    return dynamic_cast<Lib_FrmCons3 &>(d);
+}
+
+class ListaVisual : public BaseConsultas {
+protected:
+    QString MasFixture() const override
+    {
+        static const char *const nombres[] = {
+            "Aceite de girasol 1.5 l", "Aceitunas verdes", "Arroz largo fino", "Atun al natural", "Azucar 1 kg",
+            "Cafe molido", "Cerveza rubia lata", "Chocolate con leche", "Dulce de leche", "Fideos tirabuzon",
+            "Galletitas de agua", "Gaseosa cola 2.25 l", "Harina 000", "Jabon en polvo", "Jugo de naranja",
+            "Lavandina", "Manteca", "Mayonesa", "Mermelada de durazno", "Papel higienico x4", "Pure de tomate",
+            "Queso rallado", "Sal fina", "Salchichas x6", "Te en saquitos", "Vino tinto malbec", "Yerba mate 1 kg"};
+        QString s = Ajuste(QStringLiteral("MostrarStockenConsultas"), QStringLiteral("SI")) +
+                    Ajuste(QStringLiteral("Stk_Nivel1"), QStringLiteral("32768")) +      // green
+                    Ajuste(QStringLiteral("Stk_Nivel2"), QStringLiteral("8388608")) +    // navy
+                    Ajuste(QStringLiteral("Stk_Nivel3"), QStringLiteral("255")) +        // red
+                    Ajuste(QStringLiteral("Stk_Nivel4"), QStringLiteral("8421504"));     // grey
+        int n = 0;
+        for (const char *nombre : nombres) {
+            ++n;
+            const QString codigo = QString::number(2000 + n);
+            s += Articulo(codigo, QString::fromLatin1(nombre), QStringLiteral("PRECIO1, IdRubro"),
+                          QStringLiteral("%1, '   %2'").arg(100.0 + n * 37.25).arg(1 + n % 3));
+            s += QStringLiteral("INSERT INTO MV_STOCK (IdArticulo, IdDeposito, Stock, PuntoPedido) VALUES ('%1', '   1', %2, %3);\n")
+                     .arg(R(codigo)).arg((n * 7) % 40 - 5).arg(n % 4 == 0 ? 0 : 10);
+        }
+        return s;
+    }
+    void SetUp() override
+    {
+        BaseConsultas::SetUp();
+        anterior_ = lookup::EstableceDialogoLista({});
+        lookup::InstalaDialogosConsulta();
+    }
+    void TearDown() override
+    {
+        lookup::EstableceDialogoLista(anterior_);
+        BaseConsultas::TearDown();
+    }
+    lookup::FabricaDialogoLista anterior_;
+};
+
+TEST_F(ListaVisual, ArticulosConStock)
+{
+    ui::Script script;
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        f.show();
+        Foto(f, QStringLiteral("Lib_FrmCons3_articulos"));
+        EXPECT_EQ(Recortes(f).join(QStringLiteral("; ")).toStdString(), "");
+        EXPECT_EQ(Apilado(f).toStdString(), "");
+        for (const QSize &mas : {QSize(200, 150), QSize(-300, -120)}) {
+            f.resize(f.size() + mas);
+            Foto(f, QStringLiteral("Lib_FrmCons3_articulos_%1x%2").arg(f.width()).arg(f.height()));
+            EXPECT_EQ(Apilado(f).toStdString(), "") << f.width() << "x" << f.height();
+        }
+        f.CmdCancelar->click();
+    });
+    gClsCons3->CampoDevuelto = QStringLiteral("IdArticulo");
+    gClsCons3->ConsultaSearch(
+        QStringLiteral("SELECT Descripcion, IdArticulo, PRECIO1, Stock, PuntoPedido FROM VT_MA_ARTICULOS ORDER BY Descripcion"));
+}
+
+TEST_F(ListaVisual, RubrosConMarcas)
+{
+    ui::Script script;
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        f.show();
+        Foto(f, QStringLiteral("Lib_FrmCons3_rubros"));
+        EXPECT_EQ(Recortes(f).join(QStringLiteral("; ")).toStdString(), "");
+        EXPECT_EQ(Apilado(f).toStdString(), "");
+        f.CmdCancelar->click();
+    });
+    gClsCons3->Checks = true;
+    gClsCons3->ConsultaSearch(QStringLiteral("select Descripcion, IdRubro from V_TA_RUBROS order by IdRubro"), nullptr,
+                              QString(), nullptr, nullptr, QString(), false, QStringLiteral("1"));
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// The start-up windows as the operator sees them: the connection dialog,
+// the progress notice and the notice box, shown with realistic content.
+// With QV_SCREENSHOT_DIR set each window is also saved there as a PNG.
+#include "startup/BasesTxt.h"
+#include "startup/forms/Dll_Display.h"
+#include "startup/forms/frmAcceso.h"
+#include "startup/forms/frmMsgBox.h"
+#include "tests/startup/BaseInicio.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+
+// What of a window's own controls would be drawn cut: a control outside its
+// parent, or a caption or a line of text larger than the room its control
+// gives it in the control's own font.
+QStringList Recortes(const QWidget &ventana)
+{
+    QStringList out;
+    for (const QWidget *w : ventana.findChildren<QWidget *>()) {
+        const QString n = w->objectName();
+        if (n.isEmpty() || n.startsWith(QLatin1String("qt_")) || !w->isVisibleTo(&ventana) || !w->parentWidget()
+            || w->parentWidget()->inherits("QAbstractScrollArea") || w->parentWidget()->inherits("QComboBox"))
+            continue;
+        if (!w->parentWidget()->rect().contains(w->geometry()))
+            out << n + QStringLiteral(" outside ") + w->parentWidget()->objectName();
+        const QFontMetrics fm(w->font());
+        const QStyle *st = w->style();
+        const int marco = st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
+        auto mide = [&](bool cabe, const QString &que) {
+            if (!cabe)
+                out << n + QLatin1Char(' ') + que;
+        };
+        if (auto *l = qobject_cast<const QLabel *>(w); l && !l->text().isEmpty()) {
+            const QRect c = l->contentsRect();
+            if (l->wordWrap())
+                mide(l->heightForWidth(c.width()) <= c.height(), QStringLiteral("text taller than the label"));
+            else
+                mide(fm.horizontalAdvance(l->text()) <= c.width() && fm.height() <= c.height(), QStringLiteral("caption clipped"));
+        } else if (auto *c = qobject_cast<const QCheckBox *>(w)) {
+            const int ind = st->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w);
+            const int sep = st->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+            mide(ind + sep + fm.horizontalAdvance(c->text().remove(QLatin1Char('&'))) <= c->width()
+                     && std::max(ind, fm.height()) <= c->height(), QStringLiteral("caption clipped"));
+        } else if (auto *b = qobject_cast<const QPushButton *>(w)) {
+            mide(fm.horizontalAdvance(b->text().remove(QLatin1Char('&'))) + 2 * marco + 4 <= b->width()
+                     && fm.height() + 2 <= b->height(), QStringLiteral("caption clipped"));
+        } else if (auto *e = qobject_cast<const QLineEdit *>(w)) {
+            mide(fm.height() + (e->hasFrame() ? 2 * marco : 0) <= e->height(), QStringLiteral("text clipped"));
+        } else if (qobject_cast<const QComboBox *>(w)) {
+            mide(fm.height() + 2 * marco <= w->height(), QStringLiteral("text clipped"));
+        }
+    }
+    return out;
+}
+
+// Controls of the same parent that cover each other by more than the one
+// pixel row that the design's twips round to.
+QStringList Solapes(const QWidget &ventana)
+{
+    QStringList out;
+    const QList<QWidget *> todos = ventana.findChildren<QWidget *>();
+    for (qsizetype i = 0; i < todos.size(); ++i)
+        for (qsizetype j = i + 1; j < todos.size(); ++j) {
+            const QWidget *a = todos[i], *b = todos[j];
+            if (a->parentWidget() == b->parentWidget() && !a->objectName().isEmpty() && !b->objectName().isEmpty()
+                && !a->objectName().startsWith(QLatin1String("qt_")) && !b->objectName().startsWith(QLatin1String("qt_"))
+                && a->isVisibleTo(&ventana) && b->isVisibleTo(&ventana) && a->geometry().intersected(b->geometry()).height() > 1
+                && a->geometry().intersected(b->geometry()).width() > 1)
+                out << a->objectName() + QStringLiteral(" covers ") + b->objectName();
+        }
+    return out;
+}
+
+void Foto(QWidget &w, const QString &nombre)
+{
+    const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(QDir(dir).filePath(nombre + QStringLiteral(".png"))));
+}
+
+
+class FormulariosInicio : public BaseInicio {
+protected:
+    void TearDown() override
+    {
+        frmAcceso::Descarga();
+        gCartel.CartelCerrar();
+        BaseInicio::TearDown();
+    }
+};
+
+TEST_F(FormulariosInicio, DialogoDeAcceso)
+{
+    {
+        QFile f(startup::RutaBasesTxt());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("TIENDA CENTRAL / SRV-TIENDAS,tienda_central,sa,X,srv-tiendas:1500\r\n"
+                "HOTEL / SRV2,hotel,sa,X,srv2\r\n"
+                "RESTAURANTE DEL PUERTO / SRV3\\SQLEXPRESS,restaurante,sa,X,srv3\\sqlexpress\r\n");
+    }
+    frmAcceso &f = frmAcceso::Instancia();
+    f.show();
+    Foto(f, QStringLiteral("frmAcceso"));
+    // "Crear Acceso Directo" is wider than its button in these fonts.
+    EXPECT_EQ(Recortes(f).join(QStringLiteral("; ")).toStdString(), "");
+    EXPECT_EQ(Solapes(f).join(QStringLiteral("; ")).toStdString(), "");
+    EXPECT_LE(f.CmdLineaComando->geometry().right(), f.lstBases->geometry().right());
+    f.TxtUserId->setText(QStringLiteral("operador"));
+    f.TxtUserPassword->setText(QStringLiteral("secreto"));
+    Foto(f, QStringLiteral("frmAcceso_lleno"));
+    EXPECT_EQ(Recortes(f).join(QStringLiteral("; ")).toStdString(), "");
+}
+
+TEST_F(FormulariosInicio, CartelDeProgreso)
+{
+    gCartel.CartelInicio(QStringLiteral("Calculando precios"), true);
+    bool cancelado = false;
+    gCartel.CartelMostrar(cancelado, QStringLiteral("Calculando precios de venta"),
+                          QStringLiteral("Lista 2: Mayoristas"), QStringLiteral("Articulo 1234 de 5678"));
+    Lbf_CtrlDisplay *v = gCartel.Ventana();
+    ASSERT_NE(v, nullptr);
+    Foto(*v, QStringLiteral("Lbf_CtrlDisplay"));
+    EXPECT_EQ(Recortes(*v).join(QStringLiteral("; ")).toStdString(), "");
+}
+
+TEST_F(FormulariosInicio, CajaDeAviso)
+{
+    // A database error text runs to several lines: the box grows to show it
+    // whole, with the buttons below it; the check box's caption is wider
+    // than the room left of the box's edge.
+    frmMsgBox caja(QStringLiteral("Error en la sentencia: UPDATE MA_PRECIOS SET PRECIO = 1 WHERE IDLISTA = 2. "
+                                  "El servidor respondio: la columna PRECIO no existe en la tabla MA_PRECIOS. "
+                                  "Se escribieron los errores en C:\\Temp\\ERRORES.LOG"),
+                   16, QStringLiteral("Scripts"), 0);
+    caja.show();
+    Foto(caja, QStringLiteral("frmMsgBox_largo"));
+    EXPECT_EQ(Recortes(caja).join(QStringLiteral("; ")).toStdString(), "");
+    EXPECT_EQ(Solapes(caja).join(QStringLiteral("; ")).toStdString(), "");
+    EXPECT_GT(caja.height(), 71);
+    EXPECT_GT(caja.cmdSi->y(), caja.lblTexto->geometry().bottom());
+
+    // A short one keeps the designed size and places.
+    frmMsgBox corta(QStringLiteral("Comando no permitido"), 0, QString(), 0);
+    corta.show();
+    Foto(corta, QStringLiteral("frmMsgBox_corto"));
+    EXPECT_EQ(Recortes(corta).join(QStringLiteral("; ")).toStdString(), "");
+    EXPECT_EQ(corta.size(), QSize(312, 71));
+    EXPECT_EQ(corta.lblTexto->geometry(), QRect(6, 6, 240, 38));
+    EXPECT_EQ(corta.cmdSi->geometry(), QRect(23, 49, 49, 22));
+    EXPECT_EQ(corta.cmdNO->geometry(), QRect(79, 49, 49, 22));
+}
+
+} // namespace
