@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScreen>
 #include <QStringList>
 
 namespace {
@@ -93,6 +94,9 @@ int main(int argc, char **argv)
     FrmEditArticulos::EstableceEjecutorScript(EjecutaScriptPrograma);
 
     FrmEditArticulos &w = FrmEditArticulos::Instancia();
+    // Maximised also where no window manager does it for us.
+    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
+        w.setGeometry(pantalla->availableGeometry());
     w.showMaximized();
     return app.exec();
 }

@@ -90,6 +90,10 @@ void FrmEditArticulos::ConstruyeControles()
 {
     auto *centro = new QWidget(this);
     centro->setObjectName(QStringLiteral("Centro"));
+    // The form's own font, which the twip sizes of its controls were made for.
+    QFont fuente(QStringLiteral("MS Sans Serif"));
+    fuente.setPointSizeF(8.25);
+    centro->setFont(fuente);
     setCentralWidget(centro);
 
     Label1 = new QLabel(QStringLiteral("Selecciones la Lista de precios con la que desea trabajar"), centro);
