@@ -167,6 +167,9 @@ lookup::ResultadoLista Lib_FrmCons3::Mostrar(const lookup::ParametrosLista &p)
     if (CheckBoxes)
         for (int i = 1; i <= ListView1->ListItemCount(); ++i)
             ListView1->ListItems(i).setChecked(false);
+    // Opened ready for typing a search; Enter still accepts through the
+    // default button.
+    CmbSearch[0]->setFocus(Qt::OtherFocusReason);
     ui::ShowModal(*this);
     lookup::ResultadoLista r;
     r.ValorDevuelto = ValorDevuelto;
@@ -675,9 +678,11 @@ bool Lib_FrmCons3::eventFilter(QObject *o, QEvent *e)
             if (code == 0)
                 return true;
         }
-    } else if (caja && o == caja->lineEdit() && e->type() == QEvent::FocusIn) {
+    } else if (caja && e->type() == QEvent::FocusIn) {
+        // The box itself holds the focus when it gets it from outside (its
+        // edit line only sees the event forwarded, past this filter).
         CmbSearch_GotFocus(index);
-    } else if (caja && o == caja->lineEdit() && e->type() == QEvent::FocusOut) {
+    } else if (caja && e->type() == QEvent::FocusOut) {
         CmbSearch_LostFocus(index);
     }
     return QDialog::eventFilter(o, e);

@@ -144,6 +144,11 @@ TEST_F(ListaVisual, ArticulosConStock)
     script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
         Lib_FrmCons3 &f = Dialogo(d);
         f.show();
+        // The dialog opens ready for typing a search, not on a button.
+        f.activateWindow();
+        QApplication::processEvents();
+        EXPECT_TRUE(f.CmbSearch[0]->hasFocus()) << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        EXPECT_NE(f.CmbSearch[0]->styleSheet(), QString()); // the active box is marked
         Foto(f, QStringLiteral("Lib_FrmCons3_articulos"));
         EXPECT_EQ(Recortes(f).join(QStringLiteral("; ")).toStdString(), "");
         EXPECT_EQ(Apilado(f).toStdString(), "");
