@@ -4,6 +4,7 @@
 // below their services and opens the main window, whose load runs the
 // start-up road.
 #include "articles/forms/FrmEditArticulos.h"
+#include "grid/forms/QvDbGridLayouts.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/MascarasConsulta.h"
 #include "lookup/forms/Lib_FrmCons3.h"
@@ -90,6 +91,7 @@ int main(int argc, char **argv)
     startup::InstalaInicioFormularios();
     lookup::InstalaDialogosConsulta();
     InstalaFormulariosScript();
+    InstalaGrillaEnConfigForm();
     PreparaConsultas();
     FrmEditArticulos::EstableceEjecutorScript(EjecutaScriptPrograma);
 
