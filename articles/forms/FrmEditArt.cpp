@@ -394,8 +394,11 @@ void FrmEditArt::Form_Load()
                       "V_MA_Precios.IdUnidad, V_TA_Rubros.Descripcion AS Rubro, V_MA_ARTICULOS.IMPUESTOS, "
                       "V_MA_ARTICULOS.TasaIVA, V_MA_Precios.CUENTAPROVEEDOR, V_MA_ARTICULOS.EXENTO, "
                       "V_MA_ARTICULOS.TalleDefault, TA_MONEDAS.DESCRIPCION AS Moneda "
-                      "FROM dbo.TA_MONEDAS RIGHT OUTER JOIN dbo.V_MA_ARTICULOS ON TA_MONEDAS.CODIGO = V_MA_ARTICULOS.Moneda "
-                      "RIGHT OUTER JOIN dbo.V_MA_Precios ON V_MA_ARTICULOS.IDARTICULO = V_MA_Precios.IdArticulo "
+                      // The list row with its article and currency, written from the list
+                      // row's side (the same rows as currencies right-joined to articles
+                      // right-joined to the row) so every engine reads it by its keys.
+                      "FROM dbo.V_MA_Precios LEFT OUTER JOIN dbo.V_MA_ARTICULOS ON V_MA_ARTICULOS.IDARTICULO = V_MA_Precios.IdArticulo "
+                      "LEFT OUTER JOIN dbo.TA_MONEDAS ON TA_MONEDAS.CODIGO = V_MA_ARTICULOS.Moneda "
                       "LEFT OUTER JOIN dbo.V_TA_Rubros ON V_MA_Precios.RUBRO = V_TA_Rubros.IdRubro "
                       "WHERE V_MA_Precios.IdArticulo = ") +
                   literal(UtilTexto::AlinearDerecha(codigo, 25)) + QStringLiteral(" AND V_MA_Precios.IdLista = ") +

@@ -1,0 +1,138 @@
+// The article edit form on the large demo database: opening an article as
+// the main window does (load, code resolution, list price, fill) and
+// saving a changed price of a list. QV_BENCH_ARTICLES sets the demo size
+// (1,000,000 by default).
+#include "articles/GuardarArticulo.h"
+#include "articles/forms/FrmEditArt.h"
+#include "data/DB_Dll.h"
+#include "data/Sesion.h"
+#include "platform/ado/EmbeddedDatabase.h"
+#include "platform/ado/EngineFactory.h"
+#include "platform/util/UtilControles.h"
+#include "startup/InstallationSettings.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Base {
+    QTemporaryDir dir;
+    QString codigo;
+    QString lista;
+
+    Base()
+    {
+        qputenv("QV_DATA_DIR", dir.path().toUtf8());
+        qputenv("QV_PROGRAM_DIR", dir.path().toUtf8());
+        qputenv("QV_TEMP_DIR", dir.path().toUtf8());
+        qputenv("QV_SETTINGS_FILE", dir.filePath(QStringLiteral("instalacion.ini")).toUtf8());
+        InstallationSettings::Reload();
+        ado::EngineSettings s;
+        s.kind = ado::EngineSettings::Kind::Sqlite;
+        s.sqliteDataDir = dir.path();
+        ado::SetEngineSettings(s);
+        const int n = qEnvironmentVariableIsSet("QV_BENCH_ARTICLES") ? qEnvironmentVariableIntValue("QV_BENCH_ARTICLES") : 1000000;
+        ado::EmbeddedOptions o;
+        o.demoData = true;
+        o.articleCount = n;
+        ado::CreateEmbeddedDatabase(ado::EmbeddedDatabaseFile(dir.path(), QStringLiteral("BENCH")), ado::EmbeddedKind::Main, o);
+        gUsuarioLogeado = QStringLiteral("ADMIN");
+        gConexion->gServidor = QStringLiteral("local");
+        gConexion->gDBName = QStringLiteral("BENCH");
+        gConexion->OpenServerADODB(false, 3, QString(), true, false);
+        // An article from the middle of the demo with a row in a sale list.
+        ado::Recordset rs = gConexion->gCnn.Execute(
+            QStringLiteral("SELECT IDARTICULO, IDLISTA FROM V_MA_PRECIOS WHERE TIPOLISTA = 'V' AND IDARTICULO = "
+                           "(SELECT IdArticulo FROM V_MA_ARTICULOS WHERE ID = %1)")
+                .arg(n / 2 + 1));
+        if (!rs.Eof()) {
+            codigo = rs.Fields(0L).Value().toString().trimmed();
+            lista = rs.Fields(1L).Value().toString().trimmed();
+        }
+    }
+};
+
+Base &base()
+{
+    static Base b;
+    return b;
+}
+
+FrmEditArt &Abre(const Base &b)
+{
+    FrmEditArt &f = FrmEditArt::Instancia();
+    f.ClasePRdef = QStringLiteral("1");
+    f.ListaDef = b.lista;
+    f.pIdArticulo = b.codigo;
+    const int i = util::UtilControles::IndiceCampo(QStringLiteral("IDArticulo"), f.txtFieldsArray());
+    f.txtFields(i)->setText(b.codigo);
+    f.CampoValida(f.txtFields(i));
+    return f;
+}
+
+void Cierra()
+{
+    if (FrmEditArt::Existe())
+        FrmEditArt::Instancia().Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A new form each time: its load, the article's resolution, its list price
+// and the fill of every field.
+void AbrirArticulo(benchmark::State &state)
+{
+    const Base &b = base();
+    if (b.codigo.isEmpty()) {
+        state.SkipWithError("no article with a list row in the demo");
+        return;
+    }
+    for (auto _ : state) {
+        FrmEditArt &f = Abre(b);
+        benchmark::DoNotOptimize(f.txtFields(2)->text());
+        state.PauseTiming();
+        Cierra();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(AbrirArticulo)->Unit(benchmark::kMillisecond);
+
+// The save of a changed list price: both statements in one script and the
+// picture and barcode write-back.
+void GuardarPrecio(benchmark::State &state)
+{
+    const Base &b = base();
+    if (b.codigo.isEmpty()) {
+        state.SkipWithError("no article with a list row in the demo");
+        return;
+    }
+    FrmEditArt &f = Abre(b);
+    int vuelta = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!FrmEditArt::Existe() || f.txtFields(0)->isEnabled())
+            Abre(b);
+        FrmEditArt &g = FrmEditArt::Instancia();
+        g.txtFields(2)->setText(QString::number(100 + (vuelta++ % 50)));
+        state.ResumeTiming();
+        g.Brixel1_Click(QStringLiteral("GRABAR"));
+        benchmark::DoNotOptimize(g.HayError());
+    }
+    Cierra();
+}
+BENCHMARK(GuardarPrecio)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
