@@ -202,6 +202,28 @@ TEST_F(FormArticulo, SuspendedArticleOpensOnlyWhenReactivated)
     EXPECT_EQ(Dato("SELECT Suspendido FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("103") + "'").toInt(), 0);
 }
 
+TEST_F(FormArticulo, EnterValidatesTheCodeOnceLeavingDoesNotAgain)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("101"));
+    f.Brixel1_Click(QStringLiteral("NUEVO"));
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QLineEdit *codigo = f.txtFields(0);
+    codigo->setFocus();
+    QApplication::processEvents();
+    codigo->setText(QStringLiteral("103"));
+    // One notice and one question: a second check would show them again
+    // and the script would fail on the box it did not expect.
+    ui::Script script;
+    script.expectMsgBox(vb::vbOK, mensajes::DadoDeBaja).expectMsgBox(vb::vbNo, mensajes::PreguntaReactivar);
+    QTest::keyClick(codigo, Qt::Key_Return);
+    CajaDe(f, "IdRubro")->setEnabled(true);
+    CajaDe(f, "IdRubro")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(script.msgBoxes().size(), 2u);
+}
+
 TEST_F(FormArticulo, CodeFieldLookupThroughTheListDialog)
 {
     struct Lista : lookup::DialogoLista {
@@ -437,6 +459,11 @@ TEST_F(FormArticulo, PicturePanelCommands)
 
 TEST_F(FormArticulo, LayoutScreenshot)
 {
+    const QString carpeta = Rt_ImgThumbs::RutaAbsoluta(QString::fromLatin1(Rt_ImgThumbs::kCarpetaPorDefecto));
+    QDir().mkpath(carpeta);
+    QImage img(400, 200, QImage::Format_RGB32);
+    img.fill(Qt::darkGreen);
+    ASSERT_TRUE(img.save(carpeta + QStringLiteral("101.jpg"), "JPEG"));
     FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
     f.show();
     QApplication::processEvents();
