@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QToolButton>
 
 namespace {
@@ -16,6 +17,24 @@ namespace {
 void coloca(QWidget *w, int left, int top, int width, int height)
 {
     w->setGeometry(left / 15, top / 15, width / 15, height / 15);
+}
+
+// Laid out for "MS Sans Serif" 8.25, as the grid control.
+QFont FuenteDialogo()
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed"),
+                   QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial")});
+    f.setPointSizeF(8.25);
+    return f;
+}
+
+// The arrow and close pictures are the style's, which every machine has.
+void Imagen(QToolButton *b, QStyle::StandardPixmap cual, int lado)
+{
+    b->setIcon(b->style()->standardIcon(cual));
+    b->setIconSize(QSize(lado, lado));
+    b->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
 }
 
 QString sinCorchetes(QString s)
@@ -29,6 +48,7 @@ FrmCampos::FrmCampos(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint 
 {
     setObjectName(QStringLiteral("FrmCampos"));
     setModal(true);
+    setFont(FuenteDialogo());
     setStyleSheet(QStringLiteral("QDialog { background: white; }"));
     resize(3645 / 15, 6315 / 15);
 
@@ -38,11 +58,14 @@ FrmCampos::FrmCampos(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint 
     f.setItalic(true);
     Label1->setFont(f);
     Label1->setAlignment(Qt::AlignCenter);
-    coloca(Label1, 75, 60, 3360, 390);
+    // Down to the second label's top and left of the close picture (the
+    // designed 3360 x 390 twips ran under both).
+    coloca(Label1, 75, 60, 3150, 315);
     Label2 = new QLabel(QStringLiteral("Control o Mayúscula para selección Múltiple"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setAlignment(Qt::AlignCenter);
-    coloca(Label2, 60, 375, 3360, 180);
+    // A line of this font, down to the list's top.
+    coloca(Label2, 60, 375, 3360, 225);
     LstLista = new ctl::ListView(this);
     LstLista->setObjectName(QStringLiteral("LstLista"));
     LstLista->setCheckBoxes(true);
@@ -50,13 +73,13 @@ FrmCampos::FrmCampos(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint 
     coloca(LstLista, 120, 600, 3375, 5295);
     ImgSube = new QToolButton(this);
     ImgSube->setObjectName(QStringLiteral("ImgSube"));
-    ImgSube->setText(QStringLiteral("▲"));
+    Imagen(ImgSube, QStyle::SP_ArrowUp, 12);
     ImgSube->setAutoRaise(true);
     ImgSube->setCursor(Qt::PointingHandCursor);
     coloca(ImgSube, 120, 6000, 180, 180);
     ImgBaja = new QToolButton(this);
     ImgBaja->setObjectName(QStringLiteral("ImgBaja"));
-    ImgBaja->setText(QStringLiteral("▼"));
+    Imagen(ImgBaja, QStyle::SP_ArrowDown, 12);
     ImgBaja->setAutoRaise(true);
     ImgBaja->setCursor(Qt::PointingHandCursor);
     coloca(ImgBaja, 405, 6000, 180, 180);
@@ -71,11 +94,12 @@ FrmCampos::FrmCampos(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint 
     coloca(Shape1, 3225, 0, 210, 210);
     ImgCancelar = new QToolButton(this);
     ImgCancelar->setObjectName(QStringLiteral("ImgCancelar"));
-    ImgCancelar->setText(QStringLiteral("✕"));
+    Imagen(ImgCancelar, QStyle::SP_TitleBarCloseButton, 14);
     ImgCancelar->setToolTip(QStringLiteral("Cerrar"));
     ImgCancelar->setAutoRaise(true);
     ImgCancelar->setCursor(Qt::PointingHandCursor);
-    coloca(ImgCancelar, 3210, -15, 240, 240);
+    // Inside the window's top edge, over its backing.
+    coloca(ImgCancelar, 3210, 0, 240, 240);
 
     connect(CmdAplica, &QPushButton::clicked, this, &FrmCampos::CmdAplica_Click);
     connect(CmdAll, &QPushButton::clicked, this, &FrmCampos::CmdAll_Click);

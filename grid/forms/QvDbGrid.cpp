@@ -13,9 +13,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QIcon>
+#include <QPixmap>
+
+#include <functional>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 
 const QString QvDbGrid::kPlaceholder = QStringLiteral("Ingrese el texto a buscar...");
@@ -48,11 +56,137 @@ QString textoMenu(const QString &t)
 const ctl::OLE_COLOR kCian = 0x00FFFF00;
 const ctl::OLE_COLOR kBlanco = 0x00FFFFFF;
 
+// The control was laid out for "MS Sans Serif" 8.25; where it is missing a
+// condensed sans of the same height keeps the captions inside their twips.
+QFont FuenteControl()
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed"),
+                   QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial")});
+    f.setPointSizeF(8.25);
+    return f;
+}
+
+// Small pictures drawn here, so that they show whatever fonts and icon
+// themes the machine has.
+QIcon Dibujo(int lado, const std::function<void(QPainter &, qreal)> &pinta)
+{
+    QPixmap pm(lado, lado);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    pinta(p, qreal(lado));
+    p.end();
+    return QIcon(pm);
+}
+
+QIcon Lupa(int lado)
+{
+    return Dibujo(lado, [](QPainter &p, qreal l) {
+        p.setPen(QPen(QColor(60, 60, 60), l / 9));
+        p.setBrush(QColor(200, 225, 255));
+        p.drawEllipse(QRectF(l * 0.1, l * 0.1, l * 0.5, l * 0.5));
+        p.setPen(QPen(QColor(90, 60, 30), l / 6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(l * 0.55, l * 0.55), QPointF(l * 0.88, l * 0.88));
+    });
+}
+
+QIcon Triangulo(int lado, bool arriba)
+{
+    return Dibujo(lado, [arriba](QPainter &p, qreal l) {
+        QPainterPath t;
+        const qreal a = l * 0.15, b = l * 0.85, m = l / 2;
+        if (arriba) {
+            t.moveTo(a, b);
+            t.lineTo(b, b);
+            t.lineTo(m, a);
+        } else {
+            t.moveTo(a, a);
+            t.lineTo(b, a);
+            t.lineTo(m, b);
+        }
+        t.closeSubpath();
+        p.fillPath(t, QColor(30, 70, 160));
+    });
+}
+
+QIcon Punto(int lado)
+{
+    return Dibujo(lado, [](QPainter &p, qreal l) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(30, 70, 160));
+        p.drawEllipse(QRectF(l * 0.25, l * 0.25, l * 0.5, l * 0.5));
+    });
+}
+
+QIcon AjustaColumnas(int lado)
+{
+    return Dibujo(lado, [](QPainter &p, qreal l) {
+        p.setPen(QPen(QColor(60, 60, 60), l / 10));
+        p.drawLine(QPointF(l * 0.1, l * 0.15), QPointF(l * 0.1, l * 0.85));
+        p.drawLine(QPointF(l * 0.9, l * 0.15), QPointF(l * 0.9, l * 0.85));
+        p.setPen(QPen(QColor(30, 70, 160), l / 10));
+        p.drawLine(QPointF(l * 0.25, l / 2), QPointF(l * 0.75, l / 2));
+        QPainterPath f;
+        f.moveTo(l * 0.22, l / 2);
+        f.lineTo(l * 0.4, l * 0.32);
+        f.lineTo(l * 0.4, l * 0.68);
+        f.closeSubpath();
+        f.moveTo(l * 0.78, l / 2);
+        f.lineTo(l * 0.6, l * 0.32);
+        f.lineTo(l * 0.6, l * 0.68);
+        f.closeSubpath();
+        p.fillPath(f, QColor(30, 70, 160));
+    });
+}
+
+QIcon Planilla(int lado)
+{
+    return Dibujo(lado, [](QPainter &p, qreal l) {
+        const QRectF hoja(l * 0.08, l * 0.08, l * 0.84, l * 0.84);
+        p.setPen(QPen(QColor(20, 110, 50), l / 12));
+        p.setBrush(QColor(33, 140, 70));
+        p.drawRoundedRect(hoja, l / 10, l / 10);
+        p.setPen(QPen(Qt::white, l / 8, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(l * 0.32, l * 0.3), QPointF(l * 0.68, l * 0.7));
+        p.drawLine(QPointF(l * 0.68, l * 0.3), QPointF(l * 0.32, l * 0.7));
+    });
+}
+
+QIcon Ordenar(int lado)
+{
+    return Dibujo(lado, [](QPainter &p, qreal l) {
+        p.setPen(QPen(QColor(60, 60, 60), l / 9, Qt::SolidLine, Qt::FlatCap));
+        for (int i = 0; i < 3; ++i) {
+            const qreal y = l * (0.25 + 0.25 * i);
+            p.drawLine(QPointF(l * 0.1, y), QPointF(l * (0.4 + 0.2 * i), y));
+        }
+    });
+}
+
+// The page caption comes with runs of blanks from the paging code; it is
+// drawn with single blanks, on one line when it fits and on two otherwise,
+// inside the white box of the command bar.
+class EtiquetaPaginas : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(foregroundRole()));
+        p.drawText(contentsRect(), int(alignment()) | Qt::TextWordWrap, text().simplified());
+    }
+};
+
 } // namespace
 
 QvDbGrid::QvDbGrid(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("QvDbGrid"));
+    setFont(FuenteControl());
     construye();
     conecta();
     // Construction: page 1, no column set, the page-size text empty, the
@@ -81,14 +215,17 @@ void QvDbGrid::construye()
 
     FrmFiltros = new QFrame(this);
     FrmFiltros->setObjectName(QStringLiteral("FrmFiltros"));
-    coloca(FrmFiltros, 45, -60, 8925, 660);
+    // The frame's top edge is the control's: its children keep their
+    // designed places on the control (60 twips higher inside the frame).
+    coloca(FrmFiltros, 45, 0, 8925, 600);
     Label1 = new QLabel(QStringLiteral("Registros:"), FrmFiltros);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
     Label1->setStyleSheet(QStringLiteral("color: #404040; background: transparent;"));
-    coloca(Label1, 0, 225, 1230, 225);
+    // The designed 1230 twips would run under the page-size box.
+    coloca(Label1, 0, 165, 885, 225);
     CboRegistros = new QComboBox(FrmFiltros);
     CboRegistros->setObjectName(QStringLiteral("CboRegistros"));
     CboRegistros->setEditable(true);
@@ -97,42 +234,68 @@ void QvDbGrid::construye()
                             QStringLiteral("25"), QStringLiteral("30"), QStringLiteral("35"), QStringLiteral("40"),
                             QStringLiteral("45"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("500"),
                             QStringLiteral("1000"), QStringLiteral("2000")});
-    coloca(CboRegistros, 885, 165, 735, 315);
+    coloca(CboRegistros, 885, 105, 735, 315);
     CboRegistros->lineEdit()->installEventFilter(this);
-    Image1 = new QLabel(QStringLiteral("\U0001F50D"), FrmFiltros);
+    {
+        // The box gets the room its longest size needs beside its arrow; the
+        // magnifier gives up what that takes.
+        QStyleOptionComboBox o;
+        o.initFrom(CboRegistros);
+        o.editable = true;
+        o.rect = CboRegistros->rect();
+        const QRect campo = CboRegistros->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField,
+                                                                  CboRegistros);
+        const int texto = CboRegistros->fontMetrics().horizontalAdvance(QStringLiteral("2000")) + 6;
+        if (campo.width() < texto)
+            CboRegistros->resize(CboRegistros->width() + texto - campo.width(), CboRegistros->height());
+    }
+    Image1 = new QLabel(FrmFiltros);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignCenter);
-    coloca(Image1, 1680, 120, 675, 375);
     txtBuscar = new QLineEdit(FrmFiltros);
     txtBuscar->setObjectName(QStringLiteral("txtBuscar"));
-    coloca(txtBuscar, 2280, 120, 2505, 400);
+    coloca(txtBuscar, 2280, 60, 2505, 400);
+    {
+        const int izq = qMax(px(1680), CboRegistros->geometry().right() + 3);
+        Image1->setGeometry(izq, px(60), qMax(0, txtBuscar->x() - 2 - izq), px(375));
+        const int lado = qMin(Image1->width(), Image1->height()) - 4;
+        if (lado > 4)
+            Image1->setPixmap(Lupa(lado).pixmap(lado, lado));
+    }
     txtBuscar->installEventFilter(this);
     CboFiltroCampo = new QComboBox(FrmFiltros);
     CboFiltroCampo->setObjectName(QStringLiteral("CboFiltroCampo"));
     CboFiltroCampo->setStyleSheet(QStringLiteral("QComboBox { background: #FFE0C0; }"));
-    coloca(CboFiltroCampo, 5085, 165, 1530, 315);
+    coloca(CboFiltroCampo, 5085, 105, 1530, 315);
 
     Toolbar1 = new QFrame(FrmFiltros);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    coloca(Toolbar1, 7200, 150, 1605, 330);
-    auto boton = [&](QWidget *padre, const char *clave, const QString &texto, int left) {
+    coloca(Toolbar1, 7200, 90, 1605, 330);
+    // Picture buttons: the texts are their tool tips, as on the designed
+    // bar, where four captions would not fit in 1605 twips.
+    auto boton = [&](QWidget *padre, const char *clave, const QString &texto, const QIcon &icono, int left, int ancho) {
         auto *b = new QToolButton(padre);
         b->setObjectName(QString::fromLatin1(clave));
         b->setToolTip(texto);
-        b->setText(texto.left(1));
+        b->setText(texto);
+        b->setIcon(icono);
+        b->setIconSize(QSize(14, 14));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setAutoRaise(true);
         b->setProperty("Key", QString::fromLatin1(clave));
-        coloca(b, left, 0, 390, 330);
+        coloca(b, left, 0, ancho, 330);
         return b;
     };
-    BtnBuscar = boton(Toolbar1, "BUSCAR", QStringLiteral("Buscar"), 0);
+    BtnBuscar = boton(Toolbar1, "BUSCAR", QStringLiteral("Buscar"), Lupa(14), 0, 525);
     MenuBuscar = new QMenu(BtnBuscar);
     MenuBuscar->addAction(QStringLiteral("  Buscar en Página Actual"))->setData(QStringLiteral("ActualPage"));
     MenuBuscar->addAction(QStringLiteral("  Buscar en todas las Páginas"))->setData(QStringLiteral("AllPage"));
     BtnBuscar->setMenu(MenuBuscar);
     BtnBuscar->setPopupMode(QToolButton::MenuButtonPopup);
-    BtnActualizar = boton(Toolbar1, "ACTUALIZAR", QStringLiteral("Actualizar"), 405);
-    BtnAjustaCol = boton(Toolbar1, "AJUSTACOL", QStringLiteral("Ajustar Columnas"), 810);
-    BtnExcel = boton(Toolbar1, "Excel", QStringLiteral("Exportar a Excel"), 1215);
+    BtnActualizar = boton(Toolbar1, "ACTUALIZAR", QStringLiteral("Actualizar"),
+                          style()->standardIcon(QStyle::SP_BrowserReload), 555, 345);
+    BtnAjustaCol = boton(Toolbar1, "AJUSTACOL", QStringLiteral("Ajustar Columnas"), AjustaColumnas(14), 915, 345);
+    BtnExcel = boton(Toolbar1, "Excel", QStringLiteral("Exportar a Excel"), Planilla(14), 1260, 345);
 
     FrmComandos = new QFrame(this);
     FrmComandos->setObjectName(QStringLiteral("FrmComandos"));
@@ -152,12 +315,13 @@ void QvDbGrid::construye()
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setStyleSheet(QStringLiteral("QFrame { background: white; border: 2px solid black; }"));
     coloca(Shape1, 1065, 105, 1725, 465);
-    lblPaginas = new QLabel(FrmComandos);
+    lblPaginas = new EtiquetaPaginas(FrmComandos);
     lblPaginas->setObjectName(QStringLiteral("lblPaginas"));
     lblPaginas->setFont(bold);
     lblPaginas->setAlignment(Qt::AlignCenter);
     lblPaginas->setStyleSheet(QStringLiteral("background: transparent;"));
-    coloca(lblPaginas, 1080, 135, 1650, 375);
+    // Two lines of the caption fit inside the white box.
+    coloca(lblPaginas, 1080, 120, 1650, 420);
     lblPagSelect = new QLabel(QStringLiteral("Página:"), FrmComandos);
     lblPagSelect->setObjectName(QStringLiteral("lblPagSelect"));
     coloca(lblPagSelect, 3900, 240, 570, 285);
@@ -173,19 +337,26 @@ void QvDbGrid::construye()
     MenuOrden->addAction(QStringLiteral("  Ordenamiento Múltiple"))->setData(QStringLiteral("AllPage"));
     Toolbar2->setMenu(MenuOrden);
     Toolbar2->setPopupMode(QToolButton::InstantPopup);
-    coloca(Toolbar2, 5655, 180, 555, 660);
-    auto imagen = [&](const char *nombre, const QString &texto, const QString &tip, int left, int top) {
+    Toolbar2->setIcon(Ordenar(14));
+    Toolbar2->setIconSize(QSize(14, 14));
+    Toolbar2->setAutoRaise(true);
+    // A one-button bar: as high as the page buttons' row allows, not the
+    // designed 660 twips that would hang out of the frame.
+    coloca(Toolbar2, 5655, 135, 555, 360);
+    auto imagen = [&](const char *nombre, const QIcon &icono, const QString &tip, int left, int top) {
         auto *b = new QToolButton(FrmComandos);
         b->setObjectName(QString::fromLatin1(nombre));
-        b->setText(texto);
+        b->setIcon(icono);
+        b->setIconSize(QSize(px(180) - 2, px(180) - 2));
         b->setToolTip(tip);
         b->setAutoRaise(true);
+        b->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
         coloca(b, left, top, 180, 180);
         return b;
     };
-    ImgOrdenAsc = imagen("ImgOrdenAsc", QStringLiteral("▲"), QStringLiteral("Orden Ascendente"), 6285, 150);
-    ImgOrdenDesc = imagen("ImgOrdenDesc", QStringLiteral("▼"), QStringLiteral("Orden Descendente"), 6285, 330);
-    ImgOrdenN = imagen("ImgOrdenN", QStringLiteral("●"), QStringLiteral("Orden Natural"), 6525, 240);
+    ImgOrdenAsc = imagen("ImgOrdenAsc", Triangulo(px(180), true), QStringLiteral("Orden Ascendente"), 6285, 150);
+    ImgOrdenDesc = imagen("ImgOrdenDesc", Triangulo(px(180), false), QStringLiteral("Orden Descendente"), 6285, 330);
+    ImgOrdenN = imagen("ImgOrdenN", Punto(px(180)), QStringLiteral("Orden Natural"), 6525, 240);
     cmdColumnas = new QPushButton(QStringLiteral("Columnas"), FrmComandos);
     cmdColumnas->setObjectName(QStringLiteral("cmdColumnas"));
     coloca(cmdColumnas, 6795, 150, 1260, 390);
@@ -194,7 +365,11 @@ void QvDbGrid::construye()
     StatusBar1 = new ctl::StatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->AddPanel();
+    // The panel springs from the left edge, where the progress bar does not
+    // cover its text; the bar takes a panel's stretch only when its panels
+    // are laid out again, which adding and dropping a panel does.
+    StatusBar1->AddPanel().setAutoSize(ctl::Panel::sbrSpring);
+    StatusBar1->RemovePanel(StatusBar1->AddPanel().Index());
     Pbar = new ctl::ProgressBar(this);
     Pbar->setObjectName(QStringLiteral("Pbar"));
     Pbar->setTextVisible(false);
@@ -479,6 +654,15 @@ void QvDbGrid::Layout()
     default:
         break;
     }
+    // The bars' places above leave the grid running 320 twips under a bar
+    // below it, which hid its horizontal scroll bar: the grid stops at the
+    // first bar under its top.
+    int fondo = MsFlexGrid->geometry().bottom() + 1;
+    for (const QFrame *barra : {FrmComandos, FrmFiltros})
+        if (barra->y() > MsFlexGrid->y() && barra->y() < fondo)
+            fondo = barra->y();
+    if (fondo - MsFlexGrid->y() < MsFlexGrid->height())
+        MsFlexGrid->resize(MsFlexGrid->width(), qMax(0, fondo - MsFlexGrid->y()));
     Pbar->move(width() - Pbar->width() - px(100), StatusBar1->y() + px(60));
     CmdCancel->move(Pbar->x() - (Pbar->width() + px(100)), Pbar->y());
 }
