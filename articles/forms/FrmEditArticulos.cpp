@@ -42,6 +42,18 @@ void Coloca(QWidget *w, int x, int y, int ancho, int alto)
     w->setGeometry(x / kTwip, y / kTwip, ancho / kTwip, alto / kTwip);
 }
 
+// The window was laid out for "MS Sans Serif" 8.25; where it is missing a
+// condensed sans of the same height keeps the captions inside their twips.
+QFont FuenteVentana(bool negrita = false)
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed"),
+                   QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial")});
+    f.setPointSizeF(8.25);
+    f.setBold(negrita);
+    return f;
+}
+
 } // namespace
 
 FrmEditArticulos &FrmEditArticulos::Instancia()
@@ -91,14 +103,18 @@ void FrmEditArticulos::ConstruyeControles()
     auto *centro = new QWidget(this);
     centro->setObjectName(QStringLiteral("Centro"));
     // The form's own font, which the twip sizes of its controls were made for.
-    QFont fuente(QStringLiteral("MS Sans Serif"));
-    fuente.setPointSizeF(8.25);
-    centro->setFont(fuente);
+    centro->setFont(FuenteVentana());
     setCentralWidget(centro);
 
+    // The caption runs to two lines in its 3375 twips, as the designed
+    // label did; it gets the height those two lines need when the font's
+    // lines are taller than the design's (up to the list below it).
     Label1 = new QLabel(QStringLiteral("Selecciones la Lista de precios con la que desea trabajar"), centro);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Coloca(Label1, 120, 0, 3375, 375);
+    Label1->resize(Label1->width(), qMin(qMax(Label1->height(), Label1->heightForWidth(Label1->width())), 480 / kTwip));
 
     CmbListas = new QComboBox(centro);
     CmbListas->setObjectName(QStringLiteral("CmbListas"));
@@ -107,10 +123,7 @@ void FrmEditArticulos::ConstruyeControles()
 
     LblCalsePR = new QLabel(QStringLiteral("CLASE 1"), centro);
     LblCalsePR->setObjectName(QStringLiteral("LblCalsePR"));
-    QFont negrita(QStringLiteral("MS Sans Serif"));
-    negrita.setPointSizeF(8.25);
-    negrita.setBold(true);
-    LblCalsePR->setFont(negrita);
+    LblCalsePR->setFont(FuenteVentana(true));
     Coloca(LblCalsePR, 3720, 480, 765, 195);
     LblCalsePR->adjustSize();
 
@@ -161,13 +174,19 @@ void FrmEditArticulos::ConstruyeControles()
         const char *clave;
         int ancho;
     };
+    // The spring panel comes first and the others are put before it: the
+    // bar takes a panel's stretch when a panel is added, so the message
+    // panel then fills the room left and the panels start at the left edge.
+    ctl::Panel &mensaje = sbStatusBar->AddPanel(QStringLiteral("MENSAJE"));
+    mensaje.setWidth(2000);
+    mensaje.setAutoSize(ctl::Panel::sbrSpring);
+    int indice = 1;
     for (const PanelInicial &p : {PanelInicial{"VERSION", 1200}, PanelInicial{"SERVER", 2000},
                                   PanelInicial{"BASEDEDATOS", 2000}, PanelInicial{"USUARIO", 1800},
-                                  PanelInicial{"CAJA", 1800}, PanelInicial{"MENSAJE", 2000}}) {
-        ctl::Panel &panel = sbStatusBar->AddPanel(QString::fromLatin1(p.clave));
+                                  PanelInicial{"CAJA", 1800}}) {
+        ctl::Panel &panel = sbStatusBar->AddPanel(QString::fromLatin1(p.clave), QString(), indice++);
         panel.setWidth(p.ancho);
     }
-    sbStatusBar->Panels(QStringLiteral("MENSAJE")).setAutoSize(ctl::Panel::sbrSpring);
 
     SkinFramework1 = new SkinFramework(this);
 
@@ -318,7 +337,8 @@ void FrmEditArticulos::Form_Resize()
     auto skip = vb::Tail::Skipping(QStringLiteral("Form_Resize"));
     skip.step([&] {
         const int ancho = width() - 200 / kTwip;
-        const int alto = height() - CmdArticulos->height() - sbStatusBar->height() - 800 / kTwip;
+        // The window's outer height, title bar included, as the formula means.
+        const int alto = frameGeometry().height() - CmdArticulos->height() - sbStatusBar->height() - 800 / kTwip;
         if (ancho > 0 && alto > 0)
             QvDbGrid1->resize(ancho, alto);
     });
