@@ -41,6 +41,7 @@ void Panel::setAutoSize(int v)
         label_->setSizePolicy(v == sbrSpring ? QSizePolicy::Expanding : QSizePolicy::Preferred,
                               QSizePolicy::Preferred);
     }
+    bar_->relayout();
 }
 
 bool Panel::Visible() const { return !label_->isHidden(); }
@@ -84,7 +85,7 @@ Panel &StatusBar::AddPanel(const QString &key, const QString &text, int index)
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
     label->setFixedWidth(1440 / kTwips); // a new panel is an inch wide
-    Panel *p = new Panel(label, key);
+    Panel *p = new Panel(this, label, key);
     const size_t at = index == 0 ? panels_.size() : size_t(index - 1);
     panels_.insert(panels_.begin() + ptrdiff_t(at), p);
     relayout();
@@ -110,7 +111,7 @@ void StatusBar::relayout()
     int i = 1;
     for (Panel *p : panels_) {
         p->index_ = i++;
-        addPermanentWidget(p->label_, p->autoSize_ == Panel::sbrSpring ? 1 : 0);
+        addWidget(p->label_, p->autoSize_ == Panel::sbrSpring ? 1 : 0);
         p->label_->show();
     }
 }

@@ -29,7 +29,8 @@ public:
 
 private:
     friend class StatusBar;
-    Panel(QLabel *label, const QString &key) : label_(label), key_(key) {}
+    Panel(class StatusBar *bar, QLabel *label, const QString &key) : bar_(bar), label_(label), key_(key) {}
+    class StatusBar *bar_;
     QLabel *label_;
     QString key_;
     int autoSize_ = sbrNoAutoSize;
@@ -50,6 +51,8 @@ public:
     void RemovePanel(int index);
 
 private:
+    friend class Panel;
+    // Panels run from the left, in order; a spring panel takes the room left.
     void relayout();
     std::vector<Panel *> panels_;
 };

@@ -2,6 +2,9 @@
 #include "platform/controls/StatusBar.h"
 #include "platform/vb/ErrorVB.h"
 
+#include <QCoreApplication>
+#include <QLabel>
+
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -36,6 +39,24 @@ TEST(StatusBarPanels, ReachedByOneBasedIndexAndByKeyInAnyCase)
     EXPECT_EQ(errorOf([&] { sb.Panels(7); }), 35600);
     EXPECT_EQ(errorOf([&] { sb.Panels("NADA"); }), 35601);
     EXPECT_EQ(errorOf([&] { sb.AddPanel("caja"); }), 35602);
+}
+
+TEST(StatusBarPanels, RunFromTheLeftAndASpringSetLateTakesTheRoom)
+{
+    ctl::StatusBar sb;
+    sb.resize(600, 24);
+    ctl::Panel &fija = sb.AddPanel(QStringLiteral("FIJA"), QStringLiteral("V.0.0.0"));
+    ctl::Panel &mensaje = sb.AddPanel(QStringLiteral("MENSAJE"));
+    fija.setWidth(1500);
+    mensaje.setAutoSize(ctl::Panel::sbrSpring); // after adding: the bar lays out again
+    sb.show();
+    QCoreApplication::processEvents();
+    const QLabel *a = sb.findChildren<QLabel *>().value(0);
+    const QLabel *b = sb.findChildren<QLabel *>().value(1);
+    ASSERT_TRUE(a && b);
+    EXPECT_LT(a->x(), b->x());
+    EXPECT_LT(a->x(), 10);
+    EXPECT_GT(b->width(), 400);
 }
 
 TEST(ProgressBarRange, ValueOutsideMinMaxIsRefused)
