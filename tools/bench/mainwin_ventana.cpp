@@ -1,0 +1,244 @@
+// The main window on the demo databases (2,000 and 1,000,000 articles),
+// offscreen with a scripted interaction service:
+//  - Arranque: the program's start, wired as its entry wires it, from the
+//    demo's command line to the window shown with its grid filled (the
+//    start-up road, the view check, the price lists, the grid's TOP 2000).
+//    Second arg 1: the views are dropped first, so the view scripts run
+//    through the script runner as on a first start.
+//  - AccionMasiva: the destination action "C" on a range of 500 grid rows
+//    (one question for all of them, one batch in one transaction).
+// The demos are made once per size and kept for the process.
+#include "articles/forms/FrmEditArticulos.h"
+#include "data/DB_Dll.h"
+#include "data/Sesion.h"
+#include "grid/forms/QvDbGrid.h"
+#include "grid/forms/QvDbGridLayouts.h"
+#include "lookup/Lib_ClsCons3.h"
+#include "lookup/MascarasConsulta.h"
+#include "lookup/forms/Lib_FrmCons3.h"
+#include "platform/ado/EmbeddedDatabase.h"
+#include "platform/ado/EngineFactory.h"
+#include "platform/controls/FlexGrid.h"
+#include "platform/ui/Interaction.h"
+#include "platform/ui/Script.h"
+#include "platform/util/Cipher.h"
+#include "platform/util/UtilTexto.h"
+#include "platform/vb/Constants.h"
+#include "replication/ControlBase.h"
+#include "replication/ScriptsPrograma.h"
+#include "replication/forms/FormulariosScript.h"
+#include "startup/InicioAplicacion.h"
+#include "startup/InstallationSettings.h"
+#include "startup/ValoresInicio.h"
+#include "startup/forms/Dll_Display.h"
+#include "startup/forms/InicioFormularios.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const QString kParametros = QStringLiteral(" ; @server=local; @dbname=TIENDA; @usuario=ADMIN; @Password=demo; "
+                                           "@ParametroAdicional=; QVKT5 ; @UsuarioLogeado = ADMIN; @Caja=1;");
+
+// One installation (folders, settings, demo databases) per demo size.
+struct Demo {
+    QTemporaryDir dir;
+    explicit Demo(int articulos)
+    {
+        usa();
+        InstallationSettings &inst = InstallationSettings::Current();
+        QDir().mkpath(inst.dataFolder());
+        QDir().mkpath(inst.programFolder());
+        ado::DemoOptions o;
+        o.articleCount = articulos;
+        o.programDir = inst.programFolder();
+        o.encipher = [](const QString &plain) { return util::EncryptText(plain); };
+        ado::CreateDemoDatabases(inst.dataFolder(), o);
+    }
+    // Points the installation settings and the engine at this demo.
+    void usa()
+    {
+        qputenv("QV_DATA_DIR", dir.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("QV_PROGRAM_DIR", dir.filePath(QStringLiteral("program")).toUtf8());
+        qputenv("QV_TEMP_DIR", dir.filePath(QStringLiteral("temp")).toUtf8());
+        qputenv("QV_SETTINGS_FILE", dir.filePath(QStringLiteral("instalacion.ini")).toUtf8());
+        qputenv("QV_SUITE_INI", dir.filePath(QStringLiteral("KT412vx.INI")).toUtf8());
+        QDir().mkpath(dir.filePath(QStringLiteral("temp")));
+        InstallationSettings &inst = InstallationSettings::Reload();
+        ado::EngineSettings s;
+        s.kind = ado::EngineSettings::Kind::Sqlite;
+        s.sqliteDataDir = inst.dataFolder();
+        ado::SetEngineSettings(s);
+    }
+};
+
+Demo *actual = nullptr;
+long scriptsCorridos = 0;
+
+// The window closed and every global of the road back to a fresh start.
+void Cierra()
+{
+    FrmEditArticulos::Libera();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    gCartel.CartelCerrar();
+    gClsCons3.Libera();
+    data::LiberaInstancias();
+    startup::ReiniciaInicio();
+    startup::ReiniciaValoresInicio();
+}
+
+Demo &DemoDe(int articulos)
+{
+    static std::map<int, std::unique_ptr<Demo>> demos;
+    auto &d = demos[articulos];
+    if (actual != d.get() || !d)
+        Cierra();
+    if (!d)
+        d = std::make_unique<Demo>(articulos);
+    d->usa();
+    actual = d.get();
+    return *d;
+}
+
+// What the program's entry hands the layers before the window opens.
+void Cablea()
+{
+    startup::EstableceLineaDeComandos(kParametros);
+    startup::InstalaInicioFormularios();
+    lookup::InstalaDialogosConsulta();
+    InstalaFormulariosScript();
+    InstalaGrillaEnConfigForm();
+    startup::EstablecePreparacionConsultas(
+        {[](const QString &connString) {
+             Lib_ClsCons3 &s = *gClsCons3;
+             s.gConnString = connString;
+             s.gUsarMascarasConsultas = true;
+             s.gRutaMascaraConsultas = util::UtilTexto::BarraFinal(InstallationSettings::Current().dataFolder()) +
+                                       QStringLiteral("consultas.tvl");
+             return s.gRutaMascaraConsultas;
+         },
+         [] { CreaConsultasDefault(); }});
+    FrmEditArticulos::EstableceEjecutorScript([](const QString &ruta) {
+        ++scriptsCorridos;
+        ScriptsPrograma::Asegura(QFileInfo(ruta).fileName());
+        Ejecutar(ruta, nullptr, QString(), true, false);
+    });
+}
+
+FrmEditArticulos &Abre()
+{
+    FrmEditArticulos &w = FrmEditArticulos::Instancia();
+    w.show();
+    QCoreApplication::processEvents();
+    return w;
+}
+
+void BorraVistas()
+{
+    for (const char *v : {"VT_PLANILLA_PRECIOS_RESUMIDOSINLISTA", "VT_PLANILLA_PRECIOS_RESUMIDO", "VT_PLANILLA_PRECIOS"})
+        if (gConexion->ExisteTablaDB(QString::fromLatin1(v)))
+            gConexion->gCnn.Execute(QStringLiteral("DROP VIEW ") + QString::fromLatin1(v));
+}
+
+// args: articles, 1 the views dropped before each start
+void Arranque(benchmark::State &state)
+{
+    DemoDe(int(state.range(0)));
+    Cablea();
+    ui::Script s;
+    long filas = 0;
+    scriptsCorridos = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (FrmEditArticulos::Existe() && state.range(1))
+            BorraVistas();
+        Cierra();
+        Cablea();
+        state.ResumeTiming();
+        FrmEditArticulos &w = Abre();
+        filas = w.QvDbGrid1->MsFlexGrid->Rows() - 1;
+    }
+    if (!s.verify().isEmpty() || s.pending() != 0)
+        state.SkipWithError("the start showed a box");
+    else if (filas <= 0 || !gConexion->ExisteTablaDB(QStringLiteral("VT_PLANILLA_PRECIOS_RESUMIDOSINLISTA")))
+        state.SkipWithError("the grid stayed empty");
+    state.counters["rows"] = double(filas);
+    state.counters["scripts"] = benchmark::Counter(double(scriptsCorridos), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(Arranque)
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// args: articles, rows
+void AccionMasiva(benchmark::State &state)
+{
+    DemoDe(int(state.range(0)));
+    if (!FrmEditArticulos::Existe()) {
+        Cablea();
+        ui::Script s;
+        Abre();
+    }
+    FrmEditArticulos &w = FrmEditArticulos::Instancia();
+    ctl::FlexGrid &g = *w.QvDbGrid1->MsFlexGrid;
+    const int n = int(state.range(1));
+    if (g.Rows() - 1 < n) {
+        state.SkipWithError("the grid has fewer rows than asked for");
+        return;
+    }
+    // A range from row 1 to row n, as a Shift-extended selection. The walk
+    // leaves the current row at the range's far end: it is made again
+    // before each run.
+    auto rango = [&] {
+        short shift = 1, tecla = 16;
+        w.QvDbGrid1_MSFlexGridKeyDown(tecla, shift);
+        g.setRow(1);
+        g.setRowSel(n);
+        w.QvDbGrid1_MSFlexGridKeyUp(tecla, shift);
+        return w.FilasSeleccionadas(g).size() == size_t(n);
+    };
+    ui::Script s;
+    int vuelta = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A different letter each time, so every update changes the rows.
+        s.expectInputBox(vuelta++ % 2 ? QStringLiteral("C") : QStringLiteral("B"), QStringLiteral("destino"))
+            .expectMsgBox(vb::vbYes, QStringLiteral("Esta seguro de poner la marca"))
+            .expectMsgBox(vb::vbOK, QStringLiteral("Proceso Finalizado!."));
+        if (!rango()) {
+            state.SkipWithError("the range is not what the action would walk");
+            break;
+        }
+        state.ResumeTiming();
+        w.RealizaAccion(g, nullptr, QStringLiteral("C"));
+    }
+    if (!s.verify().isEmpty())
+        state.SkipWithError("the action did not end as scripted");
+    ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral(
+        "SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE TALLEDEFAULT = 'B' OR TALLEDEFAULT = 'C'"));
+    state.counters["marked"] = rs.Eof() ? 0.0 : rs.Fields(0L).Value().toDouble();
+}
+BENCHMARK(AccionMasiva)->Args({2000, 500})->Args({1000000, 500})->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    Cierra();
+    benchmark::Shutdown();
+    return 0;
+}
