@@ -67,11 +67,34 @@ public:
     virtual ResultadoArbol Mostrar(const ParametrosArbol &p) = 0;
 };
 
+// The list dialog without a query: one column of texts the service gives
+// (option menus, check lists, the lines of a text file).
+struct ParametrosOpciones {
+    QString Titulo;       // caption, header of the column and CampoDevuelto
+    QStringList Textos;   // the items, in order
+    QList<bool> Marcados; // ticked beforehand (check lists; missing ones are not)
+    bool CheckBoxes = false;
+    int Ancho = 0; // wanted outer width in twips; the dialog keeps within the screen
+};
+
+class DialogoOpciones {
+public:
+    virtual ~DialogoOpciones() = default;
+    // ValorDevuelto: the chosen item's text; Valores: the ticked items' texts.
+    virtual ResultadoLista MostrarOpciones(const ParametrosOpciones &p) = 0;
+};
+
 using FabricaDialogoLista = std::function<std::unique_ptr<DialogoLista>()>;
 using FabricaDialogoArbol = std::function<std::unique_ptr<DialogoArbol>()>;
+using FabricaDialogoOpciones = std::function<std::unique_ptr<DialogoOpciones>()>;
 // Each returns the factory it replaces.
 FabricaDialogoLista EstableceDialogoLista(FabricaDialogoLista f);
 FabricaDialogoArbol EstableceDialogoArbol(FabricaDialogoArbol f);
+FabricaDialogoOpciones EstableceDialogoOpciones(FabricaDialogoOpciones f);
+
+// The width an option list asks for: its longest text (the title
+// included) at 120 twips a character.
+int AnchoOpciones(const QString &titulo, const QStringList &textos);
 
 // The start-up flag MostrarStockenConsultas.
 bool MostrarStockEnConsultas();
@@ -111,6 +134,20 @@ public:
                         const QString &ValoresDefault = QString());
     void GrabaConsultaDefault() {}
 
+    // Option lists shown in the list dialog without a query. None of them
+    // touches ConsultaSearch's state (CampoDevuelto, Checks, CmpsDevueltos,
+    // ValorDevuelto).
+    // The chosen option's text; empty text when cancelled.
+    QString MenuOpciones(const QString &Titulo, const QStringList &Opc);
+    // Each option begins with its tick flag ("1" ticked). Returns empty
+    // text; Valores holds the texts ticked when the user confirmed (absent
+    // when cancelled). CmpsDevueltos is not used.
+    QString CheckOpciones(const QString &Titulo, const QStringList *CmpsDevueltos, const QStringList &Opc);
+    // The chosen line of a text file (Windows-1252, CR LF or LF); empty text
+    // when cancelled or when the file cannot be read (told to the user).
+    // Double quotes around the path are dropped. Separador is not used.
+    QString ConsultaDesdeArchivo(const QString &Titulo, const QString &QueArchivo, const QString &Separador = QString());
+
     // The statement ConsultaSearch would list for these arguments (the
     // definition file, the settings and the table's own columns applied).
     // Empty when the table's record is refused.
@@ -119,6 +156,7 @@ public:
 
 private:
     bool usaConsultaLike_ = false;
+    lookup::ResultadoLista MuestraOpciones(const lookup::ParametrosOpciones &p);
     // What a refused or cancelled lookup leaves: nothing a caller could read
     // as a choice.
     void LimpiaResultados(QStringList *CmpsDevueltos);

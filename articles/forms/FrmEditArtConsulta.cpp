@@ -5,6 +5,7 @@
 
 #include "lookup/Def_QConsulta.h"
 #include "lookup/Lib_ClsCons3.h"
+#include "lookup/SubConsultaLike.h"
 #include "platform/util/UtilControles.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Constants.h"
@@ -25,6 +26,15 @@ void FrmEditArt::ConsultarCampo()
     QString resultado;
     if (es("ConsLotes")) {
         return;
+    } else if (es("CLASES_PRECIOS")) {
+        gClsCons3->CampoDevuelto.clear();
+        const QString elegido = gClsCons3->MenuOpciones(
+            QStringLiteral("Clases de Precios"),
+            {QStringLiteral("Costo"), QStringLiteral("Precio1"), QStringLiteral("Precio2"), QStringLiteral("Precio3"),
+             QStringLiteral("Precio4"), QStringLiteral("Precio5"), QStringLiteral("Precio6"), QStringLiteral("Precio7"),
+             QStringLiteral("Precio8")});
+        if (!elegido.isEmpty())
+            resultado = elegido.compare(QLatin1String("Costo"), Qt::CaseInsensitive) == 0 ? QStringLiteral("0") : elegido.right(1);
     } else if (es("FECHA")) {
         QString fecha = campo->text();
         UtilTexto::ElegirFecha(fecha);
@@ -38,6 +48,18 @@ void FrmEditArt::ConsultarCampo()
             return;
         if (QLineEdit *t = txtFields_[size_t(IndiceCampoActual)])
             t->setText(resultado);
+    } else if (es("V_MA_ARTICULOS")) {
+        QString tabla = QStringLiteral("V_MA_Articulos");
+        SubConsultaLike(tabla, campo->text(), resultado, false, ConsultaPorCodigo_, QString());
+        gClsCons3->CampoDevuelto = QStringLiteral("IdArticulo");
+        resultado = gClsCons3->ValorDevuelto.toString();
+    } else if (es("MA_CUENTAS")) {
+        QString tabla = QStringLiteral("ma_cuentas");
+        const QString f = util::DataField(campo);
+        const bool contable = f.compare(QLatin1String("CUENTACONTABLE"), Qt::CaseInsensitive) == 0 ||
+                              f.compare(QLatin1String("CUENTACONTABLEC"), Qt::CaseInsensitive) == 0;
+        SubConsultaLike(tabla, campo->text(), resultado, false, false,
+                        contable ? QStringLiteral("  TITULO = 0 ") : QStringLiteral("  TIPOVISTA = 'PR' "));
     } else {
         QString tabla = tag, descripcion, codigo, extra, condicion;
         ConsultaPorTabla(tabla, descripcion, codigo, extra, true, condicion);

@@ -180,6 +180,56 @@ lookup::ResultadoLista Lib_FrmCons3::Mostrar(const lookup::ParametrosLista &p)
     return r;
 }
 
+lookup::ResultadoLista Lib_FrmCons3::MostrarOpciones(const lookup::ParametrosOpciones &p)
+{
+    auto tail = vb::Tail::Skipping(QStringLiteral("MenuOpciones"));
+    // Loaded with no query: the list stays empty for the service to fill.
+    Sql.clear();
+    gConnString.clear();
+    Form_Load();
+    tail.step([&] {
+        setWindowTitle(p.Titulo);
+        CmdNueva->hide();
+        OrdenarPorLwv = true;
+        CampoDevuelto = p.Titulo;
+        CheckBoxes = p.CheckBoxes;
+        ListView1->setCheckBoxes(p.CheckBoxes);
+    });
+    tail.step([&] {
+        const int ancho = Tw(ListView1->width());
+        CmbSearch[0]->resize(ListView1->width(), CmbSearch[0]->height());
+        ListView1->ClearColumnHeaders();
+        ListView1->AddColumnHeader(p.Titulo, ancho);
+    });
+    for (qsizetype i = 0; i < p.Textos.size(); ++i) {
+        tail.step([&] {
+            ctl::ListItem fila = ListView1->AddListItem(p.Textos[i]);
+            if (p.CheckBoxes && i < p.Marcados.size() && p.Marcados[i])
+                fila.setChecked(true);
+        });
+    }
+    tail.step([&] {
+        const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
+        const int anchoPantalla = pantalla ? Tw(pantalla->geometry().width()) : p.Ancho + 1;
+        const int ancho = p.Ancho < anchoPantalla ? p.Ancho : anchoPantalla;
+        resize(std::max(1, Px(ancho - kMarcoAncho)), height());
+    });
+    CmbSearch[0]->setFocus(Qt::OtherFocusReason);
+    ui::ShowModal(*this);
+    lookup::ResultadoLista r;
+    r.ValorDevuelto = ValorDevuelto;
+    r.Valores = Valores;
+    CampoDevuelto.clear();
+    GrabarCfg = false; // an option list has no table to keep widths for
+    Form_Unload();
+    return r;
+}
+
+int Lib_FrmCons3::Width() const
+{
+    return Tw(width()) + kMarcoAncho;
+}
+
 void Lib_FrmCons3::showModal()
 {
     ui::qt::RunModal(*this);
@@ -693,6 +743,7 @@ namespace lookup {
 void InstalaDialogosConsulta()
 {
     EstableceDialogoLista([] { return std::make_unique<Lib_FrmCons3>(); });
+    EstableceDialogoOpciones([] { return std::make_unique<Lib_FrmCons3>(); });
 }
 
 } // namespace lookup

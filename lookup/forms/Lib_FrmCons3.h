@@ -23,7 +23,7 @@ class QScrollBar;
 
 namespace ado { class Recordset; }
 
-class Lib_FrmCons3 : public QDialog, public ui::ModalDialog, public lookup::DialogoLista {
+class Lib_FrmCons3 : public QDialog, public ui::ModalDialog, public lookup::DialogoLista, public lookup::DialogoOpciones {
     Q_OBJECT
 public:
     Lib_FrmCons3();
@@ -95,8 +95,13 @@ public:
     QString NombreTabla() const { return nombreTabla_; }
     int ComboActivo() const { return comboActivo_; }
 
+    // The window's outer width in twips.
+    int Width() const;
+
     // lookup::DialogoLista
     lookup::ResultadoLista Mostrar(const lookup::ParametrosLista &p) override;
+    // lookup::DialogoOpciones
+    lookup::ResultadoLista MostrarOpciones(const lookup::ParametrosOpciones &p) override;
     // ui::ModalDialog
     QString modalName() const override { return QStringLiteral("Lib_FrmCons3"); }
     void showModal() override;
@@ -125,6 +130,7 @@ private:
 };
 
 namespace lookup {
-// Makes the lookup service show Lib_FrmCons3 (done once at start-up).
+// Makes the lookup service show Lib_FrmCons3 for its lookups and its option
+// lists (done once at start-up).
 void InstalaDialogosConsulta();
 } // namespace lookup
