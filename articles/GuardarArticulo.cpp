@@ -99,10 +99,15 @@ void GuardarArticulo::AgregaCampo(const ArticuloAGuardar &a, const CampoEnPantal
     }
     if (campo.compare(v_.campoPrecio, Qt::CaseInsensitive) == 0) {
         // The box shows the list price of the form's class: it is the
-        // article's base price only for class 1.
-        if (ColumnaClase(a.clasePRdef) != QLatin1String("PRECIO1") || !a.precioCambiado)
+        // article's base price only for class 1. Opened without a list, the
+        // box shows the article's own price of that class, so a changed
+        // value goes back there (never the cost: class 0 has its own box).
+        if (!a.precioCambiado)
             return;
-        AgregaParSegunTipo(a.rsArticulo, QStringLiteral("PRECIO1"), c.Texto, false);
+        const QString columna = ColumnaClase(a.clasePRdef);
+        if (columna == QLatin1String("PRECIO1") ||
+            (a.listaDef.trimmed().isEmpty() && columna.startsWith(QLatin1String("PRECIO"))))
+            AgregaParSegunTipo(a.rsArticulo, columna, c.Texto, false);
         return;
     }
     if (igual(campo, "CuentaProveedor")) {

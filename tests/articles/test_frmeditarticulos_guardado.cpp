@@ -222,7 +222,7 @@ TEST_F(GuardadoDesdeVentana, CadaListaGuardaEnSuPropiaFila)
 // No list chosen: the box shows the master's class-2 price, and a changed
 // one belongs in that column. Disabled while the save leaves the master's
 // price out for every class but 1 and still reports success.
-TEST_F(GuardadoDesdeVentana, DISABLED_SinListaElPrecioVaAlArticulo)
+TEST_F(GuardadoDesdeVentana, SinListaElPrecioVaAlArticulo)
 {
     ui::Script s;
     FrmEditArticulos &w = AbreVentana();
