@@ -35,7 +35,13 @@ function(qv_test dir)
   add_executable(test_${ename} ${srcs})
   target_link_libraries(test_${ename} PRIVATE qv_test_support ${Q_DEPS})
   add_test(NAME ${tname} COMMAND test_${ename})
-  set_tests_properties(${tname} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QV_TEST_MODE=1"
-    TIMEOUT 900)
+  set(env "QT_QPA_PLATFORM=offscreen;QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QV_TEST_MODE=1")
+  if(QV_SANITIZE)
+    # Leaks are checked; the suppressions cover Qt's and the system's own caches only.
+    list(APPEND env
+      "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0"
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
+  set_tests_properties(${tname} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
 endfunction()
