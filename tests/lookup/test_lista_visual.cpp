@@ -5,6 +5,7 @@
 
 #include "lookup/ListaConsulta.h"
 #include "lookup/forms/Lib_FrmCons3.h"
+#include "tests/support/FormChecks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,60 +20,11 @@
 
 namespace {
 
-// What of a window's own controls would be drawn cut: a control outside its
-// parent, or a caption or a line of text larger than the room its control
-// gives it in the control's own font.
-QStringList Recortes(const QWidget &ventana)
-{
-    QStringList out;
-    for (const QWidget *w : ventana.findChildren<QWidget *>()) {
-        const QString n = w->objectName();
-        if (n.isEmpty() || n.startsWith(QLatin1String("qt_")) || !w->isVisibleTo(&ventana) || !w->parentWidget()
-            || w->parentWidget()->inherits("QAbstractScrollArea") || w->parentWidget()->inherits("QComboBox"))
-            continue;
-        // The panel of search boxes is wider than the window when the
-        // columns are, and scrolls sideways.
-        if (w->parentWidget()->objectName() != QLatin1String("picFields") && !w->parentWidget()->rect().contains(w->geometry()))
-            out << n + QStringLiteral(" outside ") + w->parentWidget()->objectName();
-        const QFontMetrics fm(w->font());
-        const QStyle *st = w->style();
-        const int marco = st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
-        auto mide = [&](bool cabe, const QString &que) {
-            if (!cabe)
-                out << n + QLatin1Char(' ') + que;
-        };
-        if (auto *l = qobject_cast<const QLabel *>(w); l && !l->text().isEmpty()) {
-            const QRect c = l->contentsRect();
-            if (l->wordWrap())
-                mide(l->heightForWidth(c.width()) <= c.height(), QStringLiteral("text taller than the label"));
-            else
-                mide(fm.horizontalAdvance(l->text()) <= c.width() && fm.height() <= c.height(), QStringLiteral("caption clipped"));
-        } else if (auto *c = qobject_cast<const QCheckBox *>(w)) {
-            const int ind = st->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w);
-            const int sep = st->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
-            mide(ind + sep + fm.horizontalAdvance(c->text().remove(QLatin1Char('&'))) <= c->width()
-                     && std::max(ind, fm.height()) <= c->height(), QStringLiteral("caption clipped"));
-        } else if (auto *b = qobject_cast<const QPushButton *>(w)) {
-            mide(fm.horizontalAdvance(b->text().remove(QLatin1Char('&'))) + 2 * marco + 4 <= b->width()
-                     && fm.height() + 2 <= b->height(), QStringLiteral("caption clipped"));
-        } else if (auto *e = qobject_cast<const QLineEdit *>(w)) {
-            mide(fm.height() + (e->hasFrame() ? 2 * marco : 0) <= e->height(), QStringLiteral("text clipped"));
-        } else if (qobject_cast<const QComboBox *>(w)) {
-            mide(fm.height() + 2 * marco <= w->height(), QStringLiteral("text clipped"));
-        }
-    }
-    return out;
-}
+using formchecks::Foto;
+using formchecks::Recortes;
 
-void Foto(QWidget &w, const QString &nombre)
-{
-    const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QDir(dir).filePath(nombre + QStringLiteral(".png"))));
-}
+
+
 
 
 // The list, its scroll bar and the buttons stacked without covering each
@@ -150,7 +102,7 @@ TEST_F(ListaVisual, ArticulosConStock)
         EXPECT_TRUE(f.CmbSearch[0]->hasFocus()) << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
         EXPECT_NE(f.CmbSearch[0]->styleSheet(), QString()); // the active box is marked
         Foto(f, QStringLiteral("Lib_FrmCons3_articulos"));
-        EXPECT_EQ(Recortes(f).join(QStringLiteral("; ")).toStdString(), "");
+        EXPECT_EQ(Recortes(f, {QStringLiteral("picFields")}).join(QStringLiteral("; ")).toStdString(), "");
         EXPECT_EQ(Apilado(f).toStdString(), "");
         for (const QSize &mas : {QSize(200, 150), QSize(-300, -120)}) {
             f.resize(f.size() + mas);
@@ -171,7 +123,7 @@ TEST_F(ListaVisual, RubrosConMarcas)
         Lib_FrmCons3 &f = Dialogo(d);
         f.show();
         Foto(f, QStringLiteral("Lib_FrmCons3_rubros"));
-        EXPECT_EQ(Recortes(f).join(QStringLiteral("; ")).toStdString(), "");
+        EXPECT_EQ(Recortes(f, {QStringLiteral("picFields")}).join(QStringLiteral("; ")).toStdString(), "");
         EXPECT_EQ(Apilado(f).toStdString(), "");
         f.CmdCancelar->click();
     });

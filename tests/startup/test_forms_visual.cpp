@@ -6,6 +6,7 @@
 #include "startup/forms/frmAcceso.h"
 #include "startup/forms/frmMsgBox.h"
 #include "tests/startup/BaseInicio.h"
+#include "tests/support/FormChecks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,76 +20,12 @@
 
 namespace {
 
-// What of a window's own controls would be drawn cut: a control outside its
-// parent, or a caption or a line of text larger than the room its control
-// gives it in the control's own font.
-QStringList Recortes(const QWidget &ventana)
-{
-    QStringList out;
-    for (const QWidget *w : ventana.findChildren<QWidget *>()) {
-        const QString n = w->objectName();
-        if (n.isEmpty() || n.startsWith(QLatin1String("qt_")) || !w->isVisibleTo(&ventana) || !w->parentWidget()
-            || w->parentWidget()->inherits("QAbstractScrollArea") || w->parentWidget()->inherits("QComboBox"))
-            continue;
-        if (!w->parentWidget()->rect().contains(w->geometry()))
-            out << n + QStringLiteral(" outside ") + w->parentWidget()->objectName();
-        const QFontMetrics fm(w->font());
-        const QStyle *st = w->style();
-        const int marco = st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
-        auto mide = [&](bool cabe, const QString &que) {
-            if (!cabe)
-                out << n + QLatin1Char(' ') + que;
-        };
-        if (auto *l = qobject_cast<const QLabel *>(w); l && !l->text().isEmpty()) {
-            const QRect c = l->contentsRect();
-            if (l->wordWrap())
-                mide(l->heightForWidth(c.width()) <= c.height(), QStringLiteral("text taller than the label"));
-            else
-                mide(fm.horizontalAdvance(l->text()) <= c.width() && fm.height() <= c.height(), QStringLiteral("caption clipped"));
-        } else if (auto *c = qobject_cast<const QCheckBox *>(w)) {
-            const int ind = st->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w);
-            const int sep = st->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
-            mide(ind + sep + fm.horizontalAdvance(c->text().remove(QLatin1Char('&'))) <= c->width()
-                     && std::max(ind, fm.height()) <= c->height(), QStringLiteral("caption clipped"));
-        } else if (auto *b = qobject_cast<const QPushButton *>(w)) {
-            mide(fm.horizontalAdvance(b->text().remove(QLatin1Char('&'))) + 2 * marco + 4 <= b->width()
-                     && fm.height() + 2 <= b->height(), QStringLiteral("caption clipped"));
-        } else if (auto *e = qobject_cast<const QLineEdit *>(w)) {
-            mide(fm.height() + (e->hasFrame() ? 2 * marco : 0) <= e->height(), QStringLiteral("text clipped"));
-        } else if (qobject_cast<const QComboBox *>(w)) {
-            mide(fm.height() + 2 * marco <= w->height(), QStringLiteral("text clipped"));
-        }
-    }
-    return out;
-}
+using formchecks::Foto;
+using formchecks::Recortes;
+using formchecks::Solapes;
 
-// Controls of the same parent that cover each other by more than the one
-// pixel row that the design's twips round to.
-QStringList Solapes(const QWidget &ventana)
-{
-    QStringList out;
-    const QList<QWidget *> todos = ventana.findChildren<QWidget *>();
-    for (qsizetype i = 0; i < todos.size(); ++i)
-        for (qsizetype j = i + 1; j < todos.size(); ++j) {
-            const QWidget *a = todos[i], *b = todos[j];
-            if (a->parentWidget() == b->parentWidget() && !a->objectName().isEmpty() && !b->objectName().isEmpty()
-                && !a->objectName().startsWith(QLatin1String("qt_")) && !b->objectName().startsWith(QLatin1String("qt_"))
-                && a->isVisibleTo(&ventana) && b->isVisibleTo(&ventana) && a->geometry().intersected(b->geometry()).height() > 1
-                && a->geometry().intersected(b->geometry()).width() > 1)
-                out << a->objectName() + QStringLiteral(" covers ") + b->objectName();
-        }
-    return out;
-}
 
-void Foto(QWidget &w, const QString &nombre)
-{
-    const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QDir(dir).filePath(nombre + QStringLiteral(".png"))));
-}
+
 
 
 class FormulariosInicio : public BaseInicio {
