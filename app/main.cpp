@@ -13,9 +13,11 @@
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/util/Cipher.h"
 #include "platform/util/UtilTexto.h"
+#include "replication/ClaveOperador.h"
 #include "replication/ControlBase.h"
 #include "replication/ScriptsPrograma.h"
 #include "replication/forms/FormulariosScript.h"
+#include "replication/forms/frmClaveOperador.h"
 #include "startup/InicioAplicacion.h"
 #include "startup/InstallationSettings.h"
 #include "startup/forms/InicioFormularios.h"
@@ -29,6 +31,26 @@ namespace {
 
 const QString kTitle = QStringLiteral("Actualizacion de Articulos");
 const QString kDemo = QStringLiteral("--demo");
+const QString kClaveOperador = QStringLiteral("--clave-operador");
+
+// Sets (or, left empty, removes) the operator key that lets the script
+// runner drop or empty tables: typed twice in masked boxes, stored hashed.
+int EstableceClaveOperador()
+{
+    const QString titulo = QStringLiteral("Clave de operador");
+    const QString clave = PideClaveEnmascarada(QStringLiteral("Nueva clave de operador (vacia para quitarla):"), titulo);
+    if (PideClaveEnmascarada(QStringLiteral("Repita la clave:"), titulo) != clave) {
+        ui::MsgBox(QStringLiteral("Las claves no coinciden; no se cambio nada."), 48, titulo);
+        return 1;
+    }
+    if (!ClaveOperador::Establece(clave)) {
+        ui::MsgBox(QStringLiteral("No se pudo guardar la clave en la configuracion de la instalacion."), 16, titulo);
+        return 1;
+    }
+    ui::MsgBox(clave.isEmpty() ? QStringLiteral("Clave de operador quitada.") : QStringLiteral("Clave de operador guardada."),
+               64, titulo);
+    return 0;
+}
 
 // The lookup service as the road prepares it: the main connection's string,
 // the query definitions on, their file where the lookups read it.
@@ -71,6 +93,8 @@ int main(int argc, char **argv)
 
     // The suite passes its parameter text as the program's arguments.
     QStringList argumentos = QCoreApplication::arguments().mid(1);
+    if (argumentos.contains(kClaveOperador))
+        return EstableceClaveOperador();
     const bool demo = argumentos.removeAll(kDemo) > 0;
     startup::EstableceLineaDeComandos(argumentos.join(QLatin1Char(' ')));
 
