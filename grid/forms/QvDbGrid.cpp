@@ -198,7 +198,15 @@ QvDbGrid::QvDbGrid(QWidget *parent) : QWidget(parent)
     resize(px(9030), px(6000));
 }
 
-QvDbGrid::~QvDbGrid() = default;
+// Closing the window from QWidget's destructor moves the focus out of the
+// grid after this object's own members are gone; its children's signals must
+// not reach the handlers then.
+QvDbGrid::~QvDbGrid()
+{
+    const QList<QObject *> hijos = findChildren<QObject *>();
+    for (QObject *h : hijos)
+        disconnect(h, nullptr, this, nullptr);
+}
 
 void QvDbGrid::construye()
 {

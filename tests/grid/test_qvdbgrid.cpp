@@ -7,6 +7,7 @@
 #include "platform/controls/ListView.h"
 #include "tests/grid/BaseGrilla.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +67,21 @@ TEST_F(Grilla, LoadsCountsAndMovesBetweenPages)
     EXPECT_EQ(g.UltimaPagina(), 2);
     EXPECT_EQ(g.PaginaActual(), 2);
     EXPECT_EQ(f.TextMatrix(1, 0), QStringLiteral("21"));
+}
+
+TEST_F(Grilla, ClosingWithTheFocusInTheGridRaisesNoEventFromTheClosedControl)
+{
+    auto *g = new QvDbGrid;
+    Carga(*g, kSql);
+    g->show();
+    g->activateWindow();
+    g->MsFlexGrid->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(g->MsFlexGrid->hasFocus());
+    int avisos = 0;
+    QObject::connect(g, &QvDbGrid::MsFlexGridLostFocus, [&] { ++avisos; });
+    delete g;
+    EXPECT_EQ(avisos, 0);
 }
 
 TEST_F(Grilla, PageSizeBoxKeepsItsLimits)
