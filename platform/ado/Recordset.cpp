@@ -6,6 +6,9 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <cmath>
+#include <limits>
+
 namespace ado {
 
 using detail::ConnectionImpl;
@@ -106,10 +109,29 @@ QVariant convertFor(const ColumnInfo &c, const QVariant &v, bool *ok)
     if (isInteger(c.type)) {
         if (meta == QMetaType::Bool)
             return qlonglong(v.toBool() ? 1 : 0);
+        const qlonglong lo = c.type == adTinyInt ? -128 : c.type == adUnsignedTinyInt ? 0
+                             : c.type == adSmallInt ? -32768 : c.type == adInteger ? -2147483648LL
+                                                                                    : std::numeric_limits<qlonglong>::min();
+        const qlonglong hi = c.type == adTinyInt ? 127 : c.type == adUnsignedTinyInt ? 255
+                             : c.type == adSmallInt ? 32767 : c.type == adInteger ? 2147483647LL
+                                                                                   : std::numeric_limits<qlonglong>::max();
+        // Whole numbers go across as they are: through a double a large key
+        // would lose its last digits.
+        if (meta == QMetaType::LongLong || meta == QMetaType::Int || meta == QMetaType::Short
+            || meta == QMetaType::Long || meta == QMetaType::UInt) {
+            const qlonglong n = v.toLongLong();
+            if (n < lo || n > hi)
+                *ok = false;
+            return n;
+        }
         bool good = false;
         const double d = meta == QMetaType::QString ? parseNumber(v.toString(), &good) : v.toDouble(&good);
-        if (!good)
+        // Past the column's range (or not a number at all) there is no value to round to.
+        const double r = std::round(d);
+        if (!good || !(r >= double(lo) && r <= double(hi)) || r >= 0x1p63) {
             *ok = false;
+            return QVariant();
+        }
         return qlonglong(qRound64(d));
     }
     if (isReal(c.type)) {

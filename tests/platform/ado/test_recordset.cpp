@@ -213,6 +213,27 @@ TEST_F(RecordsetTest, RefusedValuesAndReadOnlyRecordsets)
     EXPECT_EQ(rw.EditMode(), adEditNone);  // a refused value starts no edit
 }
 
+TEST_F(RecordsetTest, IntegerFieldsKeepWholeNumbersAndRefuseWhatTheirRangeCannotHold)
+{
+    ResultSet claves;
+    claves.returnsRows = true;
+    claves.columns = {column("ID", adInteger, 4, true), column("Clave", adBigInt, 8)};
+    claves.rows = {{qlonglong(1), qlonglong(0)}};
+    const QString sql = QStringLiteral("SELECT ID, Clave FROM C");
+    shared->results.insert(sql, claves);
+    Recordset rs = open(sql, adLockOptimistic);
+    rs.Fields("Clave").SetValue(qlonglong(9007199254740993LL)); // 2^53 + 1: no double holds it
+    EXPECT_EQ(rs.Fields("Clave").Value().toLongLong(), 9007199254740993LL);
+    rs.Fields("ID").SetValue(QStringLiteral(" 2147483647 "));
+    EXPECT_EQ(rs.Fields("ID").Value().toLongLong(), 2147483647LL);
+    const QVariant fuera[] = {QStringLiteral("1e30"), 3e9, qlonglong(2147483648LL), QStringLiteral("nan"), -1e300};
+    for (const QVariant &v : fuera)
+        EXPECT_EQ(errorOf([&] { rs.Fields("ID").SetValue(v); }), adoerr::MultipleStepErrors) << v.toString().toStdString();
+    EXPECT_EQ(errorOf([&] { rs.Fields("Clave").SetValue(1e19); }), adoerr::MultipleStepErrors);
+    EXPECT_EQ(rs.Fields("ID").Value().toLongLong(), 2147483647LL); // a refused value leaves the field
+    rs.CancelUpdate();
+}
+
 TEST_F(RecordsetTest, LostRowIsReportedOnTablesButNotOnViews)
 {
     const QString update = QStringLiteral("UPDATE T SET Precio = 9 WHERE ID = 1");
