@@ -540,6 +540,11 @@ void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 QDateTime addPart(const QDateTime &d, Part p, qint64 n)
 {
+    // Months and years past ten thousand years leave the range before they
+    // could be narrowed to Qt's int.
+    const qint64 meses = p == Part::Year ? n * 12 : p == Part::Quarter ? n * 3 : n;
+    if ((p == Part::Year || p == Part::Quarter || p == Part::Month) && (meses > 120000 || meses < -120000))
+        return QDateTime();
     switch (p) {
     case Part::Year: return d.addYears(int(n));
     case Part::Quarter: return d.addMonths(int(n * 3));
@@ -568,8 +573,13 @@ void fnDateadd(sqlite3_context *ctx, int, sqlite3_value **argv)
     auto d = dateOfValue(argv[2]);
     if (!d)
         return badDate(ctx);
-    qint64 n = qint64(std::trunc(sqlite3_value_double(argv[1])));
-    resultText(ctx, FormatSqlDate(addPart(*d, p, n)));
+    // Ten thousand years hold fewer than 1e15 milliseconds: a larger number
+    // overflows whatever the part, and stays clear of the integer range.
+    const double n = std::trunc(sqlite3_value_double(argv[1]));
+    const QDateTime r = std::fabs(n) < 1e15 ? addPart(*d, p, qint64(n)) : QDateTime();
+    if (!r.isValid() || r.date().year() < 1 || r.date().year() > 9999)
+        return resultError(ctx, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
+    resultText(ctx, FormatSqlDate(r));
 }
 
 qint64 floorDiv(qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -893,7 +903,19 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         if (vt == SQLITE_INTEGER) {
             r = sqlite3_value_int64(v);
         } else if (vt == SQLITE_FLOAT) {
-            r = qint64(std::trunc(sqlite3_value_double(v)));
+            const double d = std::trunc(sqlite3_value_double(v));
+            if (n == "bit") {
+                r = d != 0;
+            } else {
+                // Checked as a double: a value past the type's range has no integer form.
+                const double lo = n == "tinyint" ? 0.0 : n == "smallint" ? -32768.0 : n == "bigint" ? -0x1p63 : -0x1p31;
+                const double hi = n == "tinyint" ? 256.0 : n == "smallint" ? 32768.0 : n == "bigint" ? 0x1p63 : 0x1p31;
+                if (!(d >= lo && d < hi))
+                    return resultError(
+                        ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
+                                 .arg(n == "integer" ? QStringLiteral("int") : n));
+                r = qint64(d);
+            }
         } else {
             const QString s = textOf(v).trimmed();
             bool ok = s.isEmpty();
@@ -933,7 +955,7 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             if (std::fabs(r) >= std::pow(10.0, p - s))
                 return resultError(ctx, QStringLiteral("Arithmetic overflow error converting %1 to data type numeric.")
                                             .arg(vt == SQLITE_TEXT ? "varchar" : "expression"));
-            if (s == 0)
+            if (s == 0 && std::fabs(r) < 0x1p63)
                 return sqlite3_result_int64(ctx, qint64(r));
             return sqlite3_result_double(ctx, r);
         }
