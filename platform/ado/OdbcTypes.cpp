@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -164,7 +165,12 @@ QVariant ValueFromText(const QString &text, int adoType)
         const qlonglong v = text.trimmed().toLongLong(&ok);
         if (ok)
             return v;
-        return qlonglong(qRound64(QLocale::c().toDouble(text.trimmed())));
+        // A driver may write a whole number as "12.0" or "1e3"; one past the
+        // 64-bit range (or not a number) stays a double rather than wrap.
+        const double d = QLocale::c().toDouble(text.trimmed());
+        if (std::isfinite(d) && d > -9.2e18 && d < 9.2e18)
+            return qlonglong(qRound64(d));
+        return d;
     }
     case adSingle: case adDouble: case adCurrency: case adNumeric: case adDecimal:
         return QLocale::c().toDouble(text.trimmed());
