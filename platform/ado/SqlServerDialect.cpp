@@ -192,6 +192,25 @@ bool isRegionalDate(const QString &v)
     return v.size() == slash2 + 5 || v.at(slash2 + 5) == QLatin1Char(' ');
 }
 
+// yyyymmdd hh:mm[:ss[.fff]]: SQL Server's unseparated form, which every
+// language setting reads as a date; held as ISO text it must be ISO too.
+std::optional<QDateTime> unseparatedDate(const QString &v)
+{
+    if (v.size() < 14 || v.at(8) != QLatin1Char(' '))
+        return std::nullopt;
+    for (int k = 0; k < 8; ++k)
+        if (!v.at(k).isDigit())
+            return std::nullopt;
+    const QString time = v.mid(9);
+    for (const char *f : {"HH:mm", "HH:mm:ss", "HH:mm:ss.zzz"}) {
+        const QTime t = QTime::fromString(time, QString::fromLatin1(f));
+        const QDate d = QDate::fromString(v.left(8), QStringLiteral("yyyyMMdd"));
+        if (t.isValid() && d.isValid())
+            return QDateTime(d, t);
+    }
+    return std::nullopt;
+}
+
 struct Context {
     const QString *mainDb;
     QStringList *databases;
@@ -210,6 +229,8 @@ void leafRules(Seq &s, const Context &cx)
             if (isRegionalDate(v)) {
                 if (auto d = ParseSqlDate(v))
                     n.tok.text = QuoteSqlString(FormatSqlDate(*d));
+            } else if (auto d = unseparatedDate(v)) {
+                n.tok.text = QuoteSqlString(FormatSqlDate(*d));
             }
             continue;
         }

@@ -112,6 +112,10 @@ TEST(SqlServerDialect, RewritesStatementsAsSQLiteNeedsThem)
         {"SELECT N'Ñandú', 'x'", "SELECT 'Ñandú', 'x'"},
         {"SELECT * FROM T WHERE FECHA = '31/12/2023 10:30:00' OR F2 <= '1/2/2024' OR S = '31/12/23'",
          "SELECT * FROM T WHERE FECHA = '2023-12-31 10:30:00' OR F2 <= '2024-02-01 00:00:00' OR S = '31/12/23'"},
+        // the unseparated form with a time is a date; a bare digit text stays text
+        {"SELECT * FROM T WHERE F < '20250101 00:00:00' OR F = '20240229 08:15' OR C = '20240701' OR D = '20241301 10:00'",
+         "SELECT * FROM T WHERE F < '2025-01-01 00:00:00' OR F = '2024-02-29 08:15:00' OR C = '20240701' OR D = "
+         "'20241301 10:00'"},
         // statement forms
         {"delete s_ta_equiv where idarticulo = 'x'", "delete FROM s_ta_equiv where idarticulo = 'x'"},
         {"TRUNCATE TABLE dbo.MA_CUENTAS_SALDOS_HIST", "DELETE FROM MA_CUENTAS_SALDOS_HIST"},
