@@ -129,6 +129,12 @@ TEST_F(ProgramCorpus, ReadsGiveSqlServersRows)
          10, "ID", "11"},
         {"SELECT COUNT(*) FROM (SELECT IdRubro, COUNT(*) AS N FROM V_MA_ARTICULOS GROUP BY IdRubro) Cuenta", 1, "",
          "12"},
+        // next codes and accounts
+        {"SELECT MAX(IdArticulo) AS MAYOR FROM MA_ARTICULOS", 1, "MAYOR", "                     2000"},
+        {"SELECT MAX(IdArticulo) AS MAYOR FROM MA_ARTICULOS WHERE IdArticulo < '                      100'", 1, "MAYOR",
+         "                       99"},
+        {"SELECT * FROM MA_CUENTAS with(nolock) WHERE Codigo = '2001'", 1, "DESCRIPCION",
+         "DISTRIBUIDORA EL ALMACEN S.A."},
     };
     for (const Lectura &c : cases) {
         const QString sql = QString::fromUtf8(c.sql);
@@ -188,6 +194,22 @@ TEST_F(ProgramCorpus, WritesHaveSqlServersEffects)
         {"IF NOT EXISTS (SELECT * FROM TA_CONFIGURACION WHERE Clave = 'NUEVA') INSERT INTO TA_CONFIGURACION (Grupo, "
          "Clave, Valor) VALUES ('DATOS', 'NUEVA', 'si')",
          1, "SELECT COUNT(*) FROM TA_CONFIGURACION WHERE Clave = 'nueva'", 1},
+        // a new article: its row, its unit equivalences (bit given as text) and its general list row
+        {"INSERT INTO V_MA_ARTICULOS (IdArticulo,descripcion,PRECIO1,IdUnidad,IdRubro,TalleDefault,Moneda,DESDETRIGGER) "
+         "VALUES ('                     9001','ARTICULO NUEVO',150.5,'  UD','   1','','   1','0')",
+         1, "SELECT COUNT(*) FROM MA_ARTICULOS WHERE IdArticulo = '                     9001' AND PRECIO1 = 150.5", 1},
+        {"delete s_ta_equiv where idarticulo = '                     9001' and idunidad = '  UD' and IDUNIDAD_EQUIV = "
+         "'  CJ'",
+         0, "SELECT COUNT(*) FROM S_TA_EQUIV WHERE IDARTICULO = '                     9001'", 0},
+        {"INSERT INTO S_TA_EQUIV (IdArticulo,IdUnidad,IDUNIDAD_EQUIV,Coeficiente,PARATODOS) VALUES "
+         "('                     9001','  UD','  CJ',12,'1')",
+         1, "SELECT COUNT(*) FROM S_TA_EQUIV WHERE IDARTICULO = '                     9001' AND PARATODOS = 1", 1},
+        {"INSERT INTO V_MA_PRECIOS (IDLISTA,NOMBRE,IDARTICULO,COSTO,PRECIO1,IDMONEDA,TIPOLISTA,DESCRIPCIONARTICULO,RUBRO,"
+         "Idunidad) VALUES ('   1','Lista General','                     9001',100,150.5,'   1','V','ARTICULO NUEVO',"
+         "'   1','  UD')",
+         1, "SELECT COUNT(*) FROM V_MA_PRECIOS WHERE IDARTICULO = '                     9001' AND IDLISTA = '   1' AND "
+            "PRECIO1 = 150.5",
+         1},
         // the same again finds the row and inserts nothing
         {"IF NOT EXISTS (SELECT * FROM TA_CONFIGURACION WHERE Clave = 'NUEVA') INSERT INTO TA_CONFIGURACION (Grupo, "
          "Clave, Valor) VALUES ('DATOS', 'NUEVA', 'si')",
