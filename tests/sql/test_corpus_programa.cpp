@@ -6,6 +6,8 @@
 #include "platform/ado/EngineFactory.h"
 #include "tests/support/TestEnv.h"
 
+#include <QFile>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -225,6 +227,68 @@ TEST_F(ProgramCorpus, WritesHaveSqlServersEffects)
             EXPECT_EQ(scalar(QString::fromUtf8(c.check)).toLongLong(), c.expected) << c.sql;
         } catch (const std::exception &e) {
             ADD_FAILURE() << c.sql << ": " << e.what();
+        }
+    }
+}
+
+// A suite of its own: a fresh demo, untouched by the writes above.
+class PriceSheet : public ProgramCorpus {};
+
+// The main window's price sheet: its views made by the program's own script
+// (batches ended by GO lines), then read as the window reads them.
+TEST_F(PriceSheet, ScriptMakesTheViewsTheWindowReads)
+{
+    for (const char *name : {"VT_PLANILLA_PRECIOS.sql", "VT_PLANILLA_PRECIOS_RESUMIDO.sql"}) {
+        QFile f(testenv::TempHome::sourceDir() + QStringLiteral("/sql/scripts/") + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        QStringList batch;
+        auto run = [&] {
+            const QString sql = batch.join(QLatin1Char('\n'));
+            batch.clear();
+            if (!sql.trimmed().isEmpty()) {
+                ASSERT_NO_THROW(cn.Execute(sql)) << name << ": " << sql.toStdString();
+            }
+        };
+        for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            if (line.trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0)
+                run();
+            else
+                batch << line;
+        }
+        run();
+    }
+    struct Hoja {
+        const char *sql;
+        long rows;
+        double precio5;  // the price of article 5 on the sheet
+    } cases[] = {
+        {" SELECT TOP 2000 ID, IDARTICULO,DESCRIPCION,IDUNIDAD, RUBRO, MARCA,   PRECIO1, IDLISTA, DESTINO  FROM "
+         "VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   1' ",
+         1980, 14150.43},
+        {" SELECT TOP 2000 ID, IDARTICULO,DESCRIPCION,IDUNIDAD, RUBRO, MARCA,   PRECIO2, IDLISTA, DESTINO  FROM "
+         "VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   2' ",
+         1388, 10825.08},
+        {"SELECT TOP 2000 ID, IDARTICULO,DESCRIPCION, IDUNIDAD, RUBRO , MARCA,  PRECIO1, IDLISTA, DESTINO FROM "
+         "VT_PLANILLA_PRECIOS_RESUMIDOSINLISTA ",
+         1980, -1},
+    };
+    for (const Hoja &c : cases) {
+        Recordset rs;
+        ASSERT_NO_THROW(rs.Open(QString::fromLatin1(c.sql), cn, adOpenStatic, adLockReadOnly)) << c.sql;
+        long n = 0;
+        QSet<qlonglong> ids;
+        QVariant precio5;
+        for (; !rs.Eof(); rs.MoveNext(), ++n) {
+            ids.insert(rs.Fields(QStringLiteral("ID")).Value().toLongLong());
+            if (rs.Fields(QStringLiteral("IDARTICULO")).Value().toString() == kCode5)
+                precio5 = rs.Fields(6).Value();
+        }
+        EXPECT_EQ(n, c.rows) << c.sql;
+        EXPECT_EQ(ids.size(), n) << c.sql;
+        if (c.precio5 >= 0) {
+            EXPECT_DOUBLE_EQ(precio5.toDouble(), c.precio5) << c.sql;
+        } else {
+            EXPECT_TRUE(precio5.isValid()) << c.sql;
         }
     }
 }
