@@ -43,6 +43,14 @@ protected:
         Recordset rs = cn.Execute(sql);
         return rs.Eof() ? QVariant() : rs.Fields(0).Value();
     }
+    long long rowCount(const QString &sql)
+    {
+        Recordset rs = cn.Execute(sql);
+        long long n = 0;
+        for (; !rs.Eof(); rs.MoveNext())
+            ++n;
+        return n;
+    }
     static std::unique_ptr<testenv::TempHome> home;
     Connection cn;
 };
@@ -133,6 +141,12 @@ TEST_F(ProgramCorpus, ReadsGiveSqlServersRows)
          "12"},
         // next codes and accounts
         {"SELECT MAX(IdArticulo) AS MAYOR FROM MA_ARTICULOS", 1, "MAYOR", "                     2000"},
+        {"SELECT MIN(IdArticulo) AS MENOR FROM MA_ARTICULOS WHERE IdRubro = '   5'", 1, "MENOR",
+         "                        3"},
+        {"SELECT * FROM TA_USUARIOS WHERE NOMBRE = 'vendedor' AND (SISTEMA = 'kt412vx' OR SISTEMA = 'PRALEX')", 1,
+         "Administrador", "0"},
+        {"SELECT * FROM TA_CONFIGURACION with(nolock)  WHERE CLAVE = 'NOM_PCLASE2'", 1, "Valor", "Precio2"},
+        {"SELECT * FROM MA_CUENTAS with(nolock) WHERE CodigoOpcional = 'p-alm'", 1, "Codigo", "2001"},
         {"SELECT MAX(IdArticulo) AS MAYOR FROM MA_ARTICULOS WHERE IdArticulo < '                      100'", 1, "MAYOR",
          "                       99"},
         {"SELECT * FROM MA_CUENTAS with(nolock) WHERE Codigo = '2001'", 1, "DESCRIPCION",
@@ -163,7 +177,7 @@ TEST_F(ProgramCorpus, ReadsGiveSqlServersRows)
 struct Efecto {
     const char *sql;
     long affected;      // records SQL Server reports
-    const char *check;  // a count that shows the effect
+    const char *check;  // a query whose rows show the effect
     long long expected;
 };
 
@@ -172,50 +186,53 @@ TEST_F(ProgramCorpus, WritesHaveSqlServersEffects)
     const Efecto cases[] = {
         {"INSERT INTO V_MV_FALTANTES (FechaHora,IdArticulo,Descripcion,Usuario) values('2024-05-01 10:30:00',"
          "'                        5','ACEITE DE OLIVA','ADMIN')",
-         1, "SELECT COUNT(*) FROM MV_FALTANTES WHERE IdArticulo = '                        5' AND Usuario = 'ADMIN'", 1},
+         1, "SELECT * FROM MV_FALTANTES WHERE IdArticulo = '                        5' AND Usuario = 'ADMIN'", 1},
         {"update v_ma_articulos set suspendido = 1 where idarticulo = '                        7'", 1,
-         "SELECT COUNT(*) FROM MA_ARTICULOS WHERE IdArticulo = '                        7' AND Suspendido = 1", 1},
+         "SELECT * FROM MA_ARTICULOS WHERE IdArticulo = '                        7' AND Suspendido = 1", 1},
         {"UPDATE V_MA_ARTICULOS SET Descripcion = 'ACEITE EXTRA',Moneda = '   1',DESDETRIGGER = '0'  Where IdArticulo = "
          "'                        6'",
-         1, "SELECT COUNT(*) FROM MA_ARTICULOS WHERE IdArticulo = '                        6' AND Descripcion = "
+         1, "SELECT * FROM MA_ARTICULOS WHERE IdArticulo = '                        6' AND Descripcion = "
             "'ACEITE EXTRA'",
          1},
         {"UPDATE V_MA_PRECIOS SET PRECIO2 = 175.5,IDMONEDA = '   2'  Where IdArticulo = '                        5' AND "
          "IDLISTA = '   2'",
-         1, "SELECT COUNT(*) FROM MA_PRECIOS WHERE IDARTICULO = '                        5' AND IDLISTA = '   2' AND "
+         1, "SELECT * FROM MA_PRECIOS WHERE IDARTICULO = '                        5' AND IDLISTA = '   2' AND "
             "PRECIO2 = 175.5 AND IDMONEDA = '   2'",
          1},
         {"delete s_ta_equiv where idarticulo = '                        5' and idunidad = '  CJ' and IDUNIDAD_EQUIV = "
          "'  UD'",
-         1, "SELECT COUNT(*) FROM S_TA_EQUIV WHERE IDARTICULO = '                        5'", 0},
+         1, "SELECT * FROM S_TA_EQUIV WHERE IDARTICULO = '                        5'", 0},
         {"INSERT INTO TA_CONFIG_FORM (FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, PROPIEDAD, DATAFIELD, VALOR) VALUES "
          "('FrmEditArt', 'ADMIN', 'QVDBGRID', '@QVDBGRID', 'CAMPOSSEL', 'QVDBGRID', 'IDARTICULO;DESCRIPCION')",
-         1, "SELECT COUNT(*) FROM TA_CONFIG_FORM WHERE FORMULARIO = 'FRMEDITART'", 1},
+         1, "SELECT * FROM TA_CONFIG_FORM with(nolock) WHERE FORMULARIO = 'FrmEditArt' AND USUARIO = 'admin' AND "
+            "TIPOOBJETO = 'QVDBGRID' AND NOMBRE = '@QVDBGRID' AND DATAFIELD = 'QVDBGRID' AND PROPIEDAD = 'CAMPOSSEL' "
+            "ORDER BY id",
+         1},
         {"DELETE FROM TA_CONFIG_FORM WHERE FORMULARIO = 'FrmEditArt' AND USUARIO = 'ADMIN'", 1,
-         "SELECT COUNT(*) FROM TA_CONFIG_FORM WHERE FORMULARIO = 'FrmEditArt'", 0},
+         "SELECT * FROM TA_CONFIG_FORM WHERE FORMULARIO = 'FrmEditArt'", 0},
         {"IF NOT EXISTS (SELECT * FROM TA_CONFIGURACION WHERE Clave = 'NUEVA') INSERT INTO TA_CONFIGURACION (Grupo, "
          "Clave, Valor) VALUES ('DATOS', 'NUEVA', 'si')",
-         1, "SELECT COUNT(*) FROM TA_CONFIGURACION WHERE Clave = 'nueva'", 1},
+         1, "SELECT * FROM TA_CONFIGURACION WHERE Clave = 'nueva'", 1},
         // a new article: its row, its unit equivalences (bit given as text) and its general list row
         {"INSERT INTO V_MA_ARTICULOS (IdArticulo,descripcion,PRECIO1,IdUnidad,IdRubro,TalleDefault,Moneda,DESDETRIGGER) "
          "VALUES ('                     9001','ARTICULO NUEVO',150.5,'  UD','   1','','   1','0')",
-         1, "SELECT COUNT(*) FROM MA_ARTICULOS WHERE IdArticulo = '                     9001' AND PRECIO1 = 150.5", 1},
+         1, "SELECT * FROM MA_ARTICULOS WHERE IdArticulo = '                     9001' AND PRECIO1 = 150.5", 1},
         {"delete s_ta_equiv where idarticulo = '                     9001' and idunidad = '  UD' and IDUNIDAD_EQUIV = "
          "'  CJ'",
-         0, "SELECT COUNT(*) FROM S_TA_EQUIV WHERE IDARTICULO = '                     9001'", 0},
+         0, "SELECT * FROM S_TA_EQUIV WHERE IDARTICULO = '                     9001'", 0},
         {"INSERT INTO S_TA_EQUIV (IdArticulo,IdUnidad,IDUNIDAD_EQUIV,Coeficiente,PARATODOS) VALUES "
          "('                     9001','  UD','  CJ',12,'1')",
-         1, "SELECT COUNT(*) FROM S_TA_EQUIV WHERE IDARTICULO = '                     9001' AND PARATODOS = 1", 1},
+         1, "SELECT * FROM S_TA_EQUIV WHERE IDARTICULO = '                     9001' AND PARATODOS = 1", 1},
         {"INSERT INTO V_MA_PRECIOS (IDLISTA,NOMBRE,IDARTICULO,COSTO,PRECIO1,IDMONEDA,TIPOLISTA,DESCRIPCIONARTICULO,RUBRO,"
          "Idunidad) VALUES ('   1','Lista General','                     9001',100,150.5,'   1','V','ARTICULO NUEVO',"
          "'   1','  UD')",
-         1, "SELECT COUNT(*) FROM V_MA_PRECIOS WHERE IDARTICULO = '                     9001' AND IDLISTA = '   1' AND "
+         1, "SELECT * FROM V_MA_PRECIOS WHERE IDARTICULO = '                     9001' AND IDLISTA = '   1' AND "
             "PRECIO1 = 150.5",
          1},
         // the same again finds the row and inserts nothing
         {"IF NOT EXISTS (SELECT * FROM TA_CONFIGURACION WHERE Clave = 'NUEVA') INSERT INTO TA_CONFIGURACION (Grupo, "
          "Clave, Valor) VALUES ('DATOS', 'NUEVA', 'si')",
-         -1, "SELECT COUNT(*) FROM TA_CONFIGURACION WHERE Clave = 'nueva'", 1},
+         -1, "SELECT * FROM TA_CONFIGURACION WHERE Clave = 'nueva'", 1},
     };
     for (const Efecto &c : cases) {
         try {
@@ -224,7 +241,7 @@ TEST_F(ProgramCorpus, WritesHaveSqlServersEffects)
             if (c.affected >= 0) {
                 EXPECT_EQ(affected, c.affected) << c.sql;
             }
-            EXPECT_EQ(scalar(QString::fromUtf8(c.check)).toLongLong(), c.expected) << c.sql;
+            EXPECT_EQ(rowCount(QString::fromUtf8(c.check)), c.expected) << c.sql;
         } catch (const std::exception &e) {
             ADD_FAILURE() << c.sql << ": " << e.what();
         }
