@@ -147,6 +147,7 @@ TEST_F(ProgramCorpus, ReadsGiveSqlServersRows)
          "Administrador", "0"},
         {"SELECT * FROM TA_CONFIGURACION with(nolock)  WHERE CLAVE = 'NOM_PCLASE2'", 1, "Valor", "Precio2"},
         {"SELECT * FROM MA_CUENTAS with(nolock) WHERE CodigoOpcional = 'p-alm'", 1, "Codigo", "2001"},
+        {"SELECT * FROM SS_MA_CUENTAS with(nolock) WHERE Codigo = '2002'", 1, "DESCRIPCION", "LACTEOS DEL VALLE S.R.L."},
         {"SELECT MAX(IdArticulo) AS MAYOR FROM MA_ARTICULOS WHERE IdArticulo < '                      100'", 1, "MAYOR",
          "                       99"},
         {"SELECT * FROM MA_CUENTAS with(nolock) WHERE Codigo = '2001'", 1, "DESCRIPCION",
@@ -229,6 +230,9 @@ TEST_F(ProgramCorpus, WritesHaveSqlServersEffects)
          1, "SELECT * FROM V_MA_PRECIOS WHERE IDARTICULO = '                     9001' AND IDLISTA = '   1' AND "
             "PRECIO1 = 150.5",
          1},
+        // the status bar's till, as the security mapping sends it for an administrator
+        {"INSERT INTO V_TA_Cajas (IDCAJAS,DESCRIPCION) VALUES ('   7','CAJA 7')", 1,
+         "SELECT * FROM SS_V_TA_CAJAS WHERE IdCajas = '   7' AND Descripcion = 'caja 7'", 1},
         // the same again finds the row and inserts nothing
         {"IF NOT EXISTS (SELECT * FROM TA_CONFIGURACION WHERE Clave = 'NUEVA') INSERT INTO TA_CONFIGURACION (Grupo, "
          "Clave, Valor) VALUES ('DATOS', 'NUEVA', 'si')",
