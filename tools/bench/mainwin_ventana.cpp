@@ -179,6 +179,29 @@ BENCHMARK(Arranque)
     ->Args({1000000, 1})
     ->Unit(benchmark::kMillisecond);
 
+// args: articles; the sale list 2 chosen in the window, its sheet loaded
+// into the grid (what the operator waits for after picking a list)
+void EligeLista(benchmark::State &state)
+{
+    DemoDe(int(state.range(0)));
+    if (!FrmEditArticulos::Existe()) {
+        Cablea();
+        ui::Script s;
+        Abre();
+    }
+    FrmEditArticulos &w = FrmEditArticulos::Instancia();
+    ui::Script s;
+    long filas = 0;
+    for (auto _ : state) {
+        w.CargarDatos(QStringLiteral("   2"));
+        filas = w.QvDbGrid1->MsFlexGrid->Rows() - 1;
+    }
+    if (!s.verify().isEmpty() || s.pending() != 0)
+        state.SkipWithError("loading the list showed a box");
+    state.counters["rows"] = double(filas);
+}
+BENCHMARK(EligeLista)->Arg(2000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 // args: articles, rows
 void AccionMasiva(benchmark::State &state)
 {
