@@ -74,69 +74,55 @@ Script::~Script() noexcept(false)
         throw InteractionFailure(msg.toStdString());
 }
 
-Script &Script::expectMsgBox(int answer, const QString &promptContains, std::optional<int> buttons)
+Script::Expected &Script::expect(Kind kind, const QString &match)
 {
     Expected e;
-    e.kind = Kind::MsgBox;
-    e.match = promptContains;
+    e.kind = kind;
+    e.match = match;
+    expected_.push_back(std::move(e));
+    return expected_.back();
+}
+
+Script &Script::expectMsgBox(int answer, const QString &promptContains, std::optional<int> buttons)
+{
+    Expected &e = expect(Kind::MsgBox, promptContains);
     e.buttons = buttons;
     e.answer = answer;
-    expected_.push_back(std::move(e));
     return *this;
 }
 
 Script &Script::expectInputBox(const QString &answer, const QString &promptContains)
 {
-    Expected e;
-    e.kind = Kind::InputBox;
-    e.match = promptContains;
-    e.buttons = std::nullopt;
+    Expected &e = expect(Kind::InputBox, promptContains);
     e.text = answer;
-    expected_.push_back(std::move(e));
     return *this;
 }
 
 Script &Script::expectModal(const QString &name, std::function<void(ModalDialog &)> act)
 {
-    Expected e;
-    e.kind = Kind::Modal;
-    e.match = name;
-    e.buttons = std::nullopt;
+    Expected &e = expect(Kind::Modal, name);
     e.act = std::move(act);
-    expected_.push_back(std::move(e));
     return *this;
 }
 
 Script &Script::expectFileDialog(const QString &path, const QString &titleContains)
 {
-    Expected e;
-    e.kind = Kind::FileDialog;
-    e.match = titleContains;
-    e.buttons = std::nullopt;
+    Expected &e = expect(Kind::FileDialog, titleContains);
     e.text = path;
-    expected_.push_back(std::move(e));
     return *this;
 }
 
 Script &Script::expectOpenDocument(const QString &addressContains, bool opened)
 {
-    Expected e;
-    e.kind = Kind::OpenDocument;
-    e.match = addressContains;
-    e.buttons = std::nullopt;
+    Expected &e = expect(Kind::OpenDocument, addressContains);
     e.opened = opened;
-    expected_.push_back(std::move(e));
     return *this;
 }
 
 Script &Script::expectStartProgram(qint64 taskId, const QString &commandContains)
 {
-    Expected e;
-    e.kind = Kind::StartProgram;
-    e.match = commandContains;
-    e.buttons = std::nullopt;
+    Expected &e = expect(Kind::StartProgram, commandContains);
     e.taskId = taskId;
-    expected_.push_back(std::move(e));
     return *this;
 }
 

@@ -92,6 +92,8 @@ private:
         std::function<void(ModalDialog &)> act;
     };
 
+    // Queues an expected interaction and gives it for its answer to be set.
+    Expected &expect(Kind kind, const QString &match);
     Expected take(Kind kind, const Shown &shown);
     [[noreturn]] void unexpected(const QString &message);
     QString describe(const Expected &e) const;
