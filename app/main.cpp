@@ -10,6 +10,7 @@
 #include "lookup/forms/Lib_FrmCons3.h"
 #include "platform/ado/EmbeddedDatabase.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/util/Cipher.h"
 #include "platform/util/UtilTexto.h"
@@ -86,6 +87,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(kTitle);
     ui::qt::InstallBackend();
     ui::SetApplicationTitle(kTitle);
+    // Without the forms' font they still open, with a warning first.
+    if (const QString falta = ui::InstalaFuenteFormularios(); !falta.isEmpty())
+        ui::MsgBox(falta, 48, kTitle);
 
     InstallationSettings &inst = InstallationSettings::Current();
     if (!inst.problem().isEmpty())

@@ -7,6 +7,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/StatusBar.h"
+#include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/util/DialogoError.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/ErrorTail.h"
@@ -42,16 +43,10 @@ void Coloca(QWidget *w, int x, int y, int ancho, int alto)
     w->setGeometry(x / kTwip, y / kTwip, ancho / kTwip, alto / kTwip);
 }
 
-// The window was laid out for "MS Sans Serif" 8.25; where it is missing a
-// condensed sans of the same height keeps the captions inside their twips.
+// The window was laid out for "MS Sans Serif" 8.25: drawn in the forms' font.
 QFont FuenteVentana(bool negrita = false)
 {
-    QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed"),
-                   QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial")});
-    f.setPointSizeF(8.25);
-    f.setBold(negrita);
-    return f;
+    return ui::FuenteFormularios(ui::kPuntosFormularios, negrita);
 }
 
 } // namespace
@@ -141,9 +136,7 @@ void FrmEditArticulos::ConstruyeControles()
     Lblinfo->setObjectName(QStringLiteral("Lblinfo"));
     Lblinfo->setAlignment(Qt::AlignCenter);
     Lblinfo->setStyleSheet(QStringLiteral("color: rgb(255, 255, 255); background-color: rgb(192, 192, 255);"));
-    QFont calibri(QStringLiteral("Calibri"));
-    calibri.setPointSizeF(11.25);
-    Lblinfo->setFont(calibri);
+    Lblinfo->setFont(ui::FuenteFormularios(11.25));
     Coloca(Lblinfo, 8760, 0, 2175, 255);
     Lblinfo->hide();
 

@@ -2,6 +2,7 @@
 
 #include "grid/ConsultaGrilla.h"
 #include "platform/controls/ListView.h"
+#include "platform/ui/qt/FuenteFormularios.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -22,11 +23,7 @@ void coloca(QWidget *w, int left, int top, int width, int height)
 // Laid out for "MS Sans Serif" 8.25, as the grid control.
 QFont FuenteDialogo()
 {
-    QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed"),
-                   QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial")});
-    f.setPointSizeF(8.25);
-    return f;
+    return ui::FuenteFormularios();
 }
 
 // The arrow and close pictures are the style's, which every machine has.

@@ -6,6 +6,7 @@
 #include "platform/controls/ProgressBar.h"
 #include "platform/controls/StatusBar.h"
 #include "platform/controls/VbKeys.h"
+#include "platform/ui/qt/FuenteFormularios.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -56,15 +57,10 @@ QString textoMenu(const QString &t)
 const ctl::OLE_COLOR kCian = 0x00FFFF00;
 const ctl::OLE_COLOR kBlanco = 0x00FFFFFF;
 
-// The control was laid out for "MS Sans Serif" 8.25; where it is missing a
-// condensed sans of the same height keeps the captions inside their twips.
+// The control was laid out for "MS Sans Serif" 8.25: drawn in the forms' font.
 QFont FuenteControl()
 {
-    QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed"),
-                   QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial")});
-    f.setPointSizeF(8.25);
-    return f;
+    return ui::FuenteFormularios();
 }
 
 // Small pictures drawn here, so that they show whatever fonts and icon

@@ -4,6 +4,7 @@
 #include "lookup/MascarasConsulta.h"
 #include "platform/ado/Recordset.h"
 #include "platform/controls/VbKeys.h"
+#include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Clock.h"
@@ -48,7 +49,7 @@ QPushButton *Boton(QWidget *padre, const char *nombre, const QString &texto, con
     auto *b = new QPushButton(texto, padre);
     b->setObjectName(QLatin1String(nombre));
     b->setGeometry(r);
-    b->setFont(QFont(QStringLiteral("Calibri"), 8));
+    b->setFont(ui::FuenteFormularios(8));
     return b;
 }
 
@@ -70,7 +71,7 @@ Lib_FrmCons3::Lib_FrmCons3()
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setAutoFillBackground(true);
     Label1->setStyleSheet(QStringLiteral("background-color: rgb(255, 192, 128);"));
-    Label1->setFont(QFont(QStringLiteral("Calibri"), 8));
+    Label1->setFont(ui::FuenteFormularios(8));
     Label1->setGeometry(Twips(1080, 0, 6135, 375));
     CmdTodos = Boton(this, "CmdTodos", QStringLiteral("&Marcar"), Twips(1680, 0, 1455, 375));
 
@@ -82,7 +83,7 @@ Lib_FrmCons3::Lib_FrmCons3()
     ListView1->setGeometry(Twips(0, 360, 7335, 3495));
     lblFieldName = new QLabel(picFields);
     lblFieldName->setObjectName(QStringLiteral("lblFieldName"));
-    lblFieldName->setFont(QFont(QStringLiteral("Tahoma"), 8));
+    lblFieldName->setFont(ui::FuenteFormularios(8));
     lblFieldName->hide();
     NuevaCaja(0)->setGeometry(Twips(0, 0, 1815, 315));
     CmbSearch[0]->setProperty("DataField", QStringLiteral("IdArticulo"));

@@ -1,5 +1,6 @@
 #include "startup/forms/Dll_Display.h"
 
+#include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/vb/Runtime.h"
 
 #include <QCoreApplication>
@@ -53,8 +54,7 @@ Lbf_CtrlDisplay::Lbf_CtrlDisplay() : QWidget(nullptr, Qt::Tool | Qt::FramelessWi
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    QFont fuente(QStringLiteral("MS Sans Serif"), 12);
-    fuente.setBold(true);
+    const QFont fuente = ui::FuenteFormularios(12, true);
     const int tops[] = {120, 480, 840};
     for (int i = 0; i < 3; ++i) {
         auto *l = new QLabel(this);

@@ -4,8 +4,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -28,6 +30,7 @@ static bool Propio(const QWidget *w, const QWidget &ventana)
 QStringList Recortes(const QWidget &ventana, const QStringList &desplazables)
 {
     QStringList out;
+    QMap<QString, QStringList> sustituidas;
     for (const QWidget *w : ventana.findChildren<QWidget *>()) {
         if (!Propio(w, ventana))
             continue;
@@ -35,6 +38,11 @@ QStringList Recortes(const QWidget &ventana, const QStringList &desplazables)
         if (!desplazables.contains(w->parentWidget()->objectName()) && !w->parentWidget()->rect().contains(w->geometry()))
             out << n + QStringLiteral(" outside ") + w->parentWidget()->objectName();
         const QFontMetrics fm(w->font());
+        // A family the machine lacks is drawn in another one, wider or taller
+        // than the form was laid out for.
+        const QString pedida = w->font().family(), usada = QFontInfo(w->font()).family();
+        if (usada.compare(pedida, Qt::CaseInsensitive) != 0)
+            sustituidas[QStringLiteral("drawn in \"%1\", not their font \"%2\": ").arg(usada, pedida)] << n;
         const int marco = w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
         auto glifos = [&](const QString &t) {
             for (const QChar c : t)
@@ -87,6 +95,8 @@ QStringList Recortes(const QWidget &ventana, const QStringList &desplazables)
                         out << n + QStringLiteral(" value clipped: ") + cb->itemText(i);
         }
     }
+    for (auto i = sustituidas.cbegin(); i != sustituidas.cend(); ++i)
+        out.prepend(i.key() + i.value().join(QLatin1Char(',')));
     return out;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Geometry checks of a form as the operator sees it, for the forms' visual
-// tests: captions and values inside their controls in the control's own
-// font, every glyph in that font, no control outside its parent, no two
-// sibling controls over each other but the pairs the design stacks. With
+// tests: every control drawn in the font it asks for (not a fallback),
+// captions and values inside their controls in that font, every glyph in
+// it, no control outside its parent, no two sibling controls over each
+// other but the pairs the design stacks. With
 // QV_SCREENSHOT_DIR set, Foto saves the form as a PNG there.
 #include <QList>
 #include <QPair>
