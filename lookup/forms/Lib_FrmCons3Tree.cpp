@@ -31,8 +31,9 @@ QRect Twips(int l, int t, int w, int h) { return QRect(Px(l), Px(t), Px(w), Px(h
 // The border of a sizable tool window, in twips: the designed width is the
 // window's outer one, Qt's the client area's.
 constexpr int kMarcoAncho = 120;
-// Room below the buttons, so the whole of them shows inside the window.
-constexpr int kMargenInferior = 90;
+// The client area holds the whole of the buttons' frame (the designed
+// outer height is a little short of it here).
+constexpr int kAltoCliente = 4095 + 615;
 
 QPushButton *Boton(QWidget *padre, const char *nombre, const QString &texto, const QRect &r)
 {
@@ -52,11 +53,12 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree()
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
     const int ancho = 5910 - kMarcoAncho;
-    resize(Px(ancho), Px(4095 + 495 + kMargenInferior));
+    resize(Px(ancho), Px(kAltoCliente));
 
     picFields = new QWidget(this);
     picFields->setObjectName(QStringLiteral("picFields"));
-    picFields->setGeometry(Twips(0, 0, std::min(5955, ancho), 4185));
+    // The panel ends where the buttons' frame begins (its contents end above).
+    picFields->setGeometry(Twips(0, 0, std::min(5955, ancho), 4095));
     auto *caja = new QComboBox(picFields);
     caja->setObjectName(QStringLiteral("CmbSearch(0)"));
     caja->setEditable(true);
