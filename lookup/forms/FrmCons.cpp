@@ -217,8 +217,10 @@ void FrmCons::Form_Load()
                 HScroll1->setMaximum(panel > 32700 ? 32700 : int(std::nearbyint((panel + 480) * 0.6)));
                 const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
                 const double anchoPantalla = pantalla ? Tw(pantalla->geometry().width()) : 1e9;
-                resize(std::max(1, Px((lista + 360 < anchoPantalla ? lista + 280 : anchoPantalla - 480) - kMarcoAncho)),
-                       height());
+                double ancho = lista + 360 < anchoPantalla ? lista + 280 : anchoPantalla - 480;
+                // A narrow result still shows the whole of the buttons.
+                ancho = std::min(std::max(ancho, double(Tw(Frame1->width()) + 240)), anchoPantalla);
+                resize(std::max(1, Px(ancho - kMarcoAncho)), height());
             }))
             return;
         if (!tail.step([&] { UtilControles::AjustarFormulario(this, false); }))

@@ -8,6 +8,7 @@
 #include "lookup/forms/FrmCons.h"
 #include "platform/util/UtilControles.h"
 #include "platform/vb/Constants.h"
+#include "tests/support/FormChecks.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -60,6 +61,12 @@ TEST_F(ConsultaAntigua, ColumnasCajasYBusquedaPorColumna)
     f.CampoDevuelto = QStringLiteral("descripcion");
     Muestra(f, [this](FrmCons &f) {
         ASSERT_EQ(f.ListView1->ColumnHeaderCount(), 2);
+        formchecks::Foto(f, QStringLiteral("FrmCons_rubros"));
+        // The buttons show whole however narrow the columns (the boxes are as
+        // wide as their columns, so their values may be cut).
+        for (const QString &r : formchecks::Recortes(f, {QStringLiteral("picFields")}))
+            EXPECT_FALSE(r.contains(QStringLiteral("outside"))) << r.toStdString();
+        EXPECT_GE(f.Frame1->x(), 0);
         EXPECT_EQ(f.ListView1->ColumnHeaderText(2), QStringLiteral("Descripcion"));
         EXPECT_EQ(Textos(f), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
         // Widths by the longest values: "1" plus six X, "Lacteos" plus two.
