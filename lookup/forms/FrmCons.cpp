@@ -3,6 +3,7 @@
 #include "data/DB_Dll.h"
 #include "platform/ado/Recordset.h"
 #include "platform/controls/VbKeys.h"
+#include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/util/DialogoError.h"
 #include "platform/util/UtilControles.h"
@@ -68,7 +69,7 @@ FrmCons::FrmCons()
     ListView1->setGeometry(Twips(0, 360, 7335, 3255));
     lblFieldName = new QLabel(picFields);
     lblFieldName->setObjectName(QStringLiteral("lblFieldName"));
-    lblFieldName->setFont(QFont(QStringLiteral("Tahoma"), 8));
+    lblFieldName->setFont(ui::FuenteFormularios(8));
     lblFieldName->hide();
     NuevaCaja(0)->setGeometry(Twips(0, 0, 1815, 315));
     util::SetDataField(CmbSearch[0], QStringLiteral("IdArticulo"));

@@ -4,6 +4,7 @@
 #include "lookup/ArbolConsulta.h"
 #include "platform/ado/Recordset.h"
 #include "platform/controls/VbKeys.h"
+#include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Constants.h"
@@ -40,7 +41,7 @@ QPushButton *Boton(QWidget *padre, const char *nombre, const QString &texto, con
     auto *b = new QPushButton(texto, padre);
     b->setObjectName(QLatin1String(nombre));
     b->setGeometry(r);
-    b->setFont(QFont(QStringLiteral("Calibri"), 8));
+    b->setFont(ui::FuenteFormularios(8));
     return b;
 }
 
@@ -75,7 +76,7 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree()
     TreeV->setGeometry(Twips(0, 330, std::min(5895, ancho), 3705));
     lblFieldName = new QLabel(picFields);
     lblFieldName->setObjectName(QStringLiteral("lblFieldName"));
-    lblFieldName->setFont(QFont(QStringLiteral("Tahoma"), 8));
+    lblFieldName->setFont(ui::FuenteFormularios(8));
     lblFieldName->hide();
 
     Frame1 = new QFrame(this);
