@@ -1,0 +1,4 @@
+#include "quickentry/forms/FrmArtAlta.h"
+void FrmArtAlta::ActualizarDatos() {}
+void FrmArtAlta::AltaArticulos() {}
+bool FrmArtAlta::Falla(const QString &) { return false; }
