@@ -149,7 +149,7 @@ QString siguienteCodigoPlano(const QString &tabla, const QString &columna)
     return codigo;
 }
 
-QString codigoPlano(const QString &tabla, Clase clase, const QString &valor)
+QString codigoPlano(const QString &tabla, Clase clase, const QString &valor, bool *nuevo)
 {
     // An empty description names nothing: no row is made for it.
     if (valor.trimmed().isEmpty())
@@ -179,6 +179,10 @@ QString codigoPlano(const QString &tabla, Clase clase, const QString &valor)
             return QString();
         }
         codigo = UtilTexto::AlinearDerecha(codigo, 4);
+        if (nuevo) {
+            *nuevo = true;
+            return codigo;
+        }
         bool duplicada = false;
         if (inserta(QStringLiteral("insert into ") + tabla + partes + literal(codigo) + QLatin1Char(',') +
                         literal(valor) + QLatin1Char(')'),
@@ -346,14 +350,16 @@ QString letraSexo(const QString &valor)
 
 } // namespace
 
-QString ElCodigo(const QString &Tabla, QString &Valor)
+QString ElCodigo(const QString &Tabla, QString &Valor, bool *nuevo)
 {
+    if (nuevo)
+        *nuevo = false;
     Valor = UtilTexto::ParteTexto(Valor, QStringLiteral("'"), QStringLiteral("\""), QStringLiteral(","));
     switch (claseDe(Tabla)) {
     case Clase::Marca:
     case Clase::Rubro:
     case Clase::Unidad:
-        return codigoPlano(Tabla, claseDe(Tabla), Valor);
+        return codigoPlano(Tabla, claseDe(Tabla), Valor, nuevo);
     case Clase::Familia:
         return codigoFamilia(Tabla, Valor);
     case Clase::Color:

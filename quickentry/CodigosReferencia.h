@@ -13,7 +13,10 @@ namespace quickentry {
 // Returns the code, or "" when there is none: an unknown kind, an empty
 // description, a failed insert (reported in a box), every code used up.
 // Run-time errors (a maximum that is not a number) reach the caller.
-QString ElCodigo(const QString &Tabla, QString &Valor);
+// With nuevo given, a brand, category or unit description that no row holds
+// is not stored: *nuevo is set and the next free code returned, for the
+// caller to insert in its own transaction.
+QString ElCodigo(const QString &Tabla, QString &Valor, bool *nuevo = nullptr);
 
 // How many times a code is computed again when another workstation took it
 // between the maximum and the insert.
