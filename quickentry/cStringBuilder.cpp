@@ -2,6 +2,7 @@
 
 #include "platform/vb/ErrorVB.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -28,14 +29,16 @@ QString cStringBuilder::toString() const
 
 void cStringBuilder::ensure(qint64 needed)
 {
-    const qint64 cap = qint64(buf_.size());
-    if (needed <= cap)
-        return;
-    const qint64 chunks = (needed - cap + chunk_ - 1) / chunk_;
-    const qint64 newCap = cap + chunks * chunk_;
-    if (newCap > std::numeric_limits<qint32>::max())
-        throw vb::ErrorVB(7, QStringLiteral("Out of memory"));
-    buf_.resize(size_t(newCap), u' ');
+    const qint64 cap = capacidad_;
+    if (needed > cap) {
+        const qint64 chunks = (needed - cap + chunk_ - 1) / chunk_;
+        const qint64 newCap = cap + chunks * chunk_;
+        if (newCap > std::numeric_limits<qint32>::max())
+            throw vb::ErrorVB(7, QStringLiteral("Out of memory"));
+        capacidad_ = qint32(newCap);
+    }
+    if (size_t(needed) > buf_.size())
+        buf_.resize(std::max({size_t(needed), buf_.size() * 2, size_t(64)}));
 }
 
 void cStringBuilder::TheString(const QString &sThis)
@@ -52,6 +55,7 @@ void cStringBuilder::TheString(const QString &sThis)
 void cStringBuilder::Clear()
 {
     std::vector<char16_t>().swap(buf_);
+    capacidad_ = 0;
     used_ = 0;
 }
 
@@ -112,11 +116,12 @@ qint32 cStringBuilder::Find(const QString &sToFind, qint32 lStartIndex, int comp
 
 void cStringBuilder::HeapMinimize()
 {
-    qint32 cap = Capacity();
+    qint32 cap = capacidad_;
     if (cap - used_ <= chunk_)
         return;
     while (cap - used_ > chunk_)
         cap -= chunk_;
-    buf_.resize(size_t(cap));
+    capacidad_ = cap;
+    buf_.resize(size_t(used_));
     buf_.shrink_to_fit();
 }

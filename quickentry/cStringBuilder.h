@@ -10,7 +10,7 @@
 class cStringBuilder {
 public:
     qint32 Length() const { return used_; }
-    qint32 Capacity() const { return qint32(buf_.size()); }
+    qint32 Capacity() const { return capacidad_; }
     qint32 ChunkSize() const { return chunk_; }
     // Values below 1 raise Invalid procedure call (5): growth needs a
     // positive chunk.
@@ -42,7 +42,10 @@ public:
 private:
     void ensure(qint64 needed);
 
-    std::vector<char16_t> buf_; // its size is the capacity
+    // The text itself; the capacity is counted by the chunk rule while the
+    // memory grows as the text needs, so a short string costs no chunk.
+    std::vector<char16_t> buf_;
+    qint32 capacidad_ = 0;
     qint32 used_ = 0;
     qint32 chunk_ = 8192;
 };
