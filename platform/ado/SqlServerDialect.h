@@ -34,11 +34,13 @@
 namespace ado {
 
 struct DialectStatement {
-    enum Kind { Sql, Noop, BeginTrans, CommitTrans, RollbackTrans, If };
+    enum Kind { Sql, Noop, BeginTrans, CommitTrans, RollbackTrans, If, Fail };
     Kind kind = Sql;
-    QString sql;   // Sql: the adapted statement; If: a query giving 1 or 0
+    QString sql;   // Sql: the adapted statement; If: a query giving 1 or 0;
+                   // Fail: the message of the error SQL Server would raise
     std::vector<DialectStatement> thenPart, elsePart;  // If
     bool changesSchema = false;  // CREATE, DROP, ALTER
+    long error = 0;              // Fail: SQL Server's error number
 };
 
 struct AdaptedText {

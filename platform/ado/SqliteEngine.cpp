@@ -311,6 +311,19 @@ QVariant readValue(sqlite3_stmt *st, int c, Read kind)
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
+const DialectStatement *firstFailure(const std::vector<DialectStatement> &list)
+{
+    for (const DialectStatement &s : list) {
+        if (s.kind == DialectStatement::Fail)
+            return &s;
+        if (const DialectStatement *t = firstFailure(s.thenPart))
+            return t;
+        if (const DialectStatement *e = firstFailure(s.elsePart))
+            return e;
+    }
+    return nullptr;
+}
+
 void addIdentityFunctions(sqlite3 *db, SqliteEngine *engine);
 
 } // namespace
@@ -580,6 +593,10 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
         throw EngineFailure(makeError(-2146824584, 0, QString(),
                                       QStringLiteral("Operation is not allowed when the object is closed.")));
     auto adapted = dialect_.adapt(text);
+    // SQL Server compiles the whole batch first: a statement it refuses
+    // to compile leaves every statement of the text unrun.
+    if (const DialectStatement *bad = firstFailure(adapted->statements))
+        throw EngineFailure(makeError(kGeneral, bad->error, "42000", bad->sql));
     if (!adapted->databases.isEmpty())
         attachDatabases(adapted->databases);
     Run run;
@@ -621,6 +638,8 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
             runStatements(yes ? s.thenPart : s.elsePart, run);
             break;
         }
+        case DialectStatement::Fail:
+            throw EngineFailure(makeError(kGeneral, s.error, "42000", s.sql));
         case DialectStatement::Sql:
             runSql(s.sql, run);
             if (s.changesSchema) {
