@@ -828,6 +828,7 @@ AdaptedText SqlServerDialect::adaptUncached(const QString &text) const
         const std::vector<SqlToken> toks = TokenizeSql(batch);
         size_t i = 0;
         Seq tree = buildTree(toks, i, 0);
+        nulRule(tree);
         dropHints(tree);
         StatementParser(tree, cx).parseAll(out.statements);
     }

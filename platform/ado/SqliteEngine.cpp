@@ -667,9 +667,15 @@ void SqliteEngine::runSql(const QString &sql, Run &run)
             timedOut_ = false;
             throw EngineFailure(e);
         }
+        if (!st) {
+            // only blanks or comments were left; nothing read at all ends
+            // what SQLite can parse (a NUL)
+            if (!next || next <= tail)
+                break;
+            tail = next;
+            continue;
+        }
         tail = next;
-        if (!st)
-            continue;  // only blanks or comments were left
         if (sqlite3_column_count(st) > 0) {
             ResultSet rs;
             try {
