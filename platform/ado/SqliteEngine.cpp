@@ -36,7 +36,8 @@ const char *const kSource = "Microsoft OLE DB Provider for SQL Server";
 // arithmetic overflow                 8115    -2147217900             22003
 // unknown date part                   155     -2147217900             42000
 // bad LEFT/RIGHT length               536     -2147217900             42000
-// BUSY / LOCKED / time-out            0       -2147217871 0x80040E31  HYT00
+// time-out, interrupted              0       -2147217871 0x80040E31  HYT00
+// BUSY / LOCKED past the time-out     1222    -2147217871             HYT00
 // IOERR / CANTOPEN / NOTADB / CORRUPT 11      -2147467259 0x80004005  08S01
 // READONLY                            3906    -2147217900             42000
 // anything else                       0       -2147217900             42000
@@ -106,8 +107,13 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut)
     const int ext = sqlite3_extended_errcode(db);
     const int prim = rc & 0xFF;
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-    if (timedOut || prim == SQLITE_INTERRUPT || prim == SQLITE_BUSY || prim == SQLITE_LOCKED)
+    if (timedOut || prim == SQLITE_INTERRUPT)
         return makeError(kTimeout, 0, "HYT00", QStringLiteral("Timeout expired"));
+    if (prim == SQLITE_BUSY || prim == SQLITE_LOCKED)
+        // waited the whole time-out for another connection's lock
+        return makeError(kTimeout, 1222, "HYT00",
+                         QStringLiteral("Lock request time out period exceeded. The database is busy: another "
+                                        "connection holds its lock."));
     if (prim == SQLITE_IOERR || prim == SQLITE_CANTOPEN || prim == SQLITE_NOTADB || prim == SQLITE_CORRUPT
         || prim == SQLITE_FULL)
         return makeError(kFail, 11, "08S01", QStringLiteral("General network error. Check your network documentation."));
@@ -420,11 +426,18 @@ void SqliteEngine::open(const OpenParams &params)
         throw EngineFailure(e);
     }
     db_ = db;
+    // The wait for another connection's lock comes first: creating this
+    // connection's own objects reads the schema, which a writer may hold.
+    setCommandTimeout(params.commandTimeout);
     sqlite3_extended_result_codes(db_, 1);
     RegisterSqliteFunctions(db_);
-    installConnectionObjects();
+    try {
+        installConnectionObjects();
+    } catch (...) {
+        close();
+        throw;
+    }
     dialect_.setMainDatabase(database_);
-    setCommandTimeout(params.commandTimeout);
     level_ = 0;
 }
 
