@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace ado {
@@ -199,7 +200,8 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut)
     if (msg.startsWith(QLatin1String("no such function:")))
         return makeError(kGeneral, 195, "42000",
                          QStringLiteral("'%1' is not a recognized built-in function name.").arg(after(msg, "no such function:")));
-    if (msg.contains(QLatin1String("syntax error")) || msg.contains(QLatin1String("incomplete input"))) {
+    if (msg.contains(QLatin1String("syntax error")) || msg.contains(QLatin1String("incomplete input"))
+        || msg.contains(QLatin1String("unrecognized token"))) {
         static const QRegularExpression re(QStringLiteral("near \"(.*)\": syntax error"));
         const auto m = re.match(msg);
         return makeError(kGeneral, 102, "42000",
@@ -399,7 +401,26 @@ struct SqliteEngine::Run {
     bool haveFirst = false;
     long affected = 0;
     bool anyChange = false;
+    std::vector<EngineError> errors;  // of statements that ended, the batch going on
 };
+
+namespace {
+
+// Errors that end only their statement on SQL Server: the batch goes on
+// and the caller gets the error at its end. Any other error (conversion,
+// syntax, a missing object) ends the batch.
+bool endsOnlyTheStatement(const EngineFailure &f)
+{
+    const long n = f.errors().empty() ? 0 : f.errors().front().nativeError;
+    return n == 8152 || n == 2627 || n == 2601 || n == 547 || n == 515;
+}
+
+EngineError statementTerminated()
+{
+    return makeError(kGeneral, 3621, "01000", QStringLiteral("The statement has been terminated."));
+}
+
+} // namespace
 
 SqliteEngine::~SqliteEngine() { close(); }
 
@@ -612,11 +633,21 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
         throw EngineFailure(makeError(kGeneral, bad->error, "42000", bad->sql));
     if (!adapted->databases.isEmpty())
         attachDatabases(adapted->databases);
+    if (adapted->statements.size() > 1)
+        checkSyntax(adapted->statements);
     Run run;
     deadline_ = timeoutSeconds_ > 0 ? nowMs() + qint64(timeoutSeconds_) * 1000 : 0;
     timedOut_ = false;
     try {
         runStatements(adapted->statements, run);
+    } catch (const EngineFailure &f) {
+        deadline_ = 0;
+        syncTransaction();
+        if (run.errors.empty())
+            throw;
+        std::vector<EngineError> all = run.errors;
+        all.insert(all.end(), f.errors().begin(), f.errors().end());
+        throw EngineFailure(all);
     } catch (...) {
         deadline_ = 0;
         syncTransaction();
@@ -624,9 +655,34 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     }
     deadline_ = 0;
     syncTransaction();
+    if (!run.errors.empty())
+        throw EngineFailure(run.errors);
     if (recordsAffected)
         *recordsAffected = run.anyChange ? run.affected : -1;
     return run.haveFirst ? std::move(run.first) : ResultSet{};
+}
+
+static bool isSyntaxMessage(const char *msg)
+{
+    return std::strstr(msg, "syntax error") || std::strstr(msg, "incomplete input") || std::strstr(msg, "unrecognized token");
+}
+
+void SqliteEngine::checkSyntax(const std::vector<DialectStatement> &list)
+{
+    // A batch with a syntax error runs no statement at all. Only syntax
+    // counts here: a table made by an earlier statement is not there yet.
+    for (const DialectStatement &s : list) {
+        checkSyntax(s.thenPart);
+        checkSyntax(s.elsePart);
+        if (s.kind != DialectStatement::Sql && s.kind != DialectStatement::If)
+            continue;
+        const QByteArray utf8 = s.sql.toUtf8();
+        sqlite3_stmt *st = nullptr;
+        const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st, nullptr);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK && isSyntaxMessage(sqlite3_errmsg(db_)))
+            throw EngineFailure(mapError(db_, rc, s.sql, false));
+    }
 }
 
 void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run &run)
@@ -654,7 +710,14 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
         case DialectStatement::Fail:
             throw EngineFailure(makeError(kGeneral, s.error, "42000", s.sql));
         case DialectStatement::Sql:
-            runSql(s.sql, run);
+            try {
+                runSql(s.sql, run);
+            } catch (const EngineFailure &f) {
+                if (!endsOnlyTheStatement(f))
+                    throw;
+                run.errors.insert(run.errors.end(), f.errors().begin(), f.errors().end());
+                run.errors.push_back(statementTerminated());
+            }
             if (s.changesSchema) {
                 metaCache_.clear();
                 dialect_.clearCache();

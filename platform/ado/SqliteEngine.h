@@ -51,6 +51,7 @@ public:
 private:
     struct Run;
     void runStatements(const std::vector<DialectStatement> &list, Run &run);
+    void checkSyntax(const std::vector<DialectStatement> &list);
     void runSql(const QString &sql, Run &run);
     ResultSet readRows(sqlite3_stmt *st);
     void attachDatabases(const QStringList &names);
