@@ -195,7 +195,8 @@ void leafRules(Seq &s, const Context &cx)
             QString target;
             if (first == "SYS" && second == "OBJECTS")
                 target = "QV_SYSOBJECTS";
-            else if (first == "INFORMATION_SCHEMA" && (second == "TABLES" || second == "COLUMNS"))
+            else if (first == "INFORMATION_SCHEMA"
+                     && (second == "TABLES" || second == "COLUMNS" || second == "VIEWS" || second == "ROUTINES"))
                 target = "QV_INFORMATION_SCHEMA_" + second;
             if (!target.isEmpty()) {
                 n.tok = {T::Word, target};
@@ -487,6 +488,7 @@ void applyRules(Seq &s, const Context &cx, bool nested = false)
             applyRules(n.kids, cx, true);
     dropHints(s);
     leafRules(s, cx);
+    catalogRule(s);
     functionRules(s);
     topRule(s);
     plusRule(s);

@@ -1,6 +1,7 @@
 #include "platform/ado/SqliteEngine.h"
 
 #include "platform/ado/AdoConstants.h"
+#include "platform/ado/ConnectionFunctions.h"
 #include "platform/ado/EngineFactory.h"
 #include "platform/ado/SqliteFunctions.h"
 
@@ -452,6 +453,11 @@ void SqliteEngine::open(const OpenParams &params)
     setCommandTimeout(params.commandTimeout);
     sqlite3_extended_result_codes(db_, 1);
     RegisterSqliteFunctions(db_);
+    ConnectionIdentity who;
+    who.login = params.user.trimmed();
+    who.host = params.keys.value("WSID", params.keys.value("WORKSTATION ID")).trimmed();
+    who.application = params.keys.value("APP", params.keys.value("APPLICATION NAME")).trimmed();
+    SetConnectionIdentity(db_, who);
     try {
         installConnectionObjects();
     } catch (...) {
@@ -488,6 +494,14 @@ void SqliteEngine::installConnectionObjects()
               "AND lower(c.type) LIKE '%char%' THEN CAST(substr(c.type, instr(c.type, '(') + 1) AS INTEGER) END "
               "AS CHARACTER_MAXIMUM_LENGTH FROM main.sqlite_master m JOIN pragma_table_info(m.name) c WHERE "
               "m.type IN ('table','view') AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    plainExec("CREATE TEMP VIEW IF NOT EXISTS QV_INFORMATION_SCHEMA_VIEWS AS SELECT DB_NAME() AS TABLE_CATALOG, "
+              "'dbo' AS TABLE_SCHEMA, name COLLATE SQLSRV AS TABLE_NAME, sql AS VIEW_DEFINITION, 'NONE' AS "
+              "CHECK_OPTION, 'NO' AS IS_UPDATABLE FROM main.sqlite_master WHERE type = 'view'");
+    // The embedded engine has no stored procedures or functions.
+    plainExec("CREATE TEMP VIEW IF NOT EXISTS QV_INFORMATION_SCHEMA_ROUTINES AS SELECT DB_NAME() AS SPECIFIC_CATALOG, "
+              "'dbo' AS SPECIFIC_SCHEMA, '' COLLATE SQLSRV AS SPECIFIC_NAME, DB_NAME() AS ROUTINE_CATALOG, 'dbo' AS "
+              "ROUTINE_SCHEMA, '' COLLATE SQLSRV AS ROUTINE_NAME, 'PROCEDURE' AS ROUTINE_TYPE, NULL AS DATA_TYPE, "
+              "NULL AS ROUTINE_DEFINITION, NULL AS CREATED, NULL AS LAST_ALTERED WHERE 0");
 }
 
 void SqliteEngine::close()

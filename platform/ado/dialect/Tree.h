@@ -112,6 +112,7 @@ struct DialectError {
 
 // Rule families in their own files.
 void nulRule(Seq &s);                             // Nul.cpp: before the others
+void catalogRule(Seq &s);                         // Catalog.cpp: SYSTEM_USER and the like
 void topRule(Seq &s);                             // Top.cpp: first pass
 // Top.cpp, after the other rules; nested: a subquery, whose rows may
 // depend on the outer row (SQLite's LIMIT cannot).

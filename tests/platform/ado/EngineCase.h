@@ -5,6 +5,7 @@
 #include "platform/ado/SqliteEngine.h"
 #include "platform/ado/SqliteFunctions.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -30,10 +31,19 @@ public:
     {
         path_ = dir_.filePath(name + ".db");
         makeDb(path_, fixture);
+        engine.open(params());
+    }
+    ado::OpenParams params() const
+    {
         ado::OpenParams p;
-        p.database = name;
+        p.database = QFileInfo(path_).completeBaseName();
         p.filePath = path_;
         p.dataDir = dir_.path();
+        return p;
+    }
+    void reopen(const ado::OpenParams &p)
+    {
+        engine.close();
         engine.open(p);
     }
     const QString &path() const { return path_; }
