@@ -202,6 +202,11 @@ void finishTop(Seq &s, int m, const TopSpec &top, DialectError &error, bool nest
         return;
     const int end = lastSig(s);
     const int ob = orderByAt(s, m);
+    if (ob >= 0 && nextSig(s, nextSig(s, ob)) < 0) {
+        error.number = 102;  // ORDER BY with nothing after it
+        error.message = QStringLiteral("Incorrect syntax near 'BY'.");
+        return;
+    }
     if (top.ties && ob < 0) {
         error.number = 1062;
         error.message = QStringLiteral("The TOP N WITH TIES clause is not allowed without a corresponding ORDER BY clause.");

@@ -41,6 +41,7 @@ TEST(EngineTop, RowsAsSqlServerGivesThem)
         {"SELECT DISTINCT TOP 2 WITH TIES V FROM P ORDER BY V", "10|20", false},
         {"SELECT COUNT(*) FROM (SELECT TOP 1 WITH TIES ID FROM P ORDER BY V DESC) X", "1", false},
         {"SELECT TOP 2 WITH TIES ID FROM P", "ERR 1062", false},
+        {"SELECT TOP 50 PERCENT ID FROM P ORDER BY", "ERR 102", false},
         // PERCENT rounds the row count up
         {"SELECT TOP 50 PERCENT ID FROM P ORDER BY ID", "1|2|3|4", false},
         {"SELECT TOP 10 PERCENT ID FROM P ORDER BY ID DESC", "7", false},
