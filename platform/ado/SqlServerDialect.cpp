@@ -622,6 +622,16 @@ private:
             d.changesSchema = true;
         if (first == "ALTER" && secondWord == "TABLE")
             collateAddedText(part);
+        if (first == "SELECT") {
+            ResultTypeInference types = inferResultTypes(part);
+            if (types.any) {
+                d.columnTypes = std::move(types.columns);
+                if (!types.probe.empty()) {
+                    applyRules(types.probe, cx_);
+                    d.typeProbe = render(types.probe).trimmed();
+                }
+            }
+        }
         applyRules(part, cx_);
         d.sql = render(part).trimmed();
         takeError(d);

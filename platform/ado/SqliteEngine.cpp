@@ -3,6 +3,7 @@
 #include "platform/ado/AdoConstants.h"
 #include "platform/ado/ConnectionFunctions.h"
 #include "platform/ado/EngineFactory.h"
+#include "platform/ado/ResultTypes.h"
 #include "platform/ado/SqliteFunctions.h"
 
 #include <QDateTime>
@@ -512,6 +513,7 @@ void SqliteEngine::close()
     }
     attached_.clear();
     metaCache_.clear();
+    probeCache_.clear();
     level_ = 0;
 }
 
@@ -725,7 +727,7 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
             throw EngineFailure(makeError(kGeneral, s.error, "42000", s.sql));
         case DialectStatement::Sql:
             try {
-                runSql(s.sql, run);
+                runSql(s.sql, run, &s);
             } catch (const EngineFailure &f) {
                 if (!endsOnlyTheStatement(f))
                     throw;
@@ -734,6 +736,7 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
             }
             if (s.changesSchema) {
                 metaCache_.clear();
+                probeCache_.clear();
                 dialect_.clearCache();
             }
             break;
@@ -741,7 +744,35 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
     }
 }
 
-void SqliteEngine::runSql(const QString &sql, Run &run)
+std::vector<std::optional<ColumnInfo>> SqliteEngine::resultTypes(const DialectStatement &d)
+{
+    QStringList probeTypes;
+    if (!d.typeProbe.isEmpty()) {
+        auto it = probeCache_.constFind(d.typeProbe);
+        if (it == probeCache_.constEnd()) {
+            // Prepared, never stepped: only the declared types are wanted.
+            const QByteArray utf8 = d.typeProbe.toUtf8();
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st, nullptr) == SQLITE_OK && st)
+                for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                    const char *decl = sqlite3_column_decltype(st, c);
+                    probeTypes << QString::fromUtf8(decl ? decl : "");
+                }
+            sqlite3_finalize(st);
+            if (probeCache_.size() > 2000)
+                probeCache_.clear();
+            it = probeCache_.insert(d.typeProbe, probeTypes);
+        }
+        probeTypes = it.value();
+    }
+    std::vector<std::optional<ColumnInfo>> out;
+    out.reserve(d.columnTypes.size());
+    for (const ResultType &t : d.columnTypes)
+        out.push_back(ResolveResultType(t, probeTypes));
+    return out;
+}
+
+void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *typed)
 {
     const QByteArray utf8 = sql.toUtf8();
     const char *tail = utf8.constData();
@@ -769,7 +800,10 @@ void SqliteEngine::runSql(const QString &sql, Run &run)
         if (sqlite3_column_count(st) > 0) {
             ResultSet rs;
             try {
-                rs = readRows(st);
+                std::vector<std::optional<ColumnInfo>> types;
+                if (typed && !typed->columnTypes.empty() && !run.haveFirst)
+                    types = resultTypes(*typed);
+                rs = readRows(st, types.empty() ? nullptr : &types);
             } catch (...) {
                 sqlite3_finalize(st);
                 throw;
@@ -810,7 +844,7 @@ void SqliteEngine::runSql(const QString &sql, Run &run)
     }
 }
 
-ResultSet SqliteEngine::readRows(sqlite3_stmt *st)
+ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::optional<ColumnInfo>> *types)
 {
     ResultSet rs;
     rs.returnsRows = true;
@@ -823,6 +857,8 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st)
         const char *decl = sqlite3_column_decltype(st, c);
         if (decl) {
             ci = ColumnInfoFromDeclaredType(QString::fromUtf8(decl));
+        } else if (types && size_t(c) < types->size() && (*types)[size_t(c)]) {
+            ci = *(*types)[size_t(c)];  // an expression typed as SQL Server types it
         } else {
             ci.type = adEmpty;
         }

@@ -1,6 +1,7 @@
 #pragma once
 // The token tree the SQL Server rules work on, shared by the rule families
 // of the dialect (each family in its own file).
+#include "platform/ado/SqlServerDialect.h"
 #include "platform/ado/SqlTokenizer.h"
 
 #include <QSet>
@@ -117,5 +118,15 @@ void topRule(Seq &s);                             // Top.cpp: first pass
 // Top.cpp, after the other rules; nested: a subquery, whose rows may
 // depend on the outer row (SQLite's LIMIT cannot).
 void topTailRule(Seq &s, DialectError &error, bool nested);
+
+// ResultTypes.cpp: the types of a SELECT's expression columns (one entry a
+// column, Unknown for plain columns) and, when some depend on columns, the
+// statement whose column types they are (still to be rewritten).
+struct ResultTypeInference {
+    std::vector<ResultType> columns;
+    Seq probe;
+    bool any = false;
+};
+ResultTypeInference inferResultTypes(const Seq &statement);
 
 } // namespace ado::dialect
