@@ -113,4 +113,28 @@ TEST(EngineResultTypes, ValuesFollowTheirColumnsType)
     EXPECT_EQ(rs.columns[2].type, adVarChar);
 }
 
+// The grid's page statement converts the columns of its derived table; its
+// field discovery reads the same list with TOP 0.
+TEST(EngineResultTypes, GridPageAndFieldDiscoveryKeepTheConvertedTypes)
+{
+    enginecase::Db db(kFixture);
+    for (const char *sql :
+         {"SELECT CONVERT(NVARCHAR,[FHALTA],103) AS [FHALTA], CONVERT(decimal(14,2),[PRECIO1]) AS [PRECIO1], [ID] FROM "
+          "(SELECT TOP 10 * FROM V_A WHERE ID NOT IN (SELECT TOP 0 ID FROM V_A ORDER BY ID) ORDER BY ID) AS Paginacion "
+          "ORDER BY ID",
+          "SELECT TOP 0 CONVERT(NVARCHAR,[FHALTA],103) AS [FHALTA], CONVERT(decimal(14,2),[PRECIO1]) AS [PRECIO1], [ID] "
+          "FROM V_A"}) {
+        const auto rs = db.q(QString::fromUtf8(sql));
+        ASSERT_EQ(rs.columns.size(), 3u);
+        EXPECT_EQ(rs.columns[0].type, adVarWChar) << sql;
+        EXPECT_EQ(rs.columns[0].definedSize, 30) << sql;
+        EXPECT_EQ(rs.columns[1].type, adNumeric) << sql;
+        EXPECT_EQ(rs.columns[1].precision, 14) << sql;
+        EXPECT_EQ(rs.columns[1].numericScale, 2) << sql;
+        EXPECT_EQ(rs.columns[2].type, adInteger) << sql;
+        if (!rs.rows.empty())
+            EXPECT_EQ(rs.rows[0][0].toString(), "31/12/2023");
+    }
+}
+
 } // namespace
