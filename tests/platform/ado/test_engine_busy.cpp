@@ -3,7 +3,9 @@
 // the database is busy.
 #include "tests/platform/ado/EngineCase.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <atomic>
 #include <thread>
 
@@ -109,6 +111,47 @@ TEST(EngineBusy, AWaitPastTheTimeoutSaysTheDatabaseIsBusy)
     a.commitTrans();
     b.execute("UPDATE T SET V = 'y' WHERE ID = 1", &n);
     EXPECT_EQ(n, 1);
+}
+
+// One program instance of the test below: opens the database it is given
+// and reads it (skipped when run on its own).
+TEST(EngineBusy, InstanceOpensAndReads)
+{
+    const QString path = qEnvironmentVariable("QV_BUSY_INSTANCE_DB");
+    if (path.isEmpty())
+        GTEST_SKIP() << "run by OpensFromSeveralProgramsAtOnce";
+    ado::SqliteEngine e;
+    ado::OpenParams p;
+    p.database = "TIENDA";
+    p.filePath = path;
+    p.dataDir = QFileInfo(path).absolutePath();
+    p.commandTimeout = 30;
+    e.open(p);
+    long n = 0;
+    EXPECT_EQ(e.execute("SELECT COUNT(*) FROM T", &n).rows.at(0).at(0).toInt(), 2);
+}
+
+TEST(EngineBusy, OpensFromSeveralProgramsAtOnce)
+{
+    if (!qEnvironmentVariable("QV_BUSY_INSTANCE_DB").isEmpty())
+        GTEST_SKIP();
+    enginecase::Db db(kFixture);
+    db.engine.close();
+    Locker lock(db.path(), 600);
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (int k = 0; k < 8; ++k) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QV_BUSY_INSTANCE_DB", db.path());
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=EngineBusy.InstanceOpensAndReads"});
+        programs.push_back(std::move(p));
+    }
+    for (auto &p : programs) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
 }
 
 } // namespace
