@@ -3,6 +3,7 @@
 #include "platform/ado/SqlTokenizer.h"
 #include "platform/ado/SqliteFunctions.h"
 #include "platform/ado/dialect/Tree.h"
+#include "platform/ado/dialect/Rules.h"
 
 #include <QSet>
 
@@ -10,38 +11,7 @@ namespace ado {
 
 namespace {
 
-using namespace ado::dialect;
-
-Seq buildTree(const std::vector<SqlToken> &toks, size_t &i, int closeKind)
-{
-    Seq out;
-    while (i < toks.size()) {
-        const SqlToken &t = toks[i];
-        if (closeKind == 1 && t.kind == T::RParen)
-            return out;
-        if (closeKind == 2 && t.isWord(QLatin1StringView("END")))
-            return out;
-        if (t.kind == T::LParen) {
-            Node g{Node::Paren, t, {}, {}};
-            ++i;
-            g.kids = buildTree(toks, i, 1);
-            if (i < toks.size())
-                g.close = toks[i++];
-            out.push_back(std::move(g));
-        } else if (t.isWord(QLatin1StringView("CASE"))) {
-            Node g{Node::Case, t, {}, {}};
-            ++i;
-            g.kids = buildTree(toks, i, 2);
-            if (i < toks.size())
-                g.close = toks[i++];
-            out.push_back(std::move(g));
-        } else {
-            out.push_back(Node{Node::Leaf, t, {}, {}});
-            ++i;
-        }
-    }
-    return out;
-}
+using namespace dialect;
 
 // ------------------------------------------------------------ table hints
 

@@ -1,6 +1,6 @@
 // Connection keywords SQL Server reads without parentheses. A view that
 // names them keeps the function call, so every later read works.
-#include "platform/ado/dialect/Tree.h"
+#include "platform/ado/dialect/Rules.h"
 
 namespace ado::dialect {
 

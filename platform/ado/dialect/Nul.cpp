@@ -2,7 +2,7 @@
 // keeps one inside a literal as a character of the text; SQLite's parser
 // stops at the first NUL, so the rest of the text would be lost (or never
 // advanced over).
-#include "platform/ado/dialect/Tree.h"
+#include "platform/ado/dialect/Rules.h"
 
 namespace ado::dialect {
 

@@ -2,7 +2,7 @@
 // text: SQLite gives a type only to plain column references, so without
 // this a CONVERT(decimal(14,2), x) or a SUM(money) would be typed by its
 // values (and not at all on an empty result).
-#include "platform/ado/dialect/Tree.h"
+#include "platform/ado/dialect/Rules.h"
 
 namespace ado::dialect {
 

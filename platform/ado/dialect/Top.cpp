@@ -7,7 +7,7 @@
 //   PERCENT    -> LIMIT ceiling(count(*) of the query * n / 100)
 //   WITH TIES  -> LIMIT the count of rows whose RANK() over the ORDER BY
 //                 is at most n (ties sort together, so they come first).
-#include "platform/ado/dialect/Tree.h"
+#include "platform/ado/dialect/Rules.h"
 
 namespace ado::dialect {
 
