@@ -131,9 +131,76 @@ SqlType combine(const std::vector<ResultType> &args, const QStringList &probes)
     return best;
 }
 
+bool isNumber(const SqlType &t)
+{
+    return precedence(t) >= precedence(SqlType{"bit"}) && precedence(t) <= precedence(SqlType{"float"});
+}
+
+SqlType capDecimal(SqlType t, bool keepSix)
+{
+    if (t.p > 38) {
+        const int whole = t.p - t.s;
+        t.s = std::max(keepSix ? std::min(t.s, 6) : 0, 38 - whole);
+        t.p = 38;
+    }
+    return t;
+}
+
+// SQL Server's result of a op b.
+SqlType arithmetic(const QString &op, const SqlType &a, const SqlType &b)
+{
+    if (!a.valid() || !b.valid())
+        return {};
+    if (op == "+" && a.isText() && b.isText()) {
+        SqlType t;
+        t.base = a.isWide() || b.isWide() ? "nvarchar" : "varchar";
+        t.len = (a.len < 0 || b.len < 0) ? -1 : std::min(a.len + b.len, t.base == "nvarchar" ? 4000 : 8000);
+        return t;
+    }
+    if ((a.base.endsWith(QLatin1String("datetime")) && isNumber(b)) || (b.base.endsWith(QLatin1String("datetime")) && isNumber(a)))
+        return op == "+" || op == "-" ? (a.base.endsWith(QLatin1String("datetime")) ? a : b) : SqlType{};
+    if (!isNumber(a) || !isNumber(b))
+        return {};
+    const SqlType &high = precedence(a) >= precedence(b) ? a : b;
+    if (high.base == "float" || high.base == "real")
+        return SqlType{"float"};
+    if (high.base == "money" || high.base == "smallmoney")
+        return SqlType{"money"};
+    if (high.base != "numeric") {
+        SqlType t = high;  // integers: the wider one, at least int
+        if (t.base != "bigint")
+            t.base = "int";
+        return t;
+    }
+    const SqlType x = asDecimal(a), y = asDecimal(b);
+    SqlType t;
+    t.base = "numeric";
+    if (op == "+" || op == "-") {
+        t.s = std::max(x.s, y.s);
+        t.p = t.s + std::max(x.p - x.s, y.p - y.s) + 1;
+        return capDecimal(t, false);
+    }
+    if (op == "*") {
+        t.p = x.p + y.p + 1;
+        t.s = x.s + y.s;
+        return capDecimal(t, true);
+    }
+    if (op == "/") {
+        t.s = std::max(6, x.s + y.p + 1);
+        t.p = x.p - x.s + y.s + t.s;
+        return capDecimal(t, true);
+    }
+    t.s = std::max(x.s, y.s);  // %
+    t.p = std::min(x.p - x.s, y.p - y.s) + t.s;
+    return capDecimal(t, false);
+}
+
 SqlType resolve(const ResultType &r, const QStringList &probes)
 {
     switch (r.op) {
+    case ResultType::Arithmetic:
+        return r.args.size() == 2 ? arithmetic(r.declared, resolve(r.args[0], probes), resolve(r.args[1], probes))
+                                  : SqlType{};
     case ResultType::Unknown:
         return {};
     case ResultType::Declared:

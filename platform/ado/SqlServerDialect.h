@@ -45,7 +45,8 @@ struct ResultType {
         Avg,         // AVG of args[0]
         Same,        // the type of args[0] (MIN, MAX, ISNULL, UPPER ...)
         Substring,   // varchar of args[0]'s length (SUBSTRING, LEFT, RIGHT)
-        Precedence   // the highest of args by SQL Server's precedence (CASE, COALESCE)
+        Precedence,  // the highest of args by SQL Server's precedence (CASE, COALESCE)
+        Arithmetic   // args[0] `declared` args[1], declared holding the operator (+ - * / %)
     };
     Op op = Unknown;
     QString declared;

@@ -78,7 +78,7 @@ public:
         const int g = nextSig(e, a);
         if (g == last && n.is(T::Word) && e[g].group == Node::Paren)
             return callType(n.tok.text.toUpper(), e[g]);
-        return {};
+        return arithmetic(e);
     }
 
 private:
@@ -91,6 +91,96 @@ private:
         r.op = RT::Probe;
         r.probe = probes++;
         return r;
+    }
+
+    // a + b - c, a * b / c: left to right, * / % before + -. Anything else
+    // (comparisons, keywords) is left to the values.
+    RT arithmetic(const Seq &e)
+    {
+        std::vector<Seq> terms;
+        QStringList ops;
+        if (!splitAt(e, {"+", "-"}, terms, ops))
+            return {};
+        if (terms.size() == 1)
+            return termType(terms[0], true);
+        RT acc = termType(terms[0], false);
+        for (size_t k = 1; k < terms.size(); ++k)
+            acc = binary(ops[int(k - 1)], std::move(acc), termType(terms[k], false));
+        return acc;
+    }
+
+    // whole: the term is the whole expression being typed (no operator
+    // around it), so a lone factor is no arithmetic.
+    RT termType(const Seq &term, bool whole)
+    {
+        std::vector<Seq> factors;
+        QStringList ops;
+        if (!splitAt(term, {"*", "/", "%"}, factors, ops) || factors.empty())
+            return {};
+        if (factors.size() == 1) {
+            Seq f = factors[0];
+            const int a = firstSig(f);
+            if (a >= 0 && (f[a].isOp(QLatin1StringView("-")) || f[a].isOp(QLatin1StringView("+"))))
+                f = trimmedSeq(f, size_t(a) + 1, f.size());  // a sign keeps the type
+            if (whole && f.size() == term.size())
+                return {};  // not an arithmetic expression after all
+            return typeOf(f);
+        }
+        RT acc = typeOf(factors[0]);
+        for (size_t k = 1; k < factors.size(); ++k)
+            acc = binary(ops[int(k - 1)], std::move(acc), typeOf(factors[k]));
+        return acc;
+    }
+
+    static RT binary(const QString &op, RT a, RT b)
+    {
+        RT r;
+        r.op = RT::Arithmetic;
+        r.declared = op;
+        r.args.push_back(std::move(a));
+        r.args.push_back(std::move(b));
+        return r;
+    }
+
+    // Splits e at the binary operators given (a leading sign is no split).
+    static bool splitAt(const Seq &e, std::initializer_list<const char *> opsWanted, std::vector<Seq> &parts,
+                        QStringList &ops)
+    {
+        size_t start = 0;
+        bool operand = false;  // an operand was seen since the last split
+        for (size_t k = 0; k < e.size(); ++k) {
+            const Node &n = e[k];
+            if (!n.significant())
+                continue;
+            bool isWanted = false;
+            for (const char *o : opsWanted)
+                isWanted = isWanted || n.isOp(QLatin1StringView(o));
+            if (isWanted && operand) {
+                parts.push_back(trimmedSeq(e, start, k));
+                ops << n.tok.text;
+                start = k + 1;
+                operand = false;
+                continue;
+            }
+            if (n.is(T::Op) && !isWanted) {
+                static const char *const arith[] = {"+", "-", "*", "/", "%"};
+                bool other = true;
+                for (const char *o : arith)
+                    other = other && !n.isOp(QLatin1StringView(o));
+                if (other)
+                    return false;  // a comparison or another operator
+                operand = false;
+                continue;
+            }
+            if (isKeyword(n) && !n.isWord(QLatin1StringView("NULL")))
+                return false;
+            operand = operand || !n.is(T::Op);
+        }
+        parts.push_back(trimmedSeq(e, start, e.size()));
+        for (const Seq &p : parts)
+            if (firstSig(p) < 0)
+                return false;
+        return true;
     }
 
     static RT numberType(const QString &t)

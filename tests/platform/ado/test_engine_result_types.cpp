@@ -69,6 +69,20 @@ TEST(EngineResultTypes, ExpressionColumnsTakeSqlServersTypes)
         {"UPPER(DESCRIPCION)", adVarChar, 40, 0, 0},
         {"LTRIM(RTRIM(IDARTICULO))", adChar, 25, 0, 0},
         {"(PRECIO1)", adCurrency, 8, 19, 4},
+        // arithmetic: the operands' higher type; decimals by SQL Server's precision and scale rules
+        {"CANTIDAD * 2", adInteger, 4, 10, 0},
+        {"CANTIDAD + STOCK", adBigInt, 8, 19, 0},
+        {"PRECIO1 * 2", adCurrency, 8, 19, 4},
+        {"-PRECIO1", adCurrency, 8, 19, 4},
+        {"(CANTIDAD + 1) * PRECIO1", adCurrency, 8, 19, 4},
+        {"PRECIO1 * 1.21", adNumeric, 19, 23, 6},
+        {"TASAIVA + 1", adNumeric, 19, 13, 2},
+        {"TASAIVA / 100", adNumeric, 19, 16, 13},
+        {"PESO * 2", adDouble, 8, 15, 0},
+        {"FHALTA + 1", adDBTimeStamp, 16, 23, 3},
+        {"'a' + DESCRIPCION", adVarChar, 41, 0, 0},
+        {"IDARTICULO + ' - ' + DESCRIPCION", adVarChar, 68, 0, 0},
+        {"N'x' + DESCRIPCION", adVarWChar, 41, 0, 0},
     };
     for (const Case &c : cases) {
         for (const char *where : {"WHERE ID = 1", "WHERE 1 = 0"}) {
