@@ -142,21 +142,23 @@ QString orderForWindow(const Seq &order, const std::vector<SelectItem> &items, b
 
 QString quoted(const QString &name) { return "\"" + QString(name).replace('"', "\"\"") + "\""; }
 
-// The output names of a select list, or nothing when one is unnamed,
-// repeated or a *.
-QStringList outputNames(const std::vector<SelectItem> &items)
+// Names every column of a select list: an unnamed or repeated one gets a
+// name of its own (only a subquery's rows matter, not its column names).
+// False for a *, whose columns are not known here.
+bool nameOutputs(std::vector<SelectItem> &items)
 {
-    QStringList out;
-    for (const SelectItem &it : items) {
-        if (it.alias.isEmpty() || it.expr.endsWith(QLatin1Char('*')) || out.contains(it.alias, Qt::CaseInsensitive))
-            return {};
-        out << it.alias;
+    QStringList seen;
+    for (size_t k = 0; k < items.size(); ++k) {
+        SelectItem &it = items[k];
+        if (it.expr.endsWith(QLatin1Char('*')))
+            return false;
+        if (it.alias.isEmpty() || seen.contains(it.alias, Qt::CaseInsensitive))
+            it.alias = QStringLiteral("qv_c%1").arg(k + 1);
+        seen << it.alias;
     }
-    return out;
+    return !items.empty();
 }
 
-// A subquery: the rows are numbered in a derived table (which may see the
-// outer row) and filtered, keeping the select list's own columns.
 bool wrapNested(Seq &s, int sel, int m, int ob, int end, const TopSpec &top)
 {
     const bool distinct = isWordAt(s, nextSig(s, sel), QLatin1StringView("DISTINCT"));
@@ -165,23 +167,22 @@ bool wrapNested(Seq &s, int sel, int m, int ob, int end, const TopSpec &top)
     std::vector<SelectItem> items;
     for (const Seq &it : splitCommas(s, nextSig(s, m), from < 0 ? bodyEnd : from))
         items.push_back(itemOf(it));
-    const QStringList names = outputNames(items);
-    if (names.isEmpty())
+    if (!nameOutputs(items))
         return false;
-    QStringList outer;
-    for (const QString &n : names)
-        outer << quoted(n);
+    QStringList outer, list;
+    for (const SelectItem &it : items) {
+        outer << quoted(it.alias);
+        list << it.expr + " AS " + quoted(it.alias);
+    }
+    const QString select = QString(distinct ? "SELECT DISTINCT " : "SELECT ") + list.join(", ");
+    const QString fromText = from < 0 ? QString() : render(s, size_t(from), size_t(bodyEnd)).trimmed();
     QString order;
     if (ob >= 0)
         order = orderForWindow(trimmedSeq(s, size_t(nextSig(s, nextSig(s, ob))), size_t(end + 1)), items, distinct);
     const QString number = QStringLiteral("%1() OVER (%2) AS qv_n, COUNT(*) OVER () AS qv_total")
                                .arg(top.ties ? "RANK" : "ROW_NUMBER", order.isEmpty() ? QString() : "ORDER BY " + order);
-    QString inner;
-    if (distinct)
-        inner = QStringLiteral("SELECT *, %1 FROM (%2)").arg(number, render(s, size_t(sel), size_t(bodyEnd)).trimmed());
-    else
-        inner = render(s, size_t(sel), size_t(from < 0 ? bodyEnd : from)).trimmed() + ", " + number + " "
-                + (from < 0 ? QString() : render(s, size_t(from), size_t(bodyEnd)).trimmed());
+    const QString inner = distinct ? QStringLiteral("SELECT *, %1 FROM (%2 %3)").arg(number, select, fromText)
+                                   : select + ", " + number + " " + fromText;
     const QString limit = top.percent ? QStringLiteral("CAST(qv_total * (%1) / 100.0 AS INTEGER) + (qv_total * (%1) / "
                                                        "100.0 > CAST(qv_total * (%1) / 100.0 AS INTEGER))")
                                             .arg(top.count)

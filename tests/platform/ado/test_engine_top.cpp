@@ -57,6 +57,12 @@ TEST(EngineTop, RowsAsSqlServerGivesThem)
         {"SELECT GRP, (SELECT TOP 1 WITH TIES b.ID FROM P b WHERE b.GRP = a.GRP ORDER BY b.V DESC, b.ID) FROM P a "
          "WHERE ID IN (1, 3, 7) ORDER BY GRP",
          "A,2|B,4|D,7", false},
+        {"SELECT a.GRP, (SELECT TOP 1 WITH TIES b.V * 10 FROM P b WHERE b.GRP = a.GRP ORDER BY b.V * 10 DESC) FROM P a "
+         "WHERE ID IN (1, 3) ORDER BY a.GRP",
+         "A,200|B,300", false},
+        {"SELECT COUNT(*) FROM P a WHERE EXISTS (SELECT TOP 50 PERCENT b.ID, b.ID FROM P b WHERE b.GRP = a.GRP "
+         "AND b.ID > a.ID ORDER BY 1)",
+         "3", false},
         {"SELECT TOP 1 GRP FROM P WHERE ID IN (SELECT TOP 3 ID FROM P ORDER BY ID DESC) ORDER BY GRP", "C", false},
     };
     for (const Case &c : cases)
