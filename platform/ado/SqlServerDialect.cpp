@@ -772,6 +772,21 @@ private:
     const Context &cx_;
 };
 
+constexpr int kMaxNesting = 256;
+
+// Deepest nesting of parentheses and CASE ... END.
+int nestingOf(const std::vector<SqlToken> &toks)
+{
+    int depth = 0, deepest = 0;
+    for (const SqlToken &t : toks) {
+        if (t.kind == T::LParen || t.isWord(QLatin1StringView("CASE")))
+            deepest = std::max(deepest, ++depth);
+        else if (t.kind == T::RParen || t.isWord(QLatin1StringView("END")))
+            depth = std::max(0, depth - 1);
+    }
+    return deepest;
+}
+
 // Splits at lines holding only GO.
 QStringList splitGo(const QString &text)
 {
@@ -808,6 +823,16 @@ AdaptedText SqlServerDialect::adaptUncached(const QString &text) const
     Context cx{&mainDatabase_, &out.databases, &error};
     for (const QString &batch : splitGo(text)) {
         const std::vector<SqlToken> toks = TokenizeSql(batch);
+        if (nestingOf(toks) > kMaxNesting) {
+            // The rules recurse by nesting level: refuse before the stack runs out.
+            DialectStatement d;
+            d.kind = DialectStatement::Fail;
+            d.error = 191;
+            d.sql = QStringLiteral("Some part of your SQL statement is nested too deeply. Rewrite the query or break "
+                                   "it up into smaller queries.");
+            out.statements.push_back(d);
+            continue;
+        }
         size_t i = 0;
         Seq tree = buildTree(toks, i, 0);
         nulRule(tree);

@@ -32,6 +32,7 @@ const char *const kSource = "Microsoft OLE DB Provider for SQL Server";
 // already exists                      2714    -2147217900             42S01
 // ambiguous column name               209     -2147217900             42000
 // no such function                    195     -2147217900             42000
+// nested too deeply (parser, depth)   191     -2147217900             42000
 // syntax error, incomplete input      102     -2147217900             42000
 // date conversion (our functions)     241     -2147217913 0x80040E07  22007
 // value conversion                    245     -2147217913             22018
@@ -199,6 +200,10 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut)
     if (msg.startsWith(QLatin1String("ambiguous column name:")))
         return makeError(kGeneral, 209, "42000",
                          QStringLiteral("Ambiguous column name '%1'.").arg(after(msg, "ambiguous column name:")));
+    if (msg.contains(QLatin1String("parser stack overflow")) || msg.contains(QLatin1String("too large (maximum depth")))
+        return makeError(kGeneral, 191, "42000",
+                         QStringLiteral("Some part of your SQL statement is nested too deeply. Rewrite the query or "
+                                        "break it up into smaller queries."));
     if (msg.startsWith(QLatin1String("no such function:")))
         return makeError(kGeneral, 195, "42000",
                          QStringLiteral("'%1' is not a recognized built-in function name.").arg(after(msg, "no such function:")));

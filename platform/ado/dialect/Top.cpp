@@ -194,8 +194,23 @@ bool wrapNested(Seq &s, int sel, int m, int ob, int end, const TopSpec &top)
     return true;
 }
 
+// The rewrite repeats parts of the query; TOP nested in TOP could grow it
+// without bound, where SQL Server gives up on a query that complex.
+constexpr qsizetype kMaxRewrite = 256 * 1024;
+
+void tooComplex(DialectError &error)
+{
+    error.number = 8623;
+    error.message = QStringLiteral("The query processor ran out of internal resources and could not produce a query "
+                                   "plan. This is a rare event and only expected for extremely complex queries or "
+                                   "queries that reference a very large number of tables or partitions. Please "
+                                   "simplify the query.");
+}
+
 void finishTop(Seq &s, int m, const TopSpec &top, DialectError &error, bool nested)
 {
+    if (error.number != 0)
+        return;
     int sel = m;
     while (sel >= 0 && !s[sel].isWord(QLatin1StringView("SELECT")))
         sel = prevSig(s, sel);
@@ -214,10 +229,14 @@ void finishTop(Seq &s, int m, const TopSpec &top, DialectError &error, bool nest
         return;
     }
     s[m] = leafOf(T::Space, QStringLiteral(" "));
-    if (nested && wrapNested(s, sel, m, ob, end, top))
-        return;
     const int bodyEnd = ob < 0 ? end + 1 : ob;
     const QString body = render(s, size_t(sel), size_t(bodyEnd)).trimmed();
+    if (body.size() > kMaxRewrite) {
+        tooComplex(error);
+        return;
+    }
+    if (nested && wrapNested(s, sel, m, ob, end, top))
+        return;
     QString n = top.count;
     if (top.percent)
         n = QStringLiteral("(SELECT CAST(qv_c AS INTEGER) + (qv_c > CAST(qv_c AS INTEGER)) FROM (SELECT count(*) * (%1) "

@@ -57,4 +57,27 @@ TEST(EngineTexts, NulIsABlankOutsideLiteralsAndACharacterInside)
     EXPECT_EQ(db.q("SELECT V FROM T WHERE ID = 2").rows[0][0].toString(), withNul("c", "d"));
 }
 
+// Rewrites that would grow or nest without bound end in SQL Server's
+// errors for queries too complex, not in a crash or a hang.
+TEST(EngineTexts, OverlyNestedTextsAreRefused)
+{
+    enginecase::Db db(kFixture);
+    const QString deep = "SELECT " + QString(5000, QLatin1Char('(')) + "1" + QString(5000, QLatin1Char(')'));
+    EXPECT_EQ(db.error(deep), 191);
+    // each level orders by the alias of the level below: the rewrite doubles it
+    QString nested = "SELECT TOP 50 PERCENT ID AS X FROM T ORDER BY X";
+    for (int k = 0; k < 24; ++k)
+        nested = "SELECT TOP 50 PERCENT (" + nested + ") AS X FROM T ORDER BY X";
+    EXPECT_EQ(db.error(nested), 8623);
+    auto inIn = [](int levels) {
+        QString q = "SELECT TOP 50 PERCENT ID FROM T ORDER BY ID";
+        for (int k = 0; k < levels; ++k)
+            q = "SELECT TOP 50 PERCENT ID FROM T WHERE ID IN (" + q + ") ORDER BY ID";
+        return q;
+    };
+    EXPECT_EQ(db.answer(inIn(2)), "1");
+    EXPECT_EQ(db.error(inIn(14)), 191);  // deeper than the engine's parser takes
+    EXPECT_EQ(db.answer("SELECT " + QString(20, QLatin1Char('(')) + "1" + QString(20, QLatin1Char(')'))), "1");
+}
+
 } // namespace
