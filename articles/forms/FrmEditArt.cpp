@@ -444,8 +444,24 @@ void FrmEditArt::InicializaDetalle()
 {
     Carga();
     UtilControles::LimpiarControles(this, 1);
+    LimpiaMostrado();
+    mostrado_.Reinicia();
+}
+
+// What is shown with the article besides its bound boxes: the related
+// descriptions, the picture, the currency and the destinations.
+void FrmEditArt::LimpiaMostrado()
+{
+    for (QLabel *l : lblDesc_) {
+        l->setText(QStringLiteral("..."));
+        l->setToolTip(QString());
+    }
     PicLogo_->clear();
-    precioMostrado_.clear();
+    imglogo_ = QImage();
+    imglogoToolTip_.clear();
+    CmbMoneda_->setCurrentIndex(-1);
+    for (QCheckBox *c : ChkComanda_)
+        c->setChecked(false);
 }
 
 void FrmEditArt::DetalleOn(bool Off)
@@ -485,13 +501,16 @@ void FrmEditArt::AsignarDatos()
         return data::TextoCampo(UtilTexto::ValorCampo(RsArticulo.Fields(QString::fromLatin1(nombre))));
     };
     skip.step([&] { EsModificacion_ = true; });
+    // Nothing of the article shown before stays: the form may hold one.
+    skip.step([&] {
+        const bool reactivar = mostrado_.reactivar;
+        LimpiaMostrado();
+        mostrado_.Reinicia();
+        mostrado_.reactivar = reactivar;
+    });
     skip.step([&] { UtilControles::CargarControles(txtFields_, RsArticulo); });
     skip.step([&] {
         const QString talle = columna("talledefault");
-        // Every box is cleared first: an article shows its own destinations
-        // only, not those of the one shown before.
-        for (QCheckBox *c : ChkComanda_)
-            c->setChecked(false);
         for (QCheckBox *c : ChkComanda_)
             if (DestinoMarcado(talle, util::Tag(c)))
                 c->setChecked(true);
@@ -538,14 +557,16 @@ void FrmEditArt::AsignarDatos()
         precio = calculo.ImporteLista(ListaDef, clase, codigo, tieneIVA, conIVA, QStringLiteral("V"),
                                       UtilTexto::TextoANumero(columna("TasaIVA")), fecha, 0, QStringLiteral("1"), codArtPro,
                                       precioLista, false, nullptr, false);
+        mostrado_.terminos = calculo.Terminos;
     });
     skip.step([&] {
         const int i = UtilControles::IndiceCampo(QStringLiteral("PRECIO1"), txtFields_);
         txtFields_[size_t(i)]->setText(vb::Format(precio.toDouble()));
-        precioMostrado_ = txtFields_[size_t(i)]->text();
+        mostrado_.precio = txtFields_[size_t(i)]->text();
     });
     skip.step([&] {
         const QString moneda = columna("Moneda").trimmed();
+        mostrado_.moneda = moneda;
         for (int i = 0; i < CmbMoneda_->count(); ++i)
             if (CmbMoneda_->itemText(i).right(50).trimmed().compare(moneda, Qt::CaseInsensitive) == 0) {
                 CmbMoneda_->setCurrentIndex(i);

@@ -283,6 +283,8 @@ void FrmEditArticulos::CargarDatos(const QString &IdLista)
         explicit Bandera(bool &x) : b(x) { b = true; }
         ~Bandera() { b = false; }
     } bandera(cargando_);
+    // A new load shows no marks.
+    filaDesmarcada_ = -1;
 
     vb::Tail tail(QStringLiteral("Cargar Datos"), [](const vb::ErrorVB &e, const QString &rutina) {
         gCartel.CartelCerrar();

@@ -250,9 +250,15 @@ TEST_F(FormArticulo, CodeFieldLookupThroughTheListDialog)
     EXPECT_EQ(rubro->text(), QStringLiteral("8"));
     // Confirmed as with Enter: the related description follows.
     EXPECT_EQ(f.lblDesc(0)->text(), QStringLiteral("Lacteos"));
-    // An empty code shows the dots; an unknown one an empty description.
+    // An empty code shows the dots; an unknown one is refused, with an
+    // empty description beside it.
     rubro->setText(QStringLiteral("99"));
-    f.CampoValida(rubro);
+    {
+        ui::Script s;
+        s.expectMsgBox(vb::vbOK, QStringLiteral("El código 99 no existe en Rubros."));
+        f.CampoValida(rubro);
+        s.verify();
+    }
     EXPECT_EQ(f.lblDesc(0)->text(), QString());
     rubro->clear();
     f.CampoValida(rubro);
@@ -268,7 +274,8 @@ TEST_F(FormArticulo, SavingAChangedPriceOfAClass)
     EXPECT_FALSE(f.HayError());
     EXPECT_TRUE(f.pAceptar);
     EXPECT_FALSE(f.Grabando());
-    EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO2 FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='" + Cod("101") + "'").toDouble(), 200);
+    // The row's price includes VAT (21%): the net price typed is stored with it.
+    EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO2 FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='" + Cod("101") + "'").toDouble(), 242);
     EXPECT_EQ(Dato("SELECT IDMONEDA FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='" + Cod("101") + "'").toString(),
               QStringLiteral("   2"));
     EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO1 FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 121);
