@@ -114,6 +114,7 @@ private:
     FrmEditArt();
     void Carga();          // loads at the first access to a control
     void ConstruyeControles();
+    void AjustaBarra();
     void Form_Load();
     void Form_KeyDown(short KeyCode, short Shift);
     QStringList NombresClases() const;
