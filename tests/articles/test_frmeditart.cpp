@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 using util::UtilControles;
 
@@ -476,6 +477,18 @@ TEST_F(FormArticulo, LayoutScreenshot)
     QApplication::processEvents();
     EXPECT_EQ(f.size(), QSize(684, 341));
     EXPECT_EQ(f.PicLogo()->geometry(), QRect(480, 16, 201, 169));
+    // Every toolbar caption whole ("Consultar" showed as "Con...tar"), the
+    // toolbar left of the picture panel.
+    for (const QToolButton *b : f.Brixel1()->findChildren<QToolButton *>())
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    EXPECT_LE(f.Brixel1()->geometry().right(), f.PicLogo()->x());
+    // Each label ends before its box.
+    for (const QLabel *l : f.findChildren<QLabel *>(QStringLiteral("Label1"))) {
+        const QRect texto(l->pos(), QSize(l->fontMetrics().horizontalAdvance(l->text()), l->height()));
+        for (const QLineEdit *t : f.findChildren<QLineEdit *>())
+            if (t->isVisibleTo(&f) && t->geometry().intersects(QRect(texto.topLeft(), texto.size() + QSize(3, 0))))
+                ADD_FAILURE() << l->text().toStdString() << " touches its box";
+    }
     const QString destino = qEnvironmentVariable("QV_SCREENSHOT_DIR", QDir::currentPath());
     EXPECT_TRUE(f.grab().save(destino + QStringLiteral("/frmeditart.png")));
 }
