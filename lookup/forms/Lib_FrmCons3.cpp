@@ -359,10 +359,15 @@ void Lib_FrmCons3::AjustaAnchosAlContenido()
     const int maximo = lista.horizontalAdvance(QString(60, QLatin1Char('X')));
     // Enough rows to find the widest code; a long list is bounded by its TOP.
     const int filas = std::min(ListView1->topLevelItemCount(), 2000);
+    const int glifo = lista.maxWidth();
     for (int i = 1; i <= ListView1->ColumnHeaderCount(); ++i) {
         int w = cabecera.horizontalAdvance(ListView1->ColumnHeaderText(i)) + margen + flecha;
-        for (int r = 0; r < filas; ++r)
-            w = std::max(w, lista.horizontalAdvance(ListView1->topLevelItem(r)->text(i - 1).trimmed()) + margen);
+        for (int r = 0; r < filas; ++r) {
+            const QString texto = ListView1->topLevelItem(r)->text(i - 1).trimmed();
+            // A text that fits even in its widest glyphs needs no measuring.
+            if (int(texto.size()) * glifo + margen > w)
+                w = std::max(w, lista.horizontalAdvance(texto) + margen);
+        }
         w = std::min(w, maximo);
         if (Tw(w) > ListView1->ColumnHeaderWidth(i))
             ListView1->setColumnHeaderWidth(i, Tw(w));
