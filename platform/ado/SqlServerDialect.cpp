@@ -2,6 +2,7 @@
 
 #include "platform/ado/SqlTokenizer.h"
 #include "platform/ado/SqliteFunctions.h"
+#include "platform/ado/dialect/Tree.h"
 
 #include <QSet>
 
@@ -9,115 +10,7 @@ namespace ado {
 
 namespace {
 
-using T = SqlToken;
-
-// A token, or a group: a parenthesis with its contents, or CASE ... END.
-struct Node {
-    enum Group { Leaf, Paren, Case };
-    Group group = Leaf;
-    SqlToken tok;    // the leaf, or the opening token
-    SqlToken close;  // ")" or END
-    std::vector<Node> kids;
-
-    bool leaf() const { return group == Leaf; }
-    bool isWord(QLatin1StringView w) const { return group == Leaf && tok.isWord(w); }
-    bool isOp(QLatin1StringView o) const { return group == Leaf && tok.isOp(o); }
-    bool significant() const { return group != Leaf || tok.significant(); }
-    bool is(T::Kind k) const { return group == Leaf && tok.kind == k; }
-};
-using Seq = std::vector<Node>;
-
-Node leafOf(T::Kind k, const QString &text) { return Node{Node::Leaf, {k, text}, {}, {}}; }
-
-Seq buildTree(const std::vector<SqlToken> &toks, size_t &i, int closeKind)
-{
-    Seq out;
-    while (i < toks.size()) {
-        const SqlToken &t = toks[i];
-        if (closeKind == 1 && t.kind == T::RParen)
-            return out;
-        if (closeKind == 2 && t.isWord(QLatin1StringView("END")))
-            return out;
-        if (t.kind == T::LParen) {
-            Node g{Node::Paren, t, {}, {}};
-            ++i;
-            g.kids = buildTree(toks, i, 1);
-            if (i < toks.size())
-                g.close = toks[i++];
-            out.push_back(std::move(g));
-        } else if (t.isWord(QLatin1StringView("CASE"))) {
-            Node g{Node::Case, t, {}, {}};
-            ++i;
-            g.kids = buildTree(toks, i, 2);
-            if (i < toks.size())
-                g.close = toks[i++];
-            out.push_back(std::move(g));
-        } else {
-            out.push_back(Node{Node::Leaf, t, {}, {}});
-            ++i;
-        }
-    }
-    return out;
-}
-
-void renderTo(const Seq &s, QString &out);
-
-void renderNode(const Node &n, QString &out)
-{
-    out += n.tok.text;
-    if (!n.leaf()) {
-        renderTo(n.kids, out);
-        out += n.close.text;
-    }
-}
-
-void renderTo(const Seq &s, QString &out)
-{
-    for (const Node &n : s)
-        renderNode(n, out);
-}
-
-QString render(const Seq &s, size_t from = 0, size_t to = size_t(-1))
-{
-    QString out;
-    to = std::min(to, s.size());
-    for (size_t k = from; k < to; ++k)
-        renderNode(s[k], out);
-    return out;
-}
-
-int nextSig(const Seq &s, int i)
-{
-    for (int k = i + 1; k < int(s.size()); ++k)
-        if (s[k].significant())
-            return k;
-    return -1;
-}
-
-int prevSig(const Seq &s, int i)
-{
-    for (int k = i - 1; k >= 0; --k)
-        if (s[k].significant())
-            return k;
-    return -1;
-}
-
-int firstSig(const Seq &s) { return nextSig(s, -1); }
-
-bool isWordAt(const Seq &s, int i, QLatin1StringView w) { return i >= 0 && i < int(s.size()) && s[i].isWord(w); }
-
-const QSet<QString> &keywords()
-{
-    static const QSet<QString> k = {
-        "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "ON", "AS", "SET", "VALUES", "WHEN", "THEN",
-        "ELSE", "IN", "LIKE", "IS", "BETWEEN", "BY", "ORDER", "GROUP", "HAVING", "UNION", "ALL",
-        "DISTINCT", "TOP", "JOIN", "INNER", "LEFT", "RIGHT", "OUTER", "CROSS", "FULL", "INTO", "UPDATE",
-        "DELETE", "INSERT", "RETURN", "EXISTS", "CASE", "END", "ESCAPE", "LIMIT", "WITH", "IF", "BEGIN",
-        "EXCEPT", "INTERSECT", "ASC", "DESC", "COLLATE", "PERCENT"};
-    return k;
-}
-
-bool isKeyword(const Node &n) { return n.group == Node::Leaf && n.tok.kind == T::Word && keywords().contains(n.tok.text.toUpper()); }
+using namespace dialect;
 
 // ------------------------------------------------------------ table hints
 
@@ -168,7 +61,6 @@ void dropHints(Seq &s)
 
 // ------------------------------------------------------------- leaf rules
 
-bool isNamePart(const Node &n) { return n.is(T::Word) || n.is(T::Name); }
 bool isDbo(const Node &n) { return isNamePart(n) && n.tok.nameText().compare("dbo", Qt::CaseInsensitive) == 0; }
 
 QString quoteName(const QString &name)
@@ -318,15 +210,6 @@ void leafRules(Seq &s, const Context &cx)
 }
 
 // --------------------------------------------------------- function rules
-
-Seq trimmedSeq(const Seq &s, size_t from, size_t to)
-{
-    while (from < to && !s[from].significant())
-        ++from;
-    while (to > from && !s[to - 1].significant())
-        --to;
-    return Seq(s.begin() + long(from), s.begin() + long(to));
-}
 
 void functionRules(Seq &s)
 {
