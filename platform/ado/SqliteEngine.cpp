@@ -411,6 +411,7 @@ void SqliteEngine::open(const OpenParams &params)
     RegisterSqliteFunctions(db_);
     installConnectionObjects();
     dialect_.setMainDatabase(database_);
+    dialect_.setTableShapes([this](const QString &table) { return tableShape(table); });
     setCommandTimeout(params.commandTimeout);
     level_ = 0;
 }
@@ -451,7 +452,29 @@ void SqliteEngine::close()
     }
     attached_.clear();
     metaCache_.clear();
+    shapeCache_.clear();
     level_ = 0;
+}
+
+const std::vector<dialect::ColumnShape> *SqliteEngine::tableShape(const QString &table)
+{
+    const QString key = table.toUpper();
+    auto it = shapeCache_.find(key);
+    if (it == shapeCache_.end()) {
+        std::vector<dialect::ColumnShape> cols;
+        sqlite3_stmt *st = nullptr;
+        if (db_ && sqlite3_prepare_v2(db_, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
+            const QByteArray name = table.toUtf8();
+            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const ColumnInfo info = ColumnInfoFromDeclaredType(columnText(st, 1));
+                cols.push_back({columnText(st, 0), info.type == adDBTimeStamp || info.type == adDBDate});
+            }
+        }
+        sqlite3_finalize(st);
+        it = shapeCache_.insert(key, std::move(cols));
+    }
+    return it->empty() ? nullptr : &*it;
 }
 
 void SqliteEngine::plainExec(const char *sql)
@@ -625,6 +648,7 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
             runSql(s.sql, run);
             if (s.changesSchema) {
                 metaCache_.clear();
+                shapeCache_.clear();
                 dialect_.clearCache();
             }
             break;

@@ -1,5 +1,7 @@
 #include "platform/ado/SqliteFunctions.h"
 
+#include "platform/ado/dialect/Dates.h"
+
 #include <QChar>
 #include <QUuid>
 #include <sqlite3.h>
@@ -178,6 +180,12 @@ int collateCallback(void *, int na, const void *a, int nb, const void *b)
 {
     return collateUtf8(static_cast<const unsigned char *>(a), na,
                        static_cast<const unsigned char *>(b), nb);
+}
+
+int collateDates(void *, int na, const void *a, int nb, const void *b)
+{
+    return CompareSqlDates(static_cast<const unsigned char *>(a), na, static_cast<const unsigned char *>(b), nb,
+                           collateUtf8);
 }
 
 // Case-folded characters for LIKE, which keeps accents significant.
@@ -791,9 +799,13 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 // ------------------------------------------------------- "+" and CONVERT
 
-bool isIsoDateText(const QString &s)
+// A datetime value in any stored form; a text of digits alone is a number.
+bool isDateText(const QString &s)
 {
-    return s.size() >= 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-') && ParseSqlDate(s).has_value();
+    bool digitsOnly = true;
+    for (QChar c : s)
+        digitsOnly = digitsOnly && (c.isDigit() || c == QLatin1Char(' '));
+    return !digitsOnly && s.size() >= 6 && ParseSqlDate(s).has_value();
 }
 
 void conversionFailed(sqlite3_context *ctx, const QString &value, const QString &type)
@@ -816,7 +828,7 @@ void fnAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (textA || textB) {
         const QString text = textOf(argv[textA ? 0 : 1]);
         sqlite3_value *num = argv[textA ? 1 : 0];
-        if (isIsoDateText(text)) {
+        if (isDateText(text)) {
             double days = sqlite3_value_double(num);
             auto d = ParseSqlDate(text);
             return resultText(ctx, FormatSqlDate(d->addMSecs(qint64(std::llround(days * 86400000.0)))));
@@ -981,133 +993,6 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultError(ctx, QStringLiteral("Type %1 is not a defined system type.").arg(n));
 }
 
-// ------------------------------------------------------------ date parsing
-
-struct DateScan {
-    QStringView s;
-    qsizetype i = 0;
-    bool end() const { return i >= s.size(); }
-    QChar peek() const { return end() ? QChar() : s.at(i); }
-    int digits(int &count)
-    {
-        int v = 0;
-        count = 0;
-        while (!end() && s.at(i).isDigit() && count < 9) {
-            v = v * 10 + (s.at(i).unicode() - '0');
-            ++i;
-            ++count;
-        }
-        return v;
-    }
-};
-
-bool parseTime(DateScan &sc, QTime &t)
-{
-    int c;
-    int h = sc.digits(c);
-    if (c < 1 || c > 2 || sc.peek() != QLatin1Char(':'))
-        return false;
-    ++sc.i;
-    int m = sc.digits(c);
-    if (c != 2)
-        return false;
-    int s = 0, ms = 0;
-    if (sc.peek() == QLatin1Char(':')) {
-        ++sc.i;
-        s = sc.digits(c);
-        if (c != 2)
-            return false;
-        if (sc.peek() == QLatin1Char('.') || sc.peek() == QLatin1Char(',')) {
-            ++sc.i;
-            qsizetype start = sc.i;
-            int frac = sc.digits(c);
-            if (c == 0)
-                return false;
-            // Keep milliseconds.
-            int len = int(sc.i - start);
-            while (len > 3)
-                frac /= 10, --len;
-            while (len < 3)
-                frac *= 10, ++len;
-            ms = frac;
-        }
-    }
-    while (sc.peek() == QLatin1Char(' '))
-        ++sc.i;
-    if (!sc.end()) {
-        QString ampm = sc.s.mid(sc.i).toString().toUpper().remove(QLatin1Char('.'));
-        if (ampm == "AM" || ampm == "A M") {
-            if (h == 12)
-                h = 0;
-        } else if (ampm == "PM" || ampm == "P M") {
-            if (h < 12)
-                h += 12;
-        } else {
-            return false;
-        }
-        sc.i = sc.s.size();
-    }
-    t = QTime(h, m, s, ms);
-    return t.isValid();
-}
-
-enum class Order { DayFirst, MonthFirst };
-
-std::optional<QDateTime> parseDate(QStringView text, Order order, bool onlyCompact)
-{
-    QStringView s = text.trimmed();
-    DateScan sc{s};
-    int c1;
-    int n1 = sc.digits(c1);
-    int y = 0, m = 0, d = 0;
-    if (c1 == 8) {
-        y = n1 / 10000, m = (n1 / 100) % 100, d = n1 % 100;
-    } else if (onlyCompact) {
-        return std::nullopt;
-    } else if (c1 == 4 || c1 == 1 || c1 == 2) {
-        QChar sep = sc.peek();
-        if (sep != QLatin1Char('-') && sep != QLatin1Char('/') && sep != QLatin1Char('.'))
-            return std::nullopt;
-        ++sc.i;
-        int c2;
-        int n2 = sc.digits(c2);
-        if (c2 < 1 || c2 > 2 || sc.peek() != sep)
-            return std::nullopt;
-        ++sc.i;
-        int c3;
-        int n3 = sc.digits(c3);
-        if (c1 == 4) {
-            if (c3 < 1 || c3 > 2)
-                return std::nullopt;
-            y = n1, m = n2, d = n3;
-        } else {
-            if (c3 != 2 && c3 != 4)
-                return std::nullopt;
-            y = c3 == 2 ? (n3 < 50 ? 2000 + n3 : 1900 + n3) : n3;
-            if (order == Order::DayFirst)
-                d = n1, m = n2;
-            else
-                m = n1, d = n2;
-        }
-    } else {
-        return std::nullopt;
-    }
-    QDate date(y, m, d);
-    if (!date.isValid())
-        return std::nullopt;
-    QTime time(0, 0);
-    if (!sc.end()) {
-        QChar c = sc.peek();
-        if (c != QLatin1Char(' ') && c != QLatin1Char('T'))
-            return std::nullopt;
-        while (sc.peek() == QLatin1Char(' ') || sc.peek() == QLatin1Char('T'))
-            ++sc.i;
-        if (!sc.end() && !parseTime(sc, time))
-            return std::nullopt;
-    }
-    return QDateTime(date, time);
-}
-
 const char *const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -1129,23 +1014,21 @@ int CompareSqlText(QStringView a, QStringView b)
 
 std::optional<QDateTime> ParseSqlDate(QStringView text)
 {
-    return parseDate(text, Order::DayFirst, false);
+    return ParseDateStyle(text, 0);
 }
 
 std::optional<QDateTime> ParseDateStyle(QStringView text, int style)
 {
-    switch (style) {
-    case 1:
-    case 101:
-    case 10:
-    case 110:
-        return parseDate(text, Order::MonthFirst, false);
-    case 12:
-    case 112:
-        return parseDate(text, Order::DayFirst, true);
-    default:
-        return parseDate(text, Order::DayFirst, false);
-    }
+    DateOrder order = DateOrder::DayMonthYear;
+    if (style == 1 || style == 101 || style == 10 || style == 110)
+        order = DateOrder::MonthDayYear;
+    else if (style == 12 || style == 112)
+        order = DateOrder::CompactOnly;
+    const QByteArray u = text.toUtf8();
+    const auto d = ReadSqlServerDate(u.constData(), u.size(), order);
+    if (!d)
+        return std::nullopt;
+    return QDateTime(QDate(d->year, d->month, d->day), QTime(d->hour, d->minute, d->second, d->msec));
 }
 
 QString FormatSqlDate(const QDateTime &dt)
@@ -1200,6 +1083,7 @@ QString FormatDateStyle(const QDateTime &dt, int style)
 void RegisterSqliteFunctions(sqlite3 *db)
 {
     sqlite3_create_collation_v2(db, kSqlServerCollation, SQLITE_UTF8, nullptr, collateCallback, nullptr);
+    sqlite3_create_collation_v2(db, kSqlDateCollation, SQLITE_UTF8, nullptr, collateDates, nullptr);
 
     registerFn(db, "GETDATE", 0, fnGetdate, false);
     registerFn(db, "LEN", 1, fnLen);

@@ -103,4 +103,59 @@ Seq trimmedSeq(const Seq &s, size_t from, size_t to)
     return Seq(s.begin() + long(from), s.begin() + long(to));
 }
 
+bool isComparison(const Node &n)
+{
+    if (!n.is(T::Op))
+        return false;
+    const QString &o = n.tok.text;
+    return o == "=" || o == "<>" || o == "!=" || o == "<" || o == ">" || o == "<=" || o == ">=" || o == "!<"
+           || o == "!>";
+}
+
+namespace {
+bool operandBoundary(const Node &n)
+{
+    if (n.is(T::Comma) || n.is(T::Semicolon) || isComparison(n))
+        return true;
+    return isKeyword(n);
+}
+} // namespace
+
+int operandStart(const Seq &s, int i)
+{
+    int start = i;
+    for (int k = i; k >= 0; --k) {
+        if (!s[k].significant())
+            continue;
+        if (s[k].isWord(QLatin1StringView("COLLATE")) && k != i) {
+            start = k;
+            continue;
+        }
+        if (operandBoundary(s[k]))
+            break;
+        start = k;
+    }
+    return start;
+}
+
+int operandEnd(const Seq &s, int i)
+{
+    int end = i;
+    for (int k = i; k < int(s.size()); ++k) {
+        if (!s[k].significant())
+            continue;
+        if (s[k].isWord(QLatin1StringView("COLLATE"))) {
+            const int name = nextSig(s, k);
+            if (name < 0)
+                break;
+            end = k = name;
+            continue;
+        }
+        if (operandBoundary(s[k]))
+            break;
+        end = k;
+    }
+    return end;
+}
+
 } // namespace ado::dialect

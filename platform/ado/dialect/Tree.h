@@ -43,4 +43,11 @@ bool isKeyword(const Node &n);
 bool isNamePart(const Node &n);
 Seq trimmedSeq(const Seq &s, size_t from, size_t to);
 
+// =, <>, !=, <, >, <=, >=, !<, !>
+bool isComparison(const Node &n);
+// The operand of an operator around i, scanning back (start) or forward
+// (end) to a comma, a comparison or a keyword; "x COLLATE name" is whole.
+int operandStart(const Seq &s, int i);
+int operandEnd(const Seq &s, int i);
+
 } // namespace ado::dialect
