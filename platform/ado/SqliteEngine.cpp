@@ -727,6 +727,7 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st)
     rs.columns.resize(size_t(n));
     std::vector<Read> kinds(static_cast<size_t>(n), Read::ByClass);
     std::vector<bool> untyped(size_t(n), false);
+    std::vector<int> padTo(size_t(n), 0);  // char(n): read back padded as SQL Server does
     for (int c = 0; c < n; ++c) {
         ColumnInfo &ci = rs.columns[size_t(c)];
         const char *decl = sqlite3_column_decltype(st, c);
@@ -738,6 +739,8 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st)
         ci.name = QString::fromUtf8(sqlite3_column_name(st, c));
         untyped[size_t(c)] = ci.type == adEmpty;
         kinds[size_t(c)] = readKind(ci.type);
+        if ((ci.type == adChar || ci.type == adWChar) && ci.definedSize > 0 && ci.definedSize <= 8000)
+            padTo[size_t(c)] = int(ci.definedSize);
         const char *table = sqlite3_column_table_name(st, c);
         const char *origin = sqlite3_column_origin_name(st, c);
         const char *dbName = sqlite3_column_database_name(st, c);
@@ -798,6 +801,13 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st)
                 if (cls == SQLITE_BLOB)
                     ci.type = adLongVarBinary;
                 row.push_back(valueByClass(st, c));
+                continue;
+            }
+            if (padTo[size_t(c)] > 0 && sqlite3_column_type(st, c) == SQLITE_TEXT) {
+                QString v = columnText(st, c);
+                if (v.size() < padTo[size_t(c)])
+                    v = v.leftJustified(padTo[size_t(c)], QLatin1Char(' '));
+                row.push_back(QVariant(v));
                 continue;
             }
             row.push_back(readValue(st, c, kinds[size_t(c)]));
