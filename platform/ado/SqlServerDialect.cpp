@@ -3,6 +3,7 @@
 #include "platform/ado/SqlTokenizer.h"
 #include "platform/ado/SqliteFunctions.h"
 #include "platform/ado/dialect/Collation.h"
+#include "platform/ado/dialect/Conversions.h"
 #include "platform/ado/dialect/Dates.h"
 #include "platform/ado/dialect/Tree.h"
 
@@ -462,6 +463,7 @@ void plusRule(Seq &s)
 void expressionRules(Seq &s, const Context &cx)
 {
     DateLiteralRule(s, *cx.shapes);
+    TypedConversionRule(s, *cx.shapes);
     CollationRule(s);
 }
 

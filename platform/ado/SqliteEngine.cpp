@@ -468,7 +468,8 @@ const std::vector<dialect::ColumnShape> *SqliteEngine::tableShape(const QString 
             sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
             while (sqlite3_step(st) == SQLITE_ROW) {
                 const ColumnInfo info = ColumnInfoFromDeclaredType(columnText(st, 1));
-                cols.push_back({columnText(st, 0), info.type == adDBTimeStamp || info.type == adDBDate});
+                cols.push_back({columnText(st, 0), columnText(st, 1).trimmed().toLower(),
+                                info.type == adDBTimeStamp || info.type == adDBDate});
             }
         }
         sqlite3_finalize(st);

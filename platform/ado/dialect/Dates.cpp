@@ -337,63 +337,9 @@ namespace {
 
 QString upperName(const Node &n) { return n.tok.nameText().toUpper(); }
 
-// The tables of a statement by the names it calls them (alias or name).
-struct Tables {
-    QHash<QString, QString> byName;  // ALIAS -> TABLE, TABLE -> TABLE
-    QStringList all;
-};
-
-int readTableRef(const Seq &s, int k, Tables &t)
-{
-    if (k < 0 || !isNamePart(s[k]) || isKeyword(s[k]))
-        return k;
-    int last = k;
-    for (;;) {
-        int d = nextSig(s, last);
-        if (d < 0 || !s[d].is(T::Dot))
-            break;
-        int x = nextSig(s, d);
-        while (x >= 0 && s[x].is(T::Dot))  // DB..T
-            x = nextSig(s, x);
-        if (x < 0 || !isNamePart(s[x]))
-            break;
-        last = x;
-    }
-    const QString table = upperName(s[last]);
-    t.byName.insert(table, table);
-    t.all << table;
-    int a = nextSig(s, last);
-    if (isWordAt(s, a, QLatin1StringView("AS")))
-        a = nextSig(s, a);
-    if (a >= 0 && (s[a].is(T::Name) || (s[a].is(T::Word) && !isKeyword(s[a]) && !s[a].isWord(QLatin1StringView("WITH")))))
-        t.byName.insert(upperName(s[a]), table);
-    return a;
-}
-
-void collectTables(const Seq &s, Tables &t)
-{
-    bool inFrom = false;
-    for (int k = 0; k < int(s.size()); ++k) {
-        const Node &n = s[k];
-        if (!n.leaf()) {
-            collectTables(n.kids, t);
-            continue;
-        }
-        if (n.isWord(QLatin1StringView("FROM")) || n.isWord(QLatin1StringView("JOIN"))
-            || n.isWord(QLatin1StringView("UPDATE")) || n.isWord(QLatin1StringView("INTO"))) {
-            inFrom = n.isWord(QLatin1StringView("FROM"));
-            readTableRef(s, nextSig(s, k), t);
-        } else if (inFrom && n.is(T::Comma)) {
-            readTableRef(s, nextSig(s, k), t);
-        } else if (isKeyword(n) && !n.isWord(QLatin1StringView("AS"))) {
-            inFrom = false;
-        }
-    }
-}
-
 class Rule {
 public:
-    Rule(Seq &stmt, const TableShapes &shapes) : stmt_(stmt), shapes_(shapes) { collectTables(stmt, tables_); }
+    Rule(Seq &stmt, const TableShapes &shapes) : stmt_(stmt), tables_(stmt, shapes) {}
 
     void run()
     {
@@ -402,46 +348,10 @@ public:
     }
 
 private:
-    const std::vector<ColumnShape> *shape(const QString &table) const { return shapes_ ? shapes_(table) : nullptr; }
-
-    // 1 a datetime column, 0 another column, -1 unknown.
-    int columnIsDate(const QString &table, const QString &column) const
-    {
-        if (const auto *cols = shape(table))
-            for (const ColumnShape &c : *cols)
-                if (c.name.compare(column, Qt::CaseInsensitive) == 0)
-                    return c.isDate ? 1 : 0;
-        return -1;
-    }
-
     bool isDateColumnRef(const Seq &s, int from, int to) const
     {
-        // a bare [qualifier.]column
-        std::vector<int> parts;
-        for (int k = from; k <= to; ++k) {
-            if (!s[k].significant())
-                continue;
-            if (s[k].is(T::Dot))
-                continue;
-            if (!isNamePart(s[k]) || isKeyword(s[k]))
-                return false;
-            parts.push_back(k);
-        }
-        if (parts.empty())
-            return false;
-        const QString column = s[parts.back()].tok.nameText();
-        if (parts.size() >= 2) {
-            const QString q = upperName(s[parts[parts.size() - 2]]);
-            return columnIsDate(tables_.byName.value(q, q), column) == 1;
-        }
-        bool date = false;
-        for (const QString &t : tables_.all) {
-            const int r = columnIsDate(t, column);
-            if (r == 0)
-                return false;
-            date = date || r == 1;
-        }
-        return date;
+        const ColumnShape *c = tables_.columnAt(s, from, to);
+        return c && c->isDate;
     }
 
     static bool isDateType(const QString &type)
@@ -574,17 +484,19 @@ private:
             int t = nextSig(s, first);
             if (isWordAt(s, t, QLatin1StringView("INTO")))
                 t = nextSig(s, t);
-            Tables one;
-            int after = readTableRef(s, t, one);
-            if (one.all.isEmpty())
+            QString table;
+            int after = StatementTables::readTableRef(s, t, &table, nullptr);
+            if (table.isEmpty())
                 return;
             std::vector<bool> dates;
             if (after >= 0 && s[after].group == Node::Paren) {
                 for (const Node &c : s[after].kids)
-                    if (isNamePart(c))
-                        dates.push_back(columnIsDate(one.all[0], c.tok.nameText()) == 1);
+                    if (isNamePart(c)) {
+                        const ColumnShape *col = tables_.column(table, c.tok.nameText());
+                        dates.push_back(col && col->isDate);
+                    }
                 after = nextSig(s, after);
-            } else if (const auto *cols = shape(one.all[0])) {
+            } else if (const auto *cols = tables_.shape(table)) {
                 for (const ColumnShape &c : *cols)
                     dates.push_back(c.isDate);
             }
@@ -656,8 +568,7 @@ private:
     }
 
     Seq &stmt_;
-    const TableShapes &shapes_;
-    Tables tables_;
+    StatementTables tables_;
 };
 
 } // namespace

@@ -15,7 +15,7 @@
 //     '' becomes 1900-01-01 as on SQL Server, a text that is no date raises
 //     SQL Server's conversion error when the statement runs. Text columns
 //     keep every literal byte for byte.
-#include "platform/ado/dialect/Tree.h"
+#include "platform/ado/dialect/Columns.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -46,13 +46,6 @@ int CompareSqlDates(const unsigned char *a, int na, const unsigned char *b, int 
                     int (*textCompare)(const unsigned char *, int, const unsigned char *, int));
 
 namespace dialect {
-
-struct ColumnShape {
-    QString name;
-    bool isDate = false;
-};
-// The columns of a table or view in order; nullptr when it is unknown.
-using TableShapes = std::function<const std::vector<ColumnShape> *(const QString &table)>;
 
 // Rewrites, in one statement's tree, the literals put against datetime
 // columns or date-valued calls to the storage form.
