@@ -4,6 +4,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -269,10 +271,49 @@ qint64 daysFromCivil(int y, int m, int d)
 
 // "yyyy-mm-dd hh:mm:ss[.fff]" with digits where digits go: the storage form,
 // whose byte order is the order of its instants.
+// Eight bytes whose separator bytes (sepPos) hold sepVal and every other
+// byte a digit.
+constexpr bool wordShaped(std::uint64_t w, std::uint64_t sepPos, std::uint64_t sepVal)
+{
+    constexpr std::uint64_t zeros = 0x3030303030303030ULL, high = 0xF0F0F0F0F0F0F0F0ULL, six = 0x0606060606060606ULL;
+    if ((w & sepPos) != sepVal)
+        return false;
+    const std::uint64_t x = (w & ~sepPos) | (zeros & sepPos);
+    return (x & high) == zeros && ((x + six) & high) == zeros;
+}
+
+bool shapeOnly(const unsigned char *s, int n);
+
+// The storage form of a valid instant (a shaped text that is no date, say
+// month 13, must take the slow road like any other non-date).
 bool storageShaped(const unsigned char *s, int n)
+{
+    if (!shapeOnly(s, n))
+        return false;
+    auto two = [&](int k) { return (s[k] - '0') * 10 + (s[k + 1] - '0'); };
+    const int y = two(0) * 100 + two(2), m = two(5), d = two(8);
+    return validDate(y, m, d) && two(11) <= 23 && two(14) <= 59 && two(17) <= 59;
+}
+
+bool shapeOnly(const unsigned char *s, int n)
 {
     if (n != 19 && n != 23)
         return false;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Three overlapping words: "yyyy-mm-", "dd hh:mi", "hh:mi:ss".
+        std::uint64_t w0, w1, w2;
+        std::memcpy(&w0, s, 8);
+        std::memcpy(&w1, s + 8, 8);
+        std::memcpy(&w2, s + 11, 8);
+        if (!wordShaped(w0, 0xFF0000FF00000000ULL, 0x2D00002D00000000ULL)
+            || !wordShaped(w1, 0x0000FF0000FF0000ULL, 0x00003A0000200000ULL)
+            || !wordShaped(w2, 0x0000FF0000FF0000ULL, 0x00003A00003A0000ULL))
+            return false;
+        if (n == 19)
+            return true;
+        return s[19] == '.' && s[20] >= '0' && s[20] <= '9' && s[21] >= '0' && s[21] <= '9' && s[22] >= '0'
+               && s[22] <= '9';
+    }
     static const char shape[] = "dddd-dd-dd dd:dd:dd.ddd";
     for (int k = 0; k < n; ++k) {
         const char want = shape[k];
@@ -334,8 +375,6 @@ int CompareSqlDates(const unsigned char *a, int na, const unsigned char *b, int 
 namespace dialect {
 
 namespace {
-
-QString upperName(const Node &n) { return n.tok.nameText().toUpper(); }
 
 class Rule {
 public:

@@ -65,6 +65,9 @@ CREATE TABLE TA_CONFIGURACION (Clave varchar(40) COLLATE SQLSRV PRIMARY KEY, Val
 INSERT INTO ACCESOS (ID, Ingreso) VALUES (1, '15/03/24 10:22'), (2, '2024-04-01 09:00:00'),
   (3, '2024-03-01 00:00:00'), (4, '2023-11-30 23:59:59.500'), (5, '02/01/2024'), (6, NULL), (7, '01/03/2024');
 INSERT INTO TA_CONFIGURACION VALUES ('HOY', '01/01/2024'), ('COMPACTA', '20240101');
+CREATE TABLE ORDEN (ID INTEGER PRIMARY KEY, F datetime COLLATE SQLDATE);
+INSERT INTO ORDEN (F) VALUES ('2024-13-01 00:00:00'), ('01/06/2024'), ('abc'), ('2023-13-01 00:00:00'),
+  ('2024-01-01 00:00:00'), ('2024-06-01 00:00:00'), ('1/1/24 0:00');
 )SQL";
 
 class DatesOnEngine : public enginecases::EngineOnFixture {
@@ -102,6 +105,15 @@ TEST_F(DatesOnEngine, DatetimeColumnsCompareAsInstantsAgainstEveryLiteralForm)
         {"SELECT DATEDIFF(day, Ingreso, '2024-03-02') FROM ACCESOS WHERE ID = 7", "1"},
         {"SELECT Ingreso FROM ACCESOS WHERE ID = 5", "2024-01-02 00:00:00"},
         {"SELECT COUNT(*) FROM ACCESOS WHERE Ingreso = '31/02/2024'", "error 241"},
+    });
+}
+
+TEST_F(DatesOnEngine, TextThatIsNoDateSortsAfterEveryDate)
+{
+    // Shaped like the storage form but no date (month 13): among the texts, not the dates.
+    expectAnswers({
+        {"SELECT ID FROM ORDEN ORDER BY F, ID", "5;7;2;6;4;1;3"},
+        {"SELECT COUNT(*) FROM ORDEN WHERE F > '31/12/9999'", "3"},
     });
 }
 
