@@ -8,51 +8,43 @@ namespace {
 
 enum class Operand { Column, Number, Null, Subquery, Collated, Star, Expression, Empty };
 
-bool holdsCollate(const Seq &s, int from, int to)
-{
-    for (int k = from; k <= to; ++k)
-        if (s[k].isWord(QLatin1StringView("COLLATE")))
-            return true;
-    return false;
-}
-
 Operand classify(const Seq &s, int from, int to)
 {
-    std::vector<int> sig;
-    for (int k = from; k <= to && k < int(s.size()); ++k)
-        if (k >= 0 && s[k].significant())
-            sig.push_back(k);
-    if (sig.empty())
+    int count = 0, first = -1, last = -1;
+    bool name = true;  // [qualifier.]name or qualifier.*
+    for (int k = std::max(from, 0); k <= to && k < int(s.size()); ++k) {
+        const Node &n = s[k];
+        if (!n.significant())
+            continue;
+        if (n.isWord(QLatin1StringView("COLLATE")))
+            return Operand::Collated;
+        const bool wantName = count % 2 == 0;
+        if (name && (wantName ? !((isNamePart(n) && !isKeyword(n)) || n.isOp(QLatin1StringView("*"))) : !n.is(T::Dot)))
+            name = false;
+        if (name && !wantName && last >= 0 && s[last].isOp(QLatin1StringView("*")))
+            name = false;  // nothing follows a star
+        if (first < 0)
+            first = k;
+        last = k;
+        ++count;
+    }
+    if (count == 0)
         return Operand::Empty;
-    if (holdsCollate(s, from, to))
-        return Operand::Collated;
-    const Node &first = s[sig[0]];
-    if (sig.size() == 1) {
-        if (first.is(T::Number))
+    const Node &f = s[first];
+    if (count == 1) {
+        if (f.is(T::Number))
             return Operand::Number;
-        if (first.isWord(QLatin1StringView("NULL")))
+        if (f.isWord(QLatin1StringView("NULL")))
             return Operand::Null;
-        if (first.isOp(QLatin1StringView("*")))
+        if (f.isOp(QLatin1StringView("*")))
             return Operand::Star;
-        if (first.group == Node::Paren && isWordAt(first.kids, firstSig(first.kids), QLatin1StringView("SELECT")))
+        if (f.group == Node::Paren && isWordAt(f.kids, firstSig(f.kids), QLatin1StringView("SELECT")))
             return Operand::Subquery;
     }
-    if (sig.size() == 2 && (first.isOp(QLatin1StringView("-")) || first.isOp(QLatin1StringView("+")))
-        && s[sig[1]].is(T::Number))
+    if (count == 2 && (f.isOp(QLatin1StringView("-")) || f.isOp(QLatin1StringView("+"))) && s[last].is(T::Number))
         return Operand::Number;
-    // [qualifier.]column, or qualifier.*
-    bool name = true;
-    for (size_t k = 0; k < sig.size(); ++k) {
-        const Node &n = s[sig[k]];
-        const bool wantName = k % 2 == 0;
-        if (wantName ? !((isNamePart(n) && !isKeyword(n)) || (k + 1 == sig.size() && n.isOp(QLatin1StringView("*"))))
-                     : !n.is(T::Dot)) {
-            name = false;
-            break;
-        }
-    }
-    if (name && sig.size() % 2 == 1)
-        return s[sig.back()].isOp(QLatin1StringView("*")) ? Operand::Star : Operand::Column;
+    if (name && count % 2 == 1)
+        return s[last].isOp(QLatin1StringView("*")) ? Operand::Star : Operand::Column;
     return Operand::Expression;
 }
 
@@ -60,14 +52,20 @@ bool needsCollation(Operand o) { return o == Operand::Expression; }
 
 Node collateLeaf() { return leafOf(T::Word, QStringLiteral(" COLLATE SQLSRV")); }
 
+// Words that end a select list or a BY list.
 bool isClauseWord(const Node &n)
 {
-    static const char *const words[] = {"FROM", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "EXCEPT",
-                                        "INTERSECT", "INTO", "LIMIT", "FOR", "OPTION", "SELECT", "ON"};
-    for (const char *w : words)
-        if (n.isWord(QLatin1StringView(w)))
-            return true;
-    return false;
+    if (!n.is(T::Word))
+        return false;
+    if (isKeyword(n)) {
+        static const char *const words[] = {"FROM", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "EXCEPT",
+                                            "INTERSECT", "INTO", "LIMIT", "SELECT", "ON"};
+        for (const char *w : words)
+            if (n.tok.isWord(QLatin1StringView(w)))
+                return true;
+        return false;
+    }
+    return n.tok.isWord(QLatin1StringView("FOR")) || n.tok.isWord(QLatin1StringView("OPTION"));
 }
 
 // Index of the first significant node of the select list after SELECT at i.
@@ -134,12 +132,21 @@ public:
         std::vector<int> at;
         bool compound = false;
         for (const Node &n : s)
-            compound = compound || n.isWord(QLatin1StringView("UNION")) || n.isWord(QLatin1StringView("EXCEPT"))
-                       || n.isWord(QLatin1StringView("INTERSECT"));
+            compound = compound || (isKeyword(n) && (n.isWord(QLatin1StringView("UNION")) || n.isWord(QLatin1StringView("EXCEPT"))
+                                                     || n.isWord(QLatin1StringView("INTERSECT"))));
         if (caseBody)
             caseBase(s, at);
         for (int i = 0; i < int(s.size()); ++i) {
             const Node &n = s[i];
+            if (!n.leaf() || !(n.is(T::Op) || n.is(T::Word)))
+                continue;
+            if (!isKeyword(n)) {
+                if (isComparison(n))
+                    comparison(s, i, at);
+                else if (n.is(T::Word))
+                    aggregate(s, i);
+                continue;
+            }
             if (isComparison(n)) {
                 comparison(s, i, at);
             } else if (n.isWord(QLatin1StringView("IN")) || n.isWord(QLatin1StringView("BETWEEN"))) {
@@ -233,9 +240,13 @@ private:
 
     static void aggregate(Seq &s, int i)
     {
-        const QString name = s[i].tok.text.toUpper();
-        if (name != "MIN" && name != "MAX" && name != "COUNT")
+        const SqlToken &w = s[i].tok;
+        if (w.text.size() < 3 || w.text.size() > 5)
             return;
+        const bool count = w.isWord(QLatin1StringView("COUNT"));
+        if (!count && !w.isWord(QLatin1StringView("MIN")) && !w.isWord(QLatin1StringView("MAX")))
+            return;
+        const QString name = count ? QStringLiteral("COUNT") : QString();
         const int g = nextSig(s, i);
         if (g < 0 || s[g].group != Node::Paren)
             return;

@@ -378,7 +378,7 @@ namespace {
 
 class Rule {
 public:
-    Rule(Seq &stmt, const TableShapes &shapes) : stmt_(stmt), tables_(stmt, shapes) {}
+    Rule(Seq &stmt, const TableShapes &shapes) : stmt_(stmt), shapes_(shapes) {}
 
     void run()
     {
@@ -389,7 +389,7 @@ public:
 private:
     bool isDateColumnRef(const Seq &s, int from, int to) const
     {
-        const ColumnShape *c = tables_.columnAt(s, from, to);
+        const ColumnShape *c = tables().columnAt(s, from, to);
         return c && c->isDate;
     }
 
@@ -531,11 +531,11 @@ private:
             if (after >= 0 && s[after].group == Node::Paren) {
                 for (const Node &c : s[after].kids)
                     if (isNamePart(c)) {
-                        const ColumnShape *col = tables_.column(table, c.tok.nameText());
+                        const ColumnShape *col = tables().column(table, c.tok.nameText());
                         dates.push_back(col && col->isDate);
                     }
                 after = nextSig(s, after);
-            } else if (const auto *cols = tables_.shape(table)) {
+            } else if (const auto *cols = tables().shape(table)) {
                 for (const ColumnShape &c : *cols)
                     dates.push_back(c.isDate);
             }
@@ -606,14 +606,34 @@ private:
             convert(s[l]);
     }
 
+    // Read the first time a column's type is asked for.
+    const StatementTables &tables() const
+    {
+        if (!tables_)
+            tables_.emplace(stmt_, shapes_);
+        return *tables_;
+    }
+
     Seq &stmt_;
-    StatementTables tables_;
+    const TableShapes &shapes_;
+    mutable std::optional<StatementTables> tables_;
 };
+
+
+bool holdsString(const Seq &s)
+{
+    for (const Node &n : s)
+        if (n.is(T::String) || (!n.leaf() && holdsString(n.kids)))
+            return true;
+    return false;
+}
 
 } // namespace
 
 void DateLiteralRule(Seq &statement, const TableShapes &shapes)
 {
+    if (!holdsString(statement))
+        return;
     Rule(statement, shapes).run();
 }
 
