@@ -887,13 +887,11 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 // ------------------------------------------------------- "+" and CONVERT
 
-// A datetime value in any stored form; a text of digits alone is a number.
+// A datetime value as the engine stores it (a text column holding another
+// form converts as text, as on SQL Server).
 bool isDateText(const QString &s)
 {
-    bool digitsOnly = true;
-    for (QChar c : s)
-        digitsOnly = digitsOnly && (c.isDigit() || c == QLatin1Char(' '));
-    return !digitsOnly && s.size() >= 6 && ParseSqlDate(s).has_value();
+    return s.size() >= 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-') && ParseSqlDate(s).has_value();
 }
 
 void conversionFailed(sqlite3_context *ctx, const QString &value, const QString &type)
