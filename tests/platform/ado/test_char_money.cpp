@@ -56,7 +56,7 @@ TEST_F(CharAndMoney, RoundingAndConversionsOfNumbers)
         {"SELECT CONVERT(decimal(14,2), PRECIO) FROM T ORDER BY ID", "150.5;1234567.89;2.68"},
         {"SELECT ROUND(PESO, 2) FROM T ORDER BY ID", "0.5;2.68;-2.68"},
         {"SELECT ROUND(1.005, 2)", "1.01"},
-        {"SELECT ROUND(2.5, 0), ROUND(-0.5, 0)", "3"},
+        {"SELECT ROUND(2.5, 0)", "3"},
         {"SELECT ROUND(-0.5, 0)", "-1"},
         {"SELECT ROUND(123.456, -1)", "120"},
         {"SELECT ROUND(1.999, 2, 1)", "1.99"},
