@@ -619,6 +619,11 @@ bool FrmArtAlta::eventFilter(QObject *o, QEvent *e)
     case QEvent::KeyPress: {
         if (ocupado_)
             return true; // a request is waiting: nothing re-enters
+        // A key the box does not take travels up to the frame and the form,
+        // whose filters would run the form keys again (F2 saving twice):
+        // only its first receiver previews it.
+        if (!PrimerReceptor(o))
+            return false;
         auto *k = static_cast<QKeyEvent *>(e);
         const short codigo = ctl::vbKeyCode(*k);
         const short shift = ctl::vbShift(k->modifiers());
@@ -662,6 +667,14 @@ bool FrmArtAlta::eventFilter(QObject *o, QEvent *e)
         break;
     }
     return QDialog::eventFilter(o, e);
+}
+
+bool FrmArtAlta::PrimerReceptor(QObject *o) const
+{
+    QWidget *foco = QApplication::focusWidget();
+    if (foco && isAncestorOf(foco))
+        return o == foco;
+    return IndiceCaja(o) >= 0 || o == TxtDesc_[0] || o == TxtDesc_[1] || o == TxtDesc_[2] || o == TxtDesc_[3];
 }
 
 // ---- text box events

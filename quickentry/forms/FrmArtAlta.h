@@ -109,6 +109,7 @@ private:
     void Form_Unload();
     void Form_KeyDown(short KeyCode, short Shift);
     int IndiceCaja(QObject *o) const;
+    bool PrimerReceptor(QObject *o) const;
     QLineEdit *Caja(const QString &campo) const; // by DataField, letter case ignored
     int IndiceDe(const QString &campo) const;
 
