@@ -850,6 +850,10 @@ void FrmArtAlta::Espera(bool espera)
     for (QPushButton *b :
          {CmdAlta_, CmdConsultar_, CmdCancelar_, CmdMaestro_, CmdPegar_, CmdBuscar1_, CmdGoogle_, CmdQuitar1_})
         b->setEnabled(!espera);
-    Frame1_->setEnabled(!espera);
+    for (QCheckBox *c : {ChkBaseMaestra_, ChkBuscarImagen_, ChkOrdenDP_, ChkControlPrecios_, ChkLimpiar_})
+        c->setEnabled(!espera);
+    // The boxes stay enabled: disabling the frame would take the focus away
+    // from the box being left or confirmed. Keys are held back while
+    // waiting (eventFilter) and the wait takes no user input.
 }
 

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QTest>
 
 class BaseFrmArtAlta : public BaseDePrueba {
 protected:
@@ -106,6 +107,13 @@ protected:
         f.CodArtNuevo = barra;
         f.PonerCodigo();
         return f;
+    }
+    // Shown and active, so focus moves as an operator sees it.
+    static void Muestra(FrmArtAlta &f)
+    {
+        f.show();
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
     }
     static QLineEdit *Caja(FrmArtAlta &f, const char *campo)
     {

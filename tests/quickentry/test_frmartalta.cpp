@@ -146,7 +146,7 @@ TEST_F(FormAltaRapida, ClearingKeepsOrEmptiesTheFieldsAsTheKeepBoxSays)
 {
     for (bool mantener : {true, false}) {
         FrmArtAlta &f = Form(QStringLiteral("7790003"));
-        f.show();
+        Muestra(f);
         f.Opcion(QStringLiteral("ChkLimpiar"))->setChecked(mantener);
         f.CampoValida(Caja(f, "Codigo"));
         ASSERT_TRUE(f.ExisteArticulo());
@@ -198,7 +198,7 @@ TEST_F(FormAltaRapida, RetailAndPurchasesProgramChangeWhatClearingShows)
 TEST_F(FormAltaRapida, KeysAndCommandsEndTheEntry)
 {
     FrmArtAlta &f = Form();
-    f.show();
+    Muestra(f);
     Caja(f, "Codigo")->setFocus();
     // F2 with an empty description saves nothing and shows no box.
     QTest::keyClick(Caja(f, "Codigo"), Qt::Key_F2);
@@ -207,7 +207,7 @@ TEST_F(FormAltaRapida, KeysAndCommandsEndTheEntry)
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")), 3);
 
-    f.show();
+    Muestra(f);
     QTest::keyClick(Caja(f, "Codigo"), Qt::Key_Escape);
     EXPECT_FALSE(f.pAceptar);
     EXPECT_FALSE(f.isVisible());
@@ -215,7 +215,7 @@ TEST_F(FormAltaRapida, KeysAndCommandsEndTheEntry)
 
     // From a lookup the form stays open after F2.
     f.DesdeConsulta = true;
-    f.show();
+    Muestra(f);
     f.CmdAlta_Click();
     EXPECT_TRUE(f.isVisible());
 }
@@ -224,9 +224,10 @@ TEST_F(FormAltaRapida, F7AsksTheServiceAndMovesToThePrice)
 {
     // Pressed from the description box (leaving the barcode box would
     // validate the barcode again).
-    FrmArtAlta &f = Form(QStringLiteral("7791234500031"));
-    f.show();
+    FrmArtAlta &f = Form();
+    Muestra(f);
     Caja(f, "Descripcion")->setFocus();
+    Caja(f, "Codigo")->setText(QStringLiteral("7791234500031"));
     QTest::keyClick(Caja(f, "Descripcion"), Qt::Key_F7);
     // One request: the key is not run again by the boxes' frame and the form.
     EXPECT_EQ(servidor.Pedidos(), 1);
