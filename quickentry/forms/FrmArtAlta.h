@@ -129,6 +129,7 @@ private:
     QString ValidaCodigoRelacionado(const QString &campo, const QString &valor);
     QString ValidaProveedor(QLineEdit *Texto, const QString &valor);
     void AvisaCodigoProveedor(const QString &valor);
+    void CopiaDescripciones(); // category, brand and unit labels into their boxes
 
     // pictures and commands
     void CmdPegar_Click();

@@ -95,7 +95,9 @@ TEST_F(CamposAltaRapida, KnownBarcodeWithoutListRowOrThumbnail)
     EXPECT_TRUE(f.ChkFields(0)->isChecked());
     EXPECT_TRUE(f.ChkFields(1)->isChecked());
     EXPECT_EQ(f.TxtDesc(0)->text(), QStringLiteral("Fiambres"));
-    EXPECT_EQ(f.TxtDesc(1)->text(), QStringLiteral("..."));
+    // No brand: its box is left empty, not "..." (a save would make a brand of it).
+    EXPECT_EQ(f.lblDesc(1)->text(), QStringLiteral("..."));
+    EXPECT_EQ(f.TxtDesc(1)->text(), QString());
 
     // A barcode stored padded is found from the typed one; no picture at all
     // leaves both pictures empty.
@@ -202,6 +204,8 @@ TEST_F(CamposAltaRapida, UnknownBarcodeWithoutAnAnswerAndTheKeepBox)
         EXPECT_EQ(Texto(f, "Descripcion"), QStringLiteral("previa"));
         EXPECT_EQ(Proceso(f), QStringLiteral("Consultando Base Maestra DESACTIVADA..."));
         EXPECT_TRUE(f.EsNuevo());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(f.TxtDesc(i)->text(), QString()) << "no \"...\" for the save to store";
 
         f.Opcion(QStringLiteral("ChkLimpiar"))->setChecked(false);
         f.CampoValida(Caja(f, "Codigo"));
