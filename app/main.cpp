@@ -112,11 +112,20 @@ int AltaRapida(const QString &barra)
     f.CodArtNuevo = barra;
     f.PonerCodigo();
     if (!barra.isEmpty()) {
-        QTimer::singleShot(0, &f, [&f] {
+        // Once the form is active (its activation restores the user's option
+        // boxes, which the lookup reads), or after two seconds at most.
+        auto *espera = new QTimer(&f);
+        espera->setInterval(50);
+        QObject::connect(espera, &QTimer::timeout, &f, [&f, espera, vueltas = 0]() mutable {
+            if (!f.isActiveWindow() && ++vueltas < 40)
+                return;
+            espera->stop();
+            espera->deleteLater();
             const auto &cajas = f.txtFieldsArray();
             f.CampoValida(util::UtilControles::Control(
                 cajas, util::UtilControles::IndiceCampo(QStringLiteral("Codigo"), cajas)));
         });
+        espera->start();
     }
     f.showModal();
     if (FrmArtAlta::Existe())

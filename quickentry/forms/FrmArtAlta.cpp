@@ -660,18 +660,25 @@ bool FrmArtAlta::eventFilter(QObject *o, QEvent *e)
         return true;
     }
     case QEvent::FocusIn:
-        if (indice >= 0)
+    case QEvent::FocusOut: {
+        // A message box or another window taking the keyboard for a while
+        // does not move the focus between the form's boxes: the box keeps
+        // its colour and its selection, and is not validated. The window's
+        // first activation does give the focus to its box.
+        const auto razon = static_cast<QFocusEvent *>(e)->reason();
+        const bool ventana = razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason;
+        if (indice < 0 || (ventana && (e->type() == QEvent::FocusOut || indice == mIndiceActual)))
+            break;
+        if (e->type() == QEvent::FocusIn) {
             txtFields_GotFocus(indice);
-        break;
-    case QEvent::FocusOut:
-        if (indice >= 0) {
-            const auto razon = static_cast<QFocusEvent *>(e)->reason();
-            if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason && !ocupado_)
-                txtFields_Validate(indice);
-            if (!descargado_)
-                txtFields_LostFocus(indice);
+            break;
         }
+        if (!ocupado_)
+            txtFields_Validate(indice);
+        if (!descargado_)
+            txtFields_LostFocus(indice);
         break;
+    }
     default:
         break;
     }
