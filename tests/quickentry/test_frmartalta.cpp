@@ -254,6 +254,18 @@ TEST_F(FormAltaRapida, F7AsksTheServiceAndMovesToThePrice)
         QStringLiteral("NO ESTA CONFIGURADO EL WEB SERVICE DE ARTICULOS,  Vaya a Utilidades")));
     EXPECT_EQ(QApplication::focusWidget(), Caja(f, "Precio"));
 
+    // No barcode: asked for, and the description box takes the focus.
+    Configura("WSARTICULOS", servidor.Base() + QStringLiteral("/articulos/"));
+    Caja(f, "Codigo")->clear();
+    {
+        ui::Script script;
+        script.expectMsgBox(vb::vbOK, QStringLiteral("Debe informar el numero de Codigo de Barras"));
+        f.CmdMaestro_Click();
+        EXPECT_EQ(script.msgBoxes()[0].title, QStringLiteral("Aviso al Operador"));
+        EXPECT_EQ(script.msgBoxes()[0].icon, vb::vbCritical);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), Caja(f, "Descripcion"));
+
     // A barcode the service does not know: the description box is emptied
     // and takes the focus.
     Configura("WSARTICULOS", servidor.Base() + QStringLiteral("/articulos/"));

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <vector>
+
 namespace {
 
 const QString kNoExiste = QStringLiteral("El producto no existe, complete la descripcion para darlo de alta!");
@@ -107,6 +109,40 @@ TEST_F(CamposAltaRapida, KnownBarcodeWithoutListRowOrThumbnail)
     EXPECT_TRUE(f.PicLogo()->pixmap().isNull());
     EXPECT_EQ(Texto(f, "RutaImagen"), QString());
     EXPECT_EQ(Proceso(f), QStringLiteral("EL PRODUCTO YA EXISTE EN LA BASE DE DATOS"));
+}
+
+TEST_F(CamposAltaRapida, PictureFilesAreLookedForInTheirOrder)
+{
+    // Article 101 has a stored path: thumbnails first (.bmp, then .jpg),
+    // then the pictures named after the code (.bmp, then .jpg).
+    const struct {
+        std::vector<std::pair<const char *, Qt::GlobalColor>> archivos;
+        Qt::GlobalColor muestra;
+        const char *ruta; // the picture-path box afterwards
+    } casos[] = {
+        {{{"thumbs4/101.jpg", Qt::red}, {"101.bmp", Qt::blue}}, Qt::red, "imagenes\\101.jpg"},
+        {{{"101.bmp", Qt::blue}, {"101.jpg", Qt::green}}, Qt::blue, "101.bmp"},
+        {{{"101.jpg", Qt::green}}, Qt::green, "101.jpg"},
+    };
+    for (const auto &c : casos) {
+        QDir(Imagenes(QString())).removeRecursively();
+        QDir(Programa()).mkpath(QStringLiteral("imagenes/thumbs4"));
+        for (const auto &[nombre, color] : c.archivos) {
+            const QString ruta = Imagenes(QString::fromLatin1(nombre));
+            EscribeImagen(ruta, color, ruta.endsWith(QLatin1String(".bmp")) ? "BMP" : "JPG");
+        }
+        FrmArtAlta &f = Escanea(QStringLiteral("7790001"));
+        ASSERT_FALSE(f.imglogo().isNull()) << c.ruta;
+        // JPEG shifts the colours a little: the strongest channel tells them apart.
+        const QColor visto = f.imglogo().pixelColor(5, 5), esperado(c.muestra);
+        EXPECT_EQ(visto.red() > 128, esperado.red() > 128) << c.ruta;
+        EXPECT_EQ(visto.green() > 128, esperado.green() > 128) << c.ruta;
+        EXPECT_EQ(visto.blue() > 128, esperado.blue() > 128) << c.ruta;
+        const QString ruta = QDir::fromNativeSeparators(Texto(f, "RutaImagen"));
+        EXPECT_TRUE(ruta.endsWith(QDir::fromNativeSeparators(QString::fromLatin1(c.ruta)))) << ruta.toStdString();
+        FrmArtAlta::Instancia().Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(CamposAltaRapida, UnknownBarcodeIsFilledFromTheServiceWithItsPicture)
