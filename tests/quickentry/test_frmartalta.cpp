@@ -130,7 +130,6 @@ TEST_F(FormAltaRapida, OptionBoxesAreKeptPerUserAndRestoredOnActivation)
     // The first user, with the service no longer configured: loading leaves
     // the box unchecked and stores nothing; activation brings the user's own.
     Abre(*gConexion);
-    Configura("WSARTICULOS", QString());
     Configura("WSARTICULOS", QStringLiteral("   "));
     FrmArtAlta &h = Form();
     EXPECT_FALSE(h.Opcion(QStringLiteral("ChkBaseMaestra"))->isChecked());
