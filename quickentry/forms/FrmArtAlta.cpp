@@ -49,6 +49,9 @@ void coloca(QWidget *w, int izquierda, int arriba, int ancho, int alto)
 
 const char *const kColorBlanco = "#FFFFFF";
 
+// Left edge of the boxes inside the frame: room for the bold barcode caption.
+constexpr int kCajas = 1950;
+
 QString seccionLimpiar() { return gSeccionIni + QStringLiteral("LimpiarPantallaDeArticulos"); }
 
 } // namespace
@@ -112,7 +115,7 @@ void FrmArtAlta::ConstruyeControles()
     boton(CmdAlta_, "CmdAlta", "[F2] Grabar", 120, 1170, 1695);
     boton(CmdConsultar_, "CmdConsultar", "[F5] Consultar", 1935, 1170, 1695);
     boton(CmdCancelar_, "CmdCancelar", "[ESC] Cancelar", 3750, 1170, 1695);
-    boton(CmdMaestro_, "CmdMaestro", "[F7] Obtener de Base Maestra", 5565, 1170, 2535);
+    boton(CmdMaestro_, "CmdMaestro", "[F7] Obtener de Base Maestra", 5565, 1170, 3300);
 
     LblProceso_ = new QLabel(QStringLiteral("..."), this);
     LblProceso_->setObjectName(QStringLiteral("LblProceso"));
@@ -137,19 +140,19 @@ void FrmArtAlta::ConstruyeControles()
     };
     // index, DataField, Tag, MaxLength, caption, place inside the frame
     const CajaDef cajas[] = {
-        {8, "Codigo", "V_MA_ARTICULOS", 25, "Codigo de Barras", 150, 1800, 2400, 285},
-        {0, "IdArticulo", "v_ma_articulos", 25, "Codigo :", 480, 1800, 2400, 285},
-        {1, "Descripcion", "", 150, "Descripción", 810, 1800, 5295, 435},
-        {3, "IdUnidad", "V_ta_unidad", 4, "Unidad Medida:", 1320, 1800, 615, 285},
-        {4, "IdRubro", "v_ta_rubros", 4, "Rubro:", 1650, 1800, 615, 285},
-        {5, "IdTipo", "v_ta_tipoArticulo", 4, "Marca", 1980, 1800, 615, 285},
-        {6, "IdFamilia", "v_ta_familias", 4, "Familia ( ** NO **)", 1980, 1800, 615, 285},
-        {7, "Costo", "", 0, "Costo......................", 2310, 1800, 1335, 285},
+        {8, "Codigo", "V_MA_ARTICULOS", 25, "Codigo de Barras", 150, kCajas, 2250, 285},
+        {0, "IdArticulo", "v_ma_articulos", 25, "Codigo :", 480, kCajas, 2250, 285},
+        {1, "Descripcion", "", 150, "Descripción", 810, kCajas, 5145, 435},
+        {3, "IdUnidad", "V_ta_unidad", 4, "Unidad Medida:", 1320, kCajas, 615, 285},
+        {4, "IdRubro", "v_ta_rubros", 4, "Rubro:", 1650, kCajas, 615, 285},
+        {5, "IdTipo", "v_ta_tipoArticulo", 4, "Marca", 1980, kCajas, 615, 285},
+        {6, "IdFamilia", "v_ta_familias", 4, "Familia ( ** NO **)", 1980, kCajas, 615, 285},
+        {7, "Costo", "", 0, "Costo......................", 2310, kCajas, 1095, 285},
         {9, "TasaIVA", "", 0, "Alicuota de IVA......", 2310, 5220, 735, 285},
-        {10, "Utl_P1", "", 0, "Utilidad", 2640, 1800, 1335, 285},
+        {10, "Utl_P1", "", 0, "Utilidad", 2640, kCajas, 1095, 285},
         {2, "Precio", "", 0, "Precio de venta....", 2640, 5220, 1335, 285},
-        {12, "CuentaProveedor", "vt_proveedores", 15, "Codigo Proveedor", 2970, 1800, 1335, 285},
-        {11, "CodigoArtProveedor", " ", 25, "Artículo Proveedor", 3300, 1800, 2400, 285},
+        {12, "CuentaProveedor", "vt_proveedores", 15, "Codigo Proveedor", 2970, kCajas, 1095, 285},
+        {11, "CodigoArtProveedor", " ", 25, "Artículo Proveedor", 3300, kCajas, 2250, 285},
         {13, "RutaImagen", " ", 150, nullptr, 3300, 4320, 2775, 285},
     };
     txtFields_.assign(14, nullptr);
@@ -179,7 +182,7 @@ void FrmArtAlta::ConstruyeControles()
                 f.setBold(true);
                 l->setFont(f);
             }
-            coloca(l, c.izquierda == 1800 ? 120 : 3420, c.arriba + 30, c.izquierda == 1800 ? 1665 : 1755, 255);
+            coloca(l, c.izquierda == kCajas ? 120 : 3420, c.arriba + 30, c.izquierda == kCajas ? kCajas - 180 : 1755, 255);
             etiquetas_.push_back(l);
             if (c.indice == 6)
                 l->setVisible(false);
@@ -222,7 +225,7 @@ void FrmArtAlta::ConstruyeControles()
         t->setMaxLength(50);
         if (descs[i].ayuda)
             t->setToolTip(QString::fromLatin1(descs[i].ayuda));
-        coloca(t, 2520, descs[i].arriba, 4575, 285);
+        coloca(t, kCajas + 720, descs[i].arriba, 7095 - kCajas - 720, 285);
         t->setVisible(i < 3);
         TxtDesc_[size_t(i)] = t;
     }
@@ -243,9 +246,9 @@ void FrmArtAlta::ConstruyeControles()
         lblDesc_[size_t(i)] = l;
         if (i < 4) {
             l->setVisible(false);
-            coloca(l, 2520, descs[i].arriba + 30, 4575, 255);
+            coloca(l, kCajas + 720, descs[i].arriba + 30, 7095 - kCajas - 720, 255);
         } else {
-            coloca(l, 3255, 3000, 3840, 255);
+            coloca(l, 3420, 3000, 3675, 255);
             l->setEnabled(false); // the supplier's name, shown in the disabled look
         }
     }
@@ -268,7 +271,13 @@ void FrmArtAlta::ConstruyeControles()
     lblPreciosIva_ = new QLabel(QStringLiteral("El precios de Venta informado incluye IVA"), Frame1_);
     lblPreciosIva_->setObjectName(QStringLiteral("lblPreciosIva"));
     lblPreciosIva_->setWordWrap(true);
-    coloca(lblPreciosIva_, 4320, 480, 2775, 300);
+    {
+        // Two lines beside the code box, above the description.
+        QFont chica = lblPreciosIva_->font();
+        chica.setPointSizeF(7);
+        lblPreciosIva_->setFont(chica);
+    }
+    coloca(lblPreciosIva_, 4320, 420, 2775, 390);
     lblPreciosIva_->setVisible(false);
 
     // The picture and its commands, then the option boxes.
@@ -619,6 +628,11 @@ bool FrmArtAlta::eventFilter(QObject *o, QEvent *e)
     case QEvent::KeyPress: {
         if (ocupado_)
             return true; // a request is waiting: nothing re-enters
+        // A key the box does not take travels up to the frame and the form,
+        // whose filters would run the form keys again (F2 saving twice):
+        // only its first receiver previews it.
+        if (!PrimerReceptor(o))
+            return false;
         auto *k = static_cast<QKeyEvent *>(e);
         const short codigo = ctl::vbKeyCode(*k);
         const short shift = ctl::vbShift(k->modifiers());
@@ -646,22 +660,37 @@ bool FrmArtAlta::eventFilter(QObject *o, QEvent *e)
         return true;
     }
     case QEvent::FocusIn:
-        if (indice >= 0)
+    case QEvent::FocusOut: {
+        // A message box or another window taking the keyboard for a while
+        // does not move the focus between the form's boxes: the box keeps
+        // its colour and its selection, and is not validated. The window's
+        // first activation does give the focus to its box.
+        const auto razon = static_cast<QFocusEvent *>(e)->reason();
+        const bool ventana = razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason;
+        if (indice < 0 || (ventana && (e->type() == QEvent::FocusOut || indice == mIndiceActual)))
+            break;
+        if (e->type() == QEvent::FocusIn) {
             txtFields_GotFocus(indice);
-        break;
-    case QEvent::FocusOut:
-        if (indice >= 0) {
-            const auto razon = static_cast<QFocusEvent *>(e)->reason();
-            if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason && !ocupado_)
-                txtFields_Validate(indice);
-            if (!descargado_)
-                txtFields_LostFocus(indice);
+            break;
         }
+        if (!ocupado_)
+            txtFields_Validate(indice);
+        if (!descargado_)
+            txtFields_LostFocus(indice);
         break;
+    }
     default:
         break;
     }
     return QDialog::eventFilter(o, e);
+}
+
+bool FrmArtAlta::PrimerReceptor(QObject *o) const
+{
+    QWidget *foco = QApplication::focusWidget();
+    if (foco && isAncestorOf(foco))
+        return o == foco;
+    return IndiceCaja(o) >= 0 || o == TxtDesc_[0] || o == TxtDesc_[1] || o == TxtDesc_[2] || o == TxtDesc_[3];
 }
 
 // ---- text box events
@@ -837,6 +866,10 @@ void FrmArtAlta::Espera(bool espera)
     for (QPushButton *b :
          {CmdAlta_, CmdConsultar_, CmdCancelar_, CmdMaestro_, CmdPegar_, CmdBuscar1_, CmdGoogle_, CmdQuitar1_})
         b->setEnabled(!espera);
-    Frame1_->setEnabled(!espera);
+    for (QCheckBox *c : {ChkBaseMaestra_, ChkBuscarImagen_, ChkOrdenDP_, ChkControlPrecios_, ChkLimpiar_})
+        c->setEnabled(!espera);
+    // The boxes stay enabled: disabling the frame would take the focus away
+    // from the box being left or confirmed. Keys are held back while
+    // waiting (eventFilter) and the wait takes no user input.
 }
 

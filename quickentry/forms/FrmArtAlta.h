@@ -109,6 +109,7 @@ private:
     void Form_Unload();
     void Form_KeyDown(short KeyCode, short Shift);
     int IndiceCaja(QObject *o) const;
+    bool PrimerReceptor(QObject *o) const;
     QLineEdit *Caja(const QString &campo) const; // by DataField, letter case ignored
     int IndiceDe(const QString &campo) const;
 
@@ -128,6 +129,7 @@ private:
     QString ValidaCodigoRelacionado(const QString &campo, const QString &valor);
     QString ValidaProveedor(QLineEdit *Texto, const QString &valor);
     void AvisaCodigoProveedor(const QString &valor);
+    void CopiaDescripciones(); // category, brand and unit labels into their boxes
 
     // pictures and commands
     void CmdPegar_Click();

@@ -115,8 +115,7 @@ QString FrmArtAlta::ValidaCodigoBarra(const QString &valor)
                                         QStringLiteral("codigobarra"), &rsArticulo, 8, QString(), true)) {
         AsignarDatos();
         VerRelacion();
-        for (int i = 0; i < 3; ++i)
-            TxtDesc_[size_t(i)]->setText(lblDesc_[size_t(i)]->text());
+        CopiaDescripciones();
         mEsNuevo = false;
         mExiste = true;
     } else {
@@ -133,14 +132,23 @@ QString FrmArtAlta::ValidaCodigoBarra(const QString &valor)
             ui::MsgBox(QStringLiteral("El producto no existe, complete la descripcion para darlo de alta!"),
                        vb::vbInformation, QStringLiteral("Atenciòn"));
         }
-        for (int i = 0; i < 3; ++i)
-            TxtDesc_[size_t(i)]->setText(lblDesc_[size_t(i)]->text());
+        CopiaDescripciones();
         mEsNuevo = true;
         mExiste = false;
     }
     if (imglogo_.isNull() && PicLogo_->pixmap().isNull() && ChkBuscarImagen_->isChecked())
         DescargarImagen();
     return QString();
+}
+
+void FrmArtAlta::CopiaDescripciones()
+{
+    // "..." is the labels' no-value mark, not a description: copied as it
+    // is, the save would create a category, brand or unit named "...".
+    for (int i = 0; i < 3; ++i) {
+        const QString d = lblDesc_[size_t(i)]->text();
+        TxtDesc_[size_t(i)]->setText(d == QLatin1String("...") ? QString() : d);
+    }
 }
 
 QString FrmArtAlta::ValidaCodigoRelacionado(const QString &campo, const QString &valor)
@@ -303,8 +311,7 @@ void FrmArtAlta::Consultar()
                 [&] { AsignarDatos(); },
                 [&] { VerRelacion(); },
                 [&] {
-                    for (int i = 0; i < 3; ++i)
-                        TxtDesc_[size_t(i)]->setText(lblDesc_[size_t(i)]->text());
+                    CopiaDescripciones();
                     mEsNuevo = false;
                     mExiste = true;
                 },

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 
 namespace servicio {
@@ -37,6 +38,7 @@ public:
     // The demo catalogue: barcodes the demo database does not have.
     void CargaCatalogoDemo();
     void Agrega(const QString &codigo, const ArticuloMaestro &a) { articulos_.insert(codigo, a); }
+    QStringList Codigos() const { return articulos_.keys(); }
     void DemoraLenta(int ms) { demoraMs_ = ms; }
     int Pedidos() const { return pedidos_; }
 
