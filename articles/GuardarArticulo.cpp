@@ -97,7 +97,7 @@ void GuardarArticulo::AgregaCampo(const ArticuloAGuardar &a, const CampoEnPantal
         AgregaParSQL(campo, alinea(c.Texto, 25), QStringLiteral("'"), true);
         return;
     }
-    if (campo.compare(v_.campoPrecio, Qt::CaseInsensitive) == 0) {
+    if (!v_.preciosPorColumna && campo.compare(v_.campoPrecio, Qt::CaseInsensitive) == 0) {
         // The box shows the list price of the form's class: it is the
         // article's base price only for class 1. Opened without a list, the
         // box shows the article's own price of that class, so a changed
@@ -123,6 +123,17 @@ void GuardarArticulo::AgregaCampo(const ArticuloAGuardar &a, const CampoEnPantal
     AgregaParSegunTipo(a.rsArticulo, campo, c.Texto, false);
 }
 
+QString GuardarArticulo::TextoPrecioLista(const ArticuloAGuardar &a) const
+{
+    if (v_.preciosPorColumna) {
+        const QString columna = ColumnaClase(a.clasePRdef);
+        for (const CampoEnPantalla &c : a.campos)
+            if (!columna.isEmpty() && c.DataField.trimmed().compare(columna, Qt::CaseInsensitive) == 0)
+                return c.Texto.trimmed();
+    }
+    return a.Texto(v_.campoPrecio);
+}
+
 void GuardarArticulo::ArmaFilaListaNueva(const ArticuloAGuardar &a, ListaSentencias &s)
 {
     const QString lista4 = alinea(a.listaDef, 4);
@@ -141,7 +152,7 @@ void GuardarArticulo::ArmaFilaListaNueva(const ArticuloAGuardar &a, ListaSentenc
     if (columna != QLatin1String("COSTO"))
         paso([&] { AgregaParSQL(QStringLiteral("COSTO"), UtilTexto::TextoAMoneda(a.Texto(QStringLiteral("Costo"))).toDouble(),
                                 QStringLiteral("@"), false); });
-    paso([&] { AgregaParSQL(columna, UtilTexto::TextoAMoneda(a.Texto(v_.campoPrecio)).toDouble(), QStringLiteral("@"), false); });
+    paso([&] { AgregaParSQL(columna, UtilTexto::TextoAMoneda(TextoPrecioLista(a)).toDouble(), QStringLiteral("@"), false); });
     paso([&] { AgregaParSQL(QStringLiteral("IDMONEDA"), monedaPar(a.moneda), QStringLiteral("'"), false); });
     paso([&] { AgregaParSQL(QStringLiteral("TIPOLISTA"), QStringLiteral("V"), QStringLiteral("'"), false); });
     paso([&] { AgregaParSQL(QStringLiteral("DESCRIPCIONARTICULO"), a.Texto(QStringLiteral("Descripcion")),
@@ -221,7 +232,7 @@ ListaSentencias GuardarArticulo::ScriptArticulo(const ArticuloAGuardar &a)
         if (tieneFila) {
             if (a.precioCambiado)
                 paso([&] { AgregaParSQL(ColumnaClase(a.clasePRdef),
-                                        UtilTexto::TextoAMoneda(a.Texto(v_.campoPrecio)).toDouble(), QStringLiteral("@"), true); });
+                                        UtilTexto::TextoAMoneda(TextoPrecioLista(a)).toDouble(), QStringLiteral("@"), true); });
             paso([&] { AgregaParSQL(QStringLiteral("IDMONEDA"), monedaPar(a.moneda), QStringLiteral("'"), !a.precioCambiado); });
             paso([&] { ArmaSentenciaScript(gParesSQL, s, QStringLiteral("V_MA_PRECIOS"), true,
                                            QStringLiteral(" Where IdArticulo = ") + literal(code25) +

@@ -56,6 +56,11 @@ struct VarianteGuardado {
     QStringList columnasNumero{QStringLiteral("TasaIVA"), QStringLiteral("CantidadPropuesta")};
     // Bound columns the save leaves out of the article statement.
     QStringList columnasOmitidas;
+    // The price boxes show the article's own price columns (the hotel
+    // form's seasons): each is written as its column, and the list row's
+    // class price takes the box bound to that class when one is, else
+    // campoPrecio's.
+    bool preciosPorColumna = false;
 };
 
 // DestinoComanda: the letters of the ticked boxes, each followed by a comma.
@@ -95,6 +100,7 @@ private:
     bool paso(const std::function<void()> &f);
     void AgregaCampo(const ArticuloAGuardar &a, const CampoEnPantalla &c);
     void ArmaFilaListaNueva(const ArticuloAGuardar &a, ListaSentencias &s);
+    QString TextoPrecioLista(const ArticuloAGuardar &a) const;
     void ArmaEquivalencias(const ArticuloAGuardar &a, ListaSentencias &s);
     bool CorreScript(const ListaSentencias &s);
     void ImagenYCodigoBarra(ArticuloAGuardar &a);

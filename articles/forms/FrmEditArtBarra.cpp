@@ -54,7 +54,7 @@ void FrmEditArt::ArmaDatosGuardado(ArticuloAGuardar &a)
     a.esBaja = EsBaja_;
     a.reactivar = Reactivar_;
     const int precio = UtilControles::IndiceCampo(QStringLiteral("PRECIO1"), txtFields_);
-    a.precioCambiado = EsNuevo_ || precio < 0 || txtFields_[size_t(precio)]->text() != precioMostrado_;
+    a.precioCambiado = !variante_.precioLista || EsNuevo_ || precio < 0 || txtFields_[size_t(precio)]->text() != precioMostrado_;
     a.carpetaImagenes = CarpetaImagenes_;
     if (RsArticulo.IsNothing())
         RsArticulo = ado::Recordset();
@@ -66,7 +66,7 @@ void FrmEditArt::ActualizarDatos()
     Carga();
     ArticuloAGuardar a;
     ArmaDatosGuardado(a);
-    GuardarArticulo guardar;
+    GuardarArticulo guardar(variante_.guardado);
     HayError_ = guardar.Guardar(a);
     if (!guardar.CampoConError().isEmpty()) {
         const int i = UtilControles::IndiceCampo(guardar.CampoConError(), txtFields_);

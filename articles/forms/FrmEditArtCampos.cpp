@@ -79,7 +79,7 @@ void FrmEditArt::CampoValida(QLineEdit *Texto)
             mensaje = ValidacionArticulo::ValidaTasaIVA(texto, [](float t) { return EsTasaIVA(t); });
             break;
         case ReglaCampo::Descripcion:
-            mensaje = ValidacionArticulo::ValidaDescripcion(texto, Grabando_);
+            mensaje = ValidacionArticulo::ValidaDescripcion(texto, Grabando_, variante_.validacion);
             break;
         case ReglaCampo::Unidad:
             mensaje = ValidacionArticulo::ValidaUnidad(texto);
@@ -138,7 +138,8 @@ void FrmEditArt::ValidaCodigo(QLineEdit *Texto, const QString &texto, QString &m
     if (RsArticulo.IsNothing())
         RsArticulo = ado::Recordset();
     if (ExisteArticulo(codigo, RsArticulo, false)) {
-        const bool suspendido = ValidacionArticulo::EstaSuspendido(RsArticulo.Fields(QStringLiteral("suspendido")).Value());
+        const bool suspendido = ValidacionArticulo::EstaSuspendido(RsArticulo.Fields(QStringLiteral("suspendido")).Value(),
+                                                                   variante_.validacion);
         // A reactivation already answered holds for the save; a suspended
         // article not reactivated stops the save at the operator's No.
         if (suspendido && !(Grabando_ && Reactivar_)) {
@@ -249,7 +250,7 @@ void FrmEditArt::txtFields_Validate(int Index, bool &Cancel)
     QLineEdit *t = txtFields_[size_t(Index)];
     if (esNotas(t))
         return;
-    if (causesValidation_[size_t(Index)] && !Grabando_)
+    if (causesValidation_[size_t(Index)] && (!Grabando_ || variante_.validaAlGrabar))
         CampoValida(t);
     causesValidation_[size_t(Index)] = false;
 }
