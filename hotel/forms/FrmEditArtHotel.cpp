@@ -61,9 +61,9 @@ DisenoFormulario FrmEditArtHotel::Diseno()
         {7, "Impuestos", "", 0, "Impuesto.Int.", 1680, 3840, 1335, 120, 1500},
         {8, "TasaIVA", "", 0, "IVA %:", 5040, 3480, 1335, 3240, 1740},
         {9, "Costo", "", 100, "Costo sin iva:", 1680, 3480, 1335, 120, 1500},
-        {10, kTemporadas[1].campo, "", 0, kTemporadas[1].nombre, 3000, 300, 1335, 2280, 720, true},
+        {10, kTemporadas[1].campo, "", 0, kTemporadas[1].nombre, 3060, 300, 1335, 2220, 840, true},
         {11, kTemporadas[2].campo, "", 0, kTemporadas[2].nombre, 840, 660, 1335, 120, 720, true},
-        {12, kTemporadas[3].campo, "", 0, kTemporadas[3].nombre, 3000, 660, 1335, 2280, 720, true},
+        {12, kTemporadas[3].campo, "", 0, kTemporadas[3].nombre, 3060, 660, 1335, 2220, 840, true},
     };
     d.marcoPrecios = "Precio por Temporada";
     d.lugarMarcoPrecios = {120, 2340, 4500, 1035};

@@ -320,9 +320,22 @@ protected:
     QString Extra() const override
     {
         return QStringLiteral("CREATE TRIGGER NO_FALLA BEFORE UPDATE ON MA_ARTICULOS WHEN NEW.Descripcion = 'FALLA' "
-                              "BEGIN SELECT RAISE(ABORT, 'rechazado por la base'); END;\n");
+                              "BEGIN SELECT RAISE(ABORT, 'rechazado por la base'); END;\n"
+                              "CREATE TRIGGER NO_BAJA BEFORE UPDATE ON MA_ARTICULOS WHEN NEW.Suspendido = 1 "
+                              "BEGIN SELECT RAISE(ABORT, 'baja rechazada'); END;\n");
     }
 };
+
+TEST_F(FormHotelRechazado, FailedRemovalTellsAndKeepsTheForm)
+{
+    FrmEditArtHotel &f = Abrir(QStringLiteral("104"));
+    ui::Script script;
+    script.expectMsgBox(vb::vbYes, QStringLiteral("Confirma la baja")).expectMsgBox(vb::vbOK, QStringLiteral("baja rechazada"));
+    f.Brixel1_Click(QStringLiteral("BORRAR"));
+    EXPECT_TRUE(f.HayError());
+    EXPECT_EQ(Caja(f, "descripcion"), QStringLiteral("Queso"));
+    EXPECT_EQ(Dato("SELECT Suspendido FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("104") + "'").toInt(), 0);
+}
 
 TEST_F(FormHotelRechazado, FailedSaveKeepsTheFormAndChangesNothing)
 {
