@@ -28,7 +28,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLayout>
 #include <QPushButton>
+#include <QToolButton>
 
 using util::UtilControles;
 using util::UtilTexto;
@@ -94,10 +96,10 @@ DisenoFormulario FrmEditArt::DisenoEstandar()
         {3, "CuentaProveedor", "vt_proveedores", 15, nullptr, 6000, 2340, 1080, 0, 0},
         {4, "IdRubro", "v_ta_rubros", 4, "Rubro:", 1680, 1620, 600, 120, 1500},
         {5, "IdUnidad", "V_ta_unidad", 4, "Unidad Medida:", 1680, 1980, 600, 120, 1500},
-        {7, "Impuestos", "", 0, "Impuesto.Int.", 5040, 3060, 1335, 3240, 1740},
+        {7, "Impuestos", "", 0, "Impuesto.Int.", 5040, 3060, 1335, 3120, 1800},
         {8, "TasaIVA", "", 0, "IVA %:", 1680, 3060, 1335, 120, 1500},
         {9, "Costo", "", 100, "Costo sin iva:", 1680, 2700, 1335, 120, 1500},
-        {10, "CantidadPropuesta", "", 0, "Cantidad Propuesta", 5040, 2700, 1335, 3240, 1740},
+        {10, "CantidadPropuesta", "", 0, "Cantidad Propuesta", 5040, 2700, 1335, 3120, 1800},
         {19, "RutaImagen", "", 100, nullptr, 7200, 2880, 2955, 0, 0},
     };
     d.destinos = {{"Cocina", "C"}, {"Barra", "B"}, {"Barra 2", "R"}};
@@ -127,6 +129,7 @@ void FrmEditArt::ConstruyeControles(const DisenoFormulario &d)
     Brixel1_ = new ctl::Brixel2021(this);
     Brixel1_->setObjectName(QStringLiteral("Brixel1"));
     coloca(Brixel1_, 0, 0, 7080, 780);
+    AjustaBarra();
 
     if (d.marcoPrecios) {
         marcoPrecios_ = new QGroupBox(QString::fromUtf8(d.marcoPrecios), this);
@@ -251,6 +254,24 @@ void FrmEditArt::ConstruyeControles(const DisenoFormulario &d)
     connect(cmdPegar_, &QPushButton::clicked, this, [this] { cmdPegar_Click(); });
     connect(CmdGoogle_, &QPushButton::clicked, this, [this] { CmdGoogle_Click(); });
     connect(cmdQuitar_, &QPushButton::clicked, this, [this] { cmdQuitar_Click(); });
+}
+
+// The toolbar's captions must fit beside the picture panel ("Consultar"
+// showed as "Con...tar"): its buttons sit close together and, when still
+// too wide, their captions take a slightly smaller size.
+void FrmEditArt::AjustaBarra()
+{
+    if (QLayout *l = Brixel1_->layout()) {
+        l->setSpacing(0);
+        l->setContentsMargins(0, 0, 0, 0);
+    }
+    QFont f = Brixel1_->font();
+    while (Brixel1_->sizeHint().width() > Brixel1_->width() && f.pointSizeF() > 7) {
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+        for (QToolButton *b : Brixel1_->findChildren<QToolButton *>())
+            b->setFont(f);
+        Brixel1_->layout()->invalidate();
+    }
 }
 
 // ---- control access loads the form
@@ -468,8 +489,24 @@ void FrmEditArt::InicializaDetalle()
 {
     Carga();
     UtilControles::LimpiarControles(this, 1);
+    LimpiaMostrado();
+    mostrado_.Reinicia();
+}
+
+// What is shown with the article besides its bound boxes: the related
+// descriptions, the picture, the currency and the destinations.
+void FrmEditArt::LimpiaMostrado()
+{
+    for (QLabel *l : lblDesc_) {
+        l->setText(QStringLiteral("..."));
+        l->setToolTip(QString());
+    }
     PicLogo_->clear();
-    precioMostrado_.clear();
+    imglogo_ = QImage();
+    imglogoToolTip_.clear();
+    CmbMoneda_->setCurrentIndex(-1);
+    for (QCheckBox *c : ChkComanda_)
+        c->setChecked(false);
 }
 
 void FrmEditArt::DetalleOn(bool Off)
@@ -509,14 +546,17 @@ void FrmEditArt::AsignarDatos()
         return data::TextoCampo(UtilTexto::ValorCampo(RsArticulo.Fields(QString::fromLatin1(nombre))));
     };
     skip.step([&] { EsModificacion_ = true; });
+    // Nothing of the article shown before stays: the form may hold one.
+    skip.step([&] {
+        const bool reactivar = mostrado_.reactivar;
+        LimpiaMostrado();
+        mostrado_.Reinicia();
+        mostrado_.reactivar = reactivar;
+    });
     skip.step([&] { PreparaCampos(); });
     skip.step([&] { UtilControles::CargarControles(txtFields_, RsArticulo); });
     skip.step([&] {
         const QString talle = columna("talledefault");
-        // Every box is cleared first: an article shows its own destinations
-        // only, not those of the one shown before.
-        for (QCheckBox *c : ChkComanda_)
-            c->setChecked(false);
         for (QCheckBox *c : ChkComanda_)
             if (DestinoMarcado(talle, util::Tag(c)))
                 c->setChecked(true);
@@ -568,15 +608,17 @@ void FrmEditArt::AsignarDatos()
         precio = calculo.ImporteLista(ListaDef, clase, codigo, tieneIVA, conIVA, QStringLiteral("V"),
                                       UtilTexto::TextoANumero(columna("TasaIVA")), fecha, 0, QStringLiteral("1"), codArtPro,
                                       precioLista, false, nullptr, false);
+        mostrado_.terminos = calculo.Terminos;
     });
     skip.step([&] {
         const int i = UtilControles::IndiceCampo(QStringLiteral("PRECIO1"), txtFields_);
         txtFields_[size_t(i)]->setText(vb::Format(precio.toDouble()));
-        precioMostrado_ = txtFields_[size_t(i)]->text();
+        mostrado_.precio = txtFields_[size_t(i)]->text();
     });
     }
     skip.step([&] {
         const QString moneda = columna("Moneda").trimmed();
+        mostrado_.moneda = moneda;
         for (int i = 0; i < CmbMoneda_->count(); ++i)
             if (CmbMoneda_->itemText(i).right(50).trimmed().compare(moneda, Qt::CaseInsensitive) == 0) {
                 CmbMoneda_->setCurrentIndex(i);

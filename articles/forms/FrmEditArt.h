@@ -161,6 +161,7 @@ private:
     static DisenoFormulario DisenoEstandar();
     void Carga();          // loads at the first access to a control
     void ConstruyeControles(const DisenoFormulario &d);
+    void AjustaBarra();
     void Form_Load();
     void Form_KeyDown(short KeyCode, short Shift);
     QStringList NombresClases() const;
@@ -188,6 +189,7 @@ private:
     void cmdQuitar_Click();
     void imglogo_DblClick();
     void PintaLogo();
+    void LimpiaMostrado();
 
     static FrmEditArt *instancia_;
     bool cargado_ = false;
@@ -204,8 +206,7 @@ private:
     bool EsBaja_ = false;
     bool HayError_ = false;
     bool Grabando_ = false;
-    bool Reactivar_ = false; // the suspended article on screen was reactivated
-    QString precioMostrado_; // what AsignarDatos put into the price box
+    ArticuloMostrado mostrado_; // the price, its terms and the currency shown with the article
     QLineEdit *CampoActual = nullptr;
     int IndiceCampoActual = -1;
     std::unique_ptr<cFormulas> EvaluadorFormulas;

@@ -165,6 +165,7 @@ TEST_F(FormHotel, FieldRules)
         // A season box takes a formula's value and refuses text.
         {"PRECIO7", "100*1.5", QString(), "150"},
         {"PRECIO7", "abc", mensajes::ValorIncorrecto(QStringLiteral("PRECIO7")), "abc"},
+        {"PRECIO1", "5-", mensajes::ValorIncorrecto(QStringLiteral("PRECIO1")), "5-"},
     };
     for (const Caso &c : casos) {
         QLineEdit *t = CajaDe(f, QString::fromLatin1(c.campo));
