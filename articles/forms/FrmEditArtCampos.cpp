@@ -323,7 +323,12 @@ bool FrmEditArt::eventFilter(QObject *o, QEvent *e)
     case QEvent::FocusOut:
         if (indice >= 0) {
             const auto razon = static_cast<QFocusEvent *>(e)->reason();
-            if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason) {
+            // A box that loses the focus because the form disables or hides
+            // it (browse mode after a save or a cancel) was not left by the
+            // operator: nothing to check.
+            const QLineEdit *t = txtFields_[size_t(indice)];
+            if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason && t->isEnabled() &&
+                t->isVisible()) {
                 bool cancel = false;
                 txtFields_Validate(indice, cancel);
             }

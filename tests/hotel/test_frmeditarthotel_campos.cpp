@@ -106,4 +106,23 @@ TEST_F(CamposHotel, EnterConfirmsAndTheSeasonBoxesTakeOneSeparator)
     EXPECT_DOUBLE_EQ(util::UtilTexto::TextoANumero(baja->text()), 12.5);
 }
 
+TEST_F(CamposHotel, SavingFromAFocusedBoxChecksNothingTheClearedFormShows)
+{
+    // Clearing the form after the save disables the boxes one by one; the
+    // focus passing through them is no leaving by the user.
+    FrmEditArtHotel &f = Abrir(QStringLiteral("101"));
+    QLineEdit *baja = f.txtFields(2);
+    baja->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(baja->hasFocus());
+    baja->setText(QStringLiteral("4000.5"));
+    ui::Script script;
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    QApplication::processEvents();
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_TRUE(f.pAceptar);
+    EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO1 FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 4000.5);
+    EXPECT_TRUE(f.txtFields(0)->isEnabled());
+}
+
 } // namespace
