@@ -5,6 +5,7 @@
 // start-up road.
 #include "articles/forms/FrmEditArticulos.h"
 #include "grid/forms/QvDbGridLayouts.h"
+#include "hotel/forms/FrmEditArtHotel.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/MascarasConsulta.h"
 #include "lookup/forms/Lib_FrmCons3.h"
@@ -171,6 +172,7 @@ int main(int argc, char **argv)
     startup::InstalaInicioFormularios();
     lookup::InstalaDialogosConsulta();
     lookup::InstalaDialogoArbol();
+    InstalaFormularioHotel();
     InstalaFormulariosScript();
     InstalaGrillaEnConfigForm();
     PreparaConsultas();
