@@ -108,7 +108,7 @@ CREATE TABLE Control_Acceso (
         CONSTRAINT CK_LEN_Formulario CHECK (length(Formulario) <= 100),
     Tarea varchar(100) COLLATE SQLSRV
         CONSTRAINT CK_LEN_Tarea CHECK (length(Tarea) <= 100),
-    Ingreso datetime,
+    Ingreso datetime COLLATE SQLDATE,
     NombreUsuario varchar(50) COLLATE SQLSRV
         CONSTRAINT CK_LEN_NombreUsuario CHECK (length(NombreUsuario) <= 50)
 );
@@ -117,7 +117,7 @@ CREATE TABLE Control_Acceso (
 CREATE TABLE AUX_ERR (
     Proceso varchar(255) COLLATE SQLSRV
         CONSTRAINT CK_LEN_Proceso CHECK (length(Proceso) <= 255),
-    fecha datetime,
+    fecha datetime COLLATE SQLDATE,
     Error int,
     Descripcion varchar(250) COLLATE SQLSRV
         CONSTRAINT CK_LEN_Descripcion CHECK (length(Descripcion) <= 250),
@@ -137,7 +137,7 @@ CREATE TABLE MV_CPTEACCIONES (
     IdComplemento int,
     Tipo_accion varchar(2) COLLATE SQLSRV
         CONSTRAINT CK_LEN_Tipo_accion CHECK (length(Tipo_accion) <= 2),
-    FECHAHORA datetime,
+    FECHAHORA datetime COLLATE SQLDATE,
     Usuario varchar(50) COLLATE SQLSRV
         CONSTRAINT CK_LEN_Usuario CHECK (length(Usuario) <= 50),
     PC varchar(50) COLLATE SQLSRV
@@ -167,7 +167,7 @@ END;
 
 -- missing-stock reports (base of V_MV_FALTANTES)
 CREATE TABLE MV_FALTANTES (
-    FechaHora datetime,
+    FechaHora datetime COLLATE SQLDATE,
     IdArticulo char(25) COLLATE SQLSRV
         CONSTRAINT CK_LEN_IdArticulo CHECK (length(IdArticulo) <= 25),
     Descripcion varchar(150) COLLATE SQLSRV
@@ -325,7 +325,7 @@ CREATE TABLE TA_MONEDAS (
 
 -- exchange rates of currencies 1 to 5
 CREATE TABLE ta_cotizacion (
-    fecha_hora datetime NOT NULL,
+    fecha_hora datetime COLLATE SQLDATE NOT NULL,
     Moneda1 money,
     moneda2 money,
     moneda3 money,
@@ -485,10 +485,10 @@ CREATE TABLE MA_ARTICULOS (
         CONSTRAINT CK_LEN_RutaImagen CHECK (length(RutaImagen) <= 150),
     Imagen image,
     DESDETRIGGER bit DEFAULT 0,
-    fhultimocosto datetime,
-    fhalta datetime,
-    FhDtoDesde datetime,
-    FhDtoHasta datetime,
+    fhultimocosto datetime COLLATE SQLDATE,
+    fhalta datetime COLLATE SQLDATE,
+    FhDtoDesde datetime COLLATE SQLDATE,
+    FhDtoHasta datetime COLLATE SQLDATE,
     Dto4 float,
     Dto5 float,
     Dto6 float,
@@ -685,8 +685,8 @@ CREATE TABLE MA_PRECIOS (
     DESDETRIGGER bit DEFAULT 0,
     IDARTICULOPROVEEDOR char(25) COLLATE SQLSRV
         CONSTRAINT CK_LEN_IDARTICULOPROVEEDOR CHECK (length(IDARTICULOPROVEEDOR) <= 25),
-    fhofertadesde datetime,
-    fhofertahasta datetime,
+    fhofertadesde datetime COLLATE SQLDATE,
+    fhofertahasta datetime COLLATE SQLDATE,
     CONSTRAINT PK_MA_PRECIOS PRIMARY KEY (IDLISTA, TIPOLISTA, IDARTICULO)
 );
 CREATE INDEX IX_MA_PRECIOS_IDARTICULO_IDLISTA ON MA_PRECIOS (IDARTICULO, IDLISTA);
@@ -883,7 +883,7 @@ CREATE TABLE TA_TPV (
     OL_ExceptoCuentas bit,
     OL_ExceptoTablas bit,
     CONECTADO bit,
-    ULTIMA_DETECCION datetime,
+    ULTIMA_DETECCION datetime COLLATE SQLDATE,
     PEND_CLIENTES bit,
     PEND_PROVEEDORES bit,
     PEND_TABLAS bit,
@@ -1019,7 +1019,7 @@ CREATE TABLE MA_POSICIONES (
 -- journal entries
 CREATE TABLE MV_ASIENTOS (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
-    FECHA datetime,
+    FECHA datetime COLLATE SQLDATE,
     CUENTA varchar(15) COLLATE SQLSRV
         CONSTRAINT CK_LEN_CUENTA CHECK (length(CUENTA) <= 15),
     DESCRIPCION varchar(100) COLLATE SQLSRV
@@ -1031,7 +1031,7 @@ CREATE INDEX IX_MV_ASIENTOS_CUENTA ON MV_ASIENTOS (CUENTA);
 
 -- daily account totals
 CREATE TABLE AC_CUENTASDIARIO (
-    FECHA datetime NOT NULL,
+    FECHA datetime COLLATE SQLDATE NOT NULL,
     CUENTA varchar(15) COLLATE SQLSRV NOT NULL
         CONSTRAINT CK_LEN_CUENTA CHECK (length(CUENTA) <= 15),
     DEBE money,
@@ -1041,7 +1041,7 @@ CREATE TABLE AC_CUENTASDIARIO (
 
 -- daily account totals per cost centre
 CREATE TABLE AC_CUENTASDIARIO_CCOSTO (
-    FECHA datetime NOT NULL,
+    FECHA datetime COLLATE SQLDATE NOT NULL,
     CUENTA varchar(15) COLLATE SQLSRV NOT NULL
         CONSTRAINT CK_LEN_CUENTA CHECK (length(CUENTA) <= 15),
     CCOSTO varchar(15) COLLATE SQLSRV NOT NULL
@@ -1049,6 +1049,112 @@ CREATE TABLE AC_CUENTASDIARIO_CCOSTO (
     DEBE money,
     HABER money,
     CONSTRAINT PK_AC_CUENTASDIARIO_CCOSTO PRIMARY KEY (FECHA, CUENTA, CCOSTO)
+);
+
+-- Objects of the lookup service's own quick-search branches (recipients,
+-- streets, localities, e-mail events, livestock batches, mutual funds,
+-- postal codes), kept as plain tables under the suite's names like the
+-- lookup-only objects above.
+
+-- recipients: Cliente + Codigo + Sucursal is cut at fixed positions, so
+-- the three are stored padded to their full width as SQL Server holds char
+CREATE TABLE MA_DESTINATARIOS (
+    Cliente char(4) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_Cliente CHECK (length(Cliente) <= 4),
+    Codigo char(16) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_Codigo CHECK (length(Codigo) <= 16),
+    Sucursal char(6) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_Sucursal CHECK (length(Sucursal) <= 6),
+    Nombre varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Nombre CHECK (length(Nombre) <= 50),
+    Domicilio varchar(100) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Domicilio CHECK (length(Domicilio) <= 100),
+    CONSTRAINT PK_MA_DESTINATARIOS PRIMARY KEY (Cliente, Codigo, Sucursal)
+);
+CREATE INDEX IX_MA_DESTINATARIOS_NOMBRE ON MA_DESTINATARIOS (Nombre);
+
+-- streets
+CREATE TABLE VT_MAPINFO_CALLES (
+    STREET varchar(100) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_STREET CHECK (length(STREET) <= 100),
+    LOCALIDAD varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_LOCALIDAD CHECK (length(LOCALIDAD) <= 50),
+    Cod_postal varchar(8) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Cod_postal CHECK (length(Cod_postal) <= 8)
+);
+CREATE INDEX IX_VT_MAPINFO_CALLES_STREET ON VT_MAPINFO_CALLES (STREET);
+
+-- localities
+CREATE TABLE MAPINFO_LOCALIDADES (
+    LOCALIDAD varchar(50) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_LOCALIDAD CHECK (length(LOCALIDAD) <= 50),
+    PARTIDO varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_PARTIDO CHECK (length(PARTIDO) <= 50),
+    Cod_postal varchar(8) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Cod_postal CHECK (length(Cod_postal) <= 8)
+);
+CREATE INDEX IX_MAPINFO_LOCALIDADES_LOCALIDAD ON MAPINFO_LOCALIDADES (LOCALIDAD);
+
+-- postal codes
+CREATE TABLE ta_codigospostales (
+    cp varchar(8) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_cp CHECK (length(cp) <= 8),
+    LOCALIDAD varchar(50) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_LOCALIDAD CHECK (length(LOCALIDAD) <= 50),
+    CONSTRAINT PK_ta_codigospostales PRIMARY KEY (cp, LOCALIDAD)
+);
+
+-- e-mail events
+CREATE TABLE V_MA_EMAIL (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    Evento varchar(50) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_Evento CHECK (length(Evento) <= 50),
+    Email varchar(100) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Email CHECK (length(Email) <= 100),
+    Asunto varchar(100) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Asunto CHECK (length(Asunto) <= 100)
+);
+
+-- livestock batches
+CREATE TABLE V_MV_TROPA (
+    IdTropa INTEGER PRIMARY KEY AUTOINCREMENT,
+    FechaDte datetime,
+    Dte varchar(20) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Dte CHECK (length(Dte) <= 20),
+    Patente varchar(10) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Patente CHECK (length(Patente) <= 10),
+    Chofer varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Chofer CHECK (length(Chofer) <= 50),
+    NroGuia varchar(20) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_NroGuia CHECK (length(NroGuia) <= 20),
+    CuitVendedor varchar(13) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_CuitVendedor CHECK (length(CuitVendedor) <= 13)
+);
+
+-- livestock batch stock, one row per half carcass
+CREATE TABLE V_MV_TROPA_STOCK (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    idTropa int NOT NULL,
+    categoria varchar(20) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_categoria CHECK (length(categoria) <= 20),
+    secuencia int,
+    lado char(1) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_lado CHECK (length(lado) <= 1),
+    kg numeric(10,2),
+    comprador varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_comprador CHECK (length(comprador) <= 50),
+    fecha datetime,
+    idPlanilla int
+);
+CREATE INDEX IX_V_MV_TROPA_STOCK_IDTROPA ON V_MV_TROPA_STOCK (idTropa);
+
+-- mutual funds
+CREATE TABLE v_mv_mutuales (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    Descripcion varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Descripcion CHECK (length(Descripcion) <= 50),
+    FECHAHORA_GRABACION datetime,
+    FECHAHORA_MODIFICACION datetime
 );
 
 -- Per-user security views: the program reads these in place of their tables

@@ -6,6 +6,7 @@
 #include "articles/DescripcionesRelacionadas.h"
 #include "articles/cFormulas.h"
 #include "data/DB_Dll.h"
+#include "data/DialectoSql.h"
 #include "lookup/ExisteArticulo.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/Def_QConsulta.h"
@@ -79,13 +80,12 @@ void FrmEditArt::CampoValida(QLineEdit *Texto)
             mensaje = ValidacionArticulo::ValidaTasaIVA(texto, [](float t) { return EsTasaIVA(t); });
             break;
         case ReglaCampo::Descripcion:
-            mensaje = ValidacionArticulo::ValidaDescripcion(texto, Grabando_);
+            mensaje = ValidacionArticulo::ValidaDescripcion(texto, Grabando_, variante_.validacion);
             break;
         case ReglaCampo::Unidad:
+            // A unit that passes keeps no hold on the focus: the box takes it
+            // back only when it refuses its value (below, with the message).
             mensaje = ValidacionArticulo::ValidaUnidad(texto);
-            if (mensaje.isEmpty())
-                UtilControles::EnfocarControl(
-                    UtilControles::Control(txtFields_, UtilControles::IndiceCampo(QStringLiteral("IdUnidad"), txtFields_)));
             break;
         case ReglaCampo::ClasePrecio: {
             if (!EvaluadorFormulas)
@@ -101,10 +101,21 @@ void FrmEditArt::CampoValida(QLineEdit *Texto)
             break;
         }
     });
+    // A code of a related table (category, unit, supplier ...) must exist
+    // there; a box the operator cannot reach (hidden) is not held to it.
+    bool desconocido = false;
+    if (mensaje.isEmpty() && !HayError_ && seguir && !tail.left() && !Texto->isHidden())
+        tail.step([&] {
+            mensaje = ValidacionArticulo::ValidaRelacion(Texto->text(), campo, util::Tag(Texto));
+            desconocido = !mensaje.isEmpty();
+        });
     if (!mensaje.isEmpty())
         HayError_ = true;
     if (tail.left() || !seguir)
         return;
+    // The label beside an unknown code shows that it has no description.
+    if (desconocido && !Grabando_)
+        tail.step([&] { VerRelacion(); });
     if (!HayError_) {
         if (!util::Tag(Texto).trimmed().isEmpty() && !Grabando_)
             tail.step([&] { VerRelacion(); });
@@ -127,6 +138,10 @@ void FrmEditArt::ValidaCodigo(QLineEdit *Texto, const QString &texto, QString &m
         return;
     }
     QString codigo = texto;
+    if (const QString fuera = lookup::PrefijoFueraDeRango(codigo); !fuera.isEmpty()) {
+        mensaje = fuera;
+        return;
+    }
     if (EsNuevo_ && Grabando_) {
         ado::Recordset rs;
         QString c = codigo;
@@ -138,10 +153,18 @@ void FrmEditArt::ValidaCodigo(QLineEdit *Texto, const QString &texto, QString &m
     if (RsArticulo.IsNothing())
         RsArticulo = ado::Recordset();
     if (ExisteArticulo(codigo, RsArticulo, false)) {
-        const bool suspendido = ValidacionArticulo::EstaSuspendido(RsArticulo.Fields(QStringLiteral("suspendido")).Value());
+        // Found by an alternative barcode, the row's IDUNIDAD is that
+        // barcode's unit: the form works on the article's own row.
+        if (RsArticulo.Fields().IndexOf(QStringLiteral("UDBASE")) > 0 &&
+            RsArticulo.Fields().Item(0L).Name().compare(QLatin1String("IDUNIDAD"), Qt::CaseInsensitive) == 0)
+            gConexion->AbrirRecordset(QStringLiteral("SELECT *, IDUNIDAD AS UDBASE FROM V_MA_ARTICULOS WHERE IDARTICULO = ") +
+                                          data::DialectoSql::LiteralTexto(UtilTexto::AlinearDerecha(codigo, 25)),
+                                      RsArticulo, ado::Connection::Nothing(), ado::adOpenDynamic, ado::adLockOptimistic);
+        const bool suspendido = ValidacionArticulo::EstaSuspendido(RsArticulo.Fields(QStringLiteral("suspendido")).Value(),
+                                                                   variante_.validacion);
         // A reactivation already answered holds for the save; a suspended
         // article not reactivated stops the save at the operator's No.
-        if (suspendido && !(Grabando_ && Reactivar_)) {
+        if (suspendido && !(Grabando_ && mostrado_.reactivar)) {
             ui::MsgBox(mensajes::DadoDeBaja, vb::vbInformation, mensajes::TituloDadoDeBaja);
             const int r = ui::MsgBox(mensajes::DadoDeBaja + vb::vbCrLf + mensajes::PreguntaReactivar,
                                      vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton1, mensajes::TituloPregunta);
@@ -150,20 +173,24 @@ void FrmEditArt::ValidaCodigo(QLineEdit *Texto, const QString &texto, QString &m
                     HayError_ = true;
                 return;
             }
-            Reactivar_ = true;
+            mostrado_.reactivar = true;
         } else if (!suspendido && !Grabando_) {
-            Reactivar_ = false;
+            mostrado_.reactivar = false;
         }
         EsNuevo_ = false;
         EsModificacion_ = true;
         if (!Grabando_)
             AsignarDatos();
     } else {
+        if (const QString m = ValidacionArticulo::ValidaCodigoNuevo(texto); !m.isEmpty()) {
+            mensaje = m;
+            return;
+        }
         if (!Grabando_) {
             // The detail is cleared; the code typed stays, it names the new article.
             InicializaDetalle();
             Texto->setText(texto);
-            Reactivar_ = false;
+            mostrado_.reactivar = false;
         }
         EsNuevo_ = true;
         EsModificacion_ = false;
@@ -249,7 +276,7 @@ void FrmEditArt::txtFields_Validate(int Index, bool &Cancel)
     QLineEdit *t = txtFields_[size_t(Index)];
     if (esNotas(t))
         return;
-    if (causesValidation_[size_t(Index)] && !Grabando_)
+    if (causesValidation_[size_t(Index)] && (!Grabando_ || variante_.validaAlGrabar))
         CampoValida(t);
     causesValidation_[size_t(Index)] = false;
 }
@@ -296,7 +323,12 @@ bool FrmEditArt::eventFilter(QObject *o, QEvent *e)
     case QEvent::FocusOut:
         if (indice >= 0) {
             const auto razon = static_cast<QFocusEvent *>(e)->reason();
-            if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason) {
+            // A box that loses the focus because the form disables or hides
+            // it (browse mode after a save or a cancel) was not left by the
+            // operator: nothing to check.
+            const QLineEdit *t = txtFields_[size_t(indice)];
+            if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason && t->isEnabled() &&
+                t->isVisible()) {
                 bool cancel = false;
                 txtFields_Validate(indice, cancel);
             }

@@ -13,8 +13,9 @@
 //     QV_IDENTITY(), @@ROWCOUNT -> QV_ROWCOUNT(), @@TRANCOUNT -> QV_TRANCOUNT();
 //   - binary "+" -> QV_ADD(a, b) (text joins, numbers add, date plus days),
 //     'a' + 'b' -> 'a' || 'b';
-//   - N'text' -> 'text'; a literal written 'dd/mm/yyyy[ hh:mm[:ss]]' (the
-//     regional form the program writes dates in) -> the storage form;
+//   - N'text' -> 'text'; a literal put against a datetime column (or a
+//     date-valued call) -> the storage form, in every form SQL Server reads
+//     (dialect/Dates.h); text columns keep their literals as written;
 //   - DELETE T WHERE -> DELETE FROM T WHERE; ALTER TABLE ... ADD of a text
 //     column gets COLLATE SQLSRV; ALTER VIEW -> DROP VIEW + CREATE VIEW;
 //   - sysobjects, sys.objects, INFORMATION_SCHEMA.TABLES/COLUMNS -> the
@@ -25,6 +26,8 @@
 //     the engine to evaluate; BEGIN/COMMIT/ROLLBACK TRAN[SACTION] as
 //     transaction steps; SET NOCOUNT / ISOLATION LEVEL / DATEFORMAT /
 //     ANSI_... and PRINT as no-ops.
+#include "platform/ado/dialect/Dates.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -33,12 +36,39 @@
 
 namespace ado {
 
+// The SQL Server type of a result column that is an expression, as far as
+// the text tells it; the engine resolves it (Probe: a column's declared type,
+// read from typeProbe) and reads the column with that type.
+struct ResultType {
+    enum Op {
+        Unknown,     // left to the values
+        Declared,    // a type written in the text: CAST/CONVERT target, a literal's type
+        Probe,       // the declared type of column `probe` of the statement's typeProbe
+        Sum,         // SUM of args[0]
+        Avg,         // AVG of args[0]
+        Same,        // the type of args[0] (MIN, MAX, ISNULL, UPPER ...)
+        Substring,   // varchar of args[0]'s length (SUBSTRING, LEFT, RIGHT)
+        Precedence,  // the highest of args by SQL Server's precedence (CASE, COALESCE)
+        Arithmetic   // args[0] `declared` args[1], declared holding the operator (+ - * / %)
+    };
+    Op op = Unknown;
+    QString declared;
+    int probe = -1;
+    std::vector<ResultType> args;
+};
+
 struct DialectStatement {
-    enum Kind { Sql, Noop, BeginTrans, CommitTrans, RollbackTrans, If };
+    enum Kind { Sql, Noop, BeginTrans, CommitTrans, RollbackTrans, If, Fail };
     Kind kind = Sql;
-    QString sql;   // Sql: the adapted statement; If: a query giving 1 or 0
+    QString sql;   // Sql: the adapted statement; If: a query giving 1 or 0;
+                   // Fail: the message of the error SQL Server would raise
     std::vector<DialectStatement> thenPart, elsePart;  // If
     bool changesSchema = false;  // CREATE, DROP, ALTER
+    long error = 0;              // Fail: SQL Server's error number
+    // A SELECT's expression columns: their types, and a statement giving the
+    // columns they depend on (prepared only, never run).
+    std::vector<ResultType> columnTypes;
+    QString typeProbe;
 };
 
 struct AdaptedText {
@@ -52,6 +82,10 @@ public:
     void setMainDatabase(const QString &name);
     const QString &mainDatabase() const { return mainDatabase_; }
 
+    // The columns of the database's tables, for the rules that depend on a
+    // column's type. The cache must be cleared when they change.
+    void setTableShapes(dialect::TableShapes shapes) { shapes_ = std::move(shapes); }
+
     // Adapted form of a text, cached by text.
     std::shared_ptr<const AdaptedText> adapt(const QString &text);
     void clearCache() { cache_.clear(); }
@@ -61,6 +95,7 @@ public:
 
 private:
     QString mainDatabase_;
+    dialect::TableShapes shapes_;
     QHash<QString, std::shared_ptr<const AdaptedText>> cache_;
 };
 

@@ -69,8 +69,8 @@ QTemporaryDir *Extension::dir_ = nullptr;
 
 TEST_F(Extension, WithoutItTheCollatedSchemaDoesNotRead)
 {
-    EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM VT_MA_ARTICULOS WHERE IdArticulo = ?"), kCodigo1),
-              QStringList{QStringLiteral("error: no such collation sequence: SQLSRV")});
+    const QString r = Column(QStringLiteral("SELECT COUNT(*) FROM VT_MA_ARTICULOS WHERE IdArticulo = ?"), kCodigo1).join(';');
+    EXPECT_TRUE(r.startsWith(QStringLiteral("error: no such collation sequence: SQL"))) << r.toStdString();
 }
 
 TEST_F(Extension, GridViewCodesFunctionsTriggersAndCheck)
@@ -112,6 +112,14 @@ TEST_F(Extension, GridViewCodesFunctionsTriggersAndCheck)
               QStringList());
     EXPECT_EQ(Column(QStringLiteral("SELECT Descripcion FROM V_TA_RUBROS WHERE IdRubro = ?"), QStringLiteral("  99 ")),
               QStringList{QStringLiteral("Prueba")});
+
+    // Dates compare as instants, whatever form each side is written in.
+    EXPECT_EQ(Column(QStringLiteral("INSERT INTO V_MV_FALTANTES (FechaHora, IdArticulo, Descripcion, Usuario) "
+                                    "VALUES ('2024-03-05 10:00:00', ?, 'x', 'ADMIN')"),
+                     kCodigo1),
+              QStringList());
+    EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM MV_FALTANTES WHERE FechaHora = ?"), QStringLiteral("05/03/2024 10:00")),
+              QStringList{QStringLiteral("1")});
 
     // Checks and backs up as the shell's ".backup" does.
     EXPECT_EQ(Column(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
