@@ -3,7 +3,6 @@
 #include "data/DB_Dll.h"
 
 #include "data/GrabacionUnica.h"
-
 #include "data/RegistroErrores.h"
 #include "data/Sesion.h"
 #include "data/VistasSeguridad.h"
