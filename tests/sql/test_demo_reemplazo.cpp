@@ -9,7 +9,11 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 using sqltest::Db;
 
@@ -140,4 +144,47 @@ TEST(DemoReemplazo, LosArchivosSoloLosLeeSuDueno)
     // Replacing an existing file keeps it owner-only.
     ado::CreateEmbeddedDatabase(archivo, ado::EmbeddedKind::Main, false);
     EXPECT_EQ(Modo(archivo), 0600);
+}
+
+// A run really killed at different moments: the next start finds either
+// the whole old set or the whole new one, never a mix or a missing file.
+TEST(DemoReemplazo, MatadoEnCualquierMomentoDejaUnJuegoEntero)
+{
+    testenv::TempHome home;
+    const QString data = home.file("data");
+    ado::CreateDemoDatabases(data, Opciones(10));
+    const QString viejo = Marcas(data);
+    ado::CreateDemoDatabases(home.file("otra"), Opciones(20));
+    const QString nuevo = Marcas(home.file("otra"));
+    ASSERT_NE(viejo, nuevo);
+    int viejos = 0, nuevos = 0;
+    for (int ms = 0; ms <= 300; ms += 15) {
+        const pid_t hijo = fork();
+        ASSERT_GE(hijo, 0);
+        if (hijo == 0) {
+            try {
+                ado::CreateDemoDatabases(data, Opciones(20));
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        const timespec espera{ms / 1000, (ms % 1000) * 1000000L};
+        nanosleep(&espera, nullptr);
+        kill(hijo, SIGKILL);
+        int estado = 0;
+        waitpid(hijo, &estado, 0);
+        ado::EnsureDemoDatabases(data, Opciones(10));
+        const QString ahora = Marcas(data);
+        EXPECT_TRUE(ahora == viejo || ahora == nuevo) << ms << " ms: " << ahora.toStdString();
+        (ahora == viejo ? viejos : nuevos)++;
+        for (const QString &f : QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            EXPECT_TRUE(f.endsWith(QStringLiteral(".db"))) << ms << " ms: " << f.toStdString();
+        // Back to the old set for the next moment.
+        if (ahora == nuevo)
+            ado::CreateDemoDatabases(data, Opciones(10));
+    }
+    // Both endings were reached: the kills fell before and after the swap.
+    EXPECT_GT(viejos, 0);
+    EXPECT_GT(nuevos, 0);
 }
