@@ -5,10 +5,12 @@
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -154,11 +156,17 @@ TEST(DemoReemplazo, MatadoEnCualquierMomentoDejaUnJuegoEntero)
     const QString data = home.file("data");
     ado::CreateDemoDatabases(data, Opciones(10));
     const QString viejo = Marcas(data);
+    QElapsedTimer reloj;
+    reloj.start();
     ado::CreateDemoDatabases(home.file("otra"), Opciones(20));
+    // The moments spread over one whole creation (slower builds included) and past its end.
+    const int duracion = int(std::max<qint64>(reloj.elapsed(), 20));
     const QString nuevo = Marcas(home.file("otra"));
     ASSERT_NE(viejo, nuevo);
     int viejos = 0, nuevos = 0;
-    for (int ms = 0; ms <= 300; ms += 15) {
+    // The last run is not killed: it must end with the new set.
+    for (int paso = 0; paso <= 21; ++paso) {
+        const int ms = paso * duracion * 2 / 20;
         const pid_t hijo = fork();
         ASSERT_GE(hijo, 0);
         if (hijo == 0) {
@@ -170,21 +178,25 @@ TEST(DemoReemplazo, MatadoEnCualquierMomentoDejaUnJuegoEntero)
             _exit(0);
         }
         const timespec espera{ms / 1000, (ms % 1000) * 1000000L};
-        nanosleep(&espera, nullptr);
-        kill(hijo, SIGKILL);
+        if (paso <= 20) {
+            nanosleep(&espera, nullptr);
+            kill(hijo, SIGKILL);
+        }
         int estado = 0;
         waitpid(hijo, &estado, 0);
         ado::EnsureDemoDatabases(data, Opciones(10));
         const QString ahora = Marcas(data);
         EXPECT_TRUE(ahora == viejo || ahora == nuevo) << ms << " ms: " << ahora.toStdString();
         (ahora == viejo ? viejos : nuevos)++;
+        if (paso == 21)
+            EXPECT_EQ(ahora, nuevo);
         for (const QString &f : QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
             EXPECT_TRUE(f.endsWith(QStringLiteral(".db"))) << ms << " ms: " << f.toStdString();
         // Back to the old set for the next moment.
         if (ahora == nuevo)
             ado::CreateDemoDatabases(data, Opciones(10));
     }
-    // Both endings were reached: the kills fell before and after the swap.
+    // A kill at once keeps the old set; the run left alone gives the new one.
     EXPECT_GT(viejos, 0);
     EXPECT_GT(nuevos, 0);
 }
