@@ -107,4 +107,5 @@ private:
     bool pintando_ = false;
     bool marcasConCtrl_ = false; // the marks were toggled with Ctrl since the last plain move
     bool descargado_ = false;
+    int indiceLista_ = -1; // the list the grid shows (-1: none)
 };

@@ -3,6 +3,8 @@
 #include "platform/ado/AdoConstants.h"
 #include "platform/ado/EngineFactory.h"
 #include "platform/ado/SqliteFunctions.h"
+#include "platform/ado/StatementPump.h"
+#include "platform/ado/SqliteStatistics.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -410,6 +412,7 @@ void SqliteEngine::open(const OpenParams &params)
     sqlite3_extended_result_codes(db_, 1);
     RegisterSqliteFunctions(db_);
     installConnectionObjects();
+    GatherMissingStatistics(db_);
     dialect_.setMainDatabase(database_);
     setCommandTimeout(params.commandTimeout);
     level_ = 0;
@@ -446,6 +449,7 @@ void SqliteEngine::installConnectionObjects()
 void SqliteEngine::close()
 {
     if (db_) {
+        KeepStatisticsCurrent(db_, true);
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
@@ -571,6 +575,12 @@ int SqliteEngine::progress(void *self)
         e->timedOut_ = true;
         return 1;
     }
+    if (e->deadline_ != 0 || e->timeoutSeconds_ == 0) {
+        if (PumpRunningStatement()) {
+            e->canceled_ = true;
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -585,15 +595,21 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     Run run;
     deadline_ = timeoutSeconds_ > 0 ? nowMs() + qint64(timeoutSeconds_) * 1000 : 0;
     timedOut_ = false;
+    canceled_ = false;
     try {
         runStatements(adapted->statements, run);
     } catch (...) {
         deadline_ = 0;
         syncTransaction();
+        if (canceled_) {
+            canceled_ = false;
+            throw EngineFailure(makeError(kOperationCanceled, 0, "HY008", QStringLiteral("Operation canceled")));
+        }
         throw;
     }
     deadline_ = 0;
     syncTransaction();
+    KeepStatisticsCurrent(db_, false);
     if (recordsAffected)
         *recordsAffected = run.anyChange ? run.affected : -1;
     return run.haveFirst ? std::move(run.first) : ResultSet{};

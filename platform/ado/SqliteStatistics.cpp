@@ -1,0 +1,65 @@
+#include "platform/ado/SqliteStatistics.h"
+
+#include <QHash>
+#include <mutex>
+#include <sqlite3.h>
+
+namespace ado {
+
+namespace {
+
+// Rows changed on a connection before the statistics are looked at again.
+constexpr sqlite3_int64 kBulkRows = 10000;
+
+// Failures are left alone: statistics only help the planner, and a
+// read-only or busy file must still answer its statements.
+void quiet(sqlite3 *db, const char *sql)
+{
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+std::mutex marksMutex;
+QHash<sqlite3 *, sqlite3_int64> marks; // total changes at the last optimize
+
+} // namespace
+
+void GatherStatistics(sqlite3 *db)
+{
+    quiet(db, "ANALYZE");
+}
+
+void GatherMissingStatistics(sqlite3 *db)
+{
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return;
+    sqlite3_stmt *st = nullptr;
+    bool missing = true;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM main.sqlite_master WHERE name = 'sqlite_stat1'", -1, &st, nullptr) ==
+        SQLITE_OK)
+        missing = sqlite3_step(st) != SQLITE_ROW;
+    sqlite3_finalize(st);
+    if (missing)
+        quiet(db, "PRAGMA analysis_limit = 1000; ANALYZE; PRAGMA analysis_limit = 0");
+}
+
+void KeepStatisticsCurrent(sqlite3 *db, bool closing)
+{
+    if (!db || !sqlite3_get_autocommit(db))
+        return;
+    const sqlite3_int64 total = sqlite3_total_changes64(db);
+    {
+        std::lock_guard<std::mutex> lock(marksMutex);
+        sqlite3_int64 &mark = marks[db];
+        if (closing)
+            marks.remove(db);
+        else if (total - mark < kBulkRows)
+            return;
+        else
+            mark = total;
+    }
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return;
+    quiet(db, "PRAGMA analysis_limit = 400; PRAGMA optimize; PRAGMA analysis_limit = 0");
+}
+
+} // namespace ado
