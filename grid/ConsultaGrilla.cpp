@@ -370,6 +370,11 @@ QString ConsultaGrilla::SentenciaPagina(const QString &lista, const QString &fil
                QStringLiteral(") WHERE QV_FILA > ") + QString::number(salto) + QStringLiteral(" AND QV_FILA <= ") +
                QString::number(salto + pageSize) + QStringLiteral(")  Paginacion ORDER BY QV_FILA");
     }
+    if (salto == 0) {
+        PasoPagina primera;
+        primera.cuantos = pageSize;
+        return SentenciaPaso(lista, filtro, orderBy, primera);
+    }
     // The rows up to the end of the page, numbered in the page order; the
     // outer ORDER BY is the number, never a select-list alias.
     const QString conds = condicionesFuente(filtro);

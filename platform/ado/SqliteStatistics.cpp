@@ -38,8 +38,11 @@ void GatherMissingStatistics(sqlite3 *db)
         SQLITE_OK)
         missing = sqlite3_step(st) != SQLITE_ROW;
     sqlite3_finalize(st);
+    // A full pass, once: a bounded one reads only the first entries of each
+    // index and, on a key that starts with the list code, takes a whole
+    // list for a handful of rows.
     if (missing)
-        quiet(db, "PRAGMA analysis_limit = 1000; ANALYZE; PRAGMA analysis_limit = 0");
+        quiet(db, "ANALYZE");
 }
 
 void KeepStatisticsCurrent(sqlite3 *db, bool closing)
@@ -59,7 +62,7 @@ void KeepStatisticsCurrent(sqlite3 *db, bool closing)
     }
     if (sqlite3_db_readonly(db, "main") == 1)
         return;
-    quiet(db, "PRAGMA analysis_limit = 400; PRAGMA optimize; PRAGMA analysis_limit = 0");
+    quiet(db, "PRAGMA optimize");
 }
 
 } // namespace ado

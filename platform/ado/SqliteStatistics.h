@@ -11,7 +11,7 @@ namespace ado {
 
 // A full ANALYZE (database creation).
 void GatherStatistics(sqlite3 *db);
-// A bounded ANALYZE when the file has never been analysed.
+// A full ANALYZE when the file has never been analysed (once per file).
 void GatherMissingStatistics(sqlite3 *db);
 // PRAGMA optimize when the connection closes, or after at least a bulk
 // write's worth of rows changed since the last time (outside transactions).

@@ -38,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoPagina{"FirstPageSkipsNothing", QStringLiteral("SELECT A FROM V_X "), {}, {}, 10, 1,
                    MotorPaginado::SqlServer,
-                   QStringLiteral("SELECT [A], ID FROM (SELECT TOP 10 *, ROW_NUMBER() OVER (ORDER BY ID) AS QV_FILA FROM "
-                                  "V_X ORDER BY ID) AS Paginacion WHERE QV_FILA > 0 ORDER BY QV_FILA")},
+                   QStringLiteral("SELECT [A], ID FROM (SELECT TOP 10 * FROM V_X ORDER BY ID) AS Paginacion ORDER BY "
+                                  "Paginacion.ID")},
         // The host's TOP is a derived table of the rows it keeps; the outer
         // order is the row number, never a select-list alias.
         CasoPagina{"HostTopAndWhereBoundEveryPage", kLista, {}, QStringLiteral(" Order by [DESCRIPCION] Desc "), 50, 3,
