@@ -377,12 +377,31 @@ QString ConsultaGrilla::SentenciaPagina(const QString &lista, const QString &fil
     }
     // The rows up to the end of the page, numbered in the page order; the
     // outer ORDER BY is the number, never a select-list alias.
-    const QString conds = condicionesFuente(filtro);
+    const bool directa = fuenteDirecta(filtro, orderBy);
+    const QString conds = directa ? condicionesSinCota(QString()) : condicionesFuente(filtro);
     const QString where = conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds;
-    return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT TOP ") + QString::number(salto + pageSize) +
-           QStringLiteral(" *, ROW_NUMBER() OVER (ORDER BY ") + orden + QStringLiteral(") AS QV_FILA FROM ") + fuente() +
-           where + QStringLiteral(" ORDER BY ") + orden + QStringLiteral(") AS Paginacion WHERE QV_FILA > ") +
-           QString::number(salto) + QStringLiteral(" ORDER BY QV_FILA");
+    const long long hasta = directa ? qMin(salto + pageSize, topN_.toLongLong()) : salto + pageSize;
+    return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT TOP ") + QString::number(hasta) +
+           QStringLiteral(" *, ROW_NUMBER() OVER (ORDER BY ") + orden + QStringLiteral(") AS QV_FILA FROM ") +
+           (directa ? desde_ : fuente()) + where + QStringLiteral(" ORDER BY ") + orden +
+           QStringLiteral(") AS Paginacion WHERE QV_FILA > ") + QString::number(salto) + QStringLiteral(" ORDER BY QV_FILA");
+}
+
+// A page of a host TOP read in the host's own order and not filtered lies
+// within the host's first rows: it is read from the source itself, with
+// its TOP capped there, instead of through the derived table (each level
+// of which sorts every row of the bound again).
+bool ConsultaGrilla::fuenteDirecta(const QString &filtro, const QString &orderBy) const
+{
+    if (topN_.isEmpty() || !filtro.trimmed().isEmpty())
+        return false;
+    const QList<ClaveOrden> a = PartirOrden(OrdenPagina(orderBy)), b = PartirOrden(OrdenPagina(orden_));
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (NombreLlano(a[i].expresion) != NombreLlano(b[i].expresion) || a[i].descendente != b[i].descendente)
+            return false;
+    return true;
 }
 
 PasoPagina ConsultaGrilla::PlanPagina(long pagina, long pageSize, long total, const QString &orderBy,
@@ -503,12 +522,16 @@ QString ConsultaGrilla::SentenciaLimite(const PasoPagina &paso, const QString &f
 QString ConsultaGrilla::SentenciaPaso(const QString &lista, const QString &filtro, const QString &orderBy,
                                       const PasoPagina &paso) const
 {
+    const bool directa = !paso.desde.Valida() && !paso.reverso && fuenteDirecta(filtro, orderBy);
     const QString conds =
-        joinAnd({condicionesFuente(filtro), paso.desde.Valida()
-                                                ? condicionDesde(paso.desde, paso.incluida, paso.reverso, filtro, orderBy)
-                                                : QString()});
-    return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT TOP ") + QString::number(qMax(0L, paso.cuantos)) +
-           QStringLiteral(" * FROM ") + fuente() + (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) +
+        directa ? condicionesSinCota(QString())
+                : joinAnd({condicionesFuente(filtro),
+                           paso.desde.Valida() ? condicionDesde(paso.desde, paso.incluida, paso.reverso, filtro, orderBy)
+                                               : QString()});
+    const long long cuantos = directa ? qMin((long long)qMax(0L, paso.cuantos), topN_.toLongLong()) : qMax(0L, paso.cuantos);
+    return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT TOP ") + QString::number(cuantos) +
+           QStringLiteral(" * FROM ") + (directa ? desde_ : fuente()) +
+           (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) +
            QStringLiteral(" ORDER BY ") + ordenTexto(orderBy, paso.reverso, QString()) +
            QStringLiteral(") AS Paginacion ORDER BY ") + ordenTexto(orderBy, false, QStringLiteral("Paginacion"));
 }
@@ -552,6 +575,13 @@ QString ConsultaGrilla::SentenciaCuenta(const QString &filtro) const
         return QStringLiteral("SELECT COUNT(*) FROM (") + filtrada.sinOrden() + QStringLiteral(") Cuenta");
     }
     const QString conds = condicionesFuente(filtro);
+    if (!topN_.isEmpty() && conds.isEmpty()) {
+        // The bound's keys are all the count needs.
+        const QString donde = donde_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + donde_;
+        return QStringLiteral("SELECT COUNT(*) FROM (SELECT TOP ") + topN_ + QLatin1Char(' ') + clave_ +
+               QStringLiteral(" FROM ") + desde_ + donde + QStringLiteral(" ORDER BY ") + OrdenPagina(orden_) +
+               QStringLiteral(") AS ") + aliasFuente_;
+    }
     return QStringLiteral("SELECT COUNT(*) FROM ") + fuente() +
            (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds);
 }

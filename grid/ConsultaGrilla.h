@@ -122,6 +122,7 @@ public:
 
 private:
     QString fuente() const;
+    bool fuenteDirecta(const QString &filtro, const QString &orderBy) const;
     QString condicionesFuente(const QString &filtro) const;
     QString condicionDesde(const FilaAncla &fila, bool incluida, bool reverso, const QString &filtro,
                            const QString &orderBy) const;

@@ -103,7 +103,10 @@ TEST(ConsultaGrilla, FieldStatementReadsNoRows)
 TEST(ConsultaGrilla, CountAndExportUseThePagesCondition)
 {
     const ConsultaGrilla q(kLista, QStringLiteral("ID"));
-    EXPECT_EQ(q.SentenciaCuenta(QString()), QStringLiteral("SELECT COUNT(*) FROM ") + kFuente);
+    // Without a filter the bound's keys are enough.
+    EXPECT_EQ(q.SentenciaCuenta(QString()),
+              QStringLiteral("SELECT COUNT(*) FROM (SELECT TOP 2000 ID FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   1' "
+                             "ORDER BY ID) AS VT_PLANILLA_PRECIOS_RESUMIDO"));
     EXPECT_EQ(q.SentenciaCuenta(QStringLiteral("X=1")), QStringLiteral("SELECT COUNT(*) FROM ") + kFuente + QStringLiteral(" WHERE (X=1)"));
     EXPECT_EQ(q.SentenciaExportar(QString()), kLista);
     EXPECT_EQ(q.SentenciaExportar(QStringLiteral("X=1")),
@@ -111,7 +114,9 @@ TEST(ConsultaGrilla, CountAndExportUseThePagesCondition)
                   kFuente + QStringLiteral(" WHERE (X=1)"));
     // An aliased source keeps its alias on the derived table.
     EXPECT_EQ(ConsultaGrilla(QStringLiteral("SELECT TOP 5 A.ID FROM dbo.V_X A WHERE A.B = 1 "), {}).SentenciaCuenta({}),
-              QStringLiteral("SELECT COUNT(*) FROM (SELECT TOP 5 * FROM dbo.V_X A WHERE A.B = 1 ORDER BY ID) AS A"));
+              QStringLiteral("SELECT COUNT(*) FROM (SELECT TOP 5 ID FROM dbo.V_X A WHERE A.B = 1 ORDER BY ID) AS A"));
+    EXPECT_EQ(ConsultaGrilla(QStringLiteral("SELECT TOP 5 A.ID FROM dbo.V_X A WHERE A.B = 1 "), {}).SentenciaCuenta(QStringLiteral("X=1")),
+              QStringLiteral("SELECT COUNT(*) FROM (SELECT TOP 5 * FROM dbo.V_X A WHERE A.B = 1 ORDER BY ID) AS A WHERE (X=1)"));
     // An unpaged statement is counted as a whole, its ORDER BY dropped.
     EXPECT_EQ(ConsultaGrilla(QStringLiteral("SELECT R, COUNT(*) AS N FROM T GROUP BY R ORDER BY R "), {}).SentenciaCuenta({}),
               QStringLiteral("SELECT COUNT(*) FROM (SELECT R, COUNT(*) AS N FROM T GROUP BY R) Cuenta"));
