@@ -75,7 +75,9 @@ TEST_F(CargaLenta, CancelFromTheNoticeStopsTheStatementAndKeepsTheGrid)
     QTimer latido;
     QObject::connect(&latido, &QTimer::timeout, [&] { ++pulsos; });
     latido.start(20);
+    int cuadros = 0; // the notice's animation frames shown during the load
     QTimer::singleShot(300, [&] {
+        cuadros = gCartel.Ventana()->Contador();
         // A click on another command is not taken while the load runs.
         siguienteHabilitado = grilla.cmdSiguiente->isEnabled();
         QTest::mouseClick(grilla.cmdSiguiente, Qt::LeftButton);
@@ -85,6 +87,7 @@ TEST_F(CargaLenta, CancelFromTheNoticeStopsTheStatementAndKeepsTheGrid)
     CargaLaLenta();
     EXPECT_LT(reloj.elapsed(), 20000);
     EXPECT_GT(pulsos, 5); // timers ran during the statement
+    EXPECT_GE(cuadros, 2); // and the notice animated
     EXPECT_FALSE(siguienteHabilitado);
     EXPECT_FALSE(otroPulsado); // no other command starts inside the load
     EXPECT_TRUE(grilla.CargaInterrumpida());
