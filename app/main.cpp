@@ -8,6 +8,7 @@
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/MascarasConsulta.h"
 #include "lookup/forms/Lib_FrmCons3.h"
+#include "lookup/forms/Lib_FrmCons3Tree.h"
 #include "platform/ado/EmbeddedDatabase.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/qt/QtBackend.h"
@@ -114,6 +115,7 @@ int main(int argc, char **argv)
 
     startup::InstalaInicioFormularios();
     lookup::InstalaDialogosConsulta();
+    lookup::InstalaDialogoArbol();
     InstalaFormulariosScript();
     InstalaGrillaEnConfigForm();
     PreparaConsultas();

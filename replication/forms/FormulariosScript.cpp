@@ -1,8 +1,10 @@
 #include "replication/forms/FormulariosScript.h"
 
+#include "replication/ActualizaGEmpresas.h"
 #include "replication/ClaveOperador.h"
 #include "replication/ControlBase.h"
 #include "replication/forms/frmClaveOperador.h"
+#include "startup/forms/Dll_Display.h"
 #include "startup/forms/frmMsgBox.h"
 
 void InstalaFormulariosScript()
@@ -11,4 +13,5 @@ void InstalaFormulariosScript()
         MsgTemporal(mensaje, estilo, titulo, espera);
     });
     ClaveOperador::EstablecePideClave(&PideClaveEnmascarada);
+    replicacion::EstableceCierreCartel([] { gCartel.CartelCerrar(); });
 }

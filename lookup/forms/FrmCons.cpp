@@ -1,0 +1,394 @@
+#include "lookup/forms/FrmCons.h"
+
+#include "data/DB_Dll.h"
+#include "platform/ado/Recordset.h"
+#include "platform/controls/VbKeys.h"
+#include "platform/ui/qt/QtBackend.h"
+#include "platform/util/DialogoError.h"
+#include "platform/util/UtilControles.h"
+#include "platform/util/UtilTexto.h"
+#include "platform/vb/ErrorTail.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
+
+#include <cmath>
+
+using util::UtilControles;
+using util::UtilTexto;
+
+namespace {
+
+constexpr int kTwips = 15;
+int Px(double twips) { return int(std::lround(twips / kTwips)); }
+QRect Twips(int l, int t, int w, int h) { return QRect(Px(l), Px(t), Px(w), Px(h)); }
+int Tw(int px) { return px * kTwips; }
+// The border and title bar of a sizable tool window, in twips: the form's
+// sizes and layout rules are of its outer rectangle, Qt's of its client area.
+constexpr int kMarcoAncho = 120;
+constexpr int kMarcoAlto = 375;
+
+// The box keeps its items sorted, letter case ignored.
+void AgregaOrdenado(QComboBox *c, const QString &v)
+{
+    // Filling the list is no typing: the box neither searches nor shows the item.
+    const QSignalBlocker quieto(c);
+    const QString texto = c->currentText();
+    int i = 0;
+    while (i < c->count() && c->itemText(i).compare(v, Qt::CaseInsensitive) <= 0)
+        ++i;
+    c->insertItem(i, v);
+    c->setCurrentIndex(-1);
+    c->setEditText(texto);
+}
+
+} // namespace
+
+FrmCons::FrmCons()
+{
+    setObjectName(QStringLiteral("FrmCons"));
+    setWindowTitle(QStringLiteral("Consulta..."));
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    setGeometry(Twips(60, 300, 7320 - kMarcoAncho, 4410 - kMarcoAlto));
+
+    picFields = new QWidget(this);
+    picFields->setObjectName(QStringLiteral("picFields"));
+    picFields->setGeometry(Twips(0, 0, 7200, 3975));
+    ListView1 = new ctl::ListView(picFields);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setGeometry(Twips(0, 360, 7335, 3255));
+    lblFieldName = new QLabel(picFields);
+    lblFieldName->setObjectName(QStringLiteral("lblFieldName"));
+    lblFieldName->setFont(QFont(QStringLiteral("Tahoma"), 8));
+    lblFieldName->hide();
+    NuevaCaja(0)->setGeometry(Twips(0, 0, 1815, 315));
+    util::SetDataField(CmbSearch[0], QStringLiteral("IdArticulo"));
+
+    HScroll1 = new QScrollBar(Qt::Horizontal, this);
+    HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    HScroll1->setGeometry(Twips(0, 3600, 7215, 255));
+    HScroll1->setSingleStep(480);
+    HScroll1->setPageStep(480);
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFrameShape(QFrame::NoFrame);
+    Frame1->setGeometry(Twips(1440, 3960, 4935, 255));
+    CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), Frame1);
+    CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
+    CmdAceptar->setGeometry(Twips(120, 0, 1695, 255));
+    CmdAceptar->setDefault(true);
+    CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), Frame1);
+    CmdCancelar->setObjectName(QStringLiteral("CmdCancelar"));
+    CmdCancelar->setGeometry(Twips(3000, 0, 1695, 255));
+
+    connect(CmdAceptar, &QPushButton::clicked, this, [this] { CmdAceptar_Click(); });
+    connect(CmdCancelar, &QPushButton::clicked, this, [this] { CmdCancelar_Click(); });
+    connect(HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
+    connect(ListView1, &ctl::ListView::KeyDown, this, [this](short &k, short &s) { ListView1_KeyDown(k, s); });
+    connect(ListView1, &ctl::ListView::DblClick, this, [this] { ListView1_DblClick(); });
+    connect(ListView1, &ctl::ListView::ColumnClick, this, [this](int c) { ListView1_ColumnClick(c); });
+}
+
+FrmCons::~FrmCons() = default;
+
+QComboBox *FrmCons::NuevaCaja(int index)
+{
+    auto *c = new QComboBox(picFields);
+    c->setObjectName(QStringLiteral("CmbSearch(%1)").arg(index));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setProperty("Index", index);
+    connect(c, &QComboBox::editTextChanged, this, [this, index] { CmbSearch_Change(index); });
+    connect(c, &QComboBox::activated, this, [this, index] { CmbSearch_Change(index); });
+    CmbSearch.push_back(c);
+    return c;
+}
+
+int FrmCons::Width() const
+{
+    return Tw(width()) + kMarcoAncho;
+}
+
+// ---------------------------------------------------------------- loading
+
+void FrmCons::showModal()
+{
+    ui::qt::RunModal(*this);
+}
+
+void FrmCons::showEvent(QShowEvent *e)
+{
+    Load();
+    QDialog::showEvent(e);
+}
+
+void FrmCons::Load()
+{
+    if (cargado_)
+        return;
+    cargado_ = true;
+    Form_Load();
+}
+
+void FrmCons::Form_Load()
+{
+    vb::Tail tail(QStringLiteral("FORM_LOAD"), util::DialogoErrorReport());
+    ado::Recordset rs;
+    RsConsulta = &rs;
+    const QIcon icono = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    [&] {
+        Valores = QVariantList();
+        if (!tail.step([&] { ListView1->ClearListItems(); }))
+            return;
+        if (!tail.step([&] { gConexion->AbrirRecordset(Sql, rs, ado::Connection::Nothing(), 0, 1, -1, true); }))
+            return;
+        if (!tail.step([&] { ListView1->setCheckBoxes(CheckBoxes); }))
+            return;
+        if (!tail.step([&] { Encolumnar(); }))
+            return;
+        const bool filas = tail.step([&] {
+            if (rs.State() == 0 || rs.Eof())
+                return;
+            const ado::Fields campos = rs.Fields();
+            const long n = campos.Count();
+            while (!rs.Eof()) {
+                ctl::ListItem fila = ListView1->AddListItem(UtilTexto::ValorCampo(campos.Item(0L)).toString().trimmed());
+                ListView1->topLevelItem(fila.Index() - 1)->setIcon(0, icono);
+                // Further fields as read: the search compares with them as shown.
+                for (long i = 1; i < n; ++i)
+                    fila.setSubItems(int(i), UtilTexto::ValorCampo(campos.Item(i)).toString());
+                for (long i = 0; i < n && size_t(i) < CmbSearch.size(); ++i) {
+                    const QString v = UtilTexto::ValorCampo(campos.Item(i)).toString().trimmed();
+                    if (v.isEmpty())
+                        continue;
+                    QComboBox *caja = CmbSearch[size_t(i)];
+                    if (UtilControles::BuscarEnCombo(v, *caja) == -1)
+                        AgregaOrdenado(caja, v);
+                    if (v.size() > util::Tag(caja).trimmed().size())
+                        util::SetTag(caja, v);
+                }
+                rs.MoveNext();
+            }
+        });
+        if (!filas)
+            return;
+        if (!tail.step([&] {
+                if (rs.State() == 0)
+                    return;
+                const ado::Fields campos = rs.Fields();
+                for (QComboBox *caja : CmbSearch) {
+                    if (!util::Tag(caja).trimmed().isEmpty())
+                        continue;
+                    const int k = campos.IndexOf(util::DataField(caja));
+                    if (k >= 0)
+                        util::SetTag(caja, QString(int(std::max(0L, campos.Item(long(k)).DefinedSize())), QLatin1Char('X')));
+                }
+            }))
+            return;
+        double total = 0;
+        if (!tail.step([&] {
+                const QFontMetrics fm(font());
+                auto equis = [&](qsizetype n) { return Tw(fm.horizontalAdvance(QString(n, QLatin1Char('X')))); };
+                for (int i = 1; i <= ListView1->ColumnHeaderCount(); ++i) {
+                    QComboBox *caja = CmbSearch[size_t(i - 1)];
+                    const int ancho = equis(util::Tag(caja).trimmed().size()) + equis(i == 1 ? 6 : 2);
+                    ListView1->setColumnHeaderWidth(i, ancho);
+                    caja->setGeometry(Px(ListView1->ColumnHeaderLeft(i)), caja->y(),
+                                      std::max(1, Px(ListView1->ColumnHeaderWidth(i) - 50)), caja->height());
+                    total += ListView1->ColumnHeaderWidth(i);
+                }
+            }))
+            return;
+        if (!tail.step([&] {
+                const double lista = total + 360;
+                ListView1->resize(Px(lista), ListView1->height());
+                picFields->resize(Px(std::nearbyint(total) + 360), picFields->height());
+                HScroll1->resize(Px(total), HScroll1->height());
+                const double panel = Tw(picFields->width());
+                HScroll1->setMaximum(panel > 32700 ? 32700 : int(std::nearbyint((panel + 480) * 0.6)));
+                const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
+                const double anchoPantalla = pantalla ? Tw(pantalla->geometry().width()) : 1e9;
+                double ancho = lista + 360 < anchoPantalla ? lista + 280 : anchoPantalla - 480;
+                // A narrow result still shows the whole of the buttons.
+                ancho = std::min(std::max(ancho, double(Tw(Frame1->width()) + 240)), anchoPantalla);
+                resize(std::max(1, Px(ancho - kMarcoAncho)), height());
+            }))
+            return;
+        if (!tail.step([&] { UtilControles::AjustarFormulario(this, false); }))
+            return;
+        tail.step([&] { gConexion->CierraRecordset(rs); });
+    }();
+    RsConsulta = nullptr;
+}
+
+void FrmCons::Encolumnar()
+{
+    ListView1->ClearColumnHeaders();
+    // A statement the database refused has been reported once already.
+    if (!RsConsulta || RsConsulta->State() == 0)
+        return;
+    const QFontMetrics fm(font());
+    const ado::Fields campos = RsConsulta->Fields();
+    for (long i = 0; i < campos.Count(); ++i) {
+        const ado::Field f = campos.Item(i);
+        const long w = std::max(0L, f.DefinedSize());
+        if (size_t(i) >= CmbSearch.size())
+            NuevaCaja(int(i))->setGeometry(CmbSearch[0]->geometry());
+        QComboBox *caja = CmbSearch[size_t(i)];
+        util::SetDataField(caja, f.Name());
+        caja->setVisible(true);
+        caja->setToolTip(f.Name());
+        ListView1->AddColumnHeader(f.Name(), Tw(fm.horizontalAdvance(QString(int(w), QLatin1Char('X')))));
+    }
+}
+
+// ----------------------------------------------------------------- layout
+
+void FrmCons::Form_Resize()
+{
+    auto tail = vb::Tail::Skipping(QStringLiteral("Form_Resize"));
+    const int H = Tw(height()) + kMarcoAlto, W = Tw(width()) + kMarcoAncho;
+    const int fh = Tw(Frame1->height());
+    const int panelAlto = H - fh - 480;
+    tail.step([&] { picFields->resize(picFields->width(), std::max(1, Px(panelAlto))); });
+    tail.step([&] { ListView1->resize(ListView1->width(), std::max(1, Px(panelAlto - fh - 600))); });
+    tail.step([&] { Frame1->move(Frame1->x(), Px(H - fh - 420)); });
+    tail.step([&] { HScroll1->move(HScroll1->x(), Px(panelAlto - Tw(HScroll1->height()) - 120)); });
+    tail.step([&] { HScroll1->resize(std::max(1, Px(W - 120)), HScroll1->height()); });
+    tail.step([&] { Frame1->move(Px(W / 2.0 - Tw(Frame1->width()) / 2.0), Frame1->y()); });
+}
+
+void FrmCons::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    Form_Resize();
+}
+
+void FrmCons::HScroll1_Change()
+{
+    vb::Tail tail(QStringLiteral("HScroll1_Change"), util::DialogoErrorReport());
+    tail.step([&] { picFields->move(-Px(HScroll1->value()), picFields->y()); });
+}
+
+// ------------------------------------------------------ searching, choosing
+
+long FrmCons::Busqueda(long &Clave, QString &QueValor)
+{
+    const QString buscado = QueValor.trimmed();
+    for (int i = 1; i <= ListView1->ListItemCount(); ++i) {
+        const ctl::ListItem fila = ListView1->ListItems(i);
+        const QString v = Clave <= 0 ? fila.Text() : fila.SubItems(int(Clave));
+        if (v.left(buscado.size()).compare(buscado, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return 0;
+}
+
+short FrmCons::IndiceColumna(QString &Columna)
+{
+    for (int i = 1; i <= ListView1->ColumnHeaderCount(); ++i)
+        if (ListView1->ColumnHeaderText(i).trimmed().compare(Columna.trimmed(), Qt::CaseInsensitive) == 0)
+            return short(i);
+    return 0;
+}
+
+void FrmCons::CmbSearch_Change(int Index)
+{
+    if (size_t(Index) >= CmbSearch.size() || ListView1->ColumnHeaderCount() <= Index)
+        return; // a box over no column searches nothing
+    long clave = UtilTexto::TextoAEntero(QString::number(Index));
+    QString valor = CmbSearch[size_t(Index)]->currentText().trimmed();
+    const long k = Busqueda(clave, valor);
+    if (k != 0) {
+        ctl::ListItem fila = ListView1->ListItems(int(k));
+        ListView1->setSelectedItem(fila);
+        fila.EnsureVisible();
+    }
+}
+
+void FrmCons::ListView1_ColumnClick(int ColumnIndex)
+{
+    ListView1->setSortKey(ColumnIndex - 1);
+    ListView1->setSortOrder(ListView1->SortOrder() == ctl::ListView::lvwAscending ? ctl::ListView::lvwDescending
+                                                                                   : ctl::ListView::lvwAscending);
+    ListView1->setSorted(true);
+}
+
+void FrmCons::ListView1_DblClick()
+{
+    CmdAceptar_Click();
+}
+
+void FrmCons::ListView1_KeyDown(short &KeyCode, short)
+{
+    if (KeyCode == ctl::vbKey::Return) {
+        KeyCode = 0;
+        CmdAceptar_Click();
+    }
+}
+
+QString FrmCons::ValorFila(const ctl::ListItem &fila, const QString &columna, const QString &previo)
+{
+    QString c = columna;
+    const short k = IndiceColumna(c);
+    if (k == 0)
+        return previo;
+    return k == 1 ? fila.Text() : fila.SubItems(k - 1);
+}
+
+void FrmCons::CmdAceptar_Click()
+{
+    vb::Tail tail(QStringLiteral("CmdAceptar_Click"), util::DialogoErrorReport());
+    const bool ok = tail.run({
+        [&] {
+            if (!Valores)
+                Valores = QVariantList();
+            if (CheckBoxes) {
+                // A name that is no column reads an empty value.
+                for (int i = 1; i <= ListView1->ListItemCount(); ++i) {
+                    const ctl::ListItem f = ListView1->ListItems(i);
+                    if (f.Checked())
+                        Valores->append(ValorFila(f, CampoDevuelto, QString()));
+                }
+                return;
+            }
+            const ctl::ListItem f = ListView1->SelectedItem();
+            if (f.IsNothing())
+                return;
+            QString v;
+            if (CmpsDevueltos)
+                for (const QString &c : *CmpsDevueltos) {
+                    v = ValorFila(f, c, QString());
+                    Valores->append(v);
+                }
+            if (!CampoDevuelto.trimmed().isEmpty())
+                v = ValorFila(f, CampoDevuelto, v);
+            ValorDevuelto = v;
+        },
+        [&] { ListView1->ClearListItems(); },
+    });
+    if (ok)
+        hide();
+}
+
+void FrmCons::CmdCancelar_Click()
+{
+    ValorDevuelto = QString();
+    CmpsDevueltos.reset();
+    Valores.reset();
+    hide();
+}
+
+void FrmCons::reject()
+{
+    CmdCancelar_Click();
+}

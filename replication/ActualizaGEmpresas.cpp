@@ -1,0 +1,593 @@
+#include "replication/ActualizaGEmpresas.h"
+
+#include "data/DB_Dll.h"
+#include "data/ScriptTransaccional.h"
+#include "data/Sesion.h"
+#include "data/VistasSeguridad.h"
+#include "platform/ui/Interaction.h"
+#include "platform/util/UtilTexto.h"
+#include "platform/vb/Clock.h"
+#include "platform/vb/Constants.h"
+#include "platform/vb/ErrorTail.h"
+#include "replication/ConexionRemota.h"
+#include "replication/ModGruposEmp.h"
+#include "replication/OcultaClaves.h"
+#include "startup/Configuracion.h"
+#include "startup/InicioAplicacion.h"
+#include "startup/TrataError.h"
+
+#include <QRegularExpression>
+
+#include <deque>
+#include <vector>
+
+namespace replicacion {
+
+namespace {
+
+std::function<void()> &cierreCartel()
+{
+    static std::function<void()> f;
+    return f;
+}
+
+void CierraCartel()
+{
+    if (cierreCartel())
+        cierreCartel()();
+}
+
+bool Igual(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+template <size_t N>
+bool EnLista(const QString &nombre, const char *const (&lista)[N])
+{
+    for (const char *n : lista)
+        if (Igual(nombre, n))
+            return true;
+    return false;
+}
+
+const char *const kArticulos[] = {"V_MA_ARTICULOS", "V_MA_INSUMOS", "S_TA_EQUIV", "V_MA_ARTCATREL"};
+const char *const kPrecios[] = {"V_MA_PRECIOS", "V_MA_PRECIOSCAB", "V_MA_Precios_Borrador"};
+const char *const kCuentas[] = {"MA_CUENTAS", "VT_CLIENTES", "VT_PROVEEDORES", "MA_CUENTASADIC", "MA_CLAVEPIN"};
+const char *const kTablas[] = {
+    "TA_CCOSTO", "TA_CONDIVA", "TA_CUENTASIVA", "TA_ESTADOS", "TA_MONEDAS", "TA_PAISES", "TA_TAREAS",
+    "TA_TIPODOCUMENTO", "TA_TIPOVEHICULO", "TA_USUARIOS", "V_TA_BANCOS", "V_TA_CAJAS", "V_TA_CATEGORIA",
+    "V_TA_COLORES", "V_TA_CPRA_VTA", "V_TA_CPRA_VTADIAS", "V_TA_DEPOSITO", "V_TA_FAMILIAS", "V_TA_INPUT_COMPRAS",
+    "V_TA_INPUT_VENTAS", "V_TA_MOTIVOCPRA", "V_TA_MOTIVOVTA", "V_TA_MOTIVOSTOCK", "V_TA_PERCEPCION", "V_TA_ORIGEN",
+    "V_TA_RUBROS", "V_TA_STATUS", "V_TA_TAREAS", "V_TA_TECNICOS", "V_TA_UNIDAD", "V_TA_UNIDADNEGOCIO",
+    "V_TA_VENDEDORES"};
+
+// Tables whose probe reads the table itself, not the user's security view.
+const char *const kConMarca[] = {"MA_CUENTAS", "V_TA_DEPOSITO", "MV_ASIENTOS", "V_TA_FAMILIAS", "V_TA_CAJAS"};
+
+// Columns that belong to each database and are never copied, by insert or
+// by update.
+const char *const kExcluidas[] = {"ID", "IMAGEN", "IMAGE", "TRANSMISION", "RECEPCION", "OBSERVACIONES",
+                                  "DescripcionAdicional"};
+
+bool Excluida(const QString &columna)
+{
+    return EnLista(columna, kExcluidas);
+}
+
+bool EsBinario(int tipo)
+{
+    return tipo == ado::adBinary || tipo == ado::adVarBinary || tipo == ado::adLongVarBinary;
+}
+
+bool EsNulo(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+bool EsNumeroVariant(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::LongLong:
+    case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::Long:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A number unquoted with "." as decimal separator, whatever the machine's
+// regional settings.
+QString LiteralNumero(const QVariant &v, bool entero)
+{
+    if (v.metaType() == QMetaType::fromType<vb::Moneda>())
+        return data::DialectoSql::LiteralNumero(v.value<vb::Moneda>().toDouble());
+    if (EsNumeroVariant(v)) {
+        if (entero || v.metaType().id() == QMetaType::LongLong || v.metaType().id() == QMetaType::Int)
+            return QString::number(v.toLongLong());
+        return data::DialectoSql::LiteralNumero(v.toDouble());
+    }
+    const QString t = v.toString().trimmed();
+    static const QRegularExpression limpio(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    if (limpio.match(t).hasMatch())
+        return t;
+    return data::DialectoSql::LiteralNumero(util::UtilTexto::TextoANumero(t));
+}
+
+} // namespace
+
+// The literal of a value by the type of its column, for the target's engine.
+QString LiteralDeCampo(const QVariant &v, int tipo, const data::DialectoSql &dialecto)
+{
+    if (EsNulo(v))
+        return QStringLiteral("NULL");
+    switch (tipo) {
+    case ado::adSmallInt: case ado::adInteger: case ado::adTinyInt: case ado::adUnsignedTinyInt: case 18: case 19:
+    case ado::adBigInt: case 21:
+        return LiteralNumero(v, true);
+    case ado::adSingle: case ado::adDouble: case ado::adCurrency: case ado::adDecimal: case ado::adNumeric: case 139:
+        return LiteralNumero(v, false);
+    case ado::adBoolean: {
+        if (v.metaType().id() == QMetaType::Bool)
+            return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        if (EsNumeroVariant(v))
+            return v.toDouble() != 0 ? QStringLiteral("1") : QStringLiteral("0");
+        const QString t = data::TextoCampo(v);
+        return t.isEmpty() || !data::EsVerdadero(t, true) ? QStringLiteral("0") : QStringLiteral("1");
+    }
+    case ado::adDate: case ado::adDBDate: case ado::adDBTime: case ado::adDBTimeStamp: case 64: {
+        const int id = v.metaType().id();
+        if (id == QMetaType::QDateTime || id == QMetaType::QDate)
+            return dialecto.LiteralFecha(v.toDateTime());
+        if (auto d = data::LeeFechaEstricta(v.toString()))
+            return dialecto.LiteralFecha(*d);
+        return data::DialectoSql::LiteralTexto(v.toString());
+    }
+    default:
+        return data::DialectoSql::LiteralTexto(data::TextoCampo(v));
+    }
+}
+
+ClaseTabla ClaseDe(const QString &Tabla)
+{
+    if (EnLista(Tabla, kArticulos))
+        return ClaseTabla::Articulos;
+    if (EnLista(Tabla, kPrecios))
+        return ClaseTabla::Precios;
+    if (EnLista(Tabla, kCuentas))
+        return ClaseTabla::Cuentas;
+    if (EnLista(Tabla, kTablas))
+        return ClaseTabla::Tablas;
+    if (Igual(Tabla, "TA_CONFIGURACION"))
+        return ClaseTabla::Configuracion;
+    return ClaseTabla::Ninguna;
+}
+
+QString Seleccion(const QString &Tabla, const QString Valores[6], const QString &Where, bool *valida)
+{
+    const ClavesTabla claves = CamposClaveTabla(Tabla);
+    if (valida)
+        *valida = true;
+    QString w;
+    if (!Where.trimmed().isEmpty())
+        w = Where.contains(QLatin1String("WHERE "), Qt::CaseInsensitive) ? Where : QStringLiteral(" WHERE ") + Where;
+    for (int i = 0; i < 6; ++i) {
+        if (Valores[i].isEmpty())
+            continue;
+        if (claves.Clave[i].isEmpty() && valida)
+            *valida = false;
+        w += (w.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + claves.Clave[i]
+            + QStringLiteral(" = ") + Valores[i];
+    }
+    return w;
+}
+
+void EstableceCierreCartel(std::function<void()> f)
+{
+    cierreCartel() = std::move(f);
+}
+
+namespace {
+
+struct Cambio {
+    QString tabla;
+    long operacion = 0;
+    QString valores[6];
+    QString where;
+};
+
+struct PuntoVenta {
+    QString codigo, descripcion, server, dbname, usuario, password;
+    bool excepto[4] = {false, false, false, false}; // articles, prices, accounts, tables
+};
+
+// One call: the walk over the points of sale, then the company group.
+class Replicacion {
+public:
+    explicit Replicacion(const Cambio &c) : c_(c) {}
+    void Corre();
+
+private:
+    bool Recibe(const PuntoVenta &p) const;
+    std::vector<PuntoVenta> PuntosDeVenta();
+    void Destino(const QString &mascara, QString servidor, QString base, QString usuario, QString clave,
+                 bool esGrupo);
+    void Copia(const QString &mascara);
+    void Borra(const QString &mascara);
+    bool Inserta(const ado::Recordset &origen);
+    bool ActualizaFila(const ado::Recordset &origen, const ado::Recordset &destino, const QString &condicion);
+    // After a statement on the target: false (with the messages) when it failed.
+    bool EscrituraFallida(const QString &sql, bool conRegistro);
+    QString CondicionFila(const ado::Recordset &origen, bool &conClaves) const;
+
+    static bool Permite(const QString &mascara, int i) { return mascara.mid(i, 1) == QLatin1String("1"); }
+
+    Cambio c_;
+    ClavesTabla claves_;
+    QString w_;
+    QString claveDestino_;  // the password of the target in use, kept out of every report
+    QString claveCheck_;
+    std::vector<QString> columnas_;  // the target's copied columns that the main database also has
+    vb::Tail tail_{QStringLiteral("ActualizaGEmpresas"), [this](const vb::ErrorVB &e, const QString &r) {
+                       return TrataError(OcultaClaves(e, {claveDestino_, claveCheck_}), std::nullopt, r);
+                   }};
+};
+
+bool Replicacion::Recibe(const PuntoVenta &p) const
+{
+    switch (ClaseDe(c_.tabla)) {
+    case ClaseTabla::Ninguna:
+        return false;
+    case ClaseTabla::Configuracion:
+        return true;
+    case ClaseTabla::Articulos:
+        return !p.excepto[0];
+    case ClaseTabla::Precios:
+        return !p.excepto[1];
+    case ClaseTabla::Cuentas:
+        return !p.excepto[2];
+    case ClaseTabla::Tablas:
+        return !p.excepto[3];
+    }
+    return false;
+}
+
+std::vector<PuntoVenta> Replicacion::PuntosDeVenta()
+{
+    std::vector<PuntoVenta> puntos;
+    ado::Recordset rs;
+    gConexion->AbrirRecordset(
+        QStringLiteral("SELECT * FROM V_TA_TPV  with(nolock)  WHERE INTERNET = 0 AND BAJA = 0 ORDER BY CODIGO "), rs,
+        ado::Connection::Nothing(), ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
+    if (rs.State() != ado::adStateOpen)
+        return puntos;  // the data layer has told the operator
+    auto texto = [&](const char *campo) {
+        return util::UtilTexto::ValorCampo(rs.Fields(QLatin1String(campo))).toString();
+    };
+    auto verdadero = [&](const char *campo) {
+        const QVariant v = rs.Fields(QLatin1String(campo)).Value();
+        return !EsNulo(v) && data::EsVerdadero(data::TextoCampo(v), false);
+    };
+    for (; !rs.Eof(); rs.MoveNext()) {
+        PuntoVenta p;
+        if (!tail_.step([&] {
+                p.codigo = texto("Codigo");
+                p.descripcion = texto("Descripcion");
+                p.server = texto("Server");
+                p.dbname = texto("Dbname");
+                p.usuario = texto("Usuario");
+                p.password = texto("Password");
+                p.excepto[0] = verdadero("OL_ExceptoArticulos");
+                p.excepto[1] = verdadero("OL_ExceptoPrecios");
+                p.excepto[2] = verdadero("OL_ExceptoCuentas");
+                p.excepto[3] = verdadero("OL_ExceptoTablas");
+                puntos.push_back(p);
+            }))
+            break;
+    }
+    gConexion->CierraRecordset(rs);
+    return puntos;
+}
+
+void Replicacion::Corre()
+{
+    c_.tabla = data::QuitaMarcasAdmin(c_.tabla);
+    claves_ = CamposClaveTabla(c_.tabla);
+    bool valida = true;
+    w_ = Seleccion(c_.tabla, c_.valores, c_.where, &valida);
+    // Without a selection every row of every target would be written.
+    if (w_.trimmed().isEmpty() || !valida)
+        return;
+
+    const std::vector<PuntoVenta> puntos = PuntosDeVenta();
+    if (tail_.left())
+        return;
+    for (const PuntoVenta &p : puntos) {
+        if (!Recibe(p))
+            continue;
+        if (p.server.trimmed().isEmpty()) {
+            // Never taken for the statistics server or the company group.
+            ui::MsgBox(QStringLiteral("No se pudo conectar al Punto de ventas ") + p.descripcion + vb::vbCrLf
+                           + QStringLiteral("El punto de ventas no tiene servidor asignado"),
+                       vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
+            continue;
+        }
+        claveCheck_ = p.password;
+        bool responde = false;
+        if (!tail_.step([&] { responde = ConexionBaseRemota(p.server, p.dbname, p.usuario, p.password, p.codigo, QString()); }))
+            return;
+        if (!responde) {
+            ui::MsgBox(QStringLiteral("No se pudo conectar al Punto de ventas ") + p.descripcion,
+                       vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
+            continue;
+        }
+        if (!tail_.step([&] {
+                DB_Dll &r = *gConexionRemota;
+                if (r.gCnn.State() == ado::adStateOpen)
+                    r.gCnn.Close();
+                r.gOpenFlag = false;
+            }))
+            return;
+        if (!tail_.step([&] { Destino(QStringLiteral("111"), NombreServidor(p.server.trimmed()), p.dbname, p.usuario,
+                                      p.password, false); }))
+            return;
+    }
+
+    bool alGrupo = false;
+    if (!tail_.step([&] { alGrupo = ReplicaTablaGrupo(c_.tabla); }))
+        return;
+    if (alGrupo)
+        tail_.step([&] {
+            Destino(Cfg(QStringLiteral("GRP_Tipos")), Cfg(QStringLiteral("GRP_Server")), Cfg(QStringLiteral("GRP_Base")),
+                    Cfg(QStringLiteral("GRP_User")), Cfg(QStringLiteral("GRP_Password")), true);
+        });
+}
+
+void Replicacion::Destino(const QString &mascara, QString servidor, QString base, QString usuario, QString clave,
+                          bool esGrupo)
+{
+    servidor = servidor.trimmed();
+    base = base.trimmed();
+    usuario = usuario.trimmed();
+    clave = clave.trimmed();
+    claveDestino_ = clave;
+    columnas_.clear();
+    ConectaBaseGrupo(servidor, base, usuario, clave, esGrupo);
+    // A target that did not open was told by the connection box; nothing
+    // can be read or written there.
+    if (!gConexionGrupo->gOpenFlag)
+        return;
+    QString tipos;
+    const QString lista = VerificaCampos(c_.tabla, *gConexionGrupo, QStringLiteral("ID"), QStringLiteral("IMAGEN"),
+                                         QStringLiteral("TRANSMISION"), QStringLiteral("RECEPCION"), false, tipos,
+                                         QStringLiteral("OBSERVACIONES"));
+    const QStringList nombres = lista.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList numeros = tipos.split(QLatin1Char(','));
+    for (qsizetype i = 0; i < nombres.size(); ++i) {
+        const int tipo = i < numeros.size() ? numeros[i].toInt() : 0;
+        if (!Excluida(nombres[i]) && !EsBinario(tipo))
+            columnas_.push_back(nombres[i]);
+    }
+    if (c_.operacion == 1 || c_.operacion == 2)
+        Copia(mascara);
+    else if (c_.operacion == 3)
+        Borra(mascara);
+}
+
+QString Replicacion::CondicionFila(const ado::Recordset &origen, bool &conClaves) const
+{
+    conClaves = false;
+    QString w;
+    const ado::Fields f = origen.Fields();
+    const data::DialectoSql &d = gConexionGrupo->Dialecto();
+    for (int i = 0; i < 6; ++i) {
+        const QString &k = claves_.Clave[i];
+        if (k.isEmpty())
+            continue;
+        const int idx = f.IndexOf(DB_Dll::StripBrackets(k));
+        if (idx < 0 || EsBinario(f.Item(idx).Type()))
+            return QString();
+        const QVariant v = f.Item(idx).Value();
+        w += (w.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + k
+            + (EsNulo(v) ? QStringLiteral(" IS NULL") : QStringLiteral(" = ") + LiteralDeCampo(v, f.Item(idx).Type(), d));
+    }
+    conClaves = !w.isEmpty();
+    return w;
+}
+
+void Replicacion::Copia(const QString &mascara)
+{
+    if (!Permite(mascara, 0) && !Permite(mascara, 1))
+        return;
+    ado::Recordset origen;
+    gConexion->AbrirRecordset(QStringLiteral("SELECT * FROM [") + gConexion->gDBName + QStringLiteral("].DBO.")
+                                  + c_.tabla + w_,
+                              origen, ado::Connection::Nothing(), ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
+    if (origen.State() != ado::adStateOpen)
+        return;
+    // Only the columns both databases have are copied.
+    std::vector<QString> comunes;
+    for (const QString &c : columnas_) {
+        const int idx = origen.Fields().IndexOf(c);
+        if (idx >= 0 && !EsBinario(origen.Fields().Item(idx).Type()))
+            comunes.push_back(c);
+    }
+    columnas_ = comunes;
+
+    const QString tabla = (EnLista(c_.tabla, kConMarca) ? QStringLiteral("@admin_") : QString()) + c_.tabla;
+    auto sonda = [&](const QString &condicion, ado::Recordset &rs) {
+        gConexionGrupo->AbrirRecordset(QStringLiteral("SELECT * FROM ") + tabla + condicion, rs,
+                                       ado::Connection::Nothing(), ado::adOpenForwardOnly, ado::adLockReadOnly, -1,
+                                       true);
+        return rs.State() == ado::adStateOpen;
+    };
+
+    bool conClaves = false;
+    if (!origen.Eof())
+        CondicionFila(origen, conClaves);
+    if (!conClaves) {
+        // Rows without usable keys are told apart by the selection alone.
+        ado::Recordset destino;
+        if (!origen.Eof() && sonda(w_, destino)) {
+            if (destino.Eof()) {
+                for (; Permite(mascara, 0) && !origen.Eof(); origen.MoveNext()) {
+                    vb::DoEvents();
+                    if (!Inserta(origen))
+                        break;
+                }
+            } else if (Permite(mascara, 1)) {
+                ActualizaFila(origen, destino, w_);
+            }
+            gConexionGrupo->CierraRecordset(destino);
+        }
+        gConexion->CierraRecordset(origen);
+        return;
+    }
+    for (; !origen.Eof(); origen.MoveNext()) {
+        vb::DoEvents();
+        bool ok = false;
+        const QString condicion = CondicionFila(origen, ok);
+        ado::Recordset destino;
+        if (!sonda(condicion, destino))
+            break;
+        bool sigue = true;
+        if (destino.Eof()) {
+            if (Permite(mascara, 0))
+                sigue = Inserta(origen);
+        } else if (Permite(mascara, 1)) {
+            sigue = ActualizaFila(origen, destino, condicion);
+        }
+        gConexionGrupo->CierraRecordset(destino);
+        if (!sigue)
+            break;
+    }
+    gConexion->CierraRecordset(origen);
+}
+
+bool Replicacion::Inserta(const ado::Recordset &origen)
+{
+    if (columnas_.empty())
+        return true;
+    const data::DialectoSql &d = gConexionGrupo->Dialecto();
+    QStringList valores;
+    for (const QString &c : columnas_) {
+        const ado::Field f = origen.Fields(c);
+        valores << LiteralDeCampo(f.Value(), f.Type(), d);
+    }
+    QStringList nombres;
+    for (const QString &c : columnas_)
+        nombres << c;
+    const QString sql = QStringLiteral("INSERT INTO ") + c_.tabla + QLatin1Char('(') + nombres.join(QLatin1Char(','))
+        + QStringLiteral(") ") + QStringLiteral(" VALUES (") + valores.join(QLatin1Char(',')) + QLatin1Char(')');
+    gConexionGrupo->EjecutaConsultaSQL(sql);
+    return !EscrituraFallida(sql, false);
+}
+
+bool Replicacion::ActualizaFila(const ado::Recordset &origen, const ado::Recordset &destino, const QString &condicion)
+{
+    const data::DialectoSql &d = gConexionGrupo->Dialecto();
+    const ado::Fields fd = destino.Fields();
+    const ado::Fields fo = origen.Fields();
+    QStringList cambios;
+    for (long i = 0; i < fd.Count(); ++i) {
+        const ado::Field t = fd.Item(i);
+        const QString nombre = t.Name();
+        if (Excluida(nombre) || EsBinario(t.Type()))
+            continue;
+        const int idx = fo.IndexOf(nombre);
+        if (idx < 0 || EsBinario(fo.Item(idx).Type()))
+            continue;
+        const ado::Field s = fo.Item(idx);
+        const QVariant vt = t.Value(), vs = s.Value();
+        // Exact: a change of letter case or from a value to Null is a change.
+        const bool iguales = EsNulo(vt) || EsNulo(vs) ? EsNulo(vt) == EsNulo(vs)
+                                                      : data::TextoCampo(vt) == data::TextoCampo(vs);
+        if (iguales)
+            continue;
+        cambios << nombre + QLatin1Char('=') + LiteralDeCampo(vs, s.Type(), d);
+    }
+    if (cambios.isEmpty())
+        return true;
+    const QString sql = QStringLiteral("UPDATE ") + c_.tabla + QStringLiteral(" SET ") + cambios.join(QStringLiteral("  , "))
+        + condicion;
+    gConexionGrupo->EjecutaConsultaSQL(sql);
+    return !EscrituraFallida(sql, true);
+}
+
+void Replicacion::Borra(const QString &mascara)
+{
+    if (!Permite(mascara, 2))
+        return;
+    const QString sql = QStringLiteral("DELETE ") + c_.tabla + w_;
+    gConexionGrupo->EjecutaConsultaSQL(sql);
+    EscrituraFallida(sql, true);
+}
+
+bool Replicacion::EscrituraFallida(const QString &sql, bool conRegistro)
+{
+    DB_Dll &g = *gConexionGrupo;
+    const ado::Errors &errores = g.gCnn.Errors();
+    if (errores.Count() == 0)
+        return false;
+    const QString descripcion = OcultaClaves(errores(0).Description(), {claveDestino_, claveCheck_});
+    const long nativo = errores(0).NativeError();
+    g.gCnn.Errors().Clear();
+    CierraCartel();
+    if (!conRegistro) {
+        ui::MsgBox(QStringLiteral("Error en base de datos ") + descripcion, vb::vbOKOnly | vb::vbInformation,
+                   QStringLiteral("Atencion"));
+        return true;
+    }
+    GrabaErrorAux(sql, data::NombreEjecutable() + QLatin1Char('/') + g.gServidor, nativo, descripcion);
+    ui::MsgBox(descripcion + vb::vbCrLf + QStringLiteral("No se pudo actualizar la base de datos ") + g.gDBName
+                   + QStringLiteral(" Server: ") + g.gServidor,
+               vb::vbOKOnly | vb::vbCritical, QStringLiteral("Atención"));
+    return true;
+}
+
+// Calls made while one runs wait here and run after it, in order.
+bool gEnCurso = false;
+std::deque<Cambio> &pendientes()
+{
+    static std::deque<Cambio> p;
+    return p;
+}
+
+struct EnCurso {
+    EnCurso() { gEnCurso = true; }
+    ~EnCurso()
+    {
+        gEnCurso = false;
+        pendientes().clear();
+    }
+};
+
+} // namespace
+
+} // namespace replicacion
+
+void ActualizaGEmpresas(const QString &Tabla, long Operacion, const QString &Valor1, const QString &Valor2,
+                        const QString &Valor3, const QString &Valor4, const QString &Valor5, const QString &Valor6,
+                        const QString &Where)
+{
+    using namespace replicacion;
+    Cambio c;
+    c.tabla = Tabla;
+    c.operacion = Operacion;
+    const QString *v[] = {&Valor1, &Valor2, &Valor3, &Valor4, &Valor5, &Valor6};
+    for (int i = 0; i < 6; ++i)
+        c.valores[i] = *v[i];
+    c.where = Where;
+    if (gEnCurso) {
+        pendientes().push_back(c);
+        return;
+    }
+    EnCurso guarda;
+    Replicacion(c).Corre();
+    while (!pendientes().empty()) {
+        const Cambio siguiente = pendientes().front();
+        pendientes().pop_front();
+        Replicacion(siguiente).Corre();
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Replication of one master-data change: the rows of a table that changed
+// in the main database are copied to (or deleted from) every active point
+// of sale of V_TA_TPV that receives that class of table and, when the table
+// is configured for it, to the company-group database, over the one
+// replication connection gConexionGrupo reconnected to each target in turn.
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+namespace data {
+class DialectoSql;
+}
+
+// Tabla: the table or view, the same name in every database ("@ADMIN_"
+// markers removed). Operacion 1 or 2: each selected row is inserted where
+// the target lacks it and its differing columns updated where it has it;
+// 3: the selected rows are deleted; any other value: the targets are only
+// checked and connected. Valor1 to Valor6: complete SQL literals compared
+// with the table's key columns 1 to 6 (empty: no condition on that key).
+// Where: an extra condition, or a whole clause when it holds "WHERE ".
+// A change that selects no rows (no key value and no condition) runs
+// nothing anywhere. Problems are told to the operator; the walk goes on
+// with the next target unless the operator aborts. A call made while one
+// runs (from an event handled during its waits) runs right after it.
+void ActualizaGEmpresas(const QString &Tabla, long Operacion, const QString &Valor1 = QString(),
+                        const QString &Valor2 = QString(), const QString &Valor3 = QString(),
+                        const QString &Valor4 = QString(), const QString &Valor5 = QString(),
+                        const QString &Valor6 = QString(), const QString &Where = QString());
+
+namespace replicacion {
+
+// The class of tables a point of sale can be kept from (its V_TA_TPV
+// exception column); Configuracion reaches every point of sale, Ninguna
+// none.
+enum class ClaseTabla { Ninguna, Articulos, Precios, Cuentas, Tablas, Configuracion };
+ClaseTabla ClaseDe(const QString &Tabla);
+
+// The row selection of a change: the condition and the key values bound to
+// the key columns. Empty when nothing is selected; valida is false when a
+// key value has no key column to bind to.
+QString Seleccion(const QString &Tabla, const QString Valores[6], const QString &Where, bool *valida = nullptr);
+
+// The literal of a column's value, chosen by the column's data type and
+// written for the target's engine: Null as NULL, numbers unquoted with a
+// decimal point, booleans 0 or 1, dates in the engine's unambiguous form,
+// texts quoted with their quotes doubled.
+QString LiteralDeCampo(const QVariant &v, int tipo, const data::DialectoSql &dialecto);
+
+// Closes the progress notice before a database-error message (the forms
+// install gCartel's).
+void EstableceCierreCartel(std::function<void()> f);
+
+} // namespace replicacion

@@ -1,0 +1,341 @@
+// The tree lookup dialog driven through the lookup service on the fixture
+// database: the families tree (levels, a hidden parent, a code listed
+// twice), searching, choosing with the existence check, check boxes, the F5
+// narrowing and cancelling; and the tree's window-free rules.
+#include "BaseConsultas.h"
+
+#include "data/DB_Dll.h"
+#include "lookup/ArbolConsulta.h"
+#include "lookup/forms/Lib_FrmCons3Tree.h"
+#include "platform/vb/Constants.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+Lib_FrmCons3Tree &Dialogo(ui::ModalDialog &d)
+{
+    return dynamic_cast<Lib_FrmCons3Tree &>(d);
+}
+
+// Each node as "parent code > text", in the order added.
+QStringList Forma(Lib_FrmCons3Tree &f)
+{
+    QStringList out;
+    for (int i = 1; i <= f.TreeV->NodeCount(); ++i) {
+        const ctl::Node n = f.TreeV->Nodes(i);
+        const ctl::Node p = n.Parent();
+        out << (p.IsNothing() ? QStringLiteral("-") : lookup::CodigoDeClave(p.Key())) + QStringLiteral(" > ") + n.Text();
+    }
+    return out;
+}
+
+ctl::Node NodoDe(Lib_FrmCons3Tree &f, const QString &codigo)
+{
+    return f.TreeV->Nodes(lookup::kClaveRaiz + codigo);
+}
+
+void Marca(Lib_FrmCons3Tree &f, const QString &codigo, bool on)
+{
+    // As the user does: the check box changes and the tree reports it.
+    f.TreeV->setSelectedItem(codigo.isEmpty() ? f.TreeV->Nodes(1) : NodoDe(f, codigo));
+    f.TreeV->currentItem()->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+}
+
+const QString kFamilias = QStringLiteral("SELECT IDFAMILIA,DESCRIPCION FROM V_TA_FAMILIAS ORDER BY IDFAMILIA");
+const QString kCentros = QStringLiteral("SELECT CODIGO, DESCRIPCION FROM TA_CCOSTO ORDER BY CODIGO");
+
+} // namespace
+
+class ArbolConsulta : public BaseConsultas {
+protected:
+    QString MasFixture() const override
+    {
+        return QStringLiteral(
+            "INSERT INTO V_TA_FAMILIAS (IdFamilia, Descripcion) VALUES ('01', 'Bebidas'), ('0101', 'Gaseosas'), "
+            "('010101', 'Colas'), ('0102', 'Aguas'), ('02', 'Comidas'), ('0201', 'Pastas'), ('03', 'Limpieza'), "
+            "('0301', 'Detergentes');\n"
+            // What a user who is no administrator sees: family 03 hidden
+            // (its child 0301 is not), 0102 listed twice.
+            "DROP VIEW SS_V_TA_FAMILIAS;\n"
+            "CREATE VIEW SS_V_TA_FAMILIAS AS SELECT * FROM V_TA_FAMILIAS WHERE IdFamilia <> '03' "
+            "UNION ALL SELECT IdFamilia, Descripcion FROM V_TA_FAMILIAS WHERE IdFamilia = '0102';\n"
+            // Cost centres eight levels deep, and one code that is also an account.
+            "INSERT INTO TA_CCOSTO (CODIGO, DESCRIPCION) VALUES ('1', 'Empresa'), ('12', 'Planta'), ('123', 'Sector'), "
+            "('1234', 'Linea'), ('12345', 'Celda'), ('123456', 'Puesto'), ('1234567', 'Turno'), ('12345678', 'Equipo'), "
+            "('2', 'D''Angelo'), ('21', 'Deposito'), ('VISIBLE', 'Centro del grupo');\n");
+    }
+    void SetUp() override
+    {
+        BaseConsultas::SetUp();
+        anterior_ = lookup::EstableceDialogoArbol({});
+        lookup::InstalaDialogoArbol();
+    }
+    void TearDown() override
+    {
+        guion_.reset(); // its end checks that every expected box was shown
+        lookup::EstableceDialogoArbol(anterior_);
+        BaseConsultas::TearDown();
+    }
+    // A tree lookup through the service, the dialog played by act.
+    void Consulta(const QString &sql, const QString &campo, bool checks, std::function<void(Lib_FrmCons3Tree &)> act)
+    {
+        script_.expectModal(QStringLiteral("Lib_FrmCons3Tree"), [act](ui::ModalDialog &d) {
+            Lib_FrmCons3Tree &f = Dialogo(d);
+            f.show();
+            f.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+            act(f);
+        });
+        gClsCons3->CampoDevuelto = campo;
+        gClsCons3->Checks = checks;
+        gClsCons3->ConsultaSearch(sql, nullptr, QString(), nullptr, nullptr, QString(), true);
+    }
+    lookup::FabricaDialogoArbol anterior_;
+    std::unique_ptr<ui::Script> guion_ = std::make_unique<ui::Script>();
+    ui::Script &script_ = *guion_;
+};
+
+TEST_F(ArbolConsulta, FamiliasEnNivelesBuscarYElegirConSuComprobacion)
+{
+    Consulta(kFamilias, QStringLiteral("IDFAMILIA"), false, [](Lib_FrmCons3Tree &f) {
+        EXPECT_EQ(Forma(f), (QStringList{QStringLiteral("- > Consulta..."), QStringLiteral(" > 01 - Bebidas"),
+                                         QStringLiteral("01 > 0101 - Gaseosas"), QStringLiteral("0101 > 010101 - Colas"),
+                                         QStringLiteral("01 > 0102 - Aguas"), QStringLiteral(" > 02 - Comidas"),
+                                         QStringLiteral("02 > 0201 - Pastas"), QStringLiteral(" > 03 - Limpieza"),
+                                         QStringLiteral("03 > 0301 - Detergentes")}));
+        EXPECT_TRUE(f.TreeV->Nodes(1).Expanded());
+        EXPECT_TRUE(lookup::EsConsultaFamilias(f.Sql));
+        EXPECT_TRUE(f.Sql.contains(QStringLiteral("TOP 100 PERCENT")));
+        // The search: code or description, the root's text searched first.
+        QLineEdit *caja = f.CmbSearch[0]->lineEdit();
+        caja->setFocus();
+        struct {
+            const char *texto, *nodo;
+        } casos[] = {{"beb", "01 - Bebidas"}, {"02", "02 - Comidas"}, {"co", "Consulta..."}, {"gas", "0101 - Gaseosas"},
+                     {"zz", "0101 - Gaseosas"}, {"", "Consulta..."}, {"col", "010101 - Colas"}};
+        for (const auto &c : casos) {
+            f.CmbSearch[0]->setEditText(QString::fromLatin1(c.texto));
+            EXPECT_EQ(f.TreeV->SelectedItem().Text(), QString::fromLatin1(c.nodo)) << c.texto;
+        }
+        // Down goes to the tree; Enter there accepts the selected node.
+        QTest::keyClick(caja, Qt::Key_Down);
+        EXPECT_TRUE(f.TreeV->hasFocus());
+        QTest::keyClick(f.TreeV, Qt::Key_Return);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QStringLiteral("010101"));
+    EXPECT_EQ(gClsCons3->CampoDevuelto, QString());
+}
+
+TEST_F(ArbolConsulta, UnPadreOcultoYUnCodigoRepetidoSeAvisanUnaVez)
+{
+    // A user who is no administrator reads the families through the security view.
+    Abre(*gConexion, QStringLiteral("PRUEBA"), QStringLiteral("VENDEDOR"));
+    ASSERT_FALSE(gConexion->gEsAdmin);
+    script_.expectMsgBox(vb::vbOK, QStringLiteral("0301"));
+    Consulta(kFamilias, QStringLiteral("IDFAMILIA"), false, [](Lib_FrmCons3Tree &f) {
+        // 0301 hangs under the root, 0102 shows once, every other family where it belongs.
+        EXPECT_EQ(Forma(f), (QStringList{QStringLiteral("- > Consulta..."), QStringLiteral(" > 01 - Bebidas"),
+                                         QStringLiteral("01 > 0101 - Gaseosas"), QStringLiteral("0101 > 010101 - Colas"),
+                                         QStringLiteral("01 > 0102 - Aguas"), QStringLiteral(" > 02 - Comidas"),
+                                         QStringLiteral("02 > 0201 - Pastas"), QStringLiteral(" > 0301 - Detergentes")}));
+        f.TreeV->setSelectedItem(NodoDe(f, QStringLiteral("0301")));
+        f.CmdAceptar->click();
+    });
+    const std::vector<ui::Script::Shown> cajas = script_.msgBoxes();
+    ASSERT_EQ(cajas.size(), 1u);
+    EXPECT_TRUE(cajas[0].prompt.contains(QStringLiteral("repetidos"))) << cajas[0].prompt.toStdString();
+    EXPECT_TRUE(cajas[0].prompt.contains(QStringLiteral("0102"))) << cajas[0].prompt.toStdString();
+    EXPECT_EQ(cajas[0].title, QStringLiteral("Aviso al Operador"));
+    EXPECT_EQ(cajas[0].icon, vb::vbExclamation);
+    // The existence check reads every family, whatever the user's view shows.
+    EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QStringLiteral("0301"));
+}
+
+TEST_F(ArbolConsulta, SinNodoLaRaizOUnCodigoQueYaNoExisteNoSonEleccion)
+{
+    struct Caso {
+        const char *nombre;
+        std::function<void(Lib_FrmCons3Tree &)> elige;
+    } casos[] = {
+        {"sin nodo", [](Lib_FrmCons3Tree &f) { f.TreeV->setSelectedItem(ctl::Node()); }},
+        {"raiz", [](Lib_FrmCons3Tree &f) { f.TreeV->setSelectedItem(f.TreeV->Nodes(1)); }},
+        {"borrado",
+         [](Lib_FrmCons3Tree &f) {
+             f.TreeV->setSelectedItem(NodoDe(f, QStringLiteral("0201")));
+             gConexion->EjecutaConsultaSQL(QStringLiteral("DELETE FROM TA_FAMILIAS WHERE IdFamilia = '0201'"));
+         }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Consulta(kFamilias, QStringLiteral("IDFAMILIA"), false, [&](Lib_FrmCons3Tree &f) {
+            c.elige(f);
+            f.CmdAceptar->click();
+            EXPECT_FALSE(f.isVisible());
+        });
+        EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QString());
+        EXPECT_FALSE(gClsCons3->Valores.has_value());
+    }
+}
+
+TEST_F(ArbolConsulta, CodigoDeCentroODeCuentaYOtraColumna)
+{
+    // In both tables the centre's row wins; a column the dialog does not serve returns nothing.
+    gConexion->EjecutaConsultaSQL(QStringLiteral("INSERT INTO MA_CUENTAS (Codigo, DESCRIPCION) VALUES ('21', 'Cuenta 21')"));
+    struct Caso {
+        const char *campo, *codigo, *valor;
+    } casos[] = {{"CODIGO", "VISIBLE", "VISIBLE"}, {"codigo", "21", "21"}, {"IdRubro", "21", ""}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.campo);
+        Consulta(kCentros, QString::fromLatin1(c.campo), false, [&](Lib_FrmCons3Tree &f) {
+            f.TreeV->setSelectedItem(NodoDe(f, QString::fromLatin1(c.codigo)));
+            f.CmdAceptar->click();
+            EXPECT_FALSE(f.isVisible());
+        });
+        EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QString::fromLatin1(c.valor));
+    }
+    // A code only in the accounts: the account's row.
+    gConexion->EjecutaConsultaSQL(QStringLiteral("DELETE FROM TA_CCOSTO WHERE CODIGO = 'VISIBLE'"));
+    Consulta(QStringLiteral("SELECT CODIGO, DESCRIPCION FROM MA_CUENTAS ORDER BY CODIGO"), QStringLiteral("CODIGO"), false,
+             [](Lib_FrmCons3Tree &f) {
+                 f.TreeV->setSelectedItem(NodoDe(f, QStringLiteral("OCULTA")));
+                 f.CmdAceptar->click();
+             });
+    EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QStringLiteral("OCULTA"));
+}
+
+TEST_F(ArbolConsulta, LaMarcaDeUnNodoLlegaATodosSusDescendientes)
+{
+    Consulta(kCentros, QStringLiteral("CODIGO"), true, [](Lib_FrmCons3Tree &f) {
+        EXPECT_TRUE(f.TreeV->CheckBoxes());
+        // Eight levels below the root.
+        EXPECT_EQ(NodoDe(f, QStringLiteral("12345678")).Parent().Key(), QStringLiteral("A1234567"));
+        Marca(f, QStringLiteral("1"), true);
+        for (const char *c : {"1", "12", "123", "1234", "12345", "123456", "1234567", "12345678"})
+            EXPECT_TRUE(NodoDe(f, QString::fromLatin1(c)).Checked()) << c;
+        EXPECT_FALSE(NodoDe(f, QStringLiteral("2")).Checked());
+        EXPECT_FALSE(f.TreeV->Nodes(1).Checked());
+        // Unchecking a middle node clears its descendants, not its parent.
+        Marca(f, QStringLiteral("1234"), false);
+        for (const char *c : {"1234", "12345", "123456", "1234567", "12345678"})
+            EXPECT_FALSE(NodoDe(f, QString::fromLatin1(c)).Checked()) << c;
+        EXPECT_TRUE(NodoDe(f, QStringLiteral("123")).Checked());
+        Marca(f, QStringLiteral("21"), true);
+        EXPECT_FALSE(NodoDe(f, QStringLiteral("2")).Checked());
+        f.CmdAceptar->click();
+    });
+    ASSERT_TRUE(gClsCons3->Valores.has_value());
+    EXPECT_EQ(*gClsCons3->Valores, (QVariantList{QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("123"),
+                                                 QStringLiteral("21")}));
+    EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QString());
+}
+
+TEST_F(ArbolConsulta, FamiliasMarcadasDesdeLaRaiz)
+{
+    Consulta(kFamilias, QStringLiteral("IDFAMILIA"), true, [](Lib_FrmCons3Tree &f) {
+        Marca(f, QString(), true);
+        f.CmdAceptar->click();
+    });
+    ASSERT_TRUE(gClsCons3->Valores.has_value());
+    EXPECT_EQ(*gClsCons3->Valores, (QVariantList{QString(), QStringLiteral("01"), QStringLiteral("0101"),
+                                                 QStringLiteral("010101"), QStringLiteral("0102"), QStringLiteral("02"),
+                                                 QStringLiteral("0201"), QStringLiteral("03"), QStringLiteral("0301")}));
+}
+
+TEST_F(ArbolConsulta, F5AngostaLaSentenciaConElTextoComoLiteral)
+{
+    Consulta(kCentros, QStringLiteral("CODIGO"), false, [](Lib_FrmCons3Tree &f) {
+        QLineEdit *caja = f.CmbSearch[0]->lineEdit();
+        caja->setFocus();
+        f.CmbSearch[0]->setEditText(QStringLiteral("D'A"));
+        QTest::keyClick(caja, Qt::Key_F5);
+        EXPECT_EQ(f.Sql, QStringLiteral("SELECT CODIGO, DESCRIPCION FROM TA_CCOSTO  where Descripcion like '%D''A%' ORDER BY CODIGO"));
+        EXPECT_EQ(f.CmbSearch[0]->currentText(), QString());
+        EXPECT_EQ(Forma(f), (QStringList{QStringLiteral("- > Consulta..."), QStringLiteral(" > 2 - D'Angelo")}));
+        // A second narrowing adds its condition; "%" keeps its meaning.
+        f.CmbSearch[0]->setEditText(QStringLiteral("z%"));
+        QTest::keyClick(caja, Qt::Key_F5);
+        EXPECT_TRUE(f.Sql.contains(QStringLiteral("'%D''A%'  and Descripcion like '%z%%' ORDER BY CODIGO"))) << f.Sql.toStdString();
+        EXPECT_EQ(f.TreeV->NodeCount(), 1);
+        f.CmdCancelar->click();
+    });
+    EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QString());
+    EXPECT_FALSE(gClsCons3->Valores.has_value());
+}
+
+TEST_F(ArbolConsulta, F5YNuevaBusquedaEnFamiliasVuelvenATodas)
+{
+    Consulta(kFamilias, QStringLiteral("IDFAMILIA"), false, [](Lib_FrmCons3Tree &f) {
+        f.CmbSearch[0]->lineEdit()->setFocus();
+        f.CmbSearch[0]->setEditText(QStringLiteral("agu"));
+        QTest::keyClick(f.CmbSearch[0]->lineEdit(), Qt::Key_F5);
+        EXPECT_EQ(f.CmbSearch[0]->currentText(), QString());
+        EXPECT_EQ(f.TreeV->NodeCount(), 9);
+        EXPECT_TRUE(f.Sql.contains(QStringLiteral(" AS [relative] FROM dbo.V_TA_FAMILIAS b Where IdFamilia<>'' ORDER BY IdFamilia"))) << f.Sql.toStdString();
+        gConexion->EjecutaConsultaSQL(QStringLiteral("INSERT INTO V_TA_FAMILIAS (IdFamilia, Descripcion) VALUES ('04', 'Nueva')"));
+        f.CmdNueva->click();
+        EXPECT_EQ(f.TreeV->NodeCount(), 10);
+        QTest::keyClick(f.TreeV, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QString());
+}
+
+// ---------------------------------------------------------------- rules
+
+TEST(ReglasArbol, ArbolAutomaticoPorPrefijo)
+{
+    struct Caso {
+        const char *nombre;
+        std::vector<const char *> codigos;
+        QStringList padres; // one per node added
+        int repetidos, sinCodigo;
+    } casos[] = {
+        {"niveles", {"1", "10", "101", "2", "20"}, {"A", "A1", "A10", "A", "A2"}, 0, 0},
+        {"sin distinguir mayusculas", {"ab", "ABC"}, {"A", "Aab"}, 0, 0},
+        {"prefijo despues", {"101", "10"}, {"A", "A"}, 0, 0},
+        {"vacio, nulo y repetido", {"", nullptr, "  ", "7", "7"}, {"A"}, 1, 3},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        std::vector<lookup::FilaArbol> filas;
+        for (const char *k : c.codigos)
+            filas.push_back({k ? QVariant(QString::fromLatin1(k)) : QVariant(), QStringLiteral("d"), QVariant()});
+        const lookup::ArbolArmado a = lookup::ArmaArbol(filas, false);
+        QStringList padres;
+        for (const lookup::NodoArbol &n : a.nodos)
+            padres << n.padre;
+        EXPECT_EQ(padres, c.padres);
+        EXPECT_EQ(a.repetidos.size(), c.repetidos);
+        EXPECT_EQ(a.sinCodigo, c.sinCodigo);
+        EXPECT_TRUE(a.huerfanos.isEmpty());
+    }
+    // A missing description leaves the text ending in " - ".
+    const lookup::ArbolArmado a = lookup::ArmaArbol({{QStringLiteral("5"), QVariant(), QVariant()}}, false);
+    EXPECT_EQ(a.nodos.at(0).texto, QStringLiteral("5 - "));
+}
+
+TEST(ReglasArbol, ReconsultaAntesDelOrdenYConSuConector)
+{
+    struct Caso {
+        const char *sql, *texto, *esperado;
+    } casos[] = {
+        {"SELECT Codigo, Descripcion FROM T ORDER BY Codigo", "agua",
+         "SELECT Codigo, Descripcion FROM T  where Descripcion like '%agua%' ORDER BY Codigo"},
+        {"SELECT Codigo FROM T WHERE X = 1", "a_b", "SELECT Codigo FROM T WHERE X = 1 and Descripcion like '%a_b%' "},
+        // Words inside a subquery, a literal or a bracketed name are not the statement's own.
+        {"SELECT C, (SELECT TOP 1 D FROM U WHERE U.C = T.C ORDER BY D) AS [order by] FROM T WHERE C <> 'where' ORDER BY C",
+         "x",
+         "SELECT C, (SELECT TOP 1 D FROM U WHERE U.C = T.C ORDER BY D) AS [order by] FROM T WHERE C <> 'where'  and "
+         "Descripcion like '%x%' ORDER BY C"},
+        {"SELECT C FROM T", "O'Brien", "SELECT C FROM T where Descripcion like '%O''Brien%' "},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(lookup::ReconsultaArbol(QString::fromLatin1(c.sql), QStringLiteral("Descripcion"), QString::fromLatin1(c.texto)),
+                  QString::fromLatin1(c.esperado));
+}
