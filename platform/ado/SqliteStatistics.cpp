@@ -18,8 +18,17 @@ void quiet(sqlite3 *db, const char *sql)
     sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
-std::mutex marksMutex;
-QHash<sqlite3 *, sqlite3_int64> marks; // total changes at the last optimize
+// Total changes at the last optimize, per connection. Never destroyed: a
+// connection held by a static object closes after static destruction began.
+struct Marks {
+    std::mutex mutex;
+    QHash<sqlite3 *, sqlite3_int64> total;
+};
+Marks &marks()
+{
+    static Marks *m = new Marks;
+    return *m;
+}
 
 } // namespace
 
@@ -51,14 +60,16 @@ void KeepStatisticsCurrent(sqlite3 *db, bool closing)
         return;
     const sqlite3_int64 total = sqlite3_total_changes64(db);
     {
-        std::lock_guard<std::mutex> lock(marksMutex);
-        sqlite3_int64 &mark = marks[db];
-        if (closing)
-            marks.remove(db);
-        else if (total - mark < kBulkRows)
-            return;
-        else
+        Marks &m = marks();
+        std::lock_guard<std::mutex> lock(m.mutex);
+        if (closing) {
+            m.total.remove(db);
+        } else {
+            sqlite3_int64 &mark = m.total[db];
+            if (total - mark < kBulkRows)
+                return;
             mark = total;
+        }
     }
     if (sqlite3_db_readonly(db, "main") == 1)
         return;
