@@ -293,6 +293,21 @@ QString ConsultaGrilla::fuente() const
            QStringLiteral(" ORDER BY ") + OrdenPagina(orden_) + QStringLiteral(") AS ") + aliasFuente_;
 }
 
+QString ConsultaGrilla::fuentePaso(const QString &filtro, const QString &orderBy) const
+{
+    return fuenteDirecta(filtro, orderBy) ? desde_ : fuente();
+}
+
+QString ConsultaGrilla::condsPaso(const QString &filtro, const QString &orderBy) const
+{
+    return fuenteDirecta(filtro, orderBy) ? condicionesSinCota(QString()) : condicionesFuente(filtro);
+}
+
+bool ConsultaGrilla::PorVecinos(const QString &filtro, const QString &orderBy) const
+{
+    return paginable_ && (topN_.isEmpty() || fuenteDirecta(filtro, orderBy));
+}
+
 QString ConsultaGrilla::condicionesFuente(const QString &filtro) const
 {
     if (topN_.isEmpty())
@@ -420,7 +435,9 @@ PasoPagina ConsultaGrilla::PlanPagina(long pagina, long pageSize, long total, co
     long long mejor = p - 1;
     paso.salto = primera;
     const long long despues = filas - primera - cuantos;
-    if ((despues + tam - 1) / tam < mejor) {
+    // The end of a host TOP is not the end of its source: only its start
+    // and the page shown are places to read from there.
+    if (topN_.isEmpty() && (despues + tam - 1) / tam < mejor) {
         mejor = (despues + tam - 1) / tam;
         paso.reverso = true;
         paso.salto = despues;
@@ -459,11 +476,11 @@ QString ConsultaGrilla::condicionDesde(const FilaAncla &fila, bool incluida, boo
                                        const QString &orderBy) const
 {
     const QList<ClaveOrden> claves = PartirOrden(OrdenPagina(orderBy));
-    const QString conds = joinAnd({condicionesFuente(filtro), clave_ + QStringLiteral(" = ") + fila.clave});
+    const QString conds = joinAnd({condsPaso(filtro, orderBy), clave_ + QStringLiteral(" = ") + fila.clave});
     auto valor = [&](const ClaveOrden &c) {
         if (NombreLlano(c.expresion) == NombreLlano(clave_))
             return fila.clave;
-        return QStringLiteral("(SELECT ") + c.expresion + QStringLiteral(" FROM ") + fuente() + QStringLiteral(" WHERE ") +
+        return QStringLiteral("(SELECT ") + c.expresion + QStringLiteral(" FROM ") + fuentePaso(filtro, orderBy) + QStringLiteral(" WHERE ") +
                conds + QLatin1Char(')');
     };
     QStringList terminos;
@@ -509,11 +526,11 @@ QString ConsultaGrilla::SentenciaLimite(const PasoPagina &paso, const QString &f
         vuelta << n + (claves[i].descendente != paso.reverso ? QString() : QStringLiteral(" DESC"));
     }
     const QString conds =
-        joinAnd({condicionesFuente(filtro), paso.desde.Valida()
+        joinAnd({condsPaso(filtro, orderBy), paso.desde.Valida()
                                                 ? condicionDesde(paso.desde, paso.incluida, paso.reverso, filtro, orderBy)
                                                 : QString()});
     return QStringLiteral("SELECT TOP 1 * FROM (SELECT TOP ") + QString::number(paso.salto + 1) + QLatin1Char(' ') +
-           columnas.join(QLatin1String(", ")) + QStringLiteral(" FROM ") + fuente() +
+           columnas.join(QLatin1String(", ")) + QStringLiteral(" FROM ") + fuentePaso(filtro, orderBy) +
            (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) + QStringLiteral(" ORDER BY ") +
            ordenTexto(orderBy, paso.reverso, QString()) + QStringLiteral(") AS Limite ORDER BY ") +
            vuelta.join(QLatin1String(", "));
@@ -522,15 +539,13 @@ QString ConsultaGrilla::SentenciaLimite(const PasoPagina &paso, const QString &f
 QString ConsultaGrilla::SentenciaPaso(const QString &lista, const QString &filtro, const QString &orderBy,
                                       const PasoPagina &paso) const
 {
-    const bool directa = !paso.desde.Valida() && !paso.reverso && fuenteDirecta(filtro, orderBy);
+    const bool directa = fuenteDirecta(filtro, orderBy);
     const QString conds =
-        directa ? condicionesSinCota(QString())
-                : joinAnd({condicionesFuente(filtro),
-                           paso.desde.Valida() ? condicionDesde(paso.desde, paso.incluida, paso.reverso, filtro, orderBy)
-                                               : QString()});
+        joinAnd({condsPaso(filtro, orderBy),
+                 paso.desde.Valida() ? condicionDesde(paso.desde, paso.incluida, paso.reverso, filtro, orderBy) : QString()});
     const long long cuantos = directa ? qMin((long long)qMax(0L, paso.cuantos), topN_.toLongLong()) : qMax(0L, paso.cuantos);
     return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT TOP ") + QString::number(cuantos) +
-           QStringLiteral(" * FROM ") + (directa ? desde_ : fuente()) +
+           QStringLiteral(" * FROM ") + fuentePaso(filtro, orderBy) +
            (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) +
            QStringLiteral(" ORDER BY ") + ordenTexto(orderBy, paso.reverso, QString()) +
            QStringLiteral(") AS Paginacion ORDER BY ") + ordenTexto(orderBy, false, QStringLiteral("Paginacion"));
@@ -542,9 +557,9 @@ QString ConsultaGrilla::SentenciaFilas(const QString &filtro, const QString &ord
     QStringList columnas{clave_ + QStringLiteral(" AS QV_K")};
     for (int i = 0; i < orden.size(); ++i)
         columnas << orden[i].expresion + QStringLiteral(" AS QV_O%1").arg(i + 1);
-    return QStringLiteral("SELECT ") + columnas.join(QLatin1String(", ")) + QStringLiteral(" FROM ") + fuente() +
+    return QStringLiteral("SELECT ") + columnas.join(QLatin1String(", ")) + QStringLiteral(" FROM ") + fuentePaso(filtro, orderBy) +
            QStringLiteral(" WHERE ") +
-           joinAnd({condicionesFuente(filtro), clave_ + QStringLiteral(" IN (") + claves.join(QLatin1String(", ")) +
+           joinAnd({condsPaso(filtro, orderBy), clave_ + QStringLiteral(" IN (") + claves.join(QLatin1String(", ")) +
                                                     QLatin1Char(')')});
 }
 

@@ -90,9 +90,10 @@ public:
     QString SentenciaPagina(const QString &lista, const QString &filtro, const QString &orderBy, long pageSize,
                             long pagina, MotorPaginado motor) const;
 
-    // Keyset reading (SQL Server dialect, also the embedded engine's): only
-    // for a paged statement without a host TOP.
-    bool PorVecinos() const { return paginable_ && topN_.isEmpty() && top_.isEmpty(); }
+    // Keyset reading (SQL Server dialect, also the embedded engine's): for a
+    // paged statement without a host TOP, or with one read in its own order
+    // and without a filter (its pages then lie within its first rows).
+    bool PorVecinos(const QString &filtro, const QString &orderBy) const;
     // The cheapest way to page `pagina` of `paginas`, from the nearest of
     // the first page, the last one and the page last shown (when it was read
     // under the same order and filter).
@@ -123,6 +124,8 @@ public:
 private:
     QString fuente() const;
     bool fuenteDirecta(const QString &filtro, const QString &orderBy) const;
+    QString fuentePaso(const QString &filtro, const QString &orderBy) const;
+    QString condsPaso(const QString &filtro, const QString &orderBy) const;
     QString condicionesFuente(const QString &filtro) const;
     QString condicionDesde(const FilaAncla &fila, bool incluida, bool reverso, const QString &filtro,
                            const QString &orderBy) const;

@@ -582,7 +582,8 @@ void QvDbGrid::CargarGrid()
 QString QvDbGrid::SentenciaDePagina(const QString &lista, bool &vecinos)
 {
     const long tam = qMax(1L, pageSize_);
-    vecinos = Motor() == MotorPaginado::SqlServer && consulta_.PorVecinos() && totalRegistros_ > 0;
+    vecinos = Motor() == MotorPaginado::SqlServer && consulta_.PorVecinos(filtroBusqueda_, orderBy_) &&
+              totalRegistros_ > 0;
     if (!vecinos)
         return consulta_.SentenciaPagina(lista, filtroBusqueda_, orderBy_, tam, paginaActual_, Motor());
     PasoPagina paso = consulta_.PlanPagina(paginaActual_, tam, totalRegistros_, orderBy_, filtroBusqueda_, ancla_);

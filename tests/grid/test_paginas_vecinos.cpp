@@ -161,8 +161,9 @@ TEST_F(PaginasVecinos, HostTopKeepsItsRowsUnderAnotherSort)
     g.LoadQvDBGrid();
     ASSERT_EQ(g.TotalRegistros(), 30);
     const QString top = QStringLiteral("SELECT ID FROM (SELECT TOP 30 * FROM V_ORDEN ORDER BY N DESC, ID) X ORDER BY ");
-    // Within the host's few rows the pages are numbered.
-    Recorre(g, Ids(top + QStringLiteral("N DESC, ID")), 7, "host order", false);
+    // In the host's own order the pages are read from their neighbours;
+    // under another sort, numbered within the host's rows.
+    Recorre(g, Ids(top + QStringLiteral("N DESC, ID")), 7, "host order");
     Ordena(g, QStringLiteral("F"), false);
     Recorre(g, Ids(top + QStringLiteral("F, ID")), 7, "F inside the host's TOP", false);
 }
