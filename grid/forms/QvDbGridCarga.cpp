@@ -674,13 +674,12 @@ void QvDbGrid::DecorarGrilla()
         return;
     if (columnaOrden_ > 0 && columnaOrden_ < g->Cols() && (ordenSent_ == 1 || ordenSent_ == 2)) {
         const QSignalBlocker b(g);
-        const int fila = g->Row(), col = g->Col();
+        const int fila = g->Row();
         g->setRow(0);
         g->setCol(columnaOrden_);
         g->setCellBackColor(ordenSent_ == 1 ? kOrdenAsc : kOrdenDesc);
         // The sorted column stays current, so the next page sorts by it.
         g->setRow(fila);
-        (void)col;
     }
     for (int i = 0; i < g->Cols(); ++i)
         if (g->ColWidth(i) == 0)
