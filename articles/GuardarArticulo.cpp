@@ -85,6 +85,41 @@ bool GuardarArticulo::paso(const std::function<void()> &f)
     return tail_->step(f);
 }
 
+double GuardarArticulo::PrecioParaColumna(const ArticuloAGuardar &a, bool filaLista, bool conivaFila)
+{
+    const QString columna = ColumnaClase(a.clasePRdef);
+    const short clase = columna == QLatin1String("COSTO") ? 0 : short(columna.mid(6).toInt());
+    bool exento = false;
+    if (!a.rsArticulo.IsNothing() && a.rsArticulo.State() == ado::adStateOpen && !a.rsArticulo.Eof() &&
+        !a.rsArticulo.Bof()) {
+        const QVariant v = a.rsArticulo.Fields(QStringLiteral("Exento")).Value();
+        exento = v.isValid() && !v.isNull() && v.toDouble() != 0;
+    }
+    PrecioLista calculo;
+    const TerminosPrecio t = calculo.TerminosDe(filaLista, clase, conivaFila, exento,
+                                                UtilTexto::TextoAMoneda(a.Texto(QStringLiteral("Impuestos"))),
+                                                UtilTexto::TextoANumero(a.Texto(QStringLiteral("TasaIVA"))), a.moneda,
+                                                a.mostrado.terminos ? &*a.mostrado.terminos : nullptr);
+    return PrecioLista::PrecioAlmacenado(UtilTexto::TextoAMoneda(a.Texto(v_.campoPrecio)), t).toDouble();
+}
+
+QString GuardarArticulo::ColumnaPrecioArticulo(const ArticuloAGuardar &a) const
+{
+    // The box shows the list price of the form's class: it is the
+    // article's base price only for class 1. Opened without a list, the
+    // box shows the article's own column of that class (the cost for no
+    // class), so a changed value goes back there.
+    const QString columna = ColumnaClase(a.clasePRdef);
+    if (columna.isEmpty())
+        return QString();
+    if (a.listaDef.trimmed().isEmpty()) {
+        const bool monedaCambiada = a.mostrado.terminos && a.mostrado.terminos->moneda.compare(
+                                                               a.moneda.trimmed(), Qt::CaseInsensitive) != 0;
+        return a.precioCambiado || (monedaCambiada && !a.esNuevo) ? columna : QString();
+    }
+    return a.precioCambiado && columna == QLatin1String("PRECIO1") ? columna : QString();
+}
+
 void GuardarArticulo::AgregaCampo(const ArticuloAGuardar &a, const CampoEnPantalla &c)
 {
     const QString campo = c.DataField.trimmed();
@@ -98,18 +133,15 @@ void GuardarArticulo::AgregaCampo(const ArticuloAGuardar &a, const CampoEnPantal
         return;
     }
     if (campo.compare(v_.campoPrecio, Qt::CaseInsensitive) == 0) {
-        // The box shows the list price of the form's class: it is the
-        // article's base price only for class 1. Opened without a list, the
-        // box shows the article's own price of that class, so a changed
-        // value goes back there (never the cost: class 0 has its own box).
-        if (!a.precioCambiado)
-            return;
-        const QString columna = ColumnaClase(a.clasePRdef);
-        if (columna == QLatin1String("PRECIO1") ||
-            (a.listaDef.trimmed().isEmpty() && columna.startsWith(QLatin1String("PRECIO"))))
-            AgregaParSegunTipo(a.rsArticulo, columna, c.Texto, false);
+        const QString columna = ColumnaPrecioArticulo(a);
+        if (!columna.isEmpty())
+            AgregaParSQL(columna, PrecioParaColumna(a, false, false), QStringLiteral("@"), false);
         return;
     }
+    // The cost box shows the stored cost; when the price box writes the
+    // cost, the price box's value is the one to keep.
+    if (igual(campo, "Costo") && ColumnaPrecioArticulo(a) == QLatin1String("COSTO"))
+        return;
     if (igual(campo, "CuentaProveedor")) {
         const QString t = c.Texto.trimmed();
         AgregaParSQL(campo, t.isEmpty() ? QStringLiteral("NULL") : t, QStringLiteral("'"), false);
@@ -141,7 +173,8 @@ void GuardarArticulo::ArmaFilaListaNueva(const ArticuloAGuardar &a, ListaSentenc
     if (columna != QLatin1String("COSTO"))
         paso([&] { AgregaParSQL(QStringLiteral("COSTO"), UtilTexto::TextoAMoneda(a.Texto(QStringLiteral("Costo"))).toDouble(),
                                 QStringLiteral("@"), false); });
-    paso([&] { AgregaParSQL(columna, UtilTexto::TextoAMoneda(a.Texto(v_.campoPrecio)).toDouble(), QStringLiteral("@"), false); });
+    // A new row has no coniva: its price carries no VAT.
+    paso([&] { AgregaParSQL(columna, PrecioParaColumna(a, true, false), QStringLiteral("@"), false); });
     paso([&] { AgregaParSQL(QStringLiteral("IDMONEDA"), monedaPar(a.moneda), QStringLiteral("'"), false); });
     paso([&] { AgregaParSQL(QStringLiteral("TIPOLISTA"), QStringLiteral("V"), QStringLiteral("'"), false); });
     paso([&] { AgregaParSQL(QStringLiteral("DESCRIPCIONARTICULO"), a.Texto(QStringLiteral("Descripcion")),
@@ -219,10 +252,16 @@ ListaSentencias GuardarArticulo::ScriptArticulo(const ArticuloAGuardar &a)
         });
         const bool tieneFila = rs.State() == ado::adStateOpen && !rs.Eof();
         if (tieneFila) {
-            if (a.precioCambiado)
-                paso([&] { AgregaParSQL(ColumnaClase(a.clasePRdef),
-                                        UtilTexto::TextoAMoneda(a.Texto(v_.campoPrecio)).toDouble(), QStringLiteral("@"), true); });
-            paso([&] { AgregaParSQL(QStringLiteral("IDMONEDA"), monedaPar(a.moneda), QStringLiteral("'"), !a.precioCambiado); });
+            // The row's price is written when it was typed, or when its
+            // currency changes (re-expressed, so it still shows what it did).
+            const QString monedaFila = data::TextoCampo(rs.Fields(QStringLiteral("IDMONEDA")).Value()).trimmed();
+            const bool escribe = a.precioCambiado || monedaFila.compare(a.moneda.trimmed(), Qt::CaseInsensitive) != 0;
+            const QVariant coniva = rs.Fields(QStringLiteral("ConIVA")).Value();
+            const bool conivaFila = coniva.isValid() && !coniva.isNull() && coniva.toDouble() != 0;
+            if (escribe)
+                paso([&] { AgregaParSQL(ColumnaClase(a.clasePRdef), PrecioParaColumna(a, true, conivaFila),
+                                        QStringLiteral("@"), true); });
+            paso([&] { AgregaParSQL(QStringLiteral("IDMONEDA"), monedaPar(a.moneda), QStringLiteral("'"), !escribe); });
             paso([&] { ArmaSentenciaScript(gParesSQL, s, QStringLiteral("V_MA_PRECIOS"), true,
                                            QStringLiteral(" Where IdArticulo = ") + literal(code25) +
                                                QStringLiteral(" AND IDLISTA = ") + literal(lista4), false); });

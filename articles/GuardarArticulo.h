@@ -10,12 +10,14 @@
 // insert mode the unit equivalences the article inherits; a new article's
 // list row follows in a second script. Every code goes in the aligned form
 // it is read with (article 25, list, unit, category and currency 4).
+#include "articles/ImporteLista.h"
 #include "data/ParesSQL.h"
 #include "platform/ado/Recordset.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vb { class Tail; }
@@ -26,20 +28,34 @@ struct CampoEnPantalla {
     QString Texto;
 };
 
+// What an edit form shows with its article beyond the bound boxes, from
+// the fill to the save; reset as one whenever the article changes (another
+// article, a save, a cancel, a new article), so nothing of the previous
+// article is shown or saved.
+struct ArticuloMostrado {
+    QString precio;                          // the price box's text as the fill put it
+    std::optional<TerminosPrecio> terminos;  // the terms that price was computed in
+    QString moneda;                          // the article's stored currency code
+    bool reactivar = false;                  // a suspended article the operator reactivated
+    void Reinicia() { *this = ArticuloMostrado(); }
+};
+
 struct ArticuloAGuardar {
     std::vector<CampoEnPantalla> campos; // bound boxes in index order
     QString talleDefault;                // DestinoComanda text ("C,B," ...)
     QString moneda;                      // code of the chosen currency; empty when none
+    ArticuloMostrado mostrado;           // the price and currency the form showed
     QString listaDef;                    // price list of the form; blank for none
     QString clasePRdef;                  // price class of the price box
     bool esNuevo = false;
     bool esModificacion = false;
     bool esBaja = false;
     bool reactivar = false;              // a suspended article the operator reactivated
-    // The price box differs from the price the form computed for it. An
-    // unchanged box is not written: what it shows is the net price (VAT
-    // and internal taxes taken out, converted to the local currency), so
-    // writing it back would lower the stored price at every save.
+    // The price box differs from the price the form computed for it. The
+    // box shows the net price (VAT and internal taxes taken out, converted
+    // to the local currency): a changed price is turned back into the terms
+    // of each column it is written to; an unchanged one is not written,
+    // unless the currency of the column it was read from changes.
     bool precioCambiado = true;
     QString carpetaImagenes;             // setting RutaImagenes, trimmed
     ado::Recordset rsArticulo;           // the V_MA_ARTICULOS row read by the code check (its column types)
@@ -94,6 +110,11 @@ private:
     // One step of the save under its error handler (run plainly outside a save).
     bool paso(const std::function<void()> &f);
     void AgregaCampo(const ArticuloAGuardar &a, const CampoEnPantalla &c);
+    // The stored value of the price box for a column of the list row
+    // (filaLista, with the row's coniva) or of the article.
+    double PrecioParaColumna(const ArticuloAGuardar &a, bool filaLista, bool conivaFila);
+    // The article statement gets the price box: its column ("" for none).
+    QString ColumnaPrecioArticulo(const ArticuloAGuardar &a) const;
     void ArmaFilaListaNueva(const ArticuloAGuardar &a, ListaSentencias &s);
     void ArmaEquivalencias(const ArticuloAGuardar &a, ListaSentencias &s);
     bool CorreScript(const ListaSentencias &s);

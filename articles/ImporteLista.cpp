@@ -97,6 +97,74 @@ Moneda PrecioLista::ImportePorcentajeDto(Moneda Importe, double PorcDto)
     return Moneda::FromDouble(Importe.toDouble() * PorcDto / 100);
 }
 
+Moneda PrecioLista::PrecioMostrado(Moneda almacenado, const TerminosPrecio &t)
+{
+    Moneda P = almacenado;
+    if (t.convierte)
+        P = P * t.cotizacion;
+    P = P - t.impuestos;
+    if (t.conIva)
+        P = ImporteSinAlicIva(P, t.alicuota);
+    return P;
+}
+
+Moneda PrecioLista::PrecioAlmacenado(Moneda neto, const TerminosPrecio &t)
+{
+    double x = neto.toDouble();
+    if (t.conIva)
+        x *= t.alicuota / 100 + 1;
+    x += t.impuestos.toDouble();
+    if (t.convierte) {
+        if (t.cotizacion == Moneda())
+            throw vb::ErrorVB(vb::err::DivisionByZero, QStringLiteral("Division by zero"));
+        x /= t.cotizacion.toDouble();
+    }
+    const Moneda exacto = Moneda::FromDouble(x);
+    // Each step of the shown price rounds to money: of the neighbouring
+    // stored values, the one that shows nearest to what was typed.
+    Moneda mejor = exacto;
+    qint64 distancia = -1;
+    for (qint64 d : {0, -1, 1}) {
+        const Moneda s = Moneda::FromRaw(exacto.raw() + d);
+        const qint64 e = qAbs((PrecioMostrado(s, t) - neto).raw());
+        if (distancia < 0 || e < distancia) {
+            distancia = e;
+            mejor = s;
+        }
+    }
+    return mejor;
+}
+
+TerminosPrecio PrecioLista::TerminosDe(bool filaLista, short ClasePR, bool conivaFila, bool exento, Moneda impuestos,
+                                       double TasaIVA, const QString &moneda, const TerminosPrecio *referencia)
+{
+    PreciosFinales = Activo(QStringLiteral("PreciosFinales"));
+    Clase2ConIVA = Activo(QStringLiteral("Clase2ConIVA"));
+    MaestroArticuloConIVA = Activo(QStringLiteral("MaestroArticuloConIVA"));
+    TerminosPrecio t;
+    t.moneda = moneda.trimmed();
+    t.convierte = gUsaMultilesMonedas;
+    if (t.convierte) {
+        if (referencia && referencia->convierte && referencia->moneda.compare(t.moneda, Qt::CaseInsensitive) == 0) {
+            t.cotizacion = referencia->cotizacion;
+            t.fecha = referencia->fecha;
+        } else {
+            t.fecha = referencia && !referencia->fecha.isEmpty() ? referencia->fecha : vb::GeneralDate(FechaServidor());
+            t.cotizacion = Cotizacion(t.moneda, t.fecha);
+        }
+    }
+    if (PreciosFinales)
+        t.impuestos = impuestos;
+    const bool conIva = filaLista ? ClasePR != 0 && conivaFila
+                                  : ClasePR > 0 && ((ClasePR == 2 && Clase2ConIVA) ||
+                                                    (!EsProgramaCompras() && MaestroArticuloConIVA && !gDevolucionProveedor));
+    if (conIva && !exento) {
+        t.conIva = true;
+        t.alicuota = TasaIVA;
+    }
+    return t;
+}
+
 bool PrecioLista::EsProgramaCompras()
 {
     const QString compras =
@@ -114,6 +182,7 @@ Moneda PrecioLista::ImporteLista(const QString &IdLista, short &ClasePR, QString
                                  bool SinMensajeError)
 {
     Moneda P;
+    Terminos = TerminosPrecio();
     vb::Tail tail(QStringLiteral("ImporteLista"), util::DialogoErrorReport());
     ado::Recordset rs;
     const bool sinLista = IdLista.isEmpty();
@@ -182,15 +251,22 @@ Moneda PrecioLista::ImporteLista(const QString &IdLista, short &ClasePR, QString
         if (!tail.run({[&] {
                            moneda = Texto(rs, moneda);
                            exento = Booleano(rs, QStringLiteral("Exento"));
+                           Terminos.moneda = moneda.trimmed();
                        },
                        [&] { P = Importe(rs, columna); },
                        [&] {
-                           if (gUsaMultilesMonedas && !(data::Val(MonedaCpte) > 1))
-                               P = P * Cotizacion(moneda, FechaCPte);
+                           if (gUsaMultilesMonedas && !(data::Val(MonedaCpte) > 1)) {
+                               Terminos.cotizacion = Cotizacion(moneda, FechaCPte);
+                               Terminos.convierte = true;
+                               Terminos.fecha = FechaCPte;
+                               P = P * Terminos.cotizacion;
+                           }
                        },
                        [&] {
-                           if (PreciosFinales)
-                               P = P - Importe(rs, QStringLiteral("Impuestos"));
+                           if (PreciosFinales) {
+                               Terminos.impuestos = Importe(rs, QStringLiteral("Impuestos"));
+                               P = P - Terminos.impuestos;
+                           }
                        }}))
             return P;
 
@@ -202,6 +278,8 @@ Moneda PrecioLista::ImporteLista(const QString &IdLista, short &ClasePR, QString
                             PrecioConIVA = P;
                             P = ImporteSinAlicIva(P, alic);
                             TieneIVA = true;
+                            Terminos.conIva = true;
+                            Terminos.alicuota = alic;
                         } else {
                             TieneIVA = false;
                             PrecioConIVA = Moneda();
@@ -218,6 +296,8 @@ Moneda PrecioLista::ImporteLista(const QString &IdLista, short &ClasePR, QString
                             PrecioConIVA = P;
                             P = ImporteSinAlicIva(P, alic);
                             TieneIVA = true;
+                            Terminos.conIva = true;
+                            Terminos.alicuota = alic;
                         }
                     } else {
                         TieneIVA = false;
@@ -261,8 +341,13 @@ Moneda PrecioLista::ImporteLista(const QString &IdLista, short &ClasePR, QString
                                },
                                [&] {
                                    const QString mon = Texto(rs, QStringLiteral("Moneda"));
-                                   if (gUsaMultilesMonedas && data::Val(mon) > 1 && !(data::Val(MonedaCpte) > 1))
-                                       P = P * Cotizacion(mon, FechaCPte);
+                                   Terminos.moneda = mon.trimmed();
+                                   if (gUsaMultilesMonedas && data::Val(mon) > 1 && !(data::Val(MonedaCpte) > 1)) {
+                                       Terminos.cotizacion = Cotizacion(mon, FechaCPte);
+                                       Terminos.convierte = true;
+                                       Terminos.fecha = FechaCPte;
+                                       P = P * Terminos.cotizacion;
+                                   }
                                }}))
                     return P;
             }

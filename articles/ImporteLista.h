@@ -40,6 +40,20 @@ private:
     G &g_;
 };
 
+// The terms a price column is kept in, against the net local price the
+// forms show: shown = (stored x rate - internal taxes) / (1 + VAT / 100),
+// each step only where it applies. ImporteLista records the terms of the
+// column it read; the save turns a typed price back into each column's.
+struct TerminosPrecio {
+    QString moneda;               // the column's currency code (trimmed)
+    bool convierte = false;       // multi-currency: the stored price was multiplied by the rate
+    vb::Moneda cotizacion{1};     // that rate
+    QString fecha;                // the rate's date
+    vb::Moneda impuestos;         // internal taxes taken out (PreciosFinales)
+    bool conIva = false;          // the VAT was taken out
+    double alicuota = 0;          // at this rate
+};
+
 class PrecioLista {
 public:
     // The form's switches (nothing in the program sets them; both False).
@@ -79,6 +93,27 @@ public:
                             double MPorcRecargo, const QString &MonedaCpte, QString &CodArtPro,
                             vb::Moneda &Precio_Lista, bool esproveedores, GrillaDocumento *MsFlexGrid,
                             bool SinMensajeError);
+
+    // The terms of the column the last ImporteLista read the price from
+    // (nothing converted when it found no price).
+    TerminosPrecio Terminos;
+
+    // The price a column shows for a stored value (what ImporteLista
+    // computes), and the stored value that shows neto: the money value
+    // nearest to the exact inverse whose shown price is nearest to neto.
+    // A rate of 0 cannot be inverted (error 11).
+    static vb::Moneda PrecioMostrado(vb::Moneda almacenado, const TerminosPrecio &t);
+    static vb::Moneda PrecioAlmacenado(vb::Moneda neto, const TerminosPrecio &t);
+
+    // The terms of a price column from what the save is about to store:
+    // the list row's column (filaLista, with its coniva) or the article's
+    // own one, of class ClasePR, for an article exempt or not, with its
+    // internal taxes and VAT rate, in currency moneda. The rate is the one
+    // of referencia when that is the same currency (the rate the form
+    // priced with), else the currency's rate at referencia's date (today
+    // when it has none). Reads the settings afresh.
+    TerminosPrecio TerminosDe(bool filaLista, short ClasePR, bool conivaFila, bool exento, vb::Moneda impuestos,
+                              double TasaIVA, const QString &moneda, const TerminosPrecio *referencia = nullptr);
 
     // Whether the running program is the suite's purchases program (its
     // executable name is the installation setting program/ProgramaCompras;

@@ -1,5 +1,6 @@
 #include "articles/ValidacionArticulo.h"
 
+#include "articles/DescripcionesRelacionadas.h"
 #include "articles/cFormulas.h"
 #include "data/DB_Dll.h"
 #include "platform/util/UtilTexto.h"
@@ -9,6 +10,60 @@ using util::UtilTexto;
 QString mensajes::ValorIncorrecto(const QString &campo)
 {
     return QStringLiteral("El valor del campo ") + campo + QStringLiteral(" es Incorrecto");
+}
+
+QString mensajes::CodigoInexistente(const QString &codigo, const QString &nombreTabla)
+{
+    return QStringLiteral("El código ") + codigo + QStringLiteral(" no existe en ") + nombreTabla + QLatin1Char('.');
+}
+
+std::optional<TablaRelacionada> ValidacionArticulo::Relacion(const QString &dataField, const QString &tag)
+{
+    struct Conocida {
+        const char *tag;
+        const char *tabla;
+        const char *nombre;
+    };
+    static const Conocida conocidas[] = {
+        {"V_TA_RUBROS", "V_TA_RUBROS", "Rubros"},
+        {"V_TA_UNIDAD", "V_TA_UNIDAD", "Unidades de Medida"},
+        {"V_TA_TIPOARTICULO", "V_TA_TipoArticulo", "Marcas"},
+        {"V_TA_FAMILIAS", "V_TA_FAMILIAS", "Familias"},
+        {"TA_MONEDAS", "TA_MONEDAS", "Monedas"},
+        {"VT_PROVEEDORES", "VT_PROVEEDORES", "Proveedores"},
+    };
+    const QString t = tag.trimmed();
+    for (const Conocida &c : conocidas)
+        if (t.compare(QLatin1String(c.tag), Qt::CaseInsensitive) == 0) {
+            const QString clave = DescripcionesRelacionadas::ColumnaClave(dataField);
+            // A currency box is read by its code column whatever it is bound to.
+            return TablaRelacionada{QString::fromLatin1(c.tabla),
+                                    t.compare(QLatin1String("TA_MONEDAS"), Qt::CaseInsensitive) == 0 ? QStringLiteral("CODIGO")
+                                                                                                     : clave,
+                                    QString::fromLatin1(c.nombre)};
+        }
+    return std::nullopt;
+}
+
+std::optional<bool> ValidacionArticulo::ExisteEnRelacion(const TablaRelacionada &t, const QString &codigo)
+{
+    const QVariant v = gConexion->DatosTabla(t.tabla, codigo.trimmed(), t.clave, t.clave, 8, QString(), true, false);
+    if (!v.isValid())
+        return std::nullopt;
+    return !data::TextoCampo(v).trimmed().isEmpty();
+}
+
+QString ValidacionArticulo::ValidaRelacion(const QString &texto, const QString &dataField, const QString &tag,
+                                           const ExisteCodigo &existe)
+{
+    const QString codigo = texto.trimmed();
+    if (codigo.isEmpty())
+        return QString();
+    const std::optional<TablaRelacionada> t = Relacion(dataField, tag);
+    if (!t)
+        return QString();
+    const std::optional<bool> hay = existe(*t, codigo);
+    return hay && !*hay ? mensajes::CodigoInexistente(codigo, t->nombre) : QString();
 }
 
 bool ValidacionArticulo::EsColumnaPrecio(const QString &dataField)
@@ -65,12 +120,22 @@ QString ValidacionArticulo::ValidaUnidad(const QString &texto)
     return texto.trimmed().isEmpty() ? mensajes::FaltaUnidad : QString();
 }
 
+QString ValidacionArticulo::ValidaCodigoNuevo(const QString &codigo)
+{
+    for (const QChar c : codigo)
+        if (c.category() == QChar::Other_Control)
+            return mensajes::CodigoConControl;
+    return QString();
+}
+
 ValidacionArticulo::Precio ValidacionArticulo::EvaluaPrecio(cFormulas &evaluador, const QString &texto,
                                                            const QString &dataField)
 {
     Precio p;
     const QString resultado = evaluador.Calcular(texto.trimmed());
-    if (!resultado.trimmed().isEmpty() && !UtilTexto::EsNumero(resultado)) {
+    // What the arithmetic did not read comes back as typed: it is refused
+    // even when the number check would take it ("5-" would be -5).
+    if (!resultado.trimmed().isEmpty() && (!UtilTexto::EsNumero(resultado) || !evaluador.EsExpresion(resultado))) {
         p.ok = false;
         p.texto = texto;
         p.mensaje = mensajes::ValorIncorrecto(dataField.trimmed());

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class cFormulas;
 
@@ -36,10 +37,36 @@ inline const QString PreguntaReactivar = QStringLiteral("Desea darlo de alta nue
 inline const QString TituloPregunta = QStringLiteral("Aviso al operador");
 // "El valor del campo <field> es Incorrecto"
 QString ValorIncorrecto(const QString &campo);
+// "El código <code> no existe en <table's name>."
+QString CodigoInexistente(const QString &codigo, const QString &nombreTabla);
+inline const QString CodigoConControl =
+    QStringLiteral("El código no puede contener tabulaciones, saltos de línea ni otros caracteres de control.");
 } // namespace mensajes
+
+// The table a code box's codes come from (category, unit, brand, family,
+// currency, supplier): where to look a code up and how to name it.
+struct TablaRelacionada {
+    QString tabla;
+    QString clave;   // key column
+    QString nombre;  // for the operator: "Rubros", "Unidades de Medida" ...
+};
 
 class ValidacionArticulo {
 public:
+    // The related table of a box by its Tag (letter case ignored); none for
+    // a box without one or whose Tag is a lookup of another kind (the
+    // article code, dates, price classes, documents).
+    static std::optional<TablaRelacionada> Relacion(const QString &dataField, const QString &tag);
+    // Whether a code is in its table, compared trimmed; nullopt when it
+    // could not be read (the data layer reported why).
+    using ExisteCodigo = std::function<std::optional<bool>(const TablaRelacionada &, const QString &codigo)>;
+    static std::optional<bool> ExisteEnRelacion(const TablaRelacionada &t, const QString &codigo);
+    // The message for a code that is not in its box's table; empty when it
+    // is, when the box is empty or has no related table, or when the table
+    // could not be read.
+    static QString ValidaRelacion(const QString &texto, const QString &dataField, const QString &tag,
+                                  const ExisteCodigo &existe = ExisteEnRelacion);
+
     // The rule of a box by its trimmed DataField (letter case ignored), tried
     // in the order code, tax rate, description, unit, price class. A price
     // box is one bound to a class display name or to PRECIO1 .. PRECIO8.
@@ -53,6 +80,9 @@ public:
     static QString ValidaTasaIVA(const QString &texto, const std::function<bool(float)> &esTasaIVA);
     static QString ValidaDescripcion(const QString &texto, bool grabando, const VarianteValidacion &v = {});
     static QString ValidaUnidad(const QString &texto);
+    // A code for a new article: refused (its message) when it holds a
+    // control character (tab, carriage return, line feed, escape ...).
+    static QString ValidaCodigoNuevo(const QString &codigo);
 
     // A price box's text computed as a formula. ok false: the result is not
     // a number, mensaje says so and the box keeps what was typed.

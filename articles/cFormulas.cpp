@@ -502,6 +502,15 @@ QString cFormulas::Calcular(const QString &sFormula)
     return CalcularTexto(sFormula);
 }
 
+bool cFormulas::EsExpresion(const QString &texto) const
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return false;
+    Aritmetica a(t, *this);
+    return a.Analizar();
+}
+
 QString cFormulas::CalcularTexto(const QString &texto)
 {
     const QString t = texto.trimmed();

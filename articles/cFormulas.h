@@ -45,6 +45,9 @@ public:
     // decimal separator; a text that is no expression comes back as typed
     // (trimmed), so it never reads as a number.
     QString Calcular(const QString &sFormula);
+    // Whether the arithmetic of Calcular reads the whole text as an
+    // expression (a number is one; "5-" or "1E2" is not).
+    bool EsExpresion(const QString &texto) const;
     // Last 1-based position at or before Start where String2 begins in String1.
     long RInStr(const QString &String1, const QString &String2) const;
     long RInStr(long Start, const QString &String1, const QString &String2) const;

@@ -6,6 +6,8 @@
 #include "platform/ado/Recordset.h"
 #include "platform/ui/Interaction.h"
 #include "platform/util/UtilTexto.h"
+#include "platform/vb/Constants.h"
+#include "platform/vb/Conversion.h"
 #include "startup/Utilidades.h"
 
 #include <QDir>
@@ -48,6 +50,13 @@ bool esNumerico(int tipo)
 bool esMoneda(int tipo)
 {
     return tipo == ado::adNumeric || tipo == ado::adCurrency || tipo == ado::adDecimal;
+}
+
+// A number of a field that is neither a whole number (adInteger) nor money
+// or decimal is written as text ("@"), as codes held in number form are.
+bool comoTexto(int tipo)
+{
+    return tipo != ado::adInteger && !esMoneda(tipo);
 }
 
 struct Columna {
@@ -179,7 +188,9 @@ ResultadoExportacion EscribirLibroExcel(ado::Recordset &rs, const QString &archi
         lxw_format *t = libro.nuevoFormato();
         format_set_font_color(t, kRojo);
         format_set_bold(t);
-        format_set_font_size(t, 16);
+        // The sheet's font size (11) is set after the title block, so the
+        // title and subtitle end at 11, red and bold.
+        format_set_font_size(t, 11);
         worksheet_write_string(ws, lxw_row_t(fila), 1, utf8(o.titulo).constData(), t);
         const QDateTime fecha = o.fecha ? o.fecha() : FechaServidor();
         worksheet_write_string(ws, lxw_row_t(fila), lxw_col_t(qMax(n - 1, 0)),
@@ -190,7 +201,9 @@ ResultadoExportacion EscribirLibroExcel(ado::Recordset &rs, const QString &archi
         lxw_format *t = libro.nuevoFormato();
         format_set_font_color(t, kRojo);
         format_set_bold(t);
-        format_set_font_size(t, 16);
+        // The sheet's font size (11) is set after the title block, so the
+        // title and subtitle end at 11, red and bold.
+        format_set_font_size(t, 11);
         worksheet_write_string(ws, lxw_row_t(fila), 0, utf8(o.subtitulo).constData(), t);
         ++fila;
     }
@@ -235,6 +248,9 @@ ResultadoExportacion EscribirLibroExcel(ado::Recordset &rs, const QString &archi
                     ensanchada[size_t(c)] = true;
                     worksheet_set_column(ws, cc, cc, qMax(col.ancho, conHora ? 20.0 : 11.0), nullptr);
                 }
+            } else if (esNumerico(col.tipo) && v.canConvert<double>() && comoTexto(col.tipo) && v.toDouble() != 0) {
+                // Excel keeps it as the text it shows, so a total leaves it out.
+                worksheet_write_string(ws, rr, cc, utf8(vb::CStr(v)).constData(), libro.formato(kFormatoTexto, gris));
             } else if (esNumerico(col.tipo) && v.canConvert<double>()) {
                 const double x = v.toDouble();
                 worksheet_write_number(ws, rr, cc, x, libro.formato(esMoneda(col.tipo) ? kFormatoMoneda : nullptr, gris));
@@ -319,7 +335,10 @@ ResultadoExportacion ExportarExcelPorRS(const QString &SqlConsulta, bool VistaPr
         ui::MsgBox(r.error, vb::vbExclamation, QStringLiteral("Exportar a Excel"));
         return r;
     }
-    if (abrir)
-        ui::OpenDocument(archivo);
+    // With no program for the workbook the operator is told where it is.
+    if (abrir && !ui::OpenDocument(archivo))
+        ui::MsgBox(QStringLiteral("No hay un programa para abrir la planilla. El archivo se guardó en:") + vb::vbCrLf +
+                       QDir::toNativeSeparators(archivo),
+                   vb::vbInformation, QStringLiteral("Exportar a Excel"));
     return r;
 }

@@ -39,6 +39,22 @@ QString Literal(const QString &v)
 
 } // namespace
 
+QString PrefijoFueraDeRango(const QString &codigo)
+{
+    const qsizetype p = codigo.indexOf(QLatin1Char('*'));
+    if (p < 0 || codigo.size() < 3 || Corre(ProgramasArticulos()))
+        return QString();
+    const QString cantidad = codigo.left(p);
+    try {
+        UtilTexto::TextoAMoneda(cantidad);
+    } catch (const vb::ErrorVB &e) {
+        if (e.Number() != vb::err::Overflow)
+            throw;
+        return QStringLiteral("La cantidad ") + cantidad.trimmed() + QStringLiteral(" está fuera de rango.");
+    }
+    return QString();
+}
+
 QStringList ProgramasArticulos()
 {
     return Lista(QStringLiteral("ProgramasArticulos"));
@@ -78,12 +94,16 @@ bool ExisteArticulo(QString &CodArticulo, ado::Recordset &RsResultado, bool Solo
         });
         return fila;
     };
+    // An alternative barcode's row carries the barcode's own unit as
+    // IDUNIDAD: it comes first, so that reading IDUNIDAD by name gets it
+    // and not the article's (which stays in UDBASE).
     auto articulo = [&](const QString &columna, const QString &valor, const QString &unidad = QString()) {
-        const QString extra = unidad.isEmpty()
-                                  ? QString()
-                                  : QStringLiteral(", ISNULL(") + unidad + QStringLiteral(", IDUNIDAD) AS IDUNIDAD");
-        return intento(QStringLiteral("SELECT *, IDUNIDAD AS UDBASE") + extra +
-                       QStringLiteral(" FROM V_MA_ARTICULOS WHERE ") + columna + QStringLiteral(" = ") + lookup::Literal(valor));
+        const QString lista = unidad.isEmpty()
+                                  ? QStringLiteral("SELECT *, IDUNIDAD AS UDBASE")
+                                  : QStringLiteral("SELECT ISNULL(") + unidad +
+                                        QStringLiteral(", IDUNIDAD) AS IDUNIDAD, V_MA_ARTICULOS.*, IDUNIDAD AS UDBASE");
+        return intento(lista + QStringLiteral(" FROM V_MA_ARTICULOS WHERE ") + columna + QStringLiteral(" = ") +
+                       lookup::Literal(valor));
     };
     auto encontrado = [&] {
         tail.step([&] { CodArticulo = UtilTexto::ValorCampo(rs.Fields(QStringLiteral("IdArticulo"))).toString(); });
@@ -97,6 +117,12 @@ bool ExisteArticulo(QString &CodArticulo, ado::Recordset &RsResultado, bool Solo
         articulos = lookup::Corre(lookup::ProgramasArticulos());
     });
 
+    // A quantity too large to read is refused, not raised as a run-time error.
+    if (const QString fuera = lookup::PrefijoFueraDeRango(CodArticulo); !fuera.isEmpty()) {
+        ui::MsgBox(fuera, vb::vbOKOnly | vb::vbExclamation);
+        RsResultado = rs;
+        return false;
+    }
     bool conCantidad = false;
     if (!tail.step([&] {
             if (CodArticulo.contains(QLatin1Char('*')) && CodArticulo.size() >= 3 && !articulos) {

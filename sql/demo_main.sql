@@ -254,3 +254,33 @@ INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, Descripcion) VALUES
     ('DATOS', 'TALLE_ART_S', 'S', '                        1'),
     ('DATOS', 'TALLE_ART_M', 'M', '                        2'),
     ('DATOS', 'TALLE_ART_L', 'L', '                        3');
+
+-- What the quick searches over recipients, streets, localities, postal
+-- codes, e-mail events and livestock batches show.
+INSERT INTO MA_DESTINATARIOS (Cliente, Codigo, Sucursal, Nombre, Domicilio) VALUES
+    ('   1', 'CENTRAL         ', '     1', 'DEPOSITO CENTRAL', 'Av. Mitre 1200'),
+    ('   1', 'SUCURSAL NORTE  ', '     2', 'SUCURSAL NORTE', 'San Martin 455'),
+    ('   2', 'OFICINA         ', '     1', 'OFICINA COMERCIAL', 'Belgrano 80');
+INSERT INTO VT_MAPINFO_CALLES (STREET, LOCALIDAD, Cod_postal) VALUES
+    ('AV. MITRE', 'AVELLANEDA', '1870'),
+    ('BELGRANO', 'AVELLANEDA', '1870'),
+    ('SAN MARTIN', 'LANUS', '1824');
+INSERT INTO MAPINFO_LOCALIDADES (LOCALIDAD, PARTIDO, Cod_postal) VALUES
+    ('AVELLANEDA', 'AVELLANEDA', '1870'),
+    ('LANUS', 'LANUS', '1824'),
+    ('QUILMES', 'QUILMES', '1878');
+INSERT INTO ta_codigospostales (cp, LOCALIDAD) VALUES
+    ('1870', 'AVELLANEDA'),
+    ('1824', 'LANUS'),
+    ('1878', 'QUILMES');
+INSERT INTO V_MA_EMAIL (Evento, Email, Asunto) VALUES
+    ('ALTA ARTICULO', 'compras@example.com', 'Nuevo articulo'),
+    ('CAMBIO PRECIO', 'ventas@example.com', 'Cambio de precios');
+INSERT INTO V_MV_TROPA (FechaDte, Dte, Patente, Chofer, NroGuia, CuitVendedor) VALUES
+    ('2024-07-01 00:00:00', 'DTE-0001', 'AB123CD', 'PEREZ JUAN', 'G-1001', '20123456786'),
+    ('2024-07-02 00:00:00', 'DTE-0002', 'AC456EF', 'GOMEZ LUIS', 'G-1002', '20987654321');
+INSERT INTO V_MV_TROPA_STOCK (idTropa, categoria, secuencia, lado, kg, comprador, fecha, idPlanilla) VALUES
+    (1, 'NOVILLO', 1, 'D', 112.50, 'CARNICERIA SUR', '2024-07-01 00:00:00', 1),
+    (1, 'NOVILLO', 1, 'I', 110.00, 'CARNICERIA SUR', '2024-07-01 00:00:00', 1);
+INSERT INTO v_mv_mutuales (Descripcion, FECHAHORA_GRABACION, FECHAHORA_MODIFICACION) VALUES
+    ('MUTUAL COMERCIO', '2024-07-01 09:00:00', '2024-07-01 09:00:00');

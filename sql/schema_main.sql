@@ -1051,6 +1051,112 @@ CREATE TABLE AC_CUENTASDIARIO_CCOSTO (
     CONSTRAINT PK_AC_CUENTASDIARIO_CCOSTO PRIMARY KEY (FECHA, CUENTA, CCOSTO)
 );
 
+-- Objects of the lookup service's own quick-search branches (recipients,
+-- streets, localities, e-mail events, livestock batches, mutual funds,
+-- postal codes), kept as plain tables under the suite's names like the
+-- lookup-only objects above.
+
+-- recipients: Cliente + Codigo + Sucursal is cut at fixed positions, so
+-- the three are stored padded to their full width as SQL Server holds char
+CREATE TABLE MA_DESTINATARIOS (
+    Cliente char(4) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_Cliente CHECK (length(Cliente) <= 4),
+    Codigo char(16) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_Codigo CHECK (length(Codigo) <= 16),
+    Sucursal char(6) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_Sucursal CHECK (length(Sucursal) <= 6),
+    Nombre varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Nombre CHECK (length(Nombre) <= 50),
+    Domicilio varchar(100) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Domicilio CHECK (length(Domicilio) <= 100),
+    CONSTRAINT PK_MA_DESTINATARIOS PRIMARY KEY (Cliente, Codigo, Sucursal)
+);
+CREATE INDEX IX_MA_DESTINATARIOS_NOMBRE ON MA_DESTINATARIOS (Nombre);
+
+-- streets
+CREATE TABLE VT_MAPINFO_CALLES (
+    STREET varchar(100) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_STREET CHECK (length(STREET) <= 100),
+    LOCALIDAD varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_LOCALIDAD CHECK (length(LOCALIDAD) <= 50),
+    Cod_postal varchar(8) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Cod_postal CHECK (length(Cod_postal) <= 8)
+);
+CREATE INDEX IX_VT_MAPINFO_CALLES_STREET ON VT_MAPINFO_CALLES (STREET);
+
+-- localities
+CREATE TABLE MAPINFO_LOCALIDADES (
+    LOCALIDAD varchar(50) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_LOCALIDAD CHECK (length(LOCALIDAD) <= 50),
+    PARTIDO varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_PARTIDO CHECK (length(PARTIDO) <= 50),
+    Cod_postal varchar(8) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Cod_postal CHECK (length(Cod_postal) <= 8)
+);
+CREATE INDEX IX_MAPINFO_LOCALIDADES_LOCALIDAD ON MAPINFO_LOCALIDADES (LOCALIDAD);
+
+-- postal codes
+CREATE TABLE ta_codigospostales (
+    cp varchar(8) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_cp CHECK (length(cp) <= 8),
+    LOCALIDAD varchar(50) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_LOCALIDAD CHECK (length(LOCALIDAD) <= 50),
+    CONSTRAINT PK_ta_codigospostales PRIMARY KEY (cp, LOCALIDAD)
+);
+
+-- e-mail events
+CREATE TABLE V_MA_EMAIL (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    Evento varchar(50) COLLATE SQLSRV NOT NULL
+        CONSTRAINT CK_LEN_Evento CHECK (length(Evento) <= 50),
+    Email varchar(100) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Email CHECK (length(Email) <= 100),
+    Asunto varchar(100) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Asunto CHECK (length(Asunto) <= 100)
+);
+
+-- livestock batches
+CREATE TABLE V_MV_TROPA (
+    IdTropa INTEGER PRIMARY KEY AUTOINCREMENT,
+    FechaDte datetime,
+    Dte varchar(20) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Dte CHECK (length(Dte) <= 20),
+    Patente varchar(10) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Patente CHECK (length(Patente) <= 10),
+    Chofer varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Chofer CHECK (length(Chofer) <= 50),
+    NroGuia varchar(20) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_NroGuia CHECK (length(NroGuia) <= 20),
+    CuitVendedor varchar(13) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_CuitVendedor CHECK (length(CuitVendedor) <= 13)
+);
+
+-- livestock batch stock, one row per half carcass
+CREATE TABLE V_MV_TROPA_STOCK (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    idTropa int NOT NULL,
+    categoria varchar(20) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_categoria CHECK (length(categoria) <= 20),
+    secuencia int,
+    lado char(1) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_lado CHECK (length(lado) <= 1),
+    kg numeric(10,2),
+    comprador varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_comprador CHECK (length(comprador) <= 50),
+    fecha datetime,
+    idPlanilla int
+);
+CREATE INDEX IX_V_MV_TROPA_STOCK_IDTROPA ON V_MV_TROPA_STOCK (idTropa);
+
+-- mutual funds
+CREATE TABLE v_mv_mutuales (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    Descripcion varchar(50) COLLATE SQLSRV
+        CONSTRAINT CK_LEN_Descripcion CHECK (length(Descripcion) <= 50),
+    FECHAHORA_GRABACION datetime,
+    FECHAHORA_MODIFICACION datetime
+);
+
 -- Per-user security views: the program reads these in place of their tables
 -- for a user who is not an administrator. The embedded database has no
 -- per-user data to filter by, so each passes every row through (the plain

@@ -28,7 +28,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLayout>
 #include <QPushButton>
+#include <QToolButton>
 
 using util::UtilControles;
 using util::UtilTexto;
@@ -84,6 +86,7 @@ void FrmEditArt::ConstruyeControles()
     Brixel1_ = new ctl::Brixel2021(this);
     Brixel1_->setObjectName(QStringLiteral("Brixel1"));
     coloca(Brixel1_, 0, 0, 7080, 780);
+    AjustaBarra();
 
     struct Caja {
         int indice;
@@ -125,8 +128,10 @@ void FrmEditArt::ConstruyeControles()
         if (c.etiqueta) {
             auto *l = new QLabel(QString::fromUtf8(c.etiqueta), this);
             l->setObjectName(QStringLiteral("Label1"));
-            const int izquierda = c.izquierda == 1680 ? 120 : 3240;
-            coloca(l, izquierda, c.arriba + 30, c.izquierda == 1680 ? 1500 : 1740, 255);
+            // The right column's labels end a few pixels before their box
+            // ("Cantidad Propuesta" touched it).
+            const int izquierda = c.izquierda == 1680 ? 120 : 3120;
+            coloca(l, izquierda, c.arriba + 30, c.izquierda == 1680 ? 1500 : 1800, 255);
             etiquetas_.push_back(l);
         }
         t->installEventFilter(this);
@@ -228,6 +233,24 @@ void FrmEditArt::ConstruyeControles()
     connect(cmdPegar_, &QPushButton::clicked, this, [this] { cmdPegar_Click(); });
     connect(CmdGoogle_, &QPushButton::clicked, this, [this] { CmdGoogle_Click(); });
     connect(cmdQuitar_, &QPushButton::clicked, this, [this] { cmdQuitar_Click(); });
+}
+
+// The toolbar's captions must fit beside the picture panel ("Consultar"
+// showed as "Con...tar"): its buttons sit close together and, when still
+// too wide, their captions take a slightly smaller size.
+void FrmEditArt::AjustaBarra()
+{
+    if (QLayout *l = Brixel1_->layout()) {
+        l->setSpacing(0);
+        l->setContentsMargins(0, 0, 0, 0);
+    }
+    QFont f = Brixel1_->font();
+    while (Brixel1_->sizeHint().width() > Brixel1_->width() && f.pointSizeF() > 7) {
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+        for (QToolButton *b : Brixel1_->findChildren<QToolButton *>())
+            b->setFont(f);
+        Brixel1_->layout()->invalidate();
+    }
 }
 
 // ---- control access loads the form
@@ -444,8 +467,24 @@ void FrmEditArt::InicializaDetalle()
 {
     Carga();
     UtilControles::LimpiarControles(this, 1);
+    LimpiaMostrado();
+    mostrado_.Reinicia();
+}
+
+// What is shown with the article besides its bound boxes: the related
+// descriptions, the picture, the currency and the destinations.
+void FrmEditArt::LimpiaMostrado()
+{
+    for (QLabel *l : lblDesc_) {
+        l->setText(QStringLiteral("..."));
+        l->setToolTip(QString());
+    }
     PicLogo_->clear();
-    precioMostrado_.clear();
+    imglogo_ = QImage();
+    imglogoToolTip_.clear();
+    CmbMoneda_->setCurrentIndex(-1);
+    for (QCheckBox *c : ChkComanda_)
+        c->setChecked(false);
 }
 
 void FrmEditArt::DetalleOn(bool Off)
@@ -485,13 +524,16 @@ void FrmEditArt::AsignarDatos()
         return data::TextoCampo(UtilTexto::ValorCampo(RsArticulo.Fields(QString::fromLatin1(nombre))));
     };
     skip.step([&] { EsModificacion_ = true; });
+    // Nothing of the article shown before stays: the form may hold one.
+    skip.step([&] {
+        const bool reactivar = mostrado_.reactivar;
+        LimpiaMostrado();
+        mostrado_.Reinicia();
+        mostrado_.reactivar = reactivar;
+    });
     skip.step([&] { UtilControles::CargarControles(txtFields_, RsArticulo); });
     skip.step([&] {
         const QString talle = columna("talledefault");
-        // Every box is cleared first: an article shows its own destinations
-        // only, not those of the one shown before.
-        for (QCheckBox *c : ChkComanda_)
-            c->setChecked(false);
         for (QCheckBox *c : ChkComanda_)
             if (DestinoMarcado(talle, util::Tag(c)))
                 c->setChecked(true);
@@ -538,14 +580,16 @@ void FrmEditArt::AsignarDatos()
         precio = calculo.ImporteLista(ListaDef, clase, codigo, tieneIVA, conIVA, QStringLiteral("V"),
                                       UtilTexto::TextoANumero(columna("TasaIVA")), fecha, 0, QStringLiteral("1"), codArtPro,
                                       precioLista, false, nullptr, false);
+        mostrado_.terminos = calculo.Terminos;
     });
     skip.step([&] {
         const int i = UtilControles::IndiceCampo(QStringLiteral("PRECIO1"), txtFields_);
         txtFields_[size_t(i)]->setText(vb::Format(precio.toDouble()));
-        precioMostrado_ = txtFields_[size_t(i)]->text();
+        mostrado_.precio = txtFields_[size_t(i)]->text();
     });
     skip.step([&] {
         const QString moneda = columna("Moneda").trimmed();
+        mostrado_.moneda = moneda;
         for (int i = 0; i < CmbMoneda_->count(); ++i)
             if (CmbMoneda_->itemText(i).right(50).trimmed().compare(moneda, Qt::CaseInsensitive) == 0) {
                 CmbMoneda_->setCurrentIndex(i);

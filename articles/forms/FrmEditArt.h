@@ -12,6 +12,7 @@
 // Sources: FrmEditArt.cpp (layout, load, detail mode), FrmEditArtCampos.cpp
 // (validation and field events), FrmEditArtBarra.cpp (toolbar commands and
 // save glue), FrmEditArtImagen.cpp (picture panel).
+#include "articles/GuardarArticulo.h"
 #include "articles/ValidacionArticulo.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ui/Interaction.h"
@@ -31,7 +32,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class cFormulas;
-struct ArticuloAGuardar;
 namespace ctl { class Brixel2021; }
 namespace util { class UtilDialogo; }
 
@@ -114,6 +114,7 @@ private:
     FrmEditArt();
     void Carga();          // loads at the first access to a control
     void ConstruyeControles();
+    void AjustaBarra();
     void Form_Load();
     void Form_KeyDown(short KeyCode, short Shift);
     QStringList NombresClases() const;
@@ -141,6 +142,7 @@ private:
     void cmdQuitar_Click();
     void imglogo_DblClick();
     void PintaLogo();
+    void LimpiaMostrado();
 
     static FrmEditArt *instancia_;
     bool cargado_ = false;
@@ -157,8 +159,7 @@ private:
     bool EsBaja_ = false;
     bool HayError_ = false;
     bool Grabando_ = false;
-    bool Reactivar_ = false; // the suspended article on screen was reactivated
-    QString precioMostrado_; // what AsignarDatos put into the price box
+    ArticuloMostrado mostrado_; // the price, its terms and the currency shown with the article
     QLineEdit *CampoActual = nullptr;
     int IndiceCampoActual = -1;
     std::unique_ptr<cFormulas> EvaluadorFormulas;

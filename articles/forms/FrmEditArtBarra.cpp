@@ -45,16 +45,17 @@ void FrmEditArt::ArmaDatosGuardado(ArticuloAGuardar &a)
     for (QCheckBox *c : ChkComanda_)
         destinos.emplace_back(util::Tag(c), c->checkState() != Qt::Unchecked);
     a.talleDefault = TextoDestinos(destinos);
-    if (CmbMoneda_->currentIndex() >= 0)
-        a.moneda = CmbMoneda_->currentText().right(50).trimmed();
+    // A stored currency the list does not offer stays as it is.
+    a.moneda = CmbMoneda_->currentIndex() >= 0 ? CmbMoneda_->currentText().right(50).trimmed() : mostrado_.moneda;
+    a.mostrado = mostrado_;
     a.listaDef = ListaDef;
     a.clasePRdef = ClasePRdef;
     a.esNuevo = EsNuevo_;
     a.esModificacion = EsModificacion_;
     a.esBaja = EsBaja_;
-    a.reactivar = Reactivar_;
+    a.reactivar = mostrado_.reactivar;
     const int precio = UtilControles::IndiceCampo(QStringLiteral("PRECIO1"), txtFields_);
-    a.precioCambiado = EsNuevo_ || precio < 0 || txtFields_[size_t(precio)]->text() != precioMostrado_;
+    a.precioCambiado = EsNuevo_ || precio < 0 || txtFields_[size_t(precio)]->text() != mostrado_.precio;
     a.carpetaImagenes = CarpetaImagenes_;
     if (RsArticulo.IsNothing())
         RsArticulo = ado::Recordset();
@@ -74,7 +75,7 @@ void FrmEditArt::ActualizarDatos()
             t->setFocus(Qt::OtherFocusReason);
     }
     if (!HayError_)
-        Reactivar_ = false;
+        mostrado_.reactivar = false;
 }
 
 void FrmEditArt::Brixel1_Click(QString &Boton)
@@ -92,7 +93,7 @@ void FrmEditArt::Brixel1_Click(QString &Boton)
                       EsNuevo_ = true;
                       EsBaja_ = false;
                       EsModificacion_ = false;
-                      Reactivar_ = false;
+                      mostrado_.reactivar = false;
                   },
                   [&] { txtFields_[0]->setText(CodigoNuevo()); }, [&] { EnfocaCodigo(); }});
     } else if (es("BORRAR")) {

@@ -6,6 +6,7 @@
 #include "articles/DescripcionesRelacionadas.h"
 #include "articles/cFormulas.h"
 #include "data/DB_Dll.h"
+#include "data/DialectoSql.h"
 #include "lookup/ExisteArticulo.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/Def_QConsulta.h"
@@ -82,10 +83,9 @@ void FrmEditArt::CampoValida(QLineEdit *Texto)
             mensaje = ValidacionArticulo::ValidaDescripcion(texto, Grabando_);
             break;
         case ReglaCampo::Unidad:
+            // A unit that passes keeps no hold on the focus: the box takes it
+            // back only when it refuses its value (below, with the message).
             mensaje = ValidacionArticulo::ValidaUnidad(texto);
-            if (mensaje.isEmpty())
-                UtilControles::EnfocarControl(
-                    UtilControles::Control(txtFields_, UtilControles::IndiceCampo(QStringLiteral("IdUnidad"), txtFields_)));
             break;
         case ReglaCampo::ClasePrecio: {
             if (!EvaluadorFormulas)
@@ -101,10 +101,21 @@ void FrmEditArt::CampoValida(QLineEdit *Texto)
             break;
         }
     });
+    // A code of a related table (category, unit, supplier ...) must exist
+    // there; a box the operator cannot reach (hidden) is not held to it.
+    bool desconocido = false;
+    if (mensaje.isEmpty() && !HayError_ && seguir && !tail.left() && !Texto->isHidden())
+        tail.step([&] {
+            mensaje = ValidacionArticulo::ValidaRelacion(Texto->text(), campo, util::Tag(Texto));
+            desconocido = !mensaje.isEmpty();
+        });
     if (!mensaje.isEmpty())
         HayError_ = true;
     if (tail.left() || !seguir)
         return;
+    // The label beside an unknown code shows that it has no description.
+    if (desconocido && !Grabando_)
+        tail.step([&] { VerRelacion(); });
     if (!HayError_) {
         if (!util::Tag(Texto).trimmed().isEmpty() && !Grabando_)
             tail.step([&] { VerRelacion(); });
@@ -127,6 +138,10 @@ void FrmEditArt::ValidaCodigo(QLineEdit *Texto, const QString &texto, QString &m
         return;
     }
     QString codigo = texto;
+    if (const QString fuera = lookup::PrefijoFueraDeRango(codigo); !fuera.isEmpty()) {
+        mensaje = fuera;
+        return;
+    }
     if (EsNuevo_ && Grabando_) {
         ado::Recordset rs;
         QString c = codigo;
@@ -138,10 +153,17 @@ void FrmEditArt::ValidaCodigo(QLineEdit *Texto, const QString &texto, QString &m
     if (RsArticulo.IsNothing())
         RsArticulo = ado::Recordset();
     if (ExisteArticulo(codigo, RsArticulo, false)) {
+        // Found by an alternative barcode, the row's IDUNIDAD is that
+        // barcode's unit: the form works on the article's own row.
+        if (RsArticulo.Fields().IndexOf(QStringLiteral("UDBASE")) > 0 &&
+            RsArticulo.Fields().Item(0L).Name().compare(QLatin1String("IDUNIDAD"), Qt::CaseInsensitive) == 0)
+            gConexion->AbrirRecordset(QStringLiteral("SELECT *, IDUNIDAD AS UDBASE FROM V_MA_ARTICULOS WHERE IDARTICULO = ") +
+                                          data::DialectoSql::LiteralTexto(UtilTexto::AlinearDerecha(codigo, 25)),
+                                      RsArticulo, ado::Connection::Nothing(), ado::adOpenDynamic, ado::adLockOptimistic);
         const bool suspendido = ValidacionArticulo::EstaSuspendido(RsArticulo.Fields(QStringLiteral("suspendido")).Value());
         // A reactivation already answered holds for the save; a suspended
         // article not reactivated stops the save at the operator's No.
-        if (suspendido && !(Grabando_ && Reactivar_)) {
+        if (suspendido && !(Grabando_ && mostrado_.reactivar)) {
             ui::MsgBox(mensajes::DadoDeBaja, vb::vbInformation, mensajes::TituloDadoDeBaja);
             const int r = ui::MsgBox(mensajes::DadoDeBaja + vb::vbCrLf + mensajes::PreguntaReactivar,
                                      vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton1, mensajes::TituloPregunta);
@@ -150,20 +172,24 @@ void FrmEditArt::ValidaCodigo(QLineEdit *Texto, const QString &texto, QString &m
                     HayError_ = true;
                 return;
             }
-            Reactivar_ = true;
+            mostrado_.reactivar = true;
         } else if (!suspendido && !Grabando_) {
-            Reactivar_ = false;
+            mostrado_.reactivar = false;
         }
         EsNuevo_ = false;
         EsModificacion_ = true;
         if (!Grabando_)
             AsignarDatos();
     } else {
+        if (const QString m = ValidacionArticulo::ValidaCodigoNuevo(texto); !m.isEmpty()) {
+            mensaje = m;
+            return;
+        }
         if (!Grabando_) {
             // The detail is cleared; the code typed stays, it names the new article.
             InicializaDetalle();
             Texto->setText(texto);
-            Reactivar_ = false;
+            mostrado_.reactivar = false;
         }
         EsNuevo_ = true;
         EsModificacion_ = false;

@@ -237,7 +237,13 @@ void FrmEditArticulos::Form_Load()
         p.setColor(QPalette::ButtonText, Qt::red);
         CmbAcciones->setPalette(p);
         CmbAcciones->clear();
-        CmbAcciones->addItems(planilla::ItemsAcciones());
+        // Each item shows its caption; the whole item (caption, 500 blanks,
+        // letter) is its data. Shown whole, the list opened as wide as the
+        // screen with "..." in the middle.
+        for (const QString &item : planilla::ItemsAcciones()) {
+            const qsizetype blancos = item.indexOf(QStringLiteral("  "));
+            CmbAcciones->addItem(blancos < 0 ? item : item.left(blancos), item);
+        }
     });
     skip.step([&] { LlenaListas(); });
     skip.step([&] { CargarDatos(QString()); });
@@ -286,6 +292,8 @@ void FrmEditArticulos::CargarDatos(const QString &IdLista)
         explicit Bandera(bool &x) : b(x) { b = true; }
         ~Bandera() { b = false; }
     } bandera(cargando_);
+    // A new load shows no marks.
+    filaDesmarcada_ = -1;
 
     vb::Tail tail(QStringLiteral("Cargar Datos"), [](const vb::ErrorVB &e, const QString &rutina) {
         gCartel.CartelCerrar();
@@ -325,7 +333,8 @@ void FrmEditArticulos::CmbListas_Click()
 void FrmEditArticulos::CmbAcciones_Click()
 {
     CmbAcciones->setPalette(QPalette());
-    const QString letra = planilla::LetraAccion(CmbAcciones->currentText());
+    const QVariant item = CmbAcciones->currentData();
+    const QString letra = planilla::LetraAccion(item.isValid() ? item.toString() : CmbAcciones->currentText());
     if (letra == planilla::kAccionNeutra || letra.isEmpty())
         return;
     RealizaAccion(*QvDbGrid1->MsFlexGrid, nullptr, letra);

@@ -105,7 +105,7 @@ private:
     bool shift_ = false;
     bool ctrl_ = false;
     bool pintando_ = false;
-    bool marcasConCtrl_ = false; // the marks were toggled with Ctrl since the last plain move
+    int filaDesmarcada_ = -1; // the row whose mark Ctrl took off last (-1: none since a plain move)
     bool descargado_ = false;
     int indiceLista_ = -1; // the list the grid shows (-1: none)
 };

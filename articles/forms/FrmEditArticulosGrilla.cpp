@@ -15,6 +15,8 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kColArticulo = 2;
@@ -42,21 +44,10 @@ QLineEdit *CajaDeCampo(FrmEditArt &f, const QString &campo)
 
 bool FrmEditArticulos::Marcada(ctl::FlexGrid &g, int fila) const
 {
-    if (g.Cols() < 2)
+    // Read where it is: moving the current row would collapse the range.
+    if (g.Cols() < 2 || fila < 1 || fila >= g.Rows())
         return false;
-    const int fila0 = g.Row(), col0 = g.Col();
-    const bool redibuja = g.Redraw();
-    const bool guarda = pintando_;
-    const_cast<FrmEditArticulos *>(this)->pintando_ = true;
-    g.setRedraw(false);
-    g.setRow(fila);
-    g.setCol(1);
-    const bool marcada = g.CellBackColor() == g.BackColorSel();
-    g.setRow(fila0);
-    g.setCol(col0);
-    g.setRedraw(redibuja);
-    const_cast<FrmEditArticulos *>(this)->pintando_ = guarda;
-    return marcada;
+    return g.CellBackColorAt(fila, 1) == g.BackColorSel();
 }
 
 std::vector<int> FrmEditArticulos::FilasSeleccionadas(ctl::FlexGrid &MsGrid, bool *porMarcas) const
@@ -66,24 +57,34 @@ std::vector<int> FrmEditArticulos::FilasSeleccionadas(ctl::FlexGrid &MsGrid, boo
         *porMarcas = false;
     if (MsGrid.Rows() < 2)
         return filas;
-    if (marcasConCtrl_) {
-        for (int r = 1; r < MsGrid.Rows(); ++r)
-            if (Marcada(MsGrid, r))
-                filas.push_back(r);
-        if (!filas.empty()) {
-            if (porMarcas)
-                *porMarcas = true;
-            return filas;
-        }
-    }
+    // The rows the operator sees: those marked, and those of the range
+    // selected (a range of one row counts unless Ctrl just took its mark off).
+    std::vector<int> marcadas;
+    for (int r = 1; r < MsGrid.Rows(); ++r)
+        if (Marcada(MsGrid, r))
+            marcadas.push_back(r);
     const int r1 = std::max(1, MsGrid.Row());
     const int r2 = std::max(1, MsGrid.RowSel());
-    const int paso = r1 > r2 ? -1 : 1;
-    for (int r = r1;; r += paso) {
-        filas.push_back(r);
-        if (r == r2)
-            break;
+    const bool rango = r1 != r2 || r1 != filaDesmarcada_;
+    if (marcadas.empty()) {
+        if (!rango)
+            return filas;
+        const int paso = r1 > r2 ? -1 : 1;
+        for (int r = r1;; r += paso) {
+            filas.push_back(r);
+            if (r == r2)
+                break;
+        }
+        return filas;
     }
+    if (porMarcas)
+        *porMarcas = true;
+    filas = marcadas;
+    if (rango)
+        for (int r = std::min(r1, r2); r <= std::max(r1, r2); ++r)
+            if (!std::binary_search(marcadas.begin(), marcadas.end(), r))
+                filas.push_back(r);
+    std::sort(filas.begin(), filas.end());
     return filas;
 }
 
@@ -231,9 +232,11 @@ void FrmEditArticulos::QvDbGrid1_MSFlexGridRowColChange()
             if (g.CellBackColor() == g.BackColorSel()) {
                 fondo = g.BackColor();
                 texto = g.ForeColor();
+                filaDesmarcada_ = fila;
+            } else {
+                filaDesmarcada_ = -1;
             }
         });
-        marcasConCtrl_ = true;
     } else {
         skip.step([&] {
             g.setRow(1);
@@ -247,7 +250,7 @@ void FrmEditArticulos::QvDbGrid1_MSFlexGridRowColChange()
             g.setCol(1);
             g.setColSel(ultimaCol);
         });
-        marcasConCtrl_ = false;
+        filaDesmarcada_ = -1;
     }
     skip.step([&] {
         g.setFillStyle(ctl::FlexGrid::flexFillRepeat);

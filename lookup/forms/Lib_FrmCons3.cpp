@@ -18,6 +18,8 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <cmath>
 
@@ -276,6 +279,7 @@ void Lib_FrmCons3::Form_Load()
         Leer(desde, 0);
         if (tail.left())
             return;
+        tail.step([&] { AjustaAnchosAlContenido(); });
         if (OrdenarPorLwv)
             ListView1->setSorted(true);
         if (!FiltroInicial.trimmed().isEmpty())
@@ -340,6 +344,52 @@ void Lib_FrmCons3::Encolumnar()
         }
         ListView1->AddColumnHeader(titulo, Tw(fm.horizontalAdvance(QString(int(std::max(w, 1L)), QLatin1Char('X')))));
     }
+}
+
+void Lib_FrmCons3::AjustaAnchosAlContenido()
+{
+    // The field sizes give the widths in the dialog's font, but the list
+    // shows its rows bold and larger: a 4-character code ("  10", "KG")
+    // and a short field name ("IdRubro") would show as "...".
+    const QFontMetrics lista(ListView1->font());
+    const QFontMetrics cabecera(ListView1->header()->font());
+    const int margen = 2 * ListView1->style()->pixelMetric(QStyle::PM_HeaderMargin) + 4;
+    // The header keeps room for its sort arrow.
+    const int flecha = ListView1->style()->pixelMetric(QStyle::PM_HeaderMarkSize);
+    const int maximo = lista.horizontalAdvance(QString(60, QLatin1Char('X')));
+    // Enough rows to find the widest code; a long list is bounded by its TOP.
+    const int filas = std::min(ListView1->topLevelItemCount(), 2000);
+    const int glifo = lista.maxWidth();
+    for (int i = 1; i <= ListView1->ColumnHeaderCount(); ++i) {
+        int w = cabecera.horizontalAdvance(ListView1->ColumnHeaderText(i)) + margen + flecha;
+        for (int r = 0; r < filas; ++r) {
+            const QString texto = ListView1->topLevelItem(r)->text(i - 1).trimmed();
+            // A text that fits even in its widest glyphs needs no measuring.
+            if (int(texto.size()) * glifo + margen > w)
+                w = std::max(w, lista.horizontalAdvance(texto) + margen);
+        }
+        w = std::min(w, maximo);
+        if (Tw(w) > ListView1->ColumnHeaderWidth(i))
+            ListView1->setColumnHeaderWidth(i, Tw(w));
+    }
+}
+
+void Lib_FrmCons3::showEvent(QShowEvent *e)
+{
+    // Over the form that asked for the lookup, inside the screen.
+    QWidget *dueno = QApplication::activeWindow();
+    if (!dueno || dueno == this)
+        dueno = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen *pantalla = dueno && dueno->screen() ? dueno->screen() : QGuiApplication::primaryScreen();
+    if (pantalla) {
+        const QRect zona = pantalla->availableGeometry();
+        QPoint p = dueno && dueno != this ? dueno->frameGeometry().center() - QPoint(width() / 2, height() / 2)
+                                          : zona.center() - QPoint(width() / 2, height() / 2);
+        p.setX(std::clamp(p.x(), zona.left(), std::max(zona.left(), zona.right() - frameGeometry().width())));
+        p.setY(std::clamp(p.y(), zona.top(), std::max(zona.top(), zona.bottom() - frameGeometry().height())));
+        move(p);
+    }
+    QDialog::showEvent(e);
 }
 
 void Lib_FrmCons3::Leer(long &, short)

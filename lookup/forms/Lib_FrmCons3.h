@@ -53,6 +53,9 @@ public:
     void CalcularAncho();
     void Leer(long &Cdesde, short Cuantas);
     void Encolumnar();
+    // Widens each column to its header and its widest value as the list
+    // shows them (bold, in the list's font), up to 60 letters.
+    void AjustaAnchosAlContenido();
     long Busqueda(long Clave, const QString &QueValor);
     short IndiceColumna(const QString &Columna);
 
@@ -109,6 +112,7 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void reject() override;
 

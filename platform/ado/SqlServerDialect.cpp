@@ -2,6 +2,8 @@
 
 #include "platform/ado/SqlTokenizer.h"
 #include "platform/ado/SqliteFunctions.h"
+#include "platform/ado/dialect/Tree.h"
+#include "platform/ado/dialect/Rules.h"
 
 #include <QSet>
 
@@ -9,115 +11,7 @@ namespace ado {
 
 namespace {
 
-using T = SqlToken;
-
-// A token, or a group: a parenthesis with its contents, or CASE ... END.
-struct Node {
-    enum Group { Leaf, Paren, Case };
-    Group group = Leaf;
-    SqlToken tok;    // the leaf, or the opening token
-    SqlToken close;  // ")" or END
-    std::vector<Node> kids;
-
-    bool leaf() const { return group == Leaf; }
-    bool isWord(QLatin1StringView w) const { return group == Leaf && tok.isWord(w); }
-    bool isOp(QLatin1StringView o) const { return group == Leaf && tok.isOp(o); }
-    bool significant() const { return group != Leaf || tok.significant(); }
-    bool is(T::Kind k) const { return group == Leaf && tok.kind == k; }
-};
-using Seq = std::vector<Node>;
-
-Node leafOf(T::Kind k, const QString &text) { return Node{Node::Leaf, {k, text}, {}, {}}; }
-
-Seq buildTree(const std::vector<SqlToken> &toks, size_t &i, int closeKind)
-{
-    Seq out;
-    while (i < toks.size()) {
-        const SqlToken &t = toks[i];
-        if (closeKind == 1 && t.kind == T::RParen)
-            return out;
-        if (closeKind == 2 && t.isWord(QLatin1StringView("END")))
-            return out;
-        if (t.kind == T::LParen) {
-            Node g{Node::Paren, t, {}, {}};
-            ++i;
-            g.kids = buildTree(toks, i, 1);
-            if (i < toks.size())
-                g.close = toks[i++];
-            out.push_back(std::move(g));
-        } else if (t.isWord(QLatin1StringView("CASE"))) {
-            Node g{Node::Case, t, {}, {}};
-            ++i;
-            g.kids = buildTree(toks, i, 2);
-            if (i < toks.size())
-                g.close = toks[i++];
-            out.push_back(std::move(g));
-        } else {
-            out.push_back(Node{Node::Leaf, t, {}, {}});
-            ++i;
-        }
-    }
-    return out;
-}
-
-void renderTo(const Seq &s, QString &out);
-
-void renderNode(const Node &n, QString &out)
-{
-    out += n.tok.text;
-    if (!n.leaf()) {
-        renderTo(n.kids, out);
-        out += n.close.text;
-    }
-}
-
-void renderTo(const Seq &s, QString &out)
-{
-    for (const Node &n : s)
-        renderNode(n, out);
-}
-
-QString render(const Seq &s, size_t from = 0, size_t to = size_t(-1))
-{
-    QString out;
-    to = std::min(to, s.size());
-    for (size_t k = from; k < to; ++k)
-        renderNode(s[k], out);
-    return out;
-}
-
-int nextSig(const Seq &s, int i)
-{
-    for (int k = i + 1; k < int(s.size()); ++k)
-        if (s[k].significant())
-            return k;
-    return -1;
-}
-
-int prevSig(const Seq &s, int i)
-{
-    for (int k = i - 1; k >= 0; --k)
-        if (s[k].significant())
-            return k;
-    return -1;
-}
-
-int firstSig(const Seq &s) { return nextSig(s, -1); }
-
-bool isWordAt(const Seq &s, int i, QLatin1StringView w) { return i >= 0 && i < int(s.size()) && s[i].isWord(w); }
-
-const QSet<QString> &keywords()
-{
-    static const QSet<QString> k = {
-        "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "ON", "AS", "SET", "VALUES", "WHEN", "THEN",
-        "ELSE", "IN", "LIKE", "IS", "BETWEEN", "BY", "ORDER", "GROUP", "HAVING", "UNION", "ALL",
-        "DISTINCT", "TOP", "JOIN", "INNER", "LEFT", "RIGHT", "OUTER", "CROSS", "FULL", "INTO", "UPDATE",
-        "DELETE", "INSERT", "RETURN", "EXISTS", "CASE", "END", "ESCAPE", "LIMIT", "WITH", "IF", "BEGIN",
-        "EXCEPT", "INTERSECT", "ASC", "DESC", "COLLATE", "PERCENT"};
-    return k;
-}
-
-bool isKeyword(const Node &n) { return n.group == Node::Leaf && n.tok.kind == T::Word && keywords().contains(n.tok.text.toUpper()); }
+using namespace dialect;
 
 // ------------------------------------------------------------ table hints
 
@@ -168,7 +62,6 @@ void dropHints(Seq &s)
 
 // ------------------------------------------------------------- leaf rules
 
-bool isNamePart(const Node &n) { return n.is(T::Word) || n.is(T::Name); }
 bool isDbo(const Node &n) { return isNamePart(n) && n.tok.nameText().compare("dbo", Qt::CaseInsensitive) == 0; }
 
 QString quoteName(const QString &name)
@@ -214,6 +107,7 @@ std::optional<QDateTime> unseparatedDate(const QString &v)
 struct Context {
     const QString *mainDb;
     QStringList *databases;
+    DialectError *error;
 };
 
 void leafRules(Seq &s, const Context &cx)
@@ -271,7 +165,8 @@ void leafRules(Seq &s, const Context &cx)
             QString target;
             if (first == "SYS" && second == "OBJECTS")
                 target = "QV_SYSOBJECTS";
-            else if (first == "INFORMATION_SCHEMA" && (second == "TABLES" || second == "COLUMNS"))
+            else if (first == "INFORMATION_SCHEMA"
+                     && (second == "TABLES" || second == "COLUMNS" || second == "VIEWS" || second == "ROUTINES"))
                 target = "QV_INFORMATION_SCHEMA_" + second;
             if (!target.isEmpty()) {
                 n.tok = {T::Word, target};
@@ -319,15 +214,6 @@ void leafRules(Seq &s, const Context &cx)
 
 // --------------------------------------------------------- function rules
 
-Seq trimmedSeq(const Seq &s, size_t from, size_t to)
-{
-    while (from < to && !s[from].significant())
-        ++from;
-    while (to > from && !s[to - 1].significant())
-        --to;
-    return Seq(s.begin() + long(from), s.begin() + long(to));
-}
-
 void functionRules(Seq &s)
 {
     for (int i = 0; i < int(s.size()); ++i) {
@@ -372,53 +258,6 @@ void functionRules(Seq &s)
             int a = firstSig(args);
             if (a >= 0 && isNamePart(args[a]))
                 args[a] = leafOf(T::String, QuoteSqlString(args[a].tok.nameText()));
-        }
-    }
-}
-
-// ----------------------------------------------------------------- TOP
-
-void topRule(Seq &s)
-{
-    for (int i = 0; i < int(s.size()); ++i) {
-        if (!s[i].isWord(QLatin1StringView("SELECT")))
-            continue;
-        int t = nextSig(s, i);
-        if (isWordAt(s, t, QLatin1StringView("DISTINCT")) || isWordAt(s, t, QLatin1StringView("ALL")))
-            t = nextSig(s, t);
-        if (!isWordAt(s, t, QLatin1StringView("TOP")))
-            continue;
-        int c = nextSig(s, t);
-        if (c < 0)
-            continue;
-        QString count;
-        if (s[c].is(T::Number))
-            count = s[c].tok.text;
-        else if (s[c].group == Node::Paren)
-            count = render(s[c].kids).trimmed();
-        else
-            continue;
-        int last = c;
-        bool percent = false;
-        int p = nextSig(s, c);
-        if (isWordAt(s, p, QLatin1StringView("PERCENT"))) {
-            percent = true;
-            last = p;
-            p = nextSig(s, p);
-        }
-        if (isWordAt(s, p, QLatin1StringView("WITH")) && isWordAt(s, nextSig(s, p), QLatin1StringView("TIES")))
-            last = nextSig(s, p);
-        if (percent && count.toDouble() < 100)
-            continue;  // left for SQLite to refuse
-        s.erase(s.begin() + t, s.begin() + last + 1);
-        s.insert(s.begin() + t, leafOf(T::Space, " "));
-        if (!percent) {
-            // LIMIT ends this query level: the end of the sequence, or the
-            // start of the next statement of a compound query.
-            size_t end = s.size();
-            while (end > 0 && !s[end - 1].significant())
-                --end;
-            s.insert(s.begin() + long(end), leafOf(T::Word, " LIMIT " + count));
         }
     }
 }
@@ -612,16 +451,18 @@ void plusRule(Seq &s)
     }
 }
 
-void applyRules(Seq &s, const Context &cx)
+void applyRules(Seq &s, const Context &cx, bool nested = false)
 {
     for (Node &n : s)
         if (!n.leaf())
-            applyRules(n.kids, cx);
+            applyRules(n.kids, cx, true);
     dropHints(s);
     leafRules(s, cx);
+    catalogRule(s);
     functionRules(s);
     topRule(s);
     plusRule(s);
+    topTailRule(s, *cx.error, nested);
 }
 
 // --------------------------------------------------------- statements
@@ -751,9 +592,32 @@ private:
             d.changesSchema = true;
         if (first == "ALTER" && secondWord == "TABLE")
             collateAddedText(part);
+        if (first == "SELECT") {
+            ResultTypeInference types = inferResultTypes(part);
+            if (types.any) {
+                d.columnTypes = std::move(types.columns);
+                if (!types.probe.empty()) {
+                    applyRules(types.probe, cx_);
+                    d.typeProbe = render(types.probe).trimmed();
+                }
+            }
+        }
         applyRules(part, cx_);
         d.sql = render(part).trimmed();
+        takeError(d);
         return d;
+    }
+
+    // A rule found an error SQL Server raises when it compiles the text.
+    void takeError(DialectStatement &d)
+    {
+        if (cx_.error->number == 0)
+            return;
+        d = DialectStatement{};
+        d.kind = DialectStatement::Fail;
+        d.error = cx_.error->number;
+        d.sql = cx_.error->message;
+        *cx_.error = DialectError{};
     }
 
     // ALTER TABLE T ADD c varchar(n) ... : the new text column compares as
@@ -857,27 +721,49 @@ private:
         return skipSemicolons(k);
     }
 
+    // A syntax error SQL Server raises before running any of the text.
+    static DialectStatement syntaxError(const QString &near)
+    {
+        DialectStatement d;
+        d.kind = DialectStatement::Fail;
+        d.error = 102;
+        d.sql = QStringLiteral("Incorrect syntax near '%1'.").arg(near);
+        return d;
+    }
+
     int parseIf(int i, std::vector<DialectStatement> &out)
     {
         int c = nextSig(s_, i);
         int k = c;
-        StmtState st;
-        st.first = "IF";
         while (k >= 0 && !(s_[k].is(T::Word) && startWords().contains(s_[k].tok.text.toUpper())))
             k = nextSig(s_, k);
+        if (c < 0 || c == k) {
+            // IF at the end of the text, or IF with no condition
+            out.push_back(syntaxError(c < 0 ? s_[i].tok.text : s_[c].tok.text));
+            return c < 0 ? -1 : nextSig(s_, c);
+        }
         DialectStatement d;
         d.kind = DialectStatement::If;
         Seq cond = trimmedSeq(s_, size_t(c), k < 0 ? s_.size() : size_t(k));
         applyRules(cond, cx_);
         d.sql = "SELECT CASE WHEN " + render(cond).trimmed() + " THEN 1 ELSE 0 END";
+        takeError(d);
         if (k < 0) {
-            out.push_back(std::move(d));
+            // a condition with no statement after it
+            const Node &last = cond.back();
+            out.push_back(syntaxError(last.leaf() ? last.tok.text : last.close.text));
             return -1;
         }
         k = parseOne(k, d.thenPart);
         k = skipSemicolons(k);
-        if (k >= 0 && s_[k].isWord(QLatin1StringView("ELSE")))
-            k = parseOne(nextSig(s_, k), d.elsePart);
+        if (k >= 0 && s_[k].isWord(QLatin1StringView("ELSE"))) {
+            const int e = nextSig(s_, k);
+            if (e < 0) {
+                out.push_back(syntaxError(s_[k].tok.text));
+                return -1;
+            }
+            k = parseOne(e, d.elsePart);
+        }
         out.push_back(std::move(d));
         return k;
     }
@@ -885,6 +771,21 @@ private:
     Seq &s_;
     const Context &cx_;
 };
+
+constexpr int kMaxNesting = 256;
+
+// Deepest nesting of parentheses and CASE ... END.
+int nestingOf(const std::vector<SqlToken> &toks)
+{
+    int depth = 0, deepest = 0;
+    for (const SqlToken &t : toks) {
+        if (t.kind == T::LParen || t.isWord(QLatin1StringView("CASE")))
+            deepest = std::max(deepest, ++depth);
+        else if (t.kind == T::RParen || t.isWord(QLatin1StringView("END")))
+            depth = std::max(0, depth - 1);
+    }
+    return deepest;
+}
 
 // Splits at lines holding only GO.
 QStringList splitGo(const QString &text)
@@ -918,11 +819,23 @@ void SqlServerDialect::setMainDatabase(const QString &name)
 AdaptedText SqlServerDialect::adaptUncached(const QString &text) const
 {
     AdaptedText out;
-    Context cx{&mainDatabase_, &out.databases};
+    DialectError error;
+    Context cx{&mainDatabase_, &out.databases, &error};
     for (const QString &batch : splitGo(text)) {
         const std::vector<SqlToken> toks = TokenizeSql(batch);
+        if (nestingOf(toks) > kMaxNesting) {
+            // The rules recurse by nesting level: refuse before the stack runs out.
+            DialectStatement d;
+            d.kind = DialectStatement::Fail;
+            d.error = 191;
+            d.sql = QStringLiteral("Some part of your SQL statement is nested too deeply. Rewrite the query or break "
+                                   "it up into smaller queries.");
+            out.statements.push_back(d);
+            continue;
+        }
         size_t i = 0;
         Seq tree = buildTree(toks, i, 0);
+        nulRule(tree);
         dropHints(tree);
         StatementParser(tree, cx).parseAll(out.statements);
     }

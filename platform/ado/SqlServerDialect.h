@@ -33,12 +33,39 @@
 
 namespace ado {
 
+// The SQL Server type of a result column that is an expression, as far as
+// the text tells it; the engine resolves it (Probe: a column's declared type,
+// read from typeProbe) and reads the column with that type.
+struct ResultType {
+    enum Op {
+        Unknown,     // left to the values
+        Declared,    // a type written in the text: CAST/CONVERT target, a literal's type
+        Probe,       // the declared type of column `probe` of the statement's typeProbe
+        Sum,         // SUM of args[0]
+        Avg,         // AVG of args[0]
+        Same,        // the type of args[0] (MIN, MAX, ISNULL, UPPER ...)
+        Substring,   // varchar of args[0]'s length (SUBSTRING, LEFT, RIGHT)
+        Precedence,  // the highest of args by SQL Server's precedence (CASE, COALESCE)
+        Arithmetic   // args[0] `declared` args[1], declared holding the operator (+ - * / %)
+    };
+    Op op = Unknown;
+    QString declared;
+    int probe = -1;
+    std::vector<ResultType> args;
+};
+
 struct DialectStatement {
-    enum Kind { Sql, Noop, BeginTrans, CommitTrans, RollbackTrans, If };
+    enum Kind { Sql, Noop, BeginTrans, CommitTrans, RollbackTrans, If, Fail };
     Kind kind = Sql;
-    QString sql;   // Sql: the adapted statement; If: a query giving 1 or 0
+    QString sql;   // Sql: the adapted statement; If: a query giving 1 or 0;
+                   // Fail: the message of the error SQL Server would raise
     std::vector<DialectStatement> thenPart, elsePart;  // If
     bool changesSchema = false;  // CREATE, DROP, ALTER
+    long error = 0;              // Fail: SQL Server's error number
+    // A SELECT's expression columns: their types, and a statement giving the
+    // columns they depend on (prepared only, never run).
+    std::vector<ResultType> columnTypes;
+    QString typeProbe;
 };
 
 struct AdaptedText {

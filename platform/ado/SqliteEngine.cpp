@@ -1,7 +1,9 @@
 #include "platform/ado/SqliteEngine.h"
 
 #include "platform/ado/AdoConstants.h"
+#include "platform/ado/ConnectionFunctions.h"
 #include "platform/ado/EngineFactory.h"
+#include "platform/ado/ResultTypes.h"
 #include "platform/ado/SqliteFunctions.h"
 #include "platform/ado/StatementPump.h"
 #include "platform/ado/SqliteStatistics.h"
@@ -9,6 +11,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace ado {
@@ -31,6 +34,7 @@ const char *const kSource = "Microsoft OLE DB Provider for SQL Server";
 // already exists                      2714    -2147217900             42S01
 // ambiguous column name               209     -2147217900             42000
 // no such function                    195     -2147217900             42000
+// nested too deeply (parser, depth)   191     -2147217900             42000
 // syntax error, incomplete input      102     -2147217900             42000
 // date conversion (our functions)     241     -2147217913 0x80040E07  22007
 // value conversion                    245     -2147217913             22018
@@ -38,7 +42,8 @@ const char *const kSource = "Microsoft OLE DB Provider for SQL Server";
 // arithmetic overflow                 8115    -2147217900             22003
 // unknown date part                   155     -2147217900             42000
 // bad LEFT/RIGHT length               536     -2147217900             42000
-// BUSY / LOCKED / time-out            0       -2147217871 0x80040E31  HYT00
+// time-out, interrupted              0       -2147217871 0x80040E31  HYT00
+// BUSY / LOCKED past the time-out     1222    -2147217871             HYT00
 // IOERR / CANTOPEN / NOTADB / CORRUPT 11      -2147467259 0x80004005  08S01
 // READONLY                            3906    -2147217900             42000
 // anything else                       0       -2147217900             42000
@@ -108,8 +113,13 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut)
     const int ext = sqlite3_extended_errcode(db);
     const int prim = rc & 0xFF;
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-    if (timedOut || prim == SQLITE_INTERRUPT || prim == SQLITE_BUSY || prim == SQLITE_LOCKED)
+    if (timedOut || prim == SQLITE_INTERRUPT)
         return makeError(kTimeout, 0, "HYT00", QStringLiteral("Timeout expired"));
+    if (prim == SQLITE_BUSY || prim == SQLITE_LOCKED)
+        // waited the whole time-out for another connection's lock
+        return makeError(kTimeout, 1222, "HYT00",
+                         QStringLiteral("Lock request time out period exceeded. The database is busy: another "
+                                        "connection holds its lock."));
     if (prim == SQLITE_IOERR || prim == SQLITE_CANTOPEN || prim == SQLITE_NOTADB || prim == SQLITE_CORRUPT
         || prim == SQLITE_FULL)
         return makeError(kFail, 11, "08S01", QStringLiteral("General network error. Check your network documentation."));
@@ -192,10 +202,15 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut)
     if (msg.startsWith(QLatin1String("ambiguous column name:")))
         return makeError(kGeneral, 209, "42000",
                          QStringLiteral("Ambiguous column name '%1'.").arg(after(msg, "ambiguous column name:")));
+    if (msg.contains(QLatin1String("parser stack overflow")) || msg.contains(QLatin1String("too large (maximum depth")))
+        return makeError(kGeneral, 191, "42000",
+                         QStringLiteral("Some part of your SQL statement is nested too deeply. Rewrite the query or "
+                                        "break it up into smaller queries."));
     if (msg.startsWith(QLatin1String("no such function:")))
         return makeError(kGeneral, 195, "42000",
                          QStringLiteral("'%1' is not a recognized built-in function name.").arg(after(msg, "no such function:")));
-    if (msg.contains(QLatin1String("syntax error")) || msg.contains(QLatin1String("incomplete input"))) {
+    if (msg.contains(QLatin1String("syntax error")) || msg.contains(QLatin1String("incomplete input"))
+        || msg.contains(QLatin1String("unrecognized token"))) {
         static const QRegularExpression re(QStringLiteral("near \"(.*)\": syntax error"));
         const auto m = re.match(msg);
         return makeError(kGeneral, 102, "42000",
@@ -313,6 +328,19 @@ QVariant readValue(sqlite3_stmt *st, int c, Read kind)
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
+const DialectStatement *firstFailure(const std::vector<DialectStatement> &list)
+{
+    for (const DialectStatement &s : list) {
+        if (s.kind == DialectStatement::Fail)
+            return &s;
+        if (const DialectStatement *t = firstFailure(s.thenPart))
+            return t;
+        if (const DialectStatement *e = firstFailure(s.elsePart))
+            return e;
+    }
+    return nullptr;
+}
+
 void addIdentityFunctions(sqlite3 *db, SqliteEngine *engine);
 
 } // namespace
@@ -382,7 +410,26 @@ struct SqliteEngine::Run {
     bool haveFirst = false;
     long affected = 0;
     bool anyChange = false;
+    std::vector<EngineError> errors;  // of statements that ended, the batch going on
 };
+
+namespace {
+
+// Errors that end only their statement on SQL Server: the batch goes on
+// and the caller gets the error at its end. Any other error (conversion,
+// syntax, a missing object) ends the batch.
+bool endsOnlyTheStatement(const EngineFailure &f)
+{
+    const long n = f.errors().empty() ? 0 : f.errors().front().nativeError;
+    return n == 8152 || n == 2627 || n == 2601 || n == 547 || n == 515;
+}
+
+EngineError statementTerminated()
+{
+    return makeError(kGeneral, 3621, "01000", QStringLiteral("The statement has been terminated."));
+}
+
+} // namespace
 
 SqliteEngine::~SqliteEngine() { close(); }
 
@@ -409,12 +456,24 @@ void SqliteEngine::open(const OpenParams &params)
         throw EngineFailure(e);
     }
     db_ = db;
+    // The wait for another connection's lock comes first: creating this
+    // connection's own objects reads the schema, which a writer may hold.
+    setCommandTimeout(params.commandTimeout);
     sqlite3_extended_result_codes(db_, 1);
     RegisterSqliteFunctions(db_);
-    installConnectionObjects();
+    ConnectionIdentity who;
+    who.login = params.user.trimmed();
+    who.host = params.keys.value("WSID", params.keys.value("WORKSTATION ID")).trimmed();
+    who.application = params.keys.value("APP", params.keys.value("APPLICATION NAME")).trimmed();
+    SetConnectionIdentity(db_, who);
+    try {
+        installConnectionObjects();
+    } catch (...) {
+        close();
+        throw;
+    }
     GatherMissingStatistics(db_);
     dialect_.setMainDatabase(database_);
-    setCommandTimeout(params.commandTimeout);
     level_ = 0;
 }
 
@@ -444,6 +503,14 @@ void SqliteEngine::installConnectionObjects()
               "AND lower(c.type) LIKE '%char%' THEN CAST(substr(c.type, instr(c.type, '(') + 1) AS INTEGER) END "
               "AS CHARACTER_MAXIMUM_LENGTH FROM main.sqlite_master m JOIN pragma_table_info(m.name) c WHERE "
               "m.type IN ('table','view') AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    plainExec("CREATE TEMP VIEW IF NOT EXISTS QV_INFORMATION_SCHEMA_VIEWS AS SELECT DB_NAME() AS TABLE_CATALOG, "
+              "'dbo' AS TABLE_SCHEMA, name COLLATE SQLSRV AS TABLE_NAME, sql AS VIEW_DEFINITION, 'NONE' AS "
+              "CHECK_OPTION, 'NO' AS IS_UPDATABLE FROM main.sqlite_master WHERE type = 'view'");
+    // The embedded engine has no stored procedures or functions.
+    plainExec("CREATE TEMP VIEW IF NOT EXISTS QV_INFORMATION_SCHEMA_ROUTINES AS SELECT DB_NAME() AS SPECIFIC_CATALOG, "
+              "'dbo' AS SPECIFIC_SCHEMA, '' COLLATE SQLSRV AS SPECIFIC_NAME, DB_NAME() AS ROUTINE_CATALOG, 'dbo' AS "
+              "ROUTINE_SCHEMA, '' COLLATE SQLSRV AS ROUTINE_NAME, 'PROCEDURE' AS ROUTINE_TYPE, NULL AS DATA_TYPE, "
+              "NULL AS ROUTINE_DEFINITION, NULL AS CREATED, NULL AS LAST_ALTERED WHERE 0");
 }
 
 void SqliteEngine::close()
@@ -455,6 +522,7 @@ void SqliteEngine::close()
     }
     attached_.clear();
     metaCache_.clear();
+    probeCache_.clear();
     level_ = 0;
 }
 
@@ -590,14 +658,32 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
         throw EngineFailure(makeError(-2146824584, 0, QString(),
                                       QStringLiteral("Operation is not allowed when the object is closed.")));
     auto adapted = dialect_.adapt(text);
+    // SQL Server compiles the whole batch first: a statement it refuses
+    // to compile leaves every statement of the text unrun.
+    if (const DialectStatement *bad = firstFailure(adapted->statements))
+        throw EngineFailure(makeError(kGeneral, bad->error, "42000", bad->sql));
     if (!adapted->databases.isEmpty())
         attachDatabases(adapted->databases);
+    if (adapted->statements.size() > 1)
+        checkSyntax(adapted->statements);
     Run run;
     deadline_ = timeoutSeconds_ > 0 ? nowMs() + qint64(timeoutSeconds_) * 1000 : 0;
     timedOut_ = false;
     canceled_ = false;
     try {
         runStatements(adapted->statements, run);
+    } catch (const EngineFailure &f) {
+        deadline_ = 0;
+        syncTransaction();
+        if (canceled_) {
+            canceled_ = false;
+            throw EngineFailure(makeError(kOperationCanceled, 0, "HY008", QStringLiteral("Operation canceled")));
+        }
+        if (run.errors.empty())
+            throw;
+        std::vector<EngineError> all = run.errors;
+        all.insert(all.end(), f.errors().begin(), f.errors().end());
+        throw EngineFailure(all);
     } catch (...) {
         deadline_ = 0;
         syncTransaction();
@@ -610,9 +696,34 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     deadline_ = 0;
     syncTransaction();
     KeepStatisticsCurrent(db_, false);
+    if (!run.errors.empty())
+        throw EngineFailure(run.errors);
     if (recordsAffected)
         *recordsAffected = run.anyChange ? run.affected : -1;
     return run.haveFirst ? std::move(run.first) : ResultSet{};
+}
+
+static bool isSyntaxMessage(const char *msg)
+{
+    return std::strstr(msg, "syntax error") || std::strstr(msg, "incomplete input") || std::strstr(msg, "unrecognized token");
+}
+
+void SqliteEngine::checkSyntax(const std::vector<DialectStatement> &list)
+{
+    // A batch with a syntax error runs no statement at all. Only syntax
+    // counts here: a table made by an earlier statement is not there yet.
+    for (const DialectStatement &s : list) {
+        checkSyntax(s.thenPart);
+        checkSyntax(s.elsePart);
+        if (s.kind != DialectStatement::Sql && s.kind != DialectStatement::If)
+            continue;
+        const QByteArray utf8 = s.sql.toUtf8();
+        sqlite3_stmt *st = nullptr;
+        const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st, nullptr);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK && isSyntaxMessage(sqlite3_errmsg(db_)))
+            throw EngineFailure(mapError(db_, rc, s.sql, false));
+    }
 }
 
 void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run &run)
@@ -637,10 +748,20 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
             runStatements(yes ? s.thenPart : s.elsePart, run);
             break;
         }
+        case DialectStatement::Fail:
+            throw EngineFailure(makeError(kGeneral, s.error, "42000", s.sql));
         case DialectStatement::Sql:
-            runSql(s.sql, run);
+            try {
+                runSql(s.sql, run, &s);
+            } catch (const EngineFailure &f) {
+                if (!endsOnlyTheStatement(f))
+                    throw;
+                run.errors.insert(run.errors.end(), f.errors().begin(), f.errors().end());
+                run.errors.push_back(statementTerminated());
+            }
             if (s.changesSchema) {
                 metaCache_.clear();
+                probeCache_.clear();
                 dialect_.clearCache();
             }
             break;
@@ -648,7 +769,35 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
     }
 }
 
-void SqliteEngine::runSql(const QString &sql, Run &run)
+std::vector<std::optional<ColumnInfo>> SqliteEngine::resultTypes(const DialectStatement &d)
+{
+    QStringList probeTypes;
+    if (!d.typeProbe.isEmpty()) {
+        auto it = probeCache_.constFind(d.typeProbe);
+        if (it == probeCache_.constEnd()) {
+            // Prepared, never stepped: only the declared types are wanted.
+            const QByteArray utf8 = d.typeProbe.toUtf8();
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st, nullptr) == SQLITE_OK && st)
+                for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                    const char *decl = sqlite3_column_decltype(st, c);
+                    probeTypes << QString::fromUtf8(decl ? decl : "");
+                }
+            sqlite3_finalize(st);
+            if (probeCache_.size() > 2000)
+                probeCache_.clear();
+            it = probeCache_.insert(d.typeProbe, probeTypes);
+        }
+        probeTypes = it.value();
+    }
+    std::vector<std::optional<ColumnInfo>> out;
+    out.reserve(d.columnTypes.size());
+    for (const ResultType &t : d.columnTypes)
+        out.push_back(ResolveResultType(t, probeTypes));
+    return out;
+}
+
+void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *typed)
 {
     const QByteArray utf8 = sql.toUtf8();
     const char *tail = utf8.constData();
@@ -664,13 +813,22 @@ void SqliteEngine::runSql(const QString &sql, Run &run)
             timedOut_ = false;
             throw EngineFailure(e);
         }
+        if (!st) {
+            // only blanks or comments were left; nothing read at all ends
+            // what SQLite can parse (a NUL)
+            if (!next || next <= tail)
+                break;
+            tail = next;
+            continue;
+        }
         tail = next;
-        if (!st)
-            continue;  // only blanks or comments were left
         if (sqlite3_column_count(st) > 0) {
             ResultSet rs;
             try {
-                rs = readRows(st);
+                std::vector<std::optional<ColumnInfo>> types;
+                if (typed && !typed->columnTypes.empty() && !run.haveFirst)
+                    types = resultTypes(*typed);
+                rs = readRows(st, types.empty() ? nullptr : &types);
             } catch (...) {
                 sqlite3_finalize(st);
                 throw;
@@ -711,7 +869,7 @@ void SqliteEngine::runSql(const QString &sql, Run &run)
     }
 }
 
-ResultSet SqliteEngine::readRows(sqlite3_stmt *st)
+ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::optional<ColumnInfo>> *types)
 {
     ResultSet rs;
     rs.returnsRows = true;
@@ -724,6 +882,8 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st)
         const char *decl = sqlite3_column_decltype(st, c);
         if (decl) {
             ci = ColumnInfoFromDeclaredType(QString::fromUtf8(decl));
+        } else if (types && size_t(c) < types->size() && (*types)[size_t(c)]) {
+            ci = *(*types)[size_t(c)];  // an expression typed as SQL Server types it
         } else {
             ci.type = adEmpty;
         }

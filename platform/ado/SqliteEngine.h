@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -51,8 +53,10 @@ public:
 private:
     struct Run;
     void runStatements(const std::vector<DialectStatement> &list, Run &run);
-    void runSql(const QString &sql, Run &run);
-    ResultSet readRows(sqlite3_stmt *st);
+    void checkSyntax(const std::vector<DialectStatement> &list);
+    void runSql(const QString &sql, Run &run, const DialectStatement *typed = nullptr);
+    ResultSet readRows(sqlite3_stmt *st, const std::vector<std::optional<ColumnInfo>> *types = nullptr);
+    std::vector<std::optional<ColumnInfo>> resultTypes(const DialectStatement &d);
     void attachDatabases(const QStringList &names);
     void plainExec(const char *sql);
     [[noreturn]] void fail(int rc);
@@ -86,6 +90,7 @@ private:
         bool nullable = true;
     };
     QHash<QString, ColumnMeta> metaCache_;
+    QHash<QString, QStringList> probeCache_;  // declared types of a type probe's columns
 
     friend struct SqliteEngineAccess;
 };

@@ -1,5 +1,7 @@
 #include "platform/ado/SqliteFunctions.h"
 
+#include "platform/ado/ConnectionFunctions.h"
+
 #include <QChar>
 #include <QUuid>
 #include <sqlite3.h>
@@ -1233,6 +1235,7 @@ void RegisterSqliteFunctions(sqlite3 *db)
     registerFn(db, "QV_ADD", 2, fnAdd);
     registerFn(db, "QV_CONVERT", 2, fnConvert);
     registerFn(db, "QV_CONVERT", 3, fnConvert);
+    RegisterConnectionFunctions(db);
 }
 
 } // namespace ado

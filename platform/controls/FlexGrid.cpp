@@ -440,6 +440,12 @@ OLE_COLOR FlexGrid::CellBackColor() const
     return cell(row_, col_).back;
 }
 
+OLE_COLOR FlexGrid::CellBackColorAt(int row, int col) const
+{
+    checkCell(row, col);
+    return cell(row, col).back;
+}
+
 void FlexGrid::setCellBackColor(OLE_COLOR c)
 {
     checkCell(row_, col_);

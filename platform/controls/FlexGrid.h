@@ -129,6 +129,8 @@ public:
     void setFillStyle(int v);
     OLE_COLOR CellBackColor() const;
     void setCellBackColor(OLE_COLOR c);
+    // The back colour of any cell, read without moving the current cell.
+    OLE_COLOR CellBackColorAt(int row, int col) const;
     OLE_COLOR CellForeColor() const;
     void setCellForeColor(OLE_COLOR c);
     bool CellFontBold() const;

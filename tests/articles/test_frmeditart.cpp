@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 using util::UtilControles;
 
@@ -250,9 +251,15 @@ TEST_F(FormArticulo, CodeFieldLookupThroughTheListDialog)
     EXPECT_EQ(rubro->text(), QStringLiteral("8"));
     // Confirmed as with Enter: the related description follows.
     EXPECT_EQ(f.lblDesc(0)->text(), QStringLiteral("Lacteos"));
-    // An empty code shows the dots; an unknown one an empty description.
+    // An empty code shows the dots; an unknown one is refused, with an
+    // empty description beside it.
     rubro->setText(QStringLiteral("99"));
-    f.CampoValida(rubro);
+    {
+        ui::Script s;
+        s.expectMsgBox(vb::vbOK, QStringLiteral("El código 99 no existe en Rubros."));
+        f.CampoValida(rubro);
+        s.verify();
+    }
     EXPECT_EQ(f.lblDesc(0)->text(), QString());
     rubro->clear();
     f.CampoValida(rubro);
@@ -268,7 +275,8 @@ TEST_F(FormArticulo, SavingAChangedPriceOfAClass)
     EXPECT_FALSE(f.HayError());
     EXPECT_TRUE(f.pAceptar);
     EXPECT_FALSE(f.Grabando());
-    EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO2 FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='" + Cod("101") + "'").toDouble(), 200);
+    // The row's price includes VAT (21%): the net price typed is stored with it.
+    EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO2 FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='" + Cod("101") + "'").toDouble(), 242);
     EXPECT_EQ(Dato("SELECT IDMONEDA FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='" + Cod("101") + "'").toString(),
               QStringLiteral("   2"));
     EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO1 FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 121);
@@ -469,6 +477,18 @@ TEST_F(FormArticulo, LayoutScreenshot)
     QApplication::processEvents();
     EXPECT_EQ(f.size(), QSize(684, 341));
     EXPECT_EQ(f.PicLogo()->geometry(), QRect(480, 16, 201, 169));
+    // Every toolbar caption whole ("Consultar" showed as "Con...tar"), the
+    // toolbar left of the picture panel.
+    for (const QToolButton *b : f.Brixel1()->findChildren<QToolButton *>())
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    EXPECT_LE(f.Brixel1()->geometry().right(), f.PicLogo()->x());
+    // Each label ends before its box.
+    for (const QLabel *l : f.findChildren<QLabel *>(QStringLiteral("Label1"))) {
+        const QRect texto(l->pos(), QSize(l->fontMetrics().horizontalAdvance(l->text()), l->height()));
+        for (const QLineEdit *t : f.findChildren<QLineEdit *>())
+            if (t->isVisibleTo(&f) && t->geometry().intersects(QRect(texto.topLeft(), texto.size() + QSize(3, 0))))
+                ADD_FAILURE() << l->text().toStdString() << " touches its box";
+    }
     const QString destino = qEnvironmentVariable("QV_SCREENSHOT_DIR", QDir::currentPath());
     EXPECT_TRUE(f.grab().save(destino + QStringLiteral("/frmeditart.png")));
 }

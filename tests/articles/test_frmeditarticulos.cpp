@@ -23,6 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
 
 namespace {
 
@@ -339,6 +342,95 @@ TEST_F(VentanaPrincipal, MarcasConCtrlYAccionSobreLasFilasMarcadas)
     Click(w, 1);
     EXPECT_EQ(Marcadas(w), (std::vector<int>{1}));
     EXPECT_EQ(w.FilasSeleccionadas(g), (std::vector<int>{1}));
+}
+
+// The clerk's own hand on the grid: a click on a row, with Ctrl or Shift
+// held down on the keyboard (the key goes down on the grid, then the click,
+// then the key comes up), as real events.
+void ClicReal(ctl::FlexGrid &g, int fila, Qt::KeyboardModifier tecla = Qt::NoModifier)
+{
+    // As the window system sends them: the state before the key (Qt then
+    // reports the key's own modifier while it is down, none once it is up).
+    const Qt::Key k = tecla == Qt::ControlModifier ? Qt::Key_Control : Qt::Key_Shift;
+    if (tecla != Qt::NoModifier) {
+        QKeyEvent abajo(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(&g, &abajo);
+    }
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, tecla, g.cellRect(fila, 3).center());
+    if (tecla != Qt::NoModifier) {
+        QKeyEvent arriba(QEvent::KeyRelease, k, tecla);
+        QApplication::sendEvent(&g, &arriba);
+    }
+}
+
+TEST_F(VentanaPrincipal, CtrlYShiftSobreLaGrillaRealActuanSobreLoQueSeVe)
+{
+    FrmEditArticulos &w = Abre();
+    ctl::FlexGrid &g = Grilla(w);
+    ASSERT_EQ(g.Rows(), 4);
+    struct Paso {
+        int fila;
+        Qt::KeyboardModifier tecla;
+    };
+    struct Caso {
+        const char *nombre;
+        std::vector<Paso> pasos;
+        std::vector<int> marcadas; // painted
+        std::vector<int> filas;    // what an action takes
+    } casos[] = {
+        // A Shift range after Ctrl marks: the marks and the range.
+        {"marcas y rango", {{1, Qt::NoModifier}, {2, Qt::ControlModifier}, {3, Qt::ShiftModifier}}, {1, 2}, {1, 2, 3}},
+        {"rango hacia arriba", {{1, Qt::NoModifier}, {3, Qt::ControlModifier}, {2, Qt::ShiftModifier}}, {1, 3}, {1, 2, 3}},
+        // Every mark taken off again: the range is the whole selection.
+        {"sin marcas, rango",
+         {{2, Qt::NoModifier}, {1, Qt::ControlModifier}, {2, Qt::ControlModifier}, {1, Qt::ControlModifier},
+          {3, Qt::ShiftModifier}},
+         {},
+         {1, 2, 3}},
+        // The last mark taken off and nothing selected: no row.
+        {"sin marcas ni rango",
+         {{2, Qt::NoModifier}, {1, Qt::ControlModifier}, {2, Qt::ControlModifier}, {1, Qt::ControlModifier}},
+         {},
+         {}},
+        {"un clic", {{3, Qt::ControlModifier}, {2, Qt::NoModifier}}, {2}, {2}},
+    };
+    for (const Caso &c : casos) {
+        for (const Paso &p : c.pasos)
+            ClicReal(g, p.fila, p.tecla);
+        const int fila = g.Row(), rowSel = g.RowSel();
+        EXPECT_EQ(Marcadas(w), c.marcadas) << c.nombre;
+        // Reading the marks moved nothing.
+        EXPECT_EQ(g.Row(), fila) << c.nombre;
+        EXPECT_EQ(g.RowSel(), rowSel) << c.nombre;
+        EXPECT_EQ(w.FilasSeleccionadas(g), c.filas) << c.nombre;
+    }
+}
+
+TEST_F(VentanaPrincipal, UnaAccionTrasMarcasYRangoCambiaTodasLasFilasVistas)
+{
+    ui::Script s;
+    FrmEditArticulos &w = Abre();
+    ctl::FlexGrid &g = Grilla(w);
+    // Rows 1 and 3 marked, then a range from 3 to 2.
+    ClicReal(g, 1);
+    ClicReal(g, 3, Qt::ControlModifier);
+    ClicReal(g, 2, Qt::ShiftModifier);
+    lookup::EstableceDialogoLista([] { return std::make_unique<RubroFijo>(QStringLiteral("7")); });
+    s.expectMsgBox(vb::vbOK, QStringLiteral("Proceso Finalizado!."));
+    w.CmbAcciones->setCurrentIndex(3);
+    w.CmbAcciones_Click();
+    s.verify();
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS WHERE IdRubro = '   7'")), 3);
+
+    // After Ctrl took off the only mark, nothing is selected: nothing runs, nothing is told.
+    ClicReal(g, 1);
+    ClicReal(g, 2, Qt::ControlModifier);
+    ClicReal(g, 1, Qt::ControlModifier);
+    ClicReal(g, 2, Qt::ControlModifier);
+    ASSERT_TRUE(Marcadas(w).empty());
+    w.CmbAcciones->setCurrentIndex(3);
+    w.CmbAcciones_Click();
+    s.verify();
 }
 
 TEST_F(VentanaPrincipal, UnRangoSeRecorreDesdeLaFilaActualYTerminaEnElOtroExtremo)

@@ -19,6 +19,7 @@
 #include "startup/forms/InicioFormularios.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -125,7 +126,11 @@ TEST_F(VentanaVisible, FitsAtBothScreenSizesAndAfterChoosingAList)
     s.verify();
     // The long caption takes two lines inside its label.
     EXPECT_GT(w.Label1->heightForWidth(w.Label1->width()), w.Label1->fontMetrics().height());
-    for (const QSize tam : {QSize(1024, 768), QSize(1280, 800)}) {
+    // The action list opens about as wide as its box, its captions whole.
+    for (int i = 0; i < w.CmbAcciones->count(); ++i)
+        EXPECT_FALSE(w.CmbAcciones->itemText(i).contains(QStringLiteral("  "))) << i;
+    EXPECT_LE(w.CmbAcciones->view()->sizeHintForColumn(0), 2 * w.CmbAcciones->width());
+    for (const QSize tam : {QSize(1024, 768), QSize(1280, 800), QSize(1600, 1000)}) {
         w.resize(tam);
         Revisa(w, QStringLiteral("%1x%2").arg(tam.width()).arg(tam.height()));
     }

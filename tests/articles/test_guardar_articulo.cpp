@@ -77,11 +77,12 @@ TEST_F(Guardado, ChangedPriceOfAnotherClassUpdatesOnlyTheListRow)
     EXPECT_TRUE(s[0].contains(QStringLiteral("Moneda = '   2'")));
     EXPECT_TRUE(s[0].contains(QStringLiteral("CuentaProveedor = Null")));
     EXPECT_TRUE(s[0].endsWith(QStringLiteral(" Where IdArticulo = '") + Cod("101") + "'"));
-    EXPECT_EQ(s[1], QStringLiteral("UPDATE V_MA_PRECIOS SET PRECIO2 = 175.5,IDMONEDA = '   2'  Where IdArticulo = '") +
+    // The row's price includes VAT: 175.5 net is stored as 212.355.
+    EXPECT_EQ(s[1], QStringLiteral("UPDATE V_MA_PRECIOS SET PRECIO2 = 212.355,IDMONEDA = '   2'  Where IdArticulo = '") +
                         Cod("101") + QStringLiteral("' AND IDLISTA = '   1'"));
 
     EXPECT_FALSE(g.Guardar(a));
-    EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO2 FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='" + Cod("101") + "'").toDouble(), 175.5);
+    EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO2 FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='" + Cod("101") + "'").toDouble(), 212.355);
     EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO2 FROM MA_PRECIOS WHERE IDLISTA='   2' AND IDARTICULO='" + Cod("101") + "'").toDouble(), 140);
     EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO1 FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 121);
     EXPECT_EQ(Dato("SELECT Moneda FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toString(), QStringLiteral("   2"));

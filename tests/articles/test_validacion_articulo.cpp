@@ -84,6 +84,65 @@ TEST(ValidacionArticulo, PriceBoxIsComputedAsFormula)
     EXPECT_FALSE(basura.ok);
     EXPECT_EQ(basura.texto, QStringLiteral("doce pesos"));
     EXPECT_EQ(basura.mensaje, QStringLiteral("El valor del campo PRECIO1 es Incorrecto"));
+
+    // What the arithmetic does not read is refused even where the number
+    // check would take it: "5-" would be stored as -5.
+    struct Caso {
+        const char *texto;
+        bool ok;
+    } casos[] = {{"5-", false}, {"1E2", false}, {"+5", true}, {"-5", true}, {"1E+02", true}, {"12,5", true}};
+    for (const Caso &c : casos) {
+        const auto r = ValidacionArticulo::EvaluaPrecio(f, QString::fromLatin1(c.texto), QStringLiteral("PRECIO1"));
+        EXPECT_EQ(r.ok, c.ok) << c.texto;
+        if (!c.ok)
+            EXPECT_EQ(r.texto, QString::fromLatin1(c.texto));
+    }
+}
+
+TEST(ValidacionArticulo, CodesOfRelatedTablesMustExist)
+{
+    // Only the box's own table is asked, with the trimmed code.
+    QStringList preguntas;
+    auto existe = [&](const TablaRelacionada &t, const QString &codigo) -> std::optional<bool> {
+        preguntas << t.tabla + QLatin1Char('.') + t.clave + QLatin1Char('=') + codigo;
+        if (codigo == QLatin1String("ROTA"))
+            return std::nullopt;
+        return codigo == QLatin1String("7");
+    };
+    struct Caso {
+        const char *campo, *tag, *texto, *mensaje, *pregunta;
+    } casos[] = {
+        {"IdRubro", "v_ta_rubros", " 9999 ", "El código 9999 no existe en Rubros.", "V_TA_RUBROS.IdRubro=9999"},
+        {"IdRubro", "v_ta_rubros", "7", "", "V_TA_RUBROS.IdRubro=7"},
+        {"IdUnidad", "V_ta_unidad", "ZZ", "El código ZZ no existe en Unidades de Medida.", "V_TA_UNIDAD.IdUnidad=ZZ"},
+        {"UD_TTE", "V_ta_unidad", "ZZ", "El código ZZ no existe en Unidades de Medida.", "V_TA_UNIDAD.IDUNIDAD=ZZ"},
+        {"CuentaProveedor", "vt_proveedores", "P9", "El código P9 no existe en Proveedores.", "VT_PROVEEDORES.CODIGO=P9"},
+        {"IdTipo", "V_TA_TipoArticulo", "B9", "El código B9 no existe en Marcas.", "V_TA_TipoArticulo.IdTipo=B9"},
+        {"IdFamilia", "V_TA_FAMILIAS", "0199", "El código 0199 no existe en Familias.", "V_TA_FAMILIAS.IdFamilia=0199"},
+        {"Moneda", "TA_MONEDAS", "9", "El código 9 no existe en Monedas.", "TA_MONEDAS.CODIGO=9"},
+        // A failed read has been reported already: no second message.
+        {"IdRubro", "v_ta_rubros", "ROTA", "", "V_TA_RUBROS.IdRubro=ROTA"},
+        // Empty boxes, the code box and date boxes ask nothing.
+        {"IdRubro", "v_ta_rubros", "  ", "", nullptr},
+        {"IdArticulo", "V_ma_articulos", "101", "", nullptr},
+        {"FhAlta", "FECHA", "01/01/2024", "", nullptr},
+    };
+    for (const Caso &c : casos) {
+        preguntas.clear();
+        EXPECT_EQ(ValidacionArticulo::ValidaRelacion(QString::fromLatin1(c.texto), QString::fromLatin1(c.campo),
+                                                     QString::fromLatin1(c.tag), existe),
+                  QString::fromUtf8(c.mensaje))
+            << c.campo << " " << c.texto;
+        EXPECT_EQ(preguntas, c.pregunta ? QStringList{QString::fromLatin1(c.pregunta)} : QStringList()) << c.campo;
+    }
+}
+
+TEST(ValidacionArticulo, NewCodesWithControlCharactersAreRefused)
+{
+    for (const char *c : {"AB\tC", "AB\rC", "AB\nC", "AB\x1b" "C", "\x1b" "123"})
+        EXPECT_EQ(ValidacionArticulo::ValidaCodigoNuevo(QString::fromLatin1(c)), mensajes::CodigoConControl) << c;
+    for (const char *c : {"123", "AB C", "A.B-C/1", "Ñandú"})
+        EXPECT_TRUE(ValidacionArticulo::ValidaCodigoNuevo(QString::fromUtf8(c)).isEmpty()) << c;
 }
 
 TEST(ValidacionArticulo, SuspendedMarkReadAsText)

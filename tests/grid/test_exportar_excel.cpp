@@ -44,6 +44,29 @@ for c in ET.fromstring(z.read('xl/worksheets/sheet1.xml')).iter('{%s}c' % ns['m'
     return out;
 }
 
+// The font size and colour of a cell ("11|FFFF0000").
+QString Fuente(const QString &archivo, const QString &ref)
+{
+    const QString py = QStringLiteral(R"PY(
+import sys, zipfile
+import xml.etree.ElementTree as ET
+z = zipfile.ZipFile(sys.argv[1])
+m = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+st = ET.fromstring(z.read('xl/styles.xml'))
+fonts = st.find(m + 'fonts').findall(m + 'font')
+xfs = st.find(m + 'cellXfs').findall(m + 'xf')
+for c in ET.fromstring(z.read('xl/worksheets/sheet1.xml')).iter(m + 'c'):
+    if c.get('r') == sys.argv[2]:
+        f = fonts[int(xfs[int(c.get('s', '0'))].get('fontId', '0'))]
+        sz = f.find(m + 'sz'); col = f.find(m + 'color')
+        sys.stdout.write('%s|%s' % (sz.get('val') if sz is not None else '', col.get('rgb') if col is not None else ''))
+)PY");
+    QProcess p;
+    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), py, archivo, ref});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 QString Parte(const QString &celda, int i)
 {
     return celda.section(QLatin1Char('|'), i, i);
@@ -144,10 +167,38 @@ TEST_F(Exportacion, SavesToTheChosenFileAndTellsAFailure)
     const auto c = Celdas(archivo);
     EXPECT_EQ(Parte(c[QStringLiteral("B1")], 0), QStringLiteral("Lista")); // title in column 2
     EXPECT_EQ(Parte(c[QStringLiteral("A2")], 0), QStringLiteral("NOMBRE"));
+    // The sheet's size 11 comes after the title block: the title ends at 11, red.
+    EXPECT_EQ(Fuente(archivo, QStringLiteral("B1")), QStringLiteral("11|FFFF0000"));
     script->expectMsgBox(vb::vbOK, QStringLiteral("No se pudo"));
     EXPECT_FALSE(ExportarExcelPorRS(QStringLiteral("SELECT ID, NOMBRE FROM V_GRILLA"), false, QString(), QString(),
                                     home.file(QStringLiteral("no/existe.xlsx")), {}, QString())
                      .escrito);
+}
+
+TEST_F(Exportacion, ANumberOfAnotherTypeIsText)
+{
+    // A float (and any number that is neither a whole number nor money) is
+    // written as text, as codes in number form are; a zero stays a number.
+    ado::Recordset rs = gConexion->gCnn.Execute(
+        QStringLiteral("SELECT ID, CAST(PRECIO AS float) AS PESO FROM V_GRILLA WHERE ID <= 2"));
+    OpcionesExportacion o;
+    o.camposTotales = QStringLiteral("PESO");
+    const QString archivo = home.file(QStringLiteral("flotante.xlsx"));
+    ASSERT_TRUE(EscribirLibroExcel(rs, archivo, o).escrito);
+    const auto c = Celdas(archivo);
+    EXPECT_EQ(c[QStringLiteral("A2")].section(QLatin1Char('|'), 0, 1), QStringLiteral("1.5|@"));
+    EXPECT_EQ(c[QStringLiteral("A3")].section(QLatin1Char('|'), 0, 1), QStringLiteral("3|@"));
+    // The total's cached value is what Excel computes: texts are not summed.
+    EXPECT_DOUBLE_EQ(Parte(c[QStringLiteral("A4")], 0).toDouble(), 0.0);
+}
+
+TEST_F(Exportacion, WithNoProgramForTheWorkbookTheOperatorIsToldWhereItIs)
+{
+    script->expectOpenDocument(QStringLiteral(".xlsx"), false);
+    script->expectMsgBox(vb::vbOK, QStringLiteral("El archivo se guardó en:"));
+    const ResultadoExportacion r = ExportarExcelPorRS(QStringLiteral("SELECT ID, NOMBRE FROM V_GRILLA"), true, QString(),
+                                                      QString(), QString(), {}, QString());
+    EXPECT_TRUE(r.escrito);
 }
 
 } // namespace

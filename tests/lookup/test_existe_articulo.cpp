@@ -190,3 +190,40 @@ TEST_F(ResolucionArticulo, LaFormaCortaDejaLaFilaEditable)
     EXPECT_EQ(rs.Fields(QStringLiteral("UDBASE")).Value().toString(), QStringLiteral("   1"));
     EXPECT_NE(rs.LockType(), 1L);
 }
+
+TEST_F(ResolucionArticulo, UnaBarraAlternativaDaSuPropiaUnidadPorNombre)
+{
+    struct Caso {
+        const char *codigo;
+        const char *idUnidad; // IDUNIDAD read by name
+    } casos[] = {
+        {"17790001", "6"}, // the DUN barcode's own unit (UD_TTE)
+        {"27790001", "1"}, // no unit of its own: the article's
+        {"12345", "1"},
+    };
+    for (const Caso &c : casos) {
+        const Salida s = Resolver({QString::fromLatin1(c.codigo)});
+        ASSERT_TRUE(s.resultado) << c.codigo;
+        EXPECT_EQ(s.rs.Fields(QStringLiteral("IDUNIDAD")).Value().toString().trimmed(), QString::fromLatin1(c.idUnidad))
+            << c.codigo;
+        // The base unit stays the article's.
+        EXPECT_EQ(s.rs.Fields(QStringLiteral("UDBASE")).Value().toString().trimmed(), QStringLiteral("1")) << c.codigo;
+        EXPECT_EQ(s.unidad.trimmed(), QStringLiteral("1")) << c.codigo;
+    }
+}
+
+TEST_F(ResolucionArticulo, UnaCantidadFueraDeRangoSeRechazaConUnMensaje)
+{
+    ui::Script guion;
+    guion.expectMsgBox(vb::vbOK, QStringLiteral("La cantidad 1e308 está fuera de rango."));
+    const Salida s = Resolver({QStringLiteral("1e308*101")});
+    guion.verify();
+    EXPECT_FALSE(s.resultado);
+    EXPECT_EQ(s.cantidad, -1);
+    EXPECT_EQ(s.codigo, QStringLiteral("1e308*101"));
+    // A quantity in range still works, and the article program has no prefixes.
+    EXPECT_TRUE(lookup::PrefijoFueraDeRango(QStringLiteral("3*12345")).isEmpty());
+    InstallationSettings::Current().setValue(startup::kGrupoPrograma, QStringLiteral("ProgramasArticulos"),
+                                             QStringLiteral("MaestroArticulos"));
+    EXPECT_TRUE(lookup::PrefijoFueraDeRango(QStringLiteral("1e308*101")).isEmpty());
+}

@@ -8,6 +8,8 @@
 #include "tests/support/FormChecks.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QStyle>
@@ -130,6 +132,60 @@ TEST_F(ListaVisual, RubrosConMarcas)
     gClsCons3->Checks = true;
     gClsCons3->ConsultaSearch(QStringLiteral("select Descripcion, IdRubro from V_TA_RUBROS order by IdRubro"), nullptr,
                               QString(), nullptr, nullptr, QString(), false, QStringLiteral("1"));
+}
+
+// Short codes and short field names as the operator sees them, over a form
+// at the two usual sizes: nothing shows as "...", and the dialog opens over
+// the form that asked for it, inside the screen.
+class CodigosCortos : public ListaVisual {
+protected:
+    QString MasFixture() const override
+    {
+        return QStringLiteral(
+            "INSERT INTO TA_Rubros (IdRubro, Descripcion) VALUES ('  10', 'Bar y cafeteria'), ('  11', 'Habitaciones'), "
+            "('  12', 'Servicios de hotel');\n"
+            "INSERT INTO TA_UNIDAD (IdUnidad, Descripcion) VALUES ('  DC', 'Docena'), ('  GR', 'Gramo'), ('  KG', 'Kilogramo');\n");
+    }
+};
+
+TEST_F(CodigosCortos, CadaColumnaMuestraSusCodigosYSuTituloEnteros)
+{
+    const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QSize tam : {QSize(1024, 768), QSize(1600, 1000)}) {
+        for (const char *sql : {"select Descripcion, IdRubro from V_TA_RUBROS order by IdRubro",
+                                "select Descripcion, IdUnidad from V_TA_UNIDAD order by IdUnidad"}) {
+            QWidget formulario;
+            formulario.setWindowTitle(QStringLiteral("Formulario"));
+            formulario.setGeometry(QRect(QPoint(40, 30), tam).intersected(pantalla));
+            formulario.show();
+            QApplication::setActiveWindow(&formulario);
+            QApplication::processEvents();
+            ui::Script script;
+            script.expectModal(QStringLiteral("Lib_FrmCons3"), [&](ui::ModalDialog &d) {
+                Lib_FrmCons3 &f = Dialogo(d);
+                f.show();
+                QApplication::processEvents();
+                Foto(f, QStringLiteral("Lib_FrmCons3_%1_%2").arg(QString::fromLatin1(sql).section(QLatin1Char(' '), 4, 4)).arg(tam.width()));
+                ctl::ListView &l = *f.ListView1;
+                const QFontMetrics fila(l.font()), cabecera(l.header()->font());
+                for (int c = 1; c <= l.ColumnHeaderCount(); ++c) {
+                    const int ancho = l.ColumnHeaderWidth(c) / 15;
+                    EXPECT_GT(ancho, cabecera.horizontalAdvance(l.ColumnHeaderText(c))) << sql << " " << c;
+                    for (int r = 0; r < l.topLevelItemCount(); ++r)
+                        EXPECT_GT(ancho, fila.horizontalAdvance(l.topLevelItem(r)->text(c - 1).trimmed()))
+                            << sql << " " << l.topLevelItem(r)->text(c - 1).toStdString();
+                }
+                EXPECT_TRUE(pantalla.contains(f.frameGeometry().topLeft())) << sql;
+                EXPECT_TRUE(formulario.frameGeometry().intersects(f.frameGeometry())) << sql;
+                if (pantalla.contains(formulario.frameGeometry()))
+                    EXPECT_LE((f.frameGeometry().center() - formulario.frameGeometry().center()).manhattanLength(), 4) << sql;
+                f.CmdCancelar->click();
+            });
+            gClsCons3->CampoDevuelto = QString::fromLatin1(sql).section(QLatin1Char(' '), 2, 2);
+            gClsCons3->ConsultaSearch(QString::fromLatin1(sql));
+            script.verify();
+        }
+    }
 }
 
 } // namespace

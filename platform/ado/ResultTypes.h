@@ -1,0 +1,17 @@
+#pragma once
+// SQL Server's type rules for expression columns (CAST/CONVERT targets,
+// SUM/AVG/MIN/MAX, ISNULL, CASE and COALESCE by type precedence), giving
+// the field type, size, precision and scale ADO reports.
+#include "platform/ado/Engine.h"
+#include "platform/ado/SqlServerDialect.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace ado {
+
+// probeTypes: the declared types of the statement's probe columns ("" when
+// SQLite knows none). Nothing when the rules cannot tell.
+std::optional<ColumnInfo> ResolveResultType(const ResultType &type, const QStringList &probeTypes);
+
+} // namespace ado

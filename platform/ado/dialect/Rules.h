@@ -1,0 +1,34 @@
+#pragma once
+// The rule families of the SQL Server rewriter that live in files of their
+// own (TOP, NUL, connection keywords, result types), and what they report.
+#include "platform/ado/SqlServerDialect.h"
+#include "platform/ado/dialect/Tree.h"
+
+namespace ado::dialect {
+
+// A statement the rules found SQL Server would refuse (its error number
+// and message); the statement then fails without running.
+struct DialectError {
+    long number = 0;
+    QString message;
+};
+
+// Rule families in their own files.
+void nulRule(Seq &s);                             // Nul.cpp: before the others
+void catalogRule(Seq &s);                         // Catalog.cpp: SYSTEM_USER and the like
+void topRule(Seq &s);                             // Top.cpp: first pass
+// Top.cpp, after the other rules; nested: a subquery, whose rows may
+// depend on the outer row (SQLite's LIMIT cannot).
+void topTailRule(Seq &s, DialectError &error, bool nested);
+
+// ResultTypes.cpp: the types of a SELECT's expression columns (one entry a
+// column, Unknown for plain columns) and, when some depend on columns, the
+// statement whose column types they are (still to be rewritten).
+struct ResultTypeInference {
+    std::vector<ResultType> columns;
+    Seq probe;
+    bool any = false;
+};
+ResultTypeInference inferResultTypes(const Seq &statement);
+
+} // namespace ado::dialect

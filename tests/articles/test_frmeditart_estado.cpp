@@ -1,0 +1,254 @@
+// The edit form as a clerk uses it: what stays on screen when the article
+// changes, where the focus goes after the unit box, codes of related
+// tables that do not exist, codes a new article may not take, and an
+// article opened by an alternative barcode.
+#include "test_frmeditart_base.h"
+
+#include "articles/ImagenArticulo.h"
+#include "articles/forms/FrmEditArt.h"
+#include "lookup/Lib_ClsCons3.h"
+#include "platform/controls/Brixel2021.h"
+#include "platform/util/UtilControles.h"
+#include "platform/vb/Constants.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+using util::UtilControles;
+
+class FormEstado : public BaseArticulos {
+protected:
+    QString FixtureArticulos() const override
+    {
+        return QStringLiteral("UPDATE MA_ARTICULOS SET CODIGOBARRADUN = '                   DUN101', UD_TTE = '  CJ' "
+                              "WHERE IdArticulo = '                      101';\n");
+    }
+    void TearDown() override
+    {
+        if (FrmEditArt::Existe())
+            FrmEditArt::Instancia().Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        gClsCons3.Libera();
+        BaseArticulos::TearDown();
+    }
+
+    // What the main window does to open an article (again, in the same form).
+    static FrmEditArt &Abrir(const QString &codigo, const QString &lista = QString(), const QString &clase = QString())
+    {
+        FrmEditArt &f = FrmEditArt::Instancia();
+        f.ClasePRdef = clase;
+        f.ListaDef = lista;
+        f.pIdArticulo = codigo;
+        f.txtFields(0)->setText(codigo);
+        f.CampoValida(f.txtFields(0));
+        return f;
+    }
+    static QLineEdit *Caja(FrmEditArt &f, const char *campo)
+    {
+        const auto &cajas = f.txtFieldsArray();
+        return UtilControles::Control(cajas, UtilControles::IndiceCampo(QString::fromLatin1(campo), cajas));
+    }
+    // Nothing of an article is on screen.
+    static void SinArticulo(FrmEditArt &f, const char *donde)
+    {
+        EXPECT_EQ(f.lblDesc(0)->text(), QStringLiteral("...")) << donde;
+        EXPECT_EQ(f.lblDesc(1)->text(), QStringLiteral("...")) << donde;
+        EXPECT_TRUE(f.PicLogoImagen().isNull()) << donde;
+        EXPECT_TRUE(f.imglogo().isNull()) << donde;
+        EXPECT_EQ(f.CmbMoneda()->currentIndex(), -1) << donde;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(f.ChkComanda(i)->isChecked()) << donde << " " << i;
+        EXPECT_TRUE(Caja(f, "descripcion")->text().isEmpty()) << donde;
+    }
+};
+
+TEST_F(FormEstado, NadaDelArticuloAnteriorQuedaEnPantalla)
+{
+    const QString carpeta = Rt_ImgThumbs::RutaAbsoluta(QString::fromLatin1(Rt_ImgThumbs::kCarpetaPorDefecto));
+    QDir().mkpath(carpeta);
+    QImage img(300, 200, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(carpeta + QStringLiteral("101.jpg"), "JPEG"));
+    gConexion->gCnn.Execute(QStringLiteral("UPDATE MA_ARTICULOS SET Moneda = '   9' WHERE IdArticulo = '") + Cod("104") + "'");
+
+    FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    ASSERT_FALSE(f.PicLogoImagen().isNull());
+    EXPECT_EQ(f.lblDesc(0)->text(), QStringLiteral("Bebidas"));
+    EXPECT_EQ(f.CmbMoneda()->currentIndex(), 0);
+
+    // Another article in the same form: its own picture (none), labels and currency.
+    f.ListaDef.clear();
+    f.txtFields(0)->setText(QStringLiteral("102"));
+    f.CampoValida(f.txtFields(0));
+    EXPECT_TRUE(f.PicLogoImagen().isNull());
+    EXPECT_TRUE(f.imglogo().isNull());
+    EXPECT_EQ(f.lblDesc(0)->text(), QStringLiteral("Lacteos"));
+    EXPECT_EQ(f.CmbMoneda()->currentIndex(), 1);
+    EXPECT_FALSE(f.ChkComanda(0)->isChecked());
+
+    // A currency the list does not offer: none shown, and a save keeps it stored.
+    f.txtFields(0)->setText(QStringLiteral("104"));
+    f.CampoValida(f.txtFields(0));
+    EXPECT_EQ(f.CmbMoneda()->currentIndex(), -1);
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    ASSERT_FALSE(f.HayError());
+    EXPECT_EQ(Dato(QStringLiteral("SELECT Moneda FROM MA_ARTICULOS WHERE IdArticulo = '") + Cod("104") + "'").toString(),
+              QStringLiteral("   9"));
+    SinArticulo(f, "after GRABAR");
+
+    // Cancel, and the new-article command, reset everything shown.
+    Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    ASSERT_FALSE(f.PicLogoImagen().isNull());
+    {
+        ui::Script s;
+        s.expectMsgBox(vb::vbYes, QStringLiteral("abandonar la carga"));
+        f.Brixel1_Click(QStringLiteral("CANCELAR"));
+        s.verify();
+    }
+    SinArticulo(f, "after CANCELAR");
+
+    Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    f.Brixel1_Click(QStringLiteral("NUEVO"));
+    SinArticulo(f, "after NUEVO");
+    // The new article takes no currency from the one shown before.
+    const QString nuevo = f.txtFields(0)->text().trimmed();
+    f.CampoValida(f.txtFields(0));
+    ASSERT_TRUE(f.EsNuevo());
+    SinArticulo(f, "new article");
+    Caja(f, "descripcion")->setText(QStringLiteral("Soda"));
+    Caja(f, "IdUnidad")->setText(QStringLiteral("UD"));
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    ASSERT_FALSE(f.HayError());
+    EXPECT_TRUE(Dato(QStringLiteral("SELECT Moneda FROM MA_ARTICULOS WHERE IdArticulo = '") + Cod(nuevo) + "'").isNull());
+}
+
+TEST_F(FormEstado, LaUnidadSoloRetieneElFocoCuandoRechaza)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QLineEdit *unidad = Caja(f, "IdUnidad");
+    QLineEdit *descripcion = Caja(f, "descripcion");
+    QLineEdit *rubro = Caja(f, "IdRubro");
+    unidad->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(unidad->hasFocus());
+    unidad->setText(QStringLiteral("KG"));
+    // A click on another box takes the focus there.
+    QTest::mouseClick(descripcion, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(descripcion->hasFocus());
+    EXPECT_EQ(f.lblDesc(1)->text(), QStringLiteral("Kilogramo"));
+    // So does Shift+Tab.
+    unidad->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(unidad, Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(rubro->hasFocus());
+    // Refused, the box takes the focus back, saying why.
+    unidad->setFocus();
+    QApplication::processEvents();
+    unidad->clear();
+    ui::Script s;
+    s.expectMsgBox(vb::vbOK, QStringLiteral("Debe Informar la Unidad!!!"));
+    QTest::mouseClick(descripcion, Qt::LeftButton);
+    QApplication::processEvents();
+    s.verify();
+    EXPECT_TRUE(unidad->hasFocus());
+}
+
+TEST_F(FormEstado, UnCodigoRelacionadoInexistenteSeRechazaYNoSeGuarda)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    QLineEdit *rubro = Caja(f, "IdRubro");
+    QLineEdit *unidad = Caja(f, "IdUnidad");
+    rubro->setText(QStringLiteral("9999"));
+    {
+        ui::Script s;
+        s.expectMsgBox(vb::vbOK, QStringLiteral("El código 9999 no existe en Rubros."));
+        f.CampoValida(rubro);
+        s.verify();
+    }
+    EXPECT_TRUE(f.HayError());
+    EXPECT_EQ(f.lblDesc(0)->text(), QString());
+    // The save refuses it too: nothing is written.
+    {
+        ui::Script s;
+        s.expectMsgBox(vb::vbOK, QStringLiteral("El código 9999 no existe en Rubros."));
+        f.Brixel1_Click(QStringLiteral("GRABAR"));
+        s.verify();
+    }
+    EXPECT_FALSE(f.pAceptar);
+    EXPECT_EQ(Dato(QStringLiteral("SELECT IdRubro FROM MA_ARTICULOS WHERE IdArticulo = '") + Cod("101") + "'").toString(),
+              QStringLiteral("   7"));
+    // A unit that does not exist, likewise; existing codes are saved.
+    rubro->setText(QStringLiteral("8"));
+    unidad->setText(QStringLiteral("ZZ"));
+    {
+        ui::Script s;
+        s.expectMsgBox(vb::vbOK, QStringLiteral("El código ZZ no existe en Unidades de Medida."));
+        f.Brixel1_Click(QStringLiteral("GRABAR"));
+        s.verify();
+    }
+    unidad->setText(QStringLiteral("KG"));
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    EXPECT_TRUE(f.pAceptar);
+    EXPECT_EQ(Dato(QStringLiteral("SELECT IdRubro FROM MA_ARTICULOS WHERE IdArticulo = '") + Cod("101") + "'").toString(),
+              QStringLiteral("   8"));
+    EXPECT_EQ(Dato(QStringLiteral("SELECT IdUnidad FROM MA_ARTICULOS WHERE IdArticulo = '") + Cod("101") + "'").toString(),
+              QStringLiteral("  KG"));
+}
+
+TEST_F(FormEstado, CodigosQueUnArticuloNuevoNoPuedeTomar)
+{
+    struct Caso {
+        const char *codigo;
+        const char *mensaje;
+    } casos[] = {
+        {"AB\tC", "caracteres de control"},
+        {"AB\rC", "caracteres de control"},
+        {"AB\nC", "caracteres de control"},
+        {"AB\x1b", "caracteres de control"},
+        {"1e308*101", "La cantidad 1e308 está fuera de rango."},
+    };
+    // The form in its browse state, as the new-article command leaves it.
+    FrmEditArt &f = Abrir(QStringLiteral("104"));
+    f.Brixel1_Click(QStringLiteral("NUEVO"));
+    for (const Caso &c : casos) {
+        f.txtFields(0)->setText(QString::fromUtf8(c.codigo));
+        ui::Script s;
+        s.expectMsgBox(vb::vbOK, QString::fromUtf8(c.mensaje));
+        f.CampoValida(f.txtFields(0));
+        s.verify();
+        EXPECT_TRUE(f.HayError()) << c.codigo;
+        // Still in the browse state: only the code can be typed.
+        EXPECT_TRUE(f.txtFields(0)->isEnabled()) << c.codigo;
+        EXPECT_FALSE(Caja(f, "descripcion")->isEnabled()) << c.codigo;
+    }
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")), 4);
+}
+
+TEST_F(FormEstado, PorBarraAlternativaElFormularioMuestraYGuardaLaUnidadDelArticulo)
+{
+    // The clerk types the box's barcode into the code box of the open form.
+    FrmEditArt &f = Abrir(QStringLiteral("102"), QStringLiteral("2"), QStringLiteral("1"));
+    f.txtFields(0)->setText(QStringLiteral("DUN101"));
+    f.CampoValida(f.txtFields(0));
+    ASSERT_TRUE(f.EsModificacion());
+    EXPECT_EQ(f.txtFields(0)->text().trimmed(), QStringLiteral("101"));
+    EXPECT_EQ(Caja(f, "IdUnidad")->text().trimmed(), QStringLiteral("UD"));
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    ASSERT_TRUE(f.pAceptar);
+    EXPECT_EQ(Dato(QStringLiteral("SELECT IdUnidad FROM MA_ARTICULOS WHERE IdArticulo = '") + Cod("101") + "'").toString(),
+              QStringLiteral("  UD"));
+}
+
+} // namespace

@@ -1,0 +1,2 @@
+INSERT INTO TA_RUBROS VALUES ('   9','x')
+IF

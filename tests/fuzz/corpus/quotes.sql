@@ -1,0 +1,1 @@
+SELECT 'it''s' + N'x', [a]]b], "q""" /* c /* nested */ */ -- end

@@ -1,0 +1,83 @@
+// Texts that once crashed or hung the engine: IF at the end, NUL
+// characters after a statement or inside a literal.
+#include "tests/platform/ado/EngineCase.h"
+
+namespace {
+
+const char *const kFixture = R"SQL(
+CREATE TABLE T (ID int PRIMARY KEY, V varchar(10) COLLATE SQLSRV);
+INSERT INTO T VALUES (1, 'uno');
+)SQL";
+
+QString withNul(const char *before, const char *after)
+{
+    return QString::fromUtf8(before) + QChar(u'\0') + QString::fromUtf8(after);
+}
+
+TEST(EngineTexts, IfWithoutItsPartsIsASyntaxErrorAndNothingRuns)
+{
+    enginecase::Db db(kFixture);
+    const struct {
+        QString sql;
+        long error;
+    } cases[] = {
+        {"IF", 102},
+        {"IF ", 102},
+        {"INSERT INTO T VALUES (2,'a')\r\nIF", 102},
+        {"INSERT INTO T VALUES (2,'a') IF EXISTS (SELECT * FROM T)", 102},
+        {"INSERT INTO T VALUES (2,'a') IF 1 = 1 SELECT 1 ELSE", 102},
+        {"INSERT INTO T VALUES (2,'a') IF INSERT INTO T VALUES (3,'b')", 102},
+    };
+    for (const auto &c : cases) {
+        QString msg;
+        EXPECT_EQ(db.error(c.sql, &msg), c.error) << c.sql.toStdString();
+        EXPECT_TRUE(msg.startsWith("Incorrect syntax near")) << msg.toStdString();
+    }
+    // SQL Server compiles the batch before running it: no INSERT ran.
+    EXPECT_EQ(db.answer("SELECT COUNT(*) FROM T"), "1");
+    EXPECT_EQ(db.answer("IF 1 = 1 SELECT 'si' ELSE SELECT 'no'"), "si");
+}
+
+TEST(EngineTexts, NulIsABlankOutsideLiteralsAndACharacterInside)
+{
+    enginecase::Db db(kFixture);
+    EXPECT_EQ(db.answer(withNul("SELECT 1", "")), "1");
+    EXPECT_EQ(db.answer(withNul("SELECT 1;", "") + QString(3, QChar(u'\0'))), "1");
+    EXPECT_EQ(db.answer(withNul("SELECT", "2")), "2");
+    EXPECT_EQ(db.answer(withNul("SELECT 3 /* a", "b */")), "3");
+    EXPECT_EQ(db.answer(withNul("UPDATE T SET V = 'x' WHERE ID = 1", " SELECT V FROM T")), "x");
+
+    auto rs = db.q(withNul("SELECT 'a", "b', LEN('a") + withNul("", "b'), N'") + withNul("", "'"));
+    ASSERT_EQ(rs.rows.size(), 1u);
+    EXPECT_EQ(rs.rows[0][0].toString(), withNul("a", "b"));
+    EXPECT_EQ(rs.rows[0][1].toLongLong(), 3);
+    EXPECT_EQ(rs.rows[0][2].toString(), QString(QChar(u'\0')));
+
+    db.q(withNul("INSERT INTO T VALUES (2, 'c", "d')"));
+    EXPECT_EQ(db.q("SELECT V FROM T WHERE ID = 2").rows[0][0].toString(), withNul("c", "d"));
+}
+
+// Rewrites that would grow or nest without bound end in SQL Server's
+// errors for queries too complex, not in a crash or a hang.
+TEST(EngineTexts, OverlyNestedTextsAreRefused)
+{
+    enginecase::Db db(kFixture);
+    const QString deep = "SELECT " + QString(5000, QLatin1Char('(')) + "1" + QString(5000, QLatin1Char(')'));
+    EXPECT_EQ(db.error(deep), 191);
+    // each level orders by the alias of the level below: the rewrite doubles it
+    QString nested = "SELECT TOP 50 PERCENT ID AS X FROM T ORDER BY X";
+    for (int k = 0; k < 24; ++k)
+        nested = "SELECT TOP 50 PERCENT (" + nested + ") AS X FROM T ORDER BY X";
+    EXPECT_EQ(db.error(nested), 8623);
+    auto inIn = [](int levels) {
+        QString q = "SELECT TOP 50 PERCENT ID FROM T ORDER BY ID";
+        for (int k = 0; k < levels; ++k)
+            q = "SELECT TOP 50 PERCENT ID FROM T WHERE ID IN (" + q + ") ORDER BY ID";
+        return q;
+    };
+    EXPECT_EQ(db.answer(inIn(2)), "1");
+    EXPECT_EQ(db.error(inIn(14)), 191);  // deeper than the engine's parser takes
+    EXPECT_EQ(db.answer("SELECT " + QString(20, QLatin1Char('(')) + "1" + QString(20, QLatin1Char(')'))), "1");
+}
+
+} // namespace
