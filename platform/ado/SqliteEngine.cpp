@@ -474,6 +474,7 @@ void SqliteEngine::open(const OpenParams &params)
     }
     GatherMissingStatistics(db_);
     dialect_.setMainDatabase(database_);
+    dialect_.setTableShapes([this](const QString &table) { return tableShape(table); });
     level_ = 0;
 }
 
@@ -523,7 +524,30 @@ void SqliteEngine::close()
     attached_.clear();
     metaCache_.clear();
     probeCache_.clear();
+    shapeCache_.clear();
     level_ = 0;
+}
+
+const std::vector<dialect::ColumnShape> *SqliteEngine::tableShape(const QString &table)
+{
+    const QString key = table.toUpper();
+    auto it = shapeCache_.find(key);
+    if (it == shapeCache_.end()) {
+        std::vector<dialect::ColumnShape> cols;
+        sqlite3_stmt *st = nullptr;
+        if (db_ && sqlite3_prepare_v2(db_, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
+            const QByteArray name = table.toUtf8();
+            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const ColumnInfo info = ColumnInfoFromDeclaredType(columnText(st, 1));
+                cols.push_back({columnText(st, 0), columnText(st, 1).trimmed().toLower(),
+                                info.type == adDBTimeStamp || info.type == adDBDate});
+            }
+        }
+        sqlite3_finalize(st);
+        it = shapeCache_.insert(key, std::move(cols));
+    }
+    return it->empty() ? nullptr : &*it;
 }
 
 void SqliteEngine::plainExec(const char *sql)
@@ -762,6 +786,7 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
             if (s.changesSchema) {
                 metaCache_.clear();
                 probeCache_.clear();
+                shapeCache_.clear();
                 dialect_.clearCache();
             }
             break;
@@ -877,6 +902,7 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
     rs.columns.resize(size_t(n));
     std::vector<Read> kinds(static_cast<size_t>(n), Read::ByClass);
     std::vector<bool> untyped(size_t(n), false);
+    std::vector<int> padTo(size_t(n), 0);  // char(n): read back padded as SQL Server does
     for (int c = 0; c < n; ++c) {
         ColumnInfo &ci = rs.columns[size_t(c)];
         const char *decl = sqlite3_column_decltype(st, c);
@@ -890,6 +916,8 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
         ci.name = QString::fromUtf8(sqlite3_column_name(st, c));
         untyped[size_t(c)] = ci.type == adEmpty;
         kinds[size_t(c)] = readKind(ci.type);
+        if ((ci.type == adChar || ci.type == adWChar) && ci.definedSize > 0 && ci.definedSize <= 8000)
+            padTo[size_t(c)] = int(ci.definedSize);
         const char *table = sqlite3_column_table_name(st, c);
         const char *origin = sqlite3_column_origin_name(st, c);
         const char *dbName = sqlite3_column_database_name(st, c);
@@ -950,6 +978,13 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
                 if (cls == SQLITE_BLOB)
                     ci.type = adLongVarBinary;
                 row.push_back(valueByClass(st, c));
+                continue;
+            }
+            if (padTo[size_t(c)] > 0 && sqlite3_column_type(st, c) == SQLITE_TEXT) {
+                QString v = columnText(st, c);
+                if (v.size() < padTo[size_t(c)])
+                    v = v.leftJustified(padTo[size_t(c)], QLatin1Char(' '));
+                row.push_back(QVariant(v));
                 continue;
             }
             row.push_back(readValue(st, c, kinds[size_t(c)]));

@@ -92,6 +92,10 @@ private:
     QHash<QString, ColumnMeta> metaCache_;
     QHash<QString, QStringList> probeCache_;  // declared types of a type probe's columns
 
+    // Column names and date-ness per table, for the dialect's date rules.
+    const std::vector<dialect::ColumnShape> *tableShape(const QString &table);
+    QHash<QString, std::vector<dialect::ColumnShape>> shapeCache_;
+
     friend struct SqliteEngineAccess;
 };
 
