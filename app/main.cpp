@@ -6,6 +6,7 @@
 #include "articles/forms/FrmEditArticulos.h"
 #include "grid/ColumnasGuardadas.h"
 #include "grid/forms/QvDbGridLayouts.h"
+#include "hotel/forms/FrmEditArtHotel.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/MascarasConsulta.h"
 #include "lookup/forms/Lib_FrmCons3.h"
@@ -14,7 +15,9 @@
 #include "platform/ui/Interaction.h"
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/util/Cipher.h"
+#include "platform/util/UtilControles.h"
 #include "platform/util/UtilTexto.h"
+#include "quickentry/forms/FrmArtAlta.h"
 #include "replication/ClaveOperador.h"
 #include "replication/ControlBase.h"
 #include "replication/ScriptsPrograma.h"
@@ -26,14 +29,19 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QScreen>
 #include <QStringList>
+#include <QTimer>
+
+#include <optional>
 
 namespace {
 
 const QString kTitle = QStringLiteral("Actualizacion de Articulos");
 const QString kDemo = QStringLiteral("--demo");
 const QString kClaveOperador = QStringLiteral("--clave-operador");
+const QString kAltaRapida = QStringLiteral("--alta-rapida");
 
 // Sets (or, left empty, removes) the operator key that lets the script
 // runner drop or empty tables: typed twice in masked boxes, stored hashed.
@@ -80,6 +88,53 @@ void EjecutaScriptPrograma(const QString &ruta)
     Ejecutar(ruta, nullptr, QString(), true, false);
 }
 
+// Takes "--alta-rapida" and the barcode after it (an argument without "@",
+// which every item of the session text has) out of the arguments. nullopt
+// when the switch is not there.
+std::optional<QString> TomaAltaRapida(QStringList &argumentos)
+{
+    const qsizetype i = argumentos.indexOf(kAltaRapida);
+    if (i < 0)
+        return std::nullopt;
+    argumentos.removeAt(i);
+    if (i < argumentos.size() && !argumentos.at(i).contains(QLatin1Char('@')) &&
+        !argumentos.at(i).startsWith(QLatin1String("--")))
+        return argumentos.takeAt(i).trimmed();
+    return QString();
+}
+
+// The quick-entry form on its own: the start-up road as the main window's
+// load runs it, then the form shown modally on the barcode (looked up at
+// once, as a scan confirmed with Enter) until the entry ends.
+int AltaRapida(const QString &barra)
+{
+    QString connString;
+    InicioAplicacion(QString(), connString, 3);
+    FrmArtAlta &f = FrmArtAlta::Instancia();
+    f.CodArtNuevo = barra;
+    f.PonerCodigo();
+    if (!barra.isEmpty()) {
+        // Once the form is active (its activation restores the user's option
+        // boxes, which the lookup reads), or after two seconds at most.
+        auto *espera = new QTimer(&f);
+        espera->setInterval(50);
+        QObject::connect(espera, &QTimer::timeout, &f, [&f, espera, vueltas = 0]() mutable {
+            if (!f.isActiveWindow() && ++vueltas < 40)
+                return;
+            espera->stop();
+            espera->deleteLater();
+            const auto &cajas = f.txtFieldsArray();
+            f.CampoValida(util::UtilControles::Control(
+                cajas, util::UtilControles::IndiceCampo(QStringLiteral("Codigo"), cajas)));
+        });
+        espera->start();
+    }
+    f.showModal();
+    if (FrmArtAlta::Existe())
+        FrmArtAlta::Instancia().Unload();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -98,6 +153,7 @@ int main(int argc, char **argv)
     if (argumentos.contains(kClaveOperador))
         return EstableceClaveOperador();
     const bool demo = argumentos.removeAll(kDemo) > 0;
+    const std::optional<QString> altaRapida = TomaAltaRapida(argumentos);
     startup::EstableceLineaDeComandos(argumentos.join(QLatin1Char(' ')));
     // The grid keys its saved columns by the arguments as they were.
     columnas::EstableceLineaComandos(QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
@@ -121,10 +177,14 @@ int main(int argc, char **argv)
     startup::InstalaInicioFormularios();
     lookup::InstalaDialogosConsulta();
     lookup::InstalaDialogoArbol();
+    InstalaFormularioHotel();
     InstalaFormulariosScript();
     InstalaGrillaEnConfigForm();
     PreparaConsultas();
     FrmEditArticulos::EstableceEjecutorScript(EjecutaScriptPrograma);
+
+    if (altaRapida)
+        return AltaRapida(*altaRapida);
 
     FrmEditArticulos &w = FrmEditArticulos::Instancia();
     // Maximised also where no window manager does it for us.

@@ -88,6 +88,9 @@ bool GuardarArticulo::paso(const std::function<void()> &f)
 
 double GuardarArticulo::PrecioParaColumna(const ArticuloAGuardar &a, bool filaLista, bool conivaFila)
 {
+    // Boxes bound to their own columns already show the stored terms.
+    if (v_.preciosPorColumna)
+        return UtilTexto::TextoAMoneda(TextoPrecioLista(a)).toDouble();
     const QString columna = ColumnaClase(a.clasePRdef);
     const short clase = columna == QLatin1String("COSTO") ? 0 : short(columna.mid(6).toInt());
     bool exento = false;
@@ -106,6 +109,8 @@ double GuardarArticulo::PrecioParaColumna(const ArticuloAGuardar &a, bool filaLi
 
 QString GuardarArticulo::ColumnaPrecioArticulo(const ArticuloAGuardar &a) const
 {
+    if (v_.preciosPorColumna)
+        return QString();
     // The box shows the list price of the form's class: it is the
     // article's base price only for class 1. Opened without a list, the
     // box shows the article's own column of that class (the cost for no
@@ -133,7 +138,7 @@ void GuardarArticulo::AgregaCampo(const ArticuloAGuardar &a, const CampoEnPantal
         AgregaParSQL(campo, alinea(c.Texto, 25), QStringLiteral("'"), true);
         return;
     }
-    if (campo.compare(v_.campoPrecio, Qt::CaseInsensitive) == 0) {
+    if (!v_.preciosPorColumna && campo.compare(v_.campoPrecio, Qt::CaseInsensitive) == 0) {
         const QString columna = ColumnaPrecioArticulo(a);
         if (!columna.isEmpty())
             AgregaParSQL(columna, PrecioParaColumna(a, false, false), QStringLiteral("@"), false);
@@ -154,6 +159,17 @@ void GuardarArticulo::AgregaCampo(const ArticuloAGuardar &a, const CampoEnPantal
             return;
         }
     AgregaParSegunTipo(a.rsArticulo, campo, c.Texto, false);
+}
+
+QString GuardarArticulo::TextoPrecioLista(const ArticuloAGuardar &a) const
+{
+    if (v_.preciosPorColumna) {
+        const QString columna = ColumnaClase(a.clasePRdef);
+        for (const CampoEnPantalla &c : a.campos)
+            if (!columna.isEmpty() && c.DataField.trimmed().compare(columna, Qt::CaseInsensitive) == 0)
+                return c.Texto.trimmed();
+    }
+    return a.Texto(v_.campoPrecio);
 }
 
 void GuardarArticulo::ArmaFilaListaNueva(const ArticuloAGuardar &a, ListaSentencias &s)

@@ -72,6 +72,11 @@ struct VarianteGuardado {
     QStringList columnasNumero{QStringLiteral("TasaIVA"), QStringLiteral("CantidadPropuesta")};
     // Bound columns the save leaves out of the article statement.
     QStringList columnasOmitidas;
+    // The price boxes show the article's own price columns (the hotel
+    // form's seasons): each is written as its column, and the list row's
+    // class price takes the box bound to that class when one is, else
+    // campoPrecio's.
+    bool preciosPorColumna = false;
 };
 
 // DestinoComanda: the letters of the ticked boxes, each followed by a comma.
@@ -116,6 +121,7 @@ private:
     // The article statement gets the price box: its column ("" for none).
     QString ColumnaPrecioArticulo(const ArticuloAGuardar &a) const;
     void ArmaFilaListaNueva(const ArticuloAGuardar &a, ListaSentencias &s);
+    QString TextoPrecioLista(const ArticuloAGuardar &a) const;
     void ArmaEquivalencias(const ArticuloAGuardar &a, ListaSentencias &s);
     bool CorreScript(const ListaSentencias &s);
     void ImagenYCodigoBarra(ArticuloAGuardar &a);

@@ -145,8 +145,10 @@ ValidacionArticulo::Precio ValidacionArticulo::EvaluaPrecio(cFormulas &evaluador
     return p;
 }
 
-bool ValidacionArticulo::EstaSuspendido(const QVariant &suspendido)
+bool ValidacionArticulo::EstaSuspendido(const QVariant &suspendido, const VarianteValidacion &variante)
 {
+    if (variante.nuloEsActivo && (!suspendido.isValid() || suspendido.isNull()))
+        return false;
     QVariant v = UtilTexto::ValorCampo(suspendido);
     // A bit column comes as a Boolean: its text is "true" / "false".
     QString texto = v.metaType().id() == QMetaType::Bool ? (v.toBool() ? QStringLiteral("1") : QStringLiteral("0"))

@@ -19,6 +19,8 @@ struct VarianteValidacion {
     // The hotel form requires the description whenever the box is checked;
     // the standard form only during a save.
     bool descripcionSiempre = false;
+    // The hotel form reads a Null suspended mark as not suspended.
+    bool nuloEsActivo = false;
 };
 
 namespace mensajes {
@@ -95,7 +97,7 @@ public:
 
     // The article's suspended mark, read as text: true unless FALSE, FALSO,
     // 0, NO or N; a Null reads as an empty text, hence as suspended.
-    static bool EstaSuspendido(const QVariant &suspendido);
+    static bool EstaSuspendido(const QVariant &suspendido, const VarianteValidacion &v = {});
 
     // Key filter of a price box: the character to let through (0 refuses
     // it). Digits, signs, operators, parentheses, blanks and letters pass so

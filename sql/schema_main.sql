@@ -108,7 +108,7 @@ CREATE TABLE Control_Acceso (
         CONSTRAINT CK_LEN_Formulario CHECK (length(Formulario) <= 100),
     Tarea varchar(100) COLLATE SQLSRV
         CONSTRAINT CK_LEN_Tarea CHECK (length(Tarea) <= 100),
-    Ingreso datetime,
+    Ingreso datetime COLLATE SQLDATE,
     NombreUsuario varchar(50) COLLATE SQLSRV
         CONSTRAINT CK_LEN_NombreUsuario CHECK (length(NombreUsuario) <= 50)
 );
@@ -117,7 +117,7 @@ CREATE TABLE Control_Acceso (
 CREATE TABLE AUX_ERR (
     Proceso varchar(255) COLLATE SQLSRV
         CONSTRAINT CK_LEN_Proceso CHECK (length(Proceso) <= 255),
-    fecha datetime,
+    fecha datetime COLLATE SQLDATE,
     Error int,
     Descripcion varchar(250) COLLATE SQLSRV
         CONSTRAINT CK_LEN_Descripcion CHECK (length(Descripcion) <= 250),
@@ -137,7 +137,7 @@ CREATE TABLE MV_CPTEACCIONES (
     IdComplemento int,
     Tipo_accion varchar(2) COLLATE SQLSRV
         CONSTRAINT CK_LEN_Tipo_accion CHECK (length(Tipo_accion) <= 2),
-    FECHAHORA datetime,
+    FECHAHORA datetime COLLATE SQLDATE,
     Usuario varchar(50) COLLATE SQLSRV
         CONSTRAINT CK_LEN_Usuario CHECK (length(Usuario) <= 50),
     PC varchar(50) COLLATE SQLSRV
@@ -167,7 +167,7 @@ END;
 
 -- missing-stock reports (base of V_MV_FALTANTES)
 CREATE TABLE MV_FALTANTES (
-    FechaHora datetime,
+    FechaHora datetime COLLATE SQLDATE,
     IdArticulo char(25) COLLATE SQLSRV
         CONSTRAINT CK_LEN_IdArticulo CHECK (length(IdArticulo) <= 25),
     Descripcion varchar(150) COLLATE SQLSRV
@@ -325,7 +325,7 @@ CREATE TABLE TA_MONEDAS (
 
 -- exchange rates of currencies 1 to 5
 CREATE TABLE ta_cotizacion (
-    fecha_hora datetime NOT NULL,
+    fecha_hora datetime COLLATE SQLDATE NOT NULL,
     Moneda1 money,
     moneda2 money,
     moneda3 money,
@@ -485,10 +485,10 @@ CREATE TABLE MA_ARTICULOS (
         CONSTRAINT CK_LEN_RutaImagen CHECK (length(RutaImagen) <= 150),
     Imagen image,
     DESDETRIGGER bit DEFAULT 0,
-    fhultimocosto datetime,
-    fhalta datetime,
-    FhDtoDesde datetime,
-    FhDtoHasta datetime,
+    fhultimocosto datetime COLLATE SQLDATE,
+    fhalta datetime COLLATE SQLDATE,
+    FhDtoDesde datetime COLLATE SQLDATE,
+    FhDtoHasta datetime COLLATE SQLDATE,
     Dto4 float,
     Dto5 float,
     Dto6 float,
@@ -685,8 +685,8 @@ CREATE TABLE MA_PRECIOS (
     DESDETRIGGER bit DEFAULT 0,
     IDARTICULOPROVEEDOR char(25) COLLATE SQLSRV
         CONSTRAINT CK_LEN_IDARTICULOPROVEEDOR CHECK (length(IDARTICULOPROVEEDOR) <= 25),
-    fhofertadesde datetime,
-    fhofertahasta datetime,
+    fhofertadesde datetime COLLATE SQLDATE,
+    fhofertahasta datetime COLLATE SQLDATE,
     CONSTRAINT PK_MA_PRECIOS PRIMARY KEY (IDLISTA, TIPOLISTA, IDARTICULO)
 );
 CREATE INDEX IX_MA_PRECIOS_IDARTICULO_IDLISTA ON MA_PRECIOS (IDARTICULO, IDLISTA);
@@ -883,7 +883,7 @@ CREATE TABLE TA_TPV (
     OL_ExceptoCuentas bit,
     OL_ExceptoTablas bit,
     CONECTADO bit,
-    ULTIMA_DETECCION datetime,
+    ULTIMA_DETECCION datetime COLLATE SQLDATE,
     PEND_CLIENTES bit,
     PEND_PROVEEDORES bit,
     PEND_TABLAS bit,
@@ -1019,7 +1019,7 @@ CREATE TABLE MA_POSICIONES (
 -- journal entries
 CREATE TABLE MV_ASIENTOS (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
-    FECHA datetime,
+    FECHA datetime COLLATE SQLDATE,
     CUENTA varchar(15) COLLATE SQLSRV
         CONSTRAINT CK_LEN_CUENTA CHECK (length(CUENTA) <= 15),
     DESCRIPCION varchar(100) COLLATE SQLSRV
@@ -1031,7 +1031,7 @@ CREATE INDEX IX_MV_ASIENTOS_CUENTA ON MV_ASIENTOS (CUENTA);
 
 -- daily account totals
 CREATE TABLE AC_CUENTASDIARIO (
-    FECHA datetime NOT NULL,
+    FECHA datetime COLLATE SQLDATE NOT NULL,
     CUENTA varchar(15) COLLATE SQLSRV NOT NULL
         CONSTRAINT CK_LEN_CUENTA CHECK (length(CUENTA) <= 15),
     DEBE money,
@@ -1041,7 +1041,7 @@ CREATE TABLE AC_CUENTASDIARIO (
 
 -- daily account totals per cost centre
 CREATE TABLE AC_CUENTASDIARIO_CCOSTO (
-    FECHA datetime NOT NULL,
+    FECHA datetime COLLATE SQLDATE NOT NULL,
     CUENTA varchar(15) COLLATE SQLSRV NOT NULL
         CONSTRAINT CK_LEN_CUENTA CHECK (length(CUENTA) <= 15),
     CCOSTO varchar(15) COLLATE SQLSRV NOT NULL

@@ -64,11 +64,16 @@ bool FrmEditArt::Existe()
     return instancia_ != nullptr;
 }
 
-FrmEditArt::FrmEditArt() : QDialog(nullptr)
+FrmEditArt::FrmEditArt() : FrmEditArt(DisenoEstandar(), VarianteFormulario{})
+{
+}
+
+FrmEditArt::FrmEditArt(const DisenoFormulario &diseno, VarianteFormulario variante)
+    : QDialog(nullptr), variante_(std::move(variante))
 {
     setObjectName(QStringLiteral("FrmEditArt"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    ConstruyeControles();
+    ConstruyeControles(diseno);
 }
 
 FrmEditArt::~FrmEditArt()
@@ -77,112 +82,128 @@ FrmEditArt::~FrmEditArt()
         instancia_ = nullptr;
 }
 
-void FrmEditArt::ConstruyeControles()
+DisenoFormulario FrmEditArt::DisenoEstandar()
+{
+    DisenoFormulario d;
+    d.ancho = 10260;
+    d.alto = 5115;
+    d.cantidadCajas = 20;
+    // index, DataField, Tag, MaxLength, caption, place, caption's place
+    d.cajas = {
+        {0, "IdArticulo", "V_ma_articulos", 25, "Código Interno:", 1680, 900, 2400, 120, 1500},
+        {1, "descripcion", "", 100, "Descripción:", 1680, 1260, 5400, 120, 1500},
+        {2, "PRECIO1", "", 0, "Precio Venta", 1680, 2340, 1335, 120, 1500},
+        {3, "CuentaProveedor", "vt_proveedores", 15, nullptr, 6000, 2340, 1080, 0, 0},
+        {4, "IdRubro", "v_ta_rubros", 4, "Rubro:", 1680, 1620, 600, 120, 1500},
+        {5, "IdUnidad", "V_ta_unidad", 4, "Unidad Medida:", 1680, 1980, 600, 120, 1500},
+        {7, "Impuestos", "", 0, "Impuesto.Int.", 5040, 3060, 1335, 3120, 1800},
+        {8, "TasaIVA", "", 0, "IVA %:", 1680, 3060, 1335, 120, 1500},
+        {9, "Costo", "", 100, "Costo sin iva:", 1680, 2700, 1335, 120, 1500},
+        {10, "CantidadPropuesta", "", 0, "Cantidad Propuesta", 5040, 2700, 1335, 3120, 1800},
+        {19, "RutaImagen", "", 100, nullptr, 7200, 2880, 2955, 0, 0},
+    };
+    d.destinos = {{"Cocina", "C"}, {"Barra", "B"}, {"Barra 2", "R"}};
+    d.marcoDestinos = {120, 3780, 6960, 855};
+    d.etiquetaMoneda = {3240, 2370, 720, 255};
+    d.moneda = {3960, 2340, 3120, 315};
+    d.exento = {1680, 3420, 2400, 285};
+    d.descRubro = {2340, 1650, 4740, 255};
+    d.descUnidad = {2340, 2010, 4740, 255};
+    d.etiquetaImagen = {7200, 0, 3015, 255};
+    d.imagen = {7200, 240, 3015, 2535};
+    d.pegar = {7560, 3240, 2175, 375};
+    d.buscar = {7560, 3720, 1095, 375};
+    d.abrir = {8640, 3720, 1095, 375};
+    d.google = {7560, 4200, 2175, 375};
+    d.quitar = {7560, 4680, 2175, 375};
+    return d;
+}
+
+void FrmEditArt::ConstruyeControles(const DisenoFormulario &d)
 {
     setWindowTitle(QStringLiteral("Actualizacion de Articulos"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(10260 / 15, 5115 / 15);
+    setFixedSize(d.ancho / 15, d.alto / 15);
+    auto en = [](QWidget *w, const DisenoFormulario::Lugar &l) { coloca(w, l.izquierda, l.arriba, l.ancho, l.alto); };
 
     Brixel1_ = new ctl::Brixel2021(this);
     Brixel1_->setObjectName(QStringLiteral("Brixel1"));
     coloca(Brixel1_, 0, 0, 7080, 780);
     AjustaBarra();
 
-    struct Caja {
-        int indice;
-        const char *campo;
-        const char *tag;
-        int largo;
-        const char *etiqueta;
-        int arriba, izquierda, ancho;
-    };
-    // index, DataField, Tag, MaxLength, label, place
-    const Caja cajas[] = {
-        {0, "IdArticulo", "V_ma_articulos", 25, "Código Interno:", 900, 1680, 2400},
-        {1, "descripcion", "", 100, "Descripción:", 1260, 1680, 5400},
-        {2, "PRECIO1", "", 0, "Precio Venta", 2340, 1680, 1335},
-        {3, "CuentaProveedor", "vt_proveedores", 15, nullptr, 2340, 6000, 1080},
-        {4, "IdRubro", "v_ta_rubros", 4, "Rubro:", 1620, 1680, 600},
-        {5, "IdUnidad", "V_ta_unidad", 4, "Unidad Medida:", 1980, 1680, 600},
-        {7, "Impuestos", "", 0, "Impuesto.Int.", 3060, 5040, 1335},
-        {8, "TasaIVA", "", 0, "IVA %:", 3060, 1680, 1335},
-        {9, "Costo", "", 100, "Costo sin iva:", 2700, 1680, 1335},
-        {10, "CantidadPropuesta", "", 0, "Cantidad Propuesta", 2700, 5040, 1335},
-        {19, "RutaImagen", "", 100, nullptr, 2880, 7200, 2955},
-    };
-    txtFields_.assign(20, nullptr);
-    causesValidation_.assign(20, false);
-    for (const Caja &c : cajas) {
-        auto *t = new QLineEdit(this);
+    if (d.marcoPrecios) {
+        marcoPrecios_ = new QGroupBox(QString::fromUtf8(d.marcoPrecios), this);
+        marcoPrecios_->setObjectName(QStringLiteral("Frame1"));
+        en(marcoPrecios_, d.lugarMarcoPrecios);
+    }
+    txtFields_.assign(size_t(d.cantidadCajas), nullptr);
+    causesValidation_.assign(size_t(d.cantidadCajas), false);
+    for (const DisenoFormulario::Caja &c : d.cajas) {
+        QWidget *padre = c.enMarco && marcoPrecios_ ? static_cast<QWidget *>(marcoPrecios_) : this;
+        auto *t = new QLineEdit(padre);
         t->setObjectName(QStringLiteral("txtFields"));
         util::SetIndex(t, c.indice);
         util::SetDataField(t, QString::fromLatin1(c.campo));
         util::SetTag(t, QString::fromLatin1(c.tag));
         if (c.largo > 0)
             t->setMaxLength(c.largo);
-        if (c.indice == 19)
-            coloca(t, 7200, 2880, 2955, 285);
-        else
-            coloca(t, c.izquierda, c.arriba, c.ancho, 285);
+        coloca(t, c.izquierda, c.arriba, c.ancho, 285);
         txtFields_[size_t(c.indice)] = t;
         if (c.etiqueta) {
-            auto *l = new QLabel(QString::fromUtf8(c.etiqueta), this);
+            auto *l = new QLabel(QString::fromUtf8(c.etiqueta), padre);
             l->setObjectName(QStringLiteral("Label1"));
-            // The right column's labels end a few pixels before their box
-            // ("Cantidad Propuesta" touched it).
-            const int izquierda = c.izquierda == 1680 ? 120 : 3120;
-            coloca(l, izquierda, c.arriba + 30, c.izquierda == 1680 ? 1500 : 1800, 255);
+            coloca(l, c.etiquetaIzquierda, c.arriba + 30, c.etiquetaAncho, 255);
             etiquetas_.push_back(l);
         }
         t->installEventFilter(this);
     }
-    for (int i : {7, 8, 9})
-        txtFields_[size_t(i)]->setAlignment(Qt::AlignRight);
+    QLineEdit *ruta = UtilControles::Control(txtFields_, UtilControles::IndiceCampo(QStringLiteral("RutaImagen"), txtFields_));
+    for (const char *campo : {"Impuestos", "TasaIVA", "Costo"}) {
+        QLineEdit *t = UtilControles::Control(txtFields_, UtilControles::IndiceCampo(QString::fromLatin1(campo), txtFields_));
+        t->setAlignment(Qt::AlignRight);
+        t->setEnabled(false);
+    }
     txtFields_[1]->setEnabled(false);
-    txtFields_[7]->setEnabled(false);
-    txtFields_[8]->setEnabled(false);
-    txtFields_[9]->setEnabled(false);
-    txtFields_[9]->setReadOnly(true);
+    UtilControles::Control(txtFields_, UtilControles::IndiceCampo(QStringLiteral("Costo"), txtFields_))->setReadOnly(true);
     txtFields_[3]->setVisible(false);
-    txtFields_[19]->setToolTip(QStringLiteral("Ubicacion de la imagen"));
+    ruta->setToolTip(QStringLiteral("Ubicacion de la imagen"));
 
     lblDesc_[0] = new QLabel(QStringLiteral("..."), this);
     util::SetDataField(lblDesc_[0], QStringLiteral("IdRubro"));
     util::SetTag(lblDesc_[0], QStringLiteral("Descripcion"));
-    coloca(lblDesc_[0], 2340, 1650, 4740, 255);
+    en(lblDesc_[0], d.descRubro);
     lblDesc_[1] = new QLabel(QStringLiteral("..."), this);
     util::SetDataField(lblDesc_[1], QStringLiteral("IdUnidad"));
     util::SetTag(lblDesc_[1], QStringLiteral("descripcion"));
-    coloca(lblDesc_[1], 2340, 2010, 4740, 255);
+    en(lblDesc_[1], d.descUnidad);
     for (int i = 0; i < 2; ++i) {
         lblDesc_[size_t(i)]->setObjectName(QStringLiteral("lblDesc"));
         util::SetIndex(lblDesc_[size_t(i)], i);
     }
 
     auto *lblMoneda = new QLabel(QStringLiteral("Moneda"), this);
-    coloca(lblMoneda, 3240, 2370, 720, 255);
+    en(lblMoneda, d.etiquetaMoneda);
     CmbMoneda_ = new QComboBox(this);
     CmbMoneda_->setObjectName(QStringLiteral("CmbMoneda"));
     CmbMoneda_->setToolTip(QStringLiteral("Imprime equivalencia en la moneda seleccionada"));
-    coloca(CmbMoneda_, 3960, 2340, 3120, 315);
+    en(CmbMoneda_, d.moneda);
 
     ChkFields0_ = new QCheckBox(QStringLiteral("Exento de IVA"), this);
     ChkFields0_->setObjectName(QStringLiteral("ChkFields"));
     util::SetIndex(ChkFields0_, 0);
     util::SetDataField(ChkFields0_, QStringLiteral("Exento"));
     ChkFields0_->setEnabled(false);
-    coloca(ChkFields0_, 1680, 3420, 2400, 285);
+    en(ChkFields0_, d.exento);
 
     Frame1_ = new QGroupBox(QStringLiteral("Impresion de comanda en Cocina o Barra"), this);
-    coloca(Frame1_, 120, 3780, 6960, 855);
-    const char *destinos[3][2] = {{"Cocina", "C"}, {"Barra", "B"}, {"Barra 2", "R"}};
-    for (int i = 0; i < 3; ++i) {
-        auto *c = new QCheckBox(QString::fromLatin1(destinos[i][0]), Frame1_);
+    en(Frame1_, d.marcoDestinos);
+    for (std::size_t i = 0; i < d.destinos.size(); ++i) {
+        auto *c = new QCheckBox(QString::fromLatin1(d.destinos[i].first), Frame1_);
         c->setObjectName(QStringLiteral("ChkComanda"));
-        util::SetIndex(c, i);
-        util::SetTag(c, QString::fromLatin1(destinos[i][1]));
-        coloca(c, 360 + i * 2160, 360, 1800, 315);
-        ChkComanda_[size_t(i)] = c;
+        util::SetIndex(c, int(i));
+        util::SetTag(c, QString::fromLatin1(d.destinos[i].second));
+        coloca(c, 360 + int(i) * d.pasoDestino, 360, d.anchoDestino, 315);
+        ChkComanda_.push_back(c);
     }
 
     Label2_ = new QLabel(QStringLiteral("Imagen"), this);
@@ -193,23 +214,23 @@ void FrmEditArt::ConstruyeControles()
     Label2_->setFont(negrita);
     Label2_->setAutoFillBackground(true);
     Label2_->setStyleSheet(QStringLiteral("background-color: #C0FFFF;"));
-    coloca(Label2_, 7200, 0, 3015, 255);
+    en(Label2_, d.etiquetaImagen);
     PicLogo_ = new QLabel(this);
     PicLogo_->setObjectName(QStringLiteral("PicLogo"));
     PicLogo_->setFrameShape(QFrame::Box);
-    coloca(PicLogo_, 7200, 240, 3015, 2535);
+    en(PicLogo_, d.imagen);
 
-    auto boton = [&](QPushButton *&b, const char *nombre, const char *texto, int l, int t, int w) {
+    auto boton = [&](QPushButton *&b, const char *nombre, const char *texto, const DisenoFormulario::Lugar &l) {
         b = new QPushButton(QString::fromUtf8(texto), this);
         b->setObjectName(QString::fromLatin1(nombre));
-        coloca(b, l, t, w, 375);
+        en(b, l);
     };
-    boton(cmdPegar_, "cmdPegar", "PEGAR", 7560, 3240, 2175);
-    boton(CmdBuscar_, "CmdBuscar", "Buscar", 7560, 3720, 1095);
-    boton(CmdAbrir_, "CmdAbrir", "Abrir", 8640, 3720, 1095);
+    boton(cmdPegar_, "cmdPegar", "PEGAR", d.pegar);
+    boton(CmdBuscar_, "CmdBuscar", "Buscar", d.buscar);
+    boton(CmdAbrir_, "CmdAbrir", "Abrir", d.abrir);
     CmdAbrir_->setToolTip(QStringLiteral("Abrir URL"));
-    boton(CmdGoogle_, "CmdGoogle", "Buscar en Google", 7560, 4200, 2175);
-    boton(cmdQuitar_, "cmdQuitar", "Borrar", 7560, 4680, 2175);
+    boton(CmdGoogle_, "CmdGoogle", "Buscar en Google", d.google);
+    boton(cmdQuitar_, "cmdQuitar", "Borrar", d.quitar);
 
     // Tab order follows the boxes' indexes.
     QWidget *anterior = nullptr;
@@ -280,7 +301,7 @@ const std::vector<QLineEdit *> &FrmEditArt::txtFieldsArray()
 QCheckBox *FrmEditArt::ChkComanda(int index)
 {
     Carga();
-    return index >= 0 && index < 3 ? ChkComanda_[size_t(index)] : nullptr;
+    return index >= 0 && index < int(ChkComanda_.size()) ? ChkComanda_[size_t(index)] : nullptr;
 }
 
 QCheckBox *FrmEditArt::ChkFields(int index)
@@ -382,7 +403,8 @@ void FrmEditArt::Form_Load()
         ConsultaPorCodigo_ = Cfg(QStringLiteral("ConsultaPorCodigo")).trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
     });
     skip.step([&] { CarpetaImagenes_ = Cfg(QStringLiteral("RutaImagenes")).trimmed(); });
-    skip.step([&] { Brixel1_->setModoBarra(1); });
+    if (variante_.modoBarraUno)
+        skip.step([&] { Brixel1_->setModoBarra(1); });
     skip.step([&] {
         CmbMoneda_->clear();
         ado::Recordset rs;
@@ -398,7 +420,7 @@ void FrmEditArt::Form_Load()
         gConexion->CierraRecordset(rs);
     });
     skip.step([&] {
-        if (Cfg(QStringLiteral("RutaImagenes")).trimmed().isEmpty()) {
+        if (variante_.carpetaPorDefecto && Cfg(QStringLiteral("RutaImagenes")).trimmed().isEmpty()) {
             GrabaDfg(QStringLiteral("RutaImagenes"), QString::fromLatin1(Rt_ImgThumbs::kCarpetaPorDefecto), QString(), false,
                      QStringLiteral("DATOS"), true, 0);
             CarpetaImagenes_ = Cfg(QStringLiteral("RutaImagenes")).trimmed();
@@ -531,12 +553,15 @@ void FrmEditArt::AsignarDatos()
         mostrado_.Reinicia();
         mostrado_.reactivar = reactivar;
     });
+    skip.step([&] { PreparaCampos(); });
     skip.step([&] { UtilControles::CargarControles(txtFields_, RsArticulo); });
     skip.step([&] {
         const QString talle = columna("talledefault");
         for (QCheckBox *c : ChkComanda_)
             if (DestinoMarcado(talle, util::Tag(c)))
                 c->setChecked(true);
+        if (variante_.cocinaSinDestinos && talle.trimmed().isEmpty())
+            ChkComanda_[0]->setChecked(true);
     });
     skip.step([&] {
         const QString carpeta = Rt_ImgThumbs::RutaAbsoluta(CarpetaImagenes_);
@@ -561,13 +586,16 @@ void FrmEditArt::AsignarDatos()
                 const QString ruta = g + codigo + QString::fromLatin1(ext);
                 if (ExisteArchivoSinComillas(ruta)) {
                     AsignarFoto(ruta);
-                    txtFields_[19]->setText(ruta);
+                    UtilControles::Control(txtFields_, UtilControles::IndiceCampo(QStringLiteral("RutaImagen"), txtFields_))
+                        ->setText(ruta);
                     break;
                 }
             }
         }
     });
     vb::Moneda precio;
+    // The hotel form shows the article's own price columns: nothing to price.
+    if (variante_.precioLista) {
     skip.step([&] {
         PrecioLista calculo;
         calculo.NoCalculaDescuentos = NoCalculaDescuentos;
@@ -587,6 +615,7 @@ void FrmEditArt::AsignarDatos()
         txtFields_[size_t(i)]->setText(vb::Format(precio.toDouble()));
         mostrado_.precio = txtFields_[size_t(i)]->text();
     });
+    }
     skip.step([&] {
         const QString moneda = columna("Moneda").trimmed();
         mostrado_.moneda = moneda;

@@ -35,6 +35,46 @@ class cFormulas;
 namespace ctl { class Brixel2021; }
 namespace util { class UtilDialogo; }
 
+// Where the hotel variant of the form behaves otherwise; the defaults are
+// the standard form's.
+struct VarianteFormulario {
+    bool modoBarraUno = true;       // the load puts the toolbar in its mode 1
+    bool carpetaPorDefecto = true;  // the load writes the default pictures folder when none is set
+    bool precioLista = true;        // the fill prices the article into the PRECIO1 box
+    bool cocinaSinDestinos = false; // an article without destinations shows Cocina ticked
+    bool validaAlGrabar = false;    // leaving a box validates it also while a save runs
+    bool abreVisor = true;          // the picture's double-click and Abrir open the viewer
+    VarianteValidacion validacion;
+    VarianteGuardado guardado;
+};
+
+// The form's controls and their places (twips). A box with enMarco sits in
+// the price frame, its place relative to the frame.
+struct DisenoFormulario {
+    struct Caja {
+        int indice;
+        const char *campo;
+        const char *tag;
+        int largo;
+        const char *etiqueta; // nullptr: no caption
+        int izquierda, arriba, ancho;
+        int etiquetaIzquierda, etiquetaAncho;
+        bool enMarco = false;
+    };
+    struct Lugar {
+        int izquierda, arriba, ancho, alto;
+    };
+    int ancho, alto;
+    int cantidadCajas;
+    std::vector<Caja> cajas;
+    const char *marcoPrecios = nullptr; // caption of the price frame; none when nullptr
+    Lugar lugarMarcoPrecios{};
+    std::vector<std::pair<const char *, const char *>> destinos; // caption, DestinoComanda letter
+    int pasoDestino = 2160, anchoDestino = 1800;                 // their spacing in the frame
+    Lugar marcoDestinos, etiquetaMoneda, moneda, exento, descRubro, descUnidad, etiquetaImagen, imagen;
+    Lugar pegar, buscar, abrir, google, quitar;
+};
+
 class FrmEditArt : public QDialog, public ui::ModalDialog {
     Q_OBJECT
 public:
@@ -99,7 +139,7 @@ public:
 
     // Unloads the form: the article released, the window hidden and the
     // default instance dropped (deleted once control returns to the loop).
-    void Unload();
+    virtual void Unload();
 
     // ui::ModalDialog
     QString modalName() const override { return QStringLiteral("FrmEditArt"); }
@@ -110,10 +150,17 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
+protected:
+    FrmEditArt(const DisenoFormulario &diseno, VarianteFormulario variante);
+    // Runs before the fill puts the row's columns into the bound boxes.
+    virtual void PreparaCampos() {}
+    const VarianteFormulario variante_;
+
 private:
     FrmEditArt();
+    static DisenoFormulario DisenoEstandar();
     void Carga();          // loads at the first access to a control
-    void ConstruyeControles();
+    void ConstruyeControles(const DisenoFormulario &d);
     void AjustaBarra();
     void Form_Load();
     void Form_KeyDown(short KeyCode, short Shift);
@@ -169,9 +216,10 @@ private:
     // controls
     std::vector<QLineEdit *> txtFields_;
     std::vector<QLabel *> etiquetas_;
-    std::array<QCheckBox *, 3> ChkComanda_{};
+    std::vector<QCheckBox *> ChkComanda_;
     QCheckBox *ChkFields0_ = nullptr;
     QGroupBox *Frame1_ = nullptr;
+    QGroupBox *marcoPrecios_ = nullptr;
     QComboBox *CmbMoneda_ = nullptr;
     std::array<QLabel *, 2> lblDesc_{};
     QLabel *Label2_ = nullptr;

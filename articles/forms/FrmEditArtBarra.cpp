@@ -55,7 +55,7 @@ void FrmEditArt::ArmaDatosGuardado(ArticuloAGuardar &a)
     a.esBaja = EsBaja_;
     a.reactivar = mostrado_.reactivar;
     const int precio = UtilControles::IndiceCampo(QStringLiteral("PRECIO1"), txtFields_);
-    a.precioCambiado = EsNuevo_ || precio < 0 || txtFields_[size_t(precio)]->text() != mostrado_.precio;
+    a.precioCambiado = !variante_.precioLista || EsNuevo_ || precio < 0 || txtFields_[size_t(precio)]->text() != mostrado_.precio;
     a.carpetaImagenes = CarpetaImagenes_;
     if (RsArticulo.IsNothing())
         RsArticulo = ado::Recordset();
@@ -67,7 +67,7 @@ void FrmEditArt::ActualizarDatos()
     Carga();
     ArticuloAGuardar a;
     ArmaDatosGuardado(a);
-    GuardarArticulo guardar;
+    GuardarArticulo guardar(variante_.guardado);
     HayError_ = guardar.Guardar(a);
     if (!guardar.CampoConError().isEmpty()) {
         const int i = UtilControles::IndiceCampo(guardar.CampoConError(), txtFields_);

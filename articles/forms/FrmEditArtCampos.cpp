@@ -80,7 +80,7 @@ void FrmEditArt::CampoValida(QLineEdit *Texto)
             mensaje = ValidacionArticulo::ValidaTasaIVA(texto, [](float t) { return EsTasaIVA(t); });
             break;
         case ReglaCampo::Descripcion:
-            mensaje = ValidacionArticulo::ValidaDescripcion(texto, Grabando_);
+            mensaje = ValidacionArticulo::ValidaDescripcion(texto, Grabando_, variante_.validacion);
             break;
         case ReglaCampo::Unidad:
             // A unit that passes keeps no hold on the focus: the box takes it
@@ -160,7 +160,8 @@ void FrmEditArt::ValidaCodigo(QLineEdit *Texto, const QString &texto, QString &m
             gConexion->AbrirRecordset(QStringLiteral("SELECT *, IDUNIDAD AS UDBASE FROM V_MA_ARTICULOS WHERE IDARTICULO = ") +
                                           data::DialectoSql::LiteralTexto(UtilTexto::AlinearDerecha(codigo, 25)),
                                       RsArticulo, ado::Connection::Nothing(), ado::adOpenDynamic, ado::adLockOptimistic);
-        const bool suspendido = ValidacionArticulo::EstaSuspendido(RsArticulo.Fields(QStringLiteral("suspendido")).Value());
+        const bool suspendido = ValidacionArticulo::EstaSuspendido(RsArticulo.Fields(QStringLiteral("suspendido")).Value(),
+                                                                   variante_.validacion);
         // A reactivation already answered holds for the save; a suspended
         // article not reactivated stops the save at the operator's No.
         if (suspendido && !(Grabando_ && mostrado_.reactivar)) {
@@ -275,7 +276,7 @@ void FrmEditArt::txtFields_Validate(int Index, bool &Cancel)
     QLineEdit *t = txtFields_[size_t(Index)];
     if (esNotas(t))
         return;
-    if (causesValidation_[size_t(Index)] && !Grabando_)
+    if (causesValidation_[size_t(Index)] && (!Grabando_ || variante_.validaAlGrabar))
         CampoValida(t);
     causesValidation_[size_t(Index)] = false;
 }
@@ -322,7 +323,12 @@ bool FrmEditArt::eventFilter(QObject *o, QEvent *e)
     case QEvent::FocusOut:
         if (indice >= 0) {
             const auto razon = static_cast<QFocusEvent *>(e)->reason();
-            if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason) {
+            // A box that loses the focus because the form disables or hides
+            // it (browse mode after a save or a cancel) was not left by the
+            // operator: nothing to check.
+            const QLineEdit *t = txtFields_[size_t(indice)];
+            if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason && t->isEnabled() &&
+                t->isVisible()) {
                 bool cancel = false;
                 txtFields_Validate(indice, cancel);
             }

@@ -79,6 +79,8 @@ void FrmEditArt::CmdAbrir_Click()
 
 void FrmEditArt::imglogo_DblClick()
 {
+    if (!variante_.abreVisor)
+        return;
     const QString ruta = cajaDe(txtFields_, "RutaImagen")->text();
     if (ruta.isEmpty())
         return;

@@ -27,6 +27,8 @@ class FlexGrid;
 class StatusBar;
 } // namespace ctl
 
+class FrmEditArt;
+
 class FrmEditArticulos : public QMainWindow {
     Q_OBJECT
 public:
@@ -41,6 +43,11 @@ public:
     // (the replication folder's runner, wired by the program's entry).
     using EjecutorScript = std::function<void(const QString &rutaArchivo)>;
     static void EstableceEjecutorScript(EjecutorScript f);
+    // The edit form of hotel mode, installed by the program's entry (the
+    // hotel folder sits beside this one); without it, hotel mode tells the
+    // form is not available.
+    using FormularioHotel = std::function<FrmEditArt &()>;
+    static void EstableceFormularioHotel(FormularioHotel f);
 
     // ---- public members
     bool esHotel = false;
@@ -107,4 +114,5 @@ private:
     bool pintando_ = false;
     int filaDesmarcada_ = -1; // the row whose mark Ctrl took off last (-1: none since a plain move)
     bool descargado_ = false;
+    int indiceLista_ = -1; // the list the grid shows (-1: none)
 };

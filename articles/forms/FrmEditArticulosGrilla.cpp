@@ -121,6 +121,19 @@ void FrmEditArticulos::QvDbGrid1_MsFlexGridDblClick()
     AbreArticulo();
 }
 
+namespace {
+FrmEditArticulos::FormularioHotel &formularioHotel()
+{
+    static FrmEditArticulos::FormularioHotel f;
+    return f;
+}
+} // namespace
+
+void FrmEditArticulos::EstableceFormularioHotel(FormularioHotel f)
+{
+    formularioHotel() = std::move(f);
+}
+
 void FrmEditArticulos::AbreArticulo()
 {
     ctl::FlexGrid &g = *QvDbGrid1->MsFlexGrid;
@@ -136,13 +149,13 @@ void FrmEditArticulos::AbreArticulo()
         if (!ok || lee.lastError())
             return;
     }
-    if (esHotel) {
+    if (esHotel && !formularioHotel()) {
         ui::MsgBox(QStringLiteral("El formulario de articulos de hotel todavia no esta disponible."),
                    vb::vbOKOnly | vb::vbInformation);
         return;
     }
     auto skip = vb::Tail::Skipping(QStringLiteral("CmdArticulos_Click"));
-    FrmEditArt &f = FrmEditArt::Instancia();
+    FrmEditArt &f = esHotel ? formularioHotel()() : FrmEditArt::Instancia();
     // The public variables first: the first control access below loads the
     // form, and its load handler reads the article they name.
     f.ClasePRdef = clasePrecio_;

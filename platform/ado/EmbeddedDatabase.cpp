@@ -1,4 +1,5 @@
 #include "platform/ado/EmbeddedDatabase.h"
+#include "platform/ado/SqliteStatistics.h"
 
 #include "platform/ado/SqliteFunctions.h"
 
@@ -767,6 +768,10 @@ void CreateEmbeddedDatabase(const QString &path, EmbeddedKind kind, const Embedd
             ExecuteSqlScript(db.get(), options.fixtureSql);
             exec(db.get(), "COMMIT");
         }
+        // The planner's statistics, so a new file is planned as well as an
+        // old one (a view over prices and articles is otherwise read the
+        // slow way round).
+        GatherStatistics(db.get());
         db.close();
     } catch (...) {
         QFile::remove(work);

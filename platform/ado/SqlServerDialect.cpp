@@ -2,8 +2,11 @@
 
 #include "platform/ado/SqlTokenizer.h"
 #include "platform/ado/SqliteFunctions.h"
-#include "platform/ado/dialect/Tree.h"
+#include "platform/ado/dialect/Collation.h"
+#include "platform/ado/dialect/Conversions.h"
+#include "platform/ado/dialect/Dates.h"
 #include "platform/ado/dialect/Rules.h"
+#include "platform/ado/dialect/Tree.h"
 
 #include <QSet>
 
@@ -70,44 +73,11 @@ QString quoteName(const QString &name)
     return QLatin1Char('"') + n.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
-bool isRegionalDate(const QString &v)
-{
-    // d/m/yyyy with an optional time: the only literal form turned into a date.
-    int slash1 = int(v.indexOf(QLatin1Char('/')));
-    if (slash1 < 1 || slash1 > 2)
-        return false;
-    int slash2 = int(v.indexOf(QLatin1Char('/'), slash1 + 1));
-    if (slash2 < slash1 + 2 || slash2 > slash1 + 3 || v.size() < slash2 + 5)
-        return false;
-    for (int k = slash2 + 1; k < slash2 + 5; ++k)
-        if (!v.at(k).isDigit())
-            return false;
-    return v.size() == slash2 + 5 || v.at(slash2 + 5) == QLatin1Char(' ');
-}
-
-// yyyymmdd hh:mm[:ss[.fff]]: SQL Server's unseparated form, which every
-// language setting reads as a date; held as ISO text it must be ISO too.
-std::optional<QDateTime> unseparatedDate(const QString &v)
-{
-    if (v.size() < 14 || v.at(8) != QLatin1Char(' '))
-        return std::nullopt;
-    for (int k = 0; k < 8; ++k)
-        if (!v.at(k).isDigit())
-            return std::nullopt;
-    const QString time = v.mid(9);
-    for (const char *f : {"HH:mm", "HH:mm:ss", "HH:mm:ss.zzz"}) {
-        const QTime t = QTime::fromString(time, QString::fromLatin1(f));
-        const QDate d = QDate::fromString(v.left(8), QStringLiteral("yyyyMMdd"));
-        if (t.isValid() && d.isValid())
-            return QDateTime(d, t);
-    }
-    return std::nullopt;
-}
-
 struct Context {
     const QString *mainDb;
     QStringList *databases;
     DialectError *error;
+    const TableShapes *shapes;
 };
 
 void leafRules(Seq &s, const Context &cx)
@@ -119,13 +89,6 @@ void leafRules(Seq &s, const Context &cx)
         if (n.tok.kind == T::String) {
             if (!n.tok.text.startsWith(QLatin1Char('\'')))
                 n.tok.text = n.tok.text.mid(1);  // N'..'
-            const QString v = n.tok.stringValue();
-            if (isRegionalDate(v)) {
-                if (auto d = ParseSqlDate(v))
-                    n.tok.text = QuoteSqlString(FormatSqlDate(*d));
-            } else if (auto d = unseparatedDate(v)) {
-                n.tok.text = QuoteSqlString(FormatSqlDate(*d));
-            }
             continue;
         }
         if (n.tok.kind == T::Variable) {
@@ -451,6 +414,15 @@ void plusRule(Seq &s)
     }
 }
 
+// Rules that read the statement as SQL Server does before any text changes:
+// dates against datetime columns, the collation of text expressions.
+void expressionRules(Seq &s, const Context &cx)
+{
+    DateLiteralRule(s, *cx.shapes);
+    TypedConversionRule(s, *cx.shapes);
+    CollationRule(s);
+}
+
 void applyRules(Seq &s, const Context &cx, bool nested = false)
 {
     for (Node &n : s)
@@ -597,11 +569,13 @@ private:
             if (types.any) {
                 d.columnTypes = std::move(types.columns);
                 if (!types.probe.empty()) {
+                    expressionRules(types.probe, cx_);
                     applyRules(types.probe, cx_);
                     d.typeProbe = render(types.probe).trimmed();
                 }
             }
         }
+        expressionRules(part, cx_);
         applyRules(part, cx_);
         d.sql = render(part).trimmed();
         takeError(d);
@@ -639,11 +613,14 @@ private:
         if (type < 0 || !part[type].is(T::Word))
             return;
         static const QSet<QString> text = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT", "SYSNAME"};
-        if (!text.contains(part[type].tok.text.toUpper()))
+        static const QSet<QString> dates = {"DATETIME", "SMALLDATETIME", "DATETIME2", "DATE"};
+        const QString t = part[type].tok.text.toUpper();
+        const char *collation = text.contains(t) ? " COLLATE SQLSRV" : dates.contains(t) ? " COLLATE SQLDATE" : nullptr;
+        if (!collation)
             return;
         int after = nextSig(part, type);
         int at = (after >= 0 && part[after].group == Node::Paren) ? after : type;
-        part.insert(part.begin() + at + 1, leafOf(T::Word, " COLLATE SQLSRV"));
+        part.insert(part.begin() + at + 1, leafOf(T::Word, QString::fromLatin1(collation)));
     }
 
     int skipSemicolons(int i)
@@ -745,6 +722,7 @@ private:
         DialectStatement d;
         d.kind = DialectStatement::If;
         Seq cond = trimmedSeq(s_, size_t(c), k < 0 ? s_.size() : size_t(k));
+        expressionRules(cond, cx_);
         applyRules(cond, cx_);
         d.sql = "SELECT CASE WHEN " + render(cond).trimmed() + " THEN 1 ELSE 0 END";
         takeError(d);
@@ -820,7 +798,7 @@ AdaptedText SqlServerDialect::adaptUncached(const QString &text) const
 {
     AdaptedText out;
     DialectError error;
-    Context cx{&mainDatabase_, &out.databases, &error};
+    Context cx{&mainDatabase_, &out.databases, &error, &shapes_};
     for (const QString &batch : splitGo(text)) {
         const std::vector<SqlToken> toks = TokenizeSql(batch);
         if (nestingOf(toks) > kMaxNesting) {

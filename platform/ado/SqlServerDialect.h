@@ -13,8 +13,9 @@
 //     QV_IDENTITY(), @@ROWCOUNT -> QV_ROWCOUNT(), @@TRANCOUNT -> QV_TRANCOUNT();
 //   - binary "+" -> QV_ADD(a, b) (text joins, numbers add, date plus days),
 //     'a' + 'b' -> 'a' || 'b';
-//   - N'text' -> 'text'; a literal written 'dd/mm/yyyy[ hh:mm[:ss]]' (the
-//     regional form the program writes dates in) -> the storage form;
+//   - N'text' -> 'text'; a literal put against a datetime column (or a
+//     date-valued call) -> the storage form, in every form SQL Server reads
+//     (dialect/Dates.h); text columns keep their literals as written;
 //   - DELETE T WHERE -> DELETE FROM T WHERE; ALTER TABLE ... ADD of a text
 //     column gets COLLATE SQLSRV; ALTER VIEW -> DROP VIEW + CREATE VIEW;
 //   - sysobjects, sys.objects, INFORMATION_SCHEMA.TABLES/COLUMNS -> the
@@ -25,6 +26,8 @@
 //     the engine to evaluate; BEGIN/COMMIT/ROLLBACK TRAN[SACTION] as
 //     transaction steps; SET NOCOUNT / ISOLATION LEVEL / DATEFORMAT /
 //     ANSI_... and PRINT as no-ops.
+#include "platform/ado/dialect/Dates.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -79,6 +82,10 @@ public:
     void setMainDatabase(const QString &name);
     const QString &mainDatabase() const { return mainDatabase_; }
 
+    // The columns of the database's tables, for the rules that depend on a
+    // column's type. The cache must be cleared when they change.
+    void setTableShapes(dialect::TableShapes shapes) { shapes_ = std::move(shapes); }
+
     // Adapted form of a text, cached by text.
     std::shared_ptr<const AdaptedText> adapt(const QString &text);
     void clearCache() { cache_.clear(); }
@@ -88,6 +95,7 @@ public:
 
 private:
     QString mainDatabase_;
+    dialect::TableShapes shapes_;
     QHash<QString, std::shared_ptr<const AdaptedText>> cache_;
 };
 

@@ -5,6 +5,8 @@
 #include "platform/ado/EngineFactory.h"
 #include "platform/ado/ResultTypes.h"
 #include "platform/ado/SqliteFunctions.h"
+#include "platform/ado/StatementPump.h"
+#include "platform/ado/SqliteStatistics.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -470,7 +472,9 @@ void SqliteEngine::open(const OpenParams &params)
         close();
         throw;
     }
+    GatherMissingStatistics(db_);
     dialect_.setMainDatabase(database_);
+    dialect_.setTableShapes([this](const QString &table) { return tableShape(table); });
     level_ = 0;
 }
 
@@ -513,13 +517,37 @@ void SqliteEngine::installConnectionObjects()
 void SqliteEngine::close()
 {
     if (db_) {
+        KeepStatisticsCurrent(db_, true);
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
     attached_.clear();
     metaCache_.clear();
     probeCache_.clear();
+    shapeCache_.clear();
     level_ = 0;
+}
+
+const std::vector<dialect::ColumnShape> *SqliteEngine::tableShape(const QString &table)
+{
+    const QString key = table.toUpper();
+    auto it = shapeCache_.find(key);
+    if (it == shapeCache_.end()) {
+        std::vector<dialect::ColumnShape> cols;
+        sqlite3_stmt *st = nullptr;
+        if (db_ && sqlite3_prepare_v2(db_, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
+            const QByteArray name = table.toUtf8();
+            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const ColumnInfo info = ColumnInfoFromDeclaredType(columnText(st, 1));
+                cols.push_back({columnText(st, 0), columnText(st, 1).trimmed().toLower(),
+                                info.type == adDBTimeStamp || info.type == adDBDate});
+            }
+        }
+        sqlite3_finalize(st);
+        it = shapeCache_.insert(key, std::move(cols));
+    }
+    return it->empty() ? nullptr : &*it;
 }
 
 void SqliteEngine::plainExec(const char *sql)
@@ -639,6 +667,12 @@ int SqliteEngine::progress(void *self)
         e->timedOut_ = true;
         return 1;
     }
+    if (e->deadline_ != 0 || e->timeoutSeconds_ == 0) {
+        if (PumpRunningStatement()) {
+            e->canceled_ = true;
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -659,11 +693,16 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     Run run;
     deadline_ = timeoutSeconds_ > 0 ? nowMs() + qint64(timeoutSeconds_) * 1000 : 0;
     timedOut_ = false;
+    canceled_ = false;
     try {
         runStatements(adapted->statements, run);
     } catch (const EngineFailure &f) {
         deadline_ = 0;
         syncTransaction();
+        if (canceled_) {
+            canceled_ = false;
+            throw EngineFailure(makeError(kOperationCanceled, 0, "HY008", QStringLiteral("Operation canceled")));
+        }
         if (run.errors.empty())
             throw;
         std::vector<EngineError> all = run.errors;
@@ -672,10 +711,15 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     } catch (...) {
         deadline_ = 0;
         syncTransaction();
+        if (canceled_) {
+            canceled_ = false;
+            throw EngineFailure(makeError(kOperationCanceled, 0, "HY008", QStringLiteral("Operation canceled")));
+        }
         throw;
     }
     deadline_ = 0;
     syncTransaction();
+    KeepStatisticsCurrent(db_, false);
     if (!run.errors.empty())
         throw EngineFailure(run.errors);
     if (recordsAffected)
@@ -742,6 +786,7 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
             if (s.changesSchema) {
                 metaCache_.clear();
                 probeCache_.clear();
+                shapeCache_.clear();
                 dialect_.clearCache();
             }
             break;
@@ -857,6 +902,7 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
     rs.columns.resize(size_t(n));
     std::vector<Read> kinds(static_cast<size_t>(n), Read::ByClass);
     std::vector<bool> untyped(size_t(n), false);
+    std::vector<int> padTo(size_t(n), 0);  // char(n): read back padded as SQL Server does
     for (int c = 0; c < n; ++c) {
         ColumnInfo &ci = rs.columns[size_t(c)];
         const char *decl = sqlite3_column_decltype(st, c);
@@ -870,6 +916,8 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
         ci.name = QString::fromUtf8(sqlite3_column_name(st, c));
         untyped[size_t(c)] = ci.type == adEmpty;
         kinds[size_t(c)] = readKind(ci.type);
+        if ((ci.type == adChar || ci.type == adWChar) && ci.definedSize > 0 && ci.definedSize <= 8000)
+            padTo[size_t(c)] = int(ci.definedSize);
         const char *table = sqlite3_column_table_name(st, c);
         const char *origin = sqlite3_column_origin_name(st, c);
         const char *dbName = sqlite3_column_database_name(st, c);
@@ -930,6 +978,13 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
                 if (cls == SQLITE_BLOB)
                     ci.type = adLongVarBinary;
                 row.push_back(valueByClass(st, c));
+                continue;
+            }
+            if (padTo[size_t(c)] > 0 && sqlite3_column_type(st, c) == SQLITE_TEXT) {
+                QString v = columnText(st, c);
+                if (v.size() < padTo[size_t(c)])
+                    v = v.leftJustified(padTo[size_t(c)], QLatin1Char(' '));
+                row.push_back(QVariant(v));
                 continue;
             }
             row.push_back(readValue(st, c, kinds[size_t(c)]));

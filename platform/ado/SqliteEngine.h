@@ -75,6 +75,7 @@ private:
     int timeoutSeconds_ = 30;
     qint64 deadline_ = 0;       // ms since epoch; 0 when no statement runs
     bool timedOut_ = false;
+    bool canceled_ = false;     // a statement pump asked to stop
 
     // Changes seen by the update hook during one statement.
     QVariant lastIdentity_;
@@ -90,6 +91,10 @@ private:
     };
     QHash<QString, ColumnMeta> metaCache_;
     QHash<QString, QStringList> probeCache_;  // declared types of a type probe's columns
+
+    // Column names and date-ness per table, for the dialect's date rules.
+    const std::vector<dialect::ColumnShape> *tableShape(const QString &table);
+    QHash<QString, std::vector<dialect::ColumnShape>> shapeCache_;
 
     friend struct SqliteEngineAccess;
 };

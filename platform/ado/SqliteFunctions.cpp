@@ -1,6 +1,7 @@
 #include "platform/ado/SqliteFunctions.h"
 
 #include "platform/ado/ConnectionFunctions.h"
+#include "platform/ado/dialect/Dates.h"
 
 #include <QChar>
 #include <QUuid>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -141,13 +143,33 @@ int collateUtf8(const unsigned char *a, int na, const unsigned char *b, int nb)
     return collateAccents(a, na, b, nb);
 }
 
+// Length of the run of plain ASCII bytes both texts share from the start,
+// compared eight bytes at a time: equal bytes fold alike, so the rule
+// starts after them (a combining mark after the run is still seen there).
+int sharedAsciiRun(const unsigned char *a, const unsigned char *b, int n)
+{
+    int k = 0;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    while (k + 8 <= n) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + k, 8);
+        std::memcpy(&y, b + k, 8);
+        if (x != y || ((x | y) & kHigh) != 0)
+            break;
+        k += 8;
+    }
+    while (k < n && a[k] == b[k] && a[k] < 0x80)
+        ++k;
+    return k;
+}
+
 int collateBase(const unsigned char *a, int na, const unsigned char *b, int nb)
 {
     while (na > 0 && a[na - 1] == ' ')
         --na;
     while (nb > 0 && b[nb - 1] == ' ')
         --nb;
-    int i = 0, j = 0;
+    int i = sharedAsciiRun(a, b, std::min(na, nb)), j = i;
     for (;;) {
         // Fast path: plain ASCII on both sides.
         if (i < na && j < nb && a[i] < 0x80 && b[j] < 0x80) {
@@ -182,9 +204,21 @@ int collateCallback(void *, int na, const void *a, int nb, const void *b)
                        static_cast<const unsigned char *>(b), nb);
 }
 
+int collateDates(void *, int na, const void *a, int nb, const void *b)
+{
+    return CompareSqlDates(static_cast<const unsigned char *>(a), na, static_cast<const unsigned char *>(b), nb,
+                           collateUtf8);
+}
+
 // Case-folded characters for LIKE, which keeps accents significant.
 std::u32string foldedOf(const unsigned char *s, int n)
 {
+    if (!hasNonAscii(s, n)) {
+        std::u32string out(size_t(n), U'\0');
+        for (int k = 0; k < n; ++k)
+            out[size_t(k)] = (s[k] >= 'A' && s[k] <= 'Z') ? s[k] + 32 : s[k];
+        return out;
+    }
     const std::u32string u =
         QString::fromUtf8(reinterpret_cast<const char *>(s), n).normalized(QString::NormalizationForm_C).toStdU32String();
     std::u32string out;
@@ -212,6 +246,18 @@ void resultError(sqlite3_context *ctx, const QString &msg)
 {
     const QByteArray u = msg.toUtf8();
     sqlite3_result_error(ctx, u.constData(), int(u.size()));
+}
+
+// A constant argument (a type name, a date part, a LIKE pattern) read once
+// per statement: SQLite keeps the parsed form beside the argument.
+template <class V, class Make>
+const V &cachedArg(sqlite3_context *ctx, int k, V &local, Make make)
+{
+    if (auto *p = static_cast<V *>(sqlite3_get_auxdata(ctx, k)))
+        return *p;
+    local = make();
+    sqlite3_set_auxdata(ctx, k, new V(local), [](void *p) { delete static_cast<V *>(p); });
+    return local;
 }
 
 bool anyNull(int argc, sqlite3_value **argv)
@@ -392,14 +438,54 @@ void fnReplicate(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, textOf(argv[0]).repeated(qsizetype(n)));
 }
 
-// Rounds half away from zero at the given number of decimals, after taking
-// the value to 15 significant digits so 2.675 rounds as written.
+// Powers of ten from 1e-22 to 1e22, exact where a double holds them.
+double pow10(int e)
+{
+    static const std::array<double, 45> table = [] {
+        std::array<double, 45> t{};
+        for (int k = -22; k <= 22; ++k)
+            t[size_t(k + 22)] = k >= 0 ? std::pow(10.0, k) : 1.0 / std::pow(10.0, -k);
+        return t;
+    }();
+    return e >= -22 && e <= 22 ? table[size_t(e + 22)] : std::pow(10.0, e);
+}
+
+// Half a unit of the 15th significant digit of v: how far a double may sit
+// from the decimal value it was written as.
+double halfUnit15(double v)
+{
+    const double mag = std::fabs(v);
+    if (mag == 0 || !std::isfinite(mag))
+        return 0;
+    int e = 0;
+    std::frexp(mag, &e);
+    int d = int(std::floor((e - 1) * 0.30102999566398120));  // floor(log10(mag)), or one less
+    if (pow10(d + 1) <= mag)
+        ++d;
+    return 0.5 * pow10(d - 14);
+}
+
+// Rounds half away from zero at the given number of decimals, reading the
+// value at 15 significant digits so 2.675 rounds as written.
 double roundHalfAway(double x, int decimals)
 {
-    double scale = std::pow(10.0, decimals);
-    double v = x * scale;
-    v = QString::number(v, 'g', 15).toDouble();
+    const double scale = pow10(decimals);
+    const double v = x * scale;
+    const double fl = std::floor(v);
+    if (std::fabs(v - fl - 0.5) <= halfUnit15(v))
+        return (v >= 0 ? fl + 1 : fl) / scale;
     return std::round(v) / scale;
+}
+
+// Truncates toward zero, reading the value at 15 significant digits.
+double truncate15(double x, int decimals)
+{
+    const double scale = pow10(decimals);
+    double v = x * scale;
+    const double r = std::round(v);
+    if (std::fabs(v - r) <= halfUnit15(v))
+        v = r;
+    return std::trunc(v) / scale;
 }
 
 void fnStr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -533,10 +619,8 @@ void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return sqlite3_result_int64(ctx, q * p);
     }
     double x = sqlite3_value_double(argv[0]);
-    if (truncate) {
-        double scale = std::pow(10.0, n);
-        return sqlite3_result_double(ctx, std::trunc(QString::number(x * scale, 'g', 15).toDouble()) / scale);
-    }
+    if (truncate)
+        return sqlite3_result_double(ctx, truncate15(x, n));
     sqlite3_result_double(ctx, roundHalfAway(x, n));
 }
 
@@ -568,10 +652,10 @@ void fnDateadd(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (anyNull(3, argv))
         return sqlite3_result_null(ctx);
-    const QString name = textOf(argv[0]);
-    Part p = partOf(name);
+    Part localPart = Part::Bad;
+    const Part p = cachedArg(ctx, 0, localPart, [&] { return partOf(textOf(argv[0])); });
     if (p == Part::Bad)
-        return badPart(ctx, "dateadd", name);
+        return badPart(ctx, "dateadd", textOf(argv[0]));
     auto d = dateOfValue(argv[2]);
     if (!d)
         return badDate(ctx);
@@ -590,10 +674,10 @@ void fnDatediff(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (anyNull(3, argv))
         return sqlite3_result_null(ctx);
-    const QString name = textOf(argv[0]);
-    Part p = partOf(name);
+    Part localPart = Part::Bad;
+    const Part p = cachedArg(ctx, 0, localPart, [&] { return partOf(textOf(argv[0])); });
     if (p == Part::Bad)
-        return badPart(ctx, "datediff", name);
+        return badPart(ctx, "datediff", textOf(argv[0]));
     auto a = dateOfValue(argv[1]);
     auto b = dateOfValue(argv[2]);
     if (!a || !b)
@@ -650,10 +734,10 @@ void fnDatepart(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (anyNull(2, argv))
         return sqlite3_result_null(ctx);
-    const QString name = textOf(argv[0]);
-    Part p = partOf(name);
+    Part localPart = Part::Bad;
+    const Part p = cachedArg(ctx, 0, localPart, [&] { return partOf(textOf(argv[0])); });
     if (p == Part::Bad)
-        return badPart(ctx, "datepart", name);
+        return badPart(ctx, "datepart", textOf(argv[0]));
     auto d = dateOfValue(argv[1]);
     if (!d)
         return badDate(ctx);
@@ -781,7 +865,18 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         esc = foldCase(e[0]);
         hasEsc = true;
     }
-    const auto pat = compileLike(foldedOf(pp, pn), esc, hasEsc);
+    struct Compiled {
+        std::vector<LikeToken> tokens;
+        char32_t esc = 0;
+        bool hasEsc = false;
+    };
+    Compiled local;
+    const Compiled *c = &cachedArg(ctx, 0, local, [&] { return Compiled{compileLike(foldedOf(pp, pn), esc, hasEsc), esc, hasEsc}; });
+    if (c->esc != esc || c->hasEsc != hasEsc) {
+        local = Compiled{compileLike(foldedOf(pp, pn), esc, hasEsc), esc, hasEsc};
+        c = &local;
+    }
+    const auto &pat = c->tokens;
     const std::u32string s = foldedOf(sp, sn);
     // Trailing blanks of the matched text do not count.
     size_t trimmed = s.size();
@@ -793,7 +888,9 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 // ------------------------------------------------------- "+" and CONVERT
 
-bool isIsoDateText(const QString &s)
+// A datetime value as the engine stores it (a text column holding another
+// form converts as text, as on SQL Server).
+bool isDateText(const QString &s)
 {
     return s.size() >= 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-') && ParseSqlDate(s).has_value();
 }
@@ -818,7 +915,7 @@ void fnAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (textA || textB) {
         const QString text = textOf(argv[textA ? 0 : 1]);
         sqlite3_value *num = argv[textA ? 1 : 0];
-        if (isIsoDateText(text)) {
+        if (isDateText(text)) {
             double days = sqlite3_value_double(num);
             auto d = ParseSqlDate(text);
             return resultText(ctx, FormatSqlDate(d->addMSecs(qint64(std::llround(days * 86400000.0)))));
@@ -837,9 +934,13 @@ void fnAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
 }
 
 struct TypeSpec {
+    enum Kind { Text, FixedText, LongText, Integer, Bit, Money, Decimal, Float, DateTime, SmallDateTime, Date, Time,
+                Unknown };
+    Kind kind = Unknown;
     QString name;
     int a = -1, b = -1;  // length or precision, scale
     bool max = false;
+    double lo = 0, hi = 0;  // integer range
 };
 
 TypeSpec parseType(const QString &t)
@@ -861,7 +962,45 @@ TypeSpec parseType(const QString &t)
         if (parts.size() > 1)
             s.b = parts[1].trimmed().toInt();
     }
+    const QString &n = s.name;
+    if (n == "varchar" || n == "nvarchar" || n == "sysname")
+        s.kind = s.max ? TypeSpec::LongText : TypeSpec::Text;
+    else if (n == "char" || n == "nchar")
+        s.kind = s.max ? TypeSpec::LongText : TypeSpec::FixedText;
+    else if (n == "text" || n == "ntext")
+        s.kind = TypeSpec::LongText;
+    else if (n == "bit")
+        s.kind = TypeSpec::Bit;
+    else if (n == "int" || n == "integer" || n == "smallint" || n == "tinyint" || n == "bigint") {
+        s.kind = TypeSpec::Integer;
+        s.lo = n == "tinyint" ? 0.0 : n == "smallint" ? -32768.0 : n == "bigint" ? -0x1p63 : -0x1p31;
+        s.hi = n == "tinyint" ? 256.0 : n == "smallint" ? 32768.0 : n == "bigint" ? 0x1p63 : 0x1p31;
+        if (n == "integer")
+            s.name = QStringLiteral("int");
+    } else if (n == "money" || n == "smallmoney")
+        s.kind = TypeSpec::Money;
+    else if (n == "decimal" || n == "numeric") {
+        s.kind = TypeSpec::Decimal;
+        if (s.a <= 0)
+            s.a = 18;
+        if (s.b < 0)
+            s.b = 0;
+    } else if (n == "float" || n == "real" || n == "double precision")
+        s.kind = TypeSpec::Float;
+    else if (n == "datetime" || n == "datetime2")
+        s.kind = TypeSpec::DateTime;
+    else if (n == "smalldatetime")
+        s.kind = TypeSpec::SmallDateTime;
+    else if (n == "date")
+        s.kind = TypeSpec::Date;
+    else if (n == "time")
+        s.kind = TypeSpec::Time;
     return s;
+}
+
+const TypeSpec &typeArg(sqlite3_context *ctx, sqlite3_value **argv, int k, TypeSpec &local)
+{
+    return cachedArg(ctx, k, local, [&] { return parseType(textOf(argv[k])); });
 }
 
 QString numberText(sqlite3_value *v)
@@ -871,18 +1010,48 @@ QString numberText(sqlite3_value *v)
     return QString::number(sqlite3_value_double(v), 'g', 15);
 }
 
+QString groupedThousands(const QString &fixed)
+{
+    const qsizetype dot = fixed.indexOf(QLatin1Char('.'));
+    QString whole = dot < 0 ? fixed : fixed.left(dot);
+    const QString rest = dot < 0 ? QString() : fixed.mid(dot);
+    const bool negative = whole.startsWith(QLatin1Char('-'));
+    if (negative)
+        whole.remove(0, 1);
+    for (qsizetype k = whole.size() - 3; k > 0; k -= 3)
+        whole.insert(k, QLatin1Char(','));
+    return (negative ? QStringLiteral("-") : QString()) + whole + rest;
+}
+
+// A number as SQL Server writes it in text, when the source type is known:
+// money with two decimals (style 1 adds thousands, style 2 four decimals),
+// decimal with its scale.
+QString exactNumberText(double d, const TypeSpec &source, int style)
+{
+    if (source.kind == TypeSpec::Money) {
+        if (style == 2)
+            return QString::number(roundHalfAway(d, 4), 'f', 4);
+        const QString two = QString::number(roundHalfAway(d, 2), 'f', 2);
+        return style == 1 ? groupedThousands(two) : two;
+    }
+    return QString::number(roundHalfAway(d, source.b), 'f', source.b);
+}
+
 void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     sqlite3_value *v = argv[1];
     int vt = sqlite3_value_type(v);
     if (vt == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    const TypeSpec type = parseType(textOf(argv[0]));
+    TypeSpec local;
+    const TypeSpec &type = typeArg(ctx, argv, 0, local);
     int style = (argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL) ? sqlite3_value_int(argv[2]) : -1;
     const QString &n = type.name;
 
-    if (n == "varchar" || n == "nvarchar" || n == "char" || n == "nchar" || n == "text" || n == "ntext"
-        || n == "sysname") {
+    switch (type.kind) {
+    case TypeSpec::Text:
+    case TypeSpec::FixedText:
+    case TypeSpec::LongText: {
         QString s;
         if (vt == SQLITE_TEXT) {
             s = textOf(v);
@@ -890,32 +1059,37 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                 if (auto d = ParseSqlDate(s))
                     s = FormatDateStyle(*d, style);
             }
+        } else if (argc > 3 && sqlite3_value_type(argv[3]) == SQLITE_TEXT) {
+            TypeSpec localSource;
+            const TypeSpec &source = typeArg(ctx, argv, 3, localSource);
+            s = source.kind == TypeSpec::Money || source.kind == TypeSpec::Decimal
+                    ? exactNumberText(sqlite3_value_double(v), source, style)
+                    : numberText(v);
         } else {
             s = numberText(v);
         }
-        int len = type.max || n == "text" || n == "ntext" ? -1 : (type.a > 0 ? type.a : 30);
+        int len = type.kind == TypeSpec::LongText ? -1 : (type.a > 0 ? type.a : 30);
         if (len > 0 && s.size() > len)
             s.truncate(len);
-        if ((n == "char" || n == "nchar") && len > 0 && s.size() < len)
+        if (type.kind == TypeSpec::FixedText && len > 0 && s.size() < len)
             s = s.leftJustified(len, QLatin1Char(' '));
         return resultText(ctx, s);
     }
-    if (n == "int" || n == "integer" || n == "smallint" || n == "tinyint" || n == "bigint" || n == "bit") {
+    case TypeSpec::Integer:
+    case TypeSpec::Bit: {
+        const bool bit = type.kind == TypeSpec::Bit;
         qint64 r = 0;
         if (vt == SQLITE_INTEGER) {
             r = sqlite3_value_int64(v);
         } else if (vt == SQLITE_FLOAT) {
             const double d = std::trunc(sqlite3_value_double(v));
-            if (n == "bit") {
+            if (bit) {
                 r = d != 0;
             } else {
                 // Checked as a double: a value past the type's range has no integer form.
-                const double lo = n == "tinyint" ? 0.0 : n == "smallint" ? -32768.0 : n == "bigint" ? -0x1p63 : -0x1p31;
-                const double hi = n == "tinyint" ? 256.0 : n == "smallint" ? 32768.0 : n == "bigint" ? 0x1p63 : 0x1p31;
-                if (!(d >= lo && d < hi))
+                if (!(d >= type.lo && d < type.hi))
                     return resultError(
-                        ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
-                                 .arg(n == "integer" ? QStringLiteral("int") : n));
+                        ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(n));
                 r = qint64(d);
             }
         } else {
@@ -923,7 +1097,7 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             bool ok = s.isEmpty();
             if (!ok)
                 r = s.toLongLong(&ok);
-            if (!ok && n == "bit") {
+            if (!ok && bit) {
                 if (s.compare("true", Qt::CaseInsensitive) == 0)
                     r = 1, ok = true;
                 else if (s.compare("false", Qt::CaseInsensitive) == 0)
@@ -932,38 +1106,47 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             if (!ok)
                 return conversionFailed(ctx, textOf(v), n);
         }
-        if (n == "bit")
+        if (bit)
             r = r != 0;
         return sqlite3_result_int64(ctx, r);
     }
-    if (n == "float" || n == "real" || n == "money" || n == "smallmoney" || n == "decimal" || n == "numeric"
-        || n == "double precision") {
+    case TypeSpec::Money:
+    case TypeSpec::Decimal:
+    case TypeSpec::Float: {
         double d;
         if (vt == SQLITE_TEXT) {
             auto x = numberFromText(textOf(v));
             if (!x)
                 return resultError(ctx, QStringLiteral("Error converting data type varchar to %1.")
-                                            .arg(n == "decimal" ? QStringLiteral("numeric") : n));
+                                            .arg(type.kind == TypeSpec::Decimal ? QStringLiteral("numeric") : n));
             d = *x;
         } else {
             d = sqlite3_value_double(v);
         }
-        if (n == "money" || n == "smallmoney")
+        if (type.kind == TypeSpec::Money)
             return sqlite3_result_double(ctx, roundHalfAway(d, 4));
-        if (n == "decimal" || n == "numeric") {
-            int p = type.a > 0 ? type.a : 18;
-            int s = type.b >= 0 ? type.b : 0;
-            double r = roundHalfAway(d, s);
-            if (std::fabs(r) >= std::pow(10.0, p - s))
+        if (type.kind == TypeSpec::Decimal) {
+            const int p = type.a, sc = type.b;
+            if (vt == SQLITE_INTEGER && sc == 0) {
+                const qint64 i = sqlite3_value_int64(v);
+                if (p < 19 && (i >= qint64(pow10(p)) || i <= -qint64(pow10(p))))
+                    return resultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type numeric."));
+                return sqlite3_result_int64(ctx, i);
+            }
+            double r = roundHalfAway(d, sc);
+            if (std::fabs(r) >= pow10(p - sc))
                 return resultError(ctx, QStringLiteral("Arithmetic overflow error converting %1 to data type numeric.")
                                             .arg(vt == SQLITE_TEXT ? "varchar" : "expression"));
-            if (s == 0 && std::fabs(r) < 0x1p63)
+            if (sc == 0 && std::fabs(r) < 0x1p63)
                 return sqlite3_result_int64(ctx, qint64(r));
             return sqlite3_result_double(ctx, r);
         }
         return sqlite3_result_double(ctx, d);
     }
-    if (n == "datetime" || n == "smalldatetime" || n == "datetime2" || n == "date" || n == "time") {
+    case TypeSpec::DateTime:
+    case TypeSpec::SmallDateTime:
+    case TypeSpec::Date:
+    case TypeSpec::Time: {
         std::optional<QDateTime> d;
         if (vt == SQLITE_TEXT)
             d = ParseDateStyle(textOf(v), style < 0 ? 0 : style);
@@ -971,143 +1154,19 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             d = dateOfValue(v);
         if (!d)
             return badDate(ctx);
-        if (n == "date")
+        if (type.kind == TypeSpec::Date)
             return resultText(ctx, d->date().toString(QStringLiteral("yyyy-MM-dd")));
-        if (n == "time")
+        if (type.kind == TypeSpec::Time)
             return resultText(ctx, d->time().toString(QStringLiteral("HH:mm:ss")));
         QDateTime x = *d;
-        if (n == "smalldatetime")
+        if (type.kind == TypeSpec::SmallDateTime)
             x = QDateTime(x.date(), QTime(x.time().hour(), x.time().minute())).addSecs(x.time().second() >= 30 ? 60 : 0);
         return resultText(ctx, FormatSqlDate(x));
     }
+    case TypeSpec::Unknown:
+        break;
+    }
     resultError(ctx, QStringLiteral("Type %1 is not a defined system type.").arg(n));
-}
-
-// ------------------------------------------------------------ date parsing
-
-struct DateScan {
-    QStringView s;
-    qsizetype i = 0;
-    bool end() const { return i >= s.size(); }
-    QChar peek() const { return end() ? QChar() : s.at(i); }
-    int digits(int &count)
-    {
-        int v = 0;
-        count = 0;
-        while (!end() && s.at(i).isDigit() && count < 9) {
-            v = v * 10 + (s.at(i).unicode() - '0');
-            ++i;
-            ++count;
-        }
-        return v;
-    }
-};
-
-bool parseTime(DateScan &sc, QTime &t)
-{
-    int c;
-    int h = sc.digits(c);
-    if (c < 1 || c > 2 || sc.peek() != QLatin1Char(':'))
-        return false;
-    ++sc.i;
-    int m = sc.digits(c);
-    if (c != 2)
-        return false;
-    int s = 0, ms = 0;
-    if (sc.peek() == QLatin1Char(':')) {
-        ++sc.i;
-        s = sc.digits(c);
-        if (c != 2)
-            return false;
-        if (sc.peek() == QLatin1Char('.') || sc.peek() == QLatin1Char(',')) {
-            ++sc.i;
-            qsizetype start = sc.i;
-            int frac = sc.digits(c);
-            if (c == 0)
-                return false;
-            // Keep milliseconds.
-            int len = int(sc.i - start);
-            while (len > 3)
-                frac /= 10, --len;
-            while (len < 3)
-                frac *= 10, ++len;
-            ms = frac;
-        }
-    }
-    while (sc.peek() == QLatin1Char(' '))
-        ++sc.i;
-    if (!sc.end()) {
-        QString ampm = sc.s.mid(sc.i).toString().toUpper().remove(QLatin1Char('.'));
-        if (ampm == "AM" || ampm == "A M") {
-            if (h == 12)
-                h = 0;
-        } else if (ampm == "PM" || ampm == "P M") {
-            if (h < 12)
-                h += 12;
-        } else {
-            return false;
-        }
-        sc.i = sc.s.size();
-    }
-    t = QTime(h, m, s, ms);
-    return t.isValid();
-}
-
-enum class Order { DayFirst, MonthFirst };
-
-std::optional<QDateTime> parseDate(QStringView text, Order order, bool onlyCompact)
-{
-    QStringView s = text.trimmed();
-    DateScan sc{s};
-    int c1;
-    int n1 = sc.digits(c1);
-    int y = 0, m = 0, d = 0;
-    if (c1 == 8) {
-        y = n1 / 10000, m = (n1 / 100) % 100, d = n1 % 100;
-    } else if (onlyCompact) {
-        return std::nullopt;
-    } else if (c1 == 4 || c1 == 1 || c1 == 2) {
-        QChar sep = sc.peek();
-        if (sep != QLatin1Char('-') && sep != QLatin1Char('/') && sep != QLatin1Char('.'))
-            return std::nullopt;
-        ++sc.i;
-        int c2;
-        int n2 = sc.digits(c2);
-        if (c2 < 1 || c2 > 2 || sc.peek() != sep)
-            return std::nullopt;
-        ++sc.i;
-        int c3;
-        int n3 = sc.digits(c3);
-        if (c1 == 4) {
-            if (c3 < 1 || c3 > 2)
-                return std::nullopt;
-            y = n1, m = n2, d = n3;
-        } else {
-            if (c3 != 2 && c3 != 4)
-                return std::nullopt;
-            y = c3 == 2 ? (n3 < 50 ? 2000 + n3 : 1900 + n3) : n3;
-            if (order == Order::DayFirst)
-                d = n1, m = n2;
-            else
-                m = n1, d = n2;
-        }
-    } else {
-        return std::nullopt;
-    }
-    QDate date(y, m, d);
-    if (!date.isValid())
-        return std::nullopt;
-    QTime time(0, 0);
-    if (!sc.end()) {
-        QChar c = sc.peek();
-        if (c != QLatin1Char(' ') && c != QLatin1Char('T'))
-            return std::nullopt;
-        while (sc.peek() == QLatin1Char(' ') || sc.peek() == QLatin1Char('T'))
-            ++sc.i;
-        if (!sc.end() && !parseTime(sc, time))
-            return std::nullopt;
-    }
-    return QDateTime(date, time);
 }
 
 const char *const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -1131,23 +1190,21 @@ int CompareSqlText(QStringView a, QStringView b)
 
 std::optional<QDateTime> ParseSqlDate(QStringView text)
 {
-    return parseDate(text, Order::DayFirst, false);
+    return ParseDateStyle(text, 0);
 }
 
 std::optional<QDateTime> ParseDateStyle(QStringView text, int style)
 {
-    switch (style) {
-    case 1:
-    case 101:
-    case 10:
-    case 110:
-        return parseDate(text, Order::MonthFirst, false);
-    case 12:
-    case 112:
-        return parseDate(text, Order::DayFirst, true);
-    default:
-        return parseDate(text, Order::DayFirst, false);
-    }
+    DateOrder order = DateOrder::DayMonthYear;
+    if (style == 1 || style == 101 || style == 10 || style == 110)
+        order = DateOrder::MonthDayYear;
+    else if (style == 12 || style == 112)
+        order = DateOrder::CompactOnly;
+    const QByteArray u = text.toUtf8();
+    const auto d = ReadSqlServerDate(u.constData(), u.size(), order);
+    if (!d)
+        return std::nullopt;
+    return QDateTime(QDate(d->year, d->month, d->day), QTime(d->hour, d->minute, d->second, d->msec));
 }
 
 QString FormatSqlDate(const QDateTime &dt)
@@ -1202,6 +1259,7 @@ QString FormatDateStyle(const QDateTime &dt, int style)
 void RegisterSqliteFunctions(sqlite3 *db)
 {
     sqlite3_create_collation_v2(db, kSqlServerCollation, SQLITE_UTF8, nullptr, collateCallback, nullptr);
+    sqlite3_create_collation_v2(db, kSqlDateCollation, SQLITE_UTF8, nullptr, collateDates, nullptr);
 
     registerFn(db, "GETDATE", 0, fnGetdate, false);
     registerFn(db, "LEN", 1, fnLen);
@@ -1236,6 +1294,7 @@ void RegisterSqliteFunctions(sqlite3 *db)
     registerFn(db, "QV_CONVERT", 2, fnConvert);
     registerFn(db, "QV_CONVERT", 3, fnConvert);
     RegisterConnectionFunctions(db);
+    registerFn(db, "QV_CONVERT", 4, fnConvert);
 }
 
 } // namespace ado

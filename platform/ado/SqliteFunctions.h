@@ -11,12 +11,18 @@
 //   - ordering by the base letters first and the accents second, so ORDER BY
 //     puts 'árbol' right after 'arbol', among the a's.
 //
+// Collation "SQLDATE" (every datetime column declares it): both sides compared
+// as instants whatever literal form each holds (dialect/Dates.h); a text that
+// is no date after every date.
+//
 // Functions (SQL Server names and argument order):
 //   GETDATE(), LEN, CHARINDEX, SPACE, REPLICATE, STR, UPPER,
 //   LOWER, DATEADD, DATEDIFF, DATEPART, YEAR, MONTH, DAY, NEWID, ROUND,
 //   LIKE (case-insensitive, accent-sensitive, with SQL Server's [set] classes).
 // Helpers the dialect rewriter emits (not written by the program):
-//   QV_CONVERT('type', value [, style])  CONVERT and CAST
+//   QV_CONVERT('type', value [, style [, 'source type']])  CONVERT and CAST;
+//                                        the source type of a money or decimal
+//                                        column gives its text its decimals
 //   QV_ADD(a, b)                         "+" whose operands may be text
 //   QV_LEFT(s, n), QV_RIGHT(s, n)        LEFT and RIGHT (join keywords to SQLite)
 //
@@ -38,9 +44,8 @@ void RegisterSqliteFunctions(sqlite3 *db);
 // Text comparison as the SQLSRV collation does it (<0, 0, >0).
 int CompareSqlText(QStringView a, QStringView b);
 
-// Reads a date as SQL Server reads a text or value assigned to a datetime:
-// ISO "yyyy-mm-dd[ hh:mm[:ss[.fff]]]" (also with "T"), "yyyymmdd[ hh:mm:ss]",
-// and the Spanish regional form "dd/mm/yyyy[ hh:mm[:ss]]" (day first).
+// Reads a date as SQL Server reads a text assigned to a datetime under
+// day-month-year order (every form ReadSqlServerDate takes).
 std::optional<QDateTime> ParseSqlDate(QStringView text);
 // The storage form of a date.
 QString FormatSqlDate(const QDateTime &dt);

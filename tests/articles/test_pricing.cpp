@@ -157,7 +157,8 @@ TEST_F(Precios, ListPricesOfATableOfArticles)
         EXPECT_EQ(r.tieneIva, c.tieneIva) << what;
         EXPECT_EQ(r.conIva, D(c.conIva)) << what << ": " << S(r.conIva);
     }
-    EXPECT_EQ(Venta(QStringLiteral("1"), 1, QStringLiteral("1")).codArtPro, QStringLiteral("PROV-1"));
+    // The list's char(25) column as read, untrimmed.
+    EXPECT_EQ(Venta(QStringLiteral("1"), 1, QStringLiteral("1")).codArtPro, QStringLiteral("PROV-1").leftJustified(25));
     EXPECT_EQ(Venta(QStringLiteral("1"), 1, QStringLiteral("3")).codArtPro, QString());
 }
 

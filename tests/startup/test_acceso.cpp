@@ -81,7 +81,8 @@ TEST_F(Acceso, RegistraLaEntradaConSuTarea)
     EXPECT_EQ(Campo(QStringLiteral("NombreUsuario")).toString(), QStringLiteral("ana"));
     EXPECT_EQ(Campo(QStringLiteral("Formulario")).toString(), QStringLiteral("MAESTROARTICULOS"));
     EXPECT_EQ(Campo(QStringLiteral("Tarea")).toString(), QStringLiteral("MAESTRO DE ARTICULOS"));
-    EXPECT_EQ(Campo(QStringLiteral("CAST(Ingreso AS TEXT)")).toString(), QStringLiteral("05/03/24 14:07"));
+    // Written as "05/03/24 14:07" into a datetime column: it holds that instant.
+    EXPECT_EQ(Campo(QStringLiteral("Ingreso")).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 7)));
 }
 
 TEST_F(Acceso, SinTareaLaTareaDependeDelLogin)

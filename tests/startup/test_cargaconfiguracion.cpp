@@ -50,7 +50,7 @@ TEST_F(CargaConfig, CadaReglaLeeSuValor)
     EXPECT_EQ(gCantidadDecimales, QStringLiteral(" 3 "));
     EXPECT_EQ(gCFondo, 255L);
     EXPECT_EQ(gUnidadMedidaKG, QStringLiteral("KG"));
-    EXPECT_EQ(gUNegocio, QStringLiteral("1")); // stored unpadded, kept so
+    EXPECT_EQ(gUNegocio, QStringLiteral("1   ")); // stored unpadded: a char(4) reads back padded, untrimmed
 }
 
 TEST_F(CargaConfig, UnidadNulaOConexionCerradaDaUnoYCian)

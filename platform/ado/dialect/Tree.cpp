@@ -1,6 +1,9 @@
 #include "platform/ado/dialect/Tree.h"
 
-#include <QSet>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace ado::dialect {
 
@@ -81,16 +84,66 @@ int prevSig(const Seq &s, int i)
 
 bool isWordAt(const Seq &s, int i, QLatin1StringView w) { return i >= 0 && i < int(s.size()) && s[i].isWord(w); }
 
-bool isKeyword(const Node &n)
+namespace {
+// Up to eight upper-case letters packed in one integer (first letter in the
+// high byte, so packed words sort as the words do).
+constexpr std::uint64_t pack(const char *w)
 {
-    static const QSet<QString> k = {
-        "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "ON", "AS", "SET", "VALUES", "WHEN", "THEN",
-        "ELSE", "IN", "LIKE", "IS", "BETWEEN", "BY", "ORDER", "GROUP", "HAVING", "UNION", "ALL",
-        "DISTINCT", "TOP", "JOIN", "INNER", "LEFT", "RIGHT", "OUTER", "CROSS", "FULL", "INTO", "UPDATE",
-        "DELETE", "INSERT", "RETURN", "EXISTS", "CASE", "END", "ESCAPE", "LIMIT", "WITH", "IF", "BEGIN",
-        "EXCEPT", "INTERSECT", "ASC", "DESC", "COLLATE", "PERCENT"};
-    return n.group == Node::Leaf && n.tok.kind == T::Word && k.contains(n.tok.text.toUpper());
+    std::uint64_t k = 0;
+    int n = 0;
+    for (; w[n] && n < 8; ++n)
+        k = (k << 8) | std::uint8_t(w[n]);
+    for (; n < 8; ++n)
+        k <<= 8;
+    return k;
 }
+} // namespace
+
+int keywordIndex(const Node &n)
+{
+    if (n.group != Node::Leaf || n.tok.kind != T::Word)
+        return -1;
+    // Sorted: looked up without building a string. INTERSECT is the one
+    // word past eight letters.
+    static const char *const words[] = {
+        "ALL",  "AND",   "AS",     "ASC",      "BEGIN",     "BETWEEN", "BY",     "CASE",   "COLLATE", "CROSS",
+        "DELETE", "DESC", "DISTINCT", "ELSE",  "END",       "ESCAPE",  "EXCEPT", "EXISTS", "FROM",    "FULL",
+        "GROUP", "HAVING", "IF",   "IN",       "INNER",     "INSERT",  "INTERSECT", "INTO", "IS",     "JOIN",
+        "LEFT", "LIKE",  "LIMIT",  "NOT",      "ON",        "OR",      "ORDER",  "OUTER",  "PERCENT", "RETURN",
+        "RIGHT", "SELECT", "SET",  "THEN",     "TOP",       "UNION",   "UPDATE", "VALUES", "WHEN",    "WHERE",
+        "WITH"};
+    static const auto keys = [] {
+        std::array<std::uint64_t, std::size(words)> k{};
+        for (size_t i = 0; i < k.size(); ++i)
+            k[i] = pack(words[i]);
+        return k;
+    }();
+    const QString &t = n.tok.text;
+    const qsizetype len = t.size();
+    if (len > 9 || len < 2)
+        return -1;
+    std::uint64_t key = 0;
+    for (qsizetype i = 0; i < 8; ++i) {
+        char16_t c = i < len ? t.at(i).unicode() : 0;
+        if (c >= 0x80)
+            return -1;
+        if (c >= 'a' && c <= 'z')
+            c -= 32;
+        key = (key << 8) | std::uint8_t(c);
+    }
+    if (len == 9) {
+        const char16_t last = t.at(8).unicode();
+        if (key != pack("INTERSEC") || (last != 'T' && last != 't'))
+            return -1;
+    }
+    const auto it = std::lower_bound(keys.begin(), keys.end(), key);
+    if (it == keys.end() || *it != key)
+        return -1;
+    const int idx = int(it - keys.begin());
+    return (len == 9) == (std::strlen(words[idx]) == 9) ? idx : -1;
+}
+
+bool isKeyword(const Node &n) { return keywordIndex(n) >= 0; }
 
 bool isNamePart(const Node &n) { return n.is(T::Word) || n.is(T::Name); }
 

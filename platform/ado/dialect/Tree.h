@@ -40,6 +40,8 @@ bool isWordAt(const Seq &s, int i, QLatin1StringView w);
 
 // SQL keywords that end an operand or a name.
 bool isKeyword(const Node &n);
+// The keyword's place in the list (one lookup for several tests), or -1.
+int keywordIndex(const Node &n);
 bool isNamePart(const Node &n);
 Seq trimmedSeq(const Seq &s, size_t from, size_t to);
 

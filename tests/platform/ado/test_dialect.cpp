@@ -89,7 +89,8 @@ TEST(SqlServerDialect, RewritesStatementsAsSQLiteNeedsThem)
         {"SELECT ISNULL(a, 0), LEFT(b, 2), RIGHT(b,1) FROM T LEFT OUTER JOIN U ON 1=1",
          "SELECT IFNULL(a, 0), QV_LEFT(b, 2), QV_RIGHT(b,1) FROM T LEFT OUTER JOIN U ON 1=1"},
         {"SELECT CONVERT(NVARCHAR,[FECHA],103) AS [FECHA], CONVERT(Decimal(14,2),[PRECIO]) AS [PRECIO] FROM T",
-         "SELECT QV_CONVERT('NVARCHAR',[FECHA],103) AS [FECHA], QV_CONVERT('Decimal(14,2)',[PRECIO]) AS [PRECIO] FROM T"},
+         "SELECT QV_CONVERT('NVARCHAR',[FECHA],103) COLLATE SQLSRV AS [FECHA], QV_CONVERT('Decimal(14,2)',[PRECIO]) "
+         "COLLATE SQLSRV AS [PRECIO] FROM T"},
         {"SELECT CAST(a AS varchar(10)) FROM T", "SELECT QV_CONVERT('varchar(10)', a) FROM T"},
         {"SELECT DATEADD(day, 1, GETDATE()), DATEDIFF(mm, a, b) FROM T",
          "SELECT DATEADD('day', 1, GETDATE()), DATEDIFF('mm', a, b) FROM T"},
@@ -101,7 +102,7 @@ TEST(SqlServerDialect, RewritesStatementsAsSQLiteNeedsThem)
         {"SELECT * FROM tienda.dbo.T", "SELECT * FROM T"},
         // "+" of text
         {"SELECT  Nombre, Cliente + Codigo + Sucursal AS Id From ma_destinatarios",
-         "SELECT  Nombre, QV_ADD(QV_ADD(Cliente, Codigo), Sucursal) AS Id From ma_destinatarios"},
+         "SELECT  Nombre, QV_ADD(QV_ADD(Cliente, Codigo), Sucursal) COLLATE SQLSRV AS Id From ma_destinatarios"},
         {"SELECT 'a' + 'b', 1 + 2, x + y * 2, -a + f(b) FROM T",
          "SELECT ('a' || 'b'), 1 + 2, QV_ADD(x, y * 2), QV_ADD(-a, f(b)) FROM T"},
         {"SELECT a - 1 + b, (a) + (b) FROM T", "SELECT QV_ADD(a - 1, b), QV_ADD((a), (b)) FROM T"},
@@ -110,12 +111,9 @@ TEST(SqlServerDialect, RewritesStatementsAsSQLiteNeedsThem)
         {"SELECT * FROM T WHERE a = +1", "SELECT * FROM T WHERE a = +1"},
         // literals
         {"SELECT N'Ñandú', 'x'", "SELECT 'Ñandú', 'x'"},
-        {"SELECT * FROM T WHERE FECHA = '31/12/2023 10:30:00' OR F2 <= '1/2/2024' OR S = '31/12/23'",
-         "SELECT * FROM T WHERE FECHA = '2023-12-31 10:30:00' OR F2 <= '2024-02-01 00:00:00' OR S = '31/12/23'"},
-        // the unseparated form with a time is a date; a bare digit text stays text
-        {"SELECT * FROM T WHERE F < '20250101 00:00:00' OR F = '20240229 08:15' OR C = '20240701' OR D = '20241301 10:00'",
-         "SELECT * FROM T WHERE F < '2025-01-01 00:00:00' OR F = '2024-02-29 08:15:00' OR C = '20240701' OR D = "
-         "'20241301 10:00'"},
+        // a literal is a date only against a datetime column (tests in test_dates.cpp): unknown columns keep it
+        {"SELECT * FROM T WHERE FECHA = '31/12/2023 10:30:00' OR F < '20250101 00:00:00'",
+         "SELECT * FROM T WHERE FECHA = '31/12/2023 10:30:00' OR F < '20250101 00:00:00'"},
         // statement forms
         {"delete s_ta_equiv where idarticulo = 'x'", "delete FROM s_ta_equiv where idarticulo = 'x'"},
         {"TRUNCATE TABLE dbo.MA_CUENTAS_SALDOS_HIST", "DELETE FROM MA_CUENTAS_SALDOS_HIST"},
@@ -172,7 +170,7 @@ TEST(SqlServerDialect, SplitsScriptsIntoStatements)
     s = statementsOf("ALTER VIEW dbo.V AS SELECT TOP 100 PERCENT a + 'x' AS b FROM dbo.T");
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[0].sql, "DROP VIEW IF EXISTS V");
-    EXPECT_EQ(s[1].sql, "CREATE VIEW V AS SELECT   QV_ADD(a, 'x') AS b FROM T");
+    EXPECT_EQ(s[1].sql, "CREATE VIEW V AS SELECT   QV_ADD(a, 'x') COLLATE SQLSRV AS b FROM T");
     EXPECT_TRUE(s[1].changesSchema);
 }
 

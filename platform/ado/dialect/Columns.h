@@ -1,0 +1,46 @@
+#pragma once
+// Which table column a name in a statement stands for, for the rules that
+// depend on a column's type (dates, money written as text).
+#include "platform/ado/dialect/Tree.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace ado::dialect {
+
+struct ColumnShape {
+    QString name;
+    QString type;  // as declared, lower case: "datetime", "money", "numeric(18,4)" ...
+    bool isDate = false;
+};
+// The columns of a table or view in order; nullptr when it is unknown.
+using TableShapes = std::function<const std::vector<ColumnShape> *(const QString &table)>;
+
+class StatementTables {
+public:
+    // The tables the statement names (FROM, JOIN, UPDATE, INTO, at every level).
+    StatementTables(const Seq &statement, const TableShapes &shapes);
+
+    const std::vector<ColumnShape> *shape(const QString &table) const { return shapes_ ? shapes_(table) : nullptr; }
+    const ColumnShape *column(const QString &table, const QString &name) const;
+    // The column a bare [qualifier.]name between from and to stands for;
+    // an unqualified name when every table of the statement holding it
+    // agrees on its type. nullptr otherwise.
+    const ColumnShape *columnAt(const Seq &s, int from, int to) const;
+
+    // Reads "name [AS] alias" at k into *table (upper case); returns the index
+    // after it (or k when no name stands there).
+    static int readTableRef(const Seq &s, int k, QString *table, QString *alias);
+
+private:
+    void collect(const Seq &s);
+
+    const TableShapes &shapes_;
+    QHash<QString, QString> byName_;  // ALIAS -> TABLE, TABLE -> TABLE
+    QStringList all_;
+};
+
+} // namespace ado::dialect

@@ -1,0 +1,39 @@
+#pragma once
+// The quick-entry form's HTTP: one GET waited on in a local event loop, with
+// a transfer time-out and a byte cap. https is verified; plain http is used
+// only where the configured address says so.
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QUrl>
+
+namespace quickentry {
+
+struct OpcionesHttp {
+    int tiempoMaximoMs = 15000;         // the whole transfer
+    qint64 bytesMaximos = 8 << 20;      // answer bodies past this are refused
+    int megasImagenMaximos = 64;        // decoding a picture may take this much
+};
+
+// From the installation settings (group "program": ws_timeout_ms,
+// ws_max_bytes, ws_image_max_mb); unreadable values keep the defaults.
+OpcionesHttp OpcionesDesdeInstalacion();
+
+struct RespuestaHttp {
+    bool ok = false;    // a 2xx answer read whole within the limits
+    int estado = 0;     // HTTP status, 0 when none came
+    QByteArray cuerpo;  // only when ok
+    QString error;      // why not, in English, for the log
+};
+
+// A configured address followed by a percent-encoded value (digits and
+// letters unchanged). An address without a scheme is taken as https.
+QUrl DireccionConValor(const QString &base, const QString &valor, const QString &despues = QString());
+
+RespuestaHttp HttpGet(const QUrl &url, const OpcionesHttp &opciones);
+
+// A picture answer decoded within the allocation limit; a null image when
+// the bytes are not a picture (or too large to decode).
+QImage DecodificaImagen(const QByteArray &bytes, const OpcionesHttp &opciones);
+
+} // namespace quickentry

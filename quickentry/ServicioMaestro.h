@@ -1,0 +1,40 @@
+#pragma once
+// The master-article web service and the picture server, without the form:
+// what an answer says of a barcode, and the product picture of a barcode.
+#include "quickentry/ClienteHttp.h"
+
+#include <QImage>
+#include <QString>
+
+namespace quickentry {
+
+struct DatosMaestros {
+    bool respondio = false; // a 2xx answer came and was read
+    QString error;          // why not
+    QString descripcion;    // as answered, not trimmed
+    QString descRubro, descMarca, descUnidad;
+};
+
+// The members of an answer: the object itself, or the first element of an
+// array answer. A missing or null member reads as "".
+DatosMaestros LeeRespuestaMaestra(const QByteArray &cuerpo);
+
+// GET of prefix + barcode (percent-encoded) and its answer read.
+DatosMaestros ConsultaMaestra(const QString &prefijo, const QString &codigo, const OpcionesHttp &opciones);
+
+struct ImagenProducto {
+    bool encontrada = false; // a 2xx answer that decoded as a picture
+    QImage imagen;
+    QString error;
+};
+
+// The picture at base + "/UPC/" + barcode + ".png", written to the working
+// file while it is read and always removed afterwards.
+ImagenProducto DescargaImagenProducto(const QString &base, const QString &codigo, const QString &rutaTrabajo,
+                                      const OpcionesHttp &opciones);
+
+// The working file of a download: the data folder, "TMP_", the article
+// code made safe for a file name, ".jpg".
+QString ArchivoTrabajoDescarga(const QString &codigoArticulo);
+
+} // namespace quickentry

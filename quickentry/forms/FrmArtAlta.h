@@ -1,0 +1,188 @@
+#pragma once
+// The barcode quick-entry form: an article created or updated from a scanned
+// barcode in one screen. No window of the program opens it; an opener works
+// through its public members (CodArtNuevo + PonerCodigo in, pAceptar and
+// CodArtNuevo out, DesdeConsulta).
+//
+// Sources: FrmArtAlta.cpp (controls, load, clearing, options, keys,
+// commands), FrmArtAltaCampos.cpp (field validation, barcode lookup, F5,
+// related descriptions), FrmArtAltaDatos.cpp (showing an article, pictures,
+// the master-article service), FrmArtAltaGuardar.cpp (the saves). The rules
+// that need no window live in quickentry/ (reference codes, recalculation,
+// the service client, the JSON reader).
+#include "platform/ado/Recordset.h"
+#include "platform/ui/Interaction.h"
+#include "platform/vb/Moneda.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+namespace util { class UtilDialogo; }
+
+class FrmArtAlta : public QDialog, public ui::ModalDialog {
+    Q_OBJECT
+public:
+    // The default instance, created at first use (not loaded).
+    static FrmArtAlta &Instancia();
+    static bool Existe();
+    ~FrmArtAlta() override;
+
+    // ---- public members
+    bool pAceptar = false;
+    QString CodArtNuevo;
+    QString pIdLista;
+    bool DesdeConsulta = false;
+
+    // ---- public methods
+    void AsignarDatos();
+    void AsignarFoto(const QString &Imagen);
+    void inicializa();
+    void PonerCodigo();
+    void ActualizarDatos();
+    void AltaArticulos();
+    QString ObtenerDescMaestra(const QString &Codigo, bool &pError, QString &Mensaje);
+    void CmdAlta_Click();
+    void CmdCancelar_Click();
+    void CmdMaestro_Click();
+    void CampoValida(QLineEdit *Texto);
+    void EnfocaProveedor();
+    void VerRelacion();
+    QString ElCodigo(const QString &Tabla, QString &Valor);
+    void DescargarImagen();
+    void Escalar_Imagen(const QImage &Img1, QLabel &Destino);
+
+    // ---- controls (each access loads the form first)
+    QLineEdit *txtFields(int index);
+    const std::vector<QLineEdit *> &txtFieldsArray();
+    QLineEdit *TxtDesc(int index);
+    QLabel *lblDesc(int index);
+    QCheckBox *ChkFields(int index);
+    QCheckBox *Opcion(const QString &nombre); // ChkBaseMaestra, ChkBuscarImagen, ChkOrdenDP, ChkControlPrecios, ChkLimpiar
+    QPushButton *Boton(const QString &nombre); // CmdAlta, CmdConsultar, CmdCancelar, CmdMaestro, CmdPegar, CmdBuscar1, CmdGoogle, CmdQuitar1
+    QLabel *Etiqueta(const QString &nombre);    // LblProceso, lblMensaje, LblLista, lblPreciosIva, Label1
+    QLabel *PicLogo();
+    const QImage &imglogo() const { return imglogo_; }
+
+    // Read-only views of the form state, for the tests.
+    bool HayError() const { return mHayError; }
+    bool EsNuevo() const { return mEsNuevo; }
+    bool ExisteArticulo() const { return mExiste; }
+    bool Grabando() const { return mGrabando; }
+    vb::Moneda UltimoPrecio() const { return mUltimoPrecio; }
+    vb::Moneda UltimoCosto() const { return mUltimoCosto; }
+    vb::Moneda AlicuotaIva() const { return mAlicuotaIva; }
+    int DigitosBalanza() const { return mDigitosBalanza; }
+    bool Cargado() const { return cargado_; }
+    bool Ocupado() const { return ocupado_; }
+
+    // Unloads the form: options saved, the window hidden, the default
+    // instance dropped (deleted once control returns to the loop).
+    void Unload();
+
+    // ui::ModalDialog
+    QString modalName() const override { return QStringLiteral("FrmArtAlta"); }
+    void showModal() override;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+    bool event(QEvent *e) override;
+
+private:
+    FrmArtAlta();
+    void Carga();
+    void ConstruyeControles();
+    void Form_Load();
+    void Form_Activate();
+    void Form_Unload();
+    void Form_KeyDown(short KeyCode, short Shift);
+    int IndiceCaja(QObject *o) const;
+    bool PrimerReceptor(QObject *o) const;
+    QLineEdit *Caja(const QString &campo) const; // by DataField, letter case ignored
+    int IndiceDe(const QString &campo) const;
+
+    // options
+    void Opcion_Click(QCheckBox *c);
+    void GrabaLimpiar();
+
+    // field events
+    void txtFields_GotFocus(int Index);
+    void txtFields_LostFocus(int Index);
+    void txtFields_KeyDown(int Index, short KeyCode, short Shift);
+    void txtFields_KeyPress(int Index, int &KeyAscii);
+    void txtFields_Validate(int Index);
+    void Consultar();
+    void RecalcularPrecio(const QString &Campo, bool PorUtilidad);
+    QString ValidaCodigoBarra(const QString &valor);
+    QString ValidaCodigoRelacionado(const QString &campo, const QString &valor);
+    QString ValidaProveedor(QLineEdit *Texto, const QString &valor);
+    void AvisaCodigoProveedor(const QString &valor);
+    void CopiaDescripciones(); // category, brand and unit labels into their boxes
+
+    // pictures and commands
+    void CmdPegar_Click();
+    void CmdBuscar1_Click();
+    void CmdGoogle_Click();
+    void CmdQuitar1_Click();
+    void BuscaImagenArticulo(const QString &codigo, const QString &ruta);
+    void MuestraProceso(const QString &texto, const QString &color);
+    // Commands and boxes off while a request waits, so nothing re-enters.
+    void Espera(bool espera);
+
+    // saves (issue-independent helpers live in FrmArtAltaGuardar.cpp)
+    bool Falla(const QString &contexto);
+
+    static FrmArtAlta *instancia_;
+    bool cargado_ = false;
+    bool cargando_ = false;
+    bool descargado_ = false;
+    bool ocupado_ = false;
+
+    // form-level state
+    int mIndiceActual = -1;
+    bool mHayError = false;
+    ado::Recordset rsArticulo;
+    ado::Recordset rsAuxiliar;
+    QStringList mSentencias;
+    QString mIdLista;
+    QString mPrecioClase;
+    std::unique_ptr<util::UtilDialogo> mDialogo;
+    bool mEsNuevo = false;
+    bool mExiste = false;
+    vb::Moneda mAlicuotaIva;
+    bool mGrabando = false;
+    bool mPreciosConIva = false;
+    vb::Moneda mUltimoPrecio;
+    vb::Moneda mUltimoCosto;
+    bool mRetail = false;
+    QString mRutaImagenes;
+    int mDigitosBalanza = 5;
+    std::vector<bool> causesValidation_;
+
+    // controls
+    std::vector<QLineEdit *> txtFields_;
+    std::array<QLineEdit *, 4> TxtDesc_{};
+    std::array<QLabel *, 5> lblDesc_{};
+    std::array<QCheckBox *, 2> ChkFields_{};
+    QCheckBox *ChkBaseMaestra_ = nullptr, *ChkBuscarImagen_ = nullptr, *ChkOrdenDP_ = nullptr,
+              *ChkControlPrecios_ = nullptr, *ChkLimpiar_ = nullptr;
+    QPushButton *CmdAlta_ = nullptr, *CmdConsultar_ = nullptr, *CmdCancelar_ = nullptr, *CmdMaestro_ = nullptr,
+                *CmdPegar_ = nullptr, *CmdBuscar1_ = nullptr, *CmdGoogle_ = nullptr, *CmdQuitar1_ = nullptr;
+    QLabel *Label1_ = nullptr, *LblProceso_ = nullptr, *lblMensaje_ = nullptr, *LblLista_ = nullptr,
+           *lblPreciosIva_ = nullptr, *lbRubro4_ = nullptr, *PicLogo_ = nullptr;
+    std::vector<QLabel *> etiquetas_;
+    QFrame *Frame1_ = nullptr;
+    QImage imglogo_;
+};

@@ -1,0 +1,283 @@
+// The quick-entry form showing an article, its pictures, and what the
+// master-article service and the picture server give for a new barcode.
+#include "quickentry/forms/FrmArtAlta.h"
+
+#include "articles/ImagenArticulo.h"
+#include "articles/forms/EscaladoImagen.h"
+#include "data/DB_Dll.h"
+#include "data/DialectoSql.h"
+#include "platform/util/UtilControles.h"
+#include "platform/util/UtilTexto.h"
+#include "platform/vb/Constants.h"
+#include "platform/vb/Conversion.h"
+#include "platform/vb/ErrorTail.h"
+#include "quickentry/CodigosReferencia.h"
+#include "quickentry/ServicioMaestro.h"
+#include "startup/Configuracion.h"
+#include "startup/TrataError.h"
+#include "startup/Utilidades.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+
+using util::UtilControles;
+using util::UtilTexto;
+
+namespace {
+
+QString literal(const QString &t) { return data::DialectoSql::LiteralTexto(t); }
+
+const char *const kAmarillo = "#FFFF00";
+const char *const kVerde = "#00FF00";
+const char *const kBlanco = "#FFFFFF";
+
+// Reference descriptions are at most this long in their tables.
+constexpr int kLargoDescripcionReferencia = 50;
+
+bool marcado(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return false;
+    bool ok = false;
+    const double n = v.toDouble(&ok);
+    return ok ? n != 0 : v.toBool();
+}
+
+} // namespace
+
+QString FrmArtAlta::ElCodigo(const QString &Tabla, QString &Valor) { return quickentry::ElCodigo(Tabla, Valor); }
+
+void FrmArtAlta::Escalar_Imagen(const QImage &Img1, QLabel &Destino) { ::Escalar_Imagen(Img1, Destino); }
+
+void FrmArtAlta::AsignarDatos()
+{
+    Carga();
+    auto skip = vb::Tail::Skipping(QStringLiteral("AsignarDatos"));
+    skip.run({
+        [&] {
+            mPrecioClase = Cfg(QStringLiteral("ClasePrecioVenta")).trimmed();
+            if (mPrecioClase.isEmpty())
+                mPrecioClase = QStringLiteral("1");
+        },
+        [&] { mExiste = true; },
+        [&] { UtilControles::CargarControles(txtFields_, rsArticulo); },
+        [&] { txtFields_[1]->setText(rsArticulo.Fields(QStringLiteral("Descripcion")).Value().toString()); },
+        [&] {
+            for (QCheckBox *c : ChkFields_)
+                c->setChecked(marcado(rsArticulo.Fields(util::DataField(c)).Value()));
+        },
+        [&] { MuestraProceso(QStringLiteral("EL PRODUCTO YA EXISTE EN LA BASE DE DATOS"), QString()); },
+        [&] { CodArtNuevo = Caja(QStringLiteral("IdArticulo"))->text(); },
+        [&] { pIdLista = Cfg(QStringLiteral("MAVE_ListaPr")); },
+        [&] {
+            QLineEdit *precio = Caja(QStringLiteral("Precio"));
+            if (pIdLista.trimmed().isEmpty()) {
+                // No list: the article's own price of the class.
+                precio->setText(
+                    rsArticulo.Fields(QStringLiteral("Precio") + mPrecioClase).Value().toString());
+                return;
+            }
+            ado::Recordset rs;
+            gConexion->AbrirRecordset(QStringLiteral("select precio") + mPrecioClase +
+                                          QStringLiteral(" from v_ma_precios where tipolista = 'V' and idlista = ") +
+                                          literal(UtilTexto::AlinearDerecha(pIdLista.trimmed(), 4)) +
+                                          QStringLiteral(" and idarticulo = ") +
+                                          literal(UtilTexto::AlinearDerecha(CodArtNuevo.trimmed(), 25)),
+                                      rs, ado::Connection::Nothing(), 0, 1, -1, true);
+            if (rs.State() != 0 && !rs.Eof())
+                precio->setText(rs.Fields(0L).Value().toString());
+            gConexion->CierraRecordset(rs);
+        },
+        [&] {
+            QLineEdit *tasa = Caja(QStringLiteral("TasaIVA"));
+            const vb::Moneda v = UtilTexto::TextoAMoneda(tasa->text());
+            mAlicuotaIva = v == vb::Moneda() ? UtilTexto::TextoAMoneda(Cfg(QStringLiteral("PIVA"))) : v;
+            tasa->setText(vb::CStr(QVariant::fromValue(mAlicuotaIva)));
+        },
+        [&] {
+            const QString p = Caja(QStringLiteral("Precio"))->text();
+            if (vb::IsNumeric(p))
+                mUltimoPrecio = UtilTexto::TextoAMoneda(p);
+        },
+        [&] {
+            const QString c = Caja(QStringLiteral("Costo"))->text();
+            if (vb::IsNumeric(c))
+                mUltimoCosto = UtilTexto::TextoAMoneda(c);
+        },
+        [&] { RecalcularPrecio(QStringLiteral("Precio"), false); },
+        [&] {
+            const QString codigo = rsArticulo.Fields(QStringLiteral("IdArticulo")).Value().toString().trimmed();
+            const QString ruta = rsArticulo.Fields(QStringLiteral("RutaImagen")).Value().toString();
+            BuscaImagenArticulo(codigo, ruta);
+        },
+    });
+}
+
+void FrmArtAlta::BuscaImagenArticulo(const QString &codigo, const QString &ruta)
+{
+    const QString carpeta = Rt_ImgThumbs::RutaAbsoluta(mRutaImagenes);
+    const QString nombre = Rt_ImgThumbs::NombreCodigo(codigo);
+    auto enCarpeta = [&](const QString &relativo) { return carpeta.isEmpty() ? relativo : QDir(carpeta).filePath(relativo); };
+    if (!ruta.trimmed().isEmpty()) {
+        for (const char *ext : {".bmp", ".jpg"}) {
+            const QString miniatura = enCarpeta(QStringLiteral("thumbs4/") + nombre + QLatin1String(ext));
+            if (ExisteArchivoSinComillas(miniatura)) {
+                AsignarFoto(miniatura);
+                return;
+            }
+        }
+    } else {
+        imglogo_ = QImage();
+    }
+    for (const char *ext : {".bmp", ".jpg"}) {
+        const QString archivo = enCarpeta(nombre + QLatin1String(ext));
+        if (ExisteArchivoSinComillas(archivo)) {
+            AsignarFoto(archivo);
+            Caja(QStringLiteral("RutaImagen"))->setText(archivo);
+            return;
+        }
+    }
+    imglogo_ = QImage();
+    PicLogo_->clear();
+}
+
+void FrmArtAlta::AsignarFoto(const QString &Imagen)
+{
+    Carga();
+    if (!ExisteArchivo(Imagen)) {
+        imglogo_ = QImage();
+        PicLogo_->clear();
+        return;
+    }
+    try {
+        imglogo_ = Rt_ImgThumbs::CargarImagenOError(Imagen);
+        Escalar_Imagen(imglogo_, *PicLogo_);
+    } catch (const vb::ErrorVB &e) {
+        ui::MsgBox(e.Description(), vb::vbCritical, QStringLiteral("Aviso al operador!!!"));
+        imglogo_ = QImage();
+    }
+}
+
+QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QString &Mensaje)
+{
+    Carga();
+    if (!ChkBaseMaestra_->isChecked()) {
+        MuestraProceso(QStringLiteral("Consultando Base Maestra DESACTIVADA..."), QString::fromLatin1(kAmarillo));
+        return QString();
+    }
+    MuestraProceso(QStringLiteral("Consultando Base Maestra..."), QString::fromLatin1(kAmarillo));
+    const QString prefijo = Cfg(QStringLiteral("WSArticulos")).trimmed();
+    if (prefijo.isEmpty()) {
+        MuestraProceso(QStringLiteral("NO ESTA CONFIGURADO EL WEB SERVICE DE ARTICULOS,  Vaya a Utilidades, "
+                                      "Configuracion del Sistema, Solapa Articulos"),
+                       QString::fromLatin1(kAmarillo));
+        pError = false;
+        return QString();
+    }
+    if (Codigo.trimmed().isEmpty()) {
+        Mensaje = QStringLiteral("Debe informar el codigo.");
+        ui::MsgBox(QStringLiteral("Debe informar el numero de Codigo de Barras"), vb::vbCritical,
+                   QStringLiteral("Aviso al Operador"));
+        pError = true;
+        return QString();
+    }
+    LblProceso_->setText(QStringLiteral("NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS"));
+
+    QString resultado;
+    quickentry::DatosMaestros datos;
+    vb::Tail tail(QStringLiteral("ObtenerDescMaestra"), TrataErrorTail);
+    const bool siguio = tail.run({
+        [&] {
+            Espera(true);
+            datos = quickentry::ConsultaMaestra(prefijo, Codigo, quickentry::OpcionesDesdeInstalacion());
+            Espera(false);
+            if (!datos.respondio) {
+                // The operator may retry; leaving keeps the could-not-connect text.
+                pError = true;
+                throw vb::ErrorVB(-2147012867, QStringLiteral("No se pudo conectar al servicio de articulos (") +
+                                                   datos.error + QLatin1Char(')'),
+                                  QStringLiteral("ObtenerDescMaestra"));
+            }
+        },
+        [&] {
+            if (datos.descripcion.trimmed().isEmpty()) {
+                if (datos.descripcion.isEmpty() && datos.descRubro.isEmpty())
+                    LblProceso_->setText(QStringLiteral("NO HAY INFO"));
+                return;
+            }
+            resultado = datos.descripcion;
+            struct Ref {
+                const char *tabla;
+                const char *campo;
+                QString descripcion;
+            } refs[] = {{"v_ta_rubros", "idRubro", datos.descRubro},
+                        {"V_TA_TipoArticulo", "idTipo", datos.descMarca},
+                        {"v_ta_unidad", "idUnidad", datos.descUnidad}};
+            for (Ref &r : refs) {
+                // An empty description names nothing: its code stays as it is.
+                QString d = r.descripcion.trimmed().left(kLargoDescripcionReferencia);
+                if (d.isEmpty())
+                    continue;
+                const QString codigo = ElCodigo(QString::fromLatin1(r.tabla), d);
+                if (codigo.isEmpty())
+                    continue;
+                if (QLineEdit *c = Caja(QString::fromLatin1(r.campo)))
+                    c->setText(codigo);
+                for (QLabel *l : lblDesc_)
+                    if (util::DataField(l).compare(QLatin1String(r.campo), Qt::CaseInsensitive) == 0)
+                        l->setText(d);
+            }
+            MuestraProceso(QStringLiteral("Encontrado..."), QString::fromLatin1(kVerde));
+        },
+    });
+    Espera(false);
+    if (!siguio)
+        return resultado;
+    if (resultado.isEmpty()) {
+        pError = true;
+        Mensaje = QStringLiteral("Actualmente el codigo informado no existe en la base maestra");
+        MuestraProceso(Mensaje, QString::fromLatin1(kBlanco));
+    } else {
+        pError = false;
+    }
+    return resultado;
+}
+
+void FrmArtAlta::DescargarImagen()
+{
+    Carga();
+    lblMensaje_->setText(QStringLiteral("Descargando imagen..."));
+    QLineEdit *barra = Caja(QStringLiteral("Codigo"));
+    QString codigo = barra->text();
+    if (codigo.trimmed().isEmpty())
+        codigo = ui::InputBox(QStringLiteral("Ingrese el codigo de barras"), QStringLiteral("Codigo de Barra"));
+    codigo = codigo.trimmed();
+    if (codigo.isEmpty()) {
+        lblMensaje_->setText(QStringLiteral("para descargar la imagen debe informar el codigo de barras..."));
+        return;
+    }
+    barra->setText(codigo);
+    const QString base = Cfg(QStringLiteral("WSImagenes")).trimmed();
+    ui::PushBusyCursor();
+    lblMensaje_->setText(QStringLiteral("Descargando imagen..."));
+    lblMensaje_->repaint();
+    quickentry::ImagenProducto p;
+    if (!base.isEmpty()) {
+        Espera(true);
+        p = quickentry::DescargaImagenProducto(base, codigo,
+                                               quickentry::ArchivoTrabajoDescarga(txtFields_[0]->text().trimmed()),
+                                               quickentry::OpcionesDesdeInstalacion());
+        Espera(false);
+    }
+    ui::PopBusyCursor();
+    if (!p.encontrada) {
+        lblMensaje_->setText(QStringLiteral("No se encontro la imagen para el Codigo ") + codigo);
+        return;
+    }
+    lblMensaje_->setText(QStringLiteral("Imagen descargada con exito..."));
+    // Shown only: the article's picture (imglogo) is not touched, so the
+    // download is never stored with the article.
+    Escalar_Imagen(p.imagen, *PicLogo_);
+}

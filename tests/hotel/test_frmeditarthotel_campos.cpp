@@ -1,0 +1,128 @@
+// The hotel edit form's field events, offscreen: the category lookup from
+// the toolbar, Enter on a box, the keys of the season boxes.
+#include "tests/articles/test_frmeditart_base.h"
+
+#include "hotel/forms/FrmEditArtHotel.h"
+#include "lookup/Lib_ClsCons3.h"
+#include "lookup/MascarasConsulta.h"
+#include "platform/util/UtilControles.h"
+#include "platform/util/UtilTexto.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+struct ListaFija : lookup::DialogoLista {
+    QStringList *tablas;
+    QString respuesta;
+    ListaFija(QStringList *t, QString r) : tablas(t), respuesta(std::move(r)) {}
+    lookup::ResultadoLista Mostrar(const lookup::ParametrosLista &p) override
+    {
+        *tablas << p.Sql;
+        lookup::ResultadoLista r;
+        r.ValorDevuelto = respuesta;
+        return r;
+    }
+};
+
+class CamposHotel : public BaseArticulos {
+protected:
+    void SetUp() override
+    {
+        BaseArticulos::SetUp();
+        gClsCons3.Libera();
+        gClsCons3->gRutaMascaraConsultas = consultas::RutaMascarasDefault();
+        gClsCons3->gUsarMascarasConsultas = true;
+        CreaConsultasDefault();
+        lookup::EstableceDialogoLista([this] { return std::make_unique<ListaFija>(&vistas, respuesta); });
+    }
+    void TearDown() override
+    {
+        if (FrmEditArtHotel::Existe())
+            FrmEditArtHotel::Instancia().Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        lookup::EstableceDialogoLista({});
+        gClsCons3.Libera();
+        BaseArticulos::TearDown();
+    }
+    FrmEditArtHotel &Abrir(const QString &codigo)
+    {
+        FrmEditArtHotel &f = FrmEditArtHotel::Instancia();
+        f.ClasePRdef = QStringLiteral("1");
+        f.ListaDef = QStringLiteral("1");
+        f.pIdArticulo = codigo;
+        f.txtFields(0)->setText(codigo);
+        f.CampoValida(f.txtFields(0));
+        f.show();
+        QApplication::processEvents();
+        return f;
+    }
+    QStringList vistas;
+    QString respuesta;
+};
+
+TEST_F(CamposHotel, CategoryLookupWritesTheCodeAndItsDescription)
+{
+    FrmEditArtHotel &f = Abrir(QStringLiteral("101"));
+    QLineEdit *rubro = f.txtFields(4);
+    ASSERT_EQ(util::DataField(rubro), QStringLiteral("IdRubro"));
+    EXPECT_EQ(f.lblDesc(0)->text(), QStringLiteral("Bebidas"));
+    rubro->setFocus();
+    QApplication::processEvents();
+    respuesta = QStringLiteral("   8");
+    f.Brixel1_Click(QStringLiteral("CONSULTAR"));
+    ASSERT_EQ(vistas.size(), 1);
+    EXPECT_TRUE(vistas[0].contains(QStringLiteral("rubros"), Qt::CaseInsensitive));
+    EXPECT_EQ(rubro->text(), QStringLiteral("8"));
+    EXPECT_EQ(f.lblDesc(0)->text(), QStringLiteral("Lacteos"));
+    // Cancelled: nothing written.
+    respuesta.clear();
+    f.Brixel1_Click(QStringLiteral("CONSULTAR"));
+    EXPECT_EQ(rubro->text(), QStringLiteral("8"));
+}
+
+TEST_F(CamposHotel, EnterConfirmsAndTheSeasonBoxesTakeOneSeparator)
+{
+    FrmEditArtHotel &f = Abrir(QStringLiteral("101"));
+    QLineEdit *unidad = f.txtFields(5);
+    unidad->setFocus();
+    QApplication::processEvents();
+    unidad->setText(QStringLiteral("KG"));
+    QTest::keyClick(unidad, Qt::Key_Return);
+    EXPECT_EQ(f.lblDesc(1)->text(), QStringLiteral("Kilogramo"));
+    EXPECT_FALSE(unidad->hasFocus());
+
+    QLineEdit *baja = f.txtFields(2);
+    baja->setFocus();
+    QApplication::processEvents();
+    baja->clear();
+    QTest::keyClicks(baja, QStringLiteral("12,5,"));
+    const QString sep = util::UtilControles::SeparadorDecimal().left(1);
+    EXPECT_EQ(baja->text(), QStringLiteral("12") + sep + QStringLiteral("5"));
+    QTest::keyClick(baja, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(util::UtilTexto::TextoANumero(baja->text()), 12.5);
+}
+
+TEST_F(CamposHotel, SavingFromAFocusedBoxChecksNothingTheClearedFormShows)
+{
+    // Clearing the form after the save disables the boxes one by one; the
+    // focus passing through them is no leaving by the user.
+    FrmEditArtHotel &f = Abrir(QStringLiteral("101"));
+    QLineEdit *baja = f.txtFields(2);
+    baja->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(baja->hasFocus());
+    baja->setText(QStringLiteral("4000.5"));
+    ui::Script script;
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    QApplication::processEvents();
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_TRUE(f.pAceptar);
+    EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO1 FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 4000.5);
+    EXPECT_TRUE(f.txtFields(0)->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,500 @@
+// The quick-entry form's barcode road and field checks, offscreen with
+// scripted dialogs: a known barcode shows its article (list price, rate,
+// margin, picture), an unknown one is filled from the master-article
+// service and its picture server; each field refuses, looks up or warns.
+#include "BaseFrmArtAlta.h"
+
+#include "platform/util/UtilTexto.h"
+#include "platform/vb/Constants.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <vector>
+
+namespace {
+
+const QString kNoExiste = QStringLiteral("El producto no existe, complete la descripcion para darlo de alta!");
+
+class CamposAltaRapida : public BaseFrmArtAlta {
+protected:
+    static double Numero(const QString &t) { return util::UtilTexto::TextoANumero(t); }
+    static QString Proceso(FrmArtAlta &f) { return f.Etiqueta(QStringLiteral("LblProceso"))->text(); }
+    static QString Mensaje(FrmArtAlta &f) { return f.Etiqueta(QStringLiteral("lblMensaje"))->text(); }
+    static QColor FondoProceso(FrmArtAlta &f)
+    {
+        // The status line's colour, as drawn.
+        QLabel *l = f.Etiqueta(QStringLiteral("LblProceso"));
+        return l->grab().toImage().pixelColor(l->width() / 2, 2);
+    }
+    static QStringList Trabajo(const QString &carpeta)
+    {
+        return QDir(carpeta).entryList({QStringLiteral("TMP_*")}, QDir::Files);
+    }
+    // The form with its barcode confirmed.
+    FrmArtAlta &Escanea(const QString &barra, bool mantener = false, bool imagen = false)
+    {
+        FrmArtAlta &f = Form(barra);
+        f.Opcion(QStringLiteral("ChkLimpiar"))->setChecked(mantener);
+        f.Opcion(QStringLiteral("ChkBuscarImagen"))->setChecked(imagen);
+        f.CampoValida(Caja(f, "Codigo"));
+        return f;
+    }
+};
+
+TEST_F(CamposAltaRapida, KnownBarcodeShowsItsArticleWithListPriceMarginAndThumbnail)
+{
+    const QString miniatura = Imagenes(QStringLiteral("thumbs4/101.bmp"));
+    EscribeImagen(miniatura, Qt::green, "BMP");
+    FrmArtAlta &f = Escanea(QStringLiteral(" 7790001 "), false, true);
+    EXPECT_TRUE(f.ExisteArticulo());
+    EXPECT_FALSE(f.EsNuevo());
+    EXPECT_EQ(f.CodArtNuevo.trimmed(), QStringLiteral("101"));
+    EXPECT_EQ(Texto(f, "Descripcion"), QStringLiteral("Agua mineral"));
+    // Class 1 of the list row (110, with VAT), not the article's own 121.
+    EXPECT_DOUBLE_EQ(Numero(Texto(f, "Precio")), 110.0);
+    EXPECT_DOUBLE_EQ(Numero(Texto(f, "TasaIVA")), 21.0);
+    // 110 / 1.21 = 90.909 over a cost of 50.
+    EXPECT_DOUBLE_EQ(Numero(Texto(f, "Utl_P1")), 81.82);
+    EXPECT_EQ(f.UltimoPrecio(), vb::Moneda(110));
+    EXPECT_EQ(f.UltimoCosto(), vb::Moneda(50));
+    EXPECT_EQ(Proceso(f), QStringLiteral("EL PRODUCTO YA EXISTE EN LA BASE DE DATOS"));
+    EXPECT_EQ(f.TxtDesc(0)->text(), QStringLiteral("Bebidas"));
+    EXPECT_EQ(f.TxtDesc(1)->text(), QStringLiteral("Marca Uno"));
+    EXPECT_EQ(f.TxtDesc(2)->text(), QStringLiteral("Unidad"));
+    EXPECT_EQ(f.lblDesc(4)->text(), QStringLiteral("Proveedor Uno"));
+    // The stored picture path stays; the thumbnail is what is shown.
+    EXPECT_EQ(Texto(f, "RutaImagen"), QStringLiteral("imagenes\\101.jpg"));
+    ASSERT_FALSE(f.imglogo().isNull());
+    EXPECT_EQ(f.imglogo().pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_FALSE(f.PicLogo()->pixmap().isNull());
+    // A known barcode with a picture never reaches the service.
+    EXPECT_EQ(servidor.Pedidos(), 0);
+
+    // Another price class; the same form.
+    Configura("CLASEPRECIOVENTA", QStringLiteral("3"));
+    f.CampoValida(Caja(f, "Codigo"));
+    EXPECT_DOUBLE_EQ(Numero(Texto(f, "Precio")), 140.0);
+}
+
+TEST_F(CamposAltaRapida, KnownBarcodeWithoutListRowOrThumbnail)
+{
+    // No stored path: the picture named after the code is shown and its
+    // path taken for the save.
+    const QString foto = Imagenes(QStringLiteral("102.jpg"));
+    EscribeImagen(foto, Qt::yellow, "JPG");
+    FrmArtAlta &f = Escanea(QStringLiteral("7790002"));
+    EXPECT_TRUE(f.ExisteArticulo());
+    EXPECT_FALSE(f.imglogo().isNull());
+    EXPECT_EQ(QDir::cleanPath(Texto(f, "RutaImagen")), QDir::cleanPath(foto));
+    // A rate of 0 is the default rate; exempt and weighable flags shown.
+    EXPECT_DOUBLE_EQ(Numero(Texto(f, "TasaIVA")), 21.0);
+    EXPECT_EQ(f.AlicuotaIva(), vb::Moneda(21));
+    EXPECT_TRUE(f.ChkFields(0)->isChecked());
+    EXPECT_TRUE(f.ChkFields(1)->isChecked());
+    EXPECT_EQ(f.TxtDesc(0)->text(), QStringLiteral("Fiambres"));
+    // No brand: its box is left empty, not "..." (a save would make a brand of it).
+    EXPECT_EQ(f.lblDesc(1)->text(), QStringLiteral("..."));
+    EXPECT_EQ(f.TxtDesc(1)->text(), QString());
+
+    // A barcode stored padded is found from the typed one; no picture at all
+    // leaves both pictures empty.
+    Valida(f, "Codigo", QStringLiteral("7790003"));
+    EXPECT_EQ(Texto(f, "Descripcion"), QStringLiteral("Soda"));
+    EXPECT_TRUE(f.imglogo().isNull());
+    EXPECT_TRUE(f.PicLogo()->pixmap().isNull());
+    EXPECT_EQ(Texto(f, "RutaImagen"), QString());
+    EXPECT_EQ(Proceso(f), QStringLiteral("EL PRODUCTO YA EXISTE EN LA BASE DE DATOS"));
+}
+
+TEST_F(CamposAltaRapida, PictureFilesAreLookedForInTheirOrder)
+{
+    // Article 101 has a stored path: thumbnails first (.bmp, then .jpg),
+    // then the pictures named after the code (.bmp, then .jpg).
+    const struct {
+        std::vector<std::pair<const char *, Qt::GlobalColor>> archivos;
+        Qt::GlobalColor muestra;
+        const char *ruta; // the picture-path box afterwards
+    } casos[] = {
+        {{{"thumbs4/101.jpg", Qt::red}, {"101.bmp", Qt::blue}}, Qt::red, "imagenes\\101.jpg"},
+        {{{"101.bmp", Qt::blue}, {"101.jpg", Qt::green}}, Qt::blue, "101.bmp"},
+        {{{"101.jpg", Qt::green}}, Qt::green, "101.jpg"},
+    };
+    for (const auto &c : casos) {
+        QDir(Imagenes(QString())).removeRecursively();
+        QDir(Programa()).mkpath(QStringLiteral("imagenes/thumbs4"));
+        for (const auto &[nombre, color] : c.archivos) {
+            const QString ruta = Imagenes(QString::fromLatin1(nombre));
+            EscribeImagen(ruta, color, ruta.endsWith(QLatin1String(".bmp")) ? "BMP" : "JPG");
+        }
+        FrmArtAlta &f = Escanea(QStringLiteral("7790001"));
+        ASSERT_FALSE(f.imglogo().isNull()) << c.ruta;
+        // JPEG shifts the colours a little: the strongest channel tells them apart.
+        const QColor visto = f.imglogo().pixelColor(5, 5), esperado(c.muestra);
+        EXPECT_EQ(visto.red() > 128, esperado.red() > 128) << c.ruta;
+        EXPECT_EQ(visto.green() > 128, esperado.green() > 128) << c.ruta;
+        EXPECT_EQ(visto.blue() > 128, esperado.blue() > 128) << c.ruta;
+        const QString ruta = QDir::fromNativeSeparators(Texto(f, "RutaImagen"));
+        EXPECT_TRUE(ruta.endsWith(QDir::fromNativeSeparators(QString::fromLatin1(c.ruta)))) << ruta.toStdString();
+        FrmArtAlta::Instancia().Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(CamposAltaRapida, UnknownBarcodeIsFilledFromTheServiceWithItsPicture)
+{
+    const qlonglong rubros = Cuenta(QStringLiteral("SELECT COUNT(*) FROM TA_Rubros"));
+    FrmArtAlta &f = Form(QStringLiteral("7791234500031"));
+    Muestra(f);
+    f.Opcion(QStringLiteral("ChkBuscarImagen"))->setChecked(true);
+    f.CampoValida(Caja(f, "Codigo"));
+    EXPECT_TRUE(f.EsNuevo());
+    EXPECT_FALSE(f.ExisteArticulo());
+    EXPECT_EQ(Texto(f, "Descripcion"), QStringLiteral("YERBA MATE SUAVE 1 KG"));
+    EXPECT_EQ(Proceso(f), QStringLiteral("Encontrado..."));
+    EXPECT_EQ(FondoProceso(f), QColor(0, 255, 0));
+    // The category and the brand are new rows; the unit is found by its
+    // description whatever its letter case.
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM TA_Rubros")), rubros + 1);
+    EXPECT_EQ(Dato(QStringLiteral("SELECT Descripcion FROM TA_Rubros WHERE IdRubro = '%1'")
+                       .arg(Cod(Texto(f, "IdRubro").trimmed()).right(4)))
+                  .toString(),
+              QStringLiteral("ALMACEN"));
+    EXPECT_EQ(Dato(QStringLiteral("SELECT Descripcion FROM TA_TipoArticulo WHERE IdTipo = '%1'")
+                       .arg(Cod(Texto(f, "IdTipo").trimmed()).right(4)))
+                  .toString(),
+              QStringLiteral("LA TRANQUERA"));
+    EXPECT_EQ(Texto(f, "IdUnidad").trimmed(), QStringLiteral("KG"));
+    EXPECT_EQ(f.TxtDesc(0)->text(), QStringLiteral("ALMACEN"));
+    EXPECT_EQ(f.TxtDesc(1)->text(), QStringLiteral("LA TRANQUERA"));
+    EXPECT_EQ(f.TxtDesc(2)->text(), QStringLiteral("KILOGRAMO"));
+    // The product picture is shown only: not the article's picture, and its
+    // working file is gone.
+    EXPECT_EQ(Mensaje(f), QStringLiteral("Imagen descargada con exito..."));
+    EXPECT_FALSE(f.PicLogo()->pixmap().isNull());
+    EXPECT_TRUE(f.imglogo().isNull());
+    EXPECT_EQ(Texto(f, "RutaImagen"), QString());
+    EXPECT_EQ(Trabajo(home.file(QStringLiteral("data"))), QStringList());
+    EXPECT_EQ(servidor.Pedidos(), 2);
+
+    // The same category again creates nothing more.
+    Valida(f, "Codigo", QStringLiteral("7791234500055"));
+    EXPECT_EQ(Texto(f, "Descripcion"), QStringLiteral("GALLETITAS DE AGUA 'CLASICAS' 3X100 G"));
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM TA_Rubros")), rubros + 1);
+    EXPECT_EQ(servidor.Pedidos(), 3) << "the picture shown is kept: no second download";
+}
+
+TEST_F(CamposAltaRapida, PictureThatIsNotAPictureOrMissing)
+{
+    const struct {
+        const char *barra;
+    } casos[] = {{servicio::kCodigoNoImagen}, {"7799999999994"}};
+    for (const auto &c : casos) {
+        const QString barra = QString::fromLatin1(c.barra);
+        FrmArtAlta &f = Escanea(barra, false, true);
+        EXPECT_EQ(Mensaje(f), QStringLiteral("No se encontro la imagen para el Codigo ") + barra);
+        EXPECT_TRUE(f.PicLogo()->pixmap().isNull());
+        EXPECT_EQ(Trabajo(home.file(QStringLiteral("data"))), QStringList()) << c.barra;
+        FrmArtAlta::Instancia().Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(CamposAltaRapida, EmptyBarcodeAsksForOneToDownload)
+{
+    ui::Script script;
+    script.expectInputBox(QString(), QStringLiteral("Ingrese el codigo de barras"));
+    FrmArtAlta &f = Escanea(QString(), false, true);
+    EXPECT_EQ(script.shown()[0].title, QStringLiteral("Codigo de Barra"));
+    EXPECT_TRUE(f.EsNuevo());
+    EXPECT_EQ(Mensaje(f), QStringLiteral("para descargar la imagen debe informar el codigo de barras..."));
+    EXPECT_EQ(servidor.Pedidos(), 0);
+
+    script.expectInputBox(QStringLiteral(" 7791234500017 "));
+    f.CampoValida(Caja(f, "Codigo"));
+    EXPECT_EQ(Texto(f, "Codigo"), QStringLiteral("7791234500017"));
+    EXPECT_EQ(Mensaje(f), QStringLiteral("Imagen descargada con exito..."));
+    EXPECT_FALSE(f.PicLogo()->pixmap().isNull());
+}
+
+TEST_F(CamposAltaRapida, UnknownBarcodeWithoutAnAnswerAndTheKeepBox)
+{
+    // The master base off: no request; kept values empty only the code and
+    // say the article does not exist; otherwise the description is emptied.
+    {
+        ui::Script script;
+        script.expectMsgBox(vb::vbOK, kNoExiste);
+        FrmArtAlta &f = Form(QStringLiteral("7791234500017"));
+        f.Opcion(QStringLiteral("ChkBaseMaestra"))->setChecked(false);
+        f.Opcion(QStringLiteral("ChkLimpiar"))->setChecked(true);
+        Caja(f, "IdArticulo")->setText(QStringLiteral("55"));
+        Caja(f, "Descripcion")->setText(QStringLiteral("previa"));
+        f.CampoValida(Caja(f, "Codigo"));
+        EXPECT_EQ(script.msgBoxes()[0].title, QStringLiteral("Atenciòn"));
+        EXPECT_EQ(script.msgBoxes()[0].icon, vb::vbInformation);
+        EXPECT_EQ(Texto(f, "IdArticulo"), QString());
+        EXPECT_EQ(Texto(f, "Descripcion"), QStringLiteral("previa"));
+        EXPECT_EQ(Proceso(f), QStringLiteral("Consultando Base Maestra DESACTIVADA..."));
+        EXPECT_TRUE(f.EsNuevo());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(f.TxtDesc(i)->text(), QString()) << "no \"...\" for the save to store";
+
+        f.Opcion(QStringLiteral("ChkLimpiar"))->setChecked(false);
+        f.CampoValida(Caja(f, "Codigo"));
+        EXPECT_EQ(Texto(f, "Descripcion"), QString());
+        EXPECT_EQ(servidor.Pedidos(), 0);
+    }
+    // Not configured: the notice, and no request.
+    Configura("WSARTICULOS", QStringLiteral("  "));
+    FrmArtAlta &f = FrmArtAlta::Instancia();
+    f.Opcion(QStringLiteral("ChkBaseMaestra"))->setChecked(true);
+    Caja(f, "Descripcion")->setText(QStringLiteral("previa"));
+    f.CampoValida(Caja(f, "Codigo"));
+    EXPECT_TRUE(Proceso(f).startsWith(QStringLiteral("NO ESTA CONFIGURADO EL WEB SERVICE DE ARTICULOS")));
+    EXPECT_EQ(Texto(f, "Descripcion"), QString());
+    EXPECT_EQ(servidor.Pedidos(), 0);
+}
+
+TEST_F(CamposAltaRapida, ServiceDownOrFailingShowsItCouldNotConnect)
+{
+    const struct {
+        QString prefijo;
+        const char *barra;
+    } casos[] = {
+        {QStringLiteral("http://127.0.0.1:1/articulos/"), "7791234500017"}, // nothing listens
+        {servidor.Base() + QStringLiteral("/articulos/"), servicio::kCodigo500},
+        {servidor.Base() + QStringLiteral("/articulos/"), servicio::kCodigo404},
+    };
+    for (const auto &c : casos) {
+        Configura("WSARTICULOS", c.prefijo);
+        ui::Script script;
+        // Retry asks again; Abort leaves with the could-not-connect text.
+        script.expectMsgBox(vb::vbRetry, QStringLiteral("No se pudo conectar al servicio de articulos"))
+            .expectMsgBox(vb::vbAbort, QStringLiteral("No se pudo conectar al servicio de articulos"))
+            .expectMsgBox(vb::vbOK, kNoExiste);
+        FrmArtAlta &f = Form(QString::fromLatin1(c.barra));
+        f.Opcion(QStringLiteral("ChkLimpiar"))->setChecked(true);
+        Caja(f, "Descripcion")->setText(QStringLiteral("previa"));
+        f.CampoValida(Caja(f, "Codigo"));
+        EXPECT_EQ(script.msgBoxes()[0].buttons, vb::vbAbortRetryIgnore) << c.barra;
+        EXPECT_EQ(Proceso(f), QStringLiteral("NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS")) << c.barra;
+        EXPECT_EQ(FondoProceso(f), QColor(255, 255, 0)) << c.barra;
+        EXPECT_EQ(Texto(f, "Descripcion"), QStringLiteral("previa")) << "a failed request's body is never read";
+        EXPECT_TRUE(f.EsNuevo());
+        EXPECT_TRUE(Caja(f, "Codigo")->isEnabled()) << "the boxes are given back after the wait";
+        EXPECT_TRUE(f.Boton(QStringLiteral("CmdAlta"))->isEnabled());
+        script.verify();
+        FrmArtAlta::Instancia().Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(CamposAltaRapida, RateCostAndPriceChecks)
+{
+    FrmArtAlta &f = Form();
+    const struct {
+        const char *campo;
+        const char *valor;
+        const char *mensaje; // nullptr: accepted
+    } casos[] = {
+        {"TasaIVA", "0", nullptr},
+        {"TasaIVA", "", nullptr},
+        {"TasaIVA", "27", nullptr},
+        {"TasaIVA", "10,5", nullptr},
+        {"TasaIVA", "-1", "Alicuota de IVA debe ser Mayor o Igual a 0 y menor o igual a 100"},
+        {"TasaIVA", "101", "Alicuota de IVA debe ser Mayor o Igual a 0 y menor o igual a 100"},
+        {"TasaIVA", "100", "Alicuota de IVA no habilitada en configuración"},
+        {"TasaIVA", "15", "Alicuota de IVA no habilitada en configuración"},
+        {"Costo", "1234567,891", "Verifique el campo COSTO, limite 10 caracteres"},
+        {"Precio", "12345678901", "Verifique el campo precio, limite 10 caracteres"},
+        {"Costo", "1234567,89", nullptr},
+    };
+    for (const auto &c : casos) {
+        ui::Script script;
+        if (c.mensaje)
+            script.expectMsgBox(vb::vbOK, QString::fromUtf8(c.mensaje));
+        Valida(f, c.campo, QString::fromLatin1(c.valor));
+        EXPECT_EQ(f.HayError(), c.mensaje != nullptr) << c.campo << " " << c.valor;
+        EXPECT_EQ(Texto(f, c.campo), QString::fromLatin1(c.valor)) << "the value stays";
+        if (c.mensaje) {
+            ASSERT_EQ(script.msgBoxes().size(), 1u);
+            EXPECT_EQ(script.msgBoxes()[0].title, QStringLiteral("Aviso al operador..."));
+            EXPECT_EQ(script.msgBoxes()[0].icon, vb::vbCritical);
+        }
+    }
+    // A refused cost was still taken as the last cost.
+    EXPECT_EQ(f.UltimoCosto(), util::UtilTexto::TextoAMoneda(QStringLiteral("1234567,89")));
+}
+
+TEST_F(CamposAltaRapida, CostMarginAndPriceFollowEachOtherOncePerChange)
+{
+    FrmArtAlta &f = Form();
+    Caja(f, "TasaIVA")->setText(QStringLiteral("21"));
+    Caja(f, "Utl_P1")->setText(QStringLiteral("30"));
+    Valida(f, "Costo", QStringLiteral("100"));
+    EXPECT_DOUBLE_EQ(Numero(Texto(f, "Precio")), 157.30);
+    EXPECT_EQ(f.UltimoPrecio(), util::UtilTexto::TextoAMoneda(QStringLiteral("157,3")));
+    // The same cost again does not recalculate.
+    Caja(f, "Precio")->setText(QStringLiteral("1"));
+    Valida(f, "Costo", QStringLiteral("100"));
+    EXPECT_EQ(Texto(f, "Precio"), QStringLiteral("1"));
+    // A new price gives the margin; confirming it again changes nothing.
+    Valida(f, "Precio", QStringLiteral("181,5")); // 150 net
+    EXPECT_DOUBLE_EQ(Numero(Texto(f, "Utl_P1")), 50.0);
+    Caja(f, "Utl_P1")->setText(QStringLiteral("7"));
+    Valida(f, "Precio", QStringLiteral("181,5"));
+    EXPECT_EQ(Texto(f, "Utl_P1"), QStringLiteral("7"));
+    // The margin box recalculates the price whenever it is confirmed.
+    Valida(f, "Utl_P1", QStringLiteral("10"));
+    EXPECT_DOUBLE_EQ(Numero(Texto(f, "Precio")), 133.10);
+    // After a save command, nothing is recalculated until the form clears.
+    f.CmdAlta_Click();
+    Valida(f, "Costo", QStringLiteral("200"));
+    Valida(f, "Utl_P1", QStringLiteral("20"));
+    EXPECT_DOUBLE_EQ(Numero(Texto(f, "Precio")), 133.10);
+}
+
+TEST_F(CamposAltaRapida, UnitBrandAndCategoryCodes)
+{
+    FrmArtAlta &f = Form();
+    Muestra(f);
+    ui::Script script; // no box at all
+    Valida(f, "IdUnidad", QStringLiteral("KG"));
+    EXPECT_EQ(f.TxtDesc(2)->text(), QStringLiteral("Kilogramo"));
+    EXPECT_EQ(f.lblDesc(2)->text(), QStringLiteral("Kilogramo"));
+    Valida(f, "IdTipo", QStringLiteral(" 1"));
+    EXPECT_EQ(f.TxtDesc(1)->text(), QStringLiteral("Marca Uno"));
+    // A weighable category checks the scale box; another one unchecks it.
+    Valida(f, "IdRubro", QStringLiteral("8"));
+    EXPECT_EQ(f.TxtDesc(0)->text(), QStringLiteral("Fiambres"));
+    EXPECT_TRUE(f.ChkFields(1)->isChecked());
+    Valida(f, "IdRubro", QStringLiteral("7"));
+    EXPECT_FALSE(f.ChkFields(1)->isChecked());
+    // Unknown codes (a quote too): no refusal, the description box takes the focus.
+    for (const char *campo : {"IdUnidad", "IdTipo", "IdRubro"}) {
+        Valida(f, campo, QStringLiteral("X'9"));
+        EXPECT_FALSE(f.HayError()) << campo;
+    }
+    EXPECT_EQ(QApplication::focusWidget(), f.TxtDesc(0));
+    EXPECT_FALSE(f.ChkFields(1)->isChecked());
+    EXPECT_EQ(script.shown().size(), 0u);
+}
+
+TEST_F(CamposAltaRapida, SupplierAccountAndItsArticleCode)
+{
+    FrmArtAlta &f = Form();
+    Muestra(f);
+    const struct {
+        const char *valor;
+        const char *queda;
+        const char *mensaje;
+    } casos[] = {
+        {"OPC1", "P01", nullptr}, // by its optional code
+        {"C01", "C01", nullptr},
+        {"B01", "B01", "El Codigo Ingresado no Corresponde a un Proveedor "},
+        {"NADA", "NADA", "El Codigo Ingresado es inexistente!!!"},
+        {"", "", nullptr},
+    };
+    for (const auto &c : casos) {
+        ui::Script script;
+        if (c.mensaje)
+            script.expectMsgBox(vb::vbOK, QString::fromLatin1(c.mensaje));
+        Valida(f, "CuentaProveedor", QString::fromLatin1(c.valor));
+        EXPECT_EQ(f.HayError(), c.mensaje != nullptr) << c.valor;
+        EXPECT_EQ(Texto(f, "CuentaProveedor"), QString::fromLatin1(c.queda)) << c.valor;
+        if (c.mensaje)
+            EXPECT_EQ(script.msgBoxes()[0].prompt, QString::fromLatin1(c.mensaje));
+    }
+    Valida(f, "CuentaProveedor", QStringLiteral("OPC1"));
+    EXPECT_EQ(f.lblDesc(4)->text(), QStringLiteral("Proveedor Uno"));
+    EXPECT_EQ(QApplication::focusWidget(), Caja(f, "CuentaProveedor"));
+
+    // Another article already uses the supplier's code: a warning for a new
+    // article only; a quote breaks nothing.
+    {
+        ui::Script script;
+        script.expectMsgBox(vb::vbOK, QStringLiteral("El Codigo Ingresado para ese proveedor ya existe!!!\r\n"
+                                                     "Es solo un aviso, puede continuar"));
+        Valida(f, "CodigoArtProveedor", QStringLiteral("A-1"));
+        EXPECT_EQ(script.msgBoxes()[0].title, QStringLiteral("Atencion"));
+        EXPECT_EQ(script.msgBoxes()[0].icon, vb::vbInformation);
+        EXPECT_FALSE(f.HayError());
+        EXPECT_EQ(Texto(f, "CodigoArtProveedor"), QStringLiteral("A-1"));
+        Valida(f, "CodigoArtProveedor", QStringLiteral("O'Neil"));
+    }
+    ui::Script script;
+    Valida(f, "Codigo", QStringLiteral("7790001"));
+    Valida(f, "CodigoArtProveedor", QStringLiteral("A-1"));
+    EXPECT_EQ(script.shown().size(), 0u);
+}
+
+TEST_F(CamposAltaRapida, F5OnABoxWithoutLookupTableDoesNothing)
+{
+    FrmArtAlta &f = Form();
+    Muestra(f);
+    ui::Script script; // any dialog fails the test
+    for (const char *campo : {"CodigoArtProveedor", "Costo", "Descripcion"}) {
+        QLineEdit *c = Caja(f, campo);
+        c->setText(QStringLiteral("x"));
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_F5);
+        EXPECT_EQ(c->text(), QStringLiteral("x")) << campo;
+    }
+    f.Boton(QStringLiteral("CmdConsultar"))->click();
+    EXPECT_EQ(script.shown().size(), 0u);
+}
+
+TEST_F(CamposAltaRapida, EnterConfirmsAndMovesOnUnlessRefused)
+{
+    FrmArtAlta &f = Form();
+    Muestra(f);
+    QLineEdit *tasa = Caja(f, "TasaIVA");
+    tasa->setFocus();
+    tasa->setText(QStringLiteral("101"));
+    {
+        ui::Script script;
+        script.expectMsgBox(vb::vbOK, QStringLiteral("Alicuota de IVA debe ser"));
+        QTest::keyClick(tasa, Qt::Key_Return);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), tasa);
+    tasa->setText(QStringLiteral("21"));
+    QTest::keyClick(tasa, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), tasa);
+
+    // Description then price, as the option asks.
+    f.Opcion(QStringLiteral("ChkOrdenDP"))->setChecked(true);
+    Caja(f, "Descripcion")->setFocus();
+    QTest::keyClick(Caja(f, "Descripcion"), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Caja(f, "Precio"));
+
+    // Price-control mode hands every box's focus back to the barcode.
+    f.Opcion(QStringLiteral("ChkControlPrecios"))->setChecked(true);
+    Caja(f, "Costo")->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), Caja(f, "Codigo"));
+}
+
+TEST_F(CamposAltaRapida, FocusStaysWhereTheOperatorPutItAcrossARequest)
+{
+    FrmArtAlta &f = Form();
+    Muestra(f);
+    QLineEdit *barra = Caja(f, "Codigo");
+    barra->setFocus();
+    barra->setText(QStringLiteral("7791234500017"));
+    QTest::keyClick(barra, Qt::Key_Return);
+    EXPECT_EQ(Texto(f, "Descripcion"), QStringLiteral("GASEOSA COLA 2,25 L"));
+    EXPECT_EQ(QApplication::focusWidget(), Caja(f, "IdArticulo"));
+
+    // Leaving the box for another one validates it on the way.
+    barra->setFocus();
+    barra->setText(QStringLiteral("7791234500024"));
+    Caja(f, "Costo")->setFocus();
+    EXPECT_EQ(Texto(f, "Descripcion"), QStringLiteral("AGUA MINERAL SIN GAS 1,5 L"));
+    EXPECT_EQ(QApplication::focusWidget(), Caja(f, "Costo"));
+    EXPECT_EQ(servidor.Pedidos(), 2);
+}
+
+} // namespace

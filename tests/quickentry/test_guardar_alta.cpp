@@ -1,0 +1,218 @@
+// Saving from the quick-entry form on embedded main, point-of-sale and
+// company-group databases: an existing article updated with its list row,
+// a new article created (code, reference rows, article and price rows,
+// picture, scale code, copies at every target), a failing save that writes
+// nothing and keeps the form, and the new-code search.
+#include "tests/replication/EntornoReplicacion.h"
+
+#include "quickentry/CodigoNuevo.h"
+#include "quickentry/forms/FrmArtAlta.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <ostream>
+
+static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace entorno;
+
+namespace {
+
+const QString P = QStringLiteral("PRINCIPAL");
+
+class GuardarAlta : public Entorno {
+protected:
+    void SetUp() override
+    {
+        Entorno::SetUp();
+        if (HasFatalFailure())
+            return;
+        Ejecuta(P, QStringLiteral("INSERT INTO V_MA_PRECIOSCAB (IdLista, Nombre, TipoLista) VALUES ('   2', 'MOSTRADOR', 'V')"));
+        Ejecuta(P, QStringLiteral("INSERT INTO V_MA_PRECIOS (IDLISTA, TIPOLISTA, IDARTICULO, NOMBRE, PRECIO1, COSTO) "
+                                  "VALUES ('   2', 'V', '%1', 'MOSTRADOR', 15, 7.25)")
+                       .arg(Codigo(2)));
+        Ejecuta(P, QStringLiteral("INSERT INTO V_TA_UNIDAD (IdUnidad, Descripcion) VALUES ('   1', 'UNIDAD')"));
+        Ejecuta(P, QStringLiteral("INSERT INTO V_TA_RUBROS (IdRubro, Descripcion, pesable) VALUES ('   1', 'BEBIDAS', 0)"));
+        Cfg(QStringLiteral("MAVE_ListaPr"), QStringLiteral("2"));
+        Cfg(QStringLiteral("ClasePrecioVenta"), QStringLiteral("1"));
+        Cfg(QStringLiteral("RutaImagenes"), home.file(QStringLiteral("imagenes")));
+    }
+    void TearDown() override
+    {
+        if (FrmArtAlta::Existe())
+            FrmArtAlta::Instancia().Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Entorno::TearDown();
+    }
+
+    FrmArtAlta &Form()
+    {
+        FrmArtAlta &f = FrmArtAlta::Instancia();
+        f.DesdeConsulta = true; // stays open after the save
+        f.txtFields(0);         // loads
+        f.Opcion(QStringLiteral("ChkBaseMaestra"))->setChecked(false);
+        f.Opcion(QStringLiteral("ChkBuscarImagen"))->setChecked(false);
+        return f;
+    }
+    void Pon(FrmArtAlta &f, int indice, const QString &texto) { f.txtFields(indice)->setText(texto); }
+    QString Imagen()
+    {
+        const QString ruta = home.file(QStringLiteral("foto.png"));
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        img.save(ruta);
+        return ruta;
+    }
+};
+
+TEST_F(GuardarAlta, ExistingArticleUpdatedWithItsListRowAndCopied)
+{
+    ui::Script s;
+    FrmArtAlta &f = Form();
+    Pon(f, 1, QStringLiteral("Agua"));
+    Pon(f, 3, QStringLiteral("1"));
+    Pon(f, 4, QStringLiteral("1"));
+    Pon(f, 7, QStringLiteral("8"));
+    Pon(f, 2, QStringLiteral("16.5"));
+    Pon(f, 10, QStringLiteral("30"));
+    f.TxtDesc(0)->setText(QStringLiteral("BEBIDAS"));
+    f.TxtDesc(2)->setText(QStringLiteral("UNIDAD"));
+    f.txtFields(13)->setText(Imagen());
+    f.AsignarFoto(f.txtFields(13)->text());
+    ASSERT_FALSE(f.imglogo().isNull());
+    f.CmdAlta_Click();
+    EXPECT_TRUE(f.pAceptar);
+    EXPECT_FALSE(f.HayError());
+    EXPECT_TRUE(f.Etiqueta(QStringLiteral("LblProceso"))->text().startsWith(QStringLiteral("Se ha grabado correctamente")));
+    EXPECT_EQ(Filas(P, QStringLiteral("SELECT Costo, PRECIO1 FROM V_MA_ARTICULOS WHERE IdArticulo = '%1'").arg(Codigo(2))),
+              QStringList{QStringLiteral("8|16.5")});
+    // Its row of the default list, updated in the same transaction.
+    EXPECT_EQ(Filas(P, QStringLiteral("SELECT PRECIO1, COSTO, UTILIDAD FROM V_MA_PRECIOS WHERE IDARTICULO = '%1'")
+                           .arg(Codigo(2))),
+              QStringList{QStringLiteral("16.5|8|30")});
+    // No new article: the description named the existing one.
+    EXPECT_EQ(Cuenta(P, QStringLiteral("V_MA_ARTICULOS")), 3);
+    // The picture was stored, so the final row reached every target.
+    const QString ruta = Valor(P, QStringLiteral("SELECT RutaImagen FROM V_MA_ARTICULOS WHERE IdArticulo = '%1'")
+                                      .arg(Codigo(2)))
+                             .toString();
+    EXPECT_FALSE(ruta.trimmed().isEmpty());
+    for (const char *t : {"TPV_A", "TPV_B", "GRUPO"})
+        EXPECT_EQ(Filas(QString::fromLatin1(t),
+                        QStringLiteral("SELECT Costo, PRECIO1 FROM V_MA_ARTICULOS WHERE IdArticulo = '%1'").arg(Codigo(2))),
+                  QStringList{QStringLiteral("8|16.5")})
+            << t;
+}
+
+TEST_F(GuardarAlta, NewArticleCreatedWholeAndCopied)
+{
+    ui::Script s;
+    Cfg(QStringLiteral("TIPOEAN"), QStringLiteral("2CCCCCTTTTTT0"));
+    FrmArtAlta &f = Form();
+    Pon(f, 8, QString());
+    Pon(f, 1, QStringLiteral("QUESO D'AMORE"));
+    Pon(f, 7, QStringLiteral("100"));
+    Pon(f, 2, QStringLiteral("157.3"));
+    Pon(f, 10, QStringLiteral("30"));
+    f.TxtDesc(0)->setText(QStringLiteral("LACTEOS"));   // a new category
+    f.TxtDesc(2)->setText(QStringLiteral("KILOGRAMO")); // a new unit
+    f.ChkFields(1)->setChecked(true);                   // weighable: takes a scale code
+    f.txtFields(13)->setText(Imagen());
+    f.AsignarFoto(f.txtFields(13)->text());
+    f.CmdAlta_Click();
+    ASSERT_FALSE(f.HayError());
+    const QString codigo = Codigo(4);
+    EXPECT_EQ(f.Etiqueta(QStringLiteral("LblProceso"))->text(),
+              QStringLiteral("Se ha grabado correctamente el articulo ") + codigo);
+    EXPECT_EQ(Filas(P, QStringLiteral("SELECT Descripcion, Costo, PRECIO1, Pesable, trim(CodigoBarra) FROM "
+                                      "V_MA_ARTICULOS WHERE IdArticulo = '%1'")
+                           .arg(codigo)),
+              QStringList{QStringLiteral("QUESO D'AMORE|100|157.3|True|00004")});
+    const QString rubro = Valor(P, QStringLiteral("SELECT IdRubro FROM V_MA_ARTICULOS WHERE IdArticulo = '%1'").arg(codigo))
+                              .toString();
+    EXPECT_EQ(Valor(P, QStringLiteral("SELECT Descripcion FROM V_TA_RUBROS WHERE IdRubro = '%1'").arg(rubro)).toString(),
+              QStringLiteral("LACTEOS"));
+    EXPECT_EQ(Filas(P, QStringLiteral("SELECT trim(IDLISTA), PRECIO1, COSTO, NOMBRE FROM V_MA_PRECIOS WHERE "
+                                      "IDARTICULO = '%1'")
+                           .arg(codigo)),
+              QStringList{QStringLiteral("2|157.3|100|MOSTRADOR")});
+    EXPECT_FALSE(Valor(P, QStringLiteral("SELECT RutaImagen FROM V_MA_ARTICULOS WHERE IdArticulo = '%1'").arg(codigo))
+                     .toString()
+                     .trimmed()
+                     .isEmpty());
+    // The targets got the final row, scale code included.
+    for (const char *t : {"TPV_A", "TPV_B", "GRUPO"})
+        EXPECT_EQ(Filas(QString::fromLatin1(t), QStringLiteral("SELECT trim(CodigoBarra), Pesable FROM V_MA_ARTICULOS "
+                                                               "WHERE IdArticulo = '%1'")
+                                                    .arg(codigo)),
+                  QStringList{QStringLiteral("00004|True")})
+            << t;
+}
+
+TEST_F(GuardarAlta, AFailingPriceRowWritesNothingAndKeepsTheForm)
+{
+    Directo("PRINCIPAL", QStringLiteral("CREATE TRIGGER T_NO_PRECIO BEFORE INSERT ON MA_PRECIOS BEGIN "
+                                        "SELECT RAISE(ABORT, 'precio rechazado'); END;"));
+    ui::Script s;
+    s.expectMsgBox(vb::vbOK, QStringLiteral("precio rechazado"));
+    FrmArtAlta &f = Form();
+    Pon(f, 1, QStringLiteral("NUEVO SIN PRECIO"));
+    Pon(f, 7, QStringLiteral("10"));
+    Pon(f, 2, QStringLiteral("20"));
+    f.TxtDesc(0)->setText(QStringLiteral("RUBRO NUEVO"));
+    f.CmdAlta_Click();
+    EXPECT_TRUE(f.HayError());
+    EXPECT_TRUE(f.pAceptar);
+    EXPECT_EQ(f.txtFields(1)->text(), QStringLiteral("NUEVO SIN PRECIO")); // the form keeps what was typed
+    EXPECT_FALSE(f.Etiqueta(QStringLiteral("LblProceso"))->text().startsWith(QStringLiteral("Se ha grabado")));
+    EXPECT_EQ(Cuenta(P, QStringLiteral("V_MA_ARTICULOS")), 3);
+    EXPECT_EQ(Cuenta(P, QStringLiteral("V_TA_RUBROS WHERE Descripcion = 'RUBRO NUEVO'")), 0);
+    EXPECT_EQ(Cuenta(QStringLiteral("TPV_A"), QStringLiteral("V_MA_ARTICULOS")), 0);
+}
+
+TEST_F(GuardarAlta, EmptyDescriptionSavesNothing)
+{
+    ui::Script s;
+    FrmArtAlta &f = Form();
+    f.CmdAlta_Click();
+    EXPECT_TRUE(f.pAceptar);
+    EXPECT_TRUE(f.Grabando());
+    EXPECT_EQ(Cuenta(P, QStringLiteral("V_MA_ARTICULOS")), 3);
+}
+
+TEST_F(GuardarAlta, NewCodeSearch)
+{
+    ui::Script s;
+    // Fixture codes 1, 2, 3: the next is 4.
+    EXPECT_EQ(quickentry::NuevoCodigoArticulo().codigo, Codigo(4));
+    // 4 stored left-aligned is taken too: the search moves on.
+    Ejecuta(P, QStringLiteral("INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) VALUES ('4', 'izq', '   1')"));
+    QStringList pasos;
+    const auto r = quickentry::NuevoCodigoArticulo([&](const QString &t) { pasos << t; });
+    EXPECT_TRUE(r.aceptado);
+    EXPECT_EQ(r.codigo, Codigo(5));
+    EXPECT_EQ(pasos, QStringList{QStringLiteral("Buscando Codigo ") + Codigo(5)});
+    // A non-numeric code above every number does not stop the search.
+    Ejecuta(P, QStringLiteral("INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) VALUES ('   5', 'x', '   1')"));
+    Ejecuta(P, QStringLiteral("INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) VALUES ('  ZZ', 'z', '   1')"));
+    EXPECT_EQ(quickentry::NuevoCodigoArticulo().codigo, Codigo(6));
+    // A code that another way resolves (a barcode) is refused.
+    Ejecuta(P, QStringLiteral("UPDATE V_MA_ARTICULOS SET CodigoBarra = '%1' WHERE IdArticulo = '%2'")
+                   .arg(util::UtilTexto::AlinearDerecha(QStringLiteral("6"), 25), Codigo(1)));
+    s.expectMsgBox(vb::vbOK, QStringLiteral("No se pudo dar de alta automaticamente"));
+    EXPECT_FALSE(quickentry::NuevoCodigoArticulo().aceptado);
+
+    const struct {
+        const char *m, *siguiente;
+    } numeros[] = {{"1234", "1235"}, {"0099", "0100"}, {"99", "100"}, {"  12", "13"},
+                   {"9999999999999999999999999", "10000000000000000000000000"},
+                   {"1234567890123456789012344", "1234567890123456789012345"}, {"", "1"}};
+    for (const auto &n : numeros)
+        EXPECT_EQ(quickentry::SiguienteNumero(QString::fromLatin1(n.m)), QString::fromLatin1(n.siguiente)) << n.m;
+}
+
+} // namespace

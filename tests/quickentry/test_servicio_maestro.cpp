@@ -1,0 +1,140 @@
+// The master-article service and the picture server through a real HTTP
+// server on 127.0.0.1: answers read, failures refused, limits kept.
+#include "quickentry/ServicioMaestro.h"
+#include "tests/support/TestEnv.h"
+#include "tools/servicio_maestro/ServidorMaestro.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+using namespace quickentry;
+
+class ServicioMaestro_ : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        servidor.CargaCatalogoDemo();
+        ASSERT_TRUE(servidor.Escucha());
+        opciones.tiempoMaximoMs = 1500;
+        opciones.bytesMaximos = 1 << 20;
+        servidor.DemoraLenta(4000);
+    }
+    QString Prefijo() const { return servidor.Base() + QStringLiteral("/articulos/"); }
+
+    testenv::TempHome home;
+    servicio::ServidorMaestro servidor;
+    OpcionesHttp opciones;
+};
+
+TEST_F(ServicioMaestro_, AnswersReadAndFailuresRefused)
+{
+    const DatosMaestros d = ConsultaMaestra(Prefijo(), QStringLiteral(" 7791234500062 "), opciones);
+    EXPECT_TRUE(d.respondio) << d.error.toStdString();
+    // The array answer gives its object; brackets inside texts stay.
+    EXPECT_EQ(d.descripcion, QStringLiteral("QUESO CREMOSO [HORMA] KG"));
+    EXPECT_EQ(d.descRubro, QStringLiteral("LACTEOS"));
+    EXPECT_EQ(d.descMarca, QStringLiteral("VALLE VERDE"));
+    EXPECT_EQ(d.descUnidad, QStringLiteral("KILOGRAMO"));
+
+    const DatosMaestros nuevo = ConsultaMaestra(Prefijo(), QStringLiteral("7799999999999"), opciones);
+    EXPECT_TRUE(nuevo.respondio);
+    EXPECT_EQ(nuevo.descripcion, QString());
+
+    const struct {
+        const char *codigo;
+        const char *error;
+    } fallas[] = {
+        {servicio::kCodigo404, "HTTP status 404"},
+        {servicio::kCodigo500, "HTTP status 500"}, // its body is never read
+        {servicio::kCodigoLento, "no answer within 1500 ms"},
+        {servicio::kCodigoEnorme, "answer larger than 1048576 bytes"},
+    };
+    for (const auto &f : fallas) {
+        const DatosMaestros r = ConsultaMaestra(Prefijo(), QString::fromLatin1(f.codigo), opciones);
+        EXPECT_FALSE(r.respondio) << f.codigo;
+        EXPECT_EQ(r.descripcion, QString()) << f.codigo;
+        EXPECT_EQ(r.error, QString::fromLatin1(f.error)) << f.codigo;
+    }
+
+    // Nothing listens there.
+    const quint16 puerto = servidor.Puerto();
+    servicio::ServidorMaestro otro;
+    const DatosMaestros caido =
+        ConsultaMaestra(QStringLiteral("http://127.0.0.1:1/articulos/"), QStringLiteral("1"), opciones);
+    EXPECT_FALSE(caido.respondio);
+    EXPECT_FALSE(caido.error.isEmpty());
+    EXPECT_NE(puerto, 1);
+}
+
+TEST_F(ServicioMaestro_, AnswerTexts)
+{
+    const struct {
+        const char *cuerpo;
+        const char *descripcion;
+        const char *rubro;
+    } casos[] = {
+        {R"({"descripcion":"A","descRubro":null})", "A", ""},
+        {R"([{"descripcion":"PRIMERO"},{"descripcion":"SEGUNDO"}])", "PRIMERO", ""},
+        {R"({"descRubro":"X"})", "", "X"},
+        {"not json", "", ""},
+        {"", "", ""},
+        {R"({"descripcion":"  CON BLANCOS  ","descRubro":"R"})", "  CON BLANCOS  ", "R"},
+        {R"({"descripcion":"A\u00d1O"})", "A\xc3\x91O", ""},
+    };
+    for (const auto &c : casos) {
+        const DatosMaestros d = LeeRespuestaMaestra(QByteArray(c.cuerpo));
+        EXPECT_EQ(d.descripcion, QString::fromUtf8(c.descripcion)) << c.cuerpo;
+        EXPECT_EQ(d.descRubro, QString::fromUtf8(c.rubro)) << c.cuerpo;
+    }
+}
+
+TEST_F(ServicioMaestro_, ProductPictures)
+{
+    const QString trabajo = home.file(QStringLiteral("TMP_1.jpg"));
+    const ImagenProducto p = DescargaImagenProducto(servidor.Base() + QStringLiteral("/"), QStringLiteral("7791234500017"),
+                                                    trabajo, opciones);
+    EXPECT_TRUE(p.encontrada) << p.error.toStdString();
+    EXPECT_EQ(p.imagen.size(), QSize(480, 360));
+    EXPECT_FALSE(QFile::exists(trabajo));
+
+    for (const char *codigo : {servicio::kCodigoNoImagen, servicio::kCodigo404, "7799999999999"}) {
+        const ImagenProducto m = DescargaImagenProducto(servidor.Base(), QString::fromLatin1(codigo), trabajo, opciones);
+        EXPECT_FALSE(m.encontrada) << codigo;
+        EXPECT_TRUE(m.imagen.isNull()) << codigo;
+        EXPECT_FALSE(QFile::exists(trabajo)) << codigo;
+    }
+
+    // A picture too large to decode within the limit is refused.
+    QImage enorme(6000, 6000, QImage::Format_RGB32);
+    enorme.fill(Qt::white);
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    enorme.save(&b, "PNG");
+    EXPECT_TRUE(DecodificaImagen(png, opciones).isNull()); // 144 MB decoded, 64 allowed
+    OpcionesHttp amplio = opciones;
+    amplio.megasImagenMaximos = 256;
+    EXPECT_FALSE(DecodificaImagen(png, amplio).isNull());
+}
+
+TEST(ServicioMaestroDirecciones, SchemeAndEncoding)
+{
+    EXPECT_EQ(DireccionConValor(QStringLiteral("ws.example.com/art/"), QStringLiteral("77 9/1")).toString(QUrl::FullyEncoded),
+              QStringLiteral("https://ws.example.com/art/77%209%2F1"));
+    EXPECT_EQ(DireccionConValor(QStringLiteral(" http://127.0.0.1:8765/articulos/ "), QStringLiteral("7791")).toString(),
+              QStringLiteral("http://127.0.0.1:8765/articulos/7791"));
+    // Only http and https are fetched.
+    const RespuestaHttp r = HttpGet(QUrl(QStringLiteral("file:///etc/passwd")), OpcionesHttp());
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.cuerpo.isEmpty());
+}
+
+} // namespace
