@@ -4,6 +4,7 @@
 // below their services and opens the main window, whose load runs the
 // start-up road.
 #include "articles/forms/FrmEditArticulos.h"
+#include "grid/ColumnasGuardadas.h"
 #include "grid/forms/QvDbGridLayouts.h"
 #include "hotel/forms/FrmEditArtHotel.h"
 #include "lookup/Lib_ClsCons3.h"
@@ -158,6 +159,10 @@ int main(int argc, char **argv)
     const bool demo = argumentos.removeAll(kDemo) > 0;
     const std::optional<QString> altaRapida = TomaAltaRapida(argumentos);
     startup::EstableceLineaDeComandos(argumentos.join(QLatin1Char(' ')));
+    // The grid keys its saved columns by the arguments as they were.
+    columnas::EstableceLineaComandos(QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
+    // Read: the password no longer shows in process lists.
+    startup::BorraClaveDeArgumentos(argc, argv);
 
     if (demo) {
         ado::DemoOptions opciones;

@@ -3,6 +3,7 @@
 #include "articles/ImagenArticulo.h"
 #include "data/DB_Dll.h"
 #include "data/DialectoSql.h"
+#include "data/GrabacionUnica.h"
 #include "data/ScriptTransaccional.h"
 #include "platform/ui/Interaction.h"
 #include "platform/util/UtilTexto.h"
@@ -389,22 +390,40 @@ bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
         ~Suelta() { t = nullptr; }
     } suelta{tail_};
 
+    // The whole save is one change: a read or step that fails stores nothing.
+    data::GrabacionUnica grabacion;
+    auto termina = [&] {
+        if (hayError_)
+            grabacion.Cancela();
+        const bool fallida = grabacion.Fallo();
+        if (!grabacion.Termina() && !hayError_) {
+            // Nothing reported yet (a read given up, a refused commit).
+            hayError_ = true;
+            ui::MsgBox(data::GrabacionUnica::MensajeCancelada(), vb::vbOKOnly | vb::vbCritical,
+                       QStringLiteral("Aviso al Operador!"));
+        }
+        return hayError_ || fallida;
+    };
+
     const ListaSentencias primero = ScriptArticulo(a);
     if (tail.left())
         return true;
     if (!CorreScript(primero))
-        return true;
+        return termina();
     if (a.esNuevo && !a.esBaja) {
         const ListaSentencias segundo = ScriptListaNueva(a);
         if (tail.left())
             return true;
-        CorreScript(segundo);
+        if (!CorreScript(segundo))
+            return termina();
     }
     if (a.esBaja) {
         bool ok = false;
         paso([&] { ok = Suspende(a); });
-        return hayError_ || !ok;
+        if (!ok)
+            hayError_ = true;
+        return termina();
     }
     ImagenYCodigoBarra(a);
-    return hayError_;
+    return termina();
 }

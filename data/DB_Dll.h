@@ -131,6 +131,12 @@ public:
     // native number 11 (the link to the server broke).
     bool EnlacePerdido() const;
 
+    // Reads and statements of this object that ended in a failure the
+    // caller did not get past (a recordset left closed, a statement whose
+    // errors stayed in the list, a lookup that gave up), and reconnections
+    // (which lose an open transaction). Only ever grows.
+    long Fallos() const { return fallos_; }
+
 private:
     friend struct DB_DllPrueba;
     void ArmaCadenaConexion();
@@ -142,6 +148,14 @@ private:
     QString OcultaSecretos(const QString &texto) const;
     vb::ErrorVB SinSecretos(const vb::ErrorVB &e) const;
 
+    // Notes a failure; with the error list empty, puts the error there so
+    // callers that read the list see it.
+    void AnotaFallo(const vb::ErrorVB *e = nullptr);
+    // A whole save (data::GrabacionUnica) on this object has failed: its
+    // statements are refused, only a rollback still runs.
+    bool GrabacionCancelada(const QString &sql);
+
+    long fallos_ = 0;
     mutable QString dialectoDe_;
     mutable const data::DialectoSql *dialecto_ = nullptr;
 };

@@ -197,8 +197,10 @@ QVariant DB_Dll::DatosTabla(const QString &Tabla, const QString &ValorBuscado, c
         resultado = rs.Bof() ? QString() : data::TextoCampo(rs.Fields(CampoDevuelto).Value());
         rs.Close();
     });
-    if (fallo)
+    if (fallo) {
+        ++fallos_;
         return QString();
+    }
     return resultado;
 }
 

@@ -214,6 +214,8 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
 
 void DB_Dll::ReintentaConectar()
 {
+    // Closing the connection loses any transaction in progress.
+    ++fallos_;
     gOpenFlag = false;
     auto informe = [&](const vb::ErrorVB &e, const QString &) -> int {
         if (e.Number() == ado::adoerr::ObjectClosed)

@@ -2,6 +2,7 @@
 // Oracle script runner.
 #include "data/DB_Dll.h"
 
+#include "data/GrabacionUnica.h"
 #include "data/RegistroErrores.h"
 #include "data/Sesion.h"
 #include "data/VistasSeguridad.h"
@@ -41,7 +42,40 @@ void ejecuta(ado::Connection &cnn, const QString &sql, long *RecordsAffected, ad
     }
 }
 
+bool esRollback(const QString &sql)
+{
+    return sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
+}
+
 } // namespace
+
+void DB_Dll::AnotaFallo(const vb::ErrorVB *e)
+{
+    ++fallos_;
+    // Some failures (a closed connection) raise without a provider error:
+    // the list is where callers look.
+    if (e && e->Number() != 0 && gCnn.Errors().Count() == 0) {
+        ado::EngineError x;
+        x.number = e->Number();
+        x.description = OcultaSecretos(e->Description());
+        x.source = e->Source();
+        gCnn.Errors().Append(x);
+    }
+}
+
+bool DB_Dll::GrabacionCancelada(const QString &sql)
+{
+    const data::GrabacionUnica *g = data::GrabacionUnica::Activa(this);
+    if (!g || !g->Fallo() || esRollback(sql))
+        return false;
+    gCnn.Errors().Clear();
+    ado::EngineError x;
+    x.number = ado::adoerr::E_Fail;
+    x.description = data::GrabacionUnica::MensajeCancelada();
+    x.source = QStringLiteral("DB_Dll");
+    gCnn.Errors().Append(x);
+    return true;
+}
 
 QString DB_Dll::SS_TSinonimos(const QString &Sql) const
 {
@@ -108,15 +142,21 @@ void DB_Dll::EjecutaConsultaSQL(QString &SentenciaSQL, long *RecordsAffected, ad
     const QString &sql = SentenciaSQL;
 
     short contador = 0;
-    auto informe = [&](const vb::ErrorVB &, const QString &) -> int {
+    auto informe = [&](const vb::ErrorVB &e, const QString &) -> int {
         // Inside a transaction script a reconnection would lose the
         // transaction: the caller reads the errors and rolls back.
         if (EnlacePerdido() && !contiene(sql, "TRANS") && ReintentoReconexion(contador, Variante::Repetidos))
             return vb::vbRetry;
+        AnotaFallo(&e);
         return 0;
     };
     vb::Tail tail(QStringLiteral("EjecutaConsultaSQL"), informe);
     tail.step([&] {
+        // Checked at every run: a reconnection may have failed the save.
+        if (GrabacionCancelada(sql)) {
+            ++fallos_;
+            return;
+        }
         ejecuta(gCnn, sql, RecordsAffected, LRCS, Dialecto().EsOracle(),
                 [&](long &n) { EjecutaScriptOracle(sql, n); });
     });
@@ -137,6 +177,7 @@ void DB_Dll::EjecutaConsultaRSQL(QString &SentenciaSQL, long *RecordsAffected, a
         if (!silencioso && !contiene(sql, "TRANS"))
             ui::MsgBox(OcultaSecretos(e.Description()), vb::vbOKOnly | vb::vbCritical,
                        QStringLiteral("Aviso al operador!!!"));
+        AnotaFallo(&e);
         return 0;
     };
     vb::Tail tail(QStringLiteral("EjecutaConsultaRSQL"), informe);
@@ -157,7 +198,9 @@ void DB_Dll::AbrirRecordset(QString &SentenciaSQL, ado::Recordset &LRCS, const a
                             long CursorType, long LockType, long Options, bool ConvOracle)
 {
     short contador = 2;
+    bool huboError = false, abierto = false;
     auto informe = [&](const vb::ErrorVB &e, const QString &) -> int {
+        huboError = true;
         const bool perdida = e.Number() == ado::adoerr::E_Fail || e.Number() == ado::adoerr::InvalidConnection;
         if (perdida && gCnn.Errors().Count() > 0 && ReintentoReconexion(contador, Variante::Repetidos))
             return vb::vbRetry;
@@ -174,8 +217,12 @@ void DB_Dll::AbrirRecordset(QString &SentenciaSQL, ado::Recordset &LRCS, const a
                 LRCS = ado::Recordset();
             gCnn.Errors().Clear();
             LRCS.Open(texto, Conexionactiva.IsNothing() ? gCnn : Conexionactiva, CursorType, LockType, Options);
+            abierto = true;
         },
     });
+    // A read the operator gave up on is a failure the caller's save must see.
+    if (huboError && !abierto)
+        AnotaFallo(tail.lastError());
     QCoreApplication::processEvents();
 }
 

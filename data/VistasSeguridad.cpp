@@ -37,18 +37,6 @@ bool esUnoDe(const QString &programa, const char *const (&lista)[N])
 
 } // namespace
 
-QString QuitaMarcasAdmin(const QString &sql)
-{
-    QString s = sql;
-    s.remove(kMarca, Qt::CaseInsensitive);
-    return s;
-}
-
-bool TieneMarcaAdmin(const QString &sql)
-{
-    return sql.contains(kMarca, Qt::CaseInsensitive);
-}
-
 namespace {
 
 // One whole name of the statement: a word, or the inside of [..] / "..".
@@ -88,6 +76,56 @@ bool igual(QStringView a, const char *b)
 }
 
 } // namespace
+
+namespace {
+
+bool caracterDeNombre(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('$')
+        || c == QLatin1Char('#');
+}
+
+// Where a marker opens an object name: at the start of a name outside
+// literals and comments, not glued to a name before it, with a name after it.
+std::vector<qsizetype> posicionesMarca(const QString &sql)
+{
+    std::vector<qsizetype> r;
+    if (!sql.contains(kMarca, Qt::CaseInsensitive))
+        return r;
+    recorreNombres(sql, [&](Nombre nm) {
+        if (nm.largo <= kMarca.size())
+            return;
+        if (!QStringView(sql).mid(nm.desde, kMarca.size()).startsWith(kMarca, Qt::CaseInsensitive))
+            return;
+        if (nm.desde > 0 && caracterDeNombre(sql.at(nm.desde - 1)))
+            return;
+        r.push_back(nm.desde);
+    });
+    return r;
+}
+
+} // namespace
+
+QString QuitaMarcasAdmin(const QString &sql)
+{
+    const std::vector<qsizetype> marcas = posicionesMarca(sql);
+    if (marcas.empty())
+        return sql;
+    QString out;
+    out.reserve(sql.size());
+    qsizetype copiado = 0;
+    for (qsizetype p : marcas) {
+        out += QStringView(sql).mid(copiado, p - copiado);
+        copiado = p + kMarca.size();
+    }
+    out += QStringView(sql).mid(copiado);
+    return out;
+}
+
+bool TieneMarcaAdmin(const QString &sql)
+{
+    return !posicionesMarca(sql).empty();
+}
 
 QString MapeaVistasSeguridad(const QString &sql, const OpcionesVistas &op)
 {

@@ -17,7 +17,8 @@ struct OpcionesVistas {
 inline constexpr const char *kProgramasStock[] = {"FICHASTOCK", "INFORMESTOCK"};
 inline constexpr const char *kProgramasFamilias[] = {"TRANSFERENCIAS", "PEDIDOSSUCURSAL"};
 
-// Every "@Admin_" marker (any case) removed.
+// Every "@Admin_" marker (any case) that opens an object name removed;
+// text inside literals and comments is never touched.
 QString QuitaMarcasAdmin(const QString &sql);
 bool TieneMarcaAdmin(const QString &sql);
 

@@ -2,6 +2,7 @@
 
 #include "grid/ConsultaGrilla.h"
 #include "platform/ado/Engine.h"
+#include "platform/ado/SqlTokenizer.h"
 
 namespace {
 
@@ -33,15 +34,103 @@ QString noBlanks(QString s)
     return s.remove(QLatin1Char(' ')).trimmed();
 }
 
+// Where the outer select list's items lie: for each character of the
+// statement, the parenthesis depth, and the start of the item it is in
+// (-1 outside the select list).
+struct ListaSelect {
+    std::vector<int> profundidad;
+    std::vector<int> inicioItem;
+};
+
+ListaSelect AnalizaLista(const QString &sql)
+{
+    ListaSelect l;
+    l.profundidad.assign(size_t(sql.size()) + 1, 0);
+    l.inicioItem.assign(size_t(sql.size()) + 1, -1);
+    const std::vector<ado::SqlToken> t = ado::TokenizeSql(sql);
+    std::vector<int> pos(t.size() + 1, 0);
+    for (size_t i = 0; i < t.size(); ++i)
+        pos[i + 1] = pos[i] + int(t[i].text.size());
+    auto sig = [&](size_t i) {
+        while (i < t.size() && !t[i].significant())
+            ++i;
+        return i;
+    };
+    int depth = 0;
+    size_t i = sig(0);
+    if (i >= t.size() || !t[i].isWord(QLatin1StringView("SELECT")))
+        return l;
+    // SELECT [DISTINCT | ALL] [TOP n | TOP (n) [PERCENT] [WITH TIES]]
+    i = sig(i + 1);
+    if (i < t.size() && (t[i].isWord(QLatin1StringView("DISTINCT")) || t[i].isWord(QLatin1StringView("ALL"))))
+        i = sig(i + 1);
+    if (i < t.size() && t[i].isWord(QLatin1StringView("TOP"))) {
+        i = sig(i + 1);
+        if (i < t.size() && t[i].kind == ado::SqlToken::LParen) {
+            int d = 0;
+            for (; i < t.size(); ++i) {
+                d += t[i].kind == ado::SqlToken::LParen ? 1 : t[i].kind == ado::SqlToken::RParen ? -1 : 0;
+                if (d == 0)
+                    break;
+            }
+        }
+        i = sig(i + 1);
+        if (i < t.size() && t[i].isWord(QLatin1StringView("PERCENT")))
+            i = sig(i + 1);
+        if (i < t.size() && t[i].isWord(QLatin1StringView("WITH")))
+            i = sig(sig(i + 1) + 1);
+    }
+    int item = i < t.size() ? pos[i] : int(sql.size());
+    for (; i < t.size(); ++i) {
+        if (t[i].kind == ado::SqlToken::RParen)
+            --depth;
+        if (depth == 0 && t[i].isWord(QLatin1StringView("FROM")))
+            break;
+        if (depth == 0 && t[i].kind == ado::SqlToken::Comma)
+            item = pos[i + 1];
+        for (int c = pos[i]; c < pos[i + 1]; ++c) {
+            l.profundidad[size_t(c)] = depth;
+            l.inicioItem[size_t(c)] = item;
+        }
+        if (t[i].kind == ado::SqlToken::LParen)
+            ++depth;
+    }
+    return l;
+}
+
+// One plain name, bracketed or not.
+bool nombreSimple(const QString &e)
+{
+    int n = 0;
+    bool nombre = false;
+    for (const ado::SqlToken &t : ado::TokenizeSql(e)) {
+        if (!t.significant())
+            continue;
+        ++n;
+        nombre = t.kind == ado::SqlToken::Word || t.kind == ado::SqlToken::Name;
+    }
+    return n == 1 && nombre;
+}
+
 } // namespace
 
 void TablaAlias::Equias(const QString &sql)
 {
     entradas_.clear();
+    const ListaSelect lista = AnalizaLista(sql);
     QString s = sql;
+    qsizetype base = 0; // where s starts in sql
     const QLatin1String as(" as ");
     for (qsizetype pos = s.indexOf(as, 0, Qt::CaseInsensitive); pos >= 0;
          pos = s.indexOf(as, 0, Qt::CaseInsensitive)) {
+        const qsizetype abs = base + pos;
+        const int inicio = lista.inicioItem[size_t(abs)];
+        if (inicio >= 0 && lista.profundidad[size_t(abs)] > 0) {
+            // CAST(x AS int) inside an item: no alias there.
+            s = s.mid(pos + 4);
+            base += pos + 4;
+            continue;
+        }
         // Alias: the bracketed name, or the word up to a comma or blank.
         const QString t = s.mid(pos + 4).trimmed();
         QString a;
@@ -74,9 +163,19 @@ void TablaAlias::Equias(const QString &sql)
         }
         e.remove(QLatin1Char(',')).remove(QLatin1Char('(')).remove(QLatin1Char(')'));
         e = bracketed(e);
+        // An item of the select list maps to its whole expression: the
+        // last word of "ISNULL(PRECIO,0)" would be "[0]", and of
+        // "A.IdArticulo" a column named with the dot. A plain name keeps the
+        // bracketed form.
+        if (inicio >= 0) {
+            const QString item = sql.mid(inicio, abs - inicio).trimmed();
+            if (!item.isEmpty() && !nombreSimple(item))
+                e = item;
+        }
         entradas_.push_back({e, a});
         // Go on after the " as " just handled, so the scan always ends.
         s = s.mid(pos + 4);
+        base += pos + 4;
     }
 }
 

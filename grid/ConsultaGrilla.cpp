@@ -240,6 +240,18 @@ ConsultaGrilla::ConsultaGrilla(const QString &sql, const QString &primaryKey) : 
             m += 2;
         }
     }
+    // The source's alias: "V_X A", "V_X AS A"; else the table's last name.
+    aliasFuente_ = tabla_.section(QLatin1Char('.'), -1);
+    for (size_t m = n + 1; m < d.size(); ++m) {
+        if (!d[m].t.significant() || d[m].t.kind == ado::SqlToken::Dot ||
+            (m > 0 && d[m - 1].t.kind == ado::SqlToken::Dot))
+            continue;
+        if (isWord(d[m], "AS"))
+            continue;
+        if (d[m].t.kind == ado::SqlToken::Word && !isWord(d[m], "WITH"))
+            aliasFuente_ = d[m].t.text;
+        break;
+    }
     paginable_ = !joinOGroup_ && !union_ && !esExec_ && !desde_.contains(QLatin1Char(','));
 }
 
@@ -258,23 +270,54 @@ QString ConsultaGrilla::condicionesSinCota(const QString &filtro) const
                     filtro.trimmed().isEmpty() ? QString() : parenthesised(filtro)});
 }
 
+// Oracle keeps the host's TOP as the keys it keeps.
 QString ConsultaGrilla::cotaTop(MotorPaginado motor) const
 {
-    if (top_.isEmpty() || topN_.isEmpty())
+    if (motor != MotorPaginado::Oracle || topN_.isEmpty())
         return QString();
     const QString donde = donde_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + donde_;
     const QString orden = QStringLiteral(" ORDER BY ") + OrdenPagina(orden_);
-    if (motor == MotorPaginado::Oracle)
-        return clave_ + QStringLiteral(" IN (SELECT ") + clave_ + QStringLiteral(" FROM (SELECT ") + clave_ +
-               QStringLiteral(" FROM ") + desde_ + donde + orden + QStringLiteral(") WHERE ROWNUM <= ") + topN_ +
-               QLatin1Char(')');
-    return clave_ + QStringLiteral(" IN (SELECT TOP ") + topN_ + QLatin1Char(' ') + clave_ + QStringLiteral(" FROM ") +
-           desde_ + donde + orden + QLatin1Char(')');
+    return clave_ + QStringLiteral(" IN (SELECT ") + clave_ + QStringLiteral(" FROM (SELECT ") + clave_ +
+           QStringLiteral(" FROM ") + desde_ + donde + orden + QStringLiteral(") WHERE ROWNUM <= ") + topN_ +
+           QLatin1Char(')');
+}
+
+// The rows the pages read: the host's source, or the host's TOP as a
+// derived table named as the source is, so qualified names still resolve.
+QString ConsultaGrilla::fuente() const
+{
+    if (topN_.isEmpty())
+        return desde_;
+    const QString donde = donde_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + donde_;
+    return QStringLiteral("(SELECT TOP ") + topN_ + QStringLiteral(" * FROM ") + desde_ + donde +
+           QStringLiteral(" ORDER BY ") + OrdenPagina(orden_) + QStringLiteral(") AS ") + aliasFuente_;
+}
+
+QString ConsultaGrilla::fuentePaso(const QString &filtro, const QString &orderBy) const
+{
+    return fuenteDirecta(filtro, orderBy) ? desde_ : fuente();
+}
+
+QString ConsultaGrilla::condsPaso(const QString &filtro, const QString &orderBy) const
+{
+    return fuenteDirecta(filtro, orderBy) ? condicionesSinCota(QString()) : condicionesFuente(filtro);
+}
+
+bool ConsultaGrilla::PorVecinos(const QString &filtro, const QString &orderBy) const
+{
+    return paginable_ && (topN_.isEmpty() || fuenteDirecta(filtro, orderBy));
+}
+
+QString ConsultaGrilla::condicionesFuente(const QString &filtro) const
+{
+    if (topN_.isEmpty())
+        return condicionesSinCota(filtro);
+    return filtro.trimmed().isEmpty() ? QString() : parenthesised(filtro);
 }
 
 QString ConsultaGrilla::Condiciones(const QString &filtro) const
 {
-    return joinAnd({cotaTop(MotorPaginado::SqlServer), condicionesSinCota(filtro)});
+    return condicionesFuente(filtro);
 }
 
 QString ConsultaGrilla::OrdenPagina(const QString &orderBy) const
@@ -291,6 +334,41 @@ QString ConsultaGrilla::OrdenPagina(const QString &orderBy) const
     return items.join(QLatin1String(", "));
 }
 
+int ConsultaGrilla::ClavesOrden(const QString &orderBy) const
+{
+    return int(PartirOrden(OrdenPagina(orderBy)).size());
+}
+
+namespace {
+
+// A plain column name (bracketed or not), which an outer ORDER BY would
+// otherwise take for the select list's alias of the same name.
+bool nombreSolo(const QString &expresion)
+{
+    int n = 0;
+    bool nombre = false;
+    for (const ado::SqlToken &t : ado::TokenizeSql(expresion)) {
+        if (!t.significant())
+            continue;
+        ++n;
+        nombre = t.kind == ado::SqlToken::Word || t.kind == ado::SqlToken::Name;
+    }
+    return n == 1 && nombre;
+}
+
+} // namespace
+
+QString ConsultaGrilla::ordenTexto(const QString &orderBy, bool reverso, const QString &calificador) const
+{
+    QStringList items;
+    for (const ClaveOrden &c : PartirOrden(OrdenPagina(orderBy))) {
+        const QString e = !calificador.isEmpty() && nombreSolo(c.expresion) ? calificador + QLatin1Char('.') + c.expresion
+                                                                           : c.expresion;
+        items << e + (c.descendente != reverso ? QStringLiteral(" DESC") : QString());
+    }
+    return items.join(QLatin1String(", "));
+}
+
 QString ConsultaGrilla::SentenciaPagina(const QString &lista, const QString &filtro, const QString &orderBy,
                                         long pageSize, long pagina, MotorPaginado motor) const
 {
@@ -298,21 +376,191 @@ QString ConsultaGrilla::SentenciaPagina(const QString &lista, const QString &fil
         return SentenciaSinPaginar(filtro);
     const long long salto = (qMax(1L, pagina) - 1LL) * pageSize;
     const QString orden = OrdenPagina(orderBy);
-    const QString conds = joinAnd({cotaTop(motor), condicionesSinCota(filtro)});
-    const QString where = conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds;
 
     if (motor == MotorPaginado::Oracle) {
+        const QString conds = joinAnd({cotaTop(motor), condicionesSinCota(filtro)});
+        const QString where = conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds;
         return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT * FROM (SELECT Q.*, ROW_NUMBER() OVER (ORDER BY ") +
                orden + QStringLiteral(") AS QV_FILA FROM ") + desde_ + QStringLiteral(" Q") + where +
                QStringLiteral(") WHERE QV_FILA > ") + QString::number(salto) + QStringLiteral(" AND QV_FILA <= ") +
                QString::number(salto + pageSize) + QStringLiteral(")  Paginacion ORDER BY QV_FILA");
     }
-    const QString excluidas = clave_ + QStringLiteral(" NOT IN (SELECT TOP ") + QString::number(salto) +
-                              QLatin1Char(' ') + clave_ + QStringLiteral(" FROM ") + desde_ + where +
-                              QStringLiteral(" ORDER BY ") + orden + QLatin1Char(')');
-    return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT TOP ") + QString::number(pageSize) +
-           QStringLiteral(" * FROM ") + desde_ + QStringLiteral(" WHERE ") + joinAnd({conds, excluidas}) +
-           QStringLiteral(" ORDER BY ") + orden + QStringLiteral(") AS Paginacion ORDER BY ") + orden;
+    if (salto == 0) {
+        PasoPagina primera;
+        primera.cuantos = pageSize;
+        return SentenciaPaso(lista, filtro, orderBy, primera);
+    }
+    // The rows up to the end of the page, numbered in the page order; the
+    // outer ORDER BY is the number, never a select-list alias.
+    const bool directa = fuenteDirecta(filtro, orderBy);
+    const QString conds = directa ? condicionesSinCota(QString()) : condicionesFuente(filtro);
+    const QString where = conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds;
+    const long long hasta = directa ? qMin(salto + pageSize, topN_.toLongLong()) : salto + pageSize;
+    return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT TOP ") + QString::number(hasta) +
+           QStringLiteral(" *, ROW_NUMBER() OVER (ORDER BY ") + orden + QStringLiteral(") AS QV_FILA FROM ") +
+           (directa ? desde_ : fuente()) + where + QStringLiteral(" ORDER BY ") + orden +
+           QStringLiteral(") AS Paginacion WHERE QV_FILA > ") + QString::number(salto) + QStringLiteral(" ORDER BY QV_FILA");
+}
+
+// A page of a host TOP read in the host's own order and not filtered lies
+// within the host's first rows: it is read from the source itself, with
+// its TOP capped there, instead of through the derived table (each level
+// of which sorts every row of the bound again).
+bool ConsultaGrilla::fuenteDirecta(const QString &filtro, const QString &orderBy) const
+{
+    if (topN_.isEmpty() || !filtro.trimmed().isEmpty())
+        return false;
+    const QList<ClaveOrden> a = PartirOrden(OrdenPagina(orderBy)), b = PartirOrden(OrdenPagina(orden_));
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (NombreLlano(a[i].expresion) != NombreLlano(b[i].expresion) || a[i].descendente != b[i].descendente)
+            return false;
+    return true;
+}
+
+PasoPagina ConsultaGrilla::PlanPagina(long pagina, long pageSize, long total, const QString &orderBy,
+                                      const QString &filtro, const AnclaPagina &ancla) const
+{
+    const long long tam = qMax(1L, pageSize);
+    const long long filas = qMax(0L, total);
+    const long long paginas = qMax(1LL, (filas + tam - 1) / tam);
+    const long long p = qBound(1LL, (long long)pagina, paginas);
+    const long long primera = (p - 1) * tam;                 // rows before the page
+    const long long cuantos = qMax(0LL, qMin(tam, filas - primera));
+    PasoPagina paso;
+    paso.cuantos = long(cuantos);
+
+    // From the start: p - 1 pages to pass over; from the end: the rows after.
+    long long mejor = p - 1;
+    paso.salto = primera;
+    const long long despues = filas - primera - cuantos;
+    // The end of a host TOP is not the end of its source: only its start
+    // and the page shown are places to read from there.
+    if (topN_.isEmpty() && (despues + tam - 1) / tam < mejor) {
+        mejor = (despues + tam - 1) / tam;
+        paso.reverso = true;
+        paso.salto = despues;
+    }
+    const bool vale = ancla.pagina > 0 && ancla.primera.Valida() && ancla.ultima.Valida() &&
+                      ancla.orderBy == orderBy && ancla.filtro == filtro;
+    if (vale) {
+        const long long a = ancla.pagina;
+        const long long distancia = p == a ? 0 : (p > a ? p - a - 1 : a - p - 1);
+        if (distancia <= mejor) {
+            paso.reverso = p < a;
+            if (p == a) {
+                paso.desde = ancla.primera;
+                paso.incluida = true;
+                paso.salto = 0;
+            } else if (p > a) {
+                paso.desde = ancla.ultima;
+                paso.incluida = false;
+                paso.salto = distancia * tam;
+            } else {
+                // Read backwards from the anchor's first row: the page's
+                // last row comes first.
+                paso.desde = ancla.primera;
+                paso.incluida = false;
+                paso.salto = a * tam - tam - primera - cuantos;
+            }
+        }
+    }
+    return paso;
+}
+
+// The rows after (or from) a row in the page order or its reverse. Each key
+// compares with the row's own value, read by its key, so no value is ever
+// written as a literal; NULLs sort first ascending, as on both engines.
+QString ConsultaGrilla::condicionDesde(const FilaAncla &fila, bool incluida, bool reverso, const QString &filtro,
+                                       const QString &orderBy) const
+{
+    const QList<ClaveOrden> claves = PartirOrden(OrdenPagina(orderBy));
+    const QString conds = joinAnd({condsPaso(filtro, orderBy), clave_ + QStringLiteral(" = ") + fila.clave});
+    auto valor = [&](const ClaveOrden &c) {
+        if (NombreLlano(c.expresion) == NombreLlano(clave_))
+            return fila.clave;
+        return QStringLiteral("(SELECT ") + c.expresion + QStringLiteral(" FROM ") + fuentePaso(filtro, orderBy) + QStringLiteral(" WHERE ") +
+               conds + QLatin1Char(')');
+    };
+    QStringList terminos;
+    QStringList iguales;
+    QString ayuda;
+    for (int i = 0; i < claves.size(); ++i) {
+        const ClaveOrden &c = claves[i];
+        const bool desc = c.descendente != reverso;
+        const bool nulo = i < fila.nulos.size() && fila.nulos[i];
+        const bool ultima = i == claves.size() - 1;
+        const QString &e = c.expresion;
+        const QString a = nulo ? QString() : valor(c);
+        QString mayor;
+        if (ultima && incluida)
+            mayor = desc ? (nulo ? e + QStringLiteral(" IS NULL") : QLatin1Char('(') + e + QStringLiteral(" <= ") + a +
+                                                                        QStringLiteral(" OR ") + e + QStringLiteral(" IS NULL)"))
+                         : (nulo ? QStringLiteral("1=1") : e + QStringLiteral(" >= ") + a);
+        else
+            mayor = desc ? (nulo ? QString() : QLatin1Char('(') + e + QStringLiteral(" < ") + a + QStringLiteral(" OR ") + e +
+                                                   QStringLiteral(" IS NULL)"))
+                         : (nulo ? e + QStringLiteral(" IS NOT NULL") : e + QStringLiteral(" > ") + a);
+        if (i == 0 && claves.size() > 1)
+            ayuda = desc ? (nulo ? e + QStringLiteral(" IS NULL") : QString())
+                         : (nulo ? QString() : e + QStringLiteral(" >= ") + a);
+        if (!mayor.isEmpty())
+            terminos << (iguales.isEmpty() ? mayor : QLatin1Char('(') + joinAnd(iguales + QStringList{mayor}) + QLatin1Char(')'));
+        iguales << (nulo ? e + QStringLiteral(" IS NULL") : e + QStringLiteral(" = ") + a);
+    }
+    const QString o = terminos.isEmpty() ? QStringLiteral("1=0")
+                      : terminos.size() == 1 ? terminos.first()
+                                             : QLatin1Char('(') + terminos.join(QLatin1String(" OR ")) + QLatin1Char(')');
+    return joinAnd({ayuda, o});
+}
+
+QString ConsultaGrilla::SentenciaLimite(const PasoPagina &paso, const QString &filtro, const QString &orderBy) const
+{
+    const QList<ClaveOrden> claves = PartirOrden(OrdenPagina(orderBy));
+    QStringList columnas{clave_ + QStringLiteral(" AS QV_K")};
+    QStringList vuelta;
+    for (int i = 0; i < claves.size(); ++i) {
+        const QString n = QStringLiteral("QV_O%1").arg(i + 1);
+        columnas << claves[i].expresion + QStringLiteral(" AS ") + n;
+        vuelta << n + (claves[i].descendente != paso.reverso ? QString() : QStringLiteral(" DESC"));
+    }
+    const QString conds =
+        joinAnd({condsPaso(filtro, orderBy), paso.desde.Valida()
+                                                ? condicionDesde(paso.desde, paso.incluida, paso.reverso, filtro, orderBy)
+                                                : QString()});
+    return QStringLiteral("SELECT TOP 1 * FROM (SELECT TOP ") + QString::number(paso.salto + 1) + QLatin1Char(' ') +
+           columnas.join(QLatin1String(", ")) + QStringLiteral(" FROM ") + fuentePaso(filtro, orderBy) +
+           (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) + QStringLiteral(" ORDER BY ") +
+           ordenTexto(orderBy, paso.reverso, QString()) + QStringLiteral(") AS Limite ORDER BY ") +
+           vuelta.join(QLatin1String(", "));
+}
+
+QString ConsultaGrilla::SentenciaPaso(const QString &lista, const QString &filtro, const QString &orderBy,
+                                      const PasoPagina &paso) const
+{
+    const bool directa = fuenteDirecta(filtro, orderBy);
+    const QString conds =
+        joinAnd({condsPaso(filtro, orderBy),
+                 paso.desde.Valida() ? condicionDesde(paso.desde, paso.incluida, paso.reverso, filtro, orderBy) : QString()});
+    const long long cuantos = directa ? qMin((long long)qMax(0L, paso.cuantos), topN_.toLongLong()) : qMax(0L, paso.cuantos);
+    return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT TOP ") + QString::number(cuantos) +
+           QStringLiteral(" * FROM ") + fuentePaso(filtro, orderBy) +
+           (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) +
+           QStringLiteral(" ORDER BY ") + ordenTexto(orderBy, paso.reverso, QString()) +
+           QStringLiteral(") AS Paginacion ORDER BY ") + ordenTexto(orderBy, false, QStringLiteral("Paginacion"));
+}
+
+QString ConsultaGrilla::SentenciaFilas(const QString &filtro, const QString &orderBy, const QStringList &claves) const
+{
+    const QList<ClaveOrden> orden = PartirOrden(OrdenPagina(orderBy));
+    QStringList columnas{clave_ + QStringLiteral(" AS QV_K")};
+    for (int i = 0; i < orden.size(); ++i)
+        columnas << orden[i].expresion + QStringLiteral(" AS QV_O%1").arg(i + 1);
+    return QStringLiteral("SELECT ") + columnas.join(QLatin1String(", ")) + QStringLiteral(" FROM ") + fuentePaso(filtro, orderBy) +
+           QStringLiteral(" WHERE ") +
+           joinAnd({condsPaso(filtro, orderBy), clave_ + QStringLiteral(" IN (") + claves.join(QLatin1String(", ")) +
+                                                    QLatin1Char(')')});
 }
 
 QString ConsultaGrilla::sinOrden() const
@@ -341,8 +589,15 @@ QString ConsultaGrilla::SentenciaCuenta(const QString &filtro) const
         ConsultaGrilla filtrada(SentenciaSinPaginar(filtro), clave_);
         return QStringLiteral("SELECT COUNT(*) FROM (") + filtrada.sinOrden() + QStringLiteral(") Cuenta");
     }
-    const QString conds = Condiciones(filtro);
-    return QStringLiteral("SELECT COUNT(*) FROM ") + desde_ +
+    const QString conds = condicionesFuente(filtro);
+    if (!topN_.isEmpty() && conds.isEmpty()) {
+        // The bound's keys are all the count needs.
+        const QString donde = donde_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + donde_;
+        return QStringLiteral("SELECT COUNT(*) FROM (SELECT TOP ") + topN_ + QLatin1Char(' ') + clave_ +
+               QStringLiteral(" FROM ") + desde_ + donde + QStringLiteral(" ORDER BY ") + OrdenPagina(orden_) +
+               QStringLiteral(") AS ") + aliasFuente_;
+    }
+    return QStringLiteral("SELECT COUNT(*) FROM ") + fuente() +
            (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds);
 }
 
@@ -352,7 +607,7 @@ QString ConsultaGrilla::SentenciaExportar(const QString &filtro) const
         return sql_;
     if (!paginable_)
         return SentenciaSinPaginar(filtro);
-    const QString conds = Condiciones(filtro);
-    return cabeza_ + QLatin1Char(' ') + lista_ + QStringLiteral(" FROM ") + desde_ + QStringLiteral(" WHERE ") + conds +
+    const QString conds = condicionesFuente(filtro);
+    return cabeza_ + QLatin1Char(' ') + lista_ + QStringLiteral(" FROM ") + fuente() + QStringLiteral(" WHERE ") + conds +
            (orden_.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orden_);
 }

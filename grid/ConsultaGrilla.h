@@ -4,12 +4,14 @@
 // the statements built from it for field discovery, the row count, one page
 // and the export.
 //
-// Every page, the count and the export use the same row condition: the
-// host's own WHERE, the search filter and, when the host limits itself with
-// TOP, the keys of the rows that TOP keeps. So the pages together hold
+// Every page, the count and the export read the same rows: the host's own
+// WHERE and the search filter over its source; when the host limits itself
+// with TOP, the source is that TOP as a derived table (the rows it keeps,
+// in its order) and the filter applies to them. So the pages together hold
 // exactly the rows the host's statement (narrowed by the filter) returns.
-// The key column is the last sort key of every page, which makes pages
-// stable when the sort leaves ties.
+// The key column is the last sort key of every page, which makes the order
+// total: a page is then read from a neighbouring row (keyset) at the same
+// cost at any depth.
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +22,33 @@ struct ClaveOrden {
     QString expresion;
     bool descendente = false;
     bool explicito = false; // written with ASC or DESC
+};
+
+// A row a page is read from: its key as a literal and, for each order key
+// of the page (OrdenPagina), whether the row's value there is NULL.
+struct FilaAncla {
+    QString clave;
+    QList<bool> nulos;
+    bool Valida() const { return !clave.isEmpty(); }
+};
+
+// The page last shown, known by its first and last rows, under the order
+// and filter it was read with.
+struct AnclaPagina {
+    long pagina = 0; // 0: none
+    FilaAncla primera, ultima;
+    QString orderBy, filtro;
+};
+
+// How one page is read: `cuantos` rows from the start of the order (or of
+// the reversed order), or from a row (after it, or from it when incluida),
+// passing over `salto` rows first.
+struct PasoPagina {
+    bool reverso = false;
+    FilaAncla desde;
+    bool incluida = false;
+    long long salto = 0;
+    long cuantos = 0;
 };
 
 class ConsultaGrilla {
@@ -56,9 +85,33 @@ public:
     // empty) and then the key column when the clause lacks it.
     QString OrdenPagina(const QString &orderBy) const;
 
-    // One page, numbered from 1, of pageSize rows with the select list lista.
+    // One page, numbered from 1, of pageSize rows with the select list lista,
+    // by row number (no neighbour needed). Past the last page it is empty.
     QString SentenciaPagina(const QString &lista, const QString &filtro, const QString &orderBy, long pageSize,
                             long pagina, MotorPaginado motor) const;
+
+    // Keyset reading (SQL Server dialect, also the embedded engine's): for a
+    // paged statement without a host TOP, or with one read in its own order
+    // and without a filter (its pages then lie within its first rows).
+    bool PorVecinos(const QString &filtro, const QString &orderBy) const;
+    // The cheapest way to page `pagina` of `paginas`, from the nearest of
+    // the first page, the last one and the page last shown (when it was read
+    // under the same order and filter).
+    PasoPagina PlanPagina(long pagina, long pageSize, long total, const QString &orderBy, const QString &filtro,
+                          const AnclaPagina &ancla) const;
+    // The row the page starts from when the plan passes over rows: its key
+    // as QV_K and its order values as QV_O1, QV_O2 ... (one row or none).
+    QString SentenciaLimite(const PasoPagina &paso, const QString &filtro, const QString &orderBy) const;
+    // The page of a plan whose salto is 0, its rows in the page's order.
+    QString SentenciaPaso(const QString &lista, const QString &filtro, const QString &orderBy,
+                          const PasoPagina &paso) const;
+    // The rows of the given key literals as QV_K, QV_O1 ... (to learn which
+    // of their order values are NULL).
+    QString SentenciaFilas(const QString &filtro, const QString &orderBy, const QStringList &claves) const;
+    // A result row of SentenciaLimite or SentenciaFilas as an anchor.
+    FilaAncla Ancla(const QString &claveLiteral, const QList<bool> &nulos) const { return {claveLiteral, nulos}; }
+    // The number of order keys of a page (the key column included).
+    int ClavesOrden(const QString &orderBy) const;
     // "SELECT COUNT(*) ..." of the rows the pages show; "" for an EXEC
     // statement, whose rows can only be counted by reading them.
     QString SentenciaCuenta(const QString &filtro) const;
@@ -69,6 +122,14 @@ public:
     QString SentenciaSinPaginar(const QString &filtro) const;
 
 private:
+    QString fuente() const;
+    bool fuenteDirecta(const QString &filtro, const QString &orderBy) const;
+    QString fuentePaso(const QString &filtro, const QString &orderBy) const;
+    QString condsPaso(const QString &filtro, const QString &orderBy) const;
+    QString condicionesFuente(const QString &filtro) const;
+    QString condicionDesde(const FilaAncla &fila, bool incluida, bool reverso, const QString &filtro,
+                           const QString &orderBy) const;
+    QString ordenTexto(const QString &orderBy, bool reverso, const QString &calificador) const;
     QString condicionesSinCota(const QString &filtro) const;
     QString cotaTop(MotorPaginado motor) const;
     QString sinOrden() const;
@@ -88,6 +149,7 @@ private:
     QString resto_;    // GROUP BY ... HAVING ...
     QString orden_;
     QString tabla_;
+    QString aliasFuente_; // the source's alias, or its table's last name
     int posTop_ = -1, finTop_ = -1; // character range of the TOP clause
     int posInsercionTop_ = -1;      // where TOP goes when there is none
     int posOrden_ = -1;             // start of ORDER BY in sql_

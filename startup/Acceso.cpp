@@ -6,6 +6,7 @@
 #include "data/Sesion.h"
 #include "startup/Utilidades.h"
 #include "startup/ValoresInicio.h"
+#include "platform/util/Cipher.h"
 #include "platform/util/UtilSistema.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Runtime.h"
@@ -50,11 +51,12 @@ bool ValidaUsuario(const QString &Usuario, const QString &Password)
         rs.MoveFirst();
         gUsuarioLogeado = Usuario;
         const QString guardada = vb::CStr(util::UtilTexto::ValorCampo(rs.Fields(QStringLiteral("Password")).Value()));
-        const QString clara = util::UtilTexto::DescifrarTexto(guardada);
         // A stored password that does not decipher never matches, not even
-        // an empty typed one.
-        const bool legible = guardada.trimmed().isEmpty() || !clara.isEmpty();
-        valido = legible && clara.compare(Password, Qt::CaseInsensitive) == 0;
+        // an empty typed one; the enciphered empty text is an empty password.
+        const std::optional<QString> clara = guardada.trimmed().isEmpty()
+            ? std::optional<QString>(QString())
+            : util::TryDecryptText(guardada);
+        valido = clara && clara->compare(Password, Qt::CaseInsensitive) == 0;
     }
     gConexion->CierraRecordset(rs);
     return valido;

@@ -1,5 +1,7 @@
 #include "startup/InicioAplicacion.h"
 
+#include <vector>
+
 #include "data/DB_Dll.h"
 #include "data/ScriptTransaccional.h"
 #include "data/Sesion.h"
@@ -18,6 +20,7 @@
 #include "platform/vb/ErrorTail.h"
 
 #include <QCoreApplication>
+#include <vector>
 
 namespace startup {
 
@@ -126,6 +129,66 @@ ParametrosSesion LeeParametrosSesion(const QString &Texto)
         }
     }
     return r;
+}
+
+void BorraClaveDeArgumentos(int argc, char **argv)
+{
+    // One character per byte, so positions in the text are byte positions.
+    QByteArray unido;
+    std::vector<std::pair<int, int>> origen; // argument and byte of each text position
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i])
+            continue;
+        if (!unido.isEmpty()) {
+            unido += ' ';
+            origen.emplace_back(-1, -1);
+        }
+        const int largo = int(qstrlen(argv[i]));
+        unido.append(argv[i], largo);
+        for (int b = 0; b < largo; ++b)
+            origen.emplace_back(i, b);
+    }
+    QString texto = QString::fromLatin1(unido);
+    const QString clave = QStringLiteral("@Password");
+    std::vector<std::vector<bool>> quitar(size_t(std::max(argc, 0)));
+    for (int i = 1; i < argc; ++i)
+        if (argv[i])
+            quitar[size_t(i)].assign(qstrlen(argv[i]), false);
+    bool hay = false;
+    for (qsizetype p = BuscaClave(texto, clave); p >= 0; p = BuscaClave(texto, clave)) {
+        qsizetype desde = p + clave.size();
+        qsizetype hasta = texto.indexOf(QLatin1Char(';'), desde);
+        if (hasta < 0)
+            hasta = texto.size();
+        // The "=" stays, so the item still reads as an (empty) password.
+        qsizetype k = desde;
+        while (k < hasta && texto.at(k).isSpace())
+            ++k;
+        if (k < hasta && texto.at(k) == QLatin1Char('='))
+            desde = k + 1;
+        for (qsizetype q = desde; q < hasta; ++q) {
+            const auto [arg, byte] = origen[size_t(q)];
+            if (arg > 0) {
+                quitar[size_t(arg)][size_t(byte)] = true;
+                hay = true;
+            }
+        }
+        // Not found again.
+        texto.replace(p, 1, QLatin1Char('#'));
+    }
+    if (!hay)
+        return;
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i])
+            continue;
+        const size_t largo = quitar[size_t(i)].size();
+        size_t escrito = 0;
+        for (size_t b = 0; b < largo; ++b)
+            if (!quitar[size_t(i)][b])
+                argv[i][escrito++] = argv[i][b];
+        for (size_t b = escrito; b < largo; ++b)
+            argv[i][b] = '\0';
+    }
 }
 
 void EstableceAvisoInicio(AvisoInicio *a)

@@ -40,6 +40,14 @@ struct ParametrosSesion {
 // removed and blanks trimmed; an "=" inside the value is kept.
 ParametrosSesion LeeParametrosSesion(const QString &Texto);
 
+// Removes the value of every @Password item from the program's own
+// argument memory (what process lists and /proc/PID/cmdline show), as
+// database clients do: "@Password=demo;@Caja=1" becomes "@Password=;@Caja=1"
+// and the freed bytes are zeroed. The arguments are read as the parameter
+// text is (joined with a blank), so a value split over arguments goes too.
+// Call it once the parameter text has been taken from the arguments.
+void BorraClaveDeArgumentos(int argc, char **argv);
+
 // The progress notice as the road uses it.
 class AvisoInicio {
 public:

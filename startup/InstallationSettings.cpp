@@ -125,7 +125,10 @@ void InstallationSettings::resolveFolders()
     dataFolder_ = pick("QV_DATA_DIR", "data",
                        QDir(XdgFolder("XDG_DATA_HOME", ".local/share")).filePath(QStringLiteral("maestro-articulos")));
     suiteIni_ = pick("QV_SUITE_INI", "suite_ini", QDir(programFolder_).filePath(QStringLiteral("KT412vx.INI")));
-    QDir().mkpath(dataFolder_);
+    // The data folder holds the database files (enciphered passwords in
+    // them): made owner-only; one that exists is left as its owner set it.
+    if (!QFileInfo::exists(dataFolder_) && QDir().mkpath(dataFolder_))
+        QFile::setPermissions(dataFolder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QDir().mkpath(tempFolder_);
 }
 

@@ -22,6 +22,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -158,6 +159,8 @@ void FrmEditArticulos::ConstruyeControles()
     QvDbGrid1->setOrderBy(QString());
     QvDbGrid1->setOrdenSent(0);
     QvDbGrid1->setFormatDate(103);
+    // The loading notice's Cancelar stops the grid's statement too.
+    QvDbGrid1->CancelacionExterna = [] { return gCartel.Cancelado(); };
     Coloca(QvDbGrid1, 120, 840, 10815, 5175);
 
     sbStatusBar = new ctl::StatusBar(this);
@@ -307,8 +310,17 @@ void FrmEditArticulos::CmbListas_Click()
     if (cargando_ || CmbListas->currentText().isEmpty())
         return;
     const QString codigo = planilla::CodigoDeItemLista(CmbListas->currentText());
-    if (!codigo.isEmpty())
-        CargarDatos(util::UtilTexto::AlinearDerecha(codigo, 4));
+    if (codigo.isEmpty())
+        return;
+    CargarDatos(util::UtilTexto::AlinearDerecha(codigo, 4));
+    // A load cancelled or timed out leaves the grid on the list it showed:
+    // the combo says so too.
+    if (QvDbGrid1->CargaInterrumpida()) {
+        const QSignalBlocker b(CmbListas);
+        CmbListas->setCurrentIndex(indiceLista_);
+    } else {
+        indiceLista_ = CmbListas->currentIndex();
+    }
 }
 
 void FrmEditArticulos::CmbAcciones_Click()

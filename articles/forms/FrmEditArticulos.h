@@ -114,4 +114,5 @@ private:
     bool pintando_ = false;
     int filaDesmarcada_ = -1; // the row whose mark Ctrl took off last (-1: none since a plain move)
     bool descargado_ = false;
+    int indiceLista_ = -1; // the list the grid shows (-1: none)
 };

@@ -1,6 +1,7 @@
 // The grid control's shape: child controls, properties and their storage in
 // the host form, layout, event relays and keyboard navigation.
 #include "grid/forms/QvDbGrid.h"
+#include "grid/forms/CargaViva.h"
 
 #include "data/DB_Dll.h"
 #include "platform/controls/ProgressBar.h"
@@ -382,6 +383,7 @@ void QvDbGrid::construye()
     CmdCancel->setObjectName(QStringLiteral("CmdCancel"));
     coloca(CmdCancel, 5385, 5370, 1395, 225);
     CmdCancel->hide();
+    MarcaCancelaCarga(CmdCancel);
     MarcaMenu(MenuBuscar, find_);
     MarcaMenu(MenuOrden, order_);
 }

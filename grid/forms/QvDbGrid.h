@@ -14,6 +14,8 @@
 #include "platform/controls/FlexGrid.h"
 
 #include <QVariantMap>
+#include <functional>
+#include <memory>
 #include <QWidget>
 
 class QComboBox;
@@ -24,6 +26,10 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class QAction;
+
+namespace ado {
+class Recordset;
+}
 
 namespace ctl {
 class ProgressBar;
@@ -113,6 +119,12 @@ public:
     bool Cargando() const { return cargando_ > 0; }
     // The statement the last page load opened.
     QString UltimaSentencia() const { return ultimaSentencia_; }
+    // The last load was cancelled or ran past the command timeout: the grid
+    // shows what it showed before it (its statement, page and filter too).
+    bool CargaInterrumpida() const { return interrumpida_; }
+    // Read while a statement runs, with the grid's own cancel button: true
+    // stops the load (the host's loading notice, for instance).
+    std::function<bool()> CancelacionExterna;
 
     // ---- child controls
     QFrame *FrmFiltros = nullptr;
@@ -210,6 +222,21 @@ private:
     void MSFlexGrid1_Click();
     MotorPaginado Motor() const;
 
+    // A count or page statement, run with the window kept alive and its
+    // cancel and timeout answered here; other failures are reported (and
+    // retried) as every statement is.
+    enum class Apertura { Abierta, Cancelada, Vencida, Fallida };
+    Apertura AbreSentencia(const QString &sentencia, ado::Recordset &rs, bool cuenta);
+    QString SentenciaDePagina(const QString &lista, bool &vecinos);
+    void LeeAncla(ado::Recordset &rs);
+
+    // What a load changes, kept when the outermost load starts and put back
+    // when it is interrupted.
+    struct EstadoCarga;
+    class Operacion;
+    void GuardaEstado();
+    void RestauraEstado();
+
     // properties
     QString sql_;
     QString primaryKey_ = QStringLiteral("ID");
@@ -248,4 +275,9 @@ private:
     TablaAlias alias_;
     ConsultaGrilla consulta_;
     QString ultimaSentencia_;
+    AnclaPagina ancla_;
+    QString sqlCargada_; // the statement of the last load that ended
+    bool interrumpida_ = false;
+    int operaciones_ = 0;
+    std::shared_ptr<EstadoCarga> previo_;
 };

@@ -4,6 +4,8 @@
 #include "grid/forms/QvDbGrid.h"
 
 #include "data/DB_Dll.h"
+#include "grid/forms/CargaViva.h"
+#include "platform/ado/Recordset.h"
 #include "grid/ColumnasGuardadas.h"
 #include "platform/controls/ProgressBar.h"
 #include "platform/controls/StatusBar.h"
@@ -31,7 +33,193 @@ void progreso(ctl::ProgressBar *p, int v)
     p->setValue(qBound(p->Min(), v, p->Max()));
 }
 
+constexpr long kTiempoAgotado = -2147217871; // HYT00
+
+// A key value as a literal of the statement, "" when it cannot be written
+// exactly (the page is then read by row number).
+QString LiteralClave(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return v.toString();
+    case QMetaType::QString:
+        return LiteralSql(v.toString());
+    default:
+        return QString();
+    }
+}
+
+int CampoClave(const ado::Recordset &rs, const QString &clave)
+{
+    const ado::Fields f = rs.Fields();
+    for (long i = 0; i < f.Count(); ++i)
+        if (NombreLlano(f.Item(i).Name()) == NombreLlano(clave))
+            return int(i);
+    return -1;
+}
+
 } // namespace
+
+struct QvDbGrid::EstadoCarga {
+    QString sql, camposSel, orderBy, sqlExportar, listaCamposSel, filtro, ultimaSentencia, buscar;
+    QStringList campos, listaCampos, columnasFecha, nombresCampos, itemsFiltro;
+    int indiceFiltro = -1;
+    bool columnas = false, ocultarOrdenar = false;
+    long paginaActual = 1, ultimaPagina = 0, total = 0;
+    int columnaOrden = 0;
+    TablaAlias alias;
+    ConsultaGrilla consulta;
+    AnclaPagina ancla;
+};
+
+// The outermost load keeps the state; an interrupted one puts it back.
+class QvDbGrid::Operacion {
+public:
+    explicit Operacion(QvDbGrid &g) : g_(g)
+    {
+        if (g_.operaciones_++ == 0) {
+            g_.interrumpida_ = false;
+            g_.GuardaEstado();
+        }
+    }
+    ~Operacion()
+    {
+        if (--g_.operaciones_ == 0) {
+            if (g_.interrumpida_)
+                g_.RestauraEstado();
+            g_.previo_.reset();
+        }
+    }
+
+private:
+    QvDbGrid &g_;
+};
+
+void QvDbGrid::GuardaEstado()
+{
+    auto e = std::make_shared<EstadoCarga>();
+    e->sql = sqlCargada_.isNull() ? sql_ : sqlCargada_;
+    e->camposSel = camposSel_;
+    e->orderBy = orderBy_;
+    e->sqlExportar = sqlExportar_;
+    e->listaCamposSel = listaCamposSel_;
+    e->filtro = filtroBusqueda_;
+    e->ultimaSentencia = ultimaSentencia_;
+    e->buscar = txtBuscar->text();
+    e->campos = campos_;
+    e->listaCampos = listaCampos_;
+    e->columnasFecha = columnasFecha_;
+    e->nombresCampos = nombresCampos_;
+    for (int i = 0; i < CboFiltroCampo->count(); ++i)
+        e->itemsFiltro << CboFiltroCampo->itemText(i);
+    e->indiceFiltro = CboFiltroCampo->currentIndex();
+    e->columnas = columnas_;
+    e->ocultarOrdenar = ocultarOrdenar_;
+    e->paginaActual = paginaActual_;
+    e->ultimaPagina = ultimaPagina_;
+    e->total = totalRegistros_;
+    e->columnaOrden = columnaOrden_;
+    e->alias = alias_;
+    e->consulta = consulta_;
+    e->ancla = ancla_;
+    previo_ = e;
+}
+
+void QvDbGrid::RestauraEstado()
+{
+    if (!previo_)
+        return;
+    const EstadoCarga &e = *previo_;
+    sql_ = e.sql;
+    camposSel_ = e.camposSel;
+    orderBy_ = e.orderBy;
+    sqlExportar_ = e.sqlExportar;
+    listaCamposSel_ = e.listaCamposSel;
+    filtroBusqueda_ = e.filtro;
+    ultimaSentencia_ = e.ultimaSentencia;
+    campos_ = e.campos;
+    listaCampos_ = e.listaCampos;
+    columnasFecha_ = e.columnasFecha;
+    nombresCampos_ = e.nombresCampos;
+    columnas_ = e.columnas;
+    ocultarOrdenar_ = e.ocultarOrdenar;
+    paginaActual_ = e.paginaActual;
+    ultimaPagina_ = e.ultimaPagina;
+    totalRegistros_ = e.total;
+    columnaOrden_ = e.columnaOrden;
+    alias_ = e.alias;
+    consulta_ = e.consulta;
+    ancla_ = e.ancla;
+    {
+        const QSignalBlocker b(CboFiltroCampo);
+        CboFiltroCampo->clear();
+        CboFiltroCampo->addItems(e.itemsFiltro);
+        CboFiltroCampo->setCurrentIndex(e.indiceFiltro);
+    }
+    txtBuscar->setText(e.buscar);
+    cmdColumnas->setVisible(columnas_);
+    for (QWidget *w : {static_cast<QWidget *>(ImgOrdenAsc), static_cast<QWidget *>(ImgOrdenDesc),
+                       static_cast<QWidget *>(ImgOrdenN), static_cast<QWidget *>(Toolbar2)})
+        w->setVisible(!ocultarOrdenar_);
+    LlenaSelector();
+    MostrarNroPagina();
+    StatusBar1->Panels(1).setText(QStringLiteral(" Orden: ") + orderBy_);
+    progreso(Pbar, 0);
+}
+
+QvDbGrid::Apertura QvDbGrid::AbreSentencia(const QString &sentencia, ado::Recordset &rs, bool cuenta)
+{
+    if (Motor() == MotorPaginado::Oracle) {
+        gConexion->AbrirRecordset(sentencia, rs, ado::Connection::Nothing(), 0, 1, -1, true);
+        return rs.State() == ado::adStateOpen ? Apertura::Abierta : Apertura::Fallida;
+    }
+    const bool mostrado = CmdCancel->isVisible();
+    CmdCancel->show();
+    CmdCancel->setEnabled(true);
+    long numero = 0;
+    try {
+        gConexion->CierraRecordset(rs);
+        rs = ado::Recordset();
+        gConexion->gCnn.Errors().Clear();
+        const QString texto = gConexion->SS_TSinonimos(sentencia);
+        CargaViva viva([this] { return cancelarCarga_ || (CancelacionExterna && CancelacionExterna()); });
+        rs.Open(texto, gConexion->gCnn, 0, 1, -1);
+    } catch (const vb::ErrorVB &e) {
+        numero = e.Number();
+    }
+    if (!mostrado)
+        CmdCancel->hide();
+    if (numero == 0)
+        return Apertura::Abierta;
+    if (numero == ado::kOperationCanceled) {
+        gConexion->gCnn.Errors().Clear();
+        interrumpida_ = true;
+        return Apertura::Cancelada;
+    }
+    if (numero == kTiempoAgotado) {
+        gConexion->gCnn.Errors().Clear();
+        interrumpida_ = true;
+        ui::SetMousePointer(ui::pointer::Default);
+        const long segundos = gConexion->gCnn.CommandTimeout();
+        ui::MsgBox((cuenta ? QStringLiteral("El recuento de las filas de la grilla no terminó en el tiempo de espera de "
+                                            "la base de datos (%1 segundos).")
+                           : QStringLiteral("La lectura de la página de la grilla no terminó en el tiempo de espera de la "
+                                            "base de datos (%1 segundos)."))
+                           .arg(segundos) +
+                       QStringLiteral("\nLa lista puede ser muy grande: busque un texto para acotarla o vuelva a "
+                                      "intentarlo.\nLa grilla sigue mostrando lo que mostraba."),
+                   vb::vbExclamation, QStringLiteral("Aviso al Usuario"));
+        return Apertura::Vencida;
+    }
+    // Reported, and retried on the operator's word, as every statement is.
+    gConexion->AbrirRecordset(sentencia, rs, ado::Connection::Nothing(), 0, 1, -1, true);
+    return rs.State() == ado::adStateOpen ? Apertura::Abierta : Apertura::Fallida;
+}
 
 MotorPaginado QvDbGrid::Motor() const
 {
@@ -46,6 +234,10 @@ void QvDbGrid::HabilitaPaginado(bool on)
 
 void QvDbGrid::LoadQvDBGrid()
 {
+    if (cargando_)
+        return; // never a load inside a running one
+    Operacion op(*this);
+    ancla_ = AnclaPagina();
     consulta_ = ConsultaGrilla(sql_, primaryKey_);
     if (consulta_.TieneJoinOGroupBy()) {
         columnas_ = false;
@@ -68,6 +260,8 @@ void QvDbGrid::LoadQvDBGrid()
     if (!cmdColumnas->isHidden())
         LeerCampos();
     CargarPaginas();
+    if (!interrumpida_)
+        sqlCargada_ = sql_;
 }
 
 void QvDbGrid::CargarCampos()
@@ -119,6 +313,7 @@ void QvDbGrid::CargarPaginas()
     CmdCancel->show();
     if (cancelarCarga_)
         return;
+    Operacion op(*this);
     ++cargando_;
     HabilitaPaginado(false);
     auto fin = qScopeGuard([this] {
@@ -129,15 +324,19 @@ void QvDbGrid::CargarPaginas()
     vb::Tail tail(QStringLiteral("CargarPaginas"), TrataErrorTail);
 
     if (totalRegistros_ == 0) {
+        ancla_ = AnclaPagina();
         ui::SetMousePointer(ui::pointer::Hourglass);
         vb::DoEvents();
         const QString cuenta = consulta_.SentenciaCuenta(filtroBusqueda_);
-        sqlExportar_ = consulta_.SentenciaExportar(filtroBusqueda_);
+        const QString exportar = consulta_.SentenciaExportar(filtroBusqueda_);
         ado::Recordset rs;
         long total = 0;
-        tail.step([&] {
-            gConexion->AbrirRecordset(cuenta.isEmpty() ? sql_ : cuenta, rs, ado::Connection::Nothing(), 0, 1, -1, true);
-        });
+        const Apertura a = AbreSentencia(cuenta.isEmpty() ? sql_ : cuenta, rs, true);
+        if (a == Apertura::Cancelada || a == Apertura::Vencida) {
+            ui::SetMousePointer(ui::pointer::Default);
+            return;
+        }
+        sqlExportar_ = exportar;
         tail.step([&] {
             if (rs.State() != ado::adStateOpen)
                 return;
@@ -153,6 +352,7 @@ void QvDbGrid::CargarPaginas()
             return; // cancelled during the count: the page list stays as it was
     }
     progreso(Pbar, 70);
+    ancla_ = AnclaPagina(); // the pages may have a new size
     const long tam = qMax(1L, pageSize_);
     const long paginas = consulta_.Paginable() ? qMax(1L, (totalRegistros_ + tam - 1) / tam) : 1L;
     progreso(Pbar, 90);
@@ -299,6 +499,7 @@ void QvDbGrid::CargarGrid()
 {
     if (cargando_)
         return; // the controls are off while a load runs
+    Operacion op(*this);
     ++cargando_;
     HabilitaPaginado(false);
     auto fin = qScopeGuard([this] {
@@ -312,19 +513,24 @@ void QvDbGrid::CargarGrid()
     tail.step([&] { ArmarOrderBy(); });
     progreso(Pbar, 30);
     QString sentencia;
+    bool vecinos = false;
     if (!tail.step([&] {
             const QStringList items = camposSel_.trimmed().isEmpty() ? campos_ : PartirLista(camposSel_);
             const QString lista = alias_.ListaCamposAlias(items).join(QLatin1String(", "));
-            sentencia = consulta_.SentenciaPagina(lista, filtroBusqueda_, orderBy_, qMax(1L, pageSize_), paginaActual_,
-                                                  Motor());
+            sentencia = SentenciaDePagina(lista, vecinos);
         }))
+        return;
+    if (interrumpida_)
         return;
     progreso(Pbar, 50);
 
     auto salta = vb::Tail::Skipping(QStringLiteral("CargarGrid"));
     ado::Recordset rs;
     ultimaSentencia_ = sentencia;
-    salta.step([&] { gConexion->AbrirRecordset(sentencia, rs, ado::Connection::Nothing(), 0, 1, -1, true); });
+    Apertura a = Apertura::Fallida;
+    salta.step([&] { a = AbreSentencia(sentencia, rs, false); });
+    if (a == Apertura::Cancelada || a == Apertura::Vencida)
+        return;
     progreso(Pbar, 60);
     bool sinPaginar = false;
     ado::Errors &errores = gConexion->gCnn.Errors();
@@ -335,6 +541,7 @@ void QvDbGrid::CargarGrid()
         salta.step([&] { gConexion->AbrirRecordset(sql_, rs, ado::Connection::Nothing(), 0, 1, -1, true); });
         sinPaginar = true;
     }
+    ancla_ = AnclaPagina();
     if (rs.State() == ado::adStateOpen) {
         salta.step([&] {
             if (rs.Bof() && rs.Eof()) {
@@ -344,6 +551,8 @@ void QvDbGrid::CargarGrid()
                     nombres << f.Item(i).Name();
                 SoloEncabezados(nombres);
             } else {
+                if (vecinos && !sinPaginar)
+                    LeeAncla(rs);
                 MsFlexGrid->setDataSource(rs);
             }
         });
@@ -368,6 +577,76 @@ void QvDbGrid::CargarGrid()
     emit PaginaCargada(pagina);
     paginaActual_ = pagina;
     progreso(Pbar, 0);
+}
+
+QString QvDbGrid::SentenciaDePagina(const QString &lista, bool &vecinos)
+{
+    const long tam = qMax(1L, pageSize_);
+    vecinos = Motor() == MotorPaginado::SqlServer && consulta_.PorVecinos(filtroBusqueda_, orderBy_) &&
+              totalRegistros_ > 0;
+    if (!vecinos)
+        return consulta_.SentenciaPagina(lista, filtroBusqueda_, orderBy_, tam, paginaActual_, Motor());
+    PasoPagina paso = consulta_.PlanPagina(paginaActual_, tam, totalRegistros_, orderBy_, filtroBusqueda_, ancla_);
+    if (paso.salto > 0) {
+        // The page's first row, found over the keys and order values only.
+        ado::Recordset rs;
+        const Apertura a = AbreSentencia(consulta_.SentenciaLimite(paso, filtroBusqueda_, orderBy_), rs, false);
+        if (a == Apertura::Cancelada || a == Apertura::Vencida)
+            return QString();
+        FilaAncla fila;
+        if (rs.State() == ado::adStateOpen && !rs.Eof()) {
+            const ado::Fields f = rs.Fields();
+            fila.clave = LiteralClave(f.Item(0L).Value());
+            for (long i = 1; i < f.Count(); ++i)
+                fila.nulos << f.Item(i).IsNull();
+        }
+        gConexion->CierraRecordset(rs);
+        if (!fila.Valida()) {
+            vecinos = false; // rows changed since the count: by row number
+            return consulta_.SentenciaPagina(lista, filtroBusqueda_, orderBy_, tam, paginaActual_, Motor());
+        }
+        paso.desde = fila;
+        paso.incluida = true;
+        paso.salto = 0;
+    }
+    return consulta_.SentenciaPaso(lista, filtroBusqueda_, orderBy_, paso);
+}
+
+// The page's first and last rows, so the pages beside it are read from them.
+void QvDbGrid::LeeAncla(ado::Recordset &rs)
+{
+    const int k = CampoClave(rs, consulta_.Clave());
+    if (k < 0)
+        return;
+    rs.MoveFirst();
+    const QString primera = LiteralClave(rs.Fields(long(k)).Value());
+    rs.MoveLast();
+    const QString ultima = LiteralClave(rs.Fields(long(k)).Value());
+    rs.MoveFirst();
+    if (primera.isEmpty() || ultima.isEmpty())
+        return;
+    ado::Recordset filas;
+    if (AbreSentencia(consulta_.SentenciaFilas(filtroBusqueda_, orderBy_, {primera, ultima}), filas, false) !=
+        Apertura::Abierta)
+        return;
+    AnclaPagina a;
+    a.pagina = paginaActual_;
+    a.orderBy = orderBy_;
+    a.filtro = filtroBusqueda_;
+    for (; !filas.Eof(); filas.MoveNext()) {
+        const ado::Fields f = filas.Fields();
+        FilaAncla fila;
+        fila.clave = LiteralClave(f.Item(0L).Value());
+        for (long i = 1; i < f.Count(); ++i)
+            fila.nulos << f.Item(i).IsNull();
+        if (fila.clave == primera)
+            a.primera = fila;
+        if (fila.clave == ultima)
+            a.ultima = fila;
+    }
+    gConexion->CierraRecordset(filas);
+    if (a.primera.Valida() && a.ultima.Valida())
+        ancla_ = a;
 }
 
 void QvDbGrid::AjustarColumnas()
@@ -395,12 +674,12 @@ void QvDbGrid::DecorarGrilla()
         return;
     if (columnaOrden_ > 0 && columnaOrden_ < g->Cols() && (ordenSent_ == 1 || ordenSent_ == 2)) {
         const QSignalBlocker b(g);
-        const int fila = g->Row(), col = g->Col();
+        const int fila = g->Row();
         g->setRow(0);
         g->setCol(columnaOrden_);
         g->setCellBackColor(ordenSent_ == 1 ? kOrdenAsc : kOrdenDesc);
+        // The sorted column stays current, so the next page sorts by it.
         g->setRow(fila);
-        g->setCol(col);
     }
     for (int i = 0; i < g->Cols(); ++i)
         if (g->ColWidth(i) == 0)

@@ -1,4 +1,5 @@
 #include "platform/ado/EmbeddedDatabase.h"
+#include "platform/ado/SqliteStatistics.h"
 
 #include "platform/ado/SqliteFunctions.h"
 
@@ -10,6 +11,11 @@
 #include <QStringList>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -673,19 +679,60 @@ void WriteDemoPictures(const QString &programDir)
     }
 }
 
+namespace {
+
+constexpr QFile::Permissions kOwnerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kOwnerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// The database files hold the enciphered passwords: a folder made for them
+// is owner-only (one that already exists is left as its owner set it).
+void makeFolder(const QString &folder)
+{
+    const QString absolute = QFileInfo(folder).absoluteFilePath();
+    QStringList made;
+    for (QString f = absolute; !f.isEmpty() && !QFileInfo::exists(f); f = QFileInfo(f).absolutePath()) {
+        made << f;
+        if (QFileInfo(f).absolutePath() == f)
+            break;
+    }
+    if (!QDir().mkpath(absolute))
+        throw EmbeddedDatabaseError(QStringLiteral("cannot create folder %1").arg(absolute).toStdString());
+    for (const QString &f : made)
+        QFile::setPermissions(f, kOwnerOnlyFolder);
+}
+
+// An empty file readable by its owner only, for SQLite to fill.
+void createOwnerOnly(const QString &path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw EmbeddedDatabaseError(QStringLiteral("cannot create %1").arg(path).toStdString());
+    ::close(fd);
+}
+
+// Puts from in the place of to in one step: there is never a moment with no
+// file at to.
+bool replaceFile(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace
+
 void CreateEmbeddedDatabase(const QString &path, EmbeddedKind kind, const EmbeddedOptions &options)
 {
     const QString schema = EmbeddedSqlText(kind == EmbeddedKind::Statistics ? QStringLiteral("schema_stats.sql")
                                                                             : QStringLiteral("schema_main.sql"));
     QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
-        throw EmbeddedDatabaseError(QStringLiteral("cannot create folder %1").arg(info.absolutePath()).toStdString());
+    makeFolder(info.absolutePath());
     // Built beside its final name and moved there when complete, so a failed
     // load never leaves a half-made database behind.
     const QString work = path + QStringLiteral(".creating");
     QFile::remove(work);
     QFile::remove(work + QStringLiteral("-journal"));
     try {
+        createOwnerOnly(work);
         Handle db(work);
         // No journal: a failed creation discards the whole file anyway.
         exec(db.get(), "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -262144;"
@@ -721,13 +768,16 @@ void CreateEmbeddedDatabase(const QString &path, EmbeddedKind kind, const Embedd
             ExecuteSqlScript(db.get(), options.fixtureSql);
             exec(db.get(), "COMMIT");
         }
+        // The planner's statistics, so a new file is planned as well as an
+        // old one (a view over prices and articles is otherwise read the
+        // slow way round).
+        GatherStatistics(db.get());
         db.close();
     } catch (...) {
         QFile::remove(work);
         throw;
     }
-    QFile::remove(path);
-    if (!QFile::rename(work, path)) {
+    if (!replaceFile(work, path)) {
         QFile::remove(work);
         throw EmbeddedDatabaseError(QStringLiteral("cannot create %1").arg(path).toStdString());
     }
@@ -740,23 +790,70 @@ void CreateEmbeddedDatabase(const QString &path, EmbeddedKind kind, bool withDem
     CreateEmbeddedDatabase(path, kind, o);
 }
 
+namespace {
+
+// The demo set is built whole in this folder of the data folder, marked
+// complete, and only then moved over the old set, file by file; a run
+// killed on the way is finished (or discarded) by the next one.
+QString stagingFolder(const QString &dataDir) { return QDir(dataDir).filePath(QStringLiteral(".demo-nueva")); }
+QString completeMark(const QString &staging) { return QDir(staging).filePath(QStringLiteral("COMPLETA")); }
+
+const char *const kDemoSet[] = {kStatisticsDatabase, kDemoPointOfSale1, kDemoPointOfSale2, kDemoCompanyGroup,
+                                kDemoMainDatabase};
+
+// A complete staged set goes into place (the main database, whose file
+// marks a finished demo, last); an incomplete one is thrown away. True when
+// a set was put in place.
+bool finishStagedDemo(const QString &dataDir)
+{
+    const QString staging = stagingFolder(dataDir);
+    if (!QFileInfo::exists(staging))
+        return false;
+    const bool complete = QFileInfo::exists(completeMark(staging));
+    if (complete) {
+        for (const char *name : kDemoSet) {
+            const QString from = EmbeddedDatabaseFile(staging, QString::fromLatin1(name));
+            if (QFileInfo::exists(from) && !replaceFile(from, EmbeddedDatabaseFile(dataDir, QString::fromLatin1(name))))
+                throw EmbeddedDatabaseError(
+                    QStringLiteral("cannot put the demo database %1 in place").arg(QString::fromLatin1(name)).toStdString());
+        }
+    }
+    QDir(staging).removeRecursively();
+    return complete;
+}
+
+} // namespace
+
 void CreateDemoDatabases(const QString &dataDir, const DemoOptions &options)
 {
+    makeFolder(dataDir);
+    finishStagedDemo(dataDir);
+    const QString staging = stagingFolder(dataDir);
+    QDir(staging).removeRecursively();
+    makeFolder(staging);
     EmbeddedOptions o;
     o.demoData = true;
     o.articleCount = options.articleCount;
     o.encipher = options.encipher;
-    // Targets first: the main database, whose file marks a finished demo,
-    // comes last.
-    CreateEmbeddedDatabase(EmbeddedDatabaseFile(dataDir, QString::fromLatin1(kStatisticsDatabase)),
-                           EmbeddedKind::Statistics, o);
-    o.programDir = options.programDir;  // same article rows in every target
-    for (const char *name : {kDemoPointOfSale1, kDemoPointOfSale2})
-        CreateEmbeddedDatabase(EmbeddedDatabaseFile(dataDir, QString::fromLatin1(name)), EmbeddedKind::PointOfSale, o);
-    CreateEmbeddedDatabase(EmbeddedDatabaseFile(dataDir, QString::fromLatin1(kDemoCompanyGroup)),
-                           EmbeddedKind::CompanyGroup, o);
-    CreateEmbeddedDatabase(EmbeddedDatabaseFile(dataDir, QString::fromLatin1(kDemoMainDatabase)),
-                           EmbeddedKind::Main, o);
+    try {
+        CreateEmbeddedDatabase(EmbeddedDatabaseFile(staging, QString::fromLatin1(kStatisticsDatabase)),
+                               EmbeddedKind::Statistics, o);
+        o.programDir = options.programDir;  // same article rows in every target
+        for (const char *name : {kDemoPointOfSale1, kDemoPointOfSale2})
+            CreateEmbeddedDatabase(EmbeddedDatabaseFile(staging, QString::fromLatin1(name)), EmbeddedKind::PointOfSale, o);
+        CreateEmbeddedDatabase(EmbeddedDatabaseFile(staging, QString::fromLatin1(kDemoCompanyGroup)),
+                               EmbeddedKind::CompanyGroup, o);
+        CreateEmbeddedDatabase(EmbeddedDatabaseFile(staging, QString::fromLatin1(kDemoMainDatabase)),
+                               EmbeddedKind::Main, o);
+        QFile mark(completeMark(staging));
+        if (!mark.open(QIODevice::WriteOnly) || !mark.flush())
+            throw EmbeddedDatabaseError(QStringLiteral("cannot write %1").arg(mark.fileName()).toStdString());
+        mark.close();
+    } catch (...) {
+        QDir(staging).removeRecursively();
+        throw;
+    }
+    finishStagedDemo(dataDir);
 }
 
 void CreateDemoDatabases(const QString &dataDir, int articleCount)
@@ -768,6 +865,8 @@ void CreateDemoDatabases(const QString &dataDir, int articleCount)
 
 bool EnsureDemoDatabases(const QString &dataDir, const DemoOptions &options)
 {
+    if (QFileInfo::exists(dataDir) && finishStagedDemo(dataDir))
+        return true;
     if (QFileInfo::exists(EmbeddedDatabaseFile(dataDir, QString::fromLatin1(kDemoMainDatabase))))
         return false;
     CreateDemoDatabases(dataDir, options);

@@ -67,9 +67,10 @@ QString EmbeddedSqlText(const QString &fileName);
 // functions and collation registered), stopping at the first failure.
 void ExecuteSqlScript(sqlite3 *db, const QString &text);
 
-// Creates the file afresh (an existing file is replaced) with the schema of
-// its kind and, as asked, demo data and a fixture. The file appears only
-// when everything loaded.
+// Creates the file afresh (an existing file is replaced in one step) with
+// the schema of its kind and, as asked, demo data and a fixture. The file
+// appears only when everything loaded. It is readable by its owner only
+// (0600), and so is a folder made for it (0700).
 void CreateEmbeddedDatabase(const QString &path, EmbeddedKind kind, const EmbeddedOptions &options);
 void CreateEmbeddedDatabase(const QString &path, EmbeddedKind kind, bool withDemoData);
 
@@ -89,12 +90,16 @@ struct DemoOptions {
 };
 
 // Writes every database of the demo into dataDir: the main database, the
-// statistics database, the two points of sale and the company group.
+// statistics database, the two points of sale and the company group. The
+// set is built whole in a folder of dataDir and then moved over the old one
+// (each file replaced in one step), so a failed run leaves the old set as it
+// was and a run killed midway is finished or discarded by the next call.
 void CreateDemoDatabases(const QString &dataDir, const DemoOptions &options);
 void CreateDemoDatabases(const QString &dataDir, int articleCount = kDemoArticleCount);
 
-// Creates the demo when its main database file is missing (first run).
-// Returns true when it created it.
+// Creates the demo when its main database file is missing (first run), after
+// putting in place a set a killed run had completed. Returns true when it
+// created or completed one.
 bool EnsureDemoDatabases(const QString &dataDir, const DemoOptions &options);
 
 } // namespace ado

@@ -73,9 +73,23 @@ public:
             throw EngineFailure(lostLink());
         return inner_->execute(text, recordsAffected);
     }
-    void beginTrans() override { inner_->beginTrans(); }
-    void commitTrans() override { inner_->commitTrans(); }
-    void rollbackTrans() override { inner_->rollbackTrans(); }
+    // A broken link fails the transaction calls too; the server side keeps
+    // the transaction until the connection closes (and then rolls it back).
+    void beginTrans() override
+    {
+        failIfBroken();
+        inner_->beginTrans();
+    }
+    void commitTrans() override
+    {
+        failIfBroken();
+        inner_->commitTrans();
+    }
+    void rollbackTrans() override
+    {
+        failIfBroken();
+        inner_->rollbackTrans();
+    }
     int transactionLevel() const override { return inner_->transactionLevel(); }
     void setCommandTimeout(int seconds) override { inner_->setCommandTimeout(seconds); }
     void setDefaultDatabase(const QString &name) override { inner_->setDefaultDatabase(name); }
@@ -89,6 +103,12 @@ public:
     QString sqlLiteral(const QVariant &value, int type) const override { return inner_->sqlLiteral(value, type); }
 
 private:
+    void failIfBroken() const
+    {
+        if (broken_)
+            throw EngineFailure(lostLink());
+    }
+
     std::unique_ptr<Engine> inner_;
     bool broken_ = false;
 };

@@ -5,6 +5,8 @@
 #include "platform/ado/EngineFactory.h"
 #include "platform/ado/ResultTypes.h"
 #include "platform/ado/SqliteFunctions.h"
+#include "platform/ado/StatementPump.h"
+#include "platform/ado/SqliteStatistics.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -470,6 +472,7 @@ void SqliteEngine::open(const OpenParams &params)
         close();
         throw;
     }
+    GatherMissingStatistics(db_);
     dialect_.setMainDatabase(database_);
     dialect_.setTableShapes([this](const QString &table) { return tableShape(table); });
     level_ = 0;
@@ -514,6 +517,7 @@ void SqliteEngine::installConnectionObjects()
 void SqliteEngine::close()
 {
     if (db_) {
+        KeepStatisticsCurrent(db_, true);
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
@@ -663,6 +667,12 @@ int SqliteEngine::progress(void *self)
         e->timedOut_ = true;
         return 1;
     }
+    if (e->deadline_ != 0 || e->timeoutSeconds_ == 0) {
+        if (PumpRunningStatement()) {
+            e->canceled_ = true;
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -683,11 +693,16 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     Run run;
     deadline_ = timeoutSeconds_ > 0 ? nowMs() + qint64(timeoutSeconds_) * 1000 : 0;
     timedOut_ = false;
+    canceled_ = false;
     try {
         runStatements(adapted->statements, run);
     } catch (const EngineFailure &f) {
         deadline_ = 0;
         syncTransaction();
+        if (canceled_) {
+            canceled_ = false;
+            throw EngineFailure(makeError(kOperationCanceled, 0, "HY008", QStringLiteral("Operation canceled")));
+        }
         if (run.errors.empty())
             throw;
         std::vector<EngineError> all = run.errors;
@@ -696,10 +711,15 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     } catch (...) {
         deadline_ = 0;
         syncTransaction();
+        if (canceled_) {
+            canceled_ = false;
+            throw EngineFailure(makeError(kOperationCanceled, 0, "HY008", QStringLiteral("Operation canceled")));
+        }
         throw;
     }
     deadline_ = 0;
     syncTransaction();
+    KeepStatisticsCurrent(db_, false);
     if (!run.errors.empty())
         throw EngineFailure(run.errors);
     if (recordsAffected)

@@ -75,6 +75,7 @@ private:
     int timeoutSeconds_ = 30;
     qint64 deadline_ = 0;       // ms since epoch; 0 when no statement runs
     bool timedOut_ = false;
+    bool canceled_ = false;     // a statement pump asked to stop
 
     // Changes seen by the update hook during one statement.
     QVariant lastIdentity_;

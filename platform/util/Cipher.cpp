@@ -72,21 +72,21 @@ QString EncryptText(const QString &plain)
     return kPrefix + QString::fromLatin1(out.toBase64(kB64));
 }
 
-QString DecryptText(const QString &enciphered)
+std::optional<QString> TryDecryptText(const QString &enciphered)
 {
     EnsureSodium();
     const KeyState &s = State();
     const QString text = enciphered.trimmed();
     if (!s.set || !text.startsWith(kPrefix))
-        return QString();
+        return std::nullopt;
     const QByteArray b64 = text.mid(kPrefix.size()).toLatin1();
     auto decoded = QByteArray::fromBase64Encoding(b64, kB64 | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
-        return QString();
+        return std::nullopt;
     const QByteArray &raw = *decoded;
     const qsizetype minSize = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
     if (raw.size() < minSize)
-        return QString();
+        return std::nullopt;
     const auto *nonce = reinterpret_cast<const unsigned char *>(raw.constData());
     const auto *box = nonce + crypto_secretbox_NONCEBYTES;
     const qsizetype boxSize = raw.size() - crypto_secretbox_NONCEBYTES;
@@ -94,8 +94,13 @@ QString DecryptText(const QString &enciphered)
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()), box,
                                    static_cast<unsigned long long>(boxSize), nonce,
                                    s.key.data()) != 0)
-        return QString();
+        return std::nullopt;
     return QString::fromUtf8(plain);
+}
+
+QString DecryptText(const QString &enciphered)
+{
+    return TryDecryptText(enciphered).value_or(QString());
 }
 
 } // namespace util

@@ -4,6 +4,7 @@
 // the start-up hands it over with SetCipherKey before anything is enciphered.
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace util {
 
@@ -14,6 +15,9 @@ QString EncryptText(const QString &plain);
 // The plain text, or an empty text when the text does not decipher with the
 // current key (tampered, truncated, foreign or no key set).
 QString DecryptText(const QString &enciphered);
+// The same, telling an enciphered empty text (an empty result) from a text
+// that does not decipher (no result).
+std::optional<QString> TryDecryptText(const QString &enciphered);
 // Any non-empty key material; it is hashed to the cipher's key size.
 void SetCipherKey(const QByteArray &key);
 

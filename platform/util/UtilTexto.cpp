@@ -17,6 +17,38 @@ namespace util {
 
 namespace {
 
+// The settings' thousands separator ("." or ",") standing only between
+// groups of three digits after a first group of one to three that does not
+// start with 0: "1,234", "12,345,678" (not "1,5", "1,2345" or "0,500").
+bool GruposDeMiles(const QString &t, const vb::Regional &r)
+{
+    const QChar miles = r.thousands;
+    if ((miles != QLatin1Char('.') && miles != QLatin1Char(',')) || !t.contains(miles))
+        return false;
+    qsizetype i = 0, fin = t.size();
+    while (i < fin && !t.at(i).isDigit())
+        ++i;
+    while (fin > i && !t.at(fin - 1).isDigit())
+        --fin;
+    // Sign, currency symbol and blanks may stand around the digits, never a separator.
+    for (qsizetype k = 0; k < t.size(); ++k)
+        if ((k < i || k >= fin) && (t.at(k) == QLatin1Char('.') || t.at(k) == QLatin1Char(',')))
+            return false;
+    const QStringView cifras = QStringView(t).mid(i, fin - i);
+    const auto grupos = cifras.split(miles);
+    if (grupos.size() < 2 || grupos.front().isEmpty() || grupos.front().size() > 3
+        || grupos.front().front() == QLatin1Char('0'))
+        return false;
+    for (qsizetype k = 0; k < grupos.size(); ++k) {
+        for (QChar c : grupos[k])
+            if (!c.isDigit())
+                return false;
+        if (k > 0 && grupos[k].size() != 3)
+            return false;
+    }
+    return true;
+}
+
 // Reads a typed number by the rule in the header.
 bool readTyped(const QString &text, vb::detail::Dec &out)
 {
@@ -30,6 +62,9 @@ bool readTyped(const QString &text, vb::detail::Dec &out)
         const bool commaLast = t.lastIndexOf(QLatin1Char(',')) > t.lastIndexOf(QLatin1Char('.'));
         decimal = commaLast ? QLatin1Char(',') : QLatin1Char('.');
         thousands = commaLast ? QLatin1Char('.') : QLatin1Char(',');
+    } else if (GruposDeMiles(t, vb::CurrentRegional())) {
+        thousands = vb::CurrentRegional().thousands;
+        decimal = thousands == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
     } else if (commas == 1 || dots > 1) {
         decimal = QLatin1Char(',');
         thousands = QLatin1Char('.');

@@ -7,10 +7,14 @@
 // TextoAMoneda, TextoAEntero, EsNumero): blanks around and a leading
 // currency symbol are ignored; "." and "," are both accepted as the
 // decimal separator: when both occur the last one is the decimal
-// separator and the other groups thousands; when one occurs once it is the
-// decimal separator; when one occurs several times it groups thousands. So
-// "1,5", "1.5", "1.234,5" and "1,234.5" all read as intended whatever the
-// regional settings. A text that is not a number reads as 0.
+// separator and the other groups thousands; when only the thousands
+// separator of the regional settings occurs, and only between groups of
+// three digits ("1,234", "1,234,567" under "," thousands; a first group of
+// one to three digits not starting with 0), it groups thousands; otherwise
+// one that occurs once is the decimal separator and one that occurs several
+// times groups thousands. So "1,5", "1.5", "1.234,5" and "1,234.5" all read
+// as intended whatever the settings, and "1,234" is 1234 under "," thousands
+// (1.234 under "." thousands). A text that is not a number reads as 0.
 #include "platform/vb/Moneda.h"
 
 #include <QString>

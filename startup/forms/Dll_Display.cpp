@@ -88,6 +88,10 @@ Lbf_CtrlDisplay::Lbf_CtrlDisplay() : QWidget(nullptr, Qt::Tool | Qt::FramelessWi
     connect(Timer1, &QTimer::timeout, this, &Lbf_CtrlDisplay::Timer1_Timer);
     connect(CmdDisplayCancelar, &QPushButton::clicked, this, &Lbf_CtrlDisplay::CmdDisplayCancelar_Click);
 
+    // Its Cancelar answers while a grid statement runs and pumps events
+    // (the grid lets only windows so marked take the mouse and keys).
+    setProperty("qvCancelaCarga", true);
+
     Form_Load();
     Timer1->start();
 }
@@ -171,6 +175,11 @@ void Dll_Display::CartelMostrar(bool &Cancelado, const std::optional<QVariant> &
     v.repaint();
     Cancelado = v.CmdDisplayCancelar->text() == QLatin1String("Abortado");
     vb::DoEvents();
+}
+
+bool Dll_Display::Cancelado() const
+{
+    return ventana_ && ventana_->CmdDisplayCancelar->text() == QLatin1String("Abortado");
 }
 
 void Dll_Display::CartelCerrar()

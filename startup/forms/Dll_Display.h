@@ -53,6 +53,8 @@ public:
     void CartelMostrar(bool &Cancelado, const std::optional<QVariant> &L1 = std::nullopt,
                        const std::optional<QVariant> &l2 = std::nullopt, const std::optional<QVariant> &l3 = std::nullopt);
     void CartelCerrar();
+    // Its Cancelar was clicked since it was opened.
+    bool Cancelado() const;
     void setSiempre_Visible(bool valor);
 
     // The window while one exists (tests and the main window's layout).

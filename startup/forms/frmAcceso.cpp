@@ -41,6 +41,35 @@ std::unique_ptr<frmAcceso> &instancia()
     return f;
 }
 
+// How many times the default dialog is showing (its own handlers can reach
+// the data layer's connection road, which would show it again), and an
+// unload asked for meanwhile.
+int &enUso()
+{
+    static int n = 0;
+    return n;
+}
+bool &descargaPendiente()
+{
+    static bool b = false;
+    return b;
+}
+
+// Marks the dialog in use for a scope; the last one out carries out an
+// unload asked for meanwhile.
+struct EnUso {
+    EnUso() { ++enUso(); }
+    ~EnUso()
+    {
+        if (--enUso() == 0 && descargaPendiente()) {
+            descargaPendiente() = false;
+            instancia().reset();
+        }
+    }
+    EnUso(const EnUso &) = delete;
+    EnUso &operator=(const EnUso &) = delete;
+};
+
 QRect Twips(int left, int top, int width, int height)
 {
     return QRect(left / 15, top / 15, width / 15, height / 15);
@@ -121,6 +150,11 @@ bool frmAcceso::Cargado()
 
 void frmAcceso::Descarga()
 {
+    // Never under the feet of a dialog that is showing: it goes when it closes.
+    if (enUso() > 0) {
+        descargaPendiente() = true;
+        return;
+    }
     instancia().reset();
 }
 
@@ -542,6 +576,7 @@ bool frmAcceso::EjecutarCmdRegDB(const QString &Archivo, QString &ErrDevuelto)
 
 void frmAcceso::showModal()
 {
+    EnUso uso;
     ui::qt::RunModal(*this);
 }
 
@@ -579,6 +614,14 @@ bool frmAcceso::eventFilter(QObject *o, QEvent *e)
 void InstalaDialogoAcceso()
 {
     data::EstableceDialogoAcceso([](data::CamposAcceso &c) {
+        if (enUso() > 0) {
+            // Asked again from inside the dialog (Registrar on a connection
+            // that does not open, "try again" answered Yes): the operator is
+            // already in it, so the road goes back there.
+            c.Aceptar = false;
+            return;
+        }
+        EnUso uso;
         frmAcceso &f = frmAcceso::Instancia();
         f.TxtDbName->setText(c.TxtDbName);
         f.TxtServidor->setText(c.TxtServidor);

@@ -5,6 +5,7 @@
 #include "data/ScriptTransaccional.h"
 #include "platform/vb/Constants.h"
 #include "platform/vb/Regional.h"
+#include "tests/support/Respondedor.h"
 
 class Escritura : public BaseDePrueba {
 protected:
@@ -275,4 +276,46 @@ TEST_F(Escritura, MuestraErrorGrabacion)
     EXPECT_EQ(MuestraErrorGrabacion(vb::ErrorVB(5, QStringLiteral("otro")), QStringLiteral("x")), vb::vbIgnore);
     EXPECT_EQ(MuestraErrorGrabacion(vb::ErrorVB(5, QStringLiteral("otro")), QStringLiteral("x")), 0);
     EXPECT_EQ(llamadas, 2);
+}
+
+// A closed main connection raises without a provider error: the failure
+// still reaches the error list, so a save reports it instead of success.
+TEST_F(Escritura, UnaConexionCerradaEsUnFalloDelScript)
+{
+    gConexion->gCnn.Close();
+    gConexion->EjecutaConsultaSQL(Insert(QStringLiteral("N0")));
+    ASSERT_EQ(gConexion->gCnn.Errors().Count(), 1);
+    EXPECT_EQ(gConexion->gCnn.Errors()(0).Number(), ado::adoerr::ObjectClosed);
+    gConexion->gCnn.Errors().Clear();
+
+    Salida o;
+    {
+        testenv::Respondedor r;
+        Corre(ListaSentencias{Insert(QStringLiteral("N1"))}, o);
+        bool avisado = false;
+        for (const auto &c : r.cajas)
+            avisado = avisado || (c.titulo == QStringLiteral("Aviso al Operador!") && c.texto.contains(QStringLiteral("closed")));
+        EXPECT_TRUE(avisado) << r.Titulos().toStdString();
+    }
+    EXPECT_TRUE(o.hayError);
+    EXPECT_TRUE(o.mensaje.contains(QStringLiteral("closed"))) << o.mensaje.toStdString();
+    data::LiberaInstancias();
+    Abre(*gConexion);
+    EXPECT_EQ(Valor(*gConexion, QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE Codigo LIKE 'N%'")).toInt(), 0);
+}
+
+// Text data that holds the administrator marker's letters is stored as typed.
+TEST_F(Escritura, ElMarcadorEnUnTextoSeGuardaTalCual)
+{
+    Salida o;
+    Corre(ListaSentencias{QStringLiteral("INSERT INTO MA_CUENTAS (Codigo, DESCRIPCION) VALUES ('M1', "
+                                         "'correo@admin_ventas.com')"),
+                          QStringLiteral("UPDATE @Admin_MA_CUENTAS SET DESCRIPCION = 'LIMPIADOR @ADMIN_X 1L' "
+                                         "WHERE Codigo = 'VISIBLE'")},
+          o);
+    EXPECT_FALSE(o.hayError) << o.mensaje.toStdString();
+    EXPECT_EQ(Valor(*gConexion, QStringLiteral("SELECT DESCRIPCION FROM MA_CUENTAS WHERE Codigo = 'M1'")).toString(),
+              QStringLiteral("correo@admin_ventas.com"));
+    EXPECT_EQ(Valor(*gConexion, QStringLiteral("SELECT DESCRIPCION FROM MA_CUENTAS WHERE Codigo = 'VISIBLE'")).toString(),
+              QStringLiteral("LIMPIADOR @ADMIN_X 1L"));
 }

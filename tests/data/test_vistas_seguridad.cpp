@@ -78,3 +78,33 @@ TEST(VistasSeguridad, AdministradorConfidencialidadYProgramasExceptuados)
     EXPECT_EQ(MapeaVistasSeguridad(QStringLiteral("SELECT * FROM V_TA_DEPOSITO, V_TA_FAMILIAS"), traspasos),
               QStringLiteral("SELECT * FROM SS_V_TA_DEPOSITO, V_TA_FAMILIAS"));
 }
+
+// The marker goes only where it opens an object name: text data that holds
+// the same letters (literals, comments, longer names) reaches the database
+// as written.
+TEST(VistasSeguridad, ElMarcadorSoloSeQuitaDeNombres)
+{
+    const Caso casos[] = {
+        {"SELECT * FROM @Admin_V_TA_Cajas C", "SELECT * FROM V_TA_Cajas C"},
+        {"SELECT * FROM [@ADMIN_MA_CUENTAS], dbo.@admin_V_TA_CAJAS", "SELECT * FROM [MA_CUENTAS], dbo.V_TA_CAJAS"},
+        {"UPDATE T SET MAIL = 'correo@admin_ventas.com'", "UPDATE T SET MAIL = 'correo@admin_ventas.com'"},
+        {"INSERT INTO T VALUES (N'LIMPIADOR @ADMIN_X 1L')", "INSERT INTO T VALUES (N'LIMPIADOR @ADMIN_X 1L')"},
+        {"SELECT 1 -- @Admin_X\r\nFROM @Admin_T /* @admin_y */",
+         "SELECT 1 -- @Admin_X\r\nFROM T /* @admin_y */"},
+        {"SELECT [a@Admin_b] FROM T", "SELECT [a@Admin_b] FROM T"},
+        {"SELECT @Admin_ FROM T", "SELECT @Admin_ FROM T"},
+    };
+    for (const Caso &c : casos) {
+        const QString sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(data::QuitaMarcasAdmin(sql), QString::fromUtf8(c.mapeada)) << c.sql;
+        OpcionesVistas admin;
+        admin.esAdmin = true;
+        EXPECT_EQ(MapeaVistasSeguridad(sql, admin), QString::fromUtf8(c.mapeada)) << c.sql;
+    }
+    // A marker inside a literal does not count as a marker of the statement.
+    EXPECT_FALSE(data::TieneMarcaAdmin(QStringLiteral("SELECT * FROM MA_CUENTAS WHERE A = '@Admin_X'")));
+    OpcionesVistas op;
+    op.confidencialidad = true;
+    EXPECT_EQ(MapeaVistasSeguridad(QStringLiteral("SELECT * FROM MA_CUENTAS WHERE A = '@Admin_X'"), op),
+              QStringLiteral("SELECT * FROM SS_MA_CUENTAS WHERE A = '@Admin_X'"));
+}

@@ -23,11 +23,31 @@ TEST(TablaAlias, PairsEachSourceWithItsAlias)
     EXPECT_EQ(t.Entradas()[0].CampoAlias, QStringLiteral("[PV]"));
     EXPECT_EQ(t.Entradas()[1].CampoOrigen, QStringLiteral("[Fecha Alta]"));
     EXPECT_EQ(t.Entradas()[1].CampoAlias, QStringLiteral("[Alta]"));
-    EXPECT_EQ(t.Entradas()[2].CampoOrigen, QStringLiteral("[0]"));
+    // An expression maps to all of it (the last word alone would be "[0]").
+    EXPECT_EQ(t.Entradas()[2].CampoOrigen, QStringLiteral("ISNULL(P,0)"));
+    EXPECT_EQ(t.ListaCamposAlias(QStringLiteral("[PRECIO]")), QStringLiteral("ISNULL(P,0) as [PRECIO]"));
     EXPECT_EQ(t.EquiCampo(QStringLiteral("[ P V ]"), false), QStringLiteral("[PRECIO1]"));
     EXPECT_EQ(t.EquiCampo(QStringLiteral("[PRECIO1]"), true), QStringLiteral("[PV]"));
     EXPECT_EQ(t.EquiCampo(QStringLiteral("[OTRO]"), false), QStringLiteral("[OTRO]"));
     EXPECT_EQ(t.ListaCamposAlias(QStringLiteral("[ID], [PV]")), QStringLiteral("[ID], [PRECIO1] as [PV]"));
+}
+
+TEST(TablaAlias, ExpressionsMapToTheirWholeSource)
+{
+    const TablaAlias t = Alias(QStringLiteral(
+        "SELECT TOP 10 A.Id AS ID, CAST(A.P AS int) AS N, CONVERT(varchar(10), F, 103) AS [Día], "
+        "(SELECT MAX(X) FROM W AS Q) AS M, R.Nombre + ' ' + R.Apellido AS NOMBRE FROM T A "));
+    const std::vector<std::pair<QString, QString>> esperado{
+        {QStringLiteral("A.Id"), QStringLiteral("[ID]")},
+        {QStringLiteral("CAST(A.P AS int)"), QStringLiteral("[N]")},
+        {QStringLiteral("CONVERT(varchar(10), F, 103)"), QStringLiteral("[Día]")},
+        {QStringLiteral("(SELECT MAX(X) FROM W AS Q)"), QStringLiteral("[M]")},
+        {QStringLiteral("R.Nombre + ' ' + R.Apellido"), QStringLiteral("[NOMBRE]")}};
+    for (const auto &[origen, alias] : esperado)
+        EXPECT_EQ(t.EquiCampo(alias, false), origen) << qPrintable(alias);
+    // No entry from an " as " inside an item (CAST ... AS int, W AS Q).
+    for (const ParAlias &p : t.Entradas())
+        EXPECT_NE(p.CampoAlias, QStringLiteral("[int)]"));
 }
 
 TEST(TablaAlias, ScanEndsWhenThePairIsWrittenOtherwise)

@@ -185,7 +185,8 @@ TEST_F(Grilla, ColumnTheDatabaseRejectsShowsTheHostsStatement)
 {
     QvDbGrid g;
     script->expectMsgBox(vb::vbAbort, QStringLiteral("Invalid column name"));
-    Carga(g, QStringLiteral("SELECT ID, ISNULL(PRECIO,0) as P FROM V_GRILLA "));
+    g.setPrimaryKey(QStringLiteral("CLAVE")); // no such column: the page cannot sort by it
+    Carga(g, QStringLiteral("SELECT ID, NOMBRE FROM V_GRILLA "));
     EXPECT_EQ(g.UltimaSentencia(), g.Sql());
     EXPECT_EQ(g.MsFlexGrid->Rows(), 26);
     EXPECT_EQ(g.UltimaPagina(), 1);

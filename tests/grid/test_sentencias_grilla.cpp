@@ -9,8 +9,8 @@ namespace {
 const QString kLista = QStringLiteral(
     " SELECT TOP 2000 ID, IDARTICULO,DESCRIPCION,IDUNIDAD, RUBRO, MARCA,   PRECIO1, IDLISTA, DESTINO  FROM "
     "VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   1' ");
-const QString kCota = QStringLiteral(
-    "ID IN (SELECT TOP 2000 ID FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   1' ORDER BY ID) AND (IDLISTA='   1')");
+const QString kFuente = QStringLiteral(
+    "(SELECT TOP 2000 * FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   1' ORDER BY ID) AS VT_PLANILLA_PRECIOS_RESUMIDO");
 
 struct CasoPagina {
     const char *nombre;
@@ -38,25 +38,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoPagina{"FirstPageSkipsNothing", QStringLiteral("SELECT A FROM V_X "), {}, {}, 10, 1,
                    MotorPaginado::SqlServer,
-                   QStringLiteral("SELECT [A], ID FROM (SELECT TOP 10 * FROM V_X WHERE ID NOT IN (SELECT TOP 0 ID FROM "
-                                  "V_X ORDER BY ID) ORDER BY ID) AS Paginacion ORDER BY ID")},
+                   QStringLiteral("SELECT [A], ID FROM (SELECT TOP 10 * FROM V_X ORDER BY ID) AS Paginacion ORDER BY "
+                                  "Paginacion.ID")},
+        // The host's TOP is a derived table of the rows it keeps; the outer
+        // order is the row number, never a select-list alias.
         CasoPagina{"HostTopAndWhereBoundEveryPage", kLista, {}, QStringLiteral(" Order by [DESCRIPCION] Desc "), 50, 3,
                    MotorPaginado::SqlServer,
-                   QStringLiteral("SELECT [A], ID FROM (SELECT TOP 50 * FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE ") + kCota +
-                       QStringLiteral(" AND ID NOT IN (SELECT TOP 100 ID FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE ") + kCota +
-                       QStringLiteral(" ORDER BY [DESCRIPCION] DESC, ID) ORDER BY [DESCRIPCION] DESC, ID) AS Paginacion "
-                                      "ORDER BY [DESCRIPCION] DESC, ID")},
-        CasoPagina{"FilterEntersBothLevels", QStringLiteral("SELECT A FROM V_X WHERE B = 1 OR C = 2 "),
+                   QStringLiteral("SELECT [A], ID FROM (SELECT TOP 150 *, ROW_NUMBER() OVER (ORDER BY [DESCRIPCION] DESC, "
+                                  "ID) AS QV_FILA FROM ") + kFuente +
+                       QStringLiteral(" ORDER BY [DESCRIPCION] DESC, ID) AS Paginacion WHERE QV_FILA > 100 ORDER BY QV_FILA")},
+        CasoPagina{"FilterAndHostWhere", QStringLiteral("SELECT A FROM V_X WHERE B = 1 OR C = 2 "),
                    QStringLiteral("CONVERT(NVARCHAR(4000),[A]) LIKE '%x|y%'"), QStringLiteral(" Order by [A] Asc "), 5, 2,
                    MotorPaginado::SqlServer,
-                   QStringLiteral("SELECT [A], ID FROM (SELECT TOP 5 * FROM V_X WHERE (B = 1 OR C = 2) AND "
-                                  "(CONVERT(NVARCHAR(4000),[A]) LIKE '%x|y%') AND ID NOT IN (SELECT TOP 5 ID FROM V_X "
-                                  "WHERE (B = 1 OR C = 2) AND (CONVERT(NVARCHAR(4000),[A]) LIKE '%x|y%') ORDER BY [A], "
-                                  "ID) ORDER BY [A], ID) AS Paginacion ORDER BY [A], ID")},
+                   QStringLiteral("SELECT [A], ID FROM (SELECT TOP 10 *, ROW_NUMBER() OVER (ORDER BY [A], ID) AS QV_FILA FROM "
+                                  "V_X WHERE (B = 1 OR C = 2) AND (CONVERT(NVARCHAR(4000),[A]) LIKE '%x|y%') ORDER BY [A], "
+                                  "ID) AS Paginacion WHERE QV_FILA > 5 ORDER BY QV_FILA")},
         CasoPagina{"KeyAlreadySortedIsNotRepeated", QStringLiteral("SELECT A FROM V_X "), {},
                    QStringLiteral(" Order by [B] Desc, [ID] Asc "), 10, 2, MotorPaginado::SqlServer,
-                   QStringLiteral("SELECT [A], ID FROM (SELECT TOP 10 * FROM V_X WHERE ID NOT IN (SELECT TOP 10 ID FROM "
-                                  "V_X ORDER BY [B] DESC, [ID]) ORDER BY [B] DESC, [ID]) AS Paginacion ORDER BY [B] DESC, [ID]")},
+                   QStringLiteral("SELECT [A], ID FROM (SELECT TOP 20 *, ROW_NUMBER() OVER (ORDER BY [B] DESC, [ID]) AS "
+                                  "QV_FILA FROM V_X ORDER BY [B] DESC, [ID]) AS Paginacion WHERE QV_FILA > 10 ORDER BY QV_FILA")},
         CasoPagina{"OracleNumbersRowsInSortOrder", kLista, QStringLiteral("X = 1"),
                    QStringLiteral(" Order by [DESCRIPCION] Desc "), 50, 3, MotorPaginado::Oracle,
                    QStringLiteral("SELECT [A], ID FROM (SELECT * FROM (SELECT Q.*, ROW_NUMBER() OVER (ORDER BY "
@@ -103,14 +103,20 @@ TEST(ConsultaGrilla, FieldStatementReadsNoRows)
 TEST(ConsultaGrilla, CountAndExportUseThePagesCondition)
 {
     const ConsultaGrilla q(kLista, QStringLiteral("ID"));
-    EXPECT_EQ(q.SentenciaCuenta(QString()), QStringLiteral("SELECT COUNT(*) FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE ") + kCota);
-    EXPECT_EQ(q.SentenciaCuenta(QStringLiteral("X=1")),
-              QStringLiteral("SELECT COUNT(*) FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE ") + kCota + QStringLiteral(" AND (X=1)"));
+    // Without a filter the bound's keys are enough.
+    EXPECT_EQ(q.SentenciaCuenta(QString()),
+              QStringLiteral("SELECT COUNT(*) FROM (SELECT TOP 2000 ID FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   1' "
+                             "ORDER BY ID) AS VT_PLANILLA_PRECIOS_RESUMIDO"));
+    EXPECT_EQ(q.SentenciaCuenta(QStringLiteral("X=1")), QStringLiteral("SELECT COUNT(*) FROM ") + kFuente + QStringLiteral(" WHERE (X=1)"));
     EXPECT_EQ(q.SentenciaExportar(QString()), kLista);
     EXPECT_EQ(q.SentenciaExportar(QStringLiteral("X=1")),
-              QStringLiteral("SELECT ID, IDARTICULO,DESCRIPCION,IDUNIDAD, RUBRO, MARCA,   PRECIO1, IDLISTA, DESTINO FROM "
-                             "VT_PLANILLA_PRECIOS_RESUMIDO WHERE ") +
-                  kCota + QStringLiteral(" AND (X=1)"));
+              QStringLiteral("SELECT ID, IDARTICULO,DESCRIPCION,IDUNIDAD, RUBRO, MARCA,   PRECIO1, IDLISTA, DESTINO FROM ") +
+                  kFuente + QStringLiteral(" WHERE (X=1)"));
+    // An aliased source keeps its alias on the derived table.
+    EXPECT_EQ(ConsultaGrilla(QStringLiteral("SELECT TOP 5 A.ID FROM dbo.V_X A WHERE A.B = 1 "), {}).SentenciaCuenta({}),
+              QStringLiteral("SELECT COUNT(*) FROM (SELECT TOP 5 ID FROM dbo.V_X A WHERE A.B = 1 ORDER BY ID) AS A"));
+    EXPECT_EQ(ConsultaGrilla(QStringLiteral("SELECT TOP 5 A.ID FROM dbo.V_X A WHERE A.B = 1 "), {}).SentenciaCuenta(QStringLiteral("X=1")),
+              QStringLiteral("SELECT COUNT(*) FROM (SELECT TOP 5 * FROM dbo.V_X A WHERE A.B = 1 ORDER BY ID) AS A WHERE (X=1)"));
     // An unpaged statement is counted as a whole, its ORDER BY dropped.
     EXPECT_EQ(ConsultaGrilla(QStringLiteral("SELECT R, COUNT(*) AS N FROM T GROUP BY R ORDER BY R "), {}).SentenciaCuenta({}),
               QStringLiteral("SELECT COUNT(*) FROM (SELECT R, COUNT(*) AS N FROM T GROUP BY R) Cuenta"));

@@ -149,7 +149,9 @@ TEST_F(Schema, StatisticsDatabaseHoldsOnlyItsSettings)
     const QString stats = home.file("data/RX_BALDOSINERAS.db");
     ado::CreateEmbeddedDatabase(stats, ado::EmbeddedKind::Statistics, false);
     Db s(stats);
-    EXPECT_EQ(s.count("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table', 'view')"), 1);
+    // The planner's statistics table (sqlite_stat1) is SQLite's own.
+    EXPECT_EQ(s.count("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite%'"),
+              1);
     EXPECT_EQ(s.columns("TA_CONFIGURACION"), db->columns("TA_CONFIGURACION"));
 }
 

@@ -21,6 +21,10 @@ protected:
         alta(QStringLiteral("O'BRIEN"), QStringLiteral("ZORV"), util::UtilTexto::CifrarTexto(QStringLiteral("x")));
         alta(QStringLiteral("OTRO"), QStringLiteral("VENTAS"), util::UtilTexto::CifrarTexto(QStringLiteral("x")));
         alta(QStringLiteral("PLANO"), QStringLiteral("kt412vx"), QStringLiteral("guardada-sin-cifrar"));
+        alta(QStringLiteral("VACIA"), QStringLiteral("kt412vx"), util::UtilTexto::CifrarTexto(QString()));
+        // The enciphered form with its last characters cut off.
+        const QString cifrada = util::UtilTexto::CifrarTexto(QString());
+        alta(QStringLiteral("ROTA"), QStringLiteral("kt412vx"), cifrada.left(cifrada.size() - 3));
     }
     QVariant Campo(const QString &c)
     {
@@ -43,6 +47,9 @@ TEST_F(Acceso, ValidaUsuarioCompruebaNombreSistemaYClave)
         {"O'BRIEN", "x", true, "O'BRIEN"},     // apostrophe looked up literally
         {"OTRO", "x", false, ""},              // another product's user
         {"PLANO", "", false, "PLANO"},         // a stored password that does not decipher
+        {"VACIA", "", true, "VACIA"},          // the enciphered empty password is an empty password
+        {"VACIA", "x", false, "VACIA"},
+        {"ROTA", "", false, "ROTA"},           // cut short: does not decipher
         {"NADIE' OR '1'='1", "", false, ""},
     };
     for (const Caso &c : casos) {

@@ -3,6 +3,7 @@
 #include "startup/BasesTxt.h"
 #include "startup/forms/frmAcceso.h"
 #include "tests/startup/BaseInicio.h"
+#include "tests/support/Respondedor.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -157,6 +158,45 @@ TEST_F(DialogoAcceso, ElCaminoDeDatosMuestraElDialogo)
     EXPECT_EQ(c.TxtDbName, QStringLiteral("NUEVA"));
     EXPECT_EQ(c.CboPlataformaDB, 1);
     EXPECT_FALSE(frmAcceso::Cargado());
+}
+
+// Registrar on a connection that does not open, "try again" answered Yes:
+// the road goes back to the dialog that is showing (no second dialog), the
+// dialog lives on through its handler and is unloaded once it closes.
+TEST_F(DialogoAcceso, ReintentarDesdeRegistrarVuelveAlDialogoAbierto)
+{
+    // The operator: Yes to every question, OK to notices; plays the first
+    // dialog shown and only counts any other.
+    struct Operador : testenv::Respondedor {
+        std::function<void(frmAcceso &)> juega;
+        int dialogos = 0;
+        void showModal(ui::ModalDialog &d) override
+        {
+            if (++dialogos == 1)
+                juega(static_cast<frmAcceso &>(d));
+        }
+    } op;
+    op.juega = [this](frmAcceso &f) {
+        Teclea(f, "NOEXISTE", "srvx", "sa", "mal");
+        f.CmdRegistrar_Click();
+        // Still the same, live dialog: the operator corrects and accepts.
+        EXPECT_TRUE(frmAcceso::Cargado());
+        EXPECT_EQ(f.TxtDbName->text(), QStringLiteral("NOEXISTE"));
+        Teclea(f, "PRUEBA", "local", "sa", "x");
+        f.bcAceptar_Click();
+    };
+    InstalaDialogoAcceso();
+    data::CamposAcceso c;
+    c.TxtDbName = QStringLiteral("viejo");
+    data::MuestraDialogoAcceso(c);
+    EXPECT_EQ(op.dialogos, 1);
+    ASSERT_EQ(op.cajas.size(), 2u) << op.Titulos().toStdString();
+    EXPECT_EQ(op.cajas[0].titulo, QStringLiteral(" Error de Conexion a Base de Datos"));
+    EXPECT_TRUE(op.cajas[1].texto.contains(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR srvx")));
+    EXPECT_TRUE(c.Aceptar);
+    EXPECT_EQ(c.TxtDbName, QStringLiteral("PRUEBA"));
+    EXPECT_FALSE(frmAcceso::Cargado());
+    EXPECT_TRUE(startup::LeeBasesTxt().empty());
 }
 
 TEST_F(DialogoAcceso, AccesoDirectoEnElEscritorio)

@@ -61,6 +61,48 @@ TEST(ParametrosSesion, LeeLosItemsDelTexto)
     }
 }
 
+// The password leaves the program's own argument memory; everything else,
+// and the length of each argument, stays.
+TEST(ParametrosSesion, LaClaveSeBorraDeLosArgumentos)
+{
+    struct Caso {
+        std::vector<const char *> args;  // after the program name
+        std::vector<const char *> quedan;
+    };
+    const Caso casos[] = {
+        {{"@server=local;@dbname=TIENDA;@usuario=ADMIN;@Password=demo;@Caja=1;"},
+         {"@server=local;@dbname=TIENDA;@usuario=ADMIN;@Password=;@Caja=1;"}},
+        // Split over arguments as a shell splits it; the last item with no ";".
+        {{"@usuario=ADMIN;", "@Password", "=", "de", "mo", ";", "--demo"}, {"@usuario=ADMIN;", "@Password", "=", "", "", ";", "--demo"}},
+        {{"@PASSWORD =s3cr3t"}, {"@PASSWORD ="}},
+        // Every item; a key inside a value or a longer key is not an item.
+        {{"@Password=a;@x=@Password=b;@Passwords=c;@password=d;"}, {"@Password=;@x=@Password=b;@Passwords=c;@password=;"}},
+        {{"@usuario=ADMIN;"}, {"@usuario=ADMIN;"}},
+        {{}, {}},
+    };
+    for (const Caso &c : casos) {
+        std::vector<QByteArray> memoria{QByteArray("maestro_articulos")};
+        for (const char *a : c.args)
+            memoria.emplace_back(a);
+        std::vector<char *> argv;
+        for (QByteArray &m : memoria)
+            argv.push_back(m.data());
+        argv.push_back(nullptr);
+        const QString antes = QString::fromLatin1(memoria.size() > 1 ? memoria[1] : QByteArray());
+        startup::BorraClaveDeArgumentos(int(memoria.size()), argv.data());
+        ASSERT_EQ(memoria.size(), c.quedan.size() + 1);
+        EXPECT_EQ(QByteArray(argv[0]), QByteArray("maestro_articulos"));
+        for (size_t i = 0; i < c.quedan.size(); ++i) {
+            EXPECT_EQ(QByteArray(argv[i + 1]), QByteArray(c.quedan[i])) << antes.toStdString();
+            // The freed bytes are zeroed, the argument's memory keeps its size.
+            const QByteArray &m = memoria[i + 1];
+            EXPECT_EQ(m.size(), qsizetype(qstrlen(c.args[i])));
+            for (qsizetype b = qsizetype(qstrlen(c.quedan[i])); b < m.size(); ++b)
+                EXPECT_EQ(m.at(b), '\0');
+        }
+    }
+}
+
 TEST(ParametrosSesion, NombreServidor)
 {
     const std::pair<const char *, const char *> casos[] = {

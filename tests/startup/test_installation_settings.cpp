@@ -82,6 +82,30 @@ TEST(InstallationSettings, FirstRunWritesTheDefaultsOwnerOnly)
     EXPECT_EQ(ReadAll(file), before);
 }
 
+// The data folder holds the database files: made owner-only, while a
+// folder that already exists keeps its permissions.
+TEST(InstallationSettings, TheDataFolderIsMadeOwnerOnly)
+{
+    testenv::TempHome home;
+    const QString nueva = home.file(QStringLiteral("datos-nuevos"));
+    {
+        EnvVar data("QV_DATA_DIR", QFile::encodeName(nueva));
+        InstallationSettings::Reload();
+        ASSERT_TRUE(QFileInfo(nueva).isDir());
+        EXPECT_TRUE(OwnerOnly(nueva));
+        EXPECT_TRUE(QFile::permissions(nueva) & QFile::ExeOwner);
+    }
+    const QString compartida = home.file(QStringLiteral("compartida"));
+    ASSERT_TRUE(QDir().mkpath(compartida));
+    const QFile::Permissions antes = QFile::permissions(compartida);
+    {
+        EnvVar data("QV_DATA_DIR", QFile::encodeName(compartida));
+        InstallationSettings::Reload();
+        EXPECT_EQ(QFile::permissions(compartida), antes);
+    }
+    InstallationSettings::Reload();
+}
+
 TEST(InstallationSettings, EachInstallationHasItsOwnKey)
 {
     QString enciphered;

@@ -1,15 +1,27 @@
-// The grid control on the demo database (100,000 and 1,000,000 articles):
-// one page of 50 and of 2,000 rows loaded into the control, first and last
-// page, against the bare page query (opened, not shown). Compare last page
-// with first page (goal: under 3 times) and the 2,000-row fill with the
-// bare query (goal: the control adds less than the query costs).
+// The grid control on the demo databases (2,000, 100,000 and 1,000,000
+// articles): one page of 50 and of 2,000 rows loaded into the control, at
+// the first, the middle and the last page, over the whole view or the main
+// window's TOP 2000 bound, without a list or with the sale list 2, against
+// the bare page statement (opened, not shown).
+//   BM_CargaPagina/<articles>/<page size>/<0 first, 1 middle, 2 last>/
+//                  <0 whole view, 1 TOP 2000>/<0 no list, 1 list 2>
+// The page is reached once and then loaded again in the loop (what the
+// next, previous and refresh commands cost there). BM_SaltoPagina is the
+// jump itself, from the first page to the middle or the last one.
+// Goals: at 1,000,000 articles the middle and last pages within 3 times
+// the first; a 2,000-row page within 2 times BM_ConsultaPagina.
+// Set QV_BENCH_DEMOS to a folder to keep the demos between runs.
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "grid/forms/QvDbGrid.h"
 #include "platform/ado/EmbeddedDatabase.h"
 #include "platform/ado/EngineFactory.h"
+#include "replication/ScriptsPrograma.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -18,27 +30,46 @@
 
 namespace {
 
-// The article view with the main window's kind of columns.
-const QString kArticulos = QStringLiteral(
-    "SELECT ID, IDARTICULO, DESCRIPCION, IDUNIDAD, IDRUBRO, PRECIO1, TALLEDEFAULT FROM V_MA_ARTICULOS ");
+// The main window's statements (its grid views, price class 1).
+const QString kSinLista = QStringLiteral("SELECT ID, IDARTICULO,DESCRIPCION, IDUNIDAD, RUBRO , MARCA,  PRECIO1, IDLISTA, "
+                                         "DESTINO FROM VT_PLANILLA_PRECIOS_RESUMIDOSINLISTA ");
+const QString kConLista = QStringLiteral("SELECT ID, IDARTICULO,DESCRIPCION,IDUNIDAD, RUBRO, MARCA,   PRECIO1, IDLISTA, "
+                                         "DESTINO  FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   2' ");
 
 struct Demo {
-    QTemporaryDir dir;
+    QTemporaryDir tmp;
+    QString data;
     explicit Demo(int articulos)
     {
-        ado::CreateDemoDatabases(dir.path(), articulos);
+        const QString raiz = qEnvironmentVariable("QV_BENCH_DEMOS");
+        data = raiz.isEmpty() ? tmp.path()
+                              : QDir(raiz).filePath(QStringLiteral("demo_%1/data").arg(articulos));
+        ado::DemoOptions o;
+        o.articleCount = articulos;
+        ado::EnsureDemoDatabases(data, o);
     }
     void abre()
     {
         data::LiberaInstancias();
         ado::EngineSettings s;
-        s.sqliteDataDir = dir.path();
+        s.sqliteDataDir = data;
         ado::SetEngineSettings(s);
         gConexion->gServidor = QStringLiteral("local");
         gConexion->gDBName = QString::fromLatin1(ado::kDemoMainDatabase);
         gConexion->gUsuario = QStringLiteral("sa");
         gConexion->gEsAdmin = true;
         gConexion->OpenServerADODB(false, 3, QString(), true, false);
+        // The grid views, as the main window makes them on its first start.
+        if (!gConexion->ExisteTablaDB(QStringLiteral("VT_PLANILLA_PRECIOS_RESUMIDOSINLISTA")))
+            for (const char *f : {"VT_PLANILLA_PRECIOS.sql", "VT_PLANILLA_PRECIOS_RESUMIDO.sql"}) {
+                const QString texto = QString::fromUtf8(ScriptsPrograma::Incorporado(QString::fromLatin1(f)));
+                static const QRegularExpression go(QStringLiteral("^\\s*GO\\s*$"),
+                                                   QRegularExpression::MultilineOption |
+                                                       QRegularExpression::CaseInsensitiveOption);
+                for (const QString &lote : texto.split(go))
+                    if (!lote.trimmed().isEmpty())
+                        gConexion->gCnn.Execute(lote);
+            }
     }
 };
 
@@ -52,32 +83,45 @@ Demo &DemoDe(int articulos)
     return *d;
 }
 
-// args: articles, page size, 0 first page / 1 last page, 1 main window's TOP 2000
-void BM_CargaPagina(benchmark::State &state)
+QString Sentencia(const benchmark::State &state)
+{
+    const QString s = state.range(4) ? kConLista : kSinLista;
+    return state.range(3) ? QStringLiteral("SELECT TOP 2000 ") + s.mid(7) : s;
+}
+
+long Destino(const QvDbGrid &g, long posicion)
+{
+    return posicion == 0 ? 1 : posicion == 1 ? (g.UltimaPagina() + 1) / 2 : g.UltimaPagina();
+}
+
+void Prepara(QvDbGrid &g, const benchmark::State &state)
 {
     DemoDe(int(state.range(0)));
-    QvDbGrid g;
-    g.setSql(state.range(3) ? QStringLiteral("SELECT TOP 2000 ") + kArticulos.mid(7) : kArticulos);
+    g.setSql(Sentencia(state));
     g.setPageSize(long(state.range(1)));
     g.setAnchoColFijo(true);
     g.LoadQvDBGrid();
-    if (state.range(2))
-        g.CargarPagina(int(g.UltimaPagina()));
+}
+
+// args: articles, page size, position, bound, list
+void BM_CargaPagina(benchmark::State &state)
+{
+    QvDbGrid g;
+    Prepara(g, state);
+    g.CargarPagina(int(Destino(g, state.range(2))));
     for (auto _ : state)
         g.CargarGrid(); // the page shown, loaded again
     state.counters["page"] = double(g.PaginaActual());
     state.counters["rows"] = g.MsFlexGrid->Rows() - 1;
 }
 
+// The same page as its bare statement (opened, not shown).
 void BM_ConsultaPagina(benchmark::State &state)
 {
-    DemoDe(int(state.range(0)));
     QvDbGrid g;
-    g.setSql(state.range(3) ? QStringLiteral("SELECT TOP 2000 ") + kArticulos.mid(7) : kArticulos);
-    g.setPageSize(long(state.range(1)));
-    g.LoadQvDBGrid();
-    if (state.range(2))
-        g.CargarPagina(int(g.UltimaPagina()));
+    Prepara(g, state);
+    g.CargarPagina(int(Destino(g, state.range(2))));
+    g.CargarGrid();
     const QString sentencia = g.UltimaSentencia();
     for (auto _ : state) {
         ado::Recordset rs = gConexion->gCnn.Execute(sentencia);
@@ -85,18 +129,44 @@ void BM_ConsultaPagina(benchmark::State &state)
     }
 }
 
+// The jump from the first page to the middle or last one.
+void BM_SaltoPagina(benchmark::State &state)
+{
+    QvDbGrid g;
+    Prepara(g, state);
+    const int destino = int(Destino(g, state.range(2)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.CargarPagina(1);
+        state.ResumeTiming();
+        g.CargarPagina(destino);
+    }
+    state.counters["page"] = double(g.PaginaActual());
+}
+
 void Args(benchmark::internal::Benchmark *b)
 {
-    for (long n : {100000L, 1000000L})
+    for (long n : {2000L, 100000L, 1000000L})
         for (long tam : {50L, 2000L})
-            for (long ultima : {0L, 1L})
-                for (long top : {1L, 0L})
-                    b->Args({n, tam, ultima, top});
+            for (long pos : {0L, 1L, 2L})
+                for (long top : {0L, 1L})
+                    for (long lista : {0L, 1L})
+                        b->Args({n, tam, pos, top, lista});
+    b->Unit(benchmark::kMillisecond);
+}
+
+void ArgsSalto(benchmark::internal::Benchmark *b)
+{
+    for (long n : {2000L, 100000L, 1000000L})
+        for (long pos : {1L, 2L})
+            for (long lista : {0L, 1L})
+                b->Args({n, 50, pos, 0, lista});
     b->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_CargaPagina)->Apply(Args);
 BENCHMARK(BM_ConsultaPagina)->Apply(Args);
+BENCHMARK(BM_SaltoPagina)->Apply(ArgsSalto);
 
 } // namespace
 

@@ -1,4 +1,5 @@
-// The main window on the demo databases (2,000 and 1,000,000 articles),
+// The main window on the demo databases (2,000, 100,000 and 1,000,000
+// articles; QV_BENCH_DEMOS keeps them between runs),
 // offscreen with a scripted interaction service:
 //  - Arranque: the program's start, wired as its entry wires it, from the
 //    demo's command line to the window shown with its grid filled (the
@@ -18,6 +19,7 @@
 #include "lookup/forms/Lib_FrmCons3.h"
 #include "platform/ado/EmbeddedDatabase.h"
 #include "platform/ado/EngineFactory.h"
+#include "platform/ado/SqliteFunctions.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Script.h"
@@ -40,6 +42,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <sqlite3.h>
 #include <memory>
 
 namespace {
@@ -47,10 +50,24 @@ namespace {
 const QString kParametros = QStringLiteral(" ; @server=local; @dbname=TIENDA; @usuario=ADMIN; @Password=demo; "
                                            "@ParametroAdicional=; QVKT5 ; @UsuarioLogeado = ADMIN; @Caja=1;");
 
+// The demos' folder: QV_BENCH_DEMOS when set (kept between runs, one
+// installation per size, so a large demo is generated once), else a
+// temporary folder for this process.
+QString CarpetaDemo(QTemporaryDir &tmp, int articulos)
+{
+    const QString raiz = qEnvironmentVariable("QV_BENCH_DEMOS");
+    if (raiz.isEmpty())
+        return tmp.path();
+    const QString carpeta = QDir(raiz).filePath(QStringLiteral("demo_%1").arg(articulos));
+    QDir().mkpath(carpeta);
+    return carpeta;
+}
+
 // One installation (folders, settings, demo databases) per demo size.
 struct Demo {
-    QTemporaryDir dir;
-    explicit Demo(int articulos)
+    QTemporaryDir tmp;
+    QDir dir;
+    explicit Demo(int articulos) : dir(CarpetaDemo(tmp, articulos))
     {
         usa();
         InstallationSettings &inst = InstallationSettings::Current();
@@ -60,7 +77,7 @@ struct Demo {
         o.articleCount = articulos;
         o.programDir = inst.programFolder();
         o.encipher = [](const QString &plain) { return util::EncryptText(plain); };
-        ado::CreateDemoDatabases(inst.dataFolder(), o);
+        ado::EnsureDemoDatabases(inst.dataFolder(), o);
     }
     // Points the installation settings and the engine at this demo.
     void usa()
@@ -200,7 +217,56 @@ void EligeLista(benchmark::State &state)
         state.SkipWithError("loading the list showed a box");
     state.counters["rows"] = double(filas);
 }
-BENCHMARK(EligeLista)->Arg(2000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(EligeLista)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// args: articles; the rows EligeLista shows, read with the SQLite C API on
+// the same file: the list's count under the TOP 2000 bound and its first
+// page by keyset (the page after key 0).
+void EligeListaBare(benchmark::State &state)
+{
+    DemoDe(int(state.range(0)));
+    if (!FrmEditArticulos::Existe()) {
+        Cablea();
+        ui::Script s;
+        Abre(); // the start makes the grid views
+    }
+    sqlite3 *db = nullptr;
+    const QByteArray ruta =
+        ado::EmbeddedDatabaseFile(InstallationSettings::Current().dataFolder(), QString::fromLatin1(ado::kDemoMainDatabase))
+            .toUtf8();
+    if (sqlite3_open_v2(ruta.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        state.SkipWithError("cannot open the demo");
+        sqlite3_close(db);
+        return;
+    }
+    ado::RegisterSqliteFunctions(db);
+    const char *cuenta = "SELECT COUNT(*) FROM (SELECT ID FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA = '   2' "
+                         "ORDER BY ID LIMIT 2000)";
+    const char *pagina = "SELECT ID, IDARTICULO, DESCRIPCION, IDUNIDAD, RUBRO, MARCA, PRECIO1, IDLISTA, DESTINO "
+                         "FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA = '   2' AND ID > ?1 ORDER BY ID LIMIT 2000";
+    sqlite3_stmt *c = nullptr, *p = nullptr;
+    sqlite3_prepare_v2(db, cuenta, -1, &c, nullptr);
+    sqlite3_prepare_v2(db, pagina, -1, &p, nullptr);
+    long filas = 0;
+    for (auto _ : state) {
+        sqlite3_reset(c);
+        sqlite3_step(c);
+        benchmark::DoNotOptimize(sqlite3_column_int64(c, 0));
+        sqlite3_reset(p);
+        sqlite3_bind_int64(p, 1, 0);
+        filas = 0;
+        while (sqlite3_step(p) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(p); ++i)
+                benchmark::DoNotOptimize(sqlite3_column_text(p, i));
+            ++filas;
+        }
+    }
+    sqlite3_finalize(c);
+    sqlite3_finalize(p);
+    sqlite3_close(db);
+    state.counters["rows"] = double(filas);
+}
+BENCHMARK(EligeListaBare)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // args: articles, rows
 void AccionMasiva(benchmark::State &state)

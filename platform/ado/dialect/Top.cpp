@@ -66,6 +66,8 @@ int wordAt(const Seq &s, int from, int to, QLatin1StringView w)
 std::vector<Seq> splitCommas(const Seq &s, int from, int to)
 {
     std::vector<Seq> out;
+    if (from < 0)
+        return out;
     int start = from;
     for (int k = from; k <= to; ++k) {
         if (k == to || s[k].is(T::Comma)) {
@@ -165,7 +167,10 @@ bool wrapNested(Seq &s, int sel, int m, int ob, int end, const TopSpec &top)
     const int bodyEnd = ob < 0 ? end + 1 : ob;
     const int from = wordAt(s, m, bodyEnd, QLatin1StringView("FROM"));
     std::vector<SelectItem> items;
-    for (const Seq &it : splitCommas(s, nextSig(s, m), from < 0 ? bodyEnd : from))
+    const int listStart = nextSig(s, m);
+    if (listStart < 0) // no select list after the TOP clause: the engine reports it
+        return false;
+    for (const Seq &it : splitCommas(s, listStart, from < 0 ? bodyEnd : from))
         items.push_back(itemOf(it));
     if (!nameOutputs(items))
         return false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using util::UtilTexto;
@@ -49,6 +50,36 @@ TEST(UtilTexto, TypedNumbersReadWithEitherSeparator)
     vb::ScopedRegional scope(es);
     EXPECT_DOUBLE_EQ(UtilTexto::TextoANumero("12.5"), 12.5);
     EXPECT_EQ(UtilTexto::SeparadorDecimal(), ",");
+}
+
+// The thousands separator of the settings in force, standing between groups
+// of three digits, groups thousands; the other separator (and any other
+// use) keeps the lenient reading.
+TEST(UtilTexto, ThousandsSeparatorOfTheSettingsGroupsThreeDigits)
+{
+    struct Case {
+        const char *text;
+        double punto;  // "." decimal, "," thousands (the default settings)
+        double coma;   // "," decimal, "." thousands
+    } cases[] = {
+        {"1,234", 1234, 1.234},           {"1.234", 1.234, 1234},
+        {"1,234,567.5", 1234567.5, 1234567.5}, {"1.234.567,5", 1234567.5, 1234567.5},
+        {"12,345,678", 12345678, 12345678}, {"-1,234", -1234, -1.234},
+        {"$ 999,000", 999000, 999},       {"1,5", 1.5, 1.5},
+        {"1,2345", 1.2345, 1.2345},       {"1234,567", 1234.567, 1234.567},
+        {"0,500", 0.5, 0.5},              {"1,23", 1.23, 1.23},
+        {"1,234.", 1234, 1234},
+    };
+    vb::Regional coma;
+    coma.decimal = QLatin1Char(',');
+    coma.thousands = QLatin1Char('.');
+    for (const auto &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_DOUBLE_EQ(UtilTexto::TextoANumero(text), c.punto) << c.text;
+        EXPECT_EQ(UtilTexto::TextoAMoneda(text).raw(), qint64(std::llround(c.punto * 10000))) << c.text;
+        vb::ScopedRegional scope(coma);
+        EXPECT_DOUBLE_EQ(UtilTexto::TextoANumero(text), c.coma) << c.text << " (decimal comma)";
+    }
 }
 
 TEST(UtilTexto, WholeNumbersAndOverflow)

@@ -1,0 +1,73 @@
+#include "data/GrabacionUnica.h"
+
+#include "data/DB_Dll.h"
+
+namespace data {
+
+namespace {
+GrabacionUnica *&activa()
+{
+    static GrabacionUnica *g = nullptr;
+    return g;
+}
+} // namespace
+
+GrabacionUnica::GrabacionUnica() : db_(&gConexion.get()), anterior_(activa())
+{
+    fallosAlInicio_ = db_->Fallos();
+    activa() = this;
+    db_->EjecutaConsultaSQL(QStringLiteral("BEGIN TRANSACTION"));
+    if (db_->gCnn.Errors().Count() > 0)
+        cancelada_ = true;
+    db_->gCnn.Errors().Clear();
+}
+
+GrabacionUnica::~GrabacionUnica()
+{
+    if (!terminada_) {
+        cancelada_ = true;
+        Termina();
+    }
+    activa() = anterior_;
+}
+
+bool GrabacionUnica::Fallo() const
+{
+    return cancelada_ || db_->Fallos() != fallosAlInicio_;
+}
+
+bool GrabacionUnica::Termina()
+{
+    if (terminada_)
+        return false;
+    terminada_ = true;
+    bool confirmada = false;
+    if (!Fallo()) {
+        db_->EjecutaConsultaSQL(QStringLiteral("COMMIT TRANSACTION"));
+        confirmada = db_->gCnn.Errors().Count() == 0 && db_->Fallos() == fallosAlInicio_;
+    }
+    if (!confirmada) {
+        cancelada_ = true;
+        // After an inner script's rollback there is no transaction left:
+        // that refusal is expected.
+        db_->EjecutaConsultaSQL(QStringLiteral("ROLLBACK TRANSACTION"));
+    }
+    db_->gCnn.Errors().Clear();
+    activa() = anterior_;
+    return confirmada;
+}
+
+GrabacionUnica *GrabacionUnica::Activa(const DB_Dll *db)
+{
+    for (GrabacionUnica *g = activa(); g; g = g->anterior_)
+        if (g->db_ == db && !g->terminada_)
+            return g;
+    return nullptr;
+}
+
+QString GrabacionUnica::MensajeCancelada()
+{
+    return QStringLiteral("La grabacion se cancelo porque fallo un paso anterior; no se guardo ningun cambio.");
+}
+
+} // namespace data

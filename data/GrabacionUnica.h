@@ -1,0 +1,45 @@
+#pragma once
+// A save made of several reads and scripts, kept whole: one transaction on
+// the main connection around all of it. A read or statement of the main
+// connection that fails inside it (or a reconnection, which loses the
+// transaction) fails the whole save: later statements are refused (their
+// callers see the refusal in the error list, as any failed statement) and
+// the end rolls everything back. Scripts run inside it nest in the outer
+// transaction, so nothing is stored before the end.
+#include <QString>
+
+class DB_Dll;
+
+namespace data {
+
+class GrabacionUnica {
+public:
+    // Starts the transaction on gConexion; a start that fails is a failed save.
+    GrabacionUnica();
+    // Rolls back when Termina was not called.
+    ~GrabacionUnica();
+    GrabacionUnica(const GrabacionUnica &) = delete;
+    GrabacionUnica &operator=(const GrabacionUnica &) = delete;
+
+    // Something failed since the start.
+    bool Fallo() const;
+    // Commits when nothing failed, else rolls back. True when committed.
+    bool Termina();
+    // Marks the save failed (a step of the caller's own that failed).
+    void Cancela() { cancelada_ = true; }
+
+    // The save in progress on that connection object, or null.
+    static GrabacionUnica *Activa(const DB_Dll *db);
+
+    // The text of a statement refused because the save had already failed.
+    static QString MensajeCancelada();
+
+private:
+    DB_Dll *db_ = nullptr;
+    GrabacionUnica *anterior_ = nullptr;
+    long fallosAlInicio_ = 0;
+    bool cancelada_ = false;
+    bool terminada_ = false;
+};
+
+} // namespace data

@@ -1,0 +1,211 @@
+// The grid's pages read from their neighbours (keyset, the reversed order
+// for the last pages, a row found over the keys for a jump) hold exactly
+// the rows of the same sort read with a plain offset: on a fixture with
+// ties, NULLs and duplicate values in every sort column, in both
+// directions, with a search filter and with a host TOP, whichever road
+// leads to the page (next, previous, last, first, a jump).
+#include "grid/forms/QvDbGrid.h"
+#include "tests/grid/BaseGrilla.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+class PaginasVecinos : public BaseGrilla {
+protected:
+    void SetUp() override
+    {
+        BaseGrilla::SetUp();
+        // 61 rows: T repeats with case and accents (the collation's ties),
+        // N every 5 with NULLs, F over a year end with NULLs and ties.
+        QString s = QStringLiteral("CREATE TABLE V_ORDEN (ID int PRIMARY KEY, T varchar(20) COLLATE SQLSRV, N money, "
+                                   "F datetime);\n");
+        const char *textos[] = {"casa", "Casa", "CASA ", "árbol", "arbol", "ñandú", "nube", "zeta", "Ábaco", "b"};
+        const char *fechas[] = {"2023-11-30 10:00:00", "2023-12-15 09:00:00", "2024-01-02 08:00:00",
+                                "2024-02-01 07:00:00", "2023-12-15 09:00:00"};
+        for (int i = 1; i <= 61; ++i) {
+            const QString t = i % 9 == 0 ? QStringLiteral("NULL")
+                                         : QLatin1Char('\'') + QString::fromUtf8(textos[(i * 7) % 10]) + QLatin1Char('\'');
+            const QString n = i % 6 == 0 ? QStringLiteral("NULL") : QString::number((i * 3) % 5 * 1.25);
+            const QString f = i % 7 == 0 ? QStringLiteral("NULL")
+                                         : QLatin1Char('\'') + QString::fromLatin1(fechas[(i * 3) % 5]) + QLatin1Char('\'');
+            s += QStringLiteral("INSERT INTO V_ORDEN VALUES (%1, %2, %3, %4);\n").arg(i).arg(t, n, f);
+        }
+        gConexion->gCnn.Execute(s);
+    }
+
+    static int Columna(const ctl::FlexGrid &f, const QString &cabecera)
+    {
+        for (int c = 1; c < f.Cols(); ++c)
+            if (f.TextMatrix(0, c).compare(cabecera, Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    }
+
+    // The IDs the grid shows on its current page.
+    static std::vector<long> Pagina(const QvDbGrid &g)
+    {
+        const ctl::FlexGrid &f = *g.MsFlexGrid;
+        const int c = Columna(f, QStringLiteral("ID"));
+        std::vector<long> out;
+        for (int r = 1; r < f.Rows(); ++r)
+            if (!f.TextMatrix(r, c).isEmpty())
+                out.push_back(f.TextMatrix(r, c).toLong());
+        return out;
+    }
+
+    // Rows s+1 .. s+n of the expected order: what OFFSET s FETCH n gives.
+    static std::vector<long> Tramo(const std::vector<long> &todo, long pagina, long tam)
+    {
+        const size_t desde = size_t((pagina - 1) * tam);
+        const size_t hasta = std::min(todo.size(), desde + size_t(tam));
+        return desde < hasta ? std::vector<long>(todo.begin() + long(desde), todo.begin() + long(hasta))
+                             : std::vector<long>();
+    }
+
+    // Every road to every page: forward page by page, the last page, back
+    // page by page, then jumps both ways.
+    void Recorre(QvDbGrid &g, const std::vector<long> &esperado, long tam, const char *caso, bool vecinos = true)
+    {
+        const long paginas = long((esperado.size() + size_t(tam) - 1) / size_t(tam));
+        ASSERT_EQ(g.UltimaPagina(), std::max(1L, paginas)) << caso;
+        auto mira = [&](const char *como) {
+            EXPECT_EQ(Pagina(g), Tramo(esperado, g.PaginaActual(), tam))
+                << caso << ", " << como << ", page " << g.PaginaActual() << " of " << paginas;
+        };
+        g.cmdPrimero_Click();
+        mira("first");
+        for (long p = 2; p <= paginas; ++p) {
+            g.cmdSiguiente_Click();
+            mira("next");
+            // Read from the page before, not by numbering the rows before it.
+            EXPECT_EQ(g.UltimaSentencia().contains(QStringLiteral("ROW_NUMBER")), !vecinos) << caso;
+        }
+        g.cmdPrimero_Click();
+        g.cmdUltimo_Click();
+        mira("last");
+        for (long p = paginas - 1; p >= 1; --p) {
+            g.cmdAnterior_Click();
+            mira("previous");
+        }
+        for (long p : {paginas / 2 + 1, 2L, paginas - 1, paginas / 2, 1L, paginas}) {
+            if (p < 1 || p > paginas)
+                continue;
+            g.CargarPagina(int(p));
+            mira("jump");
+            g.CargarGrid(); // the same page again, from its own first row
+            mira("reload");
+        }
+    }
+
+    void Ordena(QvDbGrid &g, const QString &columna, bool descendente)
+    {
+        g.MsFlexGrid->setCol(Columna(*g.MsFlexGrid, columna));
+        descendente ? g.ImgOrdenDesc_Click() : g.ImgOrdenAsc_Click();
+    }
+};
+
+struct CasoOrden {
+    const char *columna;
+    bool descendente;
+    const char *orden; // the same order written directly
+};
+
+const CasoOrden kOrdenes[] = {
+    {"T", false, "T, ID"},       {"T", true, "T DESC, ID"}, {"N", false, "N, ID"},
+    {"N", true, "N DESC, ID"},   {"F", false, "F, ID"},     {"F", true, "F DESC, ID"},
+    {"ID", true, "ID DESC"},
+};
+
+TEST_F(PaginasVecinos, EveryRoadGivesTheOffsetPagesInBothDirections)
+{
+    QvDbGrid g;
+    g.setSql(QStringLiteral("SELECT ID, T, N, F FROM V_ORDEN "));
+    g.setPageSize(7);
+    g.LoadQvDBGrid();
+    ASSERT_EQ(g.TotalRegistros(), 61);
+    Recorre(g, Ids(QStringLiteral("SELECT ID FROM V_ORDEN ORDER BY ID")), 7, "natural");
+    for (const CasoOrden &c : kOrdenes) {
+        Ordena(g, QString::fromLatin1(c.columna), c.descendente);
+        const std::vector<long> esperado =
+            Ids(QStringLiteral("SELECT ID FROM V_ORDEN ORDER BY ") + QString::fromLatin1(c.orden));
+        Recorre(g, esperado, 7, c.orden);
+    }
+}
+
+TEST_F(PaginasVecinos, FilterAndSeveralColumnsKeepTheOffsetPages)
+{
+    QvDbGrid g;
+    g.setSql(QStringLiteral("SELECT ID, T, N, F FROM V_ORDEN WHERE ID <> 5 "));
+    g.setPageSize(4);
+    g.setOrder(2); // several columns: the clicked one becomes the last key
+    g.LoadQvDBGrid();
+    g.CboFiltroCampo->setCurrentText(QStringLiteral("T"));
+    g.txtBuscar->setText(QStringLiteral("a"));
+    g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+    const QString donde = QStringLiteral(" FROM V_ORDEN WHERE ID <> 5 AND T LIKE '%a%' ORDER BY ");
+    ASSERT_EQ(g.TotalRegistros(), long(Ids(QStringLiteral("SELECT ID") + donde + QStringLiteral("ID")).size()));
+    Ordena(g, QStringLiteral("N"), true);
+    Ordena(g, QStringLiteral("T"), false);
+    Recorre(g, Ids(QStringLiteral("SELECT ID") + donde + QStringLiteral("N DESC, T, ID")), 4, "N desc, T");
+    Ordena(g, QStringLiteral("F"), true);
+    Recorre(g, Ids(QStringLiteral("SELECT ID") + donde + QStringLiteral("N DESC, T, F DESC, ID")), 4, "N desc, T, F desc");
+}
+
+TEST_F(PaginasVecinos, HostTopKeepsItsRowsUnderAnotherSort)
+{
+    QvDbGrid g;
+    g.setSql(QStringLiteral("SELECT TOP 30 ID, T, N, F FROM V_ORDEN ORDER BY N DESC "));
+    g.setPageSize(7);
+    g.LoadQvDBGrid();
+    ASSERT_EQ(g.TotalRegistros(), 30);
+    const QString top = QStringLiteral("SELECT ID FROM (SELECT TOP 30 * FROM V_ORDEN ORDER BY N DESC, ID) X ORDER BY ");
+    // In the host's own order the pages are read from their neighbours;
+    // under another sort, numbered within the host's rows.
+    Recorre(g, Ids(top + QStringLiteral("N DESC, ID")), 7, "host order");
+    Ordena(g, QStringLiteral("F"), false);
+    Recorre(g, Ids(top + QStringLiteral("F, ID")), 7, "F inside the host's TOP", false);
+}
+
+// Sorted on a date column, each page is in date order, not in the order of
+// the date's text (30/11/2023 after 02/01/2024 as text).
+TEST_F(PaginasVecinos, DateColumnSortsAsDatesWithinThePage)
+{
+    QvDbGrid g;
+    g.setSql(QStringLiteral("SELECT ID, F FROM V_ORDEN WHERE F IS NOT NULL "));
+    g.setPageSize(60);
+    g.LoadQvDBGrid();
+    Ordena(g, QStringLiteral("F"), true);
+    const ctl::FlexGrid &f = *g.MsFlexGrid;
+    const int c = Columna(f, QStringLiteral("F"));
+    QStringList vistas;
+    for (int r = 1; r < f.Rows(); ++r)
+        if (vistas.isEmpty() || vistas.last() != f.TextMatrix(r, c))
+            vistas << f.TextMatrix(r, c);
+    EXPECT_EQ(vistas, (QStringList{QStringLiteral("01/02/2024"), QStringLiteral("02/01/2024"), QStringLiteral("15/12/2023"),
+                                   QStringLiteral("30/11/2023")}));
+}
+
+// A host statement with an aliased expression pages, searches and exports
+// with the expression itself.
+TEST_F(PaginasVecinos, AliasedExpressionIsItsWholeSource)
+{
+    QvDbGrid g;
+    g.setSql(QStringLiteral("SELECT ID, T, ISNULL(N,0) AS PV FROM V_ORDEN "));
+    g.setPageSize(10);
+    g.LoadQvDBGrid();
+    EXPECT_EQ(g.UltimaPagina(), 7); // paged, not all rows on one page
+    EXPECT_EQ(g.MsFlexGrid->Rows(), 11);
+    Ordena(g, QStringLiteral("PV"), true);
+    Recorre(g, Ids(QStringLiteral("SELECT ID FROM V_ORDEN ORDER BY ISNULL(N,0) DESC, ID")), 10, "by the alias");
+    g.CboFiltroCampo->setCurrentText(QStringLiteral("PV"));
+    g.txtBuscar->setText(QStringLiteral("2.5"));
+    g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+    const long n = long(Ids(QStringLiteral("SELECT ID FROM V_ORDEN WHERE N = 2.5")).size());
+    EXPECT_EQ(g.TotalRegistros(), n);
+    EXPECT_TRUE(g.SqlExportar().contains(QStringLiteral("ISNULL(N,0)"))) << qPrintable(g.SqlExportar());
+    EXPECT_EQ(long(Ids(QStringLiteral("SELECT ID FROM (") + g.SqlExportar() + QStringLiteral(") X")).size()), n);
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+#pragma once
+// An operator who answers every box by one rule, for runs where which boxes
+// come depends on where a fault was injected: Yes to a lost connection and
+// to questions, Cancel to an error report, OK elsewhere; input boxes get the
+// queued texts in order (then an empty, cancelled one). Every box is kept.
+#include "platform/ui/Interaction.h"
+#include "platform/vb/Constants.h"
+
+#include <QStringList>
+#include <deque>
+
+namespace testenv {
+
+class Respondedor : public ui::Backend {
+public:
+    struct Caja {
+        QString titulo;
+        QString texto;
+    };
+
+    Respondedor() : anterior_(ui::SetBackend(this)) {}
+    ~Respondedor() override { ui::SetBackend(anterior_); }
+    Respondedor(const Respondedor &) = delete;
+    Respondedor &operator=(const Respondedor &) = delete;
+
+    std::deque<QString> entradas;
+    std::vector<Caja> cajas;
+
+    // The titles of the boxes shown, joined with " | ".
+    QString Titulos() const
+    {
+        QStringList t;
+        for (const Caja &c : cajas)
+            t << c.titulo.trimmed();
+        return t.join(QStringLiteral(" | "));
+    }
+
+    int msgBox(const QString &prompt, int style, const QString &title) override
+    {
+        cajas.push_back({title, prompt});
+        const int botones = style & vb::vbButtonsMask;
+        if (botones == vb::vbAbortRetryIgnore || botones == vb::vbRetryCancel || botones == vb::vbOKCancel)
+            return vb::vbCancel;
+        if (botones == vb::vbYesNo || botones == vb::vbYesNoCancel)
+            return vb::vbYes;
+        return vb::vbOK;
+    }
+    QString inputBox(const QString &prompt, const QString &title, const QString &) override
+    {
+        cajas.push_back({title, prompt});
+        if (entradas.empty())
+            return QString();
+        QString t = entradas.front();
+        entradas.pop_front();
+        return t;
+    }
+    void showModal(ui::ModalDialog &) override {}
+    QString fileDialog(const ui::FileDialogRequest &) override { return QString(); }
+    bool openDocument(const QString &) override { return true; }
+    qint64 startProgram(const QString &) override { return 0; }
+    void pushBusyCursor() override {}
+    void popBusyCursor() override {}
+    [[noreturn]] void endProgram(int exitCode) override { throw ui::ProgramEnded{exitCode}; }
+
+private:
+    ui::Backend *anterior_ = nullptr;
+};
+
+} // namespace testenv
