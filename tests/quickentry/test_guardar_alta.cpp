@@ -153,25 +153,46 @@ TEST_F(GuardarAlta, NewArticleCreatedWholeAndCopied)
             << t;
 }
 
-TEST_F(GuardarAlta, AFailingPriceRowWritesNothingAndKeepsTheForm)
+TEST_F(GuardarAlta, AFailingStepWritesNothingAndKeepsTheForm)
 {
-    Directo("PRINCIPAL", QStringLiteral("CREATE TRIGGER T_NO_PRECIO BEFORE INSERT ON MA_PRECIOS BEGIN "
-                                        "SELECT RAISE(ABORT, 'precio rechazado'); END;"));
-    ui::Script s;
-    s.expectMsgBox(vb::vbOK, QStringLiteral("precio rechazado"));
-    FrmArtAlta &f = Form();
-    Pon(f, 1, QStringLiteral("NUEVO SIN PRECIO"));
-    Pon(f, 7, QStringLiteral("10"));
-    Pon(f, 2, QStringLiteral("20"));
-    f.TxtDesc(0)->setText(QStringLiteral("RUBRO NUEVO"));
-    f.CmdAlta_Click();
-    EXPECT_TRUE(f.HayError());
-    EXPECT_TRUE(f.pAceptar);
-    EXPECT_EQ(f.txtFields(1)->text(), QStringLiteral("NUEVO SIN PRECIO")); // the form keeps what was typed
-    EXPECT_FALSE(f.Etiqueta(QStringLiteral("LblProceso"))->text().startsWith(QStringLiteral("Se ha grabado")));
-    EXPECT_EQ(Cuenta(P, QStringLiteral("V_MA_ARTICULOS")), 3);
-    EXPECT_EQ(Cuenta(P, QStringLiteral("V_TA_RUBROS WHERE Descripcion = 'RUBRO NUEVO'")), 0);
-    EXPECT_EQ(Cuenta(QStringLiteral("TPV_A"), QStringLiteral("V_MA_ARTICULOS")), 0);
+    // Each row of the creation refused by the database in turn: the
+    // category, the unit, the article, its price row.
+    const struct {
+        const char *tabla;
+        const char *mensaje;
+    } pasos[] = {{"TA_Rubros", "rubro rechazado"},
+                 {"TA_UNIDAD", "unidad rechazada"},
+                 {"MA_ARTICULOS", "articulo rechazado"},
+                 {"MA_PRECIOS", "precio rechazado"}};
+    for (const auto &p : pasos) {
+        Directo("PRINCIPAL", QStringLiteral("CREATE TRIGGER T_FALLA BEFORE INSERT ON %1 BEGIN "
+                                            "SELECT RAISE(ABORT, '%2'); END;")
+                                 .arg(QLatin1String(p.tabla), QLatin1String(p.mensaje)));
+        {
+            ui::Script s;
+            s.expectMsgBox(vb::vbOK, QString::fromLatin1(p.mensaje));
+            FrmArtAlta &f = Form();
+            Pon(f, 1, QStringLiteral("NUEVO SIN GUARDAR"));
+            Pon(f, 7, QStringLiteral("10"));
+            Pon(f, 2, QStringLiteral("20"));
+            f.TxtDesc(0)->setText(QStringLiteral("RUBRO NUEVO"));
+            f.TxtDesc(2)->setText(QStringLiteral("UNIDAD NUEVA"));
+            f.CmdAlta_Click();
+            EXPECT_TRUE(f.HayError()) << p.tabla;
+            EXPECT_TRUE(f.pAceptar);
+            EXPECT_EQ(f.txtFields(1)->text(), QStringLiteral("NUEVO SIN GUARDAR")) << p.tabla; // kept
+            EXPECT_FALSE(f.Etiqueta(QStringLiteral("LblProceso"))->text().startsWith(QStringLiteral("Se ha grabado")))
+                << p.tabla;
+            f.Unload();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_EQ(Cuenta(P, QStringLiteral("V_MA_ARTICULOS")), 3) << p.tabla;
+        EXPECT_EQ(Cuenta(P, QStringLiteral("V_MA_PRECIOS")), 1) << p.tabla;
+        EXPECT_EQ(Cuenta(P, QStringLiteral("V_TA_RUBROS WHERE Descripcion = 'RUBRO NUEVO'")), 0) << p.tabla;
+        EXPECT_EQ(Cuenta(P, QStringLiteral("V_TA_UNIDAD WHERE Descripcion = 'UNIDAD NUEVA'")), 0) << p.tabla;
+        EXPECT_EQ(Cuenta(QStringLiteral("TPV_A"), QStringLiteral("V_MA_ARTICULOS")), 0) << p.tabla;
+        Directo("PRINCIPAL", QStringLiteral("DROP TRIGGER T_FALLA;"));
+    }
 }
 
 TEST_F(GuardarAlta, EmptyDescriptionSavesNothing)
