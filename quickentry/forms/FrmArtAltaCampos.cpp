@@ -2,6 +2,7 @@
 // scan, codes of related tables, the supplier, tax rate, cost and price; the
 // related descriptions and the F5 lookup of the focused box.
 #include "quickentry/forms/FrmArtAlta.h"
+#include "quickentry/forms/FrmArtAltaComun.h"
 
 #include "data/DB_Dll.h"
 #include "data/DialectoSql.h"
@@ -25,22 +26,12 @@
 
 using util::UtilControles;
 using util::UtilTexto;
+using frmartalta::literal;
+using frmartalta::marcado;
 
 namespace {
 
-QString literal(const QString &t) { return data::DialectoSql::LiteralTexto(t); }
-
 bool igual(const QString &a, const char *b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
-
-// A flag column: any nonzero value (or True) checks the box.
-bool marcado(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return false;
-    bool ok = false;
-    const double n = v.toDouble(&ok);
-    return ok ? n != 0 : v.toBool();
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The quick-entry form showing an article, its pictures, and what the
 // master-article service and the picture server give for a new barcode.
 #include "quickentry/forms/FrmArtAlta.h"
+#include "quickentry/forms/FrmArtAltaComun.h"
 
 #include "articles/ImagenArticulo.h"
 #include "articles/forms/EscaladoImagen.h"
@@ -24,10 +25,10 @@
 
 using util::UtilControles;
 using util::UtilTexto;
+using frmartalta::literal;
+using frmartalta::marcado;
 
 namespace {
-
-QString literal(const QString &t) { return data::DialectoSql::LiteralTexto(t); }
 
 const char *const kAmarillo = "#FFFF00";
 const char *const kVerde = "#00FF00";
@@ -35,15 +36,6 @@ const char *const kBlanco = "#FFFFFF";
 
 // Reference descriptions are at most this long in their tables.
 constexpr int kLargoDescripcionReferencia = 50;
-
-bool marcado(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return false;
-    bool ok = false;
-    const double n = v.toDouble(&ok);
-    return ok ? n != 0 : v.toBool();
-}
 
 } // namespace
 

@@ -241,8 +241,28 @@ void FrmArtAlta::ActualizarDatos()
     contador = 2;
 
     const QString codigo25 = alinea(Caja(QStringLiteral("idarticulo"))->text(), 25);
-    const QString texto = [&](const char *campo) { return Caja(QString::fromLatin1(campo))->text(); }("Descripcion");
+    const QString texto = Caja(QStringLiteral("Descripcion"))->text();
     auto caja = [&](const char *campo) { return Caja(QString::fromLatin1(campo))->text(); };
+    // The article's new row of a list (the margin only for a row the update adds).
+    auto insertaFilaLista = [&](const QString &lista4, bool conUtilidad) {
+        AgregaParSQL(QStringLiteral("IDLISTA"), lista4, QStringLiteral("'"), true);
+        AgregaParSQL(QStringLiteral("NOMBRE"),
+                     gConexion->DatosTabla(QStringLiteral("V_MA_PRECIOSCAB"), lista4, QStringLiteral("Nombre"),
+                                           QStringLiteral("IdLista"), 8, QString(), true, false),
+                     QStringLiteral("'"), false);
+        AgregaParSQL(QStringLiteral("IDARTICULO"), codigo25, QStringLiteral("'"), false);
+        AgregaParSQL(QStringLiteral("COSTO"), montoTexto(caja("COSTO")), QStringLiteral("@"), false);
+        AgregaParSQL(QStringLiteral("PRECIO") + mPrecioClase, montoTexto(caja("PRECIO")), QStringLiteral("@"), false);
+        if (conUtilidad)
+            AgregaParSQL(QStringLiteral("UTILIDAD"), caja("Utl_P1").trimmed(), QStringLiteral("@"), false);
+        AgregaParSQL(QStringLiteral("IDMONEDA"), QStringLiteral("   1"), QStringLiteral("'"), false);
+        AgregaParSQL(QStringLiteral("DESDETRIGGER"), QStringLiteral("0"), QStringLiteral("@"), false);
+        AgregaParSQL(QStringLiteral("TIPOLISTA"), tipo, QStringLiteral("'"), false);
+        AgregaParSQL(QStringLiteral("DESCRIPCIONARTICULO"), texto, QStringLiteral("'"), false);
+        AgregaParSQL(QStringLiteral("RUBRO"), alinea(caja("IdRubro"), 4), QStringLiteral("'"), false);
+        AgregaParSQL(QStringLiteral("Idunidad"), alinea(caja("IdUnidad"), 4), QStringLiteral("'"), false);
+        ArmaSentenciaScript(gParesSQL, s, QStringLiteral("V_MA_PRECIOS"), false);
+    };
     if (!tail.run({
             [&] {
                 if (!mExiste && !mEsNuevo) {
@@ -288,24 +308,7 @@ void FrmArtAlta::ActualizarDatos()
                                             QStringLiteral(" AND IDLISTA = ") + literal(lista4));
                     return;
                 }
-                AgregaParSQL(QStringLiteral("IDLISTA"), lista4, QStringLiteral("'"), true);
-                AgregaParSQL(QStringLiteral("NOMBRE"),
-                             gConexion->DatosTabla(QStringLiteral("V_MA_PRECIOSCAB"), lista4, QStringLiteral("Nombre"),
-                                                   QStringLiteral("IdLista"), 8, QString(), true, false),
-                             QStringLiteral("'"), false);
-                AgregaParSQL(QStringLiteral("IDARTICULO"), codigo25, QStringLiteral("'"), false);
-                AgregaParSQL(QStringLiteral("COSTO"),
-                             montoTexto(caja("COSTO")), QStringLiteral("@"),
-                             false);
-                AgregaParSQL(QStringLiteral("PRECIO") + mPrecioClase, precio, QStringLiteral("@"), false);
-                AgregaParSQL(QStringLiteral("UTILIDAD"), caja("Utl_P1").trimmed(), QStringLiteral("@"), false);
-                AgregaParSQL(QStringLiteral("IDMONEDA"), QStringLiteral("   1"), QStringLiteral("'"), false);
-                AgregaParSQL(QStringLiteral("DESDETRIGGER"), QStringLiteral("0"), QStringLiteral("@"), false);
-                AgregaParSQL(QStringLiteral("TIPOLISTA"), tipo, QStringLiteral("'"), false);
-                AgregaParSQL(QStringLiteral("DESCRIPCIONARTICULO"), texto, QStringLiteral("'"), false);
-                AgregaParSQL(QStringLiteral("RUBRO"), alinea(caja("IdRubro"), 4), QStringLiteral("'"), false);
-                AgregaParSQL(QStringLiteral("Idunidad"), alinea(caja("IdUnidad"), 4), QStringLiteral("'"), false);
-                ArmaSentenciaScript(gParesSQL, s, QStringLiteral("V_MA_PRECIOS"), false);
+                insertaFilaLista(lista4, true);
             },
             // A new article inherits the unit equivalences shared for its unit.
             [&] {
@@ -343,25 +346,7 @@ void FrmArtAlta::ActualizarDatos()
                 if (mIdLista.trimmed().isEmpty())
                     return;
                 const QString lista4 = alinea(mIdLista, 4);
-                AgregaParSQL(QStringLiteral("IDLISTA"), lista4, QStringLiteral("'"), true);
-                AgregaParSQL(QStringLiteral("NOMBRE"),
-                             gConexion->DatosTabla(QStringLiteral("V_MA_PRECIOSCAB"), lista4, QStringLiteral("Nombre"),
-                                                   QStringLiteral("IdLista"), 8, QString(), true, false),
-                             QStringLiteral("'"), false);
-                AgregaParSQL(QStringLiteral("IDARTICULO"), codigo25, QStringLiteral("'"), false);
-                AgregaParSQL(QStringLiteral("COSTO"),
-                             montoTexto(caja("COSTO")), QStringLiteral("@"),
-                             false);
-                AgregaParSQL(QStringLiteral("PRECIO") + mPrecioClase,
-                             montoTexto(caja("PRECIO")), QStringLiteral("@"),
-                             false);
-                AgregaParSQL(QStringLiteral("IDMONEDA"), QStringLiteral("   1"), QStringLiteral("'"), false);
-                AgregaParSQL(QStringLiteral("TIPOLISTA"), tipo, QStringLiteral("'"), false);
-                AgregaParSQL(QStringLiteral("DESDETRIGGER"), QStringLiteral("0"), QStringLiteral("@"), false);
-                AgregaParSQL(QStringLiteral("DESCRIPCIONARTICULO"), texto, QStringLiteral("'"), false);
-                AgregaParSQL(QStringLiteral("RUBRO"), alinea(caja("IdRubro"), 4), QStringLiteral("'"), false);
-                AgregaParSQL(QStringLiteral("Idunidad"), alinea(caja("IdUnidad"), 4), QStringLiteral("'"), false);
-                ArmaSentenciaScript(gParesSQL, s, QStringLiteral("V_MA_PRECIOS"), false);
+                insertaFilaLista(lista4, false);
             },
         })) {
         termina();

@@ -108,6 +108,26 @@ TEST_F(GuardarAlta, ExistingArticleUpdatedWithItsListRowAndCopied)
             << t;
 }
 
+TEST_F(GuardarAlta, ExistingArticleWithoutListRowGetsOne)
+{
+    ui::Script s;
+    FrmArtAlta &f = Form();
+    Pon(f, 1, QStringLiteral("D'Angelo Coca")); // found by its description, apostrophe and all
+    Pon(f, 3, QStringLiteral("1"));
+    Pon(f, 7, QStringLiteral("5"));
+    Pon(f, 2, QStringLiteral("9.75"));
+    Pon(f, 10, QStringLiteral("40"));
+    f.CmdAlta_Click();
+    ASSERT_FALSE(f.HayError());
+    EXPECT_EQ(Filas(P, QStringLiteral("SELECT trim(IDLISTA), NOMBRE, PRECIO1, COSTO, UTILIDAD, DESCRIPCIONARTICULO FROM "
+                                      "V_MA_PRECIOS WHERE IDARTICULO = '%1'")
+                           .arg(Codigo(1))),
+              QStringList{QStringLiteral("2|MOSTRADOR|9.75|5|40|D'Angelo Coca")});
+    EXPECT_EQ(Cuenta(P, QStringLiteral("V_MA_ARTICULOS")), 3);
+    // No picture was stored: the points of sale are not written.
+    EXPECT_EQ(Cuenta(QStringLiteral("TPV_A"), QStringLiteral("V_MA_ARTICULOS")), 0);
+}
+
 TEST_F(GuardarAlta, NewArticleCreatedWholeAndCopied)
 {
     ui::Script s;
