@@ -305,16 +305,8 @@ bool FrmEditArt::eventFilter(QObject *o, QEvent *e)
         txtFields_KeyDown(indice, codigo, shift);
         if (!vivo || descargado_)
             return true;
-        int ascii = ctl::vbKeyAscii(*k);
-        if (ascii == 0)
-            return false;
-        const int antes = ascii;
-        txtFields_KeyPress(indice, ascii);
-        if (ascii == antes)
-            return false;
-        if (ascii != 0)
-            txtFields_[size_t(indice)]->insert(QString(QChar(ascii)));
-        return true;
+        return ctl::FiltraCaracter(*k, txtFields_[size_t(indice)],
+                                   [&](int &ascii) { txtFields_KeyPress(indice, ascii); });
     }
     case QEvent::FocusIn:
         if (indice >= 0)

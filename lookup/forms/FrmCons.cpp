@@ -296,10 +296,7 @@ long FrmCons::Busqueda(long &Clave, QString &QueValor)
 
 short FrmCons::IndiceColumna(QString &Columna)
 {
-    for (int i = 1; i <= ListView1->ColumnHeaderCount(); ++i)
-        if (ListView1->ColumnHeaderText(i).trimmed().compare(Columna.trimmed(), Qt::CaseInsensitive) == 0)
-            return short(i);
-    return 0;
+    return short(ListView1->ColumnIndex(Columna));
 }
 
 void FrmCons::CmbSearch_Change(int Index)
@@ -339,11 +336,7 @@ void FrmCons::ListView1_KeyDown(short &KeyCode, short)
 
 QString FrmCons::ValorFila(const ctl::ListItem &fila, const QString &columna, const QString &previo)
 {
-    QString c = columna;
-    const short k = IndiceColumna(c);
-    if (k == 0)
-        return previo;
-    return k == 1 ? fila.Text() : fila.SubItems(k - 1);
+    return ctl::ListView::ValueIn(fila, ListView1->ColumnIndex(columna), previo);
 }
 
 void FrmCons::CmdAceptar_Click()

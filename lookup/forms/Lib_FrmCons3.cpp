@@ -520,18 +520,12 @@ long Lib_FrmCons3::Busqueda(long Clave, const QString &QueValor)
 
 short Lib_FrmCons3::IndiceColumna(const QString &Columna)
 {
-    for (int i = 1; i <= ListView1->ColumnHeaderCount(); ++i)
-        if (ListView1->ColumnHeaderText(i).trimmed().compare(Columna.trimmed(), Qt::CaseInsensitive) == 0)
-            return short(i);
-    return 0;
+    return short(ListView1->ColumnIndex(Columna));
 }
 
 QString Lib_FrmCons3::ValorFila(const ctl::ListItem &fila, const QString &columna, const QString &previo)
 {
-    const short k = IndiceColumna(columna);
-    if (k == 0)
-        return previo;
-    return k == 1 ? fila.Text() : fila.SubItems(k - 1);
+    return ctl::ListView::ValueIn(fila, ListView1->ColumnIndex(columna), previo);
 }
 
 void Lib_FrmCons3::CmbSearch_GotFocus(int Index)

@@ -195,6 +195,21 @@ QString ListView::ColumnHeaderText(int index) const
     return headerItem()->text(index - 1);
 }
 
+int ListView::ColumnIndex(const QString &name) const
+{
+    for (int i = 1; i <= ColumnHeaderCount(); ++i)
+        if (ColumnHeaderText(i).trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    return 0;
+}
+
+QString ListView::ValueIn(const ListItem &row, int column, const QString &fallback)
+{
+    if (column == 0)
+        return fallback;
+    return column == 1 ? row.Text() : row.SubItems(column - 1);
+}
+
 int ListView::ColumnHeaderWidth(int index) const
 {
     checkColumn(index);

@@ -63,6 +63,12 @@ public:
     int ColumnHeaderWidth(int index) const;
     void setColumnHeaderWidth(int index, int twips);
     int ColumnHeaderLeft(int index) const;
+    // The 1-based column whose header is the name (blanks around and letter
+    // case ignored), 0 when none.
+    int ColumnIndex(const QString &name) const;
+    // A row's text in the named column (the row's own text in column 1);
+    // fallback when no column has that name.
+    static QString ValueIn(const ListItem &row, int column, const QString &fallback);
 
     // Rows.
     int ListItemCount() const { return topLevelItemCount(); }

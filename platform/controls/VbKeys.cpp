@@ -1,6 +1,7 @@
 #include "platform/controls/VbKeys.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 
 namespace ctl {
 
@@ -95,6 +96,20 @@ short vbKeyAscii(const QKeyEvent &e)
     if (ch < 32 && !(e.modifiers() & Qt::ControlModifier))
         return 0;
     return ch <= 0xFF ? short(ch) : short('?');
+}
+
+bool FiltraCaracter(const QKeyEvent &e, QLineEdit *caja, const std::function<void(int &)> &filtro)
+{
+    int ascii = vbKeyAscii(e);
+    if (ascii == 0)
+        return false;
+    const int antes = ascii;
+    filtro(ascii);
+    if (ascii == antes)
+        return false;
+    if (ascii != 0)
+        caja->insert(QString(QChar(ascii)));
+    return true;
 }
 
 } // namespace ctl

@@ -5,7 +5,10 @@
 // (KeyAscii, 0 when the key types none).
 #include <Qt>
 
+#include <functional>
+
 class QKeyEvent;
+class QLineEdit;
 
 namespace ctl {
 
@@ -22,5 +25,10 @@ short vbKeyCode(const QKeyEvent &e);
 short vbShift(Qt::KeyboardModifiers m);
 short vbButton(Qt::MouseButtons b);
 short vbKeyAscii(const QKeyEvent &e);
+
+// The KeyPress step of a form's text box: the character the key types goes
+// through the form's filter; a changed character is typed instead and 0
+// drops it. True when the filter changed it (the box must not see the key).
+bool FiltraCaracter(const QKeyEvent &e, QLineEdit *caja, const std::function<void(int &)> &filtro);
 
 } // namespace ctl

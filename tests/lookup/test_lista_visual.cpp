@@ -177,8 +177,9 @@ TEST_F(CodigosCortos, CadaColumnaMuestraSusCodigosYSuTituloEnteros)
                 }
                 EXPECT_TRUE(pantalla.contains(f.frameGeometry().topLeft())) << sql;
                 EXPECT_TRUE(formulario.frameGeometry().intersects(f.frameGeometry())) << sql;
-                if (pantalla.contains(formulario.frameGeometry()))
+                if (pantalla.contains(formulario.frameGeometry())) {
                     EXPECT_LE((f.frameGeometry().center() - formulario.frameGeometry().center()).manhattanLength(), 4) << sql;
+                }
                 f.CmdCancelar->click();
             });
             gClsCons3->CampoDevuelto = QString::fromLatin1(sql).section(QLatin1Char(' '), 2, 2);
