@@ -141,8 +141,6 @@ private:
     // Commands and boxes off while a request waits, so nothing re-enters.
     void Espera(bool espera);
 
-    // saves (issue-independent helpers live in FrmArtAltaGuardar.cpp)
-    bool Falla(const QString &contexto);
 
     static FrmArtAlta *instancia_;
     bool cargado_ = false;

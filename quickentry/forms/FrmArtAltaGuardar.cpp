@@ -96,14 +96,6 @@ void AgregaReferencia(ListaSentencias &s, const char *tabla, const char *tablaEs
 
 } // namespace
 
-bool FrmArtAlta::Falla(const QString &contexto)
-{
-    // A failed step: the form keeps what it shows and no confirmation follows.
-    Q_UNUSED(contexto);
-    mHayError = true;
-    return false;
-}
-
 // ---- update (and the new article of an opener that set mEsNuevo)
 
 void FrmArtAlta::ActualizarDatos()

@@ -406,8 +406,9 @@ TEST_F(CamposAltaRapida, SupplierAccountAndItsArticleCode)
         Valida(f, "CuentaProveedor", QString::fromLatin1(c.valor));
         EXPECT_EQ(f.HayError(), c.mensaje != nullptr) << c.valor;
         EXPECT_EQ(Texto(f, "CuentaProveedor"), QString::fromLatin1(c.queda)) << c.valor;
-        if (c.mensaje)
+        if (c.mensaje) {
             EXPECT_EQ(script.msgBoxes()[0].prompt, QString::fromLatin1(c.mensaje));
+        }
     }
     Valida(f, "CuentaProveedor", QStringLiteral("OPC1"));
     EXPECT_EQ(f.lblDesc(4)->text(), QStringLiteral("Proveedor Uno"));
