@@ -536,6 +536,28 @@ QString ConsultaGrilla::SentenciaLimite(const PasoPagina &paso, const QString &f
            vuelta.join(QLatin1String(", "));
 }
 
+// Whether the page's order keys mean the source's columns when written
+// after the select list itself: each is a plain name, and no item of the
+// list that is not that column ends in it (an alias, which ORDER BY would
+// take first on both engines).
+bool ConsultaGrilla::ordenSinAlias(const QString &lista, const QString &orderBy) const
+{
+    QStringList finales;
+    for (const QString &item : PartirLista(lista)) {
+        if (nombreSolo(item))
+            continue;
+        QString ultima;
+        for (const ado::SqlToken &t : ado::TokenizeSql(item))
+            if (t.significant())
+                ultima = t.text;
+        finales << NombreLlano(ultima);
+    }
+    for (const ClaveOrden &c : PartirOrden(OrdenPagina(orderBy)))
+        if (!nombreSolo(c.expresion) || finales.contains(NombreLlano(c.expresion)))
+            return false;
+    return true;
+}
+
 QString ConsultaGrilla::SentenciaPaso(const QString &lista, const QString &filtro, const QString &orderBy,
                                       const PasoPagina &paso) const
 {
@@ -544,6 +566,14 @@ QString ConsultaGrilla::SentenciaPaso(const QString &lista, const QString &filtr
         joinAnd({condsPaso(filtro, orderBy),
                  paso.desde.Valida() ? condicionDesde(paso.desde, paso.incluida, paso.reverso, filtro, orderBy) : QString()});
     const long long cuantos = directa ? qMin((long long)qMax(0L, paso.cuantos), topN_.toLongLong()) : qMax(0L, paso.cuantos);
+    if (!paso.reverso && ordenSinAlias(lista, orderBy))
+        // Read forwards, the page is its source's first rows in order: no
+        // derived table to sort again (the embedded engine does so with a
+        // temporary tree, a third of a 2,000-row page).
+        return QStringLiteral("SELECT TOP ") + QString::number(cuantos) + QLatin1Char(' ') + lista +
+               QStringLiteral(" FROM ") + fuentePaso(filtro, orderBy) +
+               (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) + QStringLiteral(" ORDER BY ") +
+               ordenTexto(orderBy, false, QString());
     return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT TOP ") + QString::number(cuantos) +
            QStringLiteral(" * FROM ") + fuentePaso(filtro, orderBy) +
            (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) +

@@ -130,6 +130,7 @@ private:
     QString condicionDesde(const FilaAncla &fila, bool incluida, bool reverso, const QString &filtro,
                            const QString &orderBy) const;
     QString ordenTexto(const QString &orderBy, bool reverso, const QString &calificador) const;
+    bool ordenSinAlias(const QString &lista, const QString &orderBy) const;
     QString condicionesSinCota(const QString &filtro) const;
     QString cotaTop(MotorPaginado motor) const;
     QString sinOrden() const;

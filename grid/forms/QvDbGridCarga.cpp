@@ -28,9 +28,14 @@ namespace {
 const ctl::OLE_COLOR kOrdenAsc = ctl::RGB(217, 246, 210);
 const ctl::OLE_COLOR kOrdenDesc = ctl::RGB(238, 214, 238);
 
+// The bar is painted by the next pass of the event loop (the statement
+// pump gives one every 40 ms). The bar's own synchronous repaint would also
+// flush the grid's pending paint at every step of a load.
 void progreso(ctl::ProgressBar *p, int v)
 {
+    p->setUpdatesEnabled(false);
     p->setValue(qBound(p->Min(), v, p->Max()));
+    p->setUpdatesEnabled(true);
 }
 
 constexpr long kTiempoAgotado = -2147217871; // HYT00

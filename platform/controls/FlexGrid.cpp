@@ -755,13 +755,16 @@ void FlexGrid::paintCell(QPainter &p, const QRect &r, int row, int col, const Ra
     }
 }
 
-void FlexGrid::paintEvent(QPaintEvent *)
+void FlexGrid::paintEvent(QPaintEvent *e)
 {
     if (!redraw_)
         return;
     QPainter p(viewport());
     const QRect area = viewport()->rect();
-    p.fillRect(area, ColorFromVB(backColorBkg_));
+    // Only the cells under the damaged part: a small repaint over the grid
+    // (the load's progress bar) must not lay out every visible cell's text.
+    const QRect danado = e ? e->rect() : area;
+    p.fillRect(danado, ColorFromVB(backColorBkg_));
     const Range sel = fillRange();
     const bool highlight = highLight_ == flexHighlightAlways ||
                            (highLight_ == flexHighlightWithFocus && hasFocus());
@@ -773,7 +776,7 @@ void FlexGrid::paintEvent(QPaintEvent *)
                 int x = x0;
                 for (int c = cFrom; c < cTo && x < area.width(); ++c) {
                     const int w = colPx(c);
-                    if (w > 0)
+                    if (w > 0 && danado.intersects(QRect(x, y, w, h)))
                         paintCell(p, QRect(x, y, w, h), r, c, sel, highlight);
                     x += w;
                 }

@@ -38,8 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoPagina{"FirstPageSkipsNothing", QStringLiteral("SELECT A FROM V_X "), {}, {}, 10, 1,
                    MotorPaginado::SqlServer,
-                   QStringLiteral("SELECT [A], ID FROM (SELECT TOP 10 * FROM V_X ORDER BY ID) AS Paginacion ORDER BY "
-                                  "Paginacion.ID")},
+                   QStringLiteral("SELECT TOP 10 [A], ID FROM V_X ORDER BY ID")},
         // The host's TOP is a derived table of the rows it keeps; the outer
         // order is the row number, never a select-list alias.
         CasoPagina{"HostTopAndWhereBoundEveryPage", kLista, {}, QStringLiteral(" Order by [DESCRIPCION] Desc "), 50, 3,
@@ -98,6 +97,26 @@ TEST(ConsultaGrilla, FieldStatementReadsNoRows)
     EXPECT_EQ(ConsultaGrilla(QStringLiteral("SELECT DISTINCT TOP (2000) A FROM V_X "), {}).SentenciaCampos(),
               QStringLiteral("SELECT DISTINCT TOP 0 A FROM V_X "));
     EXPECT_EQ(ConsultaGrilla(QStringLiteral("exec sp_x "), {}).SentenciaCampos(), QStringLiteral("exec sp_x "));
+}
+
+// A forward page is read straight from its source, unless an order key
+// could be taken for a select-list alias of another expression, or the
+// page is read backwards (then sorted again outside).
+TEST(ConsultaGrilla, ForwardPageNeedsNoDerivedTableUnlessAnAliasHidesAKey)
+{
+    const ConsultaGrilla q(QStringLiteral("SELECT A, P FROM V_X "), QStringLiteral("ID"));
+    PasoPagina paso;
+    paso.cuantos = 10;
+    const QString precio = QStringLiteral("[A], CONVERT(decimal(14,2),[P]) AS [P], ID");
+    EXPECT_EQ(q.SentenciaPaso(precio, {}, QStringLiteral(" Order by [A] Desc "), paso),
+              QStringLiteral("SELECT TOP 10 [A], CONVERT(decimal(14,2),[P]) AS [P], ID FROM V_X ORDER BY [A] DESC, ID"));
+    EXPECT_EQ(q.SentenciaPaso(precio, {}, QStringLiteral(" Order by [P] "), paso),
+              QStringLiteral("SELECT [A], CONVERT(decimal(14,2),[P]) AS [P], ID FROM (SELECT TOP 10 * FROM V_X ORDER BY "
+                             "[P], ID) AS Paginacion ORDER BY Paginacion.[P], Paginacion.ID"));
+    paso.reverso = true;
+    EXPECT_EQ(q.SentenciaPaso(QStringLiteral("[A], ID"), {}, {}, paso),
+              QStringLiteral("SELECT [A], ID FROM (SELECT TOP 10 * FROM V_X ORDER BY ID DESC) AS Paginacion ORDER BY "
+                             "Paginacion.ID"));
 }
 
 TEST(ConsultaGrilla, CountAndExportUseThePagesCondition)

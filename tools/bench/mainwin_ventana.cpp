@@ -211,6 +211,7 @@ void EligeLista(benchmark::State &state)
     long filas = 0;
     for (auto _ : state) {
         w.CargarDatos(QStringLiteral("   2"));
+        QCoreApplication::processEvents(); // until the grid is painted
         filas = w.QvDbGrid1->MsFlexGrid->Rows() - 1;
     }
     if (!s.verify().isEmpty() || s.pending() != 0)
