@@ -512,7 +512,15 @@ QString ConsultaGrilla::condicionDesde(const FilaAncla &fila, bool incluida, boo
     const QString o = terminos.isEmpty() ? QStringLiteral("1=0")
                       : terminos.size() == 1 ? terminos.first()
                                              : QLatin1Char('(') + terminos.join(QLatin1String(" OR ")) + QLatin1Char(')');
-    return joinAnd({ayuda, o});
+    // A row gone since it was read leaves its values NULL: no rows at all
+    // then, rather than the rows of a NULL value.
+    bool leidos = false;
+    for (const ClaveOrden &c : claves)
+        leidos = leidos || NombreLlano(c.expresion) != NombreLlano(clave_);
+    const QString existe = leidos ? QStringLiteral("EXISTS (SELECT 1 FROM ") + fuentePaso(filtro, orderBy) +
+                                        QStringLiteral(" WHERE ") + conds + QLatin1Char(')')
+                                  : QString();
+    return joinAnd({existe, ayuda, o});
 }
 
 QString ConsultaGrilla::SentenciaLimite(const PasoPagina &paso, const QString &filtro, const QString &orderBy) const
@@ -556,6 +564,30 @@ bool ConsultaGrilla::ordenSinAlias(const QString &lista, const QString &orderBy)
         if (!nombreSolo(c.expresion) || finales.contains(NombreLlano(c.expresion)))
             return false;
     return true;
+}
+
+QString ConsultaGrilla::SentenciaInicios(const FilaAncla &desde, long paginas, long pageSize, const QString &filtro,
+                                         const QString &orderBy) const
+{
+    const long long tam = qMax(1L, pageSize);
+    const QList<ClaveOrden> claves = PartirOrden(OrdenPagina(orderBy));
+    QStringList columnas{clave_ + QStringLiteral(" AS QV_K")};
+    QStringList salida{QStringLiteral("QV_K")};
+    for (int i = 0; i < claves.size(); ++i) {
+        const QString n = QStringLiteral("QV_O%1").arg(i + 1);
+        columnas << claves[i].expresion + QStringLiteral(" AS ") + n;
+        salida << n;
+    }
+    const QString orden = ordenTexto(orderBy, false, QString());
+    columnas << QStringLiteral("ROW_NUMBER() OVER (ORDER BY ") + orden + QStringLiteral(") AS QV_FILA");
+    const QString conds = joinAnd(
+        {condsPaso(filtro, orderBy), desde.Valida() ? condicionDesde(desde, true, false, filtro, orderBy) : QString()});
+    return QStringLiteral("SELECT ") + salida.join(QLatin1String(", ")) + QStringLiteral(" FROM (SELECT TOP ") +
+           QString::number((qMax(1L, paginas) - 1LL) * tam + 1) + QLatin1Char(' ') + columnas.join(QLatin1String(", ")) +
+           QStringLiteral(" FROM ") + fuentePaso(filtro, orderBy) +
+           (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) + QStringLiteral(" ORDER BY ") + orden +
+           QStringLiteral(") AS Inicios WHERE (QV_FILA - 1) % ") + QString::number(tam) +
+           QStringLiteral(" = 0 ORDER BY QV_FILA");
 }
 
 QString ConsultaGrilla::SentenciaPaso(const QString &lista, const QString &filtro, const QString &orderBy,

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 enum class MotorPaginado { SqlServer, Oracle };
 
 // One item of an ORDER BY list.
@@ -38,6 +40,19 @@ struct AnclaPagina {
     long pagina = 0; // 0: none
     FilaAncla primera, ultima;
     QString orderBy, filtro;
+};
+
+// The first row of each page from page 1 on, as far as a walk has found
+// them, under the order, filter, page size and row count they were found
+// with. A page it holds is read from its own first row, at any depth.
+struct IndicePaginas {
+    QString orderBy, filtro;
+    long tam = 0, total = 0;
+    std::vector<FilaAncla> inicios; // inicios[i]: the first row of page i + 1
+    bool Vale(const QString &o, const QString &f, long t, long n) const
+    {
+        return tam == t && total == n && orderBy == o && filtro == f;
+    }
 };
 
 // How one page is read: `cuantos` rows from the start of the order (or of
@@ -102,6 +117,12 @@ public:
     // The row the page starts from when the plan passes over rows: its key
     // as QV_K and its order values as QV_O1, QV_O2 ... (one row or none).
     QString SentenciaLimite(const PasoPagina &paso, const QString &filtro, const QString &orderBy) const;
+    // The first rows of `paginas` pages in a row, from the page that starts
+    // at `desde` (from page 1 when it is not valid), as QV_K, QV_O1 ... in
+    // page order: one walk over the rows between, after which each of those
+    // pages is read from its own first row.
+    QString SentenciaInicios(const FilaAncla &desde, long paginas, long pageSize, const QString &filtro,
+                             const QString &orderBy) const;
     // The page of a plan whose salto is 0, its rows in the page's order.
     QString SentenciaPaso(const QString &lista, const QString &filtro, const QString &orderBy,
                           const PasoPagina &paso) const;

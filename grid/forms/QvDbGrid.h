@@ -229,6 +229,7 @@ private:
     Apertura AbreSentencia(const QString &sentencia, ado::Recordset &rs, bool cuenta);
     QString SentenciaDePagina(const QString &lista, bool &vecinos);
     void LeeAncla(ado::Recordset &rs);
+    bool AmpliaIndice(long hasta);
 
     // What a load changes, kept when the outermost load starts and put back
     // when it is interrupted.
@@ -276,6 +277,7 @@ private:
     ConsultaGrilla consulta_;
     QString ultimaSentencia_;
     AnclaPagina ancla_;
+    IndicePaginas indice_;
     QString sqlCargada_; // the statement of the last load that ended
     bool interrumpida_ = false;
     int operaciones_ = 0;

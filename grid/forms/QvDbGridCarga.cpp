@@ -243,6 +243,7 @@ void QvDbGrid::LoadQvDBGrid()
         return; // never a load inside a running one
     Operacion op(*this);
     ancla_ = AnclaPagina();
+    indice_ = IndicePaginas();
     consulta_ = ConsultaGrilla(sql_, primaryKey_);
     if (consulta_.TieneJoinOGroupBy()) {
         columnas_ = false;
@@ -330,6 +331,7 @@ void QvDbGrid::CargarPaginas()
 
     if (totalRegistros_ == 0) {
         ancla_ = AnclaPagina();
+        indice_ = IndicePaginas(); // counted again: the rows may have changed
         ui::SetMousePointer(ui::pointer::Hourglass);
         vb::DoEvents();
         const QString cuenta = consulta_.SentenciaCuenta(filtroBusqueda_);
@@ -517,11 +519,11 @@ void QvDbGrid::CargarGrid()
     vb::Tail tail(QStringLiteral("CargarGrid"), TrataErrorTail);
     tail.step([&] { ArmarOrderBy(); });
     progreso(Pbar, 30);
-    QString sentencia;
+    QString sentencia, lista;
     bool vecinos = false;
     if (!tail.step([&] {
             const QStringList items = camposSel_.trimmed().isEmpty() ? campos_ : PartirLista(camposSel_);
-            const QString lista = alias_.ListaCamposAlias(items).join(QLatin1String(", "));
+            lista = alias_.ListaCamposAlias(items).join(QLatin1String(", "));
             sentencia = SentenciaDePagina(lista, vecinos);
         }))
         return;
@@ -536,6 +538,19 @@ void QvDbGrid::CargarGrid()
     salta.step([&] { a = AbreSentencia(sentencia, rs, false); });
     if (a == Apertura::Cancelada || a == Apertura::Vencida)
         return;
+    if (vecinos && a == Apertura::Abierta && rs.Bof() && rs.Eof() && totalRegistros_ > 0) {
+        // The row the page was read from is gone since it was found: by row
+        // number, and the rows found are forgotten.
+        gConexion->CierraRecordset(rs);
+        indice_ = IndicePaginas();
+        ancla_ = AnclaPagina();
+        vecinos = false;
+        sentencia = consulta_.SentenciaPagina(lista, filtroBusqueda_, orderBy_, qMax(1L, pageSize_), paginaActual_, Motor());
+        ultimaSentencia_ = sentencia;
+        salta.step([&] { a = AbreSentencia(sentencia, rs, false); });
+        if (a == Apertura::Cancelada || a == Apertura::Vencida)
+            return;
+    }
     progreso(Pbar, 60);
     bool sinPaginar = false;
     ado::Errors &errores = gConexion->gCnn.Errors();
@@ -592,6 +607,24 @@ QString QvDbGrid::SentenciaDePagina(const QString &lista, bool &vecinos)
     if (!vecinos)
         return consulta_.SentenciaPagina(lista, filtroBusqueda_, orderBy_, tam, paginaActual_, Motor());
     PasoPagina paso = consulta_.PlanPagina(paginaActual_, tam, totalRegistros_, orderBy_, filtroBusqueda_, ancla_);
+    if (!indice_.Vale(orderBy_, filtroBusqueda_, tam, totalRegistros_))
+        indice_ = IndicePaginas{orderBy_, filtroBusqueda_, tam, totalRegistros_, {}};
+    const long conocidas = long(indice_.inicios.size());
+    // A walk forward is done once: it keeps the first row of every page it
+    // passes, so any of those pages is read later from its own first row.
+    // Walking from the last start known costs at most a page more than the
+    // plan's own walk.
+    if (paso.salto > 0 && !paso.reverso && paginaActual_ > conocidas &&
+        paginaActual_ - qMax(1L, conocidas) <= paso.salto / tam + 1) {
+        if (!AmpliaIndice(paginaActual_))
+            return QString();
+    }
+    if (paso.salto > 0 && paginaActual_ >= 1 && paginaActual_ <= long(indice_.inicios.size())) {
+        paso.desde = indice_.inicios[size_t(paginaActual_ - 1)];
+        paso.incluida = true;
+        paso.reverso = false;
+        paso.salto = 0;
+    }
     if (paso.salto > 0) {
         // The page's first row, found over the keys and order values only.
         ado::Recordset rs;
@@ -615,6 +648,37 @@ QString QvDbGrid::SentenciaDePagina(const QString &lista, bool &vecinos)
         paso.salto = 0;
     }
     return consulta_.SentenciaPaso(lista, filtroBusqueda_, orderBy_, paso);
+}
+
+// Walks from the last page start known to page `hasta`, keeping the start
+// of each page on the way. False when the walk was cancelled or timed out.
+bool QvDbGrid::AmpliaIndice(long hasta)
+{
+    const long conocidas = long(indice_.inicios.size());
+    const FilaAncla desde = conocidas > 0 ? indice_.inicios.back() : FilaAncla();
+    ado::Recordset rs;
+    const Apertura a = AbreSentencia(
+        consulta_.SentenciaInicios(desde, hasta - qMax(1L, conocidas) + 1, indice_.tam, filtroBusqueda_, orderBy_), rs,
+        false);
+    if (a == Apertura::Cancelada || a == Apertura::Vencida)
+        return false;
+    std::vector<FilaAncla> nuevas;
+    bool completa = rs.State() == ado::adStateOpen;
+    for (; completa && !rs.Eof(); rs.MoveNext()) {
+        const ado::Fields f = rs.Fields();
+        FilaAncla fila;
+        fila.clave = LiteralClave(f.Item(0L).Value());
+        for (long i = 1; i < f.Count(); ++i)
+            fila.nulos << f.Item(i).IsNull();
+        completa = fila.Valida();
+        nuevas.push_back(fila);
+    }
+    gConexion->CierraRecordset(rs);
+    // The walk starts at the last start known: it comes back first.
+    if (!completa || (conocidas > 0 && (nuevas.empty() || nuevas.front().clave != desde.clave)))
+        return true; // rows changed or a key that cannot be written: nothing kept
+    indice_.inicios.insert(indice_.inicios.end(), nuevas.begin() + (conocidas > 0 ? 1 : 0), nuevas.end());
+    return true;
 }
 
 // The page's first and last rows, so the pages beside it are read from them.

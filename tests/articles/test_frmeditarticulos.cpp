@@ -19,6 +19,9 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -253,6 +256,61 @@ TEST_F(VentanaPrincipal, ElegirUnaListaCargaSusFilas)
     EXPECT_EQ(Columna(g, 7).join(QLatin1Char(' ')).remove(QLatin1Char(',')).contains(QStringLiteral("140")), true)
         << Columna(g, 7).join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(w.Cargando());
+}
+
+// A list whose load is cancelled from the notice leaves the grid on the
+// list it showed, and the combo names that list again.
+TEST_F(VentanaPrincipal, CancelarLaCargaDeUnaListaDejaLaAnteriorEnElCombo)
+{
+    ui::Script s;
+    FrmEditArticulos &w = Abre();
+    w.CmbListas->setCurrentIndex(0);
+    w.CmbListas_Click();
+    ctl::FlexGrid &g = Grilla(w);
+    const QStringList antes = Columna(g, 8);
+    ASSERT_FALSE(antes.isEmpty());
+    ASSERT_EQ(antes.filter(QStringLiteral("1")).size(), antes.size());
+    // List 2's rows wait on a recursive count of 200 million steps.
+    const QString vista = QStringLiteral("VT_PLANILLA_PRECIOS_RESUMIDO");
+    ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '") + vista +
+                                                QStringLiteral("'"));
+    ASSERT_FALSE(rs.Eof());
+    QString cuerpo = rs.Fields(0L).Value().toString();
+    const QRegularExpressionMatch as =
+        QRegularExpression(QStringLiteral("\\sAS\\s"), QRegularExpression::CaseInsensitiveOption).match(cuerpo);
+    ASSERT_TRUE(as.hasMatch());
+    cuerpo = cuerpo.mid(as.capturedEnd());
+    gConexion->gCnn.Execute(QStringLiteral("CREATE VIEW VT_PRR_RAPIDA AS ") + cuerpo);
+    gConexion->gCnn.Execute(QStringLiteral("DROP VIEW ") + vista);
+    gConexion->gCnn.Execute(QStringLiteral("CREATE VIEW ") + vista +
+                            QStringLiteral(" AS SELECT * FROM VT_PRR_RAPIDA WHERE IDLISTA <> '   2' OR (WITH C (X) AS "
+                                           "(SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 200000000) SELECT COUNT(*) "
+                                           "FROM C) > 0"));
+    QElapsedTimer reloj;
+    bool notaVisible = false;
+    QTimer::singleShot(300, [&] {
+        notaVisible = gCartel.Ventana() && gCartel.Ventana()->isVisible();
+        if (gCartel.Ventana())
+            QTest::mouseClick(gCartel.Ventana()->CmdDisplayCancelar, Qt::LeftButton);
+    });
+    reloj.start();
+    w.CmbListas->setCurrentIndex(1);
+    w.CmbListas_Click();
+    EXPECT_LT(reloj.elapsed(), 20000);
+    EXPECT_TRUE(notaVisible);
+    EXPECT_TRUE(w.QvDbGrid1->CargaInterrumpida());
+    EXPECT_EQ(w.CmbListas->currentIndex(), 0);
+    EXPECT_EQ(Columna(g, 8), antes);
+    EXPECT_TRUE(w.QvDbGrid1->Sql().contains(QStringLiteral("IDLISTA='   1'")));
+    EXPECT_FALSE(w.Cargando());
+    // The combo still chooses: list 2, quick again, loads.
+    gConexion->gCnn.Execute(QStringLiteral("DROP VIEW ") + vista);
+    gConexion->gCnn.Execute(QStringLiteral("CREATE VIEW ") + vista + QStringLiteral(" AS SELECT * FROM VT_PRR_RAPIDA"));
+    w.CmbListas->setCurrentIndex(1);
+    w.CmbListas_Click();
+    EXPECT_FALSE(w.QvDbGrid1->CargaInterrumpida());
+    EXPECT_EQ(w.CmbListas->currentIndex(), 1);
+    EXPECT_EQ(Columna(g, 8), (QStringList{QStringLiteral("2"), QStringLiteral("2")}));
 }
 
 TEST_F(VentanaPrincipal, DobleClicAbreElEditorSobreElArticuloDeLaLista)

@@ -168,6 +168,42 @@ TEST_F(PaginasVecinos, HostTopKeepsItsRowsUnderAnotherSort)
     Recorre(g, Ids(top + QStringLiteral("F, ID")), 7, "F inside the host's TOP", false);
 }
 
+// A jump far forward walks once and keeps the first row of every page it
+// passes: later jumps to those pages, and a further walk from the last
+// start found, give the offset pages. A start deleted since then sends the
+// page to row numbering, still the offset page of the rows left.
+TEST_F(PaginasVecinos, FarJumpsReadTheirPagesFromTheStartsFoundOnTheWay)
+{
+    QvDbGrid g;
+    g.setSql(QStringLiteral("SELECT ID, T, N, F FROM V_ORDEN "));
+    g.setPageSize(3);
+    g.LoadQvDBGrid();
+    ASSERT_EQ(g.UltimaPagina(), 21);
+    const CasoOrden casos[] = {{"ID", false, "ID"}, {"T", true, "T DESC, ID"}, {"N", false, "N, ID"},
+                               {"F", true, "F DESC, ID"}};
+    for (const CasoOrden &c : casos) {
+        if (QString::fromLatin1(c.columna) != QStringLiteral("ID"))
+            Ordena(g, QString::fromLatin1(c.columna), c.descendente);
+        const std::vector<long> esperado =
+            Ids(QStringLiteral("SELECT ID FROM V_ORDEN ORDER BY ") + QString::fromLatin1(c.orden));
+        g.cmdPrimero_Click();
+        // 8: a walk from page 1; 3, 6: starts found; 12: a walk from page 8
+        // (nearer than from the end); 10, 9, 2: starts found.
+        for (long p : {8L, 3L, 6L, 12L, 10L, 9L, 2L, 12L}) {
+            g.CargarPagina(int(p));
+            EXPECT_EQ(Pagina(g), Tramo(esperado, p, 3)) << c.orden << ", page " << p;
+            EXPECT_FALSE(g.UltimaSentencia().contains(QStringLiteral("ROW_NUMBER"))) << c.orden << ", page " << p;
+        }
+    }
+    // Page 9's first row in the last order, deleted behind the grid's back.
+    const std::vector<long> antes = Ids(QStringLiteral("SELECT ID FROM V_ORDEN ORDER BY F DESC, ID"));
+    gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_ORDEN WHERE ID = ") + QString::number(antes[24]));
+    g.CargarPagina(1);
+    g.CargarPagina(9);
+    EXPECT_EQ(Pagina(g), Tramo(Ids(QStringLiteral("SELECT ID FROM V_ORDEN ORDER BY F DESC, ID")), 9, 3));
+    EXPECT_TRUE(g.UltimaSentencia().contains(QStringLiteral("ROW_NUMBER")));
+}
+
 // Sorted on a date column, each page is in date order, not in the order of
 // the date's text (30/11/2023 after 02/01/2024 as text).
 TEST_F(PaginasVecinos, DateColumnSortsAsDatesWithinThePage)

@@ -7,7 +7,10 @@
 //                  <0 whole view, 1 TOP 2000>/<0 no list, 1 list 2>
 // The page is reached once and then loaded again in the loop (what the
 // next, previous and refresh commands cost there). BM_SaltoPagina is the
-// jump itself, from the first page to the middle or the last one.
+// first jump after a load, from the first page to the middle or the last
+// one; BM_SaltoConocido the first page and a jump again once a walk went
+// to the middle (position 1: the middle; 2: a quarter further, a walk from
+// the middle on).
 // Goals: at 1,000,000 articles the middle and last pages within 3 times
 // the first; a 2,000-row page within 2 times BM_ConsultaPagina.
 // Set QV_BENCH_DEMOS to a folder to keep the demos between runs.
@@ -129,7 +132,8 @@ void BM_ConsultaPagina(benchmark::State &state)
     }
 }
 
-// The jump from the first page to the middle or last one.
+// The first jump after the grid is loaded, from the first page to the
+// middle or the last one.
 void BM_SaltoPagina(benchmark::State &state)
 {
     QvDbGrid g;
@@ -137,8 +141,28 @@ void BM_SaltoPagina(benchmark::State &state)
     const int destino = int(Destino(g, state.range(2)));
     for (auto _ : state) {
         state.PauseTiming();
-        g.CargarPagina(1);
+        g.LoadQvDBGrid(); // nothing known of the pages but page 1
         state.ResumeTiming();
+        g.CargarPagina(destino);
+    }
+    state.counters["page"] = double(g.PaginaActual());
+}
+
+// The same jump once a walk has passed the page: from the first page to
+// the middle one, and to a page a quarter further than the walk went.
+void BM_SaltoConocido(benchmark::State &state)
+{
+    QvDbGrid g;
+    Prepara(g, state);
+    const long medio = Destino(g, 1);
+    const int destino = int(state.range(2) == 1 ? medio : medio + medio / 2);
+    g.CargarPagina(int(medio));
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.CargarPagina(1);
+        g.CargarPagina(int(medio));
+        state.ResumeTiming();
+        g.CargarPagina(1);
         g.CargarPagina(destino);
     }
     state.counters["page"] = double(g.PaginaActual());
@@ -166,7 +190,10 @@ void ArgsSalto(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_CargaPagina)->Apply(Args);
 BENCHMARK(BM_ConsultaPagina)->Apply(Args);
-BENCHMARK(BM_SaltoPagina)->Apply(ArgsSalto);
+// Each run loads the grid again first (the count, seconds at 1,000,000):
+// a few runs, whatever the jump costs.
+BENCHMARK(BM_SaltoPagina)->Apply(ArgsSalto)->Iterations(3);
+BENCHMARK(BM_SaltoConocido)->Apply(ArgsSalto);
 
 } // namespace
 
