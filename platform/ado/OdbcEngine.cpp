@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace ado {
@@ -474,17 +475,23 @@ void runPumped(OdbcEngine::Private *d, Run &run)
     OdbcRunning running(d->sqlServer);
     std::exception_ptr failure;
     bool unwound = false;
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            try {
+                runPieces(run, &running);
+            } catch (const OdbcRunning::Stopped &) {
+                unwound = true;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            running.finish();
+        });
+    } catch (const std::system_error &) {
+        runPieces(run, nullptr);  // no thread to be had: unpumped, as without a pump
+        return;
+    }
     d->running = &running;
-    std::thread worker([&] {
-        try {
-            runPieces(run, &running);
-        } catch (const OdbcRunning::Stopped &) {
-            unwound = true;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        running.finish();
-    });
     const auto started = std::chrono::steady_clock::now();
     const long long limitMs = run.timeout > 0 ? run.timeout * 1000LL + kTimeoutGraceMs : 0;
     while (!running.waitDone(kWaitSliceMs)) {
