@@ -63,6 +63,7 @@ public:
         h_ = SQL_NULL_HSTMT;
         inCall_ = false;
     }
+    // Before a driver call; a stop already asked for ends the run here.
     void enter(bool fetch)
     {
         std::lock_guard<std::mutex> lock(m_);
@@ -74,12 +75,6 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_);
         inCall_ = false;
-    }
-    void check()
-    {
-        std::lock_guard<std::mutex> lock(m_);
-        if (stop_ != Stop::None)
-            throw Stopped();
     }
     // From the waiting thread. Under the lock, so the worker cannot free the
     // handle while the driver cancels it.
@@ -425,8 +420,7 @@ void runPieces(Run &run, OdbcRunning *running)
                 result.returnsRows = true;
                 result.columns = describe(st.h(), cols);
                 for (;;) {
-                    if (running)
-                        running->check();
+                    // On the worker, a stop ends the reading here, between rows.
                     const SQLRETURN f = longCall(running, true, [&] { return SQLFetch(st.h()); });
                     if (f == SQL_NO_DATA)
                         break;
