@@ -2,6 +2,7 @@
 
 #include "platform/ado/AdoConstants.h"
 #include "platform/ado/OdbcTypes.h"
+#include "platform/ado/StatementPump.h"
 
 #include <QAtomicInteger>
 #include <QDateTime>
@@ -12,7 +13,16 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 namespace ado {
+
+class OdbcRunning;
 
 struct OdbcEngine::Private {
     QString connectionName;
@@ -26,6 +36,89 @@ struct OdbcEngine::Private {
     QString database;
     bool sqlServer = false;
     bool oracle = false;
+    OdbcRunning *running = nullptr;  // a pumped statement runs on its worker
+};
+
+// A statement running on a worker thread, shared with the calling thread
+// that waits for it, pumps, and may stop it: the handle to cancel, and
+// whether the worker is inside a call a cancel may interrupt.
+class OdbcRunning {
+public:
+    enum class Stop { None, Canceled, TimedOut };
+    struct Stopped {};  // unwinds the worker at its next step after a stop
+
+    // cancelFetch: the driver takes SQLCancel during a fetch too. Others
+    // may close the cursor under a fetch, so a fetch is stopped between rows.
+    explicit OdbcRunning(bool cancelFetch) : cancelFetch_(cancelFetch) {}
+
+    void attach(SQLHSTMT h)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        h_ = h;
+    }
+    // Before the handle is freed: no cancel can reach it after this.
+    void detach()
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        h_ = SQL_NULL_HSTMT;
+        inCall_ = false;
+    }
+    // Before a driver call; a stop already asked for ends the run here.
+    void enter(bool fetch)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        if (stop_ != Stop::None)
+            throw Stopped();
+        inCall_ = !fetch || cancelFetch_;
+    }
+    void leave()
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        inCall_ = false;
+    }
+    // From the waiting thread. Under the lock, so the worker cannot free the
+    // handle while the driver cancels it.
+    void stop(Stop why)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        if (stop_ != Stop::None)
+            return;
+        stop_ = why;
+        if (h_ != SQL_NULL_HSTMT && inCall_)
+            SQLCancel(h_);
+    }
+    Stop stopped() const
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        return stop_;
+    }
+    void finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+    }
+    bool waitDone(int ms)
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        return cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; });
+    }
+    void waitDone()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [this] { return done_; });
+    }
+
+private:
+    mutable std::mutex m_;
+    std::condition_variable cv_;
+    SQLHSTMT h_ = SQL_NULL_HSTMT;
+    bool inCall_ = false;
+    bool cancelFetch_ = false;
+    bool done_ = false;
+    Stop stop_ = Stop::None;
 };
 
 namespace {
@@ -107,12 +200,19 @@ bool ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
 
 class Statement {
 public:
-    explicit Statement(SQLHDBC dbc)
+    explicit Statement(SQLHDBC dbc, OdbcRunning *running = nullptr) : running_(running)
     {
         if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h_)))
             failWith(SQL_HANDLE_DBC, dbc, QStringLiteral("Cannot allocate a statement."));
+        if (running_)
+            running_->attach(h_);
     }
-    ~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, h_); }
+    ~Statement()
+    {
+        if (running_)
+            running_->detach();
+        SQLFreeHandle(SQL_HANDLE_STMT, h_);
+    }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
     SQLHSTMT h() const { return h_; }
@@ -120,6 +220,7 @@ public:
 
 private:
     SQLHSTMT h_ = SQL_NULL_HSTMT;
+    OdbcRunning *running_ = nullptr;
 };
 
 QString attributeText(SQLHSTMT st, SQLUSMALLINT col, SQLUSMALLINT field)
@@ -273,6 +374,152 @@ QVariant restriction(const QVariantList &r, int i)
     return r[i];
 }
 
+// One call of execute: what it runs and what it gives back.
+struct Run {
+    SQLHDBC hdbc = SQL_NULL_HDBC;
+    int timeout = 0;
+    QStringList pieces;
+    ResultSet result;
+    long affected = -1;
+};
+
+// A driver call that may run long; on the worker, a stop cancels it.
+template <class F>
+SQLRETURN longCall(OdbcRunning *running, bool fetch, F call)
+{
+    if (!running)
+        return call();
+    running->enter(fetch);
+    const SQLRETURN rc = call();
+    running->leave();
+    return rc;
+}
+
+void runPieces(Run &run, OdbcRunning *running)
+{
+    ResultSet &result = run.result;
+    long &affected = run.affected;
+    for (const QString &piece : run.pieces) {
+        Statement st(run.hdbc, running);
+        if (run.timeout > 0)
+            SQLSetStmtAttr(st.h(), SQL_ATTR_QUERY_TIMEOUT,
+                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(run.timeout)), 0);
+        std::u16string w = toW(piece);
+        SQLRETURN rc = longCall(running, false, [&] {
+            return SQLExecDirectW(st.h(), wptr(w), static_cast<SQLINTEGER>(w.size()));
+        });
+        if (!ok(rc) && rc != SQL_NO_DATA)
+            st.fail("The statement failed.");
+        if (rc == SQL_NO_DATA && affected < 0)
+            affected = 0;  // a change that found no rows
+        while (rc != SQL_NO_DATA) {
+            SQLSMALLINT cols = 0;
+            if (!ok(SQLNumResultCols(st.h(), &cols)))
+                st.fail("Cannot describe the result.");
+            if (cols > 0 && !result.returnsRows) {
+                result.returnsRows = true;
+                result.columns = describe(st.h(), cols);
+                for (;;) {
+                    // On the worker, a stop ends the reading here, between rows.
+                    const SQLRETURN f = longCall(running, true, [&] { return SQLFetch(st.h()); });
+                    if (f == SQL_NO_DATA)
+                        break;
+                    if (!ok(f))
+                        st.fail("Cannot read the result.");
+                    std::vector<QVariant> row;
+                    row.reserve(result.columns.size());
+                    for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(cols); ++c)
+                        row.push_back(readValue(st, c, result.columns[c - 1]));
+                    result.rows.push_back(std::move(row));
+                }
+            } else if (cols == 0) {
+                SQLLEN n = -1;
+                if (ok(SQLRowCount(st.h(), &n)) && n >= 0)
+                    affected = (affected < 0 ? 0 : affected) + static_cast<long>(n);
+            }
+            rc = longCall(running, false, [&] { return SQLMoreResults(st.h()); });
+            if (!ok(rc) && rc != SQL_NO_DATA)
+                st.fail("The statement failed.");
+        }
+    }
+}
+
+EngineError runError(long number, const char *state, const QString &text)
+{
+    EngineError e;
+    e.number = number;
+    e.sqlState = QString::fromLatin1(state);
+    e.description = text;
+    return e;
+}
+
+constexpr long kTimeoutExpired = -2147217871;  // 0x80040E31
+constexpr long kStillExecuting = -2146824577;  // 0x800A0E7F
+// Past the command time-out by this much, a pumped statement is stopped by
+// the engine itself, for drivers that do not enforce the time-out.
+constexpr long long kTimeoutGraceMs = 1000;
+constexpr int kWaitSliceMs = 5;
+
+// The calling thread waits in short slices and pumps; the driver's calls
+// run on the worker. A statement stopped by the pump, or past the time-out,
+// fails as the embedded engine reports it, unless the driver had finished a
+// change before it saw the stop: that change is made and is reported so.
+void runPumped(OdbcEngine::Private *d, Run &run)
+{
+    OdbcRunning running(d->sqlServer);
+    std::exception_ptr failure;
+    bool unwound = false;
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            try {
+                runPieces(run, &running);
+            } catch (const OdbcRunning::Stopped &) {
+                unwound = true;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            running.finish();
+        });
+    } catch (const std::system_error &) {
+        runPieces(run, nullptr);  // no thread to be had: unpumped, as without a pump
+        return;
+    }
+    d->running = &running;
+    const auto started = std::chrono::steady_clock::now();
+    const long long limitMs = run.timeout > 0 ? run.timeout * 1000LL + kTimeoutGraceMs : 0;
+    while (!running.waitDone(kWaitSliceMs)) {
+        if (PumpRunningStatement()) {
+            running.stop(OdbcRunning::Stop::Canceled);
+        } else if (limitMs > 0) {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
+                                                                                   - started).count();
+            if (ms > limitMs)
+                running.stop(OdbcRunning::Stop::TimedOut);
+        }
+    }
+    worker.join();
+    d->running = nullptr;
+    const OdbcRunning::Stop why = running.stopped();
+    if (why != OdbcRunning::Stop::None && (failure || unwound || run.affected < 0)) {
+        run.result = ResultSet{};
+        if (why == OdbcRunning::Stop::Canceled)
+            throw EngineFailure(runError(kOperationCanceled, "HY008", QStringLiteral("Operation canceled")));
+        throw EngineFailure(runError(kTimeoutExpired, "HYT00", QStringLiteral("Timeout expired")));
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// One statement at a time on a connection: a statement, a transaction or
+// a catalog read asked for from inside the pump while one runs is refused.
+void refuseWhileRunning(const OdbcEngine::Private *d)
+{
+    if (d->running)
+        throw EngineFailure(runError(kStillExecuting, "HY010",
+                                     QStringLiteral("The connection is busy with a statement that is still running.")));
+}
+
 } // namespace
 
 OdbcEngine::OdbcEngine() : d(new Private) {}
@@ -337,6 +584,11 @@ void OdbcEngine::close()
 {
     if (d->connectionName.isEmpty())
         return;
+    if (d->running) {
+        // Closed from inside the pump: the running statement stops first.
+        d->running->stop(OdbcRunning::Stop::Canceled);
+        d->running->waitDone();
+    }
     if (d->open && d->level > 0) {
         SQLEndTran(SQL_HANDLE_DBC, d->hdbc, SQL_ROLLBACK);
         SQLSetConnectAttr(d->hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
@@ -358,58 +610,25 @@ ResultSet OdbcEngine::execute(const QString &text, long *recordsAffected)
 {
     if (!d->open)
         notOpen();
-    ResultSet result;
-    long affected = -1;
-    const QStringList pieces = d->sqlServer ? QStringList{text} : splitStatements(text);
-    for (const QString &piece : pieces) {
-        Statement st(d->hdbc);
-        if (d->timeout > 0)
-            SQLSetStmtAttr(st.h(), SQL_ATTR_QUERY_TIMEOUT,
-                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(d->timeout)), 0);
-        std::u16string w = toW(piece);
-        SQLRETURN rc = SQLExecDirectW(st.h(), wptr(w), static_cast<SQLINTEGER>(w.size()));
-        if (!ok(rc) && rc != SQL_NO_DATA)
-            st.fail("The statement failed.");
-        if (rc == SQL_NO_DATA && affected < 0)
-            affected = 0;  // a change that found no rows
-        while (rc != SQL_NO_DATA) {
-            SQLSMALLINT cols = 0;
-            if (!ok(SQLNumResultCols(st.h(), &cols)))
-                st.fail("Cannot describe the result.");
-            if (cols > 0 && !result.returnsRows) {
-                result.returnsRows = true;
-                result.columns = describe(st.h(), cols);
-                for (;;) {
-                    const SQLRETURN f = SQLFetch(st.h());
-                    if (f == SQL_NO_DATA)
-                        break;
-                    if (!ok(f))
-                        st.fail("Cannot read the result.");
-                    std::vector<QVariant> row;
-                    row.reserve(result.columns.size());
-                    for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(cols); ++c)
-                        row.push_back(readValue(st, c, result.columns[c - 1]));
-                    result.rows.push_back(std::move(row));
-                }
-            } else if (cols == 0) {
-                SQLLEN n = -1;
-                if (ok(SQLRowCount(st.h(), &n)) && n >= 0)
-                    affected = (affected < 0 ? 0 : affected) + static_cast<long>(n);
-            }
-            rc = SQLMoreResults(st.h());
-            if (!ok(rc) && rc != SQL_NO_DATA)
-                st.fail("The statement failed.");
-        }
-    }
+    refuseWhileRunning(d);
+    Run run;
+    run.hdbc = d->hdbc;
+    run.timeout = d->timeout;
+    run.pieces = d->sqlServer ? QStringList{text} : splitStatements(text);
+    if (StatementPumpActive())
+        runPumped(d, run);
+    else
+        runPieces(run, nullptr);
     if (recordsAffected)
-        *recordsAffected = affected;
-    return result;
+        *recordsAffected = run.affected;
+    return std::move(run.result);
 }
 
 void OdbcEngine::beginTrans()
 {
     if (!d->open)
         notOpen();
+    refuseWhileRunning(d);
     if (d->level > 0) {
         EngineError e;
         e.number = adoerr::TransactionExists;
@@ -427,6 +646,7 @@ void endTran(OdbcEngine::Private *d, SQLSMALLINT how)
 {
     if (!d->open)
         notOpen();
+    refuseWhileRunning(d);
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, d->hdbc, how);
     if (!ok(rc)) {
         EngineFailure failure(diagnostics(SQL_HANDLE_DBC, d->hdbc));
@@ -453,7 +673,7 @@ void OdbcEngine::setIsolationLevel(int level)
     d->isolation = level;
     // Drivers that offer one level only refuse the others; the statements
     // then run at the driver's own level, as the provider would.
-    if (d->open && d->level == 0)
+    if (d->open && d->level == 0 && !d->running)
         SQLSetConnectAttr(d->hdbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(isolationFor(level)), 0);
 }
 
@@ -461,6 +681,7 @@ void OdbcEngine::setDefaultDatabase(const QString &name)
 {
     if (!d->open)
         notOpen();
+    refuseWhileRunning(d);
     if (name.trimmed().compare(defaultDatabase().trimmed(), Qt::CaseInsensitive) == 0)
         return;
     std::u16string w = toW(name.trimmed());
@@ -472,7 +693,7 @@ void OdbcEngine::setDefaultDatabase(const QString &name)
 
 QString OdbcEngine::defaultDatabase() const
 {
-    if (d->open) {
+    if (d->open && !d->running) {
         SQLWCHAR buf[512];
         SQLINTEGER len = 0;
         if (ok(SQLGetConnectAttrW(d->hdbc, SQL_ATTR_CURRENT_CATALOG, buf, sizeof buf, &len)) && len > 0)
@@ -485,6 +706,7 @@ ResultSet OdbcEngine::openSchema(int schema, const QVariantList &restrictions)
 {
     if (!d->open)
         notOpen();
+    refuseWhileRunning(d);
     Statement st(d->hdbc);
     std::u16string part[4];
     SQLWCHAR *arg[4] = {};
@@ -531,6 +753,7 @@ QStringList OdbcEngine::primaryKey(const QString &table)
     QStringList keys;
     if (!d->open)
         return keys;
+    refuseWhileRunning(d);
     Statement st(d->hdbc);
     std::u16string t = toW(table);
     if (!ok(SQLPrimaryKeysW(st.h(), nullptr, 0, nullptr, 0, wptr(t), static_cast<SQLSMALLINT>(t.size()))))

@@ -47,4 +47,10 @@ bool PumpRunningStatement()
     return stop;
 }
 
+bool StatementPumpActive()
+{
+    const StatementPump *p = current;
+    return p && !p->inside_ && p->pump_;
+}
+
 } // namespace ado

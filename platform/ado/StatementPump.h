@@ -1,10 +1,12 @@
 #pragma once
-// A long statement on the embedded engine keeps its window alive: while a
-// pump is installed on the calling thread, the engine calls it every few
-// tens of milliseconds from inside the running statement. A pump that
-// returns true stops the statement, which then fails with
-// kOperationCanceled ("Operation canceled", HY008) and changes nothing.
-// The ODBC engine runs its statements synchronously and is not pumped.
+// A long statement keeps its window alive: while a pump is installed on the
+// calling thread, the engine calls it every few tens of milliseconds while
+// the statement runs. A pump that returns true stops the statement, which
+// then fails with kOperationCanceled ("Operation canceled", HY008) and
+// changes nothing. The embedded engine pumps from inside the running
+// statement; the ODBC engine runs the statement on a worker thread, pumps
+// from the calling thread while it waits, and stops it with SQLCancel. With
+// no pump installed both run the statement on the calling thread.
 #include <functional>
 
 namespace ado {
@@ -25,10 +27,15 @@ private:
     long long next_ = 0;
     bool inside_ = false;
     friend bool PumpRunningStatement();
+    friend bool StatementPumpActive();
 };
 
 // The engine's side: runs the installed pump when it is due (never inside
 // itself); true when the statement must stop.
 bool PumpRunningStatement();
+
+// True when a pump is installed on the calling thread and is not running
+// now (a statement started from inside the pump is not pumped again).
+bool StatementPumpActive();
 
 } // namespace ado
