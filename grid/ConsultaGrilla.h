@@ -85,6 +85,8 @@ public:
     QString Desde() const { return desde_; }
     QString Donde() const { return donde_; }
     QString Top() const { return top_; }
+    // The host's TOP as a number (0 when none, or not a plain number).
+    long CotaTop() const { return topN_.toLong(); }
     // The host's ORDER BY items text, without the keywords ("" when none).
     QString OrdenHost() const { return orden_; }
 

@@ -278,6 +278,7 @@ private:
     QString ultimaSentencia_;
     AnclaPagina ancla_;
     IndicePaginas indice_;
+    bool cuentaEnPagina_ = false; // the first page, which holds every row, gives the count
     QString sqlCargada_; // the statement of the last load that ended
     bool interrumpida_ = false;
     int operaciones_ = 0;

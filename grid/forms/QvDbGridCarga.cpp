@@ -332,6 +332,17 @@ void QvDbGrid::CargarPaginas()
     if (totalRegistros_ == 0) {
         ancla_ = AnclaPagina();
         indice_ = IndicePaginas(); // counted again: the rows may have changed
+        const long cota = consulta_.Paginable() && filtroBusqueda_.trimmed().isEmpty() ? consulta_.CotaTop() : 0;
+        if (cota > 0 && cota <= qMax(1L, pageSize_)) {
+            // The host's bound fits on the first page: the rows that page
+            // reads are the count, and no statement counts them first.
+            sqlExportar_ = consulta_.SentenciaExportar(filtroBusqueda_);
+            totalRegistros_ = cota;
+            cuentaEnPagina_ = true;
+        }
+    }
+    auto sinCuentaEnPagina = qScopeGuard([this] { cuentaEnPagina_ = false; });
+    if (totalRegistros_ == 0) {
         ui::SetMousePointer(ui::pointer::Hourglass);
         vb::DoEvents();
         const QString cuenta = consulta_.SentenciaCuenta(filtroBusqueda_);
@@ -538,6 +549,10 @@ void QvDbGrid::CargarGrid()
     salta.step([&] { a = AbreSentencia(sentencia, rs, false); });
     if (a == Apertura::Cancelada || a == Apertura::Vencida)
         return;
+    if (cuentaEnPagina_) {
+        cuentaEnPagina_ = false;
+        totalRegistros_ = a == Apertura::Abierta && rs.State() == ado::adStateOpen ? rs.RecordCount() : 0;
+    }
     if (vecinos && a == Apertura::Abierta && rs.Bof() && rs.Eof() && totalRegistros_ > 0) {
         // The row the page was read from is gone since it was found: by row
         // number, and the rows found are forgotten.

@@ -8,6 +8,7 @@
 #include "tests/grid/BaseGrilla.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -202,6 +203,40 @@ TEST_F(PaginasVecinos, FarJumpsReadTheirPagesFromTheStartsFoundOnTheWay)
     g.CargarPagina(9);
     EXPECT_EQ(Pagina(g), Tramo(Ids(QStringLiteral("SELECT ID FROM V_ORDEN ORDER BY F DESC, ID")), 9, 3));
     EXPECT_TRUE(g.UltimaSentencia().contains(QStringLiteral("ROW_NUMBER")));
+}
+
+// A host TOP that fits on one page is counted by that page: the total is
+// the rows it holds, fewer than the TOP when the source has fewer, and a
+// search is counted as before.
+TEST_F(PaginasVecinos, HostTopOnOnePageIsCountedByThePage)
+{
+    struct Caso {
+        const char *sql;
+        long filas;
+    } casos[] = {{"SELECT TOP 30 ID, T, N, F FROM V_ORDEN ORDER BY N DESC ", 30},
+                 {"SELECT TOP 100 ID, T, N, F FROM V_ORDEN ", 61},
+                 {"SELECT TOP 40 ID, T FROM V_ORDEN WHERE ID > 100 ", 0}};
+    for (const Caso &c : casos) {
+        QvDbGrid g;
+        g.setSql(QString::fromLatin1(c.sql));
+        g.setPageSize(100);
+        g.LoadQvDBGrid();
+        EXPECT_EQ(g.TotalRegistros(), c.filas) << c.sql;
+        EXPECT_EQ(g.UltimaPagina(), 1) << c.sql;
+        EXPECT_EQ(long(Pagina(g).size()), c.filas) << c.sql;
+        EXPECT_EQ(g.lblPaginas->text(), QStringLiteral("        Página        1 de 1")) << c.sql;
+    }
+    QvDbGrid g;
+    g.setSql(QStringLiteral("SELECT TOP 30 ID, T, N, F FROM V_ORDEN ORDER BY N DESC "));
+    g.setPageSize(100);
+    g.LoadQvDBGrid();
+    g.CboFiltroCampo->setCurrentText(QStringLiteral("T"));
+    g.txtBuscar->setText(QStringLiteral("a"));
+    g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+    const std::vector<long> filtradas =
+        Ids(QStringLiteral("SELECT ID FROM (SELECT TOP 30 * FROM V_ORDEN ORDER BY N DESC, ID) X WHERE T LIKE '%a%'"));
+    EXPECT_EQ(g.TotalRegistros(), long(filtradas.size()));
+    EXPECT_EQ(long(Pagina(g).size()), long(filtradas.size()));
 }
 
 // Sorted on a date column, each page is in date order, not in the order of
