@@ -566,8 +566,8 @@ bool ConsultaGrilla::ordenSinAlias(const QString &lista, const QString &orderBy)
     return true;
 }
 
-QString ConsultaGrilla::SentenciaInicios(const FilaAncla &desde, long paginas, long pageSize, const QString &filtro,
-                                         const QString &orderBy) const
+QString ConsultaGrilla::SentenciaInicios(const FilaAncla &desde, bool reverso, long long filas, long long resto,
+                                         long pageSize, const QString &filtro, const QString &orderBy) const
 {
     const long long tam = qMax(1L, pageSize);
     const QList<ClaveOrden> claves = PartirOrden(OrdenPagina(orderBy));
@@ -578,16 +578,17 @@ QString ConsultaGrilla::SentenciaInicios(const FilaAncla &desde, long paginas, l
         columnas << claves[i].expresion + QStringLiteral(" AS ") + n;
         salida << n;
     }
-    const QString orden = ordenTexto(orderBy, false, QString());
+    salida << QStringLiteral("QV_FILA");
+    const QString orden = ordenTexto(orderBy, reverso, QString());
     columnas << QStringLiteral("ROW_NUMBER() OVER (ORDER BY ") + orden + QStringLiteral(") AS QV_FILA");
-    const QString conds = joinAnd(
-        {condsPaso(filtro, orderBy), desde.Valida() ? condicionDesde(desde, true, false, filtro, orderBy) : QString()});
+    const QString conds = joinAnd({condsPaso(filtro, orderBy),
+                                   desde.Valida() ? condicionDesde(desde, !reverso, reverso, filtro, orderBy) : QString()});
     return QStringLiteral("SELECT ") + salida.join(QLatin1String(", ")) + QStringLiteral(" FROM (SELECT TOP ") +
-           QString::number((qMax(1L, paginas) - 1LL) * tam + 1) + QLatin1Char(' ') + columnas.join(QLatin1String(", ")) +
+           QString::number(qMax(1LL, filas)) + QLatin1Char(' ') + columnas.join(QLatin1String(", ")) +
            QStringLiteral(" FROM ") + fuentePaso(filtro, orderBy) +
            (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) + QStringLiteral(" ORDER BY ") + orden +
-           QStringLiteral(") AS Inicios WHERE (QV_FILA - 1) % ") + QString::number(tam) +
-           QStringLiteral(" = 0 ORDER BY QV_FILA");
+           QStringLiteral(") AS Inicios WHERE (QV_FILA + ") + QString::number(((resto % tam) + tam) % tam) +
+           QStringLiteral(") % ") + QString::number(tam) + QStringLiteral(" = 0 ORDER BY QV_FILA");
 }
 
 QString ConsultaGrilla::SentenciaPaso(const QString &lista, const QString &filtro, const QString &orderBy,

@@ -15,7 +15,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <vector>
+#include <map>
 
 enum class MotorPaginado { SqlServer, Oracle };
 
@@ -42,13 +42,12 @@ struct AnclaPagina {
     QString orderBy, filtro;
 };
 
-// The first row of each page from page 1 on, as far as a walk has found
-// them, under the order, filter, page size and row count they were found
+// The first row of the pages shown and of those a walk has passed, under the order, filter, page size and row count they were found
 // with. A page it holds is read from its own first row, at any depth.
 struct IndicePaginas {
     QString orderBy, filtro;
     long tam = 0, total = 0;
-    std::vector<FilaAncla> inicios; // inicios[i]: the first row of page i + 1
+    std::map<long, FilaAncla> inicios; // by page number
     bool Vale(const QString &o, const QString &f, long t, long n) const
     {
         return tam == t && total == n && orderBy == o && filtro == f;
@@ -119,12 +118,18 @@ public:
     // The row the page starts from when the plan passes over rows: its key
     // as QV_K and its order values as QV_O1, QV_O2 ... (one row or none).
     QString SentenciaLimite(const PasoPagina &paso, const QString &filtro, const QString &orderBy) const;
-    // The first rows of `paginas` pages in a row, from the page that starts
-    // at `desde` (from page 1 when it is not valid), as QV_K, QV_O1 ... in
-    // page order: one walk over the rows between, after which each of those
-    // pages is read from its own first row.
-    QString SentenciaInicios(const FilaAncla &desde, long paginas, long pageSize, const QString &filtro,
-                             const QString &orderBy) const;
+    // A walk over `filas` rows in the page order (or its reverse) from a
+    // row (included forwards, not backwards; from the start or the end when
+    // it is not valid), giving as QV_K, QV_O1 ... the rows whose number in
+    // the walk, QV_FILA (from 1), plus `resto` is a multiple of the page
+    // size: the first rows of the pages it passes, each read later from
+    // its own first row.
+    QString SentenciaInicios(const FilaAncla &desde, bool reverso, long long filas, long long resto, long pageSize,
+                             const QString &filtro, const QString &orderBy) const;
+    // Whether the end of the source pages read is the end of the rows (no
+    // host TOP read straight from its source):
+    // the last pages may then be read backwards from it.
+    bool FinLeible() const { return topN_.isEmpty(); }
     // The page of a plan whose salto is 0, its rows in the page's order.
     QString SentenciaPaso(const QString &lista, const QString &filtro, const QString &orderBy,
                           const PasoPagina &paso) const;

@@ -229,7 +229,7 @@ private:
     Apertura AbreSentencia(const QString &sentencia, ado::Recordset &rs, bool cuenta);
     QString SentenciaDePagina(const QString &lista, bool &vecinos);
     void LeeAncla(ado::Recordset &rs);
-    bool AmpliaIndice(long hasta);
+    bool AmpliaIndice(long pagina, long long limite);
 
     // What a load changes, kept when the outermost load starts and put back
     // when it is interrupted.

@@ -624,21 +624,18 @@ QString QvDbGrid::SentenciaDePagina(const QString &lista, bool &vecinos)
     PasoPagina paso = consulta_.PlanPagina(paginaActual_, tam, totalRegistros_, orderBy_, filtroBusqueda_, ancla_);
     if (!indice_.Vale(orderBy_, filtroBusqueda_, tam, totalRegistros_))
         indice_ = IndicePaginas{orderBy_, filtroBusqueda_, tam, totalRegistros_, {}};
-    const long conocidas = long(indice_.inicios.size());
-    // A walk forward is done once: it keeps the first row of every page it
-    // passes, so any of those pages is read later from its own first row.
-    // Walking from the last start known costs at most a page more than the
-    // plan's own walk.
-    if (paso.salto > 0 && !paso.reverso && paginaActual_ > conocidas &&
-        paginaActual_ - qMax(1L, conocidas) <= paso.salto / tam + 1) {
-        if (!AmpliaIndice(paginaActual_))
+    if (paso.salto > 0) {
+        // A walk is done once: it keeps the first row of every page it
+        // passes, so any of those pages is read later from its own first row.
+        if (!indice_.inicios.count(paginaActual_) && !AmpliaIndice(paginaActual_, paso.salto / tam + 1))
             return QString();
-    }
-    if (paso.salto > 0 && paginaActual_ >= 1 && paginaActual_ <= long(indice_.inicios.size())) {
-        paso.desde = indice_.inicios[size_t(paginaActual_ - 1)];
-        paso.incluida = true;
-        paso.reverso = false;
-        paso.salto = 0;
+        const auto it = indice_.inicios.find(paginaActual_);
+        if (it != indice_.inicios.end()) {
+            paso.desde = it->second;
+            paso.incluida = true;
+            paso.reverso = false;
+            paso.salto = 0;
+        }
     }
     if (paso.salto > 0) {
         // The page's first row, found over the keys and order values only.
@@ -665,34 +662,74 @@ QString QvDbGrid::SentenciaDePagina(const QString &lista, bool &vecinos)
     return consulta_.SentenciaPaso(lista, filtroBusqueda_, orderBy_, paso);
 }
 
-// Walks from the last page start known to page `hasta`, keeping the start
-// of each page on the way. False when the walk was cancelled or timed out.
-bool QvDbGrid::AmpliaIndice(long hasta)
+// Walks to page `pagina` from the nearest page whose first row is known
+// (or from the start, or the end), keeping the first row of every page on
+// the way; nothing when that walk is longer than `limite` pages. False when
+// the walk was cancelled or timed out.
+bool QvDbGrid::AmpliaIndice(long pagina, long long limite)
 {
-    const long conocidas = long(indice_.inicios.size());
-    const FilaAncla desde = conocidas > 0 ? indice_.inicios.back() : FilaAncla();
+    const long long tam = qMax(1L, indice_.tam);
+    const long long total = indice_.total;
+    const std::map<long, FilaAncla> &inicios = indice_.inicios;
+    // Forwards from the start of the nearest page before (page 1: the start).
+    const auto despues = inicios.upper_bound(pagina);
+    const long antes = despues == inicios.begin() ? 0 : std::prev(despues)->first;
+    long long mejor = pagina - qMax(1L, antes);
+    FilaAncla desde = antes > 0 ? std::prev(despues)->second : FilaAncla();
+    long base = qMax(1L, antes);
+    bool reverso = false, delFinal = false;
+    // Backwards from the start of the nearest page after.
+    if (despues != inicios.end() && despues->first - pagina < mejor) {
+        mejor = despues->first - pagina;
+        desde = despues->second;
+        base = despues->first;
+        reverso = true;
+    }
+    // Backwards from the last row.
+    const long long ultima = (total + tam - 1) / tam;
+    if (consulta_.FinLeible() && ultima - pagina < mejor) {
+        mejor = ultima - pagina;
+        desde = FilaAncla();
+        reverso = delFinal = true;
+    }
+    if (mejor > limite)
+        return true;
+    long long filas, resto;
+    if (!reverso) {
+        filas = (pagina - base) * tam + 1;
+        resto = -1; // a start every tam rows from the first
+    } else if (!delFinal) {
+        filas = (base - pagina) * tam;
+        resto = 0; // the row before a start is the last of the page before
+    } else {
+        filas = total - (pagina - 1LL) * tam;
+        resto = -total;
+    }
     ado::Recordset rs;
     const Apertura a = AbreSentencia(
-        consulta_.SentenciaInicios(desde, hasta - qMax(1L, conocidas) + 1, indice_.tam, filtroBusqueda_, orderBy_), rs,
-        false);
+        consulta_.SentenciaInicios(desde, reverso, filas, resto, long(tam), filtroBusqueda_, orderBy_), rs, false);
     if (a == Apertura::Cancelada || a == Apertura::Vencida)
         return false;
-    std::vector<FilaAncla> nuevas;
+    std::map<long, FilaAncla> nuevas;
     bool completa = rs.State() == ado::adStateOpen;
     for (; completa && !rs.Eof(); rs.MoveNext()) {
         const ado::Fields f = rs.Fields();
+        const long n = f.Count();
         FilaAncla fila;
         fila.clave = LiteralClave(f.Item(0L).Value());
-        for (long i = 1; i < f.Count(); ++i)
+        for (long i = 1; i + 1 < n; ++i)
             fila.nulos << f.Item(i).IsNull();
-        completa = fila.Valida();
-        nuevas.push_back(fila);
+        const long long numero = f.Item(n - 1).Value().toLongLong();
+        const long long p = !reverso ? base + (numero - 1) / tam : !delFinal ? base - numero / tam : (total - numero) / tam + 1;
+        completa = fila.Valida() && p >= 1;
+        nuevas[long(p)] = fila;
     }
     gConexion->CierraRecordset(rs);
-    // The walk starts at the last start known: it comes back first.
-    if (!completa || (conocidas > 0 && (nuevas.empty() || nuevas.front().clave != desde.clave)))
+    // A walk forward from a start finds that start first.
+    if (!completa || (desde.Valida() && !reverso && (nuevas.empty() || nuevas.begin()->second.clave != desde.clave)))
         return true; // rows changed or a key that cannot be written: nothing kept
-    indice_.inicios.insert(indice_.inicios.end(), nuevas.begin() + (conocidas > 0 ? 1 : 0), nuevas.end());
+    for (auto &[p, fila] : nuevas)
+        indice_.inicios[p] = fila;
     return true;
 }
 
@@ -729,8 +766,11 @@ void QvDbGrid::LeeAncla(ado::Recordset &rs)
             a.ultima = fila;
     }
     gConexion->CierraRecordset(filas);
-    if (a.primera.Valida() && a.ultima.Valida())
+    if (a.primera.Valida() && a.ultima.Valida()) {
         ancla_ = a;
+        if (indice_.Vale(orderBy_, filtroBusqueda_, qMax(1L, pageSize_), totalRegistros_))
+            indice_.inicios[paginaActual_] = a.primera;
+    }
 }
 
 void QvDbGrid::AjustarColumnas()

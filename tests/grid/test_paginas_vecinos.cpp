@@ -169,9 +169,10 @@ TEST_F(PaginasVecinos, HostTopKeepsItsRowsUnderAnotherSort)
     Recorre(g, Ids(top + QStringLiteral("F, ID")), 7, "F inside the host's TOP", false);
 }
 
-// A jump far forward walks once and keeps the first row of every page it
-// passes: later jumps to those pages, and a further walk from the last
-// start found, give the offset pages. A start deleted since then sends the
+// A far jump walks once, from the nearest page whose first row is known
+// (or from the start or the end), and keeps the first row of every page it
+// passes: later jumps to those pages, and further walks forwards and
+// backwards from the starts found, give the offset pages. A start deleted since then sends the
 // page to row numbering, still the offset page of the rows left.
 TEST_F(PaginasVecinos, FarJumpsReadTheirPagesFromTheStartsFoundOnTheWay)
 {
@@ -189,8 +190,10 @@ TEST_F(PaginasVecinos, FarJumpsReadTheirPagesFromTheStartsFoundOnTheWay)
             Ids(QStringLiteral("SELECT ID FROM V_ORDEN ORDER BY ") + QString::fromLatin1(c.orden));
         g.cmdPrimero_Click();
         // 8: a walk from page 1; 3, 6: starts found; 12: a walk from page 8
-        // (nearer than from the end); 10, 9, 2: starts found.
-        for (long p : {8L, 3L, 6L, 12L, 10L, 9L, 2L, 12L}) {
+        // (nearer than from the end); 10, 9, 2: starts found; 18: a walk
+        // back from the end; 15: back from 18; 13: back from 15; 19, 16,
+        // 14: starts found.
+        for (long p : {8L, 3L, 6L, 12L, 10L, 9L, 2L, 12L, 18L, 15L, 13L, 19L, 16L, 14L, 21L}) {
             g.CargarPagina(int(p));
             EXPECT_EQ(Pagina(g), Tramo(esperado, p, 3)) << c.orden << ", page " << p;
             EXPECT_FALSE(g.UltimaSentencia().contains(QStringLiteral("ROW_NUMBER"))) << c.orden << ", page " << p;
