@@ -523,16 +523,24 @@ QString ConsultaGrilla::condicionDesde(const FilaAncla &fila, bool incluida, boo
     return joinAnd({existe, ayuda, o});
 }
 
+// The key as QV_K and each order key of a page as QV_O1, QV_O2 ...: what
+// an anchor row is read with.
+QStringList ConsultaGrilla::columnasAncla(const QString &orderBy) const
+{
+    QStringList columnas{clave_ + QStringLiteral(" AS QV_K")};
+    const QList<ClaveOrden> claves = PartirOrden(OrdenPagina(orderBy));
+    for (int i = 0; i < claves.size(); ++i)
+        columnas << claves[i].expresion + QStringLiteral(" AS QV_O%1").arg(i + 1);
+    return columnas;
+}
+
 QString ConsultaGrilla::SentenciaLimite(const PasoPagina &paso, const QString &filtro, const QString &orderBy) const
 {
     const QList<ClaveOrden> claves = PartirOrden(OrdenPagina(orderBy));
-    QStringList columnas{clave_ + QStringLiteral(" AS QV_K")};
+    const QStringList columnas = columnasAncla(orderBy);
     QStringList vuelta;
-    for (int i = 0; i < claves.size(); ++i) {
-        const QString n = QStringLiteral("QV_O%1").arg(i + 1);
-        columnas << claves[i].expresion + QStringLiteral(" AS ") + n;
-        vuelta << n + (claves[i].descendente != paso.reverso ? QString() : QStringLiteral(" DESC"));
-    }
+    for (int i = 0; i < claves.size(); ++i)
+        vuelta << QStringLiteral("QV_O%1").arg(i + 1) + (claves[i].descendente != paso.reverso ? QString() : QStringLiteral(" DESC"));
     const QString conds =
         joinAnd({condsPaso(filtro, orderBy), paso.desde.Valida()
                                                 ? condicionDesde(paso.desde, paso.incluida, paso.reverso, filtro, orderBy)
@@ -571,13 +579,10 @@ QString ConsultaGrilla::SentenciaInicios(const FilaAncla &desde, bool reverso, l
 {
     const long long tam = qMax(1L, pageSize);
     const QList<ClaveOrden> claves = PartirOrden(OrdenPagina(orderBy));
-    QStringList columnas{clave_ + QStringLiteral(" AS QV_K")};
+    QStringList columnas = columnasAncla(orderBy);
     QStringList salida{QStringLiteral("QV_K")};
-    for (int i = 0; i < claves.size(); ++i) {
-        const QString n = QStringLiteral("QV_O%1").arg(i + 1);
-        columnas << claves[i].expresion + QStringLiteral(" AS ") + n;
-        salida << n;
-    }
+    for (int i = 0; i < claves.size(); ++i)
+        salida << QStringLiteral("QV_O%1").arg(i + 1);
     salida << QStringLiteral("QV_FILA");
     const QString orden = ordenTexto(orderBy, reverso, QString());
     columnas << QStringLiteral("ROW_NUMBER() OVER (ORDER BY ") + orden + QStringLiteral(") AS QV_FILA");
@@ -616,11 +621,7 @@ QString ConsultaGrilla::SentenciaPaso(const QString &lista, const QString &filtr
 
 QString ConsultaGrilla::SentenciaFilas(const QString &filtro, const QString &orderBy, const QStringList &claves) const
 {
-    const QList<ClaveOrden> orden = PartirOrden(OrdenPagina(orderBy));
-    QStringList columnas{clave_ + QStringLiteral(" AS QV_K")};
-    for (int i = 0; i < orden.size(); ++i)
-        columnas << orden[i].expresion + QStringLiteral(" AS QV_O%1").arg(i + 1);
-    return QStringLiteral("SELECT ") + columnas.join(QLatin1String(", ")) + QStringLiteral(" FROM ") + fuentePaso(filtro, orderBy) +
+    return QStringLiteral("SELECT ") + columnasAncla(orderBy).join(QLatin1String(", ")) + QStringLiteral(" FROM ") + fuentePaso(filtro, orderBy) +
            QStringLiteral(" WHERE ") +
            joinAnd({condsPaso(filtro, orderBy), clave_ + QStringLiteral(" IN (") + claves.join(QLatin1String(", ")) +
                                                     QLatin1Char(')')});

@@ -159,6 +159,7 @@ private:
                            const QString &orderBy) const;
     QString ordenTexto(const QString &orderBy, bool reverso, const QString &calificador) const;
     bool ordenSinAlias(const QString &lista, const QString &orderBy) const;
+    QStringList columnasAncla(const QString &orderBy) const;
     QString condicionesSinCota(const QString &filtro) const;
     QString cotaTop(MotorPaginado motor) const;
     QString sinOrden() const;
