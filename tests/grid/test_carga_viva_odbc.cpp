@@ -7,6 +7,7 @@
 #include "platform/ado/EngineFactory.h"
 #include "platform/vb/ErrorVB.h"
 #include "startup/forms/Dll_Display.h"
+#include "tests/support/OdbcSqlite.h"
 #include "tests/support/TestEnv.h"
 
 #include <QElapsedTimer>
@@ -18,20 +19,13 @@
 
 namespace {
 
-const QString kDriver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
-
 class CargaVivaOdbc : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(kDriver))
+        if (!testenv::UsaOdbcSqlite())
             GTEST_SKIP() << "SQLite ODBC driver not installed";
-        ado::EngineSettings s;
-        s.kind = ado::EngineSettings::Kind::Odbc;
-        s.sqlServerOdbcDriver = kDriver;
-        ado::SetEngineSettings(s);
-        cn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=local;Database =") + home.file(QStringLiteral("odbc.db"))
-                + QStringLiteral(";UId=u;Pwd=p;"));
+        testenv::AbreOdbcSqlite(cn, home.file(QStringLiteral("odbc.db")));
         // Counting it walks a recursive CTE of 200 million steps: minutes.
         cn.Execute(QStringLiteral("CREATE VIEW V_LENTA AS WITH RECURSIVE C (X) AS (SELECT 1 UNION ALL SELECT X + 1 "
                                   "FROM C WHERE X < 200000000) SELECT X AS ID FROM C"));

@@ -172,8 +172,9 @@ TEST_F(PaginasVecinos, HostTopKeepsItsRowsUnderAnotherSort)
 // A far jump walks once, from the nearest page whose first row is known
 // (or from the start or the end), and keeps the first row of every page it
 // passes: later jumps to those pages, and further walks forwards and
-// backwards from the starts found, give the offset pages. A start deleted since then sends the
-// page to row numbering, still the offset page of the rows left.
+// backwards from the starts found, give the offset pages. A start deleted
+// since then sends the page to row numbering, still the offset page of the
+// rows left.
 TEST_F(PaginasVecinos, FarJumpsReadTheirPagesFromTheStartsFoundOnTheWay)
 {
     QvDbGrid g;

@@ -5,6 +5,7 @@
 #include "platform/ado/EngineFactory.h"
 #include "platform/ado/OdbcTypes.h"
 #include "platform/vb/ErrorVB.h"
+#include "tests/support/OdbcSqlite.h"
 #include "tests/support/TestEnv.h"
 
 #include <QFileInfo>
@@ -15,20 +16,13 @@ using namespace ado;
 
 namespace {
 
-const QString kDriver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
-
 class OdbcTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(kDriver))
+        if (!testenv::UsaOdbcSqlite())
             GTEST_SKIP() << "SQLite ODBC driver not installed";
-        EngineSettings s;
-        s.kind = EngineSettings::Kind::Odbc;
-        s.sqlServerOdbcDriver = kDriver;
-        SetEngineSettings(s);
-        cn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=local;Database =") + home.file(QStringLiteral("odbc.db"))
-                + QStringLiteral(";UId=u;Pwd=p;"));
+        testenv::AbreOdbcSqlite(cn, home.file(QStringLiteral("odbc.db")));
         cn.Execute(QStringLiteral("CREATE TABLE ARTICULOS (ID integer PRIMARY KEY, IdArticulo char(25) NOT NULL, "
                                   "Descripcion varchar(60), Precio money, Activo bit, Alta datetime, Foto image);"
                                   "INSERT INTO ARTICULOS VALUES (1, '                      123', 'Café', 12.5, 1, "

@@ -4,6 +4,7 @@
 #include "platform/ado/EngineFactory.h"
 #include "platform/ado/StatementPump.h"
 #include "platform/vb/ErrorVB.h"
+#include "tests/support/OdbcSqlite.h"
 #include "tests/support/TestEnv.h"
 
 #include <QElapsedTimer>
@@ -15,8 +16,6 @@ using namespace ado;
 
 namespace {
 
-const QString kDriver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
-
 // Minutes of work for SQLite, unless it is stopped.
 const QString kSlowCount = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x < "
                                           "100000000) SELECT COUNT(*) FROM c");
@@ -25,12 +24,8 @@ class OdbcPump : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(kDriver))
+        if (!testenv::UsaOdbcSqlite())
             GTEST_SKIP() << "SQLite ODBC driver not installed";
-        EngineSettings s;
-        s.kind = EngineSettings::Kind::Odbc;
-        s.sqlServerOdbcDriver = kDriver;
-        SetEngineSettings(s);
         Open(cn);
         cn.Execute(QStringLiteral("CREATE TABLE ARTICULOS (ID integer PRIMARY KEY, Precio money);"
                                   "INSERT INTO ARTICULOS VALUES (1, 12.5);"
@@ -44,8 +39,7 @@ protected:
     }
     void Open(Connection &c)
     {
-        c.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=local;Database =") + home.file(QStringLiteral("odbc.db"))
-               + QStringLiteral(";UId=u;Pwd=p;"));
+        testenv::AbreOdbcSqlite(c, home.file(QStringLiteral("odbc.db")));
     }
 
     // Runs a statement and gives the error it raised (0 when none).
