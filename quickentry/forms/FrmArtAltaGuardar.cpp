@@ -413,7 +413,7 @@ void FrmArtAlta::AltaArticulos()
         mHayError = true;
         return TrataError(e, std::nullopt, rutina);
     });
-    QString barra, descripcion, clase, claseProv;
+    QString barra, descripcion, clase, claseProv, encontrado;
     ado::Recordset rs;
     bool existente = false;
     if (!tail.run({
@@ -427,6 +427,8 @@ void FrmArtAlta::AltaArticulos()
                 if (!barra.isEmpty()) {
                     existente = gConexion->ExisteEnTabla(QStringLiteral("V_MA_ARTICULOS"), alinea(barra, 25),
                                                          QStringLiteral("codigobarra"), &rs, 8, QString(), true);
+                    if (existente)
+                        encontrado = rs.Fields(QStringLiteral("IdArticulo")).Value().toString().trimmed();
                 } else if (!descripcion.isEmpty()) {
                     existente = gConexion->ExisteEnTabla(QStringLiteral("V_MA_ARTICULOS"), descripcion,
                                                          QStringLiteral("DESCRIPCION"), &rs, 8, QString(), true);
@@ -445,6 +447,15 @@ void FrmArtAlta::AltaArticulos()
     if (existente) {
         mEsNuevo = false;
         mExiste = true;
+        if (!barra.isEmpty() && Caja(QStringLiteral("IdArticulo"))->text().trimmed() != encontrado) {
+            // A barcode typed but not confirmed: the form does not show the
+            // article it names, so the update would go to another code (or
+            // none). The article is shown first, as Enter shows it, and is
+            // saved with the next command.
+            CampoValida(Caja(QStringLiteral("Codigo")));
+            mHayError = true; // not saved: no success, the form stays as shown
+            return;
+        }
         // The update's own outcome stands: a failed update keeps the form.
         mHayError = false;
         ActualizarDatos();

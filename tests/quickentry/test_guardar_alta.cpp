@@ -108,6 +108,34 @@ TEST_F(GuardarAlta, ExistingArticleUpdatedWithItsListRowAndCopied)
             << t;
 }
 
+// A barcode typed over the values another save left, and saved without
+// Enter: the form does not show the article it names, so nothing is
+// written (before, a price row for a blank code and "saved"); the article
+// is shown first, and the next command saves it.
+TEST_F(GuardarAlta, ABarcodeNotConfirmedShowsItsArticleBeforeAnythingIsSaved)
+{
+    ui::Script s;
+    Ejecuta(P, QStringLiteral("UPDATE V_MA_ARTICULOS SET CodigoBarra = '%1' WHERE IdArticulo = '%2'")
+                   .arg(util::UtilTexto::AlinearDerecha(QStringLiteral("7790077"), 25), Codigo(2)));
+    FrmArtAlta &f = Form();
+    Pon(f, 1, QStringLiteral("Otro articulo"));
+    Pon(f, 7, QStringLiteral("99"));
+    Pon(f, 2, QStringLiteral("199"));
+    Pon(f, 8, QStringLiteral("7790077"));
+    const QString articulos = QStringLiteral("SELECT IdArticulo, Descripcion, Costo, PRECIO1 FROM V_MA_ARTICULOS ORDER BY 1");
+    const QString precios = QStringLiteral("SELECT IDLISTA, IDARTICULO, PRECIO1, COSTO FROM V_MA_PRECIOS ORDER BY 1, 2");
+    const QStringList antes = Filas(P, articulos), preciosAntes = Filas(P, precios);
+    f.CmdAlta_Click();
+    EXPECT_EQ(Filas(P, articulos), antes);
+    EXPECT_EQ(Filas(P, precios), preciosAntes);
+    EXPECT_EQ(f.Etiqueta(QStringLiteral("LblProceso"))->text(), QStringLiteral("EL PRODUCTO YA EXISTE EN LA BASE DE DATOS"));
+    EXPECT_EQ(f.txtFields(0)->text().trimmed(), Codigo(2).trimmed());
+    f.CmdAlta_Click();
+    EXPECT_FALSE(f.HayError());
+    EXPECT_TRUE(f.Etiqueta(QStringLiteral("LblProceso"))->text().startsWith(QStringLiteral("Se ha grabado correctamente")));
+    EXPECT_EQ(Filas(P, precios).size(), preciosAntes.size()); // its own list row, no other
+}
+
 TEST_F(GuardarAlta, ExistingArticleWithoutListRowGetsOne)
 {
     ui::Script s;
