@@ -155,6 +155,9 @@ void FrmArtAlta::ActualizarDatos()
                 Caja(QStringLiteral("IDUNIDAD"))->setText(alinea(codUnidad, 4));
             },
             // The reference rows go into the same transaction as the article.
+            // Their descriptions stay as the lookup cleaned them: the whole
+            // text (quotes, commas) would not be found by the next lookup,
+            // which would then add another row at every save.
             [&] {
                 AgregaReferencia(s, "v_ta_rubros", "v_ta_rubros", "idrubro", alinea(codRubro, 4),
                                  lblDesc_[0]->text() == QLatin1String("...") || nuevoRubro ? descRubro : lblDesc_[0]->text(),
