@@ -555,6 +555,13 @@ void FrmEditArt::AsignarDatos()
     });
     skip.step([&] { PreparaCampos(); });
     skip.step([&] { UtilControles::CargarControles(txtFields_, RsArticulo); });
+    // The exempt box shows each article's own flag (a Null is not exempt).
+    skip.step([&] { ChkFields0_->setChecked(false); });
+    skip.step([&] {
+        const QVariant v = RsArticulo.Fields(QStringLiteral("Exento")).Value();
+        ChkFields0_->setChecked(v.isValid() && !v.isNull() &&
+                                (v.typeId() == QMetaType::Bool ? v.toBool() : v.toDouble() != 0));
+    });
     skip.step([&] {
         const QString talle = columna("talledefault");
         for (QCheckBox *c : ChkComanda_)

@@ -585,6 +585,10 @@ void QvDbGrid::CargarGrid()
                 for (long i = 0; i < f.Count(); ++i)
                     nombres << f.Item(i).Name();
                 SoloEncabezados(nombres);
+                // An empty result drops the search: the next one starts
+                // afresh instead of narrowing a filter that matches nothing.
+                filtroBusqueda_.clear();
+                totalRegistros_ = 0;
             } else {
                 if (vecinos && !sinPaginar)
                     LeeAncla(rs);

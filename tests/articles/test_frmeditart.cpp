@@ -84,6 +84,7 @@ TEST_F(FormArticulo, OpensAnArticleOfAListAndClassWithEveryField)
     EXPECT_TRUE(f.ChkComanda(0)->isChecked());
     EXPECT_TRUE(f.ChkComanda(1)->isChecked());
     EXPECT_FALSE(f.ChkComanda(2)->isChecked());
+    EXPECT_FALSE(f.ChkFields(0)->isChecked()); // not exempt
     EXPECT_EQ(f.CmbMoneda()->currentIndex(), 0);
     EXPECT_EQ(f.CmbMoneda()->itemText(1), QStringLiteral("Dolares") + QString(100, QLatin1Char(' ')) + QStringLiteral("2"));
     EXPECT_EQ(f.lblDesc(0)->text(), QStringLiteral("Bebidas"));
@@ -96,15 +97,22 @@ TEST_F(FormArticulo, OpensAnArticleOfAListAndClassWithEveryField)
     EXPECT_TRUE(f.Brixel1()->HabilitaGrabar());
     EXPECT_FALSE(f.Brixel1()->HabilitaNuevo());
 
-    // The next article in the same form shows its own destinations only.
+    // The next article in the same form shows its own destinations and
+    // exempt flag only.
+    gConexion->gCnn.Execute(QStringLiteral("UPDATE MA_ARTICULOS SET Exento = 1 WHERE IdArticulo = '") + Cod("102") +
+                            QStringLiteral("'"));
     f.ListaDef.clear();
     f.txtFields(0)->setText(QStringLiteral("102"));
     f.CampoValida(f.txtFields(0));
+    EXPECT_TRUE(f.ChkFields(0)->isChecked());
     EXPECT_FALSE(f.ChkComanda(0)->isChecked());
     EXPECT_FALSE(f.ChkComanda(1)->isChecked());
     EXPECT_TRUE(f.ChkComanda(2)->isChecked());
     EXPECT_EQ(f.CmbMoneda()->currentIndex(), 1);
     EXPECT_EQ(f.lblDesc(0)->text(), QStringLiteral("Lacteos"));
+    f.txtFields(0)->setText(QStringLiteral("101"));
+    f.CampoValida(f.txtFields(0));
+    EXPECT_FALSE(f.ChkFields(0)->isChecked());
 }
 
 TEST_F(FormArticulo, WithoutClassTheBoxShowsTheCost)

@@ -168,6 +168,14 @@ TEST_F(Grilla, SearchFiltersAllPagesAndAnEmptyResultShowsHeaders)
     EXPECT_EQ(f.Rows(), 2);
     EXPECT_EQ(Cabecera(f), QStringList({"ID", "CODIGO", "NOMBRE", "PRECIO", "FECHA"}));
     EXPECT_TRUE(f.TextMatrix(1, 1).isEmpty());
+    // The empty result dropped the filter: the next search is not narrowed
+    // by it.
+    EXPECT_TRUE(g.FiltroBusqueda().isEmpty());
+    g.CboFiltroCampo->setCurrentText(QStringLiteral("NOMBRE"));
+    g.txtBuscar->setText(QStringLiteral("O'Hara"));
+    g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+    EXPECT_EQ(g.TotalRegistros(), 1);
+    EXPECT_EQ(f.TextMatrix(1, 1), QStringLiteral("7"));
 
     g.Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
     EXPECT_EQ(g.TotalRegistros(), 25);
