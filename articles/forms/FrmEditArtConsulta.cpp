@@ -50,6 +50,10 @@ void FrmEditArt::ConsultarCampo()
             t->setText(resultado);
     } else if (es("V_MA_ARTICULOS")) {
         QString tabla = QStringLiteral("V_MA_Articulos");
+        // A search that ends before its list shows (a key required and none
+        // typed, an error abandoned) leaves nothing chosen, not the value of
+        // an earlier lookup.
+        gClsCons3->ValorDevuelto = QString();
         SubConsultaLike(tabla, campo->text(), resultado, false, ConsultaPorCodigo_, QString());
         gClsCons3->CampoDevuelto = QStringLiteral("IdArticulo");
         resultado = gClsCons3->ValorDevuelto.toString();

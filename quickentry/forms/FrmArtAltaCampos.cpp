@@ -282,6 +282,9 @@ void FrmArtAlta::Consultar()
                 [&] {
                     QString tabla = QStringLiteral("V_MA_Articulos");
                     QString resultado;
+                    // A search that ends before its list shows leaves nothing
+                    // chosen, not the value of an earlier lookup.
+                    gClsCons3->ValorDevuelto = QString();
                     SubConsultaLike(tabla, QString(), resultado, 0, false, QString());
                     elegido = gClsCons3->ValorDevuelto.toString();
                 },

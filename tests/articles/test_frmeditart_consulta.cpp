@@ -7,7 +7,9 @@
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/MascarasConsulta.h"
 #include "platform/controls/Brixel2021.h"
+#include "platform/ui/Script.h"
 #include "platform/util/UtilControles.h"
+#include "startup/CargaConfiguracion.h"
 #include "startup/Configuracion.h"
 
 #include <QApplication>
@@ -162,6 +164,28 @@ TEST_F(ConsultaDelFormulario, ArticuloCanceladoDejaLaCaja)
     Consultar(f, codigo);
     EXPECT_FALSE(lista.Sql.isEmpty());
     EXPECT_EQ(codigo->text(), QStringLiteral("agu"));
+    EXPECT_TRUE(f.EsNuevo());
+}
+
+// A search that ends before its list shows (a key is required and none was
+// typed) chooses nothing: the value of an earlier lookup is not taken.
+TEST_F(ConsultaDelFormulario, ArticuloSinClaveExigidaNoTomaUnValorAnterior)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("101"), false);
+    f.Brixel1_Click(QStringLiteral("NUEVO"));
+    f.show();
+    QLineEdit *codigo = Caja(f, "IDArticulo");
+    codigo->clear();
+    gClsCons3->ValorDevuelto = Cod(QStringLiteral("101")); // left by an earlier lookup
+    const bool exigia = gExigeClaveConsultaLike;
+    gExigeClaveConsultaLike = true;
+    ui::Script script;
+    script.expectMsgBox(vb::vbOK, QStringLiteral("se debe ingresar al menos parte de la clave"));
+    Consultar(f, codigo);
+    gExigeClaveConsultaLike = exigia;
+    EXPECT_TRUE(script.verify().isEmpty()) << script.verify().join(QLatin1Char(';')).toStdString();
+    EXPECT_TRUE(lista.Sql.isEmpty());
+    EXPECT_TRUE(codigo->text().trimmed().isEmpty());
     EXPECT_TRUE(f.EsNuevo());
 }
 
