@@ -37,6 +37,10 @@ DatosMaestros ConsultaMaestra(const QString &prefijo, const QString &codigo, con
     if (!r.ok) {
         DatosMaestros d;
         d.error = r.error;
+        // "Not found" is the service's answer for a barcode it does not
+        // know: an answer without a description, not a failure to connect.
+        // Other statuses stay failures, their bodies unread.
+        d.respondio = r.estado == 404;
         return d;
     }
     return LeeRespuestaMaestra(r.cuerpo);

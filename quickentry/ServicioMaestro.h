@@ -9,7 +9,7 @@
 namespace quickentry {
 
 struct DatosMaestros {
-    bool respondio = false; // a 2xx answer came and was read
+    bool respondio = false; // a 2xx answer came and was read, or a 404 (none such)
     QString error;          // why not
     QString descripcion;    // as answered, not trimmed
     QString descRubro, descMarca, descUnidad;

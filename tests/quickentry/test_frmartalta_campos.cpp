@@ -267,7 +267,6 @@ TEST_F(CamposAltaRapida, ServiceDownOrFailingShowsItCouldNotConnect)
     } casos[] = {
         {QStringLiteral("http://127.0.0.1:1/articulos/"), "7791234500017"}, // nothing listens
         {servidor.Base() + QStringLiteral("/articulos/"), servicio::kCodigo500},
-        {servidor.Base() + QStringLiteral("/articulos/"), servicio::kCodigo404},
     };
     for (const auto &c : casos) {
         Configura("WSARTICULOS", c.prefijo);
@@ -291,6 +290,21 @@ TEST_F(CamposAltaRapida, ServiceDownOrFailingShowsItCouldNotConnect)
         FrmArtAlta::Instancia().Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A service that answers "not found" for a barcode it does not know: the
+// barcode is unknown to the master base, as with an empty answer; no box.
+TEST_F(CamposAltaRapida, NotFoundFromTheServiceIsAnUnknownBarcode)
+{
+    Configura("WSARTICULOS", servidor.Base() + QStringLiteral("/articulos/"));
+    ui::Script script;
+    FrmArtAlta &f = Form(QString::fromLatin1(servicio::kCodigo404));
+    Caja(f, "Descripcion")->setText(QStringLiteral("previa"));
+    f.CampoValida(Caja(f, "Codigo"));
+    EXPECT_TRUE(script.verify().isEmpty()) << script.verify().join(QLatin1Char(';')).toStdString();
+    EXPECT_EQ(servidor.Pedidos(), 1);
+    EXPECT_EQ(Proceso(f), QStringLiteral("Actualmente el codigo informado no existe en la base maestra"));
+    EXPECT_TRUE(f.EsNuevo());
 }
 
 TEST_F(CamposAltaRapida, RateCostAndPriceChecks)

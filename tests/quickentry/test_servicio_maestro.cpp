@@ -48,11 +48,15 @@ TEST_F(ServicioMaestro_, AnswersReadAndFailuresRefused)
     EXPECT_TRUE(nuevo.respondio);
     EXPECT_EQ(nuevo.descripcion, QString());
 
+    // "Not found" answers that there is no such article.
+    const DatosMaestros ninguno = ConsultaMaestra(Prefijo(), QString::fromLatin1(servicio::kCodigo404), opciones);
+    EXPECT_TRUE(ninguno.respondio);
+    EXPECT_EQ(ninguno.descripcion, QString());
+
     const struct {
         const char *codigo;
         const char *error;
     } fallas[] = {
-        {servicio::kCodigo404, "HTTP status 404"},
         {servicio::kCodigo500, "HTTP status 500"}, // its body is never read
         {servicio::kCodigoLento, "no answer within 1500 ms"},
         {servicio::kCodigoEnorme, "answer larger than 1048576 bytes"},
