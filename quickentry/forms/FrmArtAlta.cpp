@@ -746,8 +746,15 @@ void FrmArtAlta::CmdAlta_Click()
     Carga();
     pAceptar = true;
     mGrabando = true;
+    mMuestraAntes = false;
     if (!txtFields_[1]->text().trimmed().isEmpty()) {
         AltaArticulos();
+        if (mMuestraAntes) {
+            // The form now shows the article its barcode names, for the
+            // operator to save it: nothing was saved, the form stays.
+            pAceptar = false;
+            return;
+        }
         if (!mHayError) {
             inicializa();
             MuestraProceso(QStringLiteral("Se ha grabado correctamente el articulo ") + CodArtNuevo,

@@ -151,6 +151,7 @@ private:
     // form-level state
     int mIndiceActual = -1;
     bool mHayError = false;
+    bool mMuestraAntes = false; // a save showed the barcode's article instead of saving
     ado::Recordset rsArticulo;
     ado::Recordset rsAuxiliar;
     QStringList mSentencias;

@@ -457,6 +457,7 @@ void FrmArtAlta::AltaArticulos()
             // saved with the next command.
             CampoValida(Caja(QStringLiteral("Codigo")));
             mHayError = true; // not saved: no success, the form stays as shown
+            mMuestraAntes = true;
             return;
         }
         // The update's own outcome stands: a failed update keeps the form.

@@ -130,6 +130,7 @@ TEST_F(GuardarAlta, ABarcodeNotConfirmedShowsItsArticleBeforeAnythingIsSaved)
     EXPECT_EQ(Filas(P, precios), preciosAntes);
     EXPECT_EQ(f.Etiqueta(QStringLiteral("LblProceso"))->text(), QStringLiteral("EL PRODUCTO YA EXISTE EN LA BASE DE DATOS"));
     EXPECT_EQ(f.txtFields(0)->text().trimmed(), Codigo(2).trimmed());
+    EXPECT_FALSE(f.pAceptar); // nothing saved: an opener is not told otherwise
     f.CmdAlta_Click();
     EXPECT_FALSE(f.HayError());
     EXPECT_TRUE(f.Etiqueta(QStringLiteral("LblProceso"))->text().startsWith(QStringLiteral("Se ha grabado correctamente")));
