@@ -98,20 +98,6 @@ ListaSelect AnalizaLista(const QString &sql)
     return l;
 }
 
-// One plain name, bracketed or not.
-bool nombreSimple(const QString &e)
-{
-    int n = 0;
-    bool nombre = false;
-    for (const ado::SqlToken &t : ado::TokenizeSql(e)) {
-        if (!t.significant())
-            continue;
-        ++n;
-        nombre = t.kind == ado::SqlToken::Word || t.kind == ado::SqlToken::Name;
-    }
-    return n == 1 && nombre;
-}
-
 } // namespace
 
 void TablaAlias::Equias(const QString &sql)
@@ -169,7 +155,7 @@ void TablaAlias::Equias(const QString &sql)
         // bracketed form.
         if (inicio >= 0) {
             const QString item = sql.mid(inicio, abs - inicio).trimmed();
-            if (!item.isEmpty() && !nombreSimple(item))
+            if (!item.isEmpty() && !NombreSolo(item))
                 e = item;
         }
         entradas_.push_back({e, a});

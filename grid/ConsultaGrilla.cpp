@@ -113,6 +113,19 @@ QString NombreLlano(const QString &nombre)
     return n.toUpper();
 }
 
+bool NombreSolo(const QString &expresion)
+{
+    int n = 0;
+    bool nombre = false;
+    for (const ado::SqlToken &t : ado::TokenizeSql(expresion)) {
+        if (!t.significant())
+            continue;
+        ++n;
+        nombre = t.kind == ado::SqlToken::Word || t.kind == ado::SqlToken::Name;
+    }
+    return n == 1 && nombre;
+}
+
 ConsultaGrilla::ConsultaGrilla(const QString &sql, const QString &primaryKey) : sql_(sql)
 {
     if (!primaryKey.trimmed().isEmpty())
@@ -341,28 +354,13 @@ int ConsultaGrilla::ClavesOrden(const QString &orderBy) const
 
 namespace {
 
-// A plain column name (bracketed or not), which an outer ORDER BY would
-// otherwise take for the select list's alias of the same name.
-bool nombreSolo(const QString &expresion)
-{
-    int n = 0;
-    bool nombre = false;
-    for (const ado::SqlToken &t : ado::TokenizeSql(expresion)) {
-        if (!t.significant())
-            continue;
-        ++n;
-        nombre = t.kind == ado::SqlToken::Word || t.kind == ado::SqlToken::Name;
-    }
-    return n == 1 && nombre;
-}
-
 } // namespace
 
 QString ConsultaGrilla::ordenTexto(const QString &orderBy, bool reverso, const QString &calificador) const
 {
     QStringList items;
     for (const ClaveOrden &c : PartirOrden(OrdenPagina(orderBy))) {
-        const QString e = !calificador.isEmpty() && nombreSolo(c.expresion) ? calificador + QLatin1Char('.') + c.expresion
+        const QString e = !calificador.isEmpty() && NombreSolo(c.expresion) ? calificador + QLatin1Char('.') + c.expresion
                                                                            : c.expresion;
         items << e + (c.descendente != reverso ? QStringLiteral(" DESC") : QString());
     }
@@ -560,7 +558,7 @@ bool ConsultaGrilla::ordenSinAlias(const QString &lista, const QString &orderBy)
 {
     QStringList finales;
     for (const QString &item : PartirLista(lista)) {
-        if (nombreSolo(item))
+        if (NombreSolo(item))
             continue;
         QString ultima;
         for (const ado::SqlToken &t : ado::TokenizeSql(item))
@@ -569,7 +567,7 @@ bool ConsultaGrilla::ordenSinAlias(const QString &lista, const QString &orderBy)
         finales << NombreLlano(ultima);
     }
     for (const ClaveOrden &c : PartirOrden(OrdenPagina(orderBy)))
-        if (!nombreSolo(c.expresion) || finales.contains(NombreLlano(c.expresion)))
+        if (!NombreSolo(c.expresion) || finales.contains(NombreLlano(c.expresion)))
             return false;
     return true;
 }

@@ -194,3 +194,6 @@ QStringList PartirLista(const QString &lista);
 QList<ClaveOrden> PartirOrden(const QString &orden);
 // A column name as the grid compares it: brackets and blanks gone.
 QString NombreLlano(const QString &nombre);
+// One plain name, bracketed or not: a column an outer ORDER BY would
+// otherwise take for the select list's alias of the same name.
+bool NombreSolo(const QString &expresion);

@@ -62,6 +62,16 @@ QString CodigoBalanza(const QString &codigo, int digitos)
     return c.size() >= digitos ? c : c.rightJustified(digitos, QLatin1Char('0'));
 }
 
+// The check box of a field, by its DataField (nullptr when none).
+const QCheckBox *Casilla(const std::array<QCheckBox *, 2> &casillas, const char *campo)
+{
+    const QCheckBox *hallada = nullptr;
+    for (const QCheckBox *c : casillas)
+        if (util::DataField(c).compare(QLatin1String(campo), Qt::CaseInsensitive) == 0)
+            hallada = c;
+    return hallada;
+}
+
 // A reference row (category, brand, unit) made sure of: inserted with its
 // description when missing, its description set when present. Nothing for
 // an empty code; the description is not blanked.
@@ -172,10 +182,7 @@ void FrmArtAlta::ActualizarDatos()
             },
             // A weighable article without a barcode takes its scale code.
             [&] {
-                QCheckBox *pesable = nullptr;
-                for (QCheckBox *c : ChkFields_)
-                    if (util::DataField(c).compare(QLatin1String("PESABLE"), Qt::CaseInsensitive) == 0)
-                        pesable = c;
+                const QCheckBox *pesable = Casilla(ChkFields_, "PESABLE");
                 QLineEdit *barra = Caja(QStringLiteral("Codigo"));
                 if (pesable && pesable->checkState() == Qt::Checked && barra->text().trimmed().isEmpty())
                     barra->setText(CodigoBalanza(codigo, mDigitosBalanza));
@@ -520,10 +527,8 @@ void FrmArtAlta::AltaArticulos()
             },
             [&] {
                 auto marcado = [&](const char *campo) {
-                    for (QCheckBox *c : ChkFields_)
-                        if (util::DataField(c).compare(QLatin1String(campo), Qt::CaseInsensitive) == 0)
-                            return c->checkState() != Qt::Unchecked;
-                    return false;
+                    const QCheckBox *c = Casilla(ChkFields_, campo);
+                    return c && c->checkState() != Qt::Unchecked;
                 };
                 auto numero = [&](const char *campo) {
                     return gConexion->SQLValue(Caja(QString::fromLatin1(campo))->text().trimmed(), QStringLiteral("@"));
@@ -637,10 +642,7 @@ void FrmArtAlta::AltaArticulos()
                 gConexion->CierraRecordset(rsArticulo);
             },
             [&] {
-                QCheckBox *pesable = nullptr;
-                for (QCheckBox *c : ChkFields_)
-                    if (util::DataField(c).compare(QLatin1String("PESABLE"), Qt::CaseInsensitive) == 0)
-                        pesable = c;
+                const QCheckBox *pesable = Casilla(ChkFields_, "PESABLE");
                 QLineEdit *barraCaja = Caja(QStringLiteral("codigo"));
                 if (!pesable || pesable->checkState() != Qt::Checked || !barraCaja->text().trimmed().isEmpty())
                     return;
