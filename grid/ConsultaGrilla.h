@@ -126,9 +126,9 @@ public:
     // its own first row.
     QString SentenciaInicios(const FilaAncla &desde, bool reverso, long long filas, long long resto, long pageSize,
                              const QString &filtro, const QString &orderBy) const;
-    // Whether the end of the source pages read is the end of the rows (no
-    // host TOP read straight from its source):
-    // the last pages may then be read backwards from it.
+    // Whether the source the pages read ends where the rows end (it does
+    // not when a host TOP is read straight from its table): the last pages
+    // may then be read backwards from the end.
     bool FinLeible() const { return topN_.isEmpty(); }
     // The page of a plan whose salto is 0, its rows in the page's order.
     QString SentenciaPaso(const QString &lista, const QString &filtro, const QString &orderBy,
