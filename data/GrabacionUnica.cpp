@@ -12,7 +12,9 @@ GrabacionUnica *&activa()
 }
 } // namespace
 
-GrabacionUnica::GrabacionUnica() : db_(&gConexion.get()), anterior_(activa())
+GrabacionUnica::GrabacionUnica() : GrabacionUnica(gConexion.get()) {}
+
+GrabacionUnica::GrabacionUnica(DB_Dll &db) : db_(&db), anterior_(activa())
 {
     fallosAlInicio_ = db_->Fallos();
     activa() = this;

@@ -16,6 +16,8 @@ class GrabacionUnica {
 public:
     // Starts the transaction on gConexion; a start that fails is a failed save.
     GrabacionUnica();
+    // The same on another connection object (the replication's target).
+    explicit GrabacionUnica(DB_Dll &db);
     // Rolls back when Termina was not called.
     ~GrabacionUnica();
     GrabacionUnica(const GrabacionUnica &) = delete;

@@ -1,6 +1,7 @@
 #include "replication/ActualizaGEmpresas.h"
 
 #include "data/DB_Dll.h"
+#include "data/GrabacionUnica.h"
 #include "data/ScriptTransaccional.h"
 #include "data/Sesion.h"
 #include "data/VistasSeguridad.h"
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace replicacion {
@@ -200,26 +202,41 @@ struct Cambio {
 struct PuntoVenta {
     QString codigo, descripcion, server, dbname, usuario, password;
     bool excepto[4] = {false, false, false, false}; // articles, prices, accounts, tables
+    bool conectado = false;  // CONECTADO as read (a Null is not)
+    bool pendArticulos = false, pendPrecios = false;
 };
 
 // One call: the walk over the points of sale, then the company group.
 class Replicacion {
 public:
     explicit Replicacion(const Cambio &c) : c_(c) {}
-    void Corre();
+    ResultadoReplicacion Corre();
 
 private:
     bool Recibe(const PuntoVenta &p) const;
-    std::vector<PuntoVenta> PuntosDeVenta();
-    void Destino(const QString &mascara, QString servidor, QString base, QString usuario, QString clave,
+    // Checks one point of sale and writes the change there; false when the
+    // operator ended the routine.
+    bool Punto(const PuntoVenta &p);
+    // leida: false when the table could not be read (whole).
+    std::vector<PuntoVenta> PuntosDeVenta(bool &leida);
+    // The walk could not be read: no point of sale gets the change.
+    void PierdenTodos();
+    // True when the target holds the change whole (or had none to receive);
+    // false when it was left as it was.
+    bool Destino(const QString &mascara, QString servidor, QString base, QString usuario, QString clave,
                  bool esGrupo);
-    void Copia(const QString &mascara);
-    void Borra(const QString &mascara);
+    bool Copia(const QString &mascara);
+    bool Borra(const QString &mascara);
     bool Inserta(const ado::Recordset &origen);
     bool ActualizaFila(const ado::Recordset &origen, const ado::Recordset &destino, const QString &condicion);
     // After a statement on the target: false (with the messages) when it failed.
     bool EscrituraFallida(const QString &sql, bool conRegistro);
     QString CondicionFila(const ado::Recordset &origen, bool &conClaves) const;
+    // A point of sale that did not receive the change: its pending flag of
+    // the table's class is set, and it is named at the end (aviso).
+    void Pierde(const PuntoVenta &p, bool aviso);
+    void AvisaPerdidos();
+    bool HayCambio() const { return c_.operacion >= 1 && c_.operacion <= 3; }
 
     static bool Permite(const QString &mascara, int i) { return mascara.mid(i, 1) == QLatin1String("1"); }
 
@@ -229,6 +246,9 @@ private:
     QString claveDestino_;  // the password of the target in use, kept out of every report
     QString claveCheck_;
     std::vector<QString> columnas_;  // the target's copied columns that the main database also has
+    ResultadoReplicacion resultado_;
+    QStringList avisar_;
+    bool avisado_ = false;  // the target's failure has been told in a box
     vb::Tail tail_{QStringLiteral("ActualizaGEmpresas"), [this](const vb::ErrorVB &e, const QString &r) {
                        return TrataError(OcultaClaves(e, {claveDestino_, claveCheck_}), std::nullopt, r);
                    }};
@@ -253,8 +273,9 @@ bool Replicacion::Recibe(const PuntoVenta &p) const
     return false;
 }
 
-std::vector<PuntoVenta> Replicacion::PuntosDeVenta()
+std::vector<PuntoVenta> Replicacion::PuntosDeVenta(bool &leida)
 {
+    leida = false;
     std::vector<PuntoVenta> puntos;
     ado::Recordset rs;
     gConexion->AbrirRecordset(
@@ -282,15 +303,121 @@ std::vector<PuntoVenta> Replicacion::PuntosDeVenta()
                 p.excepto[1] = verdadero("OL_ExceptoPrecios");
                 p.excepto[2] = verdadero("OL_ExceptoCuentas");
                 p.excepto[3] = verdadero("OL_ExceptoTablas");
+                p.conectado = verdadero("CONECTADO");
+                p.pendArticulos = verdadero("PEND_ARTICULOS");
+                p.pendPrecios = verdadero("PEND_PRECIOS");
                 puntos.push_back(p);
             }))
-            break;
+            return puntos;
     }
+    leida = true;
     gConexion->CierraRecordset(rs);
     return puntos;
 }
 
-void Replicacion::Corre()
+void Replicacion::PierdenTodos()
+{
+    if (!HayCambio())
+        return;
+    // Read again (the link may be back) only to flag and name them.
+    bool leida = false;
+    const std::vector<PuntoVenta> puntos = PuntosDeVenta(leida);
+    if (leida) {
+        for (const PuntoVenta &p : puntos)
+            if (Recibe(p))
+                Pierde(p, true);
+        AvisaPerdidos();
+        return;
+    }
+    const ClaseTabla clase = ClaseDe(c_.tabla);
+    if (clase == ClaseTabla::Articulos || clase == ClaseTabla::Precios) {
+        const QString sufijo = clase == ClaseTabla::Articulos ? QStringLiteral("ARTICULOS") : QStringLiteral("PRECIOS");
+        vb::Tail::Skipping().step([&] {
+            gConexion->EjecutaConsultaSQL(QStringLiteral("UPDATE V_TA_TPV SET PEND_") + sufijo
+                                          + QStringLiteral(" = 1 WHERE INTERNET = 0 AND BAJA = 0 AND ISNULL(OL_Excepto")
+                                          + (clase == ClaseTabla::Articulos ? QStringLiteral("Articulos")
+                                                                             : QStringLiteral("Precios"))
+                                          + QStringLiteral(", 0) = 0"));
+            gConexion->gCnn.Errors().Clear();
+        });
+    }
+    resultado_.puntosPendientes << QStringLiteral("*");
+    CierraCartel();
+    ui::MsgBox(QStringLiteral("No se pudo leer la tabla de puntos de venta: ningun Punto de ventas recibio el cambio."),
+               vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
+}
+
+void Replicacion::Pierde(const PuntoVenta &p, bool aviso)
+{
+    if (!HayCambio())
+        return;
+    resultado_.puntosPendientes << p.descripcion;
+    if (aviso)
+        avisar_ << p.descripcion;
+    const ClaseTabla clase = ClaseDe(c_.tabla);
+    QString columna;
+    if (clase == ClaseTabla::Articulos && !p.pendArticulos)
+        columna = QStringLiteral("PEND_ARTICULOS");
+    else if (clase == ClaseTabla::Precios && !p.pendPrecios)
+        columna = QStringLiteral("PEND_PRECIOS");
+    if (columna.isEmpty())
+        return;
+    // Only ever set here; the suite's article program clears it once the
+    // point of sale has caught up.
+    vb::Tail::Skipping().step([&] {
+        gConexion->EjecutaConsultaSQL(QStringLiteral("UPDATE V_TA_TPV SET ") + columna
+                                      + QStringLiteral(" = 1 WHERE CODIGO = ") + data::DialectoSql::LiteralTexto(p.codigo));
+        gConexion->gCnn.Errors().Clear();
+    });
+}
+
+void Replicacion::AvisaPerdidos()
+{
+    if (avisar_.isEmpty())
+        return;
+    CierraCartel();
+    QString texto;
+    for (const QString &d : std::as_const(avisar_))
+        texto += QStringLiteral("No se pudo actualizar el Punto de ventas ") + d + vb::vbCrLf;
+    texto += QStringLiteral("El cambio queda pendiente para ")
+        + (avisar_.size() == 1 ? QStringLiteral("ese punto de ventas.") : QStringLiteral("esos puntos de ventas."));
+    avisar_.clear();
+    ui::MsgBox(texto, vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
+}
+
+bool Replicacion::Punto(const PuntoVenta &p)
+{
+    claveCheck_ = p.password;
+    bool responde = false;
+    if (!tail_.step([&] {
+            responde = ConexionBaseRemota(p.server, p.dbname, p.usuario, p.password, p.codigo, QString(),
+                                          std::optional<bool>(p.conectado));
+        })) {
+        Pierde(p, true);
+        return false;
+    }
+    if (!responde) {
+        ui::MsgBox(QStringLiteral("No se pudo conectar al Punto de ventas ") + p.descripcion,
+                   vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
+        Pierde(p, false);
+        return true;
+    }
+    bool escrito = false;
+    const bool sigue = tail_.step([&] {
+        DB_Dll &r = *gConexionRemota;
+        if (r.gCnn.State() == ado::adStateOpen)
+            r.gCnn.Close();
+        r.gOpenFlag = false;
+    }) && tail_.step([&] {
+        escrito = Destino(QStringLiteral("111"), NombreServidor(p.server.trimmed()), p.dbname, p.usuario, p.password,
+                          false);
+    });
+    if (!escrito)
+        Pierde(p, true);
+    return sigue;
+}
+
+ResultadoReplicacion Replicacion::Corre()
 {
     c_.tabla = data::QuitaMarcasAdmin(c_.tabla);
     claves_ = CamposClaveTabla(c_.tabla);
@@ -298,12 +425,16 @@ void Replicacion::Corre()
     w_ = Seleccion(c_.tabla, c_.valores, c_.where, &valida);
     // Without a selection every row of every target would be written.
     if (w_.trimmed().isEmpty() || !valida)
-        return;
+        return resultado_;
 
-    const std::vector<PuntoVenta> puntos = PuntosDeVenta();
+    bool leida = false;
+    const std::vector<PuntoVenta> puntos = PuntosDeVenta(leida);
     if (tail_.left())
-        return;
-    for (const PuntoVenta &p : puntos) {
+        return resultado_;
+    if (!leida)
+        PierdenTodos();
+    for (std::size_t i = 0; i < puntos.size(); ++i) {
+        const PuntoVenta &p = puntos[i];
         if (!Recibe(p))
             continue;
         if (p.server.trimmed().isEmpty()) {
@@ -311,40 +442,36 @@ void Replicacion::Corre()
             ui::MsgBox(QStringLiteral("No se pudo conectar al Punto de ventas ") + p.descripcion + vb::vbCrLf
                            + QStringLiteral("El punto de ventas no tiene servidor asignado"),
                        vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
+            Pierde(p, false);
             continue;
         }
-        claveCheck_ = p.password;
-        bool responde = false;
-        if (!tail_.step([&] { responde = ConexionBaseRemota(p.server, p.dbname, p.usuario, p.password, p.codigo, QString()); }))
-            return;
-        if (!responde) {
-            ui::MsgBox(QStringLiteral("No se pudo conectar al Punto de ventas ") + p.descripcion,
-                       vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
-            continue;
+        if (!Punto(p)) {
+            // The operator ended the routine: the points of sale not reached miss the change too.
+            for (std::size_t j = i + 1; j < puntos.size(); ++j)
+                if (Recibe(puntos[j]))
+                    Pierde(puntos[j], true);
+            AvisaPerdidos();
+            return resultado_;
         }
-        if (!tail_.step([&] {
-                DB_Dll &r = *gConexionRemota;
-                if (r.gCnn.State() == ado::adStateOpen)
-                    r.gCnn.Close();
-                r.gOpenFlag = false;
-            }))
-            return;
-        if (!tail_.step([&] { Destino(QStringLiteral("111"), NombreServidor(p.server.trimmed()), p.dbname, p.usuario,
-                                      p.password, false); }))
-            return;
     }
+    AvisaPerdidos();
 
     bool alGrupo = false;
     if (!tail_.step([&] { alGrupo = ReplicaTablaGrupo(c_.tabla); }))
-        return;
-    if (alGrupo)
+        return resultado_;
+    if (alGrupo) {
+        bool escrito = false;
         tail_.step([&] {
-            Destino(Cfg(QStringLiteral("GRP_Tipos")), Cfg(QStringLiteral("GRP_Server")), Cfg(QStringLiteral("GRP_Base")),
-                    Cfg(QStringLiteral("GRP_User")), Cfg(QStringLiteral("GRP_Password")), true);
+            escrito = Destino(Cfg(QStringLiteral("GRP_Tipos")), Cfg(QStringLiteral("GRP_Server")),
+                              Cfg(QStringLiteral("GRP_Base")), Cfg(QStringLiteral("GRP_User")),
+                              Cfg(QStringLiteral("GRP_Password")), true);
         });
+        resultado_.grupoPendiente = !escrito && HayCambio();
+    }
+    return resultado_;
 }
 
-void Replicacion::Destino(const QString &mascara, QString servidor, QString base, QString usuario, QString clave,
+bool Replicacion::Destino(const QString &mascara, QString servidor, QString base, QString usuario, QString clave,
                           bool esGrupo)
 {
     servidor = servidor.trimmed();
@@ -353,13 +480,17 @@ void Replicacion::Destino(const QString &mascara, QString servidor, QString base
     clave = clave.trimmed();
     claveDestino_ = clave;
     columnas_.clear();
+    avisado_ = false;
     ConectaBaseGrupo(servidor, base, usuario, clave, esGrupo);
     // A target that did not open was told by the connection box; nothing
     // can be read or written there.
-    if (!gConexionGrupo->gOpenFlag)
-        return;
+    DB_Dll &g = *gConexionGrupo;
+    if (!g.gOpenFlag) {
+        avisado_ = true;
+        return !HayCambio();
+    }
     QString tipos;
-    const QString lista = VerificaCampos(c_.tabla, *gConexionGrupo, QStringLiteral("ID"), QStringLiteral("IMAGEN"),
+    const QString lista = VerificaCampos(c_.tabla, g, QStringLiteral("ID"), QStringLiteral("IMAGEN"),
                                          QStringLiteral("TRANSMISION"), QStringLiteral("RECEPCION"), false, tipos,
                                          QStringLiteral("OBSERVACIONES"));
     const QStringList nombres = lista.split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -369,10 +500,29 @@ void Replicacion::Destino(const QString &mascara, QString servidor, QString base
         if (!Excluida(nombres[i]) && !EsBinario(tipo))
             columnas_.push_back(nombres[i]);
     }
-    if (c_.operacion == 1 || c_.operacion == 2)
-        Copia(mascara);
-    else if (c_.operacion == 3)
-        Borra(mascara);
+    if (!HayCambio())
+        return true;
+    // A target without the table (or whose columns could not be read)
+    // cannot take a copy.
+    bool ok = false;
+    if (c_.operacion == 3 || !columnas_.empty()) {
+        // The target takes the whole change or nothing of it: a failed
+        // statement or read, or a reconnection (which loses the
+        // transaction), rolls every row of this target back.
+        data::GrabacionUnica grabacion(g);
+        if (!(c_.operacion == 3 ? Borra(mascara) : Copia(mascara)))
+            grabacion.Cancela();
+        ok = grabacion.Termina();
+    }
+    // A point of sale is named at the end; the group's failure that no box
+    // told yet (the commit, a target without the table) is told here.
+    if (!ok && esGrupo && !avisado_) {
+        CierraCartel();
+        ui::MsgBox(QStringLiteral("No se pudo actualizar la base de datos ") + g.gDBName + QStringLiteral(" Server: ")
+                       + g.gServidor,
+                   vb::vbOKOnly | vb::vbCritical, QStringLiteral("Atención"));
+    }
+    return ok;
 }
 
 QString Replicacion::CondicionFila(const ado::Recordset &origen, bool &conClaves) const
@@ -396,16 +546,18 @@ QString Replicacion::CondicionFila(const ado::Recordset &origen, bool &conClaves
     return w;
 }
 
-void Replicacion::Copia(const QString &mascara)
+bool Replicacion::Copia(const QString &mascara)
 {
     if (!Permite(mascara, 0) && !Permite(mascara, 1))
-        return;
+        return true;
     ado::Recordset origen;
     gConexion->AbrirRecordset(QStringLiteral("SELECT * FROM [") + gConexion->gDBName + QStringLiteral("].DBO.")
                                   + c_.tabla + w_,
                               origen, ado::Connection::Nothing(), ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
-    if (origen.State() != ado::adStateOpen)
-        return;
+    if (origen.State() != ado::adStateOpen) {
+        avisado_ = true;  // by the data layer
+        return false;
+    }
     // Only the columns both databases have are copied.
     std::vector<QString> comunes;
     for (const QString &c : columnas_) {
@@ -423,46 +575,55 @@ void Replicacion::Copia(const QString &mascara)
         return rs.State() == ado::adStateOpen;
     };
 
+    bool ok = true;
     bool conClaves = false;
     if (!origen.Eof())
         CondicionFila(origen, conClaves);
     if (!conClaves) {
         // Rows without usable keys are told apart by the selection alone.
         ado::Recordset destino;
-        if (!origen.Eof() && sonda(w_, destino)) {
-            if (destino.Eof()) {
+        if (!origen.Eof()) {
+            if (!sonda(w_, destino)) {
+                ok = false;
+                avisado_ = true;
+            } else if (destino.Eof()) {
                 for (; Permite(mascara, 0) && !origen.Eof(); origen.MoveNext()) {
                     vb::DoEvents();
-                    if (!Inserta(origen))
+                    if (!Inserta(origen)) {
+                        ok = false;
                         break;
+                    }
                 }
             } else if (Permite(mascara, 1)) {
-                ActualizaFila(origen, destino, w_);
+                ok = ActualizaFila(origen, destino, w_);
             }
             gConexionGrupo->CierraRecordset(destino);
         }
         gConexion->CierraRecordset(origen);
-        return;
+        return ok;
     }
     for (; !origen.Eof(); origen.MoveNext()) {
         vb::DoEvents();
-        bool ok = false;
-        const QString condicion = CondicionFila(origen, ok);
+        bool conClave = false;
+        const QString condicion = CondicionFila(origen, conClave);
         ado::Recordset destino;
-        if (!sonda(condicion, destino))
+        if (!sonda(condicion, destino)) {
+            ok = false;
+            avisado_ = true;
             break;
-        bool sigue = true;
+        }
         if (destino.Eof()) {
             if (Permite(mascara, 0))
-                sigue = Inserta(origen);
+                ok = Inserta(origen);
         } else if (Permite(mascara, 1)) {
-            sigue = ActualizaFila(origen, destino, condicion);
+            ok = ActualizaFila(origen, destino, condicion);
         }
         gConexionGrupo->CierraRecordset(destino);
-        if (!sigue)
+        if (!ok)
             break;
     }
     gConexion->CierraRecordset(origen);
+    return ok;
 }
 
 bool Replicacion::Inserta(const ado::Recordset &origen)
@@ -515,13 +676,13 @@ bool Replicacion::ActualizaFila(const ado::Recordset &origen, const ado::Records
     return !EscrituraFallida(sql, true);
 }
 
-void Replicacion::Borra(const QString &mascara)
+bool Replicacion::Borra(const QString &mascara)
 {
     if (!Permite(mascara, 2))
-        return;
+        return true;
     const QString sql = QStringLiteral("DELETE ") + c_.tabla + w_;
     gConexionGrupo->EjecutaConsultaSQL(sql);
-    EscrituraFallida(sql, true);
+    return !EscrituraFallida(sql, true);
 }
 
 bool Replicacion::EscrituraFallida(const QString &sql, bool conRegistro)
@@ -530,6 +691,7 @@ bool Replicacion::EscrituraFallida(const QString &sql, bool conRegistro)
     const ado::Errors &errores = g.gCnn.Errors();
     if (errores.Count() == 0)
         return false;
+    avisado_ = true;
     const QString descripcion = OcultaClaves(errores(0).Description(), {claveDestino_, claveCheck_});
     const long nativo = errores(0).NativeError();
     g.gCnn.Errors().Clear();
@@ -571,7 +733,15 @@ void ActualizaGEmpresas(const QString &Tabla, long Operacion, const QString &Val
                         const QString &Valor3, const QString &Valor4, const QString &Valor5, const QString &Valor6,
                         const QString &Where)
 {
-    using namespace replicacion;
+    replicacion::Replica(Tabla, Operacion, Valor1, Valor2, Valor3, Valor4, Valor5, Valor6, Where);
+}
+
+namespace replicacion {
+
+ResultadoReplicacion Replica(const QString &Tabla, long Operacion, const QString &Valor1, const QString &Valor2,
+                             const QString &Valor3, const QString &Valor4, const QString &Valor5,
+                             const QString &Valor6, const QString &Where)
+{
     Cambio c;
     c.tabla = Tabla;
     c.operacion = Operacion;
@@ -581,13 +751,18 @@ void ActualizaGEmpresas(const QString &Tabla, long Operacion, const QString &Val
     c.where = Where;
     if (gEnCurso) {
         pendientes().push_back(c);
-        return;
+        ResultadoReplicacion diferida;
+        diferida.diferida = true;
+        return diferida;
     }
     EnCurso guarda;
-    Replicacion(c).Corre();
+    const ResultadoReplicacion r = Replicacion(c).Corre();
     while (!pendientes().empty()) {
         const Cambio siguiente = pendientes().front();
         pendientes().pop_front();
         Replicacion(siguiente).Corre();
     }
+    return r;
 }
+
+} // namespace replicacion

@@ -5,6 +5,7 @@
 // is configured for it, to the company-group database, over the one
 // replication connection gConexionGrupo reconnected to each target in turn.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -22,7 +23,9 @@ class DialectoSql;
 // Where: an extra condition, or a whole clause when it holds "WHERE ".
 // A change that selects no rows (no key value and no condition) runs
 // nothing anywhere. Problems are told to the operator; the walk goes on
-// with the next target unless the operator aborts. A call made while one
+// with the next target unless the operator aborts. Each target takes the
+// change whole or not at all; a point of sale that misses it is named in a
+// box and flagged pending (see Replica). A call made while one
 // runs (from an event handled during its waits) runs right after it.
 void ActualizaGEmpresas(const QString &Tabla, long Operacion, const QString &Valor1 = QString(),
                         const QString &Valor2 = QString(), const QString &Valor3 = QString(),
@@ -30,6 +33,22 @@ void ActualizaGEmpresas(const QString &Tabla, long Operacion, const QString &Val
                         const QString &Valor6 = QString(), const QString &Where = QString());
 
 namespace replicacion {
+
+// What became of one change. A point of sale that missed it (down, or
+// failing part-way, when its writes are rolled back) has been named to the
+// operator and, for an article or price change, flagged in V_TA_TPV
+// (PEND_ARTICULOS or PEND_PRECIOS = 1).
+struct ResultadoReplicacion {
+    QStringList puntosPendientes;  // descriptions of the points of sale that missed it
+    bool grupoPendiente = false;   // the company group should have had it and did not
+    bool diferida = false;         // called while one ran: it runs right after, no result here
+};
+
+// ActualizaGEmpresas with its outcome; the same messages are shown.
+ResultadoReplicacion Replica(const QString &Tabla, long Operacion, const QString &Valor1 = QString(),
+                             const QString &Valor2 = QString(), const QString &Valor3 = QString(),
+                             const QString &Valor4 = QString(), const QString &Valor5 = QString(),
+                             const QString &Valor6 = QString(), const QString &Where = QString());
 
 // The class of tables a point of sale can be kept from (its V_TA_TPV
 // exception column); Configuracion reaches every point of sale, Ninguna

@@ -80,6 +80,23 @@ QString CondicionCodigo(const QString &codigo)
     return QStringLiteral(" WHERE CODIGO = ") + data::DialectoSql::LiteralTexto(codigo);
 }
 
+// The row's CONECTADO is 1 (a Null or a missing row is not).
+bool EstaConectado(const QString &codigo)
+{
+    ado::Recordset rs;
+    gConexion->AbrirRecordset(QStringLiteral("SELECT CONECTADO FROM V_TA_TPV  with(nolock) ") + CondicionCodigo(codigo),
+                              rs, ado::Connection::Nothing(), ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
+    bool si = false;
+    if (rs.State() == ado::adStateOpen) {
+        if (!rs.Eof()) {
+            const QVariant v = rs.Fields(0L).Value();
+            si = v.isValid() && !v.isNull() && data::EsVerdadero(data::TextoCampo(v), false);
+        }
+        gConexion->CierraRecordset(rs);
+    }
+    return si;
+}
+
 // Sets the target's values and opens gConexionRemota without a box.
 void Abre(DB_Dll &r, const QString &servidor, const QString &base, const QString &usuario, const QString &clave)
 {
@@ -96,7 +113,8 @@ void Abre(DB_Dll &r, const QString &servidor, const QString &base, const QString
 } // namespace
 
 bool ConexionBaseRemota(const QString &Servidor, const QString &DbName, const QString &Usuario,
-                        const QString &Password, const QString &CodigoTPV, const QString &Puerto)
+                        const QString &Password, const QString &CodigoTPV, const QString &Puerto,
+                        std::optional<bool> Conectado)
 {
     if (Puerto.trimmed() == QLatin1String("3306"))
         return false;
@@ -190,7 +208,11 @@ bool ConexionBaseRemota(const QString &Servidor, const QString &DbName, const QS
     if (!abierta())
         return false;
     resultado = true;
-    if (!CodigoTPV.isEmpty())
+    // Written only when it changes: every open would otherwise commit a
+    // transaction in the main database.
+    if (!CodigoTPV.isEmpty() && !Conectado)
+        tail.step([&] { Conectado = EstaConectado(CodigoTPV); });
+    if (!CodigoTPV.isEmpty() && !Conectado.value_or(false))
         tail.step([&] {
             gConexion->EjecutaConsultaSQL(QStringLiteral("UPDATE V_TA_TPV SET CONECTADO = 1") + CondicionCodigo(CodigoTPV));
         });

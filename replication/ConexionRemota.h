@@ -5,12 +5,17 @@
 // server named in the statistics database's settings.
 #include <QString>
 
+#include <optional>
+
 // True when gConexionRemota is open on the target when it returns.
 // Servidor empty: the remote statistics server (the other target values and
 // CodigoTPV are not used). CodigoTPV: the V_TA_TPV row that records the
 // outcome, as read from that row; empty for none. Puerto "3306" is refused.
+// Conectado: the row's CONECTADO as the caller read it (nullopt: read here),
+// so that a point of sale already marked connected is not written again.
 bool ConexionBaseRemota(const QString &Servidor, const QString &DbName, const QString &Usuario,
-                        const QString &Password, const QString &CodigoTPV, const QString &Puerto);
+                        const QString &Password, const QString &CodigoTPV, const QString &Puerto,
+                        std::optional<bool> Conectado = std::nullopt);
 
 // The deployment defaults of the remote statistics server, installation
 // settings (group "remote_statistics"): a host for each of the two attempts

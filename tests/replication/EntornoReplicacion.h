@@ -108,6 +108,12 @@ protected:
         for (const char *n : {"TPV_A", "TPV_B", "GRUPO"})
             ASSERT_TRUE(QFile::copy(p.destino(), Archivo(n)));
         gUsuarioLogeado = QStringLiteral("ADMIN");
+        AbreConexiones();
+    }
+
+    // The main and statistics connections open, as the program has them.
+    void AbreConexiones()
+    {
         gConexion->gServidor = QStringLiteral("local");
         gConexion->gDBName = QStringLiteral("PRINCIPAL");
         gConexion->gUsuario = QStringLiteral("sa");

@@ -256,11 +256,97 @@ TEST_F(Replica, PuntoCaidoSeAvisaYLosDemasSeEscriben)
     EXPECT_EQ(s.msgBoxes()[0].icon, vb::vbInformation);
     EXPECT_EQ(Tpv(QStringLiteral("   1"), "CONECTADO").toBool(), false);
     EXPECT_TRUE(Tpv(QStringLiteral("   1"), "ULTIMA_DETECCION").toDateTime().isValid());
-    // This program marks no pending data.
-    EXPECT_TRUE(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").isNull());
+    // It missed an article change: flagged for that kind only.
+    EXPECT_EQ(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1);
+    EXPECT_TRUE(Tpv(QStringLiteral("   1"), "PEND_PRECIOS").isNull());
+    EXPECT_TRUE(Tpv(QStringLiteral("   2"), "PEND_ARTICULOS").isNull());
     EXPECT_EQ(Tpv(QStringLiteral("   2"), "CONECTADO").toBool(), true);
     EXPECT_EQ(Articulo(TB, 1), Articulo(P, 1));
     EXPECT_EQ(Articulo(G, 1), Articulo(P, 1));
+}
+
+TEST_F(Replica, CadaPuntoQuePierdeUnCambioQuedaPendienteDeSuClase)
+{
+    struct Caso {
+        const char *tabla;
+        long operacion;
+        QString clave;
+        const char *marcada;  // nullptr: no flag for that class
+    };
+    const Caso casos[] = {
+        {"V_MA_ARTICULOS", 2, LiteralCodigo(1), "PEND_ARTICULOS"},
+        {"V_MA_ARTICULOS", 3, LiteralCodigo(1), "PEND_ARTICULOS"},
+        {"V_MA_PRECIOS", 2, QStringLiteral("'   1'"), "PEND_PRECIOS"},
+        {"V_TA_UNIDAD", 2, QStringLiteral("'   1'"), nullptr},
+        // No change (only a check): nothing missed.
+        {"V_MA_ARTICULOS", 0, LiteralCodigo(1), nullptr},
+    };
+    Apaga("TPV_A");
+    for (const Caso &c : casos) {
+        Ejecuta(P, QStringLiteral("UPDATE V_TA_TPV SET PEND_ARTICULOS = NULL, PEND_PRECIOS = 0, PEND_TABLAS = NULL"));
+        ui::Script s;
+        s.expectMsgBox(vb::vbOK, QStringLiteral("No se pudo conectar al Punto de ventas SUCURSAL A"));
+        const auto r = replicacion::Replica(QString::fromLatin1(c.tabla), c.operacion, c.clave);
+        for (const char *col : {"PEND_ARTICULOS", "PEND_PRECIOS", "PEND_TABLAS"}) {
+            const bool esperada = c.marcada && QLatin1String(col) == QLatin1String(c.marcada);
+            EXPECT_EQ(Tpv(QStringLiteral("   1"), col).toInt(), esperada ? 1 : 0) << c.tabla << " " << col;
+            EXPECT_EQ(Tpv(QStringLiteral("   2"), col).toInt(), 0) << c.tabla << " " << col;
+        }
+        EXPECT_EQ(r.puntosPendientes, c.operacion == 0 ? QStringList() : QStringList{QStringLiteral("SUCURSAL A")})
+            << c.tabla;
+    }
+    // A flag already set is kept: a point of sale that receives the change
+    // is not cleared here.
+    Ejecuta(P, QStringLiteral("UPDATE V_TA_TPV SET PEND_ARTICULOS = 1"));
+    ui::Script s;
+    s.expectMsgBox(vb::vbOK, QStringLiteral("SUCURSAL A"));
+    CopiaArticulo(2);
+    EXPECT_EQ(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1);
+    EXPECT_EQ(Tpv(QStringLiteral("   2"), "PEND_ARTICULOS").toInt(), 1);
+    EXPECT_EQ(Articulo(TB, 2), Articulo(P, 2));
+}
+
+TEST_F(Replica, PuntoQueFallaAMitadNoQuedaAMediasYSeNombra)
+{
+    // Two rows for TPV_A: the first goes in, the second is refused.
+    Directo("TPV_A", QStringLiteral("CREATE TRIGGER T_NO BEFORE INSERT ON MA_ARTICULOS WHEN NEW.Descripcion = 'Agua' "
+                                    "BEGIN SELECT RAISE(ABORT, 'sin lugar'); END;"));
+    ui::Script s;
+    s.expectMsgBox(vb::vbOK, QStringLiteral("Error en base de datos "))
+        .expectMsgBox(vb::vbOK, QStringLiteral("No se pudo actualizar el Punto de ventas SUCURSAL A"));
+    const auto r = replicacion::Replica(QStringLiteral("V_MA_ARTICULOS"), 2, QString(), QString(), QString(),
+                                        QString(), QString(), QString(), QStringLiteral("IdRubro = '   1'"));
+    ASSERT_EQ(s.pending(), 0);
+    EXPECT_EQ(s.msgBoxes().back().title, QStringLiteral("Aviso al operador"));
+    EXPECT_TRUE(Articulos(TA).isEmpty());
+    EXPECT_EQ(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1);
+    EXPECT_EQ(r.puntosPendientes, QStringList{QStringLiteral("SUCURSAL A")});
+    EXPECT_FALSE(r.grupoPendiente);
+    // The others have the whole change.
+    EXPECT_EQ(Articulos(TB), Articulos(P).mid(0, 2));
+    EXPECT_EQ(Articulos(G), Articulos(P).mid(0, 2));
+    EXPECT_TRUE(Tpv(QStringLiteral("   2"), "PEND_ARTICULOS").isNull());
+}
+
+TEST_F(Replica, ConectadoSoloSeEscribeCuandoCambia)
+{
+    ui::Script s;
+    Directo("PRINCIPAL", QStringLiteral("CREATE TABLE LOG_TPV (n int); CREATE TRIGGER T_LOG_TPV AFTER UPDATE ON TA_TPV "
+                                        "BEGIN INSERT INTO LOG_TPV VALUES (1); END;"));
+    // Null: written once for each point of sale.
+    CopiaArticulo(1);
+    EXPECT_EQ(Cuenta(P, QStringLiteral("LOG_TPV")), 2);
+    EXPECT_EQ(Cuenta(P, QStringLiteral("V_TA_TPV WHERE CONECTADO = 1")), 2);
+    // Already 1: never again.
+    CopiaArticulo(2);
+    CopiaArticulo(1);
+    EXPECT_EQ(Cuenta(P, QStringLiteral("LOG_TPV")), 2);
+    // Back from 0: written again, once.
+    Ejecuta(P, QStringLiteral("UPDATE V_TA_TPV SET CONECTADO = 0 WHERE CODIGO = '   2'"));
+    CopiaArticulo(1);
+    CopiaArticulo(1);
+    EXPECT_EQ(Cuenta(P, QStringLiteral("LOG_TPV")), 4);
+    EXPECT_EQ(Tpv(QStringLiteral("   2"), "CONECTADO").toBool(), true);
 }
 
 TEST_F(Replica, GrupoCaidoNoDetieneALosPuntos)
@@ -381,10 +467,11 @@ TEST_F(Replica, LaClaveQuedaEnSuAtributoYNuncaSeMuestra)
     Directo("TPV_B", QStringLiteral("CREATE TRIGGER T_NO BEFORE UPDATE ON MA_ARTICULOS BEGIN "
                                     "SELECT RAISE(ABORT, 'rechazado para x;Database=GRUPO'); END;"));
     Ejecuta(P, QStringLiteral("UPDATE V_MA_ARTICULOS SET Descripcion = 'nueva' WHERE IdArticulo = '%1'").arg(Codigo(1)));
-    s.expectMsgBox(vb::vbOK, QStringLiteral("No se pudo actualizar la base de datos TPV_B Server: servidor-b"));
+    s.expectMsgBox(vb::vbOK, QStringLiteral("No se pudo actualizar la base de datos TPV_B Server: servidor-b"))
+        .expectMsgBox(vb::vbOK, QStringLiteral("No se pudo actualizar el Punto de ventas SUCURSAL B"));
     CopiaArticulo(1);
     ASSERT_EQ(s.pending(), 0);
-    const ui::Script::Shown caja = s.msgBoxes().back();
+    const ui::Script::Shown caja = s.msgBoxes().at(0);
     EXPECT_EQ(caja.title, QStringLiteral("Atención"));
     EXPECT_EQ(caja.icon, vb::vbCritical);
     EXPECT_FALSE(caja.prompt.contains(clave)) << caja.prompt.toStdString();
@@ -402,7 +489,8 @@ TEST_F(Replica, InsercionRechazadaSeAvisaSinFilaDeError)
     ui::Script s;
     Directo("TPV_A", QStringLiteral("CREATE TRIGGER T_NO BEFORE INSERT ON MA_ARTICULOS BEGIN "
                                     "SELECT RAISE(ABORT, 'sin lugar'); END;"));
-    s.expectMsgBox(vb::vbOK, QStringLiteral("Error en base de datos "));
+    s.expectMsgBox(vb::vbOK, QStringLiteral("Error en base de datos "))
+        .expectMsgBox(vb::vbOK, QStringLiteral("No se pudo actualizar el Punto de ventas SUCURSAL A"));
     CopiaArticulo(1);
     ASSERT_EQ(s.pending(), 0);
     EXPECT_EQ(s.msgBoxes()[0].title, QStringLiteral("Atencion"));

@@ -37,6 +37,15 @@ TEST_F(ConexionRemota, PuntoQueRespondeQuedaConectado)
     EXPECT_TRUE(Tpv(A, "ULTIMA_DETECCION").isNull());
     // The other point of sale's row is not touched.
     EXPECT_TRUE(Tpv(QStringLiteral("   2"), "CONECTADO").isNull());
+
+    // Already connected: the row is not written again, whether the caller
+    // tells the state or it is read.
+    Directo("PRINCIPAL", QStringLiteral("CREATE TABLE LOG_TPV (n int); CREATE TRIGGER T_LOG_TPV AFTER UPDATE ON TA_TPV "
+                                        "BEGIN INSERT INTO LOG_TPV VALUES (1); END;"));
+    EXPECT_TRUE(ChequeaA());
+    EXPECT_TRUE(ConexionBaseRemota(QStringLiteral("servidor-a"), QStringLiteral("TPV_A"), QStringLiteral("usr_a"),
+                                   QStringLiteral("clave-a"), A, QString(), true));
+    EXPECT_EQ(Cuenta(QStringLiteral("PRINCIPAL"), QStringLiteral("LOG_TPV")), 0);
 }
 
 TEST_F(ConexionRemota, PuntoQueNoRespondeRegistraElFalloYSusPendientes)

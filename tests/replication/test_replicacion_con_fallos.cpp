@@ -1,0 +1,173 @@
+// One replication run with the link to the database broken at each of its
+// statements in turn (reads included): every target ends with the whole
+// change or none of it, a target left without it is reported, and a point
+// of sale left without it is flagged pending and named.
+#include "tests/replication/EntornoReplicacion.h"
+
+#include "replication/ActualizaGEmpresas.h"
+#include "tests/support/Respondedor.h"
+
+#include <iostream>
+#include <map>
+
+using namespace entorno;
+
+namespace {
+
+const char *const kBases[] = {"PRINCIPAL", "TPV_A", "TPV_B", "GRUPO"};
+
+struct Punto {
+    const char *base;
+    const char *codigo;
+    const char *descripcion;
+};
+const Punto kPuntos[] = {{"TPV_A", "   1", "SUCURSAL A"}, {"TPV_B", "   2", "SUCURSAL B"}};
+
+class ReplicacionConFallos : public Entorno {
+protected:
+    void SetUp() override
+    {
+        Entorno::SetUp();
+        // Two articles to copy: TPV_B holds an older copy of the second
+        // (an update beside an insert), the others hold neither.
+        Ejecuta(QStringLiteral("TPV_B"), InsertArticulo(2, QStringLiteral("vieja")));
+        data::LiberaInstancias();
+        for (const char *b : kBases)
+            ASSERT_TRUE(QFile::copy(Archivo(b), Archivo(b) + QStringLiteral(".original")));
+        AbreConexiones();
+    }
+
+    void Restaura()
+    {
+        data::LiberaInstancias();
+        ado::fault::Reset();
+        for (const char *b : kBases) {
+            QFile::remove(Archivo(b));
+            ASSERT_TRUE(QFile::copy(Archivo(b) + QStringLiteral(".original"), Archivo(b)));
+        }
+        AbreConexiones();
+    }
+
+    // Every table of a database file, rows sorted. The point-of-sale table
+    // and the error rows of the main database are left out: the run writes
+    // them on purpose.
+    QString Volcado(const char *base)
+    {
+        sqlite3 *db = nullptr;
+        QString h;
+        if (sqlite3_open_v2(Archivo(base).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return QStringLiteral("<sin base>");
+        }
+        ado::RegisterSqliteFunctions(db);
+        QStringList tablas;
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            tablas << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        for (const QString &t : std::as_const(tablas)) {
+            if (t == QLatin1String("TA_TPV") || t == QLatin1String("AUX_ERR"))
+                continue;
+            QStringList filas;
+            sqlite3_prepare_v2(db, ("SELECT * FROM [" + t + "]").toUtf8().constData(), -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                QString f;
+                for (int i = 0; i < sqlite3_column_count(st); ++i)
+                    f += (sqlite3_column_type(st, i) == SQLITE_NULL
+                              ? QStringLiteral("<null>")
+                              : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))))
+                        + QLatin1Char('|');
+                filas << f;
+            }
+            sqlite3_finalize(st);
+            filas.sort();
+            h += t + QLatin1Char('\n') + filas.join(QLatin1Char('\n')) + QStringLiteral("\n--\n");
+        }
+        sqlite3_close(db);
+        return h;
+    }
+
+    std::map<QString, QString> Volcados()
+    {
+        data::LiberaInstancias();
+        ado::fault::Reset();
+        std::map<QString, QString> v;
+        for (const char *b : kBases)
+            v[QString::fromLatin1(b)] = Volcado(b);
+        return v;
+    }
+
+    replicacion::ResultadoReplicacion Corre()
+    {
+        return replicacion::Replica(QStringLiteral("V_MA_ARTICULOS"), 2, QString(), QString(), QString(), QString(),
+                                    QString(), QString(), QStringLiteral("IdRubro = '   1'"));
+    }
+};
+
+} // namespace
+
+TEST_F(ReplicacionConFallos, CadaDestinoEnteroOIntactoYElPerdidoMarcadoYNombrado)
+{
+    const std::map<QString, QString> antes = Volcados();
+    Restaura();
+    int total = 0;
+    {
+        testenv::Respondedor r;
+        const int desde = ado::fault::ExecuteCalls();
+        const auto res = Corre();
+        total = ado::fault::ExecuteCalls() - desde;
+        ASSERT_TRUE(r.cajas.empty()) << r.Titulos().toStdString();
+        ASSERT_TRUE(res.puntosPendientes.isEmpty());
+    }
+    const std::map<QString, QString> despues = Volcados();
+    for (const char *b : {"TPV_A", "TPV_B", "GRUPO"})
+        ASSERT_NE(antes.at(QString::fromLatin1(b)), despues.at(QString::fromLatin1(b))) << b;
+    ASSERT_EQ(antes.at(QStringLiteral("PRINCIPAL")), despues.at(QStringLiteral("PRINCIPAL")));
+    ASSERT_GT(total, 0);
+
+    for (int n = 1; n <= total; ++n) {
+        Restaura();
+        testenv::Respondedor r;
+        replicacion::ResultadoReplicacion res;
+        ado::fault::BreakLinkAtExecute(n);
+        try {
+            res = Corre();
+        } catch (const ui::ProgramEnded &) {
+            ADD_FAILURE() << "N=" << n << ": the program ended";
+        }
+        const std::map<QString, QString> v = Volcados();
+        QString textos;
+        for (const auto &c : r.cajas)
+            textos += c.texto + QLatin1Char('\n');
+        QStringList estado;
+        for (const char *b : kBases) {
+            const QString base = QString::fromLatin1(b);
+            const QString &h = v.at(base);
+            const char *como = h == despues.at(base) ? "nueva" : h == antes.at(base) ? "vieja" : "PARCIAL";
+            estado << base + QLatin1Char('=') + QLatin1String(como);
+            if (base == QLatin1String("PRINCIPAL"))
+                EXPECT_EQ(h, antes.at(base)) << "N=" << n << ": the main database changed";
+            else
+                EXPECT_TRUE(h == antes.at(base) || h == despues.at(base)) << "N=" << n << " " << b << " PARCIAL";
+        }
+        if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
+            std::cout << "replicacion | " << n << "/" << total << " | " << estado.join(QLatin1Char(' ')).toStdString()
+                      << " | " << r.Titulos().toStdString() << "\n";
+        AbreConexiones();
+        for (const Punto &p : kPuntos) {
+            const QString base = QString::fromLatin1(p.base);
+            const QString descripcion = QString::fromLatin1(p.descripcion);
+            if (v.at(base) == despues.at(base))
+                continue;
+            // Missed: flagged, named to the operator and in the result.
+            EXPECT_EQ(Tpv(QString::fromLatin1(p.codigo), "PEND_ARTICULOS").toInt(), 1) << "N=" << n << " " << p.base;
+            EXPECT_TRUE(textos.contains(descripcion)) << "N=" << n << " " << p.base << ": " << textos.toStdString();
+            EXPECT_TRUE(res.puntosPendientes.contains(descripcion)) << "N=" << n << " " << p.base;
+        }
+        // (A failed read of the group's settings may keep the change from
+        // the group: it is told, but the routine cannot know it was due.)
+        if (v.at(QStringLiteral("GRUPO")) != despues.at(QStringLiteral("GRUPO")))
+            EXPECT_FALSE(r.cajas.empty()) << "N=" << n << ": the company group missed it silently";
+    }
+}
