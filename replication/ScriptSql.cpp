@@ -1,5 +1,6 @@
 #include "replication/ScriptSql.h"
 
+#include "platform/ado/SqlTokenizer.h"
 #include "platform/util/Cp1252.h"
 #include "platform/vb/Format.h"
 
@@ -47,40 +48,124 @@ bool EsSeparadorLinea(const QString &linea)
     return re.match(linea.trimmed()).hasMatch();
 }
 
-QString NormalizaBlancos(const QString &texto)
+namespace {
+
+using ado::SqlToken;
+
+bool EsPalabra(const SqlToken &t, const char *w)
 {
-    return texto.simplified();
+    return t.isWord(QLatin1StringView(w));
 }
 
-QString ComandoQuePideClave(const QString &texto)
+bool EsParteDeNombre(const SqlToken &t)
 {
-    struct Exento {
+    return t.kind == SqlToken::Word || t.kind == SqlToken::Name;
+}
+
+// Exempt by its whole name, as written alone (no database or owner).
+bool Exento(const QString &verbo, const std::vector<QString> &partes)
+{
+    struct Caso {
         const char *comando;
         const char *tabla;
     };
-    static const Exento exentos[] = {
+    static const Caso exentos[] = {
         {"TRUNCATE", "AC_VentasFormTStock"},
         {"TRUNCATE", "MA_CUENTAS_SALDOS"},
         {"DROP", "#TTEmp"},
     };
-    // The name runs to the next blank or punctuation that cannot be part of it.
-    static const QRegularExpression re(QStringLiteral("(drop|truncate) table(?: ([^\\s;,()]*))?"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    const QString n = NormalizaBlancos(texto);
-    auto it = re.globalMatch(n);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        const QString verbo = m.captured(1);
-        const QString tabla = m.captured(2);
-        bool exento = false;
-        for (const Exento &e : exentos)
-            exento = exento
-                || (verbo.compare(QLatin1String(e.comando), Qt::CaseInsensitive) == 0
-                    && tabla.compare(QLatin1String(e.tabla), Qt::CaseInsensitive) == 0);
-        if (!exento)
-            return m.captured(0);
+    if (partes.size() != 1)
+        return false;
+    for (const Caso &e : exentos)
+        if (verbo.compare(QLatin1String(e.comando), Qt::CaseInsensitive) == 0
+            && partes[0].compare(QLatin1String(e.tabla), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString Guardado(const QString &texto, int profundidad);
+
+// Text that SQLite would read after the first "*/" of a comment SQL Server
+// nests: the engine may end the comment there.
+QString TrasCierreNoAnidado(const QString &comentario)
+{
+    if (!comentario.startsWith(QLatin1String("/*")) || !comentario.mid(2).contains(QLatin1String("/*")))
+        return QString();
+    const qsizetype cierre = comentario.indexOf(QLatin1String("*/"), 2);
+    return cierre < 0 ? QString() : comentario.mid(cierre + 2);
+}
+
+QString Guardado(const QString &texto, int profundidad)
+{
+    if (profundidad > 4)
+        return QString();
+    const std::vector<SqlToken> todos = ado::TokenizeSql(texto);
+    std::vector<SqlToken> t;
+    bool ejecutaTexto = false;
+    QStringList literales;
+    for (const SqlToken &k : todos) {
+        if (k.kind == SqlToken::Comment) {
+            const QString resto = TrasCierreNoAnidado(k.text);
+            if (!resto.isEmpty()) {
+                const QString c = Guardado(resto, profundidad + 1);
+                if (!c.isEmpty())
+                    return c;
+            }
+        }
+        if (!k.significant())
+            continue;
+        if (EsPalabra(k, "EXEC") || EsPalabra(k, "EXECUTE") || EsPalabra(k, "sp_executesql"))
+            ejecutaTexto = true;
+        if (k.kind == SqlToken::String)
+            literales << k.stringValue();
+        t.push_back(k);
+    }
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const bool drop = EsPalabra(t[i], "DROP");
+        if (!drop && !EsPalabra(t[i], "TRUNCATE"))
+            continue;
+        if (i + 1 >= t.size() || !EsPalabra(t[i + 1], "TABLE"))
+            continue;
+        const QString comando = t[i].text + QLatin1Char(' ') + t[i + 1].text;
+        std::size_t j = i + 2;
+        if (drop && j + 1 < t.size() && EsPalabra(t[j], "IF") && EsPalabra(t[j + 1], "EXISTS"))
+            j += 2;
+        if (j >= t.size() || !EsParteDeNombre(t[j]))
+            return comando;  // no name to judge it by
+        // Each object of the list on its own.
+        for (;;) {
+            std::vector<QString> partes;
+            QString escrito;
+            while (j < t.size() && (EsParteDeNombre(t[j]) || t[j].kind == SqlToken::Dot)) {
+                if (t[j].kind != SqlToken::Dot)
+                    partes.push_back(t[j].nameText());
+                escrito += t[j].text;
+                ++j;
+            }
+            if (!Exento(t[i].text, partes))
+                return comando + QLatin1Char(' ') + escrito;
+            if (!drop || j >= t.size() || t[j].kind != SqlToken::Comma)
+                break;
+            ++j;
+        }
+    }
+    // Text run as a statement of its own.
+    if (ejecutaTexto) {
+        const QStringList textos = literales + QStringList{literales.join(QString())};
+        for (const QString &l : textos) {
+            const QString c = Guardado(l, profundidad + 1);
+            if (!c.isEmpty())
+                return c;
+        }
     }
     return QString();
+}
+
+} // namespace
+
+QString ComandoQuePideClave(const QString &texto)
+{
+    return Guardado(texto, 0);
 }
 
 FormatoFechas FormatoMarcadores(data::DialectoSql::Motor motor)

@@ -25,16 +25,15 @@ bool EsSeparadorLote(const QString &linea);
 // Line mode: the line is "GO" alone or followed by a count ("GO 3").
 bool EsSeparadorLinea(const QString &linea);
 
-// Every run of blanks, tabs and line ends as one blank, trimmed.
-QString NormalizaBlancos(const QString &texto);
-
 // The first DROP TABLE or TRUNCATE TABLE command of the text that needs the
-// operator key, with its blanks normalised ("DROP TABLE MA_ARTICULOS");
-// empty when none does. The test is made on the whole text with its blanks
-// normalised, so a command split over lines is found too; each command is
-// judged alone, so an exempt one (the suite's work tables and the
-// temporary #TTEmp, by their exact names) does not excuse another one
-// written beside it.
+// operator key ("DROP TABLE MA_ARTICULOS": its words as written, the
+// object's name as written); empty when none does. The text is read as
+// SQL: words split by blanks, line ends or comments still make the
+// command, while comments and literals are not commands. Each object of a
+// list is judged on its own, so an exempt one (the suite's work tables and
+// the temporary #TTEmp, by their exact names) excuses only itself. A
+// literal that the text may run (the text holds EXEC, EXECUTE or
+// sp_executesql) is judged as SQL too.
 QString ComandoQuePideClave(const QString &texto);
 
 // Texts the date placeholders become on each engine: one form per engine

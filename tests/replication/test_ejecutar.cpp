@@ -166,6 +166,52 @@ TEST_F(Ejecutar_, GuardiaSinClaveConfiguradaRechaza)
     EXPECT_EQ(avisos[0].titulo, QStringLiteral("ATENCION!"));
 }
 
+TEST_F(Ejecutar_, GuardiaSobreCadaSentenciaDeCadaLote)
+{
+    // No key set: a disguised command is refused before anything runs; a
+    // text that only mentions one runs.
+    struct Caso {
+        QStringList lineas;
+        bool porLinea;
+        bool refusado;
+    };
+    const Caso casos[] = {
+        {{"DROP/**/TABLE T"}, false, true},
+        {{"DROP /* x */ TABLE T"}, false, true},
+        {{"DROP--x", "TABLE T"}, false, true},
+        {{"DROP TABLE #TTEmp, T"}, false, true},
+        {{"SELECT 1", "GO", "INSERT INTO T VALUES (9, 'z')", "drop", "/* otra", "linea */ table [T]"}, false, true},
+        {{"INSERT INTO T VALUES (9, 'z'); DROP/**/TABLE T"}, true, true},
+        {{"DROP /* x */", "TABLE T"}, true, true},
+        {{"INSERT INTO T VALUES (9, 'DROP TABLE T')", "GO", "UPDATE T SET txt = '-- truncate table T'"}, false, false},
+        {{"INSERT INTO T VALUES (9, 'DROP TABLE T')"}, true, false},
+    };
+    for (const Caso &c : casos) {
+        ui::Script s;
+        gConexion->gCnn.Execute(QStringLiteral("DELETE FROM T"));
+        avisos.clear();
+        QStringList lineas{QStringLiteral("CREATE TABLE ANTES (n int)"), QStringLiteral("GO")};
+        lineas << c.lineas;
+        const QString nombre = lineas.join(QStringLiteral(" / "));
+        bool permitir = false;
+        Ejecutar(Script(QStringLiteral("guardia.sql"), lineas), nullptr, QString(), permitir, c.porLinea);
+        EXPECT_TRUE(Existe("T")) << nombre.toStdString();
+        EXPECT_FALSE(permitir);
+        EXPECT_TRUE(pedidos.isEmpty());
+        if (c.refusado) {
+            ASSERT_EQ(avisos.size(), 1u) << nombre.toStdString();
+            EXPECT_EQ(avisos[0].titulo, QStringLiteral("ATENCION!"));
+            // Batch mode refuses before anything runs.
+            EXPECT_EQ(Existe("ANTES"), c.porLinea) << nombre.toStdString();
+        } else {
+            EXPECT_TRUE(avisos.empty()) << nombre.toStdString() << " " << avisos[0].mensaje.toStdString();
+            EXPECT_EQ(Cuenta("T WHERE n = 9"), 1) << nombre.toStdString();
+        }
+        if (Existe("ANTES"))
+            gConexion->gCnn.Execute(QStringLiteral("DROP TABLE ANTES"));
+    }
+}
+
 TEST_F(Ejecutar_, GuardiaConClave)
 {
     ASSERT_TRUE(ClaveOperador::Establece(QStringLiteral("QVXZ@")));

@@ -67,6 +67,50 @@ TEST(ScriptSql, ComandosQuePidenLaClave)
         EXPECT_EQ(ComandoQuePideClave(QString::fromLatin1(c.texto)), QString::fromLatin1(c.comando)) << c.texto;
 }
 
+TEST(ScriptSql, ComandosDisfrazados)
+{
+    struct Caso {
+        const char *texto;
+        const char *comando;  // "": may run without the key
+    };
+    const Caso casos[] = {
+        // Comments between the words.
+        {"DROP/**/TABLE X", "DROP TABLE X"},
+        {"DROP /* x */ TABLE X", "DROP TABLE X"},
+        {"DROP--x\nTABLE X", "DROP TABLE X"},
+        {"TRUNCATE/*a*/ /*b*/TABLE/**/MV_STOCK", "TRUNCATE TABLE MV_STOCK"},
+        // A comment SQL Server nests and SQLite ends at its first close.
+        {"/* /* */ DROP TABLE X; -- */", "DROP TABLE X"},
+        // Case, blanks and line ends.
+        {"DrOp\tTaBlE\r\n\r\nX", "DrOp TaBlE X"},
+        // Quoted, bracketed and qualified names.
+        {"drop table [MA_ARTICULOS]", "drop table [MA_ARTICULOS]"},
+        {"DROP TABLE \"MA_ARTICULOS\"", "DROP TABLE \"MA_ARTICULOS\""},
+        {"DROP TABLE [TIENDA].[dbo].[MA PRECIOS]", "DROP TABLE [TIENDA].[dbo].[MA PRECIOS]"},
+        {"DROP TABLE IF EXISTS dbo.X", "DROP TABLE dbo.X"},
+        {"TRUNCATE TABLE [AC_VentasFormTStock]", ""},
+        {"TRUNCATE TABLE dbo.MA_CUENTAS_SALDOS", "TRUNCATE TABLE dbo.MA_CUENTAS_SALDOS"},
+        // Lists: every object on its own.
+        {"DROP TABLE #TTEmp, X", "DROP TABLE X"},
+        {"DROP TABLE X, #TTEmp", "DROP TABLE X"},
+        {"DROP TABLE #TTEmp, [#ttemp]", ""},
+        {"DROP TABLE #TTEmp; DROP/**/TABLE X", "DROP TABLE X"},
+        // Text that only mentions the command.
+        {"SELECT 'DROP TABLE X'", ""},
+        {"INSERT INTO T VALUES ('truncate table y', N'drop table z')", ""},
+        {"-- DROP TABLE X", ""},
+        {"/* DROP TABLE X */ SELECT 1", ""},
+        {"SELECT [DROP TABLE X] FROM T", ""},
+        {"ALTER TABLE X DROP COLUMN c", ""},
+        // A literal the text runs.
+        {"EXEC('DROP TABLE X')", "DROP TABLE X"},
+        {"EXEC ('DROP TAB' + 'LE X')", "DROP TABLE X"},
+        {"EXECUTE sp_executesql N'TRUNCATE TABLE X'", "TRUNCATE TABLE X"},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(ComandoQuePideClave(QString::fromLatin1(c.texto)), QString::fromLatin1(c.comando)) << c.texto;
+}
+
 TEST(ScriptSql, MarcadoresPorMotor)
 {
     const QDateTime ahora(QDate(2024, 12, 31), QTime(23, 59, 7));
