@@ -32,13 +32,12 @@ FuncionAviso &funcionAviso()
     return f;
 }
 
-void Aviso(const QString &mensaje, short estilo, const QString &titulo, short espera)
+bool Aviso(const QString &mensaje, short estilo, const QString &titulo, short espera)
 {
-    if (funcionAviso()) {
-        funcionAviso()(mensaje, estilo, titulo, espera);
-        return;
-    }
+    if (funcionAviso())
+        return funcionAviso()(mensaje, estilo, titulo, espera);
     ui::MsgBox(mensaje, vb::vbOKOnly | (estilo & vb::vbIconMask), QStringLiteral("Aviso al Usuario"));
+    return true;
 }
 
 bool Contiene(const QString &texto, const char *buscado)
@@ -139,11 +138,11 @@ void Corrida::Corre()
         CorreLotes();
     Termina();
     // E2: an unattended run shows nothing.
-    if (registrados_ && gParametroAdicional.compare(QLatin1String("Automatica"), Qt::CaseInsensitive) != 0) {
-        Aviso(QStringLiteral("Se detectaron errores, consulte el archivo ") + rutaLog_, 0, QStringLiteral("ATENCION"),
-              2);
+    // The box offers Si and No: only Si opens the log.
+    if (registrados_ && gParametroAdicional.compare(QLatin1String("Automatica"), Qt::CaseInsensitive) != 0
+        && Aviso(QStringLiteral("Se detectaron errores, consulte el archivo ") + rutaLog_, 0,
+                 QStringLiteral("ATENCION"), 2))
         AbrirDocumento(rutaLog_, true);
-    }
 }
 
 bool Corrida::Abre()

@@ -63,8 +63,9 @@ void PintaBarra(CajaEstado &Pic, float Valor = -1, float Maximo = 100, std::opti
 // the installation's temporary folder, and "Script<h><m><s>.TXT".
 QString RutaLogScript();
 
-// The notice box the runner tells the operator through (MsgTemporal of
-// the start-up forms, installed by the runner's forms). Without one, a
-// plain message box titled as the notice box.
-using FuncionAviso = std::function<void(const QString &mensaje, short estilo, const QString &titulo, short espera)>;
+// The notice box the runner tells the operator through (the start-up
+// forms' notice box with its Si and No, installed by the runner's forms):
+// true when the operator chose Si. Without one, a plain message box titled
+// as the notice box, which answers true.
+using FuncionAviso = std::function<bool(const QString &mensaje, short estilo, const QString &titulo, short espera)>;
 void EstableceAvisoScript(FuncionAviso f);

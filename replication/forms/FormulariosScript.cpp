@@ -9,8 +9,11 @@
 
 void InstalaFormulariosScript()
 {
+    // The notice box's own answer: No (or closing it) is not Si.
     EstableceAvisoScript([](const QString &mensaje, short estilo, const QString &titulo, short espera) {
-        MsgTemporal(mensaje, estilo, titulo, espera);
+        frmMsgBox caja(mensaje, estilo, titulo, espera);
+        ui::ShowModal(caja);
+        return caja.Opcion;
     });
     ClaveOperador::EstablecePideClave(&PideClaveEnmascarada);
     replicacion::EstableceCierreCartel([] { gCartel.CartelCerrar(); });

@@ -80,6 +80,7 @@ protected:
         vb::clock::SetFixed(QDateTime(QDate(2024, 3, 5), QTime(9, 5, 3)));
         EstableceAvisoScript([this](const QString &m, short e, const QString &t, short w) {
             avisos.push_back({m, e, t, w});
+            return true;
         });
         ClaveOperador::EstablecePideClave([this](const QString &prompt, const QString &titulo) {
             pedidos << prompt + QStringLiteral(" | ") + titulo;

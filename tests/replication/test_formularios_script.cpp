@@ -152,3 +152,27 @@ TEST_F(FormulariosInstalados, ClaveYRechazoEnSusCajas)
     EXPECT_FALSE(permitir);
     EXPECT_TRUE(Existe("MV_STOCK"));
 }
+
+TEST_F(FormulariosInstalados, ErroresDelScriptEnUnaCajaYNoNoAbreElLog)
+{
+    const QString ruta = Script(QStringLiteral("falla.sql"), {"SELEC 1", "GO", "INSERT INTO NOEXISTE (n) VALUES (1)"});
+    const QString mensaje = QStringLiteral("Se detectaron errores, consulte el archivo ") + RutaLog();
+    {
+        ui::Script s;
+        s.expectModal(QStringLiteral("frmMsgBox"), [&](ui::ModalDialog &d) {
+            auto &f = dynamic_cast<frmMsgBox &>(d);
+            EXPECT_EQ(f.lblTexto->text(), mensaje);
+            f.cmdNO->click();
+        });
+        Ejecutar(ruta, nullptr, QString(), false, false);
+        // The one box, and nothing opened.
+        EXPECT_EQ(s.shown().size(), 1u);
+    }
+    {
+        ui::Script s;
+        s.expectModal(QStringLiteral("frmMsgBox"), [](ui::ModalDialog &d) { dynamic_cast<frmMsgBox &>(d).cmdSi->click(); })
+            .expectOpenDocument(QStringLiteral("Script953.TXT"));
+        Ejecutar(ruta, nullptr, QString(), false, false);
+        EXPECT_EQ(s.shown().size(), 2u);
+    }
+}
