@@ -307,8 +307,10 @@ std::vector<PuntoVenta> Replicacion::PuntosDeVenta(bool &leida)
                 p.pendArticulos = verdadero("PEND_ARTICULOS");
                 p.pendPrecios = verdadero("PEND_PRECIOS");
                 puntos.push_back(p);
-            }))
+            })) {
+            gConexion->CierraRecordset(rs);
             return puntos;
+        }
     }
     leida = true;
     gConexion->CierraRecordset(rs);
@@ -331,13 +333,11 @@ void Replicacion::PierdenTodos()
     }
     const ClaseTabla clase = ClaseDe(c_.tabla);
     if (clase == ClaseTabla::Articulos || clase == ClaseTabla::Precios) {
-        const QString sufijo = clase == ClaseTabla::Articulos ? QStringLiteral("ARTICULOS") : QStringLiteral("PRECIOS");
+        const QString clase_ = clase == ClaseTabla::Articulos ? QStringLiteral("Articulos") : QStringLiteral("Precios");
         vb::Tail::Skipping().step([&] {
-            gConexion->EjecutaConsultaSQL(QStringLiteral("UPDATE V_TA_TPV SET PEND_") + sufijo
+            gConexion->EjecutaConsultaSQL(QStringLiteral("UPDATE V_TA_TPV SET PEND_") + clase_
                                           + QStringLiteral(" = 1 WHERE INTERNET = 0 AND BAJA = 0 AND ISNULL(OL_Excepto")
-                                          + (clase == ClaseTabla::Articulos ? QStringLiteral("Articulos")
-                                                                             : QStringLiteral("Precios"))
-                                          + QStringLiteral(", 0) = 0"));
+                                          + clase_ + QStringLiteral(", 0) = 0"));
             gConexion->gCnn.Errors().Clear();
         });
     }

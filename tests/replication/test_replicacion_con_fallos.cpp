@@ -171,3 +171,19 @@ TEST_F(ReplicacionConFallos, CadaDestinoEnteroOIntactoYElPerdidoMarcadoYNombrado
             EXPECT_FALSE(r.cajas.empty()) << "N=" << n << ": the company group missed it silently";
     }
 }
+
+TEST_F(ReplicacionConFallos, SinLaTablaDePuntosDeVentaTodosQuedanPendientes)
+{
+    Restaura();
+    Ejecuta(QStringLiteral("PRINCIPAL"), QStringLiteral("UPDATE V_TA_TPV SET OL_ExceptoArticulos = 1 WHERE CODIGO = '   2'"));
+    testenv::Respondedor r;
+    // The walk's read and the one read again for the names both fail.
+    ado::fault::BreakLinkAtExecute(1, 2);
+    const auto res = Corre();
+    EXPECT_EQ(res.puntosPendientes, QStringList{QStringLiteral("*")});
+    EXPECT_TRUE(r.cajas.back().texto.contains(QStringLiteral("ningun Punto de ventas"))) << r.Titulos().toStdString();
+    // Flagged where the change was due, the excepted one not.
+    EXPECT_EQ(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1);
+    EXPECT_TRUE(Tpv(QStringLiteral("   2"), "PEND_ARTICULOS").isNull());
+    EXPECT_TRUE(Articulos(QStringLiteral("TPV_A")).isEmpty());
+}
