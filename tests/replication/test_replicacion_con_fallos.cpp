@@ -126,11 +126,14 @@ TEST_F(ReplicacionConFallos, CadaDestinoEnteroOIntactoYElPerdidoMarcadoYNombrado
     ASSERT_EQ(antes.at(QStringLiteral("PRINCIPAL")), despues.at(QStringLiteral("PRINCIPAL")));
     ASSERT_GT(total, 0);
 
+    // Once: the reconnection brings the link back. Three times: it breaks
+    // again on the statements that follow.
+    for (int veces : {1, 3})
     for (int n = 1; n <= total; ++n) {
         Restaura();
         testenv::Respondedor r;
         replicacion::ResultadoReplicacion res;
-        ado::fault::BreakLinkAtExecute(n);
+        ado::fault::BreakLinkAtExecute(n, veces);
         try {
             res = Corre();
         } catch (const ui::ProgramEnded &) {
@@ -152,7 +155,7 @@ TEST_F(ReplicacionConFallos, CadaDestinoEnteroOIntactoYElPerdidoMarcadoYNombrado
                 EXPECT_TRUE(h == antes.at(base) || h == despues.at(base)) << "N=" << n << " " << b << " PARCIAL";
         }
         if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
-            std::cout << "replicacion | " << n << "/" << total << " | " << estado.join(QLatin1Char(' ')).toStdString()
+            std::cout << "replicacion x" << veces << " | " << n << "/" << total << " | " << estado.join(QLatin1Char(' ')).toStdString()
                       << " | " << r.Titulos().toStdString() << "\n";
         AbreConexiones();
         for (const Punto &p : kPuntos) {
@@ -160,10 +163,15 @@ TEST_F(ReplicacionConFallos, CadaDestinoEnteroOIntactoYElPerdidoMarcadoYNombrado
             const QString descripcion = QString::fromLatin1(p.descripcion);
             if (v.at(base) == despues.at(base))
                 continue;
-            // Missed: flagged, named to the operator and in the result.
+            // Missed: flagged, named to the operator and in the result (or,
+            // when even the point-of-sale table could not be read, all of
+            // them said to have missed it).
             EXPECT_EQ(Tpv(QString::fromLatin1(p.codigo), "PEND_ARTICULOS").toInt(), 1) << "N=" << n << " " << p.base;
-            EXPECT_TRUE(textos.contains(descripcion)) << "N=" << n << " " << p.base << ": " << textos.toStdString();
-            EXPECT_TRUE(res.puntosPendientes.contains(descripcion)) << "N=" << n << " " << p.base;
+            const bool todos = res.puntosPendientes == QStringList{QStringLiteral("*")}
+                && textos.contains(QStringLiteral("ningun Punto de ventas recibio el cambio"));
+            EXPECT_TRUE(todos || textos.contains(descripcion))
+                << "N=" << n << " x" << veces << " " << p.base << ": " << textos.toStdString();
+            EXPECT_TRUE(todos || res.puntosPendientes.contains(descripcion)) << "N=" << n << " " << p.base;
         }
         // (A failed read of the group's settings may keep the change from
         // the group: it is told, but the routine cannot know it was due.)
