@@ -97,8 +97,13 @@ QString TrasCierreNoAnidado(const QString &comentario)
 
 QString Guardado(const QString &texto, int profundidad)
 {
-    if (profundidad > 4)
+    // Text nested deeper than any script needs is judged by its words alone.
+    if (profundidad > 4) {
+        for (const char *v : {"DROP", "TRUNCATE"})
+            if (texto.contains(QLatin1String(v), Qt::CaseInsensitive))
+                return QString::fromLatin1(v) + QStringLiteral(" TABLE");
         return QString();
+    }
     const std::vector<SqlToken> todos = ado::TokenizeSql(texto);
     std::vector<SqlToken> t;
     bool ejecutaTexto = false;

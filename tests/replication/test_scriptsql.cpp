@@ -109,6 +109,11 @@ TEST(ScriptSql, ComandosDisfrazados)
     };
     for (const Caso &c : casos)
         EXPECT_EQ(ComandoQuePideClave(QString::fromLatin1(c.texto)), QString::fromLatin1(c.comando)) << c.texto;
+    // A command run through literals nested past any depth read is refused too.
+    QString anidado = QStringLiteral("DROP TABLE X");
+    for (int i = 0; i < 8; ++i)
+        anidado = QStringLiteral("EXEC('") + anidado.replace(QLatin1Char('\''), QStringLiteral("''")) + QStringLiteral("')");
+    EXPECT_FALSE(ComandoQuePideClave(anidado).isEmpty()) << anidado.toStdString();
 }
 
 TEST(ScriptSql, MarcadoresPorMotor)
