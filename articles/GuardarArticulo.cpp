@@ -1,7 +1,6 @@
 #include "articles/GuardarArticulo.h"
 
 #include "articles/GuardarArticuloAlta.h"
-
 #include "articles/ImagenArticulo.h"
 #include "data/DB_Dll.h"
 #include "data/DialectoSql.h"
