@@ -192,4 +192,37 @@ TEST_F(AltaLoMostrado, ANewArticleStoresWhatTheFormShows)
     EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM TA_Rubros WHERE Descripcion = 'O''Brien'")), 1);
 }
 
+// Retail mode: the cost also goes to the supplier's class, named once when
+// both classes are one (the database refuses a column named twice).
+TEST_F(AltaLoMostrado, RetailPutsTheCostInTheSupplierClassOnce)
+{
+    Configura("RETAIL", QStringLiteral("SI"));
+    const struct {
+        const char *venta, *proveedor, *barra, *articulo, *lista;
+    } casos[] = {{"1", "2", "7795550000011", "150|90|90", "150|90|90"},
+                 {"1", "1", "7795550000028", "150||90", "150||90"}};
+    for (const auto &c : casos) {
+        Configura("CLASEPRECIOVENTA", QString::fromLatin1(c.venta));
+        Configura("CLASEPRECIOLISTAPROV", QString::fromLatin1(c.proveedor));
+        FrmArtAlta &f = Form();
+        f.DesdeConsulta = true;
+        Pon(f, "Codigo", QString::fromLatin1(c.barra));
+        Pon(f, "Descripcion", QStringLiteral("Retail ") + QLatin1String(c.proveedor));
+        Pon(f, "Costo", QStringLiteral("90"));
+        Pon(f, "Precio", QStringLiteral("150"));
+        f.CmdAlta_Click();
+        ASSERT_TRUE(Grabado(f)) << c.proveedor;
+        EXPECT_EQ(PorBarra(QString::fromLatin1(c.barra), "PRECIO1, PRECIO2, Costo"), QLatin1String(c.articulo))
+            << c.proveedor;
+        EXPECT_EQ(Dato(QStringLiteral("SELECT ifnull(PRECIO1, '') || '|' || ifnull(PRECIO2, '') || '|' || ifnull(COSTO, '') "
+                                      "FROM MA_PRECIOS WHERE IDARTICULO = '%1'")
+                           .arg(f.CodArtNuevo))
+                      .toString(),
+                  QLatin1String(c.lista))
+            << c.proveedor;
+        f.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 } // namespace
