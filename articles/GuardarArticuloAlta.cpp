@@ -53,9 +53,10 @@ public:
     ResultadoAlta Intenta(bool &otraVez);
 
 private:
-    bool Configuracion();
+    void Configuracion();
     bool Referencia(const std::optional<ReferenciaAlta> &ref, const Tipo &t, bool esUnidad, QString &codigo4);
-    bool Imagen();
+    // Stores the picture file; ruta_ becomes the path to write, if any.
+    void Imagen();
     void FilaArticuloNueva();
     void FilaArticuloExistente();
     bool FilaLista();
@@ -73,7 +74,7 @@ private:
     bool barraAutomatica_ = false;
 };
 
-bool Escritor::Configuracion()
+void Escritor::Configuracion()
 {
     claseVenta_ = Cfg(QStringLiteral("ClasePrecioVenta")).trimmed();
     if (claseVenta_.isEmpty())
@@ -87,7 +88,6 @@ bool Escritor::Configuracion()
     tipoLista_ = compras ? QStringLiteral("C") : QStringLiteral("V");
     lista_ = compras ? QString() : Cfg(QStringLiteral("MAVE_ListaPr"));
     barraAutomatica_ = esSi(Cfg(QStringLiteral("CodigoBarraAutomatico")));
-    return true;
 }
 
 bool Escritor::Referencia(const std::optional<ReferenciaAlta> &ref, const Tipo &t, bool esUnidad, QString &codigo4)
@@ -139,18 +139,18 @@ bool Escritor::Referencia(const std::optional<ReferenciaAlta> &ref, const Tipo &
     return true;
 }
 
-bool Escritor::Imagen()
+void Escritor::Imagen()
 {
     ruta_ = a_.rutaImagen;
     if (!a_.rutaImagen)
-        return true;
+        return;
     const QString codigo = r_.codigo.trimmed();
     const QString ruta = a_.rutaImagen->trimmed();
     if (!a_.conImagen)
-        return true;
+        return;
     if (ruta.isEmpty()) {
         Rt_ImgThumbs::BorrarImagenArticulo(a_.carpetaImagenes, codigo, 0);
-        return true;
+        return;
     }
     QString archivo;
     // A copy that fails is told there; the row keeps its picture columns.
@@ -158,7 +158,6 @@ bool Escritor::Imagen()
         ruta_ = archivo;
     else
         ruta_.reset();
-    return true;
 }
 
 void Escritor::Costos(const QString &costo)
@@ -361,7 +360,9 @@ ResultadoAlta Escritor::Intenta(bool &otraVez)
     bool ok = false;
     try {
         ok = [&] {
-            if (!Configuracion() || grabacion.Fallo())
+            // A setting that cannot be read fails the save, not a default.
+            Configuracion();
+            if (grabacion.Fallo())
                 return false;
             if (a_.nuevo) {
                 const std::optional<QString> codigo = a_.codigoNuevo ? a_.codigoNuevo() : std::nullopt;
@@ -383,8 +384,7 @@ ResultadoAlta Escritor::Intenta(bool &otraVez)
             const bool balanza = a_.pesable && *a_.pesable && r_.barra.isEmpty() && (a_.nuevo || a_.barra);
             if (balanza)
                 r_.barra = CodigoBalanza(r_.codigo, a_.digitosBalanza);
-            if (!Imagen())
-                return false;
+            Imagen();
             if (a_.nuevo) {
                 FilaArticuloNueva();
                 if (!ArmaEquivalenciasHeredadas(r_.codigo, r_.unidad, s_))

@@ -137,7 +137,7 @@ private:
     void TomaBase();
     // What a save hands to the article writer: for a new article every
     // box, for an existing one the boxes changed since TomaBase.
-    ArticuloAlta DatosAGuardar(bool nuevo) const;
+    ArticuloAlta DatosAGuardar(bool nuevo);
     void Graba(bool nuevo);
 
     // pictures and commands

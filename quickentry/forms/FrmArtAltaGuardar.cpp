@@ -47,7 +47,7 @@ void FrmArtAlta::TomaBase()
         mBase << QString::number(int(c->checkState()));
 }
 
-ArticuloAlta FrmArtAlta::DatosAGuardar(bool nuevo) const
+ArticuloAlta FrmArtAlta::DatosAGuardar(bool nuevo)
 {
     ArticuloAlta a;
     a.nuevo = nuevo;
@@ -101,7 +101,7 @@ ArticuloAlta FrmArtAlta::DatosAGuardar(bool nuevo) const
     a.digitosBalanza = mDigitosBalanza;
     a.codigoNuevo = [this]() -> std::optional<QString> {
         const quickentry::CodigoNuevo n =
-            quickentry::NuevoCodigoArticulo([this](const QString &t) { const_cast<FrmArtAlta *>(this)->MuestraProceso(t, QString()); });
+            quickentry::NuevoCodigoArticulo([this](const QString &t) { MuestraProceso(t, QString()); });
         if (!n.aceptado)
             return std::nullopt;
         return n.codigo;

@@ -198,8 +198,9 @@ protected:
                     f.CmdAlta_Click();
                     exito = Grabado(f);
                     // A failed save keeps what the operator typed.
-                    if (!exito)
+                    if (!exito) {
                         EXPECT_FALSE(f.txtFields(1)->text().isEmpty()) << camino << " N=" << n;
+                    }
                 } catch (const ui::ProgramEnded &) {
                     ADD_FAILURE() << camino << " N=" << n << ": the program ended";
                 }
@@ -219,16 +220,18 @@ protected:
             EXPECT_EQ(h.at(P), exito ? entera.at(P) : antes.at(P))
                 << camino << " N=" << n << (exito ? " reported success: " : " reported failure: ")
                 << r.Titulos().toStdString();
-            if (!exito)
+            if (!exito) {
                 EXPECT_FALSE(r.cajas.empty()) << camino << " N=" << n << ": a failure nobody was told";
+            }
             for (const char *t : {"TPV_A", "TPV_B", "GRUPO"}) {
                 const QString b = QString::fromLatin1(t);
                 const bool nueva = h.at(b) == entera.at(b), vieja = h.at(b) == antes.at(b);
                 EXPECT_TRUE(nueva || vieja) << camino << " N=" << n << " " << t << ": part of the copy";
-                if (!exito)
+                if (!exito) {
                     EXPECT_TRUE(vieja) << camino << " N=" << n << " " << t << ": a failed save was copied";
-                else if (!nueva)
+                } else if (!nueva) {
                     EXPECT_FALSE(r.cajas.empty()) << camino << " N=" << n << " " << t << ": missed without a word";
+                }
             }
         }
     }
