@@ -210,7 +210,11 @@ protected:
             if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
                 std::cout << camino << " | " << n << "/" << total << " | "
                           << (h.at(P) == entera.at(P) ? "entera" : h.at(P) == antes.at(P) ? "nada" : "PARCIAL") << " | "
-                          << (exito ? "exito" : "fallo") << " | " << r.Titulos().toStdString() << "\n";
+                          << (exito ? "exito" : "fallo") << " | "
+                          << (h.at(QStringLiteral("TPV_A")) == entera.at(QStringLiteral("TPV_A")) ? "A" : "-")
+                          << (h.at(QStringLiteral("TPV_B")) == entera.at(QStringLiteral("TPV_B")) ? "B" : "-")
+                          << (h.at(QStringLiteral("GRUPO")) == entera.at(QStringLiteral("GRUPO")) ? "G" : "-") << " | "
+                          << r.Titulos().toStdString() << "\n";
             if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS") && h.at(P) != entera.at(P) && h.at(P) != antes.at(P)) {
                 const QStringList a = (exito ? entera : antes).at(P).split(QLatin1Char('\n'));
                 for (const QString &l : h.at(P).split(QLatin1Char('\n')))
