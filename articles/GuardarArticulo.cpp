@@ -1,5 +1,6 @@
 #include "articles/GuardarArticulo.h"
 
+#include "articles/GuardarArticuloAlta.h"
 #include "articles/ImagenArticulo.h"
 #include "data/DB_Dll.h"
 #include "data/DialectoSql.h"
@@ -203,38 +204,8 @@ void GuardarArticulo::ArmaFilaListaNueva(const ArticuloAGuardar &a, ListaSentenc
 
 void GuardarArticulo::ArmaEquivalencias(const ArticuloAGuardar &a, ListaSentencias &s)
 {
-    const QString c25 = literal(alinea(a.Texto(QStringLiteral("IdArticulo")), 25));
-    const QString u4 = literal(alinea(a.Texto(QStringLiteral("IdUnidad")), 4));
-    ado::Recordset rs;
-    paso([&] {
-        gConexion->AbrirRecordset(
-            QStringLiteral("SELECT IDUNIDAD,IDUNIDAD_EQUIV,COEFICIENTE FROM S_TA_EQUIV WHERE (IDARTICULO <> ") + c25 +
-                QStringLiteral(" AND IDUNIDAD=") + u4 + QStringLiteral(" AND PARATODOS=1) OR (IDARTICULO <> ") + c25 +
-                QStringLiteral(" AND IDUNIDAD_EQUIV=") + u4 +
-                QStringLiteral(" AND PARATODOS=1) GROUP BY IDUNIDAD,IDUNIDAD_EQUIV,COEFICIENTE"),
-            rs);
-    });
-    if (rs.State() == ado::adStateOpen) {
-        while (!rs.Eof()) {
-            const QVariant u = rs.Fields(QStringLiteral("IDUNIDAD")).Value();
-            const QVariant ue = rs.Fields(QStringLiteral("IDUNIDAD_EQUIV")).Value();
-            const QVariant coef = rs.Fields(QStringLiteral("COEFICIENTE")).Value();
-            paso([&] {
-                s.back() = QStringLiteral("delete s_ta_equiv where idarticulo = ") + c25 + QStringLiteral(" and idunidad = ") +
-                           gConexion->SQLValue(u) + QStringLiteral(" and IDUNIDAD_EQUIV = ") + gConexion->SQLValue(ue);
-                s.emplace_back();
-            });
-            paso([&] { AgregaParSQL(QStringLiteral("IdArticulo"), alinea(a.Texto(QStringLiteral("IdArticulo")), 25),
-                                    QStringLiteral("'"), true); });
-            paso([&] { AgregaParSQL(QStringLiteral("IdUnidad"), data::TextoCampo(u), QStringLiteral("'"), false); });
-            paso([&] { AgregaParSQL(QStringLiteral("IDUNIDAD_EQUIV"), data::TextoCampo(ue), QStringLiteral("'"), false); });
-            paso([&] { AgregaParSQL(QStringLiteral("Coeficiente"), coef, QStringLiteral("@"), false); });
-            paso([&] { AgregaParSQL(QStringLiteral("PARATODOS"), QStringLiteral("1"), QStringLiteral("'"), false); });
-            paso([&] { ArmaSentenciaScript(gParesSQL, s, QStringLiteral("S_TA_EQUIV"), false); });
-            rs.MoveNext();
-        }
-    }
-    paso([&] { gConexion->CierraRecordset(rs); });
+    // A failed read fails the save around it.
+    paso([&] { ArmaEquivalenciasHeredadas(a.Texto(QStringLiteral("IdArticulo")), a.Texto(QStringLiteral("IdUnidad")), s); });
 }
 
 ListaSentencias GuardarArticulo::ScriptArticulo(const ArticuloAGuardar &a)

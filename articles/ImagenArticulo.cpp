@@ -229,7 +229,12 @@ QString NombreCodigo(const QString &codigo)
 
 QString NombreImagen(const QString &carpeta, const QString &codigo, int indice, const QString &extension)
 {
-    return carpeta + NombreCodigo(codigo) + Sufijo(indice) + QLatin1Char('.') + extension;
+    // A folder setting without its final separator still names the folder
+    // the file is written to; the separator is the one the setting uses.
+    QString c = carpeta.trimmed();
+    if (!c.isEmpty() && !c.endsWith(QLatin1Char('\\')) && !c.endsWith(QLatin1Char('/')))
+        c += c.contains(QLatin1Char('/')) && !c.contains(QLatin1Char('\\')) ? QLatin1Char('/') : QLatin1Char('\\');
+    return c + NombreCodigo(codigo) + Sufijo(indice) + QLatin1Char('.') + extension;
 }
 
 QString RutaMiniatura(const QString &carpeta, const QString &codigo, const Miniatura &m)

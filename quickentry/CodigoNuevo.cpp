@@ -12,7 +12,10 @@
 namespace quickentry {
 namespace {
 
-const QString kCalifica = QStringLiteral(" SUBSTRING(IDARTICULO,1,1) = ' ' AND CHARINDEX('e',IDARTIculo,1) = 0");
+// Right-aligned codes of digits only: a code with letters ('A100', above
+// every number in text order) never stands for the largest number.
+const QString kCalifica = QStringLiteral(" SUBSTRING(IDARTICULO,1,1) = ' ' AND CHARINDEX('e',IDARTIculo,1) = 0"
+                                         " AND LTRIM(IDARTICULO) NOT LIKE '%[^0-9]%'");
 
 // The leading run of digits of the trimmed text ("" when none).
 QString digitosIniciales(const QString &texto)

@@ -538,8 +538,10 @@ void FrmArtAlta::inicializa()
             txtFields_[8]->setFocus();
         },
         [&] {
+            // The picture goes with its path, kept values or not.
             imglogo_ = QImage();
             PicLogo_->clear();
+            Caja(QStringLiteral("RutaImagen"))->clear();
         },
         [&] {
             mPreciosConIva = Cfg(QStringLiteral("MaestroArticuloConIVA")).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
@@ -587,7 +589,17 @@ void FrmArtAlta::inicializa()
             mUltimoPrecio = vb::Moneda();
             mUltimoCosto = vb::Moneda();
         },
+        [&] {
+            // Cleared boxes show no article: the hidden labels go too, or the
+            // next article would take the previous one's codes.
+            if (!ChkLimpiar_->isChecked())
+                for (QLabel *l : lblDesc_)
+                    l->setText(QStringLiteral("..."));
+            mMostrado.clear();
+            mBarraMostrada.clear();
+        },
     });
+    TomaBase();
 }
 
 void FrmArtAlta::PonerCodigo()

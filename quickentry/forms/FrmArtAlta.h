@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+struct ArticuloAlta;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -131,6 +132,14 @@ private:
     void AvisaCodigoProveedor(const QString &valor);
     void CopiaDescripciones(); // category, brand and unit labels into their boxes
 
+    // saves
+    // What the boxes hold now becomes what the form shows for its article.
+    void TomaBase();
+    // What a save hands to the article writer: for a new article every
+    // box, for an existing one the boxes changed since TomaBase.
+    ArticuloAlta DatosAGuardar(bool nuevo);
+    void Graba(bool nuevo);
+
     // pictures and commands
     void CmdPegar_Click();
     void CmdBuscar1_Click();
@@ -152,6 +161,9 @@ private:
     int mIndiceActual = -1;
     bool mHayError = false;
     bool mMuestraAntes = false; // a save showed the barcode's article instead of saving
+    QStringList mBase;          // the boxes as last cleared or shown (TomaBase)
+    QString mMostrado;          // code of the article shown, trimmed ("" none)
+    QString mBarraMostrada;     // the barcode it was shown with, trimmed
     ado::Recordset rsArticulo;
     ado::Recordset rsAuxiliar;
     QStringList mSentencias;

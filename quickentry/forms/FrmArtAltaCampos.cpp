@@ -110,6 +110,13 @@ QString FrmArtAlta::ValidaCodigoBarra(const QString &valor)
         mEsNuevo = false;
         mExiste = true;
     } else {
+        // Another article: a picture shown belonged to the previous one.
+        imglogo_ = QImage();
+        PicLogo_->clear();
+        if (QLineEdit *ruta = Caja(QStringLiteral("RutaImagen")))
+            ruta->clear();
+        mMostrado.clear();
+        mBarraMostrada.clear();
         bool error = false;
         QString mensaje;
         const QString descripcion = ObtenerDescMaestra(valor, error, mensaje);
@@ -140,6 +147,7 @@ void FrmArtAlta::CopiaDescripciones()
         const QString d = lblDesc_[size_t(i)]->text();
         TxtDesc_[size_t(i)]->setText(d == QLatin1String("...") ? QString() : d);
     }
+    TomaBase();
 }
 
 QString FrmArtAlta::ValidaCodigoRelacionado(const QString &campo, const QString &valor)
@@ -172,9 +180,14 @@ QString FrmArtAlta::ValidaCodigoRelacionado(const QString &campo, const QString 
             etiqueta->setText(d);
         if (desc)
             desc->setText(d);
-    } else if (desc) {
-        // The operator types a description; the save turns it into a code.
-        desc->setFocus();
+    } else {
+        // No row: nothing is shown for the code (the label no longer names
+        // the previous one); the operator types a description and the save
+        // turns it into a code.
+        if (etiqueta)
+            etiqueta->setText(QStringLiteral("..."));
+        if (desc)
+            desc->setFocus();
     }
     if (igual(campo, "idRubro") && !valor.trimmed().isEmpty()) {
         ado::Recordset rs;

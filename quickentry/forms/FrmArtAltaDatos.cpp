@@ -15,6 +15,7 @@
 #include "quickentry/CodigosReferencia.h"
 #include "quickentry/ServicioMaestro.h"
 #include "startup/Configuracion.h"
+#include "startup/InstallationSettings.h"
 #include "startup/TrataError.h"
 #include "startup/Utilidades.h"
 
@@ -104,7 +105,12 @@ void FrmArtAlta::AsignarDatos()
             const QString ruta = rsArticulo.Fields(QStringLiteral("RutaImagen")).Value().toString();
             BuscaImagenArticulo(codigo, ruta);
         },
+        [&] {
+            mMostrado = rsArticulo.Fields(QStringLiteral("IdArticulo")).Value().toString().trimmed();
+            mBarraMostrada = rsArticulo.Fields(QStringLiteral("codigobarra")).Value().toString().trimmed();
+        },
     });
+    TomaBase();
 }
 
 void FrmArtAlta::BuscaImagenArticulo(const QString &codigo, const QString &ruta)
@@ -217,9 +223,14 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
                     continue;
                 if (QLineEdit *c = Caja(QString::fromLatin1(r.campo)))
                     c->setText(codigo);
+                // The description box shows the row the code now names, so a
+                // save neither renames that row nor takes another.
                 for (QLabel *l : lblDesc_)
                     if (util::DataField(l).compare(QLatin1String(r.campo), Qt::CaseInsensitive) == 0)
                         l->setText(d);
+                for (QLineEdit *t : TxtDesc_)
+                    if (util::DataField(t).compare(QLatin1String(r.campo), Qt::CaseInsensitive) == 0)
+                        t->setText(d);
             }
             MuestraProceso(QStringLiteral("Encontrado..."), QString::fromLatin1(kVerde));
         },
@@ -268,8 +279,21 @@ void FrmArtAlta::DescargarImagen()
         lblMensaje_->setText(QStringLiteral("No se encontro la imagen para el Codigo ") + codigo);
         return;
     }
+    // The download becomes the article's picture, stored by the save as a
+    // chosen or pasted one is.
+    QString archivo;
+    try {
+        archivo = Rt_ImgThumbs::GuardarImagenPegada(p.imagen, InstallationSettings::Current().dataFolder(),
+                                                    txtFields_[0]->text().trimmed().isEmpty()
+                                                        ? codigo
+                                                        : txtFields_[0]->text().trimmed());
+    } catch (const vb::ErrorVB &e) {
+        lblMensaje_->setText(e.Description());
+        Escalar_Imagen(p.imagen, *PicLogo_);
+        return;
+    }
+    imglogo_ = p.imagen;
+    Caja(QStringLiteral("RutaImagen"))->setText(archivo);
     lblMensaje_->setText(QStringLiteral("Imagen descargada con exito..."));
-    // Shown only: the article's picture (imglogo) is not touched, so the
-    // download is never stored with the article.
-    Escalar_Imagen(p.imagen, *PicLogo_);
+    Escalar_Imagen(imglogo_, *PicLogo_);
 }

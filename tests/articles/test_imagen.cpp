@@ -182,6 +182,26 @@ TEST_F(Carpetas, StoresTheSourceBytesWithFiveThumbnails)
     EXPECT_TRUE(QFileInfo::exists(fotos + QStringLiteral("123_ 2.gif")));
 }
 
+// A folder setting without its final separator: the stored name is the
+// file written inside the folder, never the folder's name run into the code.
+TEST_F(Carpetas, AFolderWithoutItsSeparatorNamesTheFileInsideIt)
+{
+    const QString jpg = fuente(QStringLiteral("foto.jpg"), {40, 30}, "JPEG");
+    const struct {
+        QString carpeta;
+        QString archivo;
+    } casos[] = {{QStringLiteral("Imagenes\\ImagenesWeb"), QStringLiteral("Imagenes\\ImagenesWeb\\777.jpg")},
+                 {programa + QStringLiteral("/Imagenes/ImagenesWeb"),
+                  programa + QStringLiteral("/Imagenes/ImagenesWeb/777.jpg")}};
+    for (const auto &c : casos) {
+        QString archivo;
+        ASSERT_TRUE(R::GuardarImagenArticulo(c.carpeta, jpg, QStringLiteral("777"), 0, archivo, true));
+        EXPECT_EQ(archivo, c.archivo);
+        EXPECT_TRUE(QFileInfo::exists(R::RutaAbsoluta(archivo))) << archivo.toStdString();
+        EXPECT_EQ(R::RutaAbsoluta(archivo), fotos + QStringLiteral("777.jpg"));
+    }
+}
+
 TEST_F(Carpetas, StoringTheStoredFileAgainLeavesItIntactByAnyPath)
 {
     const QString jpg = fuente(QStringLiteral("foto.jpg"), {750, 1000}, "JPEG");

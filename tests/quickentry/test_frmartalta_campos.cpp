@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -172,20 +173,22 @@ TEST_F(CamposAltaRapida, UnknownBarcodeIsFilledFromTheServiceWithItsPicture)
     EXPECT_EQ(f.TxtDesc(0)->text(), QStringLiteral("ALMACEN"));
     EXPECT_EQ(f.TxtDesc(1)->text(), QStringLiteral("LA TRANQUERA"));
     EXPECT_EQ(f.TxtDesc(2)->text(), QStringLiteral("KILOGRAMO"));
-    // The product picture is shown only: not the article's picture, and its
-    // working file is gone.
+    // The product picture is the article's picture, in a working file the
+    // save stores it from.
     EXPECT_EQ(Mensaje(f), QStringLiteral("Imagen descargada con exito..."));
     EXPECT_FALSE(f.PicLogo()->pixmap().isNull());
-    EXPECT_TRUE(f.imglogo().isNull());
-    EXPECT_EQ(Texto(f, "RutaImagen"), QString());
-    EXPECT_EQ(Trabajo(home.file(QStringLiteral("data"))), QStringList());
+    EXPECT_FALSE(f.imglogo().isNull());
+    EXPECT_EQ(Trabajo(home.file(QStringLiteral("data"))), QStringList{QStringLiteral("TMP_7791234500031.jpg")});
+    EXPECT_EQ(QFileInfo(Texto(f, "RutaImagen")).fileName(), QStringLiteral("TMP_7791234500031.jpg"));
     EXPECT_EQ(servidor.Pedidos(), 2);
 
-    // The same category again creates nothing more.
+    // The same category again creates nothing more; the other product gets
+    // its own picture, not the one shown before.
     Valida(f, "Codigo", QStringLiteral("7791234500055"));
     EXPECT_EQ(Texto(f, "Descripcion"), QStringLiteral("GALLETITAS DE AGUA 'CLASICAS' 3X100 G"));
     EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM TA_Rubros")), rubros + 1);
-    EXPECT_EQ(servidor.Pedidos(), 3) << "the picture shown is kept: no second download";
+    EXPECT_EQ(servidor.Pedidos(), 4) << "another barcode downloads its own picture";
+    EXPECT_NE(QFileInfo(Texto(f, "RutaImagen")).fileName(), QStringLiteral("TMP_7791234500031.jpg"));
 }
 
 TEST_F(CamposAltaRapida, PictureThatIsNotAPictureOrMissing)

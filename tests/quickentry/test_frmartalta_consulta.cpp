@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -83,6 +84,29 @@ TEST_F(ConsultaAltaRapida, CodeChosenByTableIsConfirmedAsWithEnter)
 
     F5(f, "IdRubro", QStringLiteral("8"));
     EXPECT_TRUE(f.ChkFields(1)->isChecked()) << "the weighable category, validated";
+}
+
+// Two articles with one barcode: the one chosen is the one saved, with
+// what was typed over it.
+TEST_F(ConsultaAltaRapida, TheArticleChosenIsSavedThoughAnotherSharesItsBarcode)
+{
+    gConexion->gCnn.Execute(QStringLiteral("UPDATE MA_ARTICULOS SET CodigoBarra = '7790001' WHERE IdArticulo = '%1'")
+                                .arg(Cod(QStringLiteral("102"))));
+    FrmArtAlta &f = Form();
+    f.DesdeConsulta = true;
+    Muestra(f);
+    F5(f, "IdArticulo", QStringLiteral("102"));
+    ASSERT_EQ(Texto(f, "Descripcion"), QStringLiteral("Salame"));
+    Caja(f, "Precio")->setText(QStringLiteral("999"));
+    f.CmdAlta_Click();
+    EXPECT_FALSE(f.HayError());
+    EXPECT_TRUE(f.Etiqueta(QStringLiteral("LblProceso"))->text().startsWith(QStringLiteral("Se ha grabado correctamente")));
+    EXPECT_EQ(Dato(QStringLiteral("SELECT PRECIO1 FROM MA_ARTICULOS WHERE IdArticulo = '%1'").arg(Cod(QStringLiteral("102"))))
+                  .toDouble(),
+              999.0);
+    EXPECT_EQ(Dato(QStringLiteral("SELECT PRECIO1 FROM MA_ARTICULOS WHERE IdArticulo = '%1'").arg(Cod(QStringLiteral("101"))))
+                  .toDouble(),
+              121.0);
 }
 
 } // namespace

@@ -285,4 +285,20 @@ TEST_F(GuardarAlta, NewCodeSearch)
         EXPECT_EQ(quickentry::SiguienteNumero(QString::fromLatin1(n.m)), QString::fromLatin1(n.siguiente)) << n.m;
 }
 
+// A code with letters among many numbers does not hold the search back:
+// the next code follows the largest number.
+TEST_F(GuardarAlta, ACodeWithLettersDoesNotBlockNewCodes)
+{
+    ui::Script s;
+    Directo("PRINCIPAL", QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 4 UNION ALL SELECT x + 1 FROM n WHERE x < 1200) "
+                                        "INSERT INTO MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) "
+                                        "SELECT substr('                         ' || x, -25), 'n', '   1' FROM n;"
+                                        "INSERT INTO MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) "
+                                        "VALUES ('                     A100', 'letras', '   1');"));
+    ASSERT_EQ(Cuenta(P, QStringLiteral("V_MA_ARTICULOS")), 1201);
+    const auto r = quickentry::NuevoCodigoArticulo();
+    EXPECT_TRUE(r.aceptado);
+    EXPECT_EQ(r.codigo, Codigo(1201));
+}
+
 } // namespace

@@ -1,0 +1,285 @@
+// Every quick-entry save road with the link to the database broken at each
+// of its statements (reads included) in turn, every table of the main
+// database, both points of sale and the company group dumped before and
+// after: the main database holds the whole save or nothing, as reported; a
+// target holds the article as saved or as before, and one that missed it
+// is told to the operator.
+#include "tests/replication/EntornoReplicacion.h"
+
+#include "quickentry/forms/FrmArtAlta.h"
+#include "tests/support/Respondedor.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <functional>
+#include <iostream>
+#include <map>
+
+using namespace entorno;
+
+namespace {
+
+const char *const kBases[] = {"PRINCIPAL", "TPV_A", "TPV_B", "GRUPO"};
+
+class AltaConFallos : public Entorno {
+protected:
+    void SetUp() override
+    {
+        Entorno::SetUp();
+        if (HasFatalFailure())
+            return;
+        const QString P = QStringLiteral("PRINCIPAL");
+        Ejecuta(P, QStringLiteral("INSERT INTO V_MA_PRECIOSCAB (IdLista, Nombre, TipoLista) VALUES ('   2', 'MOSTRADOR', 'V')"));
+        Ejecuta(P, QStringLiteral("INSERT INTO V_MA_PRECIOS (IDLISTA, TIPOLISTA, IDARTICULO, NOMBRE, PRECIO1, COSTO) "
+                                  "VALUES ('   2', 'V', '%1', 'MOSTRADOR', 15, 7.25)")
+                       .arg(Codigo(2)));
+        Ejecuta(P, QStringLiteral("INSERT INTO V_TA_UNIDAD (IdUnidad, Descripcion) VALUES ('   1', 'UNIDAD'), ('  CJ', 'CAJA')"));
+        Ejecuta(P, QStringLiteral("INSERT INTO V_TA_RUBROS (IdRubro, Descripcion, pesable) VALUES ('   1', 'BEBIDAS', 0)"));
+        // An equivalence shared for the unit, inherited by new articles.
+        Ejecuta(P, QStringLiteral("INSERT INTO S_TA_EQUIV (IDARTICULO, IDUNIDAD, IDUNIDAD_EQUIV, COEFICIENTE, PARATODOS) "
+                                  "VALUES ('%1', '   1', '  CJ', 12, 1)")
+                       .arg(Codigo(1)));
+        Cfg(QStringLiteral("MAVE_ListaPr"), QStringLiteral("2"));
+        Cfg(QStringLiteral("ClasePrecioVenta"), QStringLiteral("1"));
+        Cfg(QStringLiteral("CodigoBarraAutomatico"), QStringLiteral("SI"));
+        Cfg(QStringLiteral("TIPOEAN"), QStringLiteral("2CCCCCTTTTTT0"));
+        Cfg(QStringLiteral("RutaImagenes"), home.file(QStringLiteral("imagenes")));
+        foto_ = home.file(QStringLiteral("foto.png"));
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        ASSERT_TRUE(img.save(foto_));
+        Cierra();
+        for (const char *b : kBases)
+            ASSERT_TRUE(QFile::copy(Archivo(b), Archivo(b) + QStringLiteral(".original")));
+        Abre();
+    }
+
+    void TearDown() override
+    {
+        Descarga();
+        Entorno::TearDown();
+    }
+
+    static void Descarga()
+    {
+        if (FrmArtAlta::Existe())
+            FrmArtAlta::Instancia().Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void Cierra()
+    {
+        Descarga();
+        data::LiberaInstancias();
+        ado::fault::Reset();
+    }
+    void Abre()
+    {
+        gUsuarioLogeado = QStringLiteral("ADMIN");
+        gConexion->gServidor = QStringLiteral("local");
+        gConexion->gDBName = QStringLiteral("PRINCIPAL");
+        gConexion->gUsuario = QStringLiteral("sa");
+        gConexion->OpenServerADODB(false, 3, QString(), true, false);
+        ASSERT_TRUE(gConexion->gOpenFlag);
+        gConexionQV->gServidor = QStringLiteral("local");
+        gConexionQV->gDBName = QString::fromLatin1(ado::kStatisticsDatabase);
+        gConexionQV->OpenServerADODB(false, 3, QString(), false, false);
+    }
+    // The databases as the fixture made them.
+    void Restaura()
+    {
+        Cierra();
+        for (const char *b : kBases) {
+            QFile::remove(Archivo(b));
+            ASSERT_TRUE(QFile::copy(Archivo(b) + QStringLiteral(".original"), Archivo(b)));
+        }
+        Abre();
+    }
+
+    // Every table of every database (aside: the error log, the forms'
+    // layouts written when the form closes, and the replication's own record
+    // of its targets, checked by its tests), read from the
+    // files once every connection is closed; dates as a mark, since the
+    // server's clock runs.
+    std::map<QString, QString> Huellas()
+    {
+        Cierra();
+        std::map<QString, QString> h;
+        for (const char *b : kBases) {
+            sqlite3 *db = nullptr;
+            EXPECT_EQ(sqlite3_open_v2(Archivo(b).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+            ado::RegisterSqliteFunctions(db);
+            QStringList tablas;
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(db,
+                               "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                               "AND upper(name) NOT IN ('AUX_ERR', 'TA_CONFIG_FORM', 'TA_TPV') ORDER BY name",
+                               -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                tablas << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+            QString texto;
+            for (const QString &t : tablas) {
+                texto += t + QStringLiteral(":\n");
+                sqlite3_prepare_v2(db, ("SELECT * FROM \"" + t + "\" ORDER BY rowid").toUtf8().constData(), -1, &st,
+                                   nullptr);
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                        const char *tipo = sqlite3_column_decltype(st, i);
+                        const bool fecha = tipo && QByteArray(tipo).toLower().contains("date");
+                        if (sqlite3_column_type(st, i) == SQLITE_NULL)
+                            texto += QStringLiteral("<null>");
+                        else if (fecha)
+                            texto += QStringLiteral("<fecha>");
+                        else
+                            texto += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
+                        texto += QLatin1Char('|');
+                    }
+                    texto += QLatin1Char('\n');
+                }
+                sqlite3_finalize(st);
+            }
+            sqlite3_close(db);
+            h[QString::fromLatin1(b)] = texto;
+        }
+        Abre();
+        return h;
+    }
+
+    // The form as the operator leaves it before F2.
+    using Prepara = std::function<void(FrmArtAlta &)>;
+
+    FrmArtAlta &Form()
+    {
+        FrmArtAlta &f = FrmArtAlta::Instancia();
+        f.DesdeConsulta = true;
+        f.txtFields(0);
+        f.Opcion(QStringLiteral("ChkBaseMaestra"))->setChecked(false);
+        f.Opcion(QStringLiteral("ChkBuscarImagen"))->setChecked(false);
+        return f;
+    }
+    static bool Grabado(FrmArtAlta &f)
+    {
+        return !f.HayError() &&
+               f.Etiqueta(QStringLiteral("LblProceso"))->text().startsWith(QStringLiteral("Se ha grabado correctamente"));
+    }
+
+    void Tabla(const char *camino, const Prepara &prepara, bool copia)
+    {
+        Restaura();
+        const auto antes = Huellas();
+        int total = 0;
+        {
+            testenv::Respondedor r;
+            FrmArtAlta &f = Form();
+            prepara(f);
+            const int desde = ado::fault::ExecuteCalls();
+            f.CmdAlta_Click();
+            ASSERT_TRUE(Grabado(f)) << camino << ": " << r.Titulos().toStdString();
+            total = ado::fault::ExecuteCalls() - desde;
+        }
+        const auto entera = Huellas();
+        ASSERT_NE(antes.at(QStringLiteral("PRINCIPAL")), entera.at(QStringLiteral("PRINCIPAL"))) << camino;
+        for (const char *t : {"TPV_A", "TPV_B", "GRUPO"})
+            ASSERT_EQ(antes.at(QString::fromLatin1(t)) != entera.at(QString::fromLatin1(t)), copia) << camino << " " << t;
+        ASSERT_GT(total, 0);
+        for (int n = 1; n <= total; ++n) {
+            Restaura();
+            testenv::Respondedor r;
+            bool exito = false;
+            {
+                FrmArtAlta &f = Form();
+                prepara(f);
+                ado::fault::BreakLinkAtExecute(n);
+                try {
+                    f.CmdAlta_Click();
+                    exito = Grabado(f);
+                    // A failed save keeps what the operator typed.
+                    if (!exito) {
+                        EXPECT_FALSE(f.txtFields(1)->text().isEmpty()) << camino << " N=" << n;
+                    }
+                } catch (const ui::ProgramEnded &) {
+                    ADD_FAILURE() << camino << " N=" << n << ": the program ended";
+                }
+            }
+            const auto h = Huellas();
+            const QString P = QStringLiteral("PRINCIPAL");
+            if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
+                std::cout << camino << " | " << n << "/" << total << " | "
+                          << (h.at(P) == entera.at(P) ? "entera" : h.at(P) == antes.at(P) ? "nada" : "PARCIAL") << " | "
+                          << (exito ? "exito" : "fallo") << " | "
+                          << (h.at(QStringLiteral("TPV_A")) == entera.at(QStringLiteral("TPV_A")) ? "A" : "-")
+                          << (h.at(QStringLiteral("TPV_B")) == entera.at(QStringLiteral("TPV_B")) ? "B" : "-")
+                          << (h.at(QStringLiteral("GRUPO")) == entera.at(QStringLiteral("GRUPO")) ? "G" : "-") << " | "
+                          << r.Titulos().toStdString() << "\n";
+            if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS") && h.at(P) != entera.at(P) && h.at(P) != antes.at(P)) {
+                const QStringList a = (exito ? entera : antes).at(P).split(QLatin1Char('\n'));
+                for (const QString &l : h.at(P).split(QLatin1Char('\n')))
+                    if (!a.contains(l))
+                        std::cout << "   + " << l.toStdString() << "\n";
+            }
+            EXPECT_EQ(h.at(P), exito ? entera.at(P) : antes.at(P))
+                << camino << " N=" << n << (exito ? " reported success: " : " reported failure: ")
+                << r.Titulos().toStdString();
+            if (!exito) {
+                EXPECT_FALSE(r.cajas.empty()) << camino << " N=" << n << ": a failure nobody was told";
+            }
+            for (const char *t : {"TPV_A", "TPV_B", "GRUPO"}) {
+                const QString b = QString::fromLatin1(t);
+                const bool nueva = h.at(b) == entera.at(b), vieja = h.at(b) == antes.at(b);
+                EXPECT_TRUE(nueva || vieja) << camino << " N=" << n << " " << t << ": part of the copy";
+                if (!exito) {
+                    EXPECT_TRUE(vieja) << camino << " N=" << n << " " << t << ": a failed save was copied";
+                } else if (!nueva) {
+                    EXPECT_FALSE(r.cajas.empty()) << camino << " N=" << n << " " << t << ": missed without a word";
+                }
+            }
+        }
+    }
+
+    QString foto_;
+};
+
+TEST_F(AltaConFallos, ExistingArticleUpdatedWithItsPictureAndCopied)
+{
+    Tabla("existente", [this](FrmArtAlta &f) {
+        f.txtFields(1)->setText(QStringLiteral("Agua"));
+        f.txtFields(7)->setText(QStringLiteral("8"));
+        f.txtFields(2)->setText(QStringLiteral("16.5"));
+        f.txtFields(10)->setText(QStringLiteral("30"));
+        f.txtFields(13)->setText(foto_);
+        f.AsignarFoto(foto_);
+    }, true);
+}
+
+TEST_F(AltaConFallos, NewArticleWithReferenceRowsEquivalencesAndListRow)
+{
+    Tabla("nuevo", [](FrmArtAlta &f) {
+        f.txtFields(1)->setText(QStringLiteral("QUESO D'AMORE"));
+        f.txtFields(7)->setText(QStringLiteral("100"));
+        f.txtFields(2)->setText(QStringLiteral("157.3"));
+        f.TxtDesc(0)->setText(QStringLiteral("LACTEOS"));
+        f.TxtDesc(1)->setText(QStringLiteral("MARCA NUEVA"));
+        f.TxtDesc(2)->setText(QStringLiteral("UNIDAD"));
+    }, false);
+}
+
+TEST_F(AltaConFallos, NewWeighableArticleWithPictureAndScaleCodeCopied)
+{
+    Tabla("pesable", [this](FrmArtAlta &f) {
+        f.txtFields(8)->clear();
+        f.txtFields(1)->setText(QStringLiteral("JAMON CRUDO"));
+        f.txtFields(7)->setText(QStringLiteral("900"));
+        f.txtFields(2)->setText(QStringLiteral("1500"));
+        f.TxtDesc(0)->setText(QStringLiteral("FIAMBRES"));
+        f.TxtDesc(2)->setText(QStringLiteral("KILOGRAMO"));
+        f.ChkFields(1)->setChecked(true);
+        f.txtFields(13)->setText(foto_);
+        f.AsignarFoto(foto_);
+    }, true);
+}
+
+} // namespace
