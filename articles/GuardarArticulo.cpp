@@ -226,8 +226,9 @@ bool GuardarArticulo::Tecleado(const ArticuloAGuardar &a, const CampoEnPantalla 
 
 bool GuardarArticulo::ReexpresaArticulo(const ArticuloAGuardar &a) const
 {
+    // Without the currency the form read there is nothing to convert from.
     return !v_.preciosPorColumna && a.esModificacion && gUsaMultilesMonedas && hayFila(a.rsArticulo) &&
-           !mismaMoneda(a.mostrado.moneda, a.moneda);
+           !a.mostrado.moneda.trimmed().isEmpty() && !mismaMoneda(a.mostrado.moneda, a.moneda);
 }
 
 double GuardarArticulo::FactorMoneda(const ArticuloAGuardar &a, const QString &desde)

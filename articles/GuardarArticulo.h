@@ -35,7 +35,7 @@ struct CampoEnPantalla {
 struct ArticuloMostrado {
     QString precio;                          // the price box's text as the fill put it
     std::optional<TerminosPrecio> terminos;  // the terms that price was computed in
-    QString moneda;                          // the article's stored currency code
+    QString moneda;                          // the article's stored currency code ("" not read)
     bool reactivar = false;                  // a suspended article the operator reactivated
     std::vector<CampoEnPantalla> campos;     // the bound boxes as the fill left them
     // A read of the fill failed: the boxes may show defaults, not the
