@@ -11,6 +11,8 @@
 #include "platform/vb/Constants.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/ErrorTail.h"
+#include "platform/vb/Format.h"
+#include "startup/CargaConfiguracion.h"
 #include "startup/Configuracion.h"
 
 using data::DialectoSql;
@@ -39,6 +41,30 @@ QString monedaPar(const QString &codigo)
 {
     return codigo.trimmed().isEmpty() ? QStringLiteral("NULL") : alinea(codigo, 4);
 }
+
+bool mismaMoneda(const QString &a, const QString &b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+bool hayFila(const ado::Recordset &rs)
+{
+    return !rs.IsNothing() && rs.State() == ado::adStateOpen && !rs.Eof() && !rs.Bof();
+}
+
+bool emparejada(const QString &columna)
+{
+    if (!gParesSQL.Iniciada())
+        return false;
+    for (const ParCampoValor &p : gParesSQL.Pares())
+        if (p.NombreCampo.trimmed().compare(columna, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Every price column a row keeps in its currency: the cost and the eight classes.
+const char *const kColumnasPrecio[] = {"COSTO", "PRECIO1", "PRECIO2", "PRECIO3", "PRECIO4",
+                                       "PRECIO5", "PRECIO6", "PRECIO7", "PRECIO8"};
 
 } // namespace
 
@@ -105,7 +131,15 @@ double GuardarArticulo::PrecioParaColumna(const ArticuloAGuardar &a, bool filaLi
                                                 UtilTexto::TextoAMoneda(a.Texto(QStringLiteral("Impuestos"))),
                                                 UtilTexto::TextoANumero(a.Texto(QStringLiteral("TasaIVA"))), a.moneda,
                                                 a.mostrado.terminos ? &*a.mostrado.terminos : nullptr);
-    return PrecioLista::PrecioAlmacenado(UtilTexto::TextoAMoneda(a.Texto(v_.campoPrecio)), t).toDouble();
+    const vb::Moneda neto = UtilTexto::TextoAMoneda(a.Texto(v_.campoPrecio));
+    const vb::Moneda almacenado = PrecioLista::PrecioAlmacenado(neto, t);
+    // The terms the form reads the price back in: the list row's with a
+    // list, else the article's own column.
+    const bool releido = filaLista == !a.listaDef.trimmed().isEmpty();
+    const vb::Moneda mostrado = PrecioLista::PrecioMostrado(almacenado, t);
+    if (releido && !inexacto_ && qAbs((mostrado - neto).raw()) >= 50)
+        inexacto_ = PrecioInexacto{neto, almacenado, mostrado, t};
+    return almacenado.toDouble();
 }
 
 QString GuardarArticulo::ColumnaPrecioArticulo(const ArticuloAGuardar &a) const
@@ -146,8 +180,9 @@ void GuardarArticulo::AgregaCampo(const ArticuloAGuardar &a, const CampoEnPantal
         return;
     }
     // The cost box shows the stored cost; when the price box writes the
-    // cost, the price box's value is the one to keep.
-    if (igual(campo, "Costo") && ColumnaPrecioArticulo(a) == QLatin1String("COSTO"))
+    // cost, the price box's value is the one to keep; with a new currency
+    // the stored cost is re-expressed with the other prices.
+    if (igual(campo, "Costo") && (ColumnaPrecioArticulo(a) == QLatin1String("COSTO") || ReexpresaArticulo(a)))
         return;
     if (igual(campo, "CuentaProveedor")) {
         const QString t = c.Texto.trimmed();
@@ -162,15 +197,74 @@ void GuardarArticulo::AgregaCampo(const ArticuloAGuardar &a, const CampoEnPantal
     AgregaParSegunTipo(a.rsArticulo, campo, c.Texto, false);
 }
 
-QString GuardarArticulo::TextoPrecioLista(const ArticuloAGuardar &a) const
+const CampoEnPantalla *GuardarArticulo::CajaPrecioLista(const ArticuloAGuardar &a) const
 {
-    if (v_.preciosPorColumna) {
-        const QString columna = ColumnaClase(a.clasePRdef);
+    auto caja = [&](const QString &columna) -> const CampoEnPantalla * {
         for (const CampoEnPantalla &c : a.campos)
             if (!columna.isEmpty() && c.DataField.trimmed().compare(columna, Qt::CaseInsensitive) == 0)
-                return c.Texto.trimmed();
+                return &c;
+        return nullptr;
+    };
+    if (v_.preciosPorColumna)
+        if (const CampoEnPantalla *c = caja(ColumnaClase(a.clasePRdef)))
+            return c;
+    return caja(v_.campoPrecio);
+}
+
+QString GuardarArticulo::TextoPrecioLista(const ArticuloAGuardar &a) const
+{
+    const CampoEnPantalla *c = CajaPrecioLista(a);
+    return c ? c->Texto.trimmed() : QString();
+}
+
+bool GuardarArticulo::Tecleado(const ArticuloAGuardar &a, const CampoEnPantalla &caja)
+{
+    for (const CampoEnPantalla &m : a.mostrado.campos)
+        if (m.DataField.trimmed().compare(caja.DataField.trimmed(), Qt::CaseInsensitive) == 0)
+            return UtilTexto::TextoAMoneda(m.Texto.trimmed()) != UtilTexto::TextoAMoneda(caja.Texto.trimmed());
+    return true;
+}
+
+bool GuardarArticulo::ReexpresaArticulo(const ArticuloAGuardar &a) const
+{
+    // Without the currency the form read there is nothing to convert from.
+    return !v_.preciosPorColumna && a.esModificacion && gUsaMultilesMonedas && hayFila(a.rsArticulo) &&
+           !a.mostrado.moneda.trimmed().isEmpty() && !mismaMoneda(a.mostrado.moneda, a.moneda);
+}
+
+double GuardarArticulo::FactorMoneda(const ArticuloAGuardar &a, const QString &desde)
+{
+    if (!gUsaMultilesMonedas || mismaMoneda(desde, a.moneda))
+        return 1;
+    // The rates the form priced with: the shown price's own, else each
+    // currency's on that date (TerminosDe's rule).
+    PrecioLista calculo;
+    const TerminosPrecio *referencia = a.mostrado.terminos ? &*a.mostrado.terminos : nullptr;
+    const vb::Moneda de = calculo.TerminosDe(false, 0, false, true, {}, 0, desde, referencia).cotizacion;
+    const vb::Moneda hacia = calculo.TerminosDe(false, 0, false, true, {}, 0, a.moneda, referencia).cotizacion;
+    // Without both rates a price would lose its worth (or become 0).
+    if (de == vb::Moneda() || hacia == vb::Moneda())
+        throw vb::ErrorVB(vb::err::DivisionByZero, QStringLiteral("Division by zero"));
+    return de.toDouble() / hacia.toDouble();
+}
+
+void GuardarArticulo::ReexpresaPrecios(const ArticuloAGuardar &a, const ado::Recordset &fila, const QString &desde)
+{
+    if (!hayFila(fila))
+        return;
+    const double factor = FactorMoneda(a, desde);
+    if (factor == 1)
+        return;
+    for (const char *c : kColumnasPrecio) {
+        const QString columna = QString::fromLatin1(c);
+        if (fila.Fields().IndexOf(columna) < 0 || emparejada(columna))
+            continue;
+        const QVariant v = fila.Fields(columna).Value();
+        if (!v.isValid() || v.isNull())
+            continue;
+        AgregaParSQL(columna, vb::Moneda::FromDouble(vb::CCur(v).toDouble() * factor).toDouble(), QStringLiteral("@"),
+                     false);
     }
-    return a.Texto(v_.campoPrecio);
 }
 
 void GuardarArticulo::ArmaFilaListaNueva(const ArticuloAGuardar &a, ListaSentencias &s)
@@ -188,11 +282,17 @@ void GuardarArticulo::ArmaFilaListaNueva(const ArticuloAGuardar &a, ListaSentenc
     paso([&] { AgregaParSQL(QStringLiteral("IDARTICULO"), alinea(a.Texto(QStringLiteral("IdArticulo")), 25),
                             QStringLiteral("'"), false); });
     // With the cost as the form's class the price box is the cost itself.
+    // The cost box shows the stored cost, in the article's stored currency.
     if (columna != QLatin1String("COSTO"))
-        paso([&] { AgregaParSQL(QStringLiteral("COSTO"), UtilTexto::TextoAMoneda(a.Texto(QStringLiteral("Costo"))).toDouble(),
-                                QStringLiteral("@"), false); });
-    // A new row has no coniva: its price carries no VAT.
-    paso([&] { AgregaParSQL(columna, PrecioParaColumna(a, true, false), QStringLiteral("@"), false); });
+        paso([&] {
+            const double costo = UtilTexto::TextoAMoneda(a.Texto(QStringLiteral("Costo"))).toDouble();
+            const double factor = ReexpresaArticulo(a) ? FactorMoneda(a, a.mostrado.moneda) : 1;
+            AgregaParSQL(QStringLiteral("COSTO"), vb::Moneda::FromDouble(costo * factor).toDouble(), QStringLiteral("@"), false);
+        });
+    // A new row has no coniva: its price carries no VAT. No box shows the
+    // class (a hotel form whose seasons show other classes): no price.
+    if (CajaPrecioLista(a))
+        paso([&] { AgregaParSQL(columna, PrecioParaColumna(a, true, false), QStringLiteral("@"), false); });
     paso([&] { AgregaParSQL(QStringLiteral("IDMONEDA"), monedaPar(a.moneda), QStringLiteral("'"), false); });
     paso([&] { AgregaParSQL(QStringLiteral("TIPOLISTA"), QStringLiteral("V"), QStringLiteral("'"), false); });
     paso([&] { AgregaParSQL(QStringLiteral("DESCRIPCIONARTICULO"), a.Texto(QStringLiteral("Descripcion")),
@@ -223,6 +323,9 @@ ListaSentencias GuardarArticulo::ScriptArticulo(const ArticuloAGuardar &a)
     paso([&] { AgregaParSQL(QStringLiteral("Moneda"), monedaPar(a.moneda), QStringLiteral("'"), false); });
     if (!(a.esNuevo || a.esModificacion) || a.esBaja)
         return ListaSentencias(1);
+    // A new currency: every price of the article keeps its worth, not its number.
+    if (ReexpresaArticulo(a))
+        paso([&] { ReexpresaPrecios(a, a.rsArticulo, a.mostrado.moneda); });
 
     paso([&] { AgregaParSQL(QStringLiteral("DESDETRIGGER"), QStringLiteral("0"), QStringLiteral("'"), false); });
     // A reactivated article is no longer suspended.
@@ -242,14 +345,22 @@ ListaSentencias GuardarArticulo::ScriptArticulo(const ArticuloAGuardar &a)
         if (tieneFila) {
             // The row's price is written when it was typed, or when its
             // currency changes (re-expressed, so it still shows what it did).
+            // Season boxes: only from the box of the class, or the PRECIO1
+            // box, when one shows a price; a row no box shows keeps its own.
             const QString monedaFila = data::TextoCampo(rs.Fields(QStringLiteral("IDMONEDA")).Value()).trimmed();
-            const bool escribe = a.precioCambiado || monedaFila.compare(a.moneda.trimmed(), Qt::CaseInsensitive) != 0;
+            const bool monedaCambia = !mismaMoneda(monedaFila, a.moneda);
+            const CampoEnPantalla *caja = CajaPrecioLista(a);
+            const bool escribe = v_.preciosPorColumna ? caja && (Tecleado(a, *caja) || monedaCambia)
+                                                      : a.precioCambiado || monedaCambia;
             const QVariant coniva = rs.Fields(QStringLiteral("ConIVA")).Value();
             const bool conivaFila = coniva.isValid() && !coniva.isNull() && coniva.toDouble() != 0;
             if (escribe)
                 paso([&] { AgregaParSQL(ColumnaClase(a.clasePRdef), PrecioParaColumna(a, true, conivaFila),
                                         QStringLiteral("@"), true); });
             paso([&] { AgregaParSQL(QStringLiteral("IDMONEDA"), monedaPar(a.moneda), QStringLiteral("'"), !escribe); });
+            // The row's other prices keep their worth in the new currency.
+            if (monedaCambia && !v_.preciosPorColumna)
+                paso([&] { ReexpresaPrecios(a, rs, monedaFila); });
             paso([&] { ArmaSentenciaScript(gParesSQL, s, QStringLiteral("V_MA_PRECIOS"), true,
                                            QStringLiteral(" Where IdArticulo = ") + literal(code25) +
                                                QStringLiteral(" AND IDLISTA = ") + literal(lista4), false); });
@@ -346,6 +457,11 @@ bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
     campoConError_.clear();
     campoEnCurso_.clear();
     enviados_.clear();
+    inexacto_.reset();
+    if (a.lecturaFallida && (a.esNuevo || a.esModificacion) && !a.esBaja) {
+        ui::MsgBox(MensajeLecturaFallida(), vb::vbOKOnly | vb::vbCritical, QStringLiteral("Aviso al Operador!"));
+        return true;
+    }
     // One handler for the whole save: the save-error report names the box
     // being written, and its answer retries, skips or ends the save.
     vb::Tail tail(QStringLiteral("Actualizar Datos"), [this](const vb::ErrorVB &e, const QString &) {
@@ -396,5 +512,28 @@ bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
         return termina();
     }
     ImagenYCodigoBarra(a);
-    return termina();
+    const bool error = termina();
+    if (!error && inexacto_)
+        ui::MsgBox(MensajePrecioInexacto(*inexacto_, a.nombreMoneda), vb::vbOKOnly | vb::vbInformation,
+                   QStringLiteral("Aviso al Operador!"));
+    return error;
+}
+
+QString GuardarArticulo::MensajeLecturaFallida()
+{
+    return QStringLiteral("No se pudo leer de la base de datos todo lo que el formulario muestra del articulo; "
+                          "no se guardo ningun cambio. Vuelva a abrir el articulo e intente grabar nuevamente.");
+}
+
+QString GuardarArticulo::MensajePrecioInexacto(const PrecioInexacto &p, const QString &nombreMoneda)
+{
+    const QString moneda = nombreMoneda.trimmed().isEmpty() ? p.terminos.moneda : nombreMoneda.trimmed();
+    QString guardado = vb::Format(p.almacenado.toDouble()) + QLatin1Char(' ') + moneda;
+    if (p.terminos.conIva)
+        guardado += QStringLiteral(" con IVA");
+    if (p.terminos.impuestos != vb::Moneda())
+        guardado += QStringLiteral(" e impuestos internos");
+    return QStringLiteral("El precio ") + vb::Format(p.neto.toDouble()) +
+           QStringLiteral(" no se puede guardar exacto en ") + moneda + QStringLiteral(": se guardo ") + guardado +
+           QStringLiteral(", que se mostrara como ") + vb::Format(p.mostrado.toDouble()) + QLatin1Char('.');
 }

@@ -35,8 +35,12 @@ struct CampoEnPantalla {
 struct ArticuloMostrado {
     QString precio;                          // the price box's text as the fill put it
     std::optional<TerminosPrecio> terminos;  // the terms that price was computed in
-    QString moneda;                          // the article's stored currency code
+    QString moneda;                          // the article's stored currency code ("" not read)
     bool reactivar = false;                  // a suspended article the operator reactivated
+    std::vector<CampoEnPantalla> campos;     // the bound boxes as the fill left them
+    // A read of the fill failed: the boxes may show defaults, not the
+    // article (a season bound by a setting not read, a price in terms not read).
+    bool lecturaFallida = false;
     void Reinicia() { *this = ArticuloMostrado(); }
 };
 
@@ -44,6 +48,7 @@ struct ArticuloAGuardar {
     std::vector<CampoEnPantalla> campos; // bound boxes in index order
     QString talleDefault;                // DestinoComanda text ("C,B," ...)
     QString moneda;                      // code of the chosen currency; empty when none
+    QString nombreMoneda;                // its description, for messages
     ArticuloMostrado mostrado;           // the price and currency the form showed
     QString listaDef;                    // price list of the form; blank for none
     QString clasePRdef;                  // price class of the price box
@@ -58,6 +63,10 @@ struct ArticuloAGuardar {
     // unless the currency of the column it was read from changes.
     bool precioCambiado = true;
     QString carpetaImagenes;             // setting RutaImagenes, trimmed
+    // A read failed while the form was loaded, filled or validated for
+    // this save: what it hands over may not be what is stored, so the save
+    // writes nothing.
+    bool lecturaFallida = false;
     ado::Recordset rsArticulo;           // the V_MA_ARTICULOS row read by the code check (its column types)
 
     // The trimmed text of the box bound to a column ("" when none).
@@ -89,6 +98,13 @@ bool DestinoMarcado(const QString &talleDefault, const QString &letra);
 // 0 or an empty text; empty for a class outside 0 to 8.
 QString ColumnaClase(const QString &clasePRdef);
 
+// A typed price the stored precision cannot keep: the price box held
+// neto; the column stores almacenado, which the form shows as mostrado.
+struct PrecioInexacto {
+    vb::Moneda neto, almacenado, mostrado;
+    TerminosPrecio terminos;
+};
+
 class GuardarArticulo {
 public:
     explicit GuardarArticulo(VarianteGuardado variante = {});
@@ -110,6 +126,13 @@ public:
     QString CampoConError() const { return campoConError_; }
     // The scripts sent by the last Guardar (first, second).
     const QStringList &ScriptsEnviados() const { return enviados_; }
+    // The price of the last Guardar that does not read back as typed, if any.
+    const std::optional<PrecioInexacto> &Inexacto() const { return inexacto_; }
+
+    // The save refused because a read of what the form shows had failed.
+    static QString MensajeLecturaFallida();
+    // What the save says when it stored a price that does not read back as typed.
+    static QString MensajePrecioInexacto(const PrecioInexacto &p, const QString &nombreMoneda);
 
 private:
     // One step of the save under its error handler (run plainly outside a save).
@@ -122,6 +145,21 @@ private:
     QString ColumnaPrecioArticulo(const ArticuloAGuardar &a) const;
     void ArmaFilaListaNueva(const ArticuloAGuardar &a, ListaSentencias &s);
     QString TextoPrecioLista(const ArticuloAGuardar &a) const;
+    // The box whose price the list row's class column takes: with boxes
+    // bound to their own columns the one bound to the class, else the
+    // campoPrecio box; null when no box shows either.
+    const CampoEnPantalla *CajaPrecioLista(const ArticuloAGuardar &a) const;
+    // A box bound to its own column holds another value than the fill put there.
+    static bool Tecleado(const ArticuloAGuardar &a, const CampoEnPantalla &caja);
+    // The price columns of a row kept in currency desde, re-expressed in
+    // the chosen currency (same worth at the rates the form priced with),
+    // as pairs; columns already paired and Null prices are left out.
+    void ReexpresaPrecios(const ArticuloAGuardar &a, const ado::Recordset &fila, const QString &desde);
+    // The article's currency changes and its prices are converted by rate.
+    bool ReexpresaArticulo(const ArticuloAGuardar &a) const;
+    // Stored in currency desde x this = the same worth in the chosen one; 1
+    // when the currencies are not converted or are the same.
+    static double FactorMoneda(const ArticuloAGuardar &a, const QString &desde);
     void ArmaEquivalencias(const ArticuloAGuardar &a, ListaSentencias &s);
     bool CorreScript(const ListaSentencias &s);
     void ImagenYCodigoBarra(ArticuloAGuardar &a);
@@ -131,6 +169,7 @@ private:
     QString campoConError_;
     QString campoEnCurso_;
     QStringList enviados_;
+    std::optional<PrecioInexacto> inexacto_;
     bool hayError_ = false;
     vb::Tail *tail_ = nullptr;
 };

@@ -82,6 +82,39 @@ Moneda Cotizacion(const QString &moneda, QString &fecha)
 
 } // namespace
 
+QString EtiquetaTerminos(const TerminosPrecio &t, const QString &monedaLocal)
+{
+    const bool impuestos = t.impuestos != Moneda();
+    if (!t.convierte && !t.conIva && !impuestos)
+        return QString();
+    QString e = QStringLiteral("Precio");
+    if (t.convierte)
+        e += QLatin1Char(' ') + (monedaLocal.trimmed().isEmpty() ? QStringLiteral("local") : monedaLocal.trimmed());
+    if (t.conIva)
+        e += QStringLiteral(" sin IVA");
+    if (impuestos)
+        e += QStringLiteral(" sin imp.int.");
+    return e;
+}
+
+QString DescripcionTerminos(const TerminosPrecio &t, const QString &monedaLocal)
+{
+    const QString local = monedaLocal.trimmed().isEmpty() ? QStringLiteral("moneda local") : monedaLocal.trimmed();
+    QString d = QStringLiteral("Precio neto");
+    if (t.convierte)
+        d += QStringLiteral(" en ") + local + QStringLiteral(" a la cotizacion ") + t.cotizacion.toString();
+    if (t.conIva)
+        d += QStringLiteral(", sin IVA (") + vb::Format(t.alicuota) + QStringLiteral(" %)");
+    if (t.impuestos != Moneda())
+        d += QStringLiteral(", sin impuestos internos");
+    d += QStringLiteral("; se guarda en la moneda elegida");
+    if (t.conIva)
+        d += QStringLiteral(", con IVA");
+    if (t.impuestos != Moneda())
+        d += QStringLiteral(", con impuestos internos");
+    return d + QLatin1Char('.');
+}
+
 Moneda PrecioLista::ImporteSinAlicIva(Moneda Importe, double Alic)
 {
     const double divisor = Alic / 100 + 1;

@@ -54,6 +54,13 @@ struct TerminosPrecio {
     double alicuota = 0;          // at this rate
 };
 
+// The caption of a price box that shows a price in terms t: empty when
+// they are the stored ones (nothing converted or taken out), else
+// "Precio" with the local currency's name when converted, "sin IVA" and
+// "sin imp.int." for what was taken out. DescripcionTerminos says it whole.
+QString EtiquetaTerminos(const TerminosPrecio &t, const QString &monedaLocal);
+QString DescripcionTerminos(const TerminosPrecio &t, const QString &monedaLocal);
+
 class PrecioLista {
 public:
     // The form's switches (nothing in the program sets them; both False).

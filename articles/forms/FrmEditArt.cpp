@@ -154,6 +154,8 @@ void FrmEditArt::ConstruyeControles(const DisenoFormulario &d)
             l->setObjectName(QStringLiteral("Label1"));
             coloca(l, c.etiquetaIzquierda, c.arriba + 30, c.etiquetaAncho, 255);
             etiquetas_.push_back(l);
+            if (qstrcmp(c.campo, "PRECIO1") == 0)
+                etiquetaPrecio_ = l;
         }
         t->installEventFilter(this);
     }
@@ -398,6 +400,12 @@ int FrmEditArt::IndiceCaja(QObject *o) const
 
 void FrmEditArt::Form_Load()
 {
+    // Every read of the load is noted, however it ends.
+    struct Lecturas {
+        bool &fallida;
+        const long antes = gConexion->Fallos();
+        ~Lecturas() { fallida = gConexion->Fallos() != antes; }
+    } lecturas{cargaFallida_};
     auto skip = vb::Tail::Skipping(QStringLiteral("Form_Load"));
     skip.step([&] {
         ConsultaPorCodigo_ = Cfg(QStringLiteral("ConsultaPorCodigo")).trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
@@ -420,7 +428,11 @@ void FrmEditArt::Form_Load()
         gConexion->CierraRecordset(rs);
     });
     skip.step([&] {
-        if (variante_.carpetaPorDefecto && Cfg(QStringLiteral("RutaImagenes")).trimmed().isEmpty()) {
+        // Only a setting that is missing gets the default: one that could
+        // not be read is not overwritten.
+        const long fallos = gConexion->Fallos();
+        const bool falta = Cfg(QStringLiteral("RutaImagenes")).trimmed().isEmpty();
+        if (variante_.carpetaPorDefecto && falta && gConexion->Fallos() == fallos) {
             GrabaDfg(QStringLiteral("RutaImagenes"), QString::fromLatin1(Rt_ImgThumbs::kCarpetaPorDefecto), QString(), false,
                      QStringLiteral("DATOS"), true, 0);
             CarpetaImagenes_ = Cfg(QStringLiteral("RutaImagenes")).trimmed();
@@ -497,6 +509,7 @@ void FrmEditArt::InicializaDetalle()
 // descriptions, the picture, the currency and the destinations.
 void FrmEditArt::LimpiaMostrado()
 {
+    MuestraTerminosPrecio(nullptr);
     for (QLabel *l : lblDesc_) {
         l->setText(QStringLiteral("..."));
         l->setToolTip(QString());
@@ -507,6 +520,35 @@ void FrmEditArt::LimpiaMostrado()
     CmbMoneda_->setCurrentIndex(-1);
     for (QCheckBox *c : ChkComanda_)
         c->setChecked(false);
+}
+
+// The price box shows a net local price: its caption says so whenever
+// those are not the terms the price is stored in (the currency beside it
+// names where it is stored).
+void FrmEditArt::MuestraTerminosPrecio(const TerminosPrecio *t)
+{
+    if (!etiquetaPrecio_)
+        return;
+    static const QString designado = QStringLiteral("Precio Venta");
+    QString local;
+    for (int i = 0; i < CmbMoneda_->count(); ++i)
+        if (CmbMoneda_->itemText(i).right(50).trimmed() == QLatin1String("1"))
+            local = CmbMoneda_->itemText(i).left(50).trimmed();
+    const QString texto = t ? EtiquetaTerminos(*t, local) : QString();
+    const QString caja = t && !texto.isEmpty() ? DescripcionTerminos(*t, local) : QString();
+    etiquetaPrecio_->setText(texto.isEmpty() ? designado : texto);
+    etiquetaPrecio_->setToolTip(caja);
+    const int i = UtilControles::IndiceCampo(QStringLiteral("PRECIO1"), txtFields_);
+    if (QLineEdit *precio = UtilControles::Control(txtFields_, i))
+        precio->setToolTip(caja);
+    // A longer caption takes a smaller size until it fits its place.
+    QFont f = font();
+    etiquetaPrecio_->setFont(f);
+    while (etiquetaPrecio_->fontMetrics().horizontalAdvance(etiquetaPrecio_->text()) > etiquetaPrecio_->width() &&
+           f.pointSizeF() > 6) {
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+        etiquetaPrecio_->setFont(f);
+    }
 }
 
 void FrmEditArt::DetalleOn(bool Off)
@@ -622,6 +664,7 @@ void FrmEditArt::AsignarDatos()
         txtFields_[size_t(i)]->setText(vb::Format(precio.toDouble()));
         mostrado_.precio = txtFields_[size_t(i)]->text();
     });
+    skip.step([&] { MuestraTerminosPrecio(mostrado_.terminos ? &*mostrado_.terminos : nullptr); });
     }
     skip.step([&] {
         const QString moneda = columna("Moneda").trimmed();
@@ -631,5 +674,10 @@ void FrmEditArt::AsignarDatos()
                 CmbMoneda_->setCurrentIndex(i);
                 break;
             }
+    });
+    skip.step([&] {
+        for (QLineEdit *t : txtFields_)
+            if (t)
+                mostrado_.campos.push_back({util::DataField(t), t->text()});
     });
 }

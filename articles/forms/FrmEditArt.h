@@ -190,6 +190,7 @@ private:
     void imglogo_DblClick();
     void PintaLogo();
     void LimpiaMostrado();
+    void MuestraTerminosPrecio(const TerminosPrecio *t);
 
     static FrmEditArt *instancia_;
     bool cargado_ = false;
@@ -206,6 +207,10 @@ private:
     bool EsBaja_ = false;
     bool HayError_ = false;
     bool Grabando_ = false;
+    // A read of the load, or of the checks of the save under way, failed:
+    // the save writes nothing (what the form shows may be defaults).
+    bool cargaFallida_ = false;
+    bool validacionFallida_ = false;
     ArticuloMostrado mostrado_; // the price, its terms and the currency shown with the article
     QLineEdit *CampoActual = nullptr;
     int IndiceCampoActual = -1;
@@ -216,6 +221,7 @@ private:
     // controls
     std::vector<QLineEdit *> txtFields_;
     std::vector<QLabel *> etiquetas_;
+    QLabel *etiquetaPrecio_ = nullptr; // the price box's caption
     std::vector<QCheckBox *> ChkComanda_;
     QCheckBox *ChkFields0_ = nullptr;
     QGroupBox *Frame1_ = nullptr;

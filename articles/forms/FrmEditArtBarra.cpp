@@ -47,6 +47,9 @@ void FrmEditArt::ArmaDatosGuardado(ArticuloAGuardar &a)
     a.talleDefault = TextoDestinos(destinos);
     // A stored currency the list does not offer stays as it is.
     a.moneda = CmbMoneda_->currentIndex() >= 0 ? CmbMoneda_->currentText().right(50).trimmed() : mostrado_.moneda;
+    if (CmbMoneda_->currentIndex() >= 0)
+        a.nombreMoneda = CmbMoneda_->currentText().left(50).trimmed();
+    a.lecturaFallida = cargaFallida_ || mostrado_.lecturaFallida || validacionFallida_;
     a.mostrado = mostrado_;
     a.listaDef = ListaDef;
     a.clasePRdef = ClasePRdef;
@@ -120,10 +123,14 @@ void FrmEditArt::Brixel1_Click(QString &Boton)
             ~Fin() { g = false; }
         } fin{Grabando_};
         bool validos = false;
+        // A check that could not read passed nothing: the save refuses.
+        const long fallos = gConexion->Fallos();
         tail.step([&] { validos = DatosValidos(); });
         if (tail.left() || !validos || HayError_)
             return;
+        validacionFallida_ = gConexion->Fallos() != fallos;
         tail.step([&] { ActualizarDatos(); });
+        validacionFallida_ = false;
         // A failed save keeps what the form shows; the save told why.
         if (tail.left() || HayError_)
             return;

@@ -138,6 +138,9 @@ void FrmEditArt::ValidaCodigo(QLineEdit *Texto, const QString &texto, QString &m
         return;
     }
     QString codigo = texto;
+    // A read of the code or of the fill that fails leaves the form unsure
+    // of what it shows: the save will refuse it.
+    const long fallos = gConexion->Fallos();
     if (const QString fuera = lookup::PrefijoFueraDeRango(codigo); !fuera.isEmpty()) {
         mensaje = fuera;
         return;
@@ -179,18 +182,24 @@ void FrmEditArt::ValidaCodigo(QLineEdit *Texto, const QString &texto, QString &m
         }
         EsNuevo_ = false;
         EsModificacion_ = true;
-        if (!Grabando_)
+        if (!Grabando_) {
             AsignarDatos();
+            mostrado_.lecturaFallida = gConexion->Fallos() != fallos;
+        }
     } else {
         if (const QString m = ValidacionArticulo::ValidaCodigoNuevo(texto); !m.isEmpty()) {
             mensaje = m;
             return;
         }
         if (!Grabando_) {
-            // The detail is cleared; the code typed stays, it names the new article.
+            // The detail is cleared; the code typed stays, it names the new
+            // article. Boxes bound at the fill (the hotel's seasons) are
+            // bound now too, so a new article's prices have their columns.
             InicializaDetalle();
+            PreparaCampos();
             Texto->setText(texto);
             mostrado_.reactivar = false;
+            mostrado_.lecturaFallida = gConexion->Fallos() != fallos;
         }
         EsNuevo_ = true;
         EsModificacion_ = false;

@@ -9,6 +9,7 @@ namespace {
 struct State {
     int breakAt = 0;      // 0: not armed; else the execute call number that breaks
     int times = 0;        // statements still to break from breakAt on
+    QString fragment;     // empty: not armed; else the text of the statement that breaks
     int failOpens = 0;
     int executes = 0;
     int opens = 0;
@@ -69,6 +70,10 @@ public:
                 s.breakAt = 0;
             broken_ = true;
         }
+        if (!s.fragment.isEmpty() && !broken_ && text.contains(s.fragment, Qt::CaseInsensitive)) {
+            s.fragment.clear();
+            broken_ = true;
+        }
         if (broken_)
             throw EngineFailure(lostLink());
         return inner_->execute(text, recordsAffected);
@@ -121,6 +126,7 @@ void BreakLinkAtExecute(int n, int times)
     state().breakAt = state().executes + n;
     state().times = times;
 }
+void BreakLinkAtStatementContaining(const QString &fragment) { state().fragment = fragment; }
 void FailNextOpens(int count) { state().failOpens = count; }
 int ExecuteCalls() { return state().executes; }
 int OpenCalls() { return state().opens; }

@@ -5,6 +5,8 @@
 // only forwards.
 #include "platform/ado/Engine.h"
 
+#include <QString>
+
 #include <memory>
 
 namespace ado::fault {
@@ -17,6 +19,10 @@ void Reset();
 // With times above 1, that many statements from the nth on break the link,
 // also on the connections opened again in between.
 void BreakLinkAtExecute(int n, int times = 1);
+// The first statement from now on whose text holds fragment (letter case
+// ignored) breaks the link as above, and so does every later statement on
+// that connection until it is closed and opened again.
+void BreakLinkAtStatementContaining(const QString &fragment);
 // The next count opens fail as a server that does not answer (E_FAIL).
 void FailNextOpens(int count);
 // Statements run and opens tried since the last Reset.

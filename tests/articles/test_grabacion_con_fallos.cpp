@@ -1,128 +1,32 @@
 // Every save path with the link to the database broken at each of its
 // statements in turn: the save stores the whole change or nothing, and
 // what it reports (success or failure) says which.
-#include "test_frmeditart_base.h"
+#include "TablaFallos.h"
 
 #include "articles/AccionesMasivas.h"
 #include "articles/GuardarArticulo.h"
+#include "articles/forms/FrmEditArt.h"
+#include "lookup/Lib_ClsCons3.h"
+#include "platform/util/UtilControles.h"
+#include "startup/CargaConfiguracion.h"
 #include "startup/ConfigForm.h"
-#include "tests/support/Respondedor.h"
 
-#include <QFile>
-#include <functional>
-#include <iostream>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
 
 namespace {
 
-class GrabacionConFallos : public BaseArticulos {
+class GrabacionConFallos : public TablaConFallos {
 protected:
     QString FixtureArticulos() const override
     {
         return QStringLiteral(
-            "INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'CodigoBarraAutomatico', 'SI');\n"
+            "INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'CodigoBarraAutomatico', 'SI'), "
+            "('DATOS', 'RutaImagenes', 'Imagenes\\ImagenesWeb\\');\n"
             "INSERT INTO TA_CONFIG_FORM (FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, PROPIEDAD, DATAFIELD, VALOR) "
-            "VALUES ('FrmEditArticulos', 'ADMIN', 'Form', 'FrmEditArticulos', 'Width', '', '9000');\n");
-    }
-
-    void SetUp() override
-    {
-        BaseArticulos::SetUp();
-        archivo_ = ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA"));
-        data::LiberaInstancias();
-        ASSERT_TRUE(QFile::copy(archivo_, archivo_ + QStringLiteral(".original")));
-        Abre(*gConexion);
-    }
-
-    // The database as the fixture made it, the main connection open on it.
-    void Restaura()
-    {
-        data::LiberaInstancias();
-        ado::fault::Reset();
-        QFile::remove(archivo_);
-        ASSERT_TRUE(QFile::copy(archivo_ + QStringLiteral(".original"), archivo_));
-        Abre(*gConexion);
-    }
-
-    // What the saves may change, read on a fresh connection (closing the
-    // old one drops whatever it left uncommitted).
-    QString Huella()
-    {
-        data::LiberaInstancias();
-        ado::fault::Reset();
-        Abre(*gConexion);
-        const char *consultas[] = {
-            "SELECT IdArticulo, Descripcion, PRECIO1, Costo, IdUnidad, IdRubro, CodigoBarra, Suspendido, "
-            "TalleDefault, Moneda FROM MA_ARTICULOS ORDER BY IdArticulo",
-            "SELECT IDLISTA, IDARTICULO, NOMBRE, COSTO, PRECIO1, PRECIO2, IDMONEDA FROM MA_PRECIOS "
-            "ORDER BY IDLISTA, IDARTICULO",
-            "SELECT IDARTICULO, IDUNIDAD, IDUNIDAD_EQUIV, COEFICIENTE, PARATODOS FROM S_TA_EQUIV "
-            "ORDER BY IDARTICULO, IDUNIDAD, IDUNIDAD_EQUIV",
-            "SELECT FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, PROPIEDAD, VALOR FROM TA_CONFIG_FORM ORDER BY id",
-        };
-        QString h;
-        for (const char *sql : consultas) {
-            ado::Recordset rs = gConexion->gCnn.Execute(QString::fromLatin1(sql));
-            while (!rs.Eof()) {
-                for (long i = 0; i < rs.Fields().Count(); ++i)
-                    h += rs.Fields(i).Value().toString() + QLatin1Char('|');
-                h += QLatin1Char('\n');
-                rs.MoveNext();
-            }
-            h += QStringLiteral("--\n");
-        }
-        return h;
-    }
-
-    // A save path: prepare builds what the form would hand over (its reads
-    // are not part of the save) and gives the save, which returns true
-    // when it reported success.
-    using Grabacion = std::function<bool()>;
-    using Preparacion = std::function<Grabacion(testenv::Respondedor &)>;
-
-    // avisa: a failure is told in a box (the layouts tell only by their
-    // result: they never bother the operator).
-    void Tabla(const char *camino, const Preparacion &prepara, bool avisa = true)
-    {
-        Restaura();
-        const QString antes = Huella();
-        Restaura();
-        int total = 0;
-        {
-            testenv::Respondedor r;
-            const Grabacion graba = prepara(r);
-            const int desde = ado::fault::ExecuteCalls();
-            ASSERT_TRUE(graba()) << camino << ": " << r.Titulos().toStdString();
-            total = ado::fault::ExecuteCalls() - desde;
-        }
-        const QString entera = Huella();
-        ASSERT_NE(antes, entera) << camino;
-        ASSERT_GT(total, 0);
-        for (int n = 1; n <= total; ++n) {
-            Restaura();
-            testenv::Respondedor r;
-            bool exito = false;
-            {
-                const Grabacion graba = prepara(r);
-                ado::fault::BreakLinkAtExecute(n);
-                try {
-                    exito = graba();
-                } catch (const ui::ProgramEnded &) {
-                    ADD_FAILURE() << camino << " N=" << n << ": the program ended";
-                }
-            }
-            const QString h = Huella();
-            const char *resultado = h == entera ? "entera" : h == antes ? "nada" : "PARCIAL";
-            if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
-                std::cout << camino << " | " << n << "/" << total << " | " << resultado << " | "
-                          << (exito ? "exito" : "fallo") << " | " << r.Titulos().toStdString() << "\n";
-            if (exito)
-                EXPECT_EQ(h, entera) << camino << " N=" << n << " reported success: " << r.Titulos().toStdString();
-            else
-                EXPECT_EQ(h, antes) << camino << " N=" << n << " reported failure: " << r.Titulos().toStdString();
-            // A failure is always told to the operator.
-            if (!exito && avisa)
-                EXPECT_FALSE(r.cajas.empty()) << camino << " N=" << n;
-        }
+            "VALUES ('FrmEditArticulos', 'ADMIN', 'Form', 'FrmEditArticulos', 'Width', '', '9000');\n"
+            "INSERT INTO ta_cotizacion (fecha_hora, Moneda1, moneda2) VALUES ('2020-01-01 00:00:00', 1, 25);\n");
     }
 
     ArticuloAGuardar Articulo(const QString &codigo, const QString &descripcion, const QString &precio,
@@ -164,7 +68,41 @@ protected:
         };
     }
 
-    QString archivo_;
+    // The standard form's road from its opening on article 101 (list 1,
+    // class 2): the load, the fill, what ajusta types, the checks and the
+    // save. Success: the save reported none and the form took it.
+    static Preparacion Formulario(std::function<void(FrmEditArt &)> ajusta)
+    {
+        return [=](testenv::Respondedor &) -> Grabacion {
+            return [=] {
+                FrmEditArt &f = FrmEditArt::Instancia();
+                f.ClasePRdef = QStringLiteral("2");
+                f.ListaDef = QStringLiteral("1");
+                f.pIdArticulo = QStringLiteral("101");
+                f.txtFields(0)->setText(QStringLiteral("101"));
+                f.CampoValida(f.txtFields(0));
+                ajusta(f);
+                f.Brixel1_Click(QStringLiteral("GRABAR"));
+                const bool exito = !f.HayError() && f.pAceptar;
+                f.Unload();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                gClsCons3.Libera();
+                return exito;
+            };
+        };
+    }
+    static QLineEdit *Caja(FrmEditArt &f, const char *campo)
+    {
+        const auto &cajas = f.txtFieldsArray();
+        return util::UtilControles::Control(cajas, util::UtilControles::IndiceCampo(QString::fromLatin1(campo), cajas));
+    }
+};
+
+// Multi-currency on for a test.
+struct Multimoneda {
+    bool antes = gUsaMultilesMonedas;
+    Multimoneda() { gUsaMultilesMonedas = true; }
+    ~Multimoneda() { gUsaMultilesMonedas = antes; }
 };
 
 } // namespace
@@ -196,6 +134,32 @@ TEST_F(GrabacionConFallos, ArticuloModificadoQueNoTeniaFilaEnLaLista)
 {
     Tabla("fila de lista nueva", Articulos([](ArticuloAGuardar &a) { a.esModificacion = true; },
                                            QStringLiteral("104"), QStringLiteral("KG")));
+}
+
+TEST_F(GrabacionConFallos, ArticuloQueCambiaDeMonedaConTodosSusPrecios)
+{
+    // The rates are read inside the save; the article and its list row
+    // re-express every price.
+    Multimoneda m;
+    Tabla("cambio de moneda", Articulos(
+                                  [](ArticuloAGuardar &a) {
+                                      a.esModificacion = true;
+                                      a.moneda = QStringLiteral("2");
+                                      a.mostrado.moneda = QStringLiteral("1");
+                                  },
+                                  QStringLiteral("101")));
+}
+
+TEST_F(GrabacionConFallos, FormularioDesdeSuApertura)
+{
+    // Every read of the load, the fill and the checks counts: one that
+    // fails must not let the form save what it could not read.
+    Tabla("formulario", Formulario([](FrmEditArt &f) { Caja(f, "PRECIO1")->setText(QStringLiteral("130")); }));
+    Multimoneda m;
+    Tabla("formulario con cambio de moneda", Formulario([](FrmEditArt &f) {
+              Caja(f, "PRECIO1")->setText(QStringLiteral("130"));
+              f.CmbMoneda()->setCurrentIndex(1);
+          }));
 }
 
 TEST_F(GrabacionConFallos, BajaDeArticulo)

@@ -8,10 +8,14 @@
 #include "lookup/Lib_ClsCons3.h"
 #include "platform/util/UtilControles.h"
 #include "platform/util/UtilTexto.h"
+#include "platform/ui/Script.h"
+#include "platform/vb/Constants.h"
 #include "platform/vb/Format.h"
 #include "startup/CargaConfiguracion.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <cmath>
@@ -127,7 +131,12 @@ TEST_P(PrecioIdaVuelta, LoTecleadoSeVuelveAVer)
         FrmEditArt &f = Abrir(lista, clase);
         EXPECT_NEAR(Numero(Precio(f)->text()), c.mostradoAntes, 0.0001);
         Precio(f)->setText(vb::Format(c.tecleado));
+        // A price the stored precision cannot keep: the save says what it stored.
+        ui::Script script;
+        if (c.tolerancia > kCentavo)
+            script.expectMsgBox(vb::vbOK, QStringLiteral("no se puede guardar exacto"));
         f.Brixel1_Click(QStringLiteral("GRABAR"));
+        script.verify();
         ASSERT_FALSE(f.HayError());
         ASSERT_TRUE(f.pAceptar);
         Cierra();
@@ -159,5 +168,160 @@ TEST_P(PrecioIdaVuelta, LoTecleadoSeVuelveAVer)
 
 INSTANTIATE_TEST_SUITE_P(Casos, PrecioIdaVuelta, ::testing::ValuesIn(kCasos),
                          [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nombre); });
+
+// A list in dollars at 1,200 with VAT 21: the box shows the net price in
+// pesos and its caption says so; a price that a ten-thousandth of a dollar
+// can keep reopens as typed, one that it cannot is stored as near as it
+// can, and the save says which price that is.
+class PrecioEnDolares : public BaseArticulos {
+protected:
+    QString FixtureArticulos() const override
+    {
+        return QStringLiteral(
+            "INSERT INTO ta_cotizacion (fecha_hora, Moneda1, moneda2) VALUES ('2020-01-01 00:00:00', 1, 1200);\n"
+            "UPDATE MA_ARTICULOS SET Moneda = '   2' WHERE IdArticulo = '                      101';\n"
+            "UPDATE MA_PRECIOS SET IDMONEDA = '   2', PRECIO1 = 0.1, COSTO = 0.05 WHERE IDLISTA = '   1';\n");
+    }
+    void SetUp() override
+    {
+        BaseArticulos::SetUp();
+        gUsaMultilesMonedas = true;
+    }
+    void TearDown() override
+    {
+        gUsaMultilesMonedas = false;
+        if (FrmEditArt::Existe())
+            FrmEditArt::Instancia().Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        gClsCons3.Libera();
+        BaseArticulos::TearDown();
+    }
+    static FrmEditArt &Abrir()
+    {
+        FrmEditArt &f = FrmEditArt::Instancia();
+        f.ClasePRdef = QStringLiteral("1");
+        f.ListaDef = QStringLiteral("1");
+        f.pIdArticulo = QStringLiteral("101");
+        f.txtFields(0)->setText(QStringLiteral("101"));
+        f.CampoValida(f.txtFields(0));
+        return f;
+    }
+    static QLineEdit *Precio(FrmEditArt &f)
+    {
+        return UtilControles::Control(f.txtFieldsArray(), UtilControles::IndiceCampo(QStringLiteral("PRECIO1"), f.txtFieldsArray()));
+    }
+    // The caption beside the price box.
+    static QString Etiqueta(FrmEditArt &f)
+    {
+        QLabel *cerca = nullptr;
+        for (QLabel *l : f.findChildren<QLabel *>())
+            if (l->geometry().top() == Precio(f)->geometry().top() + 2 && l->geometry().right() < Precio(f)->geometry().left())
+                cerca = l;
+        return cerca ? cerca->text() : QString();
+    }
+    static double Fila(const char *columna)
+    {
+        return Dato(QStringLiteral("SELECT %1 FROM MA_PRECIOS WHERE IDLISTA = '   1' AND IDARTICULO = '%2'")
+                        .arg(QString::fromLatin1(columna), Cod(QStringLiteral("101"))))
+            .toDouble();
+    }
+};
+
+TEST_F(PrecioEnDolares, LaCajaDiceSusTerminosYElPrecioVuelveComoSeTecleoOSeAvisa)
+{
+    struct Caso {
+        double tecleado;
+        double guardado; // the list row's PRECIO1, in dollars with VAT
+        double reabierto;
+        bool avisa;
+    };
+    const Caso casos[] = {
+        {120, 0.121, 120, false},       // 0.1210 x 1200 / 1.21 = 120.00
+        {70, 0.0706, 70.0165, true},    // 70 x 1.21 / 1200 = 0.070583...
+    };
+    for (const Caso &c : casos) {
+        {
+            FrmEditArt &f = Abrir();
+            EXPECT_EQ(Etiqueta(f), QStringLiteral("Precio Pesos sin IVA"));
+            EXPECT_EQ(f.CmbMoneda()->currentText().left(50).trimmed(), QStringLiteral("Dolares"));
+            EXPECT_NEAR(util::UtilTexto::TextoANumero(Precio(f)->text()), 0.1 * 1200 / 1.21, 0.0001);
+            Precio(f)->setText(vb::Format(c.tecleado));
+            ui::Script script;
+            if (c.avisa)
+                script.expectMsgBox(vb::vbOK, QStringLiteral("se guardo 0.0706 Dolares con IVA, que se mostrara como 70.0165"));
+            f.Brixel1_Click(QStringLiteral("GRABAR"));
+            script.verify();
+            ASSERT_TRUE(f.pAceptar) << c.tecleado;
+            f.Unload();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_NEAR(Fila("PRECIO1"), c.guardado, 0.00001) << c.tecleado;
+        EXPECT_EQ(Dato(QStringLiteral("SELECT IDMONEDA FROM MA_PRECIOS WHERE IDLISTA = '   1' AND IDARTICULO = '") +
+                       Cod(QStringLiteral("101")) + QLatin1Char('\''))
+                      .toString(),
+                  QStringLiteral("   2"));
+        FrmEditArt &f = Abrir();
+        EXPECT_NEAR(util::UtilTexto::TextoANumero(Precio(f)->text()), c.reabierto, 0.00005) << c.tecleado;
+        f.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        gConexion->gCnn.Execute(QStringLiteral("UPDATE MA_PRECIOS SET PRECIO1 = 0.1 WHERE IDLISTA = '   1'"));
+    }
+}
+
+// A currency change re-expresses every price of the article and of its
+// list row, not only the class the box shows: each keeps its worth.
+class CambioDeMoneda : public PrecioEnDolares {
+protected:
+    QString FixtureArticulos() const override
+    {
+        return QStringLiteral("INSERT INTO ta_cotizacion (fecha_hora, Moneda1, moneda2) VALUES ('2020-01-01 00:00:00', 1, 25);\n");
+    }
+};
+
+TEST_F(CambioDeMoneda, TodosLosPreciosConservanSuValor)
+{
+    FrmEditArt &f = FrmEditArt::Instancia();
+    f.ClasePRdef = QStringLiteral("2");
+    f.ListaDef = QStringLiteral("1");
+    f.pIdArticulo = QStringLiteral("101");
+    f.txtFields(0)->setText(QStringLiteral("101"));
+    f.CampoValida(f.txtFields(0));
+    const QString antes = Precio(f)->text();
+    EXPECT_NEAR(util::UtilTexto::TextoANumero(antes), 150 / 1.21, 0.0001);
+    f.CmbMoneda()->setCurrentIndex(1);
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    ASSERT_TRUE(f.pAceptar);
+    // Pesos to dollars at 25: the list row (with VAT) and the article.
+    const QString art = QStringLiteral("FROM MA_ARTICULOS WHERE IDARTICULO = '") + Cod(QStringLiteral("101")) + QLatin1Char('\'');
+    struct Columna {
+        const char *consulta;
+        double valor;
+    };
+    const Columna columnas[] = {
+        {"SELECT PRECIO2 FROM MA_PRECIOS WHERE IDLISTA = '   1' AND IDARTICULO = '%1'", 6},
+        {"SELECT PRECIO1 FROM MA_PRECIOS WHERE IDLISTA = '   1' AND IDARTICULO = '%1'", 4.84},
+        {"SELECT COSTO FROM MA_PRECIOS WHERE IDLISTA = '   1' AND IDARTICULO = '%1'", 2.4},
+        {"SELECT PRECIO1 FROM MA_ARTICULOS WHERE IDARTICULO = '%1'", 4.84},
+        {"SELECT PRECIO2 FROM MA_ARTICULOS WHERE IDARTICULO = '%1'", 6},
+        {"SELECT Costo FROM MA_ARTICULOS WHERE IDARTICULO = '%1'", 2.4},
+        // The other list's row keeps its prices and its currency.
+        {"SELECT PRECIO1 FROM MA_PRECIOS WHERE IDLISTA = '   2' AND IDARTICULO = '%1'", 110},
+        {"SELECT PRECIO2 FROM MA_PRECIOS WHERE IDLISTA = '   2' AND IDARTICULO = '%1'", 140},
+    };
+    for (const Columna &c : columnas)
+        EXPECT_NEAR(Dato(QString::fromLatin1(c.consulta).arg(Cod(QStringLiteral("101")))).toDouble(), c.valor, 0.00005)
+            << c.consulta;
+    EXPECT_EQ(Dato(QStringLiteral("SELECT Moneda ") + art).toString(), QStringLiteral("   2"));
+    f.Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The same price shows again.
+    FrmEditArt &g = FrmEditArt::Instancia();
+    g.ClasePRdef = QStringLiteral("2");
+    g.ListaDef = QStringLiteral("1");
+    g.pIdArticulo = QStringLiteral("101");
+    g.txtFields(0)->setText(QStringLiteral("101"));
+    g.CampoValida(g.txtFields(0));
+    EXPECT_EQ(Precio(g)->text(), antes);
+}
 
 } // namespace

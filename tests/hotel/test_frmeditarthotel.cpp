@@ -11,6 +11,7 @@
 #include "platform/util/UtilControles.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Constants.h"
+#include "tests/support/Respondedor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -313,6 +314,111 @@ TEST_F(FormHotel, NewArticleWithBothScriptsEquivalencesAndBarcode)
     f.Brixel1_Click(QStringLiteral("GRABAR"));
     EXPECT_FALSE(f.pAceptar);
     EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("107") + "'"), 1);
+}
+
+TEST_F(FormHotel, ListRowKeepsItsPriceUnlessItsSeasonBoxWasTyped)
+{
+    // List 2 holds 110 for class 1 where the article holds 121: a save that
+    // changes only the description leaves the row's price as it is.
+    const QString fila = "FROM MA_PRECIOS WHERE IDLISTA='   2' AND IDARTICULO='" + Cod("101") + "'";
+    FrmEditArtHotel &f = Abrir(QStringLiteral("101"), QStringLiteral("2"), QStringLiteral("1"));
+    CajaDe(f, QStringLiteral("descripcion"))->setText(QStringLiteral("Agua sin gas"));
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    ASSERT_TRUE(f.pAceptar);
+    EXPECT_EQ(Dato("SELECT Descripcion FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toString(),
+              QStringLiteral("Agua sin gas"));
+    EXPECT_DOUBLE_EQ(Numero(Dato("SELECT PRECIO1 " + fila)), 110);
+    // The low season typed: the row takes it.
+    Abrir(QStringLiteral("101"), QStringLiteral("2"), QStringLiteral("1"));
+    f.txtFields(2)->setText(QStringLiteral("122"));
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    EXPECT_DOUBLE_EQ(Numero(Dato("SELECT PRECIO1 " + fila)), 122);
+}
+
+// No season shows class 1 (low season on 5).
+class FormHotelSinClaseUno : public FormHotel {
+protected:
+    QString Extra() const override
+    {
+        return QStringLiteral("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'HCLASE_BAJA', '5'), "
+                              "('DATOS', 'HCLASE_MEDIA', '2'), ('DATOS', 'HCLASE_ESPECIAL', '4');\n"
+                              "DELETE FROM TA_CONFIGURACION WHERE Clave = 'HCLASE_ALTA';\n"
+                              "INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'HCLASE_ALTA', '3');\n");
+    }
+};
+
+TEST_F(FormHotelSinClaseUno, SavingFromAListOfClassOneKeepsTheRowPrice)
+{
+    // The form is opened on class 1 of list 2; no box shows that class, so
+    // nothing the operator sees is a price for the row.
+    FrmEditArtHotel &f = Abrir(QStringLiteral("102"), QStringLiteral("2"), QStringLiteral("1"));
+    EXPECT_EQ(util::DataField(f.txtFields(2)), QStringLiteral("PRECIO5"));
+    CajaDe(f, QStringLiteral("descripcion"))->setText(QStringLiteral("Leche descremada"));
+    f.txtFields(10)->setText(QStringLiteral("230"));
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    ASSERT_TRUE(f.pAceptar);
+    const QString fila = "FROM MA_PRECIOS WHERE IDLISTA='   2' AND IDARTICULO='" + Cod("102") + "'";
+    EXPECT_DOUBLE_EQ(Numero(Dato("SELECT PRECIO1 " + fila)), 190);
+    EXPECT_DOUBLE_EQ(Numero(Dato("SELECT PRECIO2 " + fila)), 210);
+    EXPECT_DOUBLE_EQ(Numero(Dato("SELECT PRECIO2 FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("102") + "'")), 230);
+    // A new article's row gets no class-1 price nobody typed.
+    f.Brixel1_Click(QStringLiteral("NUEVO"));
+    f.CampoValida(f.txtFields(0));
+    CajaDe(f, QStringLiteral("descripcion"))->setText(QStringLiteral("Cena"));
+    CajaDe(f, QStringLiteral("IdUnidad"))->setText(QStringLiteral("UD"));
+    f.txtFields(2)->setText(QStringLiteral("50"));
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    ASSERT_TRUE(f.pAceptar);
+    EXPECT_TRUE(Dato("SELECT PRECIO1 FROM MA_PRECIOS WHERE IDLISTA='   2' AND IDARTICULO='" + Cod("107") + "'").isNull());
+    EXPECT_DOUBLE_EQ(Numero(Dato("SELECT PRECIO5 FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("107") + "'")), 50);
+}
+
+TEST_F(FormHotel, NewArticleBeforeAnyArticleWasShownKeepsItsSeasonPrices)
+{
+    // The main window opens the form on a code without an article.
+    ui::Script script;
+    script.expectMsgBox(vb::vbOK, QStringLiteral("Debe seleccionar un articulo"));
+    FrmEditArtHotel &f = Abrir(QStringLiteral("555"), QStringLiteral("1"), QStringLiteral("1"));
+    script.verify();
+    EXPECT_TRUE(f.EsNuevo());
+    EXPECT_EQ(Temporadas(f), (QStringList{QStringLiteral("PRECIO1="), QStringLiteral("PRECIO2="), QStringLiteral("PRECIO7="),
+                                          QStringLiteral("PRECIO4=")}));
+    CajaDe(f, QStringLiteral("descripcion"))->setText(QStringLiteral("Suite"));
+    CajaDe(f, QStringLiteral("IdUnidad"))->setText(QStringLiteral("UD"));
+    const char *precios[] = {"80", "90", "100", "110"};
+    int i = 0;
+    for (int caja : {2, 10, 11, 12})
+        f.txtFields(caja)->setText(QString::fromLatin1(precios[i++]));
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    ASSERT_TRUE(f.pAceptar);
+    const QString art = "FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("555") + "'";
+    EXPECT_DOUBLE_EQ(Numero(Dato("SELECT PRECIO1 " + art)), 80);
+    EXPECT_DOUBLE_EQ(Numero(Dato("SELECT PRECIO2 " + art)), 90);
+    EXPECT_DOUBLE_EQ(Numero(Dato("SELECT PRECIO7 " + art)), 100);
+    EXPECT_DOUBLE_EQ(Numero(Dato("SELECT PRECIO4 " + art)), 110);
+    EXPECT_DOUBLE_EQ(Numero(Dato("SELECT PRECIO1 FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='" + Cod("555") + "'")), 80);
+}
+
+TEST_F(FormHotel, ASeasonSettingThatCouldNotBeReadStopsTheSave)
+{
+    // The high season's setting (class 7) is lost to a broken link while
+    // the form is filled: the box would show class 3 as if it were the high
+    // season. The save refuses, says so and keeps the form.
+    testenv::Respondedor r;
+    ado::fault::BreakLinkAtStatementContaining(QStringLiteral("HCLASE_ALTA"));
+    FrmEditArtHotel &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("7"));
+    f.txtFields(11)->setText(QStringLiteral("175"));
+    r.cajas.clear();
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    EXPECT_TRUE(f.HayError());
+    EXPECT_FALSE(f.pAceptar);
+    ASSERT_EQ(r.cajas.size(), 1u);
+    EXPECT_EQ(r.cajas[0].texto, GuardarArticulo::MensajeLecturaFallida());
+    EXPECT_EQ(f.txtFields(11)->text(), QStringLiteral("175"));
+    const QString art = "FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'";
+    EXPECT_DOUBLE_EQ(Numero(Dato("SELECT PRECIO3 " + art)), 130);
+    EXPECT_DOUBLE_EQ(Numero(Dato("SELECT PRECIO7 " + art)), 170);
+    EXPECT_TRUE(Dato("SELECT PRECIO7 FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='" + Cod("101") + "'").isNull());
 }
 
 // The database refuses one description.
