@@ -149,9 +149,12 @@ void VbMessageBox::showEvent(QShowEvent *event)
     if (!widthForTitle_) {
         widthForTitle_ = true;
         auto *grid = qobject_cast<QGridLayout *>(layout());
-        const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
-        // Room for the window's icon and buttons beside the text.
-        int needed = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 160;
+        // The window manager draws the title in its own font, commonly a
+        // bold one somewhat larger than the box's: measured so, with room
+        // for the window's icon and buttons beside it.
+        QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+        titleFont.setBold(true);
+        int needed = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) * 5 / 4 + 140;
         if (const QScreen *s = screen())
             needed = std::min(needed, s->availableGeometry().width() * 9 / 10);
         if (grid && needed > 0)

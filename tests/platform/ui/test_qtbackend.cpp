@@ -94,7 +94,10 @@ TEST(QtBackend, MessageBoxIsWideEnoughForItsTitle)
     int needed = 0;
     WhenShown<ui::qt::VbMessageBox>([&](ui::qt::VbMessageBox &box) {
         width = box.width();
-        needed = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box.windowTitle());
+        // Window managers draw titles in bold.
+        QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+        bold.setBold(true);
+        needed = QFontMetrics(bold).horizontalAdvance(box.windowTitle());
         box.buttonFor(vb::vbOK)->click();
     });
     backend.msgBox(QStringLiteral("Sin conexion"), vb::vbOKOnly, title);
