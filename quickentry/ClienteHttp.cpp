@@ -96,6 +96,7 @@ RespuestaHttp HttpGet(const QUrl &url, const OpcionesHttp &opciones)
         r.error = QStringLiteral("redirect to another server or scheme refused: ") +
                   desvioRechazado.toDisplayString(QUrl::RemoveUserInfo);
     } else if (excedido) {
+        r.excedido = true;
         r.error = QStringLiteral("answer larger than %1 bytes").arg(opciones.bytesMaximos);
     } else if (vencido || respuesta->error() == QNetworkReply::TimeoutError ||
                respuesta->error() == QNetworkReply::OperationCanceledError) {
@@ -108,6 +109,7 @@ RespuestaHttp HttpGet(const QUrl &url, const OpcionesHttp &opciones)
         r.cuerpo = respuesta->readAll();
         if (r.cuerpo.size() > opciones.bytesMaximos) {
             r.cuerpo.clear();
+            r.excedido = true;
             r.error = QStringLiteral("answer larger than %1 bytes").arg(opciones.bytesMaximos);
         } else {
             r.ok = true;

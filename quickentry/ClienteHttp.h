@@ -25,6 +25,7 @@ struct RespuestaHttp {
     int estado = 0;     // HTTP status, 0 when none came
     QByteArray cuerpo;  // only when ok
     QByteArray tipo;    // the answer's Content-Type, as sent
+    bool excedido = false; // an answer came but was larger than the cap
     QString error;      // why not, in English, for the log
 };
 

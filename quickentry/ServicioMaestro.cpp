@@ -57,6 +57,9 @@ DatosMaestros ConsultaMaestra(const QString &prefijo, const QString &codigo, con
         // know: an answer without a description, not a failure to connect.
         // Other statuses stay failures, their bodies unread.
         d.respondio = r.estado == 404;
+        // Too large to read is an answer that could not be read, not a
+        // server that did not answer.
+        d.ilegible = r.excedido;
         return d;
     }
     return LeeRespuestaMaestra(r.cuerpo, r.tipo);

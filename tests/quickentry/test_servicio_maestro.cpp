@@ -56,14 +56,16 @@ TEST_F(ServicioMaestro_, AnswersReadAndFailuresRefused)
     const struct {
         const char *codigo;
         const char *error;
+        bool ilegible; // an answer came that cannot be read
     } fallas[] = {
-        {servicio::kCodigo500, "HTTP status 500"}, // its body is never read
-        {servicio::kCodigoLento, "no answer within 1500 ms"},
-        {servicio::kCodigoEnorme, "answer larger than 1048576 bytes"},
+        {servicio::kCodigo500, "HTTP status 500", false}, // its body is never read
+        {servicio::kCodigoLento, "no answer within 1500 ms", false},
+        {servicio::kCodigoEnorme, "answer larger than 1048576 bytes", true},
     };
     for (const auto &f : fallas) {
         const DatosMaestros r = ConsultaMaestra(Prefijo(), QString::fromLatin1(f.codigo), opciones);
         EXPECT_FALSE(r.respondio) << f.codigo;
+        EXPECT_EQ(r.ilegible, f.ilegible) << f.codigo;
         EXPECT_EQ(r.descripcion, QString()) << f.codigo;
         EXPECT_EQ(r.error, QString::fromLatin1(f.error)) << f.codigo;
     }
