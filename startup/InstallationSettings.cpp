@@ -9,7 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStringDecoder>
+
+#include <algorithm>
 
 #include <sodium.h>
 
@@ -146,13 +147,15 @@ bool InstallationSettings::acceptsExisting()
     // Reading the groups makes QSettings read the file now; it takes almost
     // anything as INI text, so the text itself must be one too.
     const QStringList groups = file_->childGroups();
+    // Control characters other than line ends and tabs never belong to a
+    // text file (a hand edit in another code page still reads).
     bool texto = false;
     if (QFile f(settingsFile_); f.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = f.readAll();
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString decoded = utf8(bytes);
-        Q_UNUSED(decoded);
-        texto = !utf8.hasError() && !bytes.contains('\0');
+        texto = std::none_of(bytes.cbegin(), bytes.cend(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return (u < 0x20 && u != '\t' && u != '\r' && u != '\n') || u == 0x7F;
+        });
     }
     if (!info.isFile() || !texto || file_->status() != QSettings::NoError) {
         problem_ = QStringLiteral("No se pudo leer la configuracion de la instalacion: ") + settingsFile_;

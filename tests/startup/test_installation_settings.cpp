@@ -266,7 +266,8 @@ TEST(InstallationSettings, AKeyIsAddedToOwnFileOnlyWhenMissing)
     {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[engine]\nkind=embedded\n");
+        // Edited by hand in another code page: still text, still read.
+        f.write("[engine]\nkind=embedded\n[folders]\ndesktop=/home/mu\xf1oz\n");
     }
     InstallationSettings &s = InstallationSettings::Reload();
     EXPECT_TRUE(s.usable()) << qPrintable(s.problem());
