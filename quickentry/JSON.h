@@ -95,7 +95,8 @@ namespace json {
 extern QString gErroresJSON;
 
 // The object or array of the text's first value, or no value when the text
-// does not start with "{" or "[" after blanks. What follows it is ignored.
+// does not start with "{" or "[" after blanks, or nests deeper than the
+// reader goes (512 levels; one entry says so). What follows it is ignored.
 ValorJSON LeerJSON(const QString &texto);
 
 // The readers, each on a 1-based position shared by reference. They raise

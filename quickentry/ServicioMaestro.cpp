@@ -31,7 +31,8 @@ DatosMaestros LeeRespuestaMaestra(const QByteArray &cuerpo, const QByteArray &ti
         return ilegible(QStringLiteral("the answer is a web page, not JSON"));
     const ValorJSON raiz = json::LeerJSON(texto);
     if (raiz.EsNada())
-        return ilegible(QStringLiteral("the answer could not be read as JSON: ") + json::gErroresJSON.section(QStringLiteral("\r\n"), 0, 0));
+        return ilegible(QStringLiteral("the answer could not be read as JSON: ") +
+                        json::gErroresJSON.section(QStringLiteral("\r\n"), 0, 0));
     std::shared_ptr<DiccionarioJSON> objeto;
     if (raiz.EsObjeto()) {
         objeto = raiz.objeto();

@@ -177,7 +177,8 @@ bool InstallationSettings::acceptsExisting()
         own = own || ours.contains(g, Qt::CaseInsensitive);
     if (!own) {
         problem_ = QStringLiteral("El archivo ") + settingsFile_ +
-                   QStringLiteral(" no es la configuracion de la instalacion de este programa: no se usa ni se modifica");
+                   QStringLiteral(" no es la configuracion de la instalacion de este programa: "
+                                  "no se usa ni se modifica");
         return false;
     }
     // A key that is there is never replaced: what it enciphered would no

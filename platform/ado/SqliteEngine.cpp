@@ -146,7 +146,8 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
                              .arg(fileOf(db, opening), reason()));
     if (prim == SQLITE_NOTADB)
         return makeError(kFail, 5172, "HY000",
-                         QStringLiteral("The database file \"%1\" is not a database (%2).").arg(fileOf(db, opening), reason()));
+                         QStringLiteral("The database file \"%1\" is not a database (%2).")
+                             .arg(fileOf(db, opening), reason()));
     if (prim == SQLITE_CORRUPT)
         return makeError(kFail, 824, "HY000",
                          QStringLiteral("The database file \"%1\" is damaged (%2).").arg(fileOf(db, opening), reason()));
