@@ -151,6 +151,8 @@ int main(int argc, char **argv)
     InstallationSettings &inst = InstallationSettings::Current();
     if (!inst.problem().isEmpty())
         ui::MsgBox(inst.problem(), 16, kTitle);
+    if (!inst.usable())
+        return 1;
 
     // The suite passes its parameter text as the program's arguments.
     QStringList argumentos = QCoreApplication::arguments().mid(1);

@@ -1,5 +1,6 @@
 #include "quickentry/ClienteHttp.h"
 
+#include "platform/util/Cp1252.h"
 #include "startup/InstallationSettings.h"
 
 #include <QBuffer>
@@ -8,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QStringDecoder>
 #include <QTimer>
 
 namespace quickentry {
@@ -48,8 +50,10 @@ RespuestaHttp HttpGet(const QUrl &url, const OpcionesHttp &opciones)
     }
     QNetworkAccessManager red;
     QNetworkRequest pedido(url);
-    // Redirects may not leave https for http.
-    pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each redirect is looked at: only the same scheme and host are
+    // followed, so an answer never comes from another server or over plain
+    // http after https.
+    pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     pedido.setMaximumRedirectsAllowed(5);
     pedido.setTransferTimeout(opciones.tiempoMaximoMs);
     QNetworkReply *respuesta = red.get(pedido);
@@ -59,6 +63,17 @@ RespuestaHttp HttpGet(const QUrl &url, const OpcionesHttp &opciones)
     reloj.setSingleShot(true);
     bool vencido = false;
     bool excedido = false;
+    QUrl desvioRechazado;
+    QObject::connect(respuesta, &QNetworkReply::redirected, &espera, [&](const QUrl &destino) {
+        const QUrl d = respuesta->url().resolved(destino);
+        if (d.scheme().compare(url.scheme(), Qt::CaseInsensitive) == 0 &&
+            d.host().compare(url.host(), Qt::CaseInsensitive) == 0) {
+            emit respuesta->redirectAllowed();
+        } else {
+            desvioRechazado = d;
+            respuesta->abort();
+        }
+    });
     QObject::connect(&reloj, &QTimer::timeout, &espera, [&] {
         vencido = true;
         respuesta->abort();
@@ -76,7 +91,12 @@ RespuestaHttp HttpGet(const QUrl &url, const OpcionesHttp &opciones)
     reloj.stop();
 
     r.estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (excedido) {
+    r.tipo = respuesta->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    if (!desvioRechazado.isEmpty()) {
+        r.error = QStringLiteral("redirect to another server or scheme refused: ") +
+                  desvioRechazado.toDisplayString(QUrl::RemoveUserInfo);
+    } else if (excedido) {
+        r.excedido = true;
         r.error = QStringLiteral("answer larger than %1 bytes").arg(opciones.bytesMaximos);
     } else if (vencido || respuesta->error() == QNetworkReply::TimeoutError ||
                respuesta->error() == QNetworkReply::OperationCanceledError) {
@@ -89,6 +109,7 @@ RespuestaHttp HttpGet(const QUrl &url, const OpcionesHttp &opciones)
         r.cuerpo = respuesta->readAll();
         if (r.cuerpo.size() > opciones.bytesMaximos) {
             r.cuerpo.clear();
+            r.excedido = true;
             r.error = QStringLiteral("answer larger than %1 bytes").arg(opciones.bytesMaximos);
         } else {
             r.ok = true;
@@ -96,6 +117,37 @@ RespuestaHttp HttpGet(const QUrl &url, const OpcionesHttp &opciones)
     }
     delete respuesta;
     return r;
+}
+
+bool DecodificaTexto(const QByteArray &cuerpo, const QByteArray &tipo, QString &texto, QString &error)
+{
+    QByteArray juego;
+    const QList<QByteArray> partes = tipo.split(';');
+    for (qsizetype i = 1; i < partes.size(); ++i) {
+        const QByteArray p = partes[i].trimmed();
+        if (p.size() > 8 && p.left(8).toLower() == "charset=") {
+            juego = p.mid(8).trimmed();
+            if (juego.size() >= 2 && juego.startsWith('"') && juego.endsWith('"'))
+                juego = juego.mid(1, juego.size() - 2);
+        }
+    }
+    const QByteArray nombre = juego.toLower();
+    if (nombre.isEmpty()) {
+        texto = QString::fromUtf8(cuerpo);
+        return true;
+    }
+    // The suite's own code page, whatever this Qt's converters know.
+    if (nombre == "windows-1252" || nombre == "cp1252" || nombre == "x-cp1252") {
+        texto = util::FromCp1252(cuerpo);
+        return true;
+    }
+    QStringDecoder decodificador(juego.constData());
+    if (!decodificador.isValid()) {
+        error = QStringLiteral("answer in a character set this program cannot read: ") + QString::fromLatin1(juego);
+        return false;
+    }
+    texto = decodificador(cuerpo);
+    return true;
 }
 
 QImage DecodificaImagen(const QByteArray &bytes, const OpcionesHttp &opciones)

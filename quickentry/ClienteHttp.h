@@ -1,7 +1,8 @@
 #pragma once
 // The quick-entry form's HTTP: one GET waited on in a local event loop, with
 // a transfer time-out and a byte cap. https is verified; plain http is used
-// only where the configured address says so.
+// only where the configured address says so. A redirect is followed only to
+// the same scheme and host as the address asked for.
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -23,8 +24,15 @@ struct RespuestaHttp {
     bool ok = false;    // a 2xx answer read whole within the limits
     int estado = 0;     // HTTP status, 0 when none came
     QByteArray cuerpo;  // only when ok
+    QByteArray tipo;    // the answer's Content-Type, as sent
+    bool excedido = false; // an answer came but was larger than the cap
     QString error;      // why not, in English, for the log
 };
+
+// The text of an answer body by the character set its Content-Type declares
+// (UTF-8 when it declares none). False, with the reason, for a character
+// set this program cannot read.
+bool DecodificaTexto(const QByteArray &cuerpo, const QByteArray &tipo, QString &texto, QString &error);
 
 // A configured address followed by a percent-encoded value (digits and
 // letters unchanged). An address without a scheme is taken as https.

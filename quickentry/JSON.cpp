@@ -21,13 +21,21 @@ QString resto(const QString &t, qsizetype pos) { return t.mid(pos - 1); }
 QString siguientes20(const QString &t, qsizetype pos) { return t.mid(pos - 1, 20); }
 QString ultimos20(const QString &t) { return t.right(20); }
 
+// Nesting past the limit ends the whole parse: the readers above do not
+// record it and carry on (each would rebuild the nesting from the next
+// bracket, once per bracket), LeerJSON gives no value.
+class ProfundidadExcedida : public vb::ErrorVB {
+public:
+    ProfundidadExcedida() : vb::ErrorVB(28, QStringLiteral("Out of stack space")) {}
+};
+
 struct Profundidad {
     static inline thread_local int actual = 0;
     Profundidad()
     {
         if (++actual > kProfundidadMaxima) {
             --actual;
-            throw vb::ErrorVB(28, QStringLiteral("Out of stack space"));
+            throw ProfundidadExcedida();
         }
     }
     ~Profundidad() { --actual; }
@@ -46,7 +54,7 @@ bool esCaracterNumero(QChar c)
 
 // Sign, digits with an optional point, optional exponent; the same under any
 // regional settings.
-DecimalVB convertirNumero(const QString &s)
+DecimalVB convertirNumero(QStringView s)
 {
     qsizetype i = 0;
     const qsizetype n = s.size();
@@ -119,22 +127,38 @@ DecimalVB convertirNumero(const QString &s)
 
 // ---- the value tree ----
 
-void DiccionarioJSON::Add(const QString &clave, const ValorJSON &valor)
+qsizetype DiccionarioJSON::Buscar(const QString &clave) const
 {
-    if (indice_.contains(clave))
+    if (!indice_.isEmpty())
+        return indice_.value(clave, -1);
+    for (qsizetype i = 0; i < claves_.size(); ++i)
+        if (claves_[i] == clave)
+            return i;
+    return -1;
+}
+
+void DiccionarioJSON::Add(const QString &clave, ValorJSON valor)
+{
+    if (Buscar(clave) >= 0)
         throw vb::ErrorVB(457, QStringLiteral("This key is already associated with an element of this collection"));
-    indice_.insert(clave, claves_.size());
     claves_.append(clave);
-    valores_.append(valor);
+    valores_.append(std::move(valor));
+    if (claves_.size() == kIndiceDesde) {
+        indice_.reserve(kIndiceDesde * 2);
+        for (qsizetype i = 0; i < claves_.size(); ++i)
+            indice_.insert(claves_[i], i);
+    } else if (claves_.size() > kIndiceDesde) {
+        indice_.insert(clave, claves_.size() - 1);
+    }
 }
 
 ValorJSON DiccionarioJSON::Item(const QString &clave) const
 {
-    const auto it = indice_.constFind(clave);
-    return it == indice_.cend() ? ValorJSON::Vacio() : valores_[*it];
+    const qsizetype i = Buscar(clave);
+    return i < 0 ? ValorJSON::Vacio() : valores_[i];
 }
 
-void ColeccionJSON::Add(const ValorJSON &valor) { items_.append(valor); }
+void ColeccionJSON::Add(ValorJSON valor) { items_.append(std::move(valor)); }
 
 ValorJSON ColeccionJSON::Item(qsizetype indice) const
 {
@@ -274,6 +298,9 @@ ValorJSON LeerJSON(const QString &texto)
         if (ch == QLatin1Char('['))
             return ValorJSON::Arreglo(LeerArregloJSON(texto, pos));
         gErroresJSON = QStringLiteral("Invalid JSON");
+    } catch (const ProfundidadExcedida &e) {
+        gErroresJSON += e.Description() + QStringLiteral(": nesting deeper than ") +
+                        QString::number(kProfundidadMaxima) + kCrLf;
     } catch (const vb::ErrorVB &) {
         // Errors past the members' own handling leave no value.
     }
@@ -308,8 +335,9 @@ std::shared_ptr<DiccionarioJSON> LeerObjetoJSON(const QString &t, qsizetype &pos
         }
         const QString clave = LeerClaveJSON(t, pos);
         try {
-            const ValorJSON valor = LeerValorJSON(t, pos);
-            dic->Add(clave, valor);
+            dic->Add(clave, LeerValorJSON(t, pos));
+        } catch (const ProfundidadExcedida &) {
+            throw;
         } catch (const vb::ErrorVB &e) {
             gErroresJSON += e.Description() + QStringLiteral(": ") + clave + kCrLf;
             return dic;
@@ -346,6 +374,8 @@ std::shared_ptr<ColeccionJSON> LeerArregloJSON(const QString &t, qsizetype &pos)
         const qsizetype antes = pos;
         try {
             col->Add(LeerValorJSON(t, pos));
+        } catch (const ProfundidadExcedida &) {
+            throw;
         } catch (const vb::ErrorVB &e) {
             gErroresJSON += e.Description() + QStringLiteral(": ") + siguientes20(t, pos) + kCrLf;
             return col;
@@ -383,6 +413,24 @@ QString LeerCadenaJSON(const QString &t, qsizetype &pos)
     SaltarBlancosJSON(t, pos);
     const QChar cierre = at(t, pos);
     ++pos;
+    // Runs of ordinary characters are taken whole; a string without escapes
+    // (nearly every one) is a plain copy of its run.
+    const QChar *datos = t.constData();
+    const qsizetype n = t.size();
+    auto finDeTramo = [&](qsizetype desde) {
+        qsizetype i = desde;
+        while (i <= n && datos[i - 1] != cierre && datos[i - 1] != QLatin1Char('\\'))
+            ++i;
+        return i;
+    };
+    {
+        const qsizetype hasta = finDeTramo(pos);
+        if (hasta > n || datos[hasta - 1] == cierre) {
+            const QString texto = t.mid(pos - 1, hasta - pos);
+            pos = hasta > n ? hasta : hasta + 1;
+            return texto;
+        }
+    }
     cStringBuilder sb;
     while (!fin(t, pos)) {
         const QChar ch = at(t, pos);
@@ -391,8 +439,9 @@ QString LeerCadenaJSON(const QString &t, qsizetype &pos)
             break;
         }
         if (ch != QLatin1Char('\\')) {
-            sb.Append(ch);
-            ++pos;
+            const qsizetype hasta = finDeTramo(pos);
+            sb.Append(QStringView(t).mid(pos - 1, hasta - pos));
+            pos = hasta;
             continue;
         }
         ++pos; // past the backslash
@@ -460,12 +509,10 @@ QString LeerCadenaJSON(const QString &t, qsizetype &pos)
 ValorJSON LeerNumeroJSON(const QString &t, qsizetype &pos)
 {
     SaltarBlancosJSON(t, pos);
-    QString reunido;
+    const qsizetype inicio = pos;
     while (!fin(t, pos)) {
-        const QChar ch = at(t, pos);
-        if (!esCaracterNumero(ch))
-            return ValorJSON::Numero(convertirNumero(reunido));
-        reunido += ch;
+        if (!esCaracterNumero(at(t, pos)))
+            return ValorJSON::Numero(convertirNumero(QStringView(t).mid(inicio - 1, pos - inicio)));
         ++pos;
     }
     return ValorJSON::Vacio(); // the text ended inside the number
@@ -505,6 +552,30 @@ QString LeerClaveJSON(const QString &t, qsizetype &pos)
     bool d = false;
     bool s = false;
     SaltarBlancosJSON(t, pos);
+    // The usual key: quoted, holding no blank, colon or other quote. Taken
+    // whole, with the same ending as the character loop below gives it.
+    if (const QChar q = at(t, pos); q == QLatin1Char('"') || q == QLatin1Char('\'')) {
+        const QChar otra = q == QLatin1Char('"') ? QLatin1Char('\'') : QLatin1Char('"');
+        qsizetype i = pos + 1;
+        for (; i <= t.size(); ++i) {
+            const QChar ch = t[i - 1];
+            if (ch == q || ch == otra || ch == QLatin1Char(':') || ch == QLatin1Char(' ') || ch == QLatin1Char('\t') ||
+                ch == QLatin1Char('\r') || ch == QLatin1Char('\n'))
+                break;
+        }
+        if (i <= t.size() && t[i - 1] == q) {
+            clave = t.mid(pos, i - pos - 1);
+            pos = i + 1;
+            SaltarBlancosJSON(t, pos);
+            if (at(t, pos) != QLatin1Char(':') || fin(t, pos)) {
+                gErroresJSON += QStringLiteral("Invalid Key at position ") + QString::number(pos) +
+                                QStringLiteral(" : ") + clave + kCrLf;
+                return clave;
+            }
+            ++pos;
+            return clave;
+        }
+    }
     while (!fin(t, pos)) {
         const QChar ch = at(t, pos);
         if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {

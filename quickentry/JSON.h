@@ -18,23 +18,28 @@ class ValorJSON;
 class DiccionarioJSON {
 public:
     // Raises 457 when the key is already there.
-    void Add(const QString &clave, const ValorJSON &valor);
-    bool Exists(const QString &clave) const { return indice_.contains(clave); }
+    void Add(const QString &clave, ValorJSON valor);
+    bool Exists(const QString &clave) const { return Buscar(clave) >= 0; }
     // The member's value, or the empty value when the key is missing.
     ValorJSON Item(const QString &clave) const;
     qsizetype Count() const { return claves_.size(); }
     const QList<QString> &Keys() const { return claves_; }
 
 private:
+    // Answers' objects have a handful of members: they are searched in
+    // order, and only a large object gets a hash of its keys.
+    static constexpr qsizetype kIndiceDesde = 16;
+    qsizetype Buscar(const QString &clave) const;
+
     QList<QString> claves_;
     QList<ValorJSON> valores_;
-    QHash<QString, qsizetype> indice_;
+    QHash<QString, qsizetype> indice_; // empty below kIndiceDesde members
 };
 
 // An array, indexed from 1.
 class ColeccionJSON {
 public:
-    void Add(const ValorJSON &valor);
+    void Add(ValorJSON valor);
     qsizetype Count() const { return items_.size(); }
     // Raises 9 outside 1..Count.
     ValorJSON Item(qsizetype indice) const;
@@ -90,7 +95,8 @@ namespace json {
 extern QString gErroresJSON;
 
 // The object or array of the text's first value, or no value when the text
-// does not start with "{" or "[" after blanks. What follows it is ignored.
+// does not start with "{" or "[" after blanks, or nests deeper than the
+// reader goes (512 levels; one entry says so). What follows it is ignored.
 ValorJSON LeerJSON(const QString &texto);
 
 // The readers, each on a 1-based position shared by reference. They raise

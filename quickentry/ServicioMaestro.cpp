@@ -11,11 +11,28 @@
 
 namespace quickentry {
 
-DatosMaestros LeeRespuestaMaestra(const QByteArray &cuerpo)
+DatosMaestros LeeRespuestaMaestra(const QByteArray &cuerpo, const QByteArray &tipo)
 {
     DatosMaestros d;
     d.respondio = true;
-    const ValorJSON raiz = json::LeerJSON(QString::fromUtf8(cuerpo));
+    auto ilegible = [&](const QString &por) {
+        d.respondio = false;
+        d.ilegible = true;
+        d.error = por;
+        return d;
+    };
+    QString texto;
+    QString error;
+    if (!DecodificaTexto(cuerpo, tipo, texto, error))
+        return ilegible(error);
+    if (texto.trimmed().isEmpty())
+        return d; // nothing to say of the barcode
+    if (tipo.trimmed().toLower().startsWith("text/html"))
+        return ilegible(QStringLiteral("the answer is a web page, not JSON"));
+    const ValorJSON raiz = json::LeerJSON(texto);
+    if (raiz.EsNada())
+        return ilegible(QStringLiteral("the answer could not be read as JSON: ") +
+                        json::gErroresJSON.section(QStringLiteral("\r\n"), 0, 0));
     std::shared_ptr<DiccionarioJSON> objeto;
     if (raiz.EsObjeto()) {
         objeto = raiz.objeto();
@@ -41,9 +58,12 @@ DatosMaestros ConsultaMaestra(const QString &prefijo, const QString &codigo, con
         // know: an answer without a description, not a failure to connect.
         // Other statuses stay failures, their bodies unread.
         d.respondio = r.estado == 404;
+        // Too large to read is an answer that could not be read, not a
+        // server that did not answer.
+        d.ilegible = r.excedido;
         return d;
     }
-    return LeeRespuestaMaestra(r.cuerpo);
+    return LeeRespuestaMaestra(r.cuerpo, r.tipo);
 }
 
 ImagenProducto DescargaImagenProducto(const QString &base, const QString &codigo, const QString &rutaTrabajo,
@@ -57,6 +77,8 @@ ImagenProducto DescargaImagenProducto(const QString &base, const QString &codigo
         HttpGet(DireccionConValor(b + QStringLiteral("/UPC/"), codigo.trimmed(), QStringLiteral(".png")), opciones);
     if (!r.ok) {
         p.error = r.error;
+        // A status is an answer (404: no picture); none means no server.
+        p.sinConexion = r.estado == 0;
         return p;
     }
     {

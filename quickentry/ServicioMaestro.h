@@ -10,20 +10,25 @@ namespace quickentry {
 
 struct DatosMaestros {
     bool respondio = false; // a 2xx answer came and was read, or a 404 (none such)
+    bool ilegible = false;  // an answer came but could not be read (not JSON, past a limit)
     QString error;          // why not
     QString descripcion;    // as answered, not trimmed
     QString descRubro, descMarca, descUnidad;
 };
 
 // The members of an answer: the object itself, or the first element of an
-// array answer. A missing or null member reads as "".
-DatosMaestros LeeRespuestaMaestra(const QByteArray &cuerpo);
+// array answer. A missing or null member reads as "". The body is decoded
+// by the charset its Content-Type (tipo) declares. An empty body is an
+// answer without a description; a body that is not JSON, or that the reader
+// gives up on, is not read at all (ilegible).
+DatosMaestros LeeRespuestaMaestra(const QByteArray &cuerpo, const QByteArray &tipo = QByteArray());
 
 // GET of prefix + barcode (percent-encoded) and its answer read.
 DatosMaestros ConsultaMaestra(const QString &prefijo, const QString &codigo, const OpcionesHttp &opciones);
 
 struct ImagenProducto {
     bool encontrada = false; // a 2xx answer that decoded as a picture
+    bool sinConexion = false; // no answer came at all (server down, time-out)
     QImage imagen;
     QString error;
 };

@@ -59,7 +59,9 @@ void cStringBuilder::Clear()
     used_ = 0;
 }
 
-void cStringBuilder::Append(const QString &sThis)
+void cStringBuilder::Append(const QString &sThis) { Append(QStringView(sThis)); }
+
+void cStringBuilder::Append(QStringView sThis)
 {
     if (sThis.isEmpty())
         return;

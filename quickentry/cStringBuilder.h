@@ -24,6 +24,7 @@ public:
     void Clear();
     void Append(const QString &sThis);
     void Append(QChar c);
+    void Append(QStringView sThis);
     void AppendByVal(QString sThis) { Append(sThis); }
     void AppendNL(const QString &sThis);
     // Inserts after the first iIndex characters (0 = in front, Length = at

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
+
 #include <sodium.h>
 
 namespace {
@@ -67,12 +69,19 @@ void InstallationSettings::load()
     if (settingsFile_.isEmpty())
         settingsFile_ = QDir(XdgFolder("XDG_CONFIG_HOME", ".config"))
                             .filePath(QStringLiteral("maestro-articulos/instalacion.ini"));
-    const bool existed = QFileInfo::exists(settingsFile_);
+    // An empty file (a first run cut short) is filled as a new one.
+    const bool existed = QFileInfo::exists(settingsFile_) && QFileInfo(settingsFile_).size() > 0;
     file_ = std::make_unique<QSettings>(settingsFile_, QSettings::IniFormat);
+    if (existed && !acceptsExisting()) {
+        // Left exactly as it is: no key added, no permission changed.
+        usable_ = false;
+        resolveFolders();
+        engine_.sqliteDataDir = dataFolder_;
+        apply();
+        return;
+    }
     if (existed)
         QFile::setPermissions(settingsFile_, QFile::ReadOwner | QFile::WriteOwner);
-    if (existed && file_->status() != QSettings::NoError)
-        problem_ = QStringLiteral("No se pudo leer la configuracion de la instalacion: ") + settingsFile_;
 
     if (!existed) {
         // First run: the defaults, on the embedded engine.
@@ -132,10 +141,61 @@ void InstallationSettings::resolveFolders()
     QDir().mkpath(tempFolder_);
 }
 
+bool InstallationSettings::acceptsExisting()
+{
+    const QFileInfo info(settingsFile_);
+    // Reading the groups makes QSettings read the file now; it takes almost
+    // anything as INI text, so the text itself must be one too.
+    const QStringList groups = file_->childGroups();
+    // Control characters other than line ends and tabs never belong to a
+    // text file (a hand edit in another code page still reads).
+    bool texto = false;
+    if (QFile f(settingsFile_); f.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = f.readAll();
+        texto = std::none_of(bytes.cbegin(), bytes.cend(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return (u < 0x20 && u != '\t' && u != '\r' && u != '\n') || u == 0x7F;
+        });
+    }
+    if (!info.isFile() || !texto || file_->status() != QSettings::NoError) {
+        problem_ = QStringLiteral("No se pudo leer la configuracion de la instalacion: ") + settingsFile_;
+        return false;
+    }
+    // A file of another program (given through QV_SETTINGS_FILE) carries
+    // none of this program's groups.
+    static const QStringList ours = {kEngineGroup,
+                                     kFoldersGroup,
+                                     QStringLiteral("main_login"),
+                                     kStatisticsGroup,
+                                     kSecurityGroup,
+                                     QStringLiteral("program"),
+                                     QStringLiteral("sibling_programs"),
+                                     QStringLiteral("script_runner"),
+                                     QStringLiteral("remote_statistics")};
+    bool own = false;
+    for (const QString &g : groups)
+        own = own || ours.contains(g, Qt::CaseInsensitive);
+    if (!own) {
+        problem_ = QStringLiteral("El archivo ") + settingsFile_ +
+                   QStringLiteral(" no es la configuracion de la instalacion de este programa: "
+                                  "no se usa ni se modifica");
+        return false;
+    }
+    // A key that is there is never replaced: what it enciphered would no
+    // longer read.
+    const QString hex = value(kSecurityGroup, kKeyName).trimmed();
+    if (!hex.isEmpty() && QByteArray::fromHex(hex.toLatin1()).size() < 16) {
+        problem_ = QStringLiteral("La clave de cifrado de la configuracion de la instalacion no es valida: ") +
+                   settingsFile_;
+        return false;
+    }
+    return true;
+}
+
 void InstallationSettings::ensureKey()
 {
     const QString hex = value(kSecurityGroup, kKeyName).trimmed();
-    if (QByteArray::fromHex(hex.toLatin1()).size() >= 16)
+    if (!hex.isEmpty())
         return;
     if (sodium_init() < 0) {
         problem_ = QStringLiteral("No se pudo crear la clave de cifrado");
@@ -150,6 +210,8 @@ void InstallationSettings::ensureKey()
 
 bool InstallationSettings::save()
 {
+    if (!usable_)
+        return false;
     QDir().mkpath(QFileInfo(settingsFile_).absolutePath());
     // Made owner-only before the first byte goes in: the rewrite keeps the
     // permissions of the file it replaces.
@@ -171,8 +233,8 @@ bool InstallationSettings::save()
 void InstallationSettings::apply() const
 {
     const QByteArray key = QByteArray::fromHex(value(kSecurityGroup, kKeyName).trimmed().toLatin1());
-    if (!key.isEmpty())
-        util::SetCipherKey(key);
+    // No key (a refused file): none of an earlier load stays in use.
+    util::SetCipherKey(key);
     util::UtilSistema::SetTempFolder(tempFolder_);
     util::UtilIni::SetDefaultFolder(QFileInfo(suiteIni_).absolutePath());
     ado::SetEngineSettings(engine_);
@@ -180,11 +242,15 @@ void InstallationSettings::apply() const
 
 QString InstallationSettings::value(const QString &group, const QString &key, const QString &defaultValue) const
 {
+    if (!usable_)
+        return defaultValue; // nothing of a refused file is taken
     return file_->value(group + QLatin1Char('/') + key, defaultValue).toString();
 }
 
 bool InstallationSettings::setValue(const QString &group, const QString &key, const QString &value)
 {
+    if (!usable_)
+        return false;
     file_->setValue(group + QLatin1Char('/') + key, value);
     return save();
 }
@@ -205,6 +271,8 @@ DatabaseLogin InstallationSettings::login(const char *group, const char *userVar
 
 bool InstallationSettings::storeLogin(const char *group, const DatabaseLogin &l)
 {
+    if (!usable_)
+        return false;
     const QString g = QString::fromLatin1(group);
     file_->setValue(g + QStringLiteral("/user"), l.user);
     file_->setValue(g + QStringLiteral("/password"), l.password.isEmpty() ? QString() : util::EncryptText(l.password));
@@ -239,6 +307,8 @@ QString InstallationSettings::statisticsDatabase() const
 
 bool InstallationSettings::setEngine(const EngineSettings &e)
 {
+    if (!usable_)
+        return false;
     file_->setValue(kEngineGroup + QStringLiteral("/kind"), EngineKindName(e.kind));
     file_->setValue(kEngineGroup + QStringLiteral("/sqlserver_driver"), e.sqlServerOdbcDriver);
     file_->setValue(kEngineGroup + QStringLiteral("/oracle_driver"), e.oracleOdbcDriver);

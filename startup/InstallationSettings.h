@@ -59,6 +59,10 @@ public:
 
     // Why the file could not be read or written; empty when all went well.
     QString problem() const { return problem_; }
+    // False when the file is refused (unreadable, not this program's, or
+    // holding a key that is not one): nothing is written into it, and the
+    // program does not start on it.
+    bool usable() const { return usable_; }
 
     static constexpr const char *kDefaultStatisticsDatabase = "RX_BALDOSINERAS";
     static constexpr const char *kDefaultSqlServerDriver = "FreeTDS";
@@ -67,6 +71,9 @@ private:
     InstallationSettings();
     void load();
     void resolveFolders();
+    // Whether an existing file can be taken as this program's own; sets
+    // problem_ when not.
+    bool acceptsExisting();
     void ensureKey();
     bool save();
     DatabaseLogin login(const char *group, const char *userVar, const char *passwordVar) const;
@@ -82,4 +89,5 @@ private:
     QString suiteIni_;
     EngineSettings engine_;
     QString problem_;
+    bool usable_ = true;
 };

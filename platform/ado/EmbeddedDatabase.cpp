@@ -754,9 +754,20 @@ void CreateEmbeddedDatabase(const QString &path, EmbeddedKind kind, const Embedd
                 }
                 GenerateDemoArticles(db.get(), count, pictures);
                 if (options.encipher) {
-                    Statement pw(db.get(), "UPDATE TA_USUARIOS SET Password = ?1");
-                    pw.text(1, options.encipher(QString::fromLatin1(kDemoPassword)));
-                    pw.run();
+                    // One enciphering per user: each takes its own nonce, so
+                    // equal passwords never show as equal stored texts.
+                    QList<long long> usuarios;
+                    {
+                        Statement filas(db.get(), "SELECT rowid FROM TA_USUARIOS");
+                        while (filas.row())
+                            usuarios << filas.columnText(0).toLongLong();
+                    }
+                    Statement pw(db.get(), "UPDATE TA_USUARIOS SET Password = ?1 WHERE rowid = ?2");
+                    for (const long long fila : usuarios) {
+                        pw.text(1, options.encipher(QString::fromLatin1(kDemoPassword)));
+                        pw.integer(2, fila);
+                        pw.run();
+                    }
                 }
             }
             if (pictures && kind == EmbeddedKind::Main)

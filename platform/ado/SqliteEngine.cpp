@@ -44,8 +44,14 @@ const char *const kSource = "Microsoft OLE DB Provider for SQL Server";
 // bad LEFT/RIGHT length               536     -2147217900             42000
 // time-out, interrupted              0       -2147217871 0x80040E31  HYT00
 // BUSY / LOCKED past the time-out     1222    -2147217871             HYT00
-// IOERR / CANTOPEN / NOTADB / CORRUPT 11      -2147467259 0x80004005  08S01
+// IOERR / CANTOPEN (the file's I/O)   11      -2147467259 0x80004005  08S01
+// NOTADB (not a database file)        5172    -2147467259             HY000
+// CORRUPT (a damaged file)            824     -2147467259             HY000
+// FULL (the disk is full)             1105    -2147467259             HY000
+// missing file at the open            4060    -2147467259             42000
 // READONLY                            3906    -2147217900             42000
+// The file errors name the file and SQLite's own reason; only the I/O ones
+// keep native 11, which callers take for a lost link to reconnect.
 // anything else                       0       -2147217900             42000
 constexpr long kGeneral = -2147217900;
 constexpr long kIntegrity = -2147217873;
@@ -108,11 +114,25 @@ bool uniqueIndexNamed(sqlite3 *db, const QString &table, const QString &columns,
     return found;
 }
 
-EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut)
+// The main database's file, as the messages about it name it.
+QString fileOf(sqlite3 *db, const QByteArray &opening)
+{
+    const char *f = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return f && *f ? QString::fromUtf8(f) : QString::fromUtf8(opening);
+}
+
+// opening: the file being opened, for an open that fails before SQLite
+// knows its name.
+EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, const QByteArray &opening = QByteArray())
 {
     const int ext = sqlite3_extended_errcode(db);
     const int prim = rc & 0xFF;
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+    // SQLite's own reason, also when the extended code says more than the text.
+    auto reason = [&] {
+        const QString code = QString::fromUtf8(sqlite3_errstr(ext ? ext : rc));
+        return code.compare(msg, Qt::CaseInsensitive) == 0 || msg.isEmpty() ? msg : msg + QStringLiteral("; ") + code;
+    };
     if (timedOut || prim == SQLITE_INTERRUPT)
         return makeError(kTimeout, 0, "HYT00", QStringLiteral("Timeout expired"));
     if (prim == SQLITE_BUSY || prim == SQLITE_LOCKED)
@@ -120,12 +140,26 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut)
         return makeError(kTimeout, 1222, "HYT00",
                          QStringLiteral("Lock request time out period exceeded. The database is busy: another "
                                         "connection holds its lock."));
-    if (prim == SQLITE_IOERR || prim == SQLITE_CANTOPEN || prim == SQLITE_NOTADB || prim == SQLITE_CORRUPT
-        || prim == SQLITE_FULL)
-        return makeError(kFail, 11, "08S01", QStringLiteral("General network error. Check your network documentation."));
+    if (prim == SQLITE_FULL)
+        return makeError(kFail, 1105, "HY000",
+                         QStringLiteral("The database file \"%1\" cannot grow: the disk is full (%2).")
+                             .arg(fileOf(db, opening), reason()));
+    if (prim == SQLITE_NOTADB)
+        return makeError(kFail, 5172, "HY000",
+                         QStringLiteral("The database file \"%1\" is not a database (%2).")
+                             .arg(fileOf(db, opening), reason()));
+    if (prim == SQLITE_CORRUPT)
+        return makeError(kFail, 824, "HY000",
+                         QStringLiteral("The database file \"%1\" is damaged (%2).").arg(fileOf(db, opening), reason()));
+    if (prim == SQLITE_IOERR || prim == SQLITE_CANTOPEN)
+        return makeError(kFail, 11, "08S01",
+                         QStringLiteral("The database file \"%1\" could not be read or written (%2).")
+                             .arg(fileOf(db, opening), reason()));
     if (prim == SQLITE_READONLY)
         return makeError(kGeneral, 3906, "42000",
-                         QStringLiteral("Failed to update database because the database is read-only."));
+                         QStringLiteral("Failed to update database because the database is read-only: the file "
+                                        "\"%1\" cannot be written (%2).")
+                             .arg(fileOf(db, opening), reason()));
     if (prim == SQLITE_CONSTRAINT) {
         const QString verb = verbOf(sql);
         if (ext == SQLITE_CONSTRAINT_NOTNULL) {
@@ -444,14 +478,15 @@ void SqliteEngine::open(const OpenParams &params)
     if (dataDir_.isEmpty())
         dataDir_ = QFileInfo(file).absolutePath();
     if (file.isEmpty() || !QFileInfo::exists(file))
-        throw EngineFailure(makeError(kFail, 4060, "42000",
-                                      QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
-                                          .arg(database_)));
+        throw EngineFailure(makeError(
+            kFail, 4060, "42000",
+            QStringLiteral("Cannot open database \"%1\": the database file \"%2\" is missing.")
+                .arg(database_, file.isEmpty() ? QStringLiteral("(none given)") : QFileInfo(file).absoluteFilePath())));
     sqlite3 *db = nullptr;
     const QByteArray path = QFileInfo(file).absoluteFilePath().toUtf8();
     int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
-        EngineError e = mapError(db, rc, QString(), false);
+        EngineError e = mapError(db, rc, QString(), false, path);
         sqlite3_close(db);
         throw EngineFailure(e);
     }

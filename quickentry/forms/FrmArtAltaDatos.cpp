@@ -35,6 +35,10 @@ const char *const kAmarillo = "#FFFF00";
 const char *const kVerde = "#00FF00";
 const char *const kBlanco = "#FFFFFF";
 
+// The source the service's failures carry: the error box's title begins
+// with it, before the routine's name.
+const QString kOrigenServicio = QStringLiteral("Servicio de articulos");
+
 // Reference descriptions are at most this long in their tables.
 constexpr int kLargoDescripcionReferencia = 50;
 
@@ -191,12 +195,23 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
             Espera(true);
             datos = quickentry::ConsultaMaestra(prefijo, Codigo, quickentry::OpcionesDesdeInstalacion());
             Espera(false);
+            if (datos.ilegible) {
+                // An answer came but says nothing readable: not a failure to
+                // connect, and never an answer without a description.
+                pError = true;
+                MuestraProceso(QStringLiteral("NO SE PUDO LEER LA RESPUESTA DEL WEB SERVICE DE ARTICULOS"),
+                               QString::fromLatin1(kAmarillo));
+                throw vb::ErrorVB(91, QStringLiteral("No se pudo leer la respuesta del servicio de articulos (") +
+                                          datos.error + QLatin1Char(')'),
+                                  kOrigenServicio);
+            }
             if (!datos.respondio) {
                 // The operator may retry; leaving keeps the could-not-connect text.
                 pError = true;
+                LblProceso_->setText(QStringLiteral("NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS"));
                 throw vb::ErrorVB(-2147012867, QStringLiteral("No se pudo conectar al servicio de articulos (") +
                                                    datos.error + QLatin1Char(')'),
-                                  QStringLiteral("ObtenerDescMaestra"));
+                                  kOrigenServicio);
             }
         },
         [&] {
@@ -275,6 +290,11 @@ void FrmArtAlta::DescargarImagen()
         Espera(false);
     }
     ui::PopBusyCursor();
+    if (p.sinConexion) {
+        // The picture server did not answer: the picture may well exist.
+        lblMensaje_->setText(QStringLiteral("No se pudo conectar al servidor de imagenes para el Codigo ") + codigo);
+        return;
+    }
     if (!p.encontrada) {
         lblMensaje_->setText(QStringLiteral("No se encontro la imagen para el Codigo ") + codigo);
         return;

@@ -5,6 +5,7 @@
 #include "tests/data/BaseDePrueba.h"
 
 #include "data/DB_Dll.h"
+#include "data/DialectoSql.h"
 #include "startup/CargaConfiguracion.h"
 #include "startup/InstallationSettings.h"
 
@@ -59,12 +60,12 @@ protected:
     static ado::Recordset FilaArticulo(const QString &codigo)
     {
         ado::Recordset rs;
-        gConexion->AbrirRecordset(QStringLiteral("SELECT * FROM V_MA_ARTICULOS WHERE IDARTICULO = '") +
-                                      QString(25 - codigo.size(), QLatin1Char(' ')) + codigo + QLatin1Char('\''),
+        gConexion->AbrirRecordset(QStringLiteral("SELECT * FROM V_MA_ARTICULOS WHERE IDARTICULO = ") +
+                                      data::DialectoSql::LiteralTexto(Cod(codigo)),
                                   rs);
         return rs;
     }
     static QVariant Dato(const QString &sql) { return Valor(*gConexion, sql); }
     static qlonglong Cuenta(const QString &sql) { return Valor(*gConexion, sql).toLongLong(); }
-    static QString Cod(const QString &codigo) { return QString(25 - codigo.size(), QLatin1Char(' ')) + codigo; }
+    static QString Cod(const QString &codigo) { return codigo.rightJustified(25); }
 };

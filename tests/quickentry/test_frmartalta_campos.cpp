@@ -266,13 +266,19 @@ TEST_F(CamposAltaRapida, ServiceDownOrFailingShowsItCouldNotConnect)
 {
     const struct {
         QString prefijo;
+        QString imagenes;
         const char *barra;
+        const char *mensaje; // of the picture download
     } casos[] = {
-        {QStringLiteral("http://127.0.0.1:1/articulos/"), "7791234500017"}, // nothing listens
-        {servidor.Base() + QStringLiteral("/articulos/"), servicio::kCodigo500},
+        // Nothing listens: neither the service nor the picture server.
+        {QStringLiteral("http://127.0.0.1:1/articulos/"), QStringLiteral("http://127.0.0.1:1"), "7791234500024",
+         "No se pudo conectar al servidor de imagenes para el Codigo 7791234500024"},
+        {servidor.Base() + QStringLiteral("/articulos/"), servidor.Base(), servicio::kCodigo500,
+         "No se encontro la imagen para el Codigo 7790000000500"},
     };
     for (const auto &c : casos) {
         Configura("WSARTICULOS", c.prefijo);
+        Configura("WSIMAGENES", c.imagenes);
         ui::Script script;
         // Retry asks again; Abort leaves with the could-not-connect text.
         script.expectMsgBox(vb::vbRetry, QStringLiteral("No se pudo conectar al servicio de articulos"))
@@ -280,9 +286,14 @@ TEST_F(CamposAltaRapida, ServiceDownOrFailingShowsItCouldNotConnect)
             .expectMsgBox(vb::vbOK, kNoExiste);
         FrmArtAlta &f = Form(QString::fromLatin1(c.barra));
         f.Opcion(QStringLiteral("ChkLimpiar"))->setChecked(true);
+        f.Opcion(QStringLiteral("ChkBuscarImagen"))->setChecked(true);
         Caja(f, "Descripcion")->setText(QStringLiteral("previa"));
         f.CampoValida(Caja(f, "Codigo"));
         EXPECT_EQ(script.msgBoxes()[0].buttons, vb::vbAbortRetryIgnore) << c.barra;
+        // The title names the service once, then the routine.
+        EXPECT_EQ(script.msgBoxes()[0].title,
+                  QStringLiteral("Servicio de articulos - ObtenerDescMaestra Aviso al operador!!! - 2 "));
+        EXPECT_EQ(Mensaje(f), QString::fromLatin1(c.mensaje)) << c.barra;
         EXPECT_EQ(Proceso(f), QStringLiteral("NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS")) << c.barra;
         EXPECT_EQ(FondoProceso(f), QColor(255, 255, 0)) << c.barra;
         EXPECT_EQ(Texto(f, "Descripcion"), QStringLiteral("previa")) << "a failed request's body is never read";
@@ -293,6 +304,50 @@ TEST_F(CamposAltaRapida, ServiceDownOrFailingShowsItCouldNotConnect)
         FrmArtAlta::Instancia().Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// An answer that cannot be read (a web page, nesting without end) is a
+// failure the operator is told of, never an answer without a description.
+TEST_F(CamposAltaRapida, UnreadableAnswerIsShownAsSuch)
+{
+    const struct {
+        const char *barra;
+        QByteArray tipo;
+        QByteArray cuerpo;
+    } casos[] = {
+        {"7791111111116", "text/html", "<html><body>Mantenimiento</body></html>"},
+        {"7791111111123", "application/json", QByteArray(300000, '[')},
+    };
+    for (const auto &c : casos) {
+        servidor.Fija(QStringLiteral("/articulos/") + QLatin1String(c.barra), {200, c.tipo, c.cuerpo, {}});
+        ui::Script script;
+        script.expectMsgBox(vb::vbAbort, QStringLiteral("No se pudo leer la respuesta del servicio de articulos"));
+        FrmArtAlta &f = Form(QString::fromLatin1(c.barra));
+        f.CampoValida(Caja(f, "Codigo"));
+        EXPECT_TRUE(script.verify().isEmpty()) << c.barra << script.verify().join(QLatin1Char(';')).toStdString();
+        EXPECT_EQ(Proceso(f), QStringLiteral("NO SE PUDO LEER LA RESPUESTA DEL WEB SERVICE DE ARTICULOS")) << c.barra;
+        EXPECT_EQ(FondoProceso(f), QColor(255, 255, 0)) << c.barra;
+        EXPECT_EQ(Texto(f, "Descripcion"), QString()) << c.barra;
+        EXPECT_TRUE(f.EsNuevo());
+        FrmArtAlta::Instancia().Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The answer's declared character set decides its text, down to the
+// category row the description creates.
+TEST_F(CamposAltaRapida, AnswerInLatin1IsStoredAsWritten)
+{
+    servidor.Fija(QStringLiteral("/articulos/7791111111130"),
+                  {200, "application/json; charset=ISO-8859-1",
+                   "[{\"descripcion\":\"A\xd1O CAF\xc9\",\"descRubro\":\"L\xc1" "CTEOS\",\"descUnidad\":\"UNIDAD\"}]", {}});
+    FrmArtAlta &f = Form(QStringLiteral("7791111111130"));
+    f.CampoValida(Caja(f, "Codigo"));
+    EXPECT_EQ(Texto(f, "Descripcion"), QStringLiteral("AÑO CAFÉ"));
+    EXPECT_EQ(Dato(QStringLiteral("SELECT Descripcion FROM TA_Rubros WHERE IdRubro = '%1'")
+                       .arg(Cod(Texto(f, "IdRubro").trimmed()).right(4)))
+                  .toString(),
+              QStringLiteral("LÁCTEOS"));
 }
 
 // A service that answers "not found" for a barcode it does not know: the

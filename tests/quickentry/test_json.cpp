@@ -96,6 +96,9 @@ TEST(JsonReader, ValuesAndErrorTexts)
         {"{\"a\":\"unclosed", "{a='unclosed'}", "Missing '}': {\"a\":\"unclosed\r\n"},
         {"{\"a\":1e99}", "{}", "Overflow: a\r\n"},
         {"[-]", "[]", "Type mismatch: ]\r\n"},
+        // Keys and strings read whole or character by character agree.
+        {"{\"a:b\":1, \"c\" : \"x\\\\y\", 'd':'e\\tf'}", "{a:b=1,c='x\\y',d='e\tf'}", ""},
+        {"{\"k\"}", "{}", "Invalid Key at position 5 : k\r\nType mismatch: k\r\n"},
         {"[1-2]", "[]", "Type mismatch: ]\r\n"},
     };
     for (const Caso &c : casos) {
@@ -120,11 +123,20 @@ TEST(JsonReader, NumbersAreExactDecimals)
 
 TEST(JsonReader, DeepAndHugeInputsTerminate)
 {
-    // Nesting far past any real answer is refused, not recursed into.
-    const QString profundo = QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']'));
-    const ValorJSON v = json::LeerJSON(profundo);
-    EXPECT_TRUE(v.EsArreglo());
-    EXPECT_TRUE(json::gErroresJSON.contains(QStringLiteral("Out of stack space")));
+    // Nesting far past any real answer ends the whole parse at the limit:
+    // no value, one entry, not one rebuilt nesting per bracket.
+    for (const QString &profundo :
+         {QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']')), QString(200000, QLatin1Char('[')),
+          QStringLiteral("{\"a\":") + QString(600, QLatin1Char('[')) + QStringLiteral("1}"),
+          QString(300, QLatin1Char('[')) + QStringLiteral("{'a':") + QString(300, QLatin1Char('[')) + QStringLiteral("]")}) {
+        const ValorJSON v = json::LeerJSON(profundo);
+        EXPECT_TRUE(v.EsNada()) << profundo.size();
+        EXPECT_EQ(json::gErroresJSON, QStringLiteral("Out of stack space: nesting deeper than 512\r\n"));
+    }
+    // At the limit itself the text reads.
+    const ValorJSON hondo = json::LeerJSON(QString(512, QLatin1Char('[')) + QString(512, QLatin1Char(']')));
+    EXPECT_TRUE(hondo.EsArreglo());
+    EXPECT_EQ(json::gErroresJSON, QString());
 
     // A long string and many members.
     QString grande = QStringLiteral("{\"s\":\"") + QString(300000, QLatin1Char('x')) + QStringLiteral("\"");

@@ -56,14 +56,16 @@ TEST_F(ServicioMaestro_, AnswersReadAndFailuresRefused)
     const struct {
         const char *codigo;
         const char *error;
+        bool ilegible; // an answer came that cannot be read
     } fallas[] = {
-        {servicio::kCodigo500, "HTTP status 500"}, // its body is never read
-        {servicio::kCodigoLento, "no answer within 1500 ms"},
-        {servicio::kCodigoEnorme, "answer larger than 1048576 bytes"},
+        {servicio::kCodigo500, "HTTP status 500", false}, // its body is never read
+        {servicio::kCodigoLento, "no answer within 1500 ms", false},
+        {servicio::kCodigoEnorme, "answer larger than 1048576 bytes", true},
     };
     for (const auto &f : fallas) {
         const DatosMaestros r = ConsultaMaestra(Prefijo(), QString::fromLatin1(f.codigo), opciones);
         EXPECT_FALSE(r.respondio) << f.codigo;
+        EXPECT_EQ(r.ilegible, f.ilegible) << f.codigo;
         EXPECT_EQ(r.descripcion, QString()) << f.codigo;
         EXPECT_EQ(r.error, QString::fromLatin1(f.error)) << f.codigo;
     }
@@ -84,20 +86,99 @@ TEST_F(ServicioMaestro_, AnswerTexts)
         const char *cuerpo;
         const char *descripcion;
         const char *rubro;
+        bool legible;
     } casos[] = {
-        {R"({"descripcion":"A","descRubro":null})", "A", ""},
-        {R"([{"descripcion":"PRIMERO"},{"descripcion":"SEGUNDO"}])", "PRIMERO", ""},
-        {R"({"descRubro":"X"})", "", "X"},
-        {"not json", "", ""},
-        {"", "", ""},
-        {R"({"descripcion":"  CON BLANCOS  ","descRubro":"R"})", "  CON BLANCOS  ", "R"},
-        {R"({"descripcion":"A\u00d1O"})", "A\xc3\x91O", ""},
+        {R"({"descripcion":"A","descRubro":null})", "A", "", true},
+        {R"([{"descripcion":"PRIMERO"},{"descripcion":"SEGUNDO"}])", "PRIMERO", "", true},
+        {R"({"descRubro":"X"})", "", "X", true},
+        {"", "", "", true},   // nothing to say of the barcode
+        {" \r\n", "", "", true},
+        {R"({"descripcion":"  CON BLANCOS  ","descRubro":"R"})", "  CON BLANCOS  ", "R", true},
+        {R"({"descripcion":"A\u00d1O"})", "A\xc3\x91O", "", true},
+        // Not JSON: an answer that cannot be read, never an empty one.
+        {"not json", "", "", false},
+        {"<!DOCTYPE html><html><body>Service moved</body></html>", "", "", false},
     };
     for (const auto &c : casos) {
         const DatosMaestros d = LeeRespuestaMaestra(QByteArray(c.cuerpo));
         EXPECT_EQ(d.descripcion, QString::fromUtf8(c.descripcion)) << c.cuerpo;
         EXPECT_EQ(d.descRubro, QString::fromUtf8(c.rubro)) << c.cuerpo;
+        EXPECT_EQ(d.respondio, c.legible) << c.cuerpo;
+        EXPECT_EQ(d.ilegible, !c.legible) << c.cuerpo;
+        EXPECT_EQ(d.error.isEmpty(), c.legible) << c.cuerpo;
     }
+}
+
+// What a service or a proxy in front of it may answer by mistake: a web
+// page, another character set, nesting that never ends.
+TEST_F(ServicioMaestro_, AnswersAreReadByTheirDeclaredTypeAndCharset)
+{
+    const struct {
+        const char *ruta;
+        QByteArray tipo;
+        QByteArray cuerpo;
+        const char *descripcion; // nullptr: could not be read
+        const char *error;
+    } casos[] = {
+        {"L1", "application/json; charset=ISO-8859-1", "{\"descripcion\":\"A\xd1O CAF\xc9\"}", "A\xc3\x91O CAF\xc3\x89",
+         ""},
+        {"L2", "application/json;charset=\"windows-1252\"", "{\"descripcion\":\"CAF\xc9 \x80 1\"}",
+         "CAF\xc3\x89 \xe2\x82\xac 1", ""},
+        {"U8", "application/json", "{\"descripcion\":\"A\xc3\x91O\"}", "A\xc3\x91O", ""},
+        {"H1", "text/html; charset=utf-8", "<html><body>Bienvenido</body></html>", nullptr, "web page"},
+        {"H2", "text/html", "{\"descripcion\":\"X\"}", nullptr, "web page"},
+        {"X1", "application/json; charset=x-no-such-set", "{\"descripcion\":\"X\"}", nullptr, "character set"},
+        // 200,000 brackets: the reader stops at its depth, and says so.
+        {"N1", "application/json", QByteArray(200000, '['), nullptr, "Out of stack space"},
+    };
+    for (const auto &c : casos) {
+        servidor.Fija(QStringLiteral("/articulos/") + QLatin1String(c.ruta), {200, c.tipo, c.cuerpo, {}});
+        const DatosMaestros d = ConsultaMaestra(Prefijo(), QString::fromLatin1(c.ruta), opciones);
+        if (c.descripcion) {
+            EXPECT_TRUE(d.respondio) << c.ruta << ": " << d.error.toStdString();
+            EXPECT_EQ(d.descripcion, QString::fromUtf8(c.descripcion)) << c.ruta;
+        } else {
+            EXPECT_FALSE(d.respondio) << c.ruta;
+            EXPECT_TRUE(d.ilegible) << c.ruta;
+            EXPECT_EQ(d.descripcion, QString()) << c.ruta;
+            EXPECT_TRUE(d.error.contains(QLatin1String(c.error))) << c.ruta << ": " << d.error.toStdString();
+        }
+    }
+}
+
+TEST_F(ServicioMaestro_, RedirectsAreFollowedOnlyOnTheSameServerAndScheme)
+{
+    // Another server on another loopback address, that must never be asked.
+    servicio::ServidorMaestro otro;
+    otro.CargaCatalogoDemo();
+    ASSERT_TRUE(otro.Escucha(0, QStringLiteral("127.0.0.2")));
+    const QByteArray gaseosa = "/articulos/7791234500017";
+    auto desvio = [&](const char *ruta, const QByteArray &destino) {
+        servidor.Fija(QString::fromLatin1(ruta), {302, "text/plain", "moved", destino});
+    };
+    desvio("/articulos/R1", gaseosa); // relative, same server
+    desvio("/articulos/R2", servidor.Base().toLatin1() + gaseosa);
+    desvio("/articulos/R3", otro.Base().toLatin1() + gaseosa);
+    desvio("/articulos/R4", "https://127.0.0.1:" + QByteArray::number(servidor.Puerto()) + gaseosa);
+    desvio("/UPC/R5.png", otro.Base().toLatin1() + "/UPC/7791234500017.png");
+
+    for (const char *codigo : {"R1", "R2"}) {
+        const DatosMaestros d = ConsultaMaestra(Prefijo(), QString::fromLatin1(codigo), opciones);
+        EXPECT_TRUE(d.respondio) << codigo << ": " << d.error.toStdString();
+        EXPECT_EQ(d.descripcion, QStringLiteral("GASEOSA COLA 2,25 L")) << codigo;
+    }
+    for (const char *codigo : {"R3", "R4"}) {
+        const DatosMaestros d = ConsultaMaestra(Prefijo(), QString::fromLatin1(codigo), opciones);
+        EXPECT_FALSE(d.respondio) << codigo;
+        EXPECT_EQ(d.descripcion, QString()) << codigo;
+        EXPECT_TRUE(d.error.startsWith(QLatin1String("redirect to another server or scheme refused"))) << codigo << ": "
+                                                                                                       << d.error.toStdString();
+    }
+    const ImagenProducto p = DescargaImagenProducto(servidor.Base(), QStringLiteral("R5"),
+                                                    home.file(QStringLiteral("TMP_R5.jpg")), opciones);
+    EXPECT_FALSE(p.encontrada);
+    EXPECT_TRUE(p.error.startsWith(QLatin1String("redirect"))) << p.error.toStdString();
+    EXPECT_EQ(otro.Pedidos(), 0);
 }
 
 TEST_F(ServicioMaestro_, ProductPictures)

@@ -32,7 +32,8 @@ protected:
         home = std::make_unique<testenv::TempHome>();
         ado::DemoOptions o;
         o.programDir = home->file("program");
-        o.encipher = [](const QString &plain) { return QStringLiteral("enc:") + plain; };
+        // A fresh text at each call, as the real cipher's nonce gives.
+        o.encipher = [n = 0](const QString &plain) mutable { return QStringLiteral("enc:%1:").arg(++n) + plain; };
         ado::CreateDemoDatabases(home->file("data"), o);
         main = std::make_unique<Db>(file(ado::kDemoMainDatabase));
     }
@@ -188,7 +189,10 @@ TEST_F(Demo, SettingsUsersAndPointsOfSaleAreReady)
 
     EXPECT_EQ(main->count("SELECT Administrador FROM ta_usuarios WHERE nombre = 'admin'"), 1);
     EXPECT_EQ(main->count("SELECT Administrador FROM ta_usuarios WHERE nombre = 'VENDEDOR'"), 0);
-    EXPECT_EQ(main->count("SELECT COUNT(*) FROM TA_USUARIOS WHERE Password = 'enc:demo' AND SISTEMA = 'KT412VX'"), 2);
+    EXPECT_EQ(main->count("SELECT COUNT(*) FROM TA_USUARIOS WHERE Password LIKE 'enc:%:demo' AND SISTEMA = 'KT412VX'"),
+              2);
+    // each user enciphered on its own: the same password, two stored texts
+    EXPECT_EQ(main->count("SELECT COUNT(DISTINCT Password) FROM TA_USUARIOS"), 2);
     EXPECT_EQ(main->count("SELECT COUNT(*) FROM TA_TAREAS INNER JOIN TA_MENU ON TA_TAREAS.TAREA = TA_MENU.Clave "
                           "WHERE TA_TAREAS.USUARIO = 'VENDEDOR' AND TA_MENU.Proceso LIKE '%maestro_articulos%'"),
               1);

@@ -5,6 +5,7 @@
 #include "platform/util/Cipher.h"
 #include "platform/util/UtilIni.h"
 #include "platform/util/UtilSistema.h"
+#include "platform/vb/ErrorVB.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
@@ -204,6 +205,76 @@ TEST(InstallationSettings, OtherSettingsRoundTrip)
     e.sqlServerOdbcDriver = QStringLiteral("FreeTDS");
     ASSERT_TRUE(InstallationSettings::Current().setEngine(e));
     EXPECT_EQ(InstallationSettings::Reload().engine().kind, EngineSettings::Kind::Odbc);
+}
+
+// A settings file the program cannot take as its own is refused with a
+// message naming it and left exactly as it was: no key added or replaced,
+// no permission changed, nothing of it used.
+TEST(InstallationSettings, BrokenForeignOrBadKeyFilesAreRefusedUntouched)
+{
+    QByteArray basura(3000, '\0');
+    quint32 x = 2027;
+    for (char &c : basura) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 24);
+    }
+    const struct {
+        const char *caso;
+        QByteArray contenido;
+        const char *dice;
+    } casos[] = {
+        {"random bytes", basura, "No se pudo leer la configuracion de la instalacion: "},
+        {"another program's INI", "[General]\nidioma=es\n[Ventanas]\nancho=800\n", "no es la configuracion"},
+        {"a key that is not one", "[engine]\nkind=embedded\n[security]\ncipher_key=abc123\n", "no es valida"},
+    };
+    for (const auto &c : casos) {
+        testenv::TempHome home;
+        const QString file = home.file(QStringLiteral("ajena.ini"));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.contenido);
+        }
+        const QFile::Permissions modo = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        ASSERT_TRUE(QFile::setPermissions(file, modo));
+        EnvVar ajena("QV_SETTINGS_FILE", QFile::encodeName(file));
+        {
+            InstallationSettings &s = InstallationSettings::Reload();
+            EXPECT_FALSE(s.usable()) << c.caso;
+            EXPECT_TRUE(s.problem().contains(QString::fromLatin1(c.dice))) << c.caso << ": " << qPrintable(s.problem());
+            EXPECT_TRUE(s.problem().contains(file)) << c.caso;
+            // Nothing is written, and no key of its own is made up.
+            EXPECT_FALSE(s.setValue(QStringLiteral("program"), QStringLiteral("x"), QStringLiteral("1"))) << c.caso;
+            EXPECT_FALSE(s.setMainLogin({QStringLiteral("u"), QStringLiteral("p")})) << c.caso;
+            EXPECT_THROW(util::EncryptText(QStringLiteral("p")), vb::ErrorVB) << c.caso;
+        }
+        InstallationSettings::Reload(); // the instance of the refused file goes
+        EXPECT_EQ(ReadAll(file), c.contenido) << c.caso;
+        // The owner, group and others' bits (the "user" ones only mirror the owner's).
+        const QFile::Permissions usuario = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+        EXPECT_EQ(QFile::permissions(file) & ~usuario, modo) << c.caso;
+    }
+    InstallationSettings::Reload();
+}
+
+// A file this program wrote by hand, without a key yet, gets one; a key that
+// is there stays whatever is saved after it.
+TEST(InstallationSettings, AKeyIsAddedToOwnFileOnlyWhenMissing)
+{
+    testenv::TempHome home;
+    const QString file = home.file(QStringLiteral("instalacion.ini"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Edited by hand in another code page: still text, still read.
+        f.write("[engine]\nkind=embedded\n[folders]\ndesktop=/home/mu\xf1oz\n");
+    }
+    InstallationSettings &s = InstallationSettings::Reload();
+    EXPECT_TRUE(s.usable()) << qPrintable(s.problem());
+    const QString clave = s.value(QStringLiteral("security"), QStringLiteral("cipher_key"));
+    EXPECT_EQ(clave.size(), 64);
+    ASSERT_TRUE(s.setValue(QStringLiteral("program"), QStringLiteral("x"), QStringLiteral("1")));
+    EXPECT_EQ(InstallationSettings::Reload().value(QStringLiteral("security"), QStringLiteral("cipher_key")), clave);
 }
 
 } // namespace

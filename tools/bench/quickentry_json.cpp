@@ -1,9 +1,14 @@
-// Reading a 1 MB master-article answer with the lenient JSON reader.
+// Reading a 1 MB master-article answer with the lenient JSON reader, and
+// the same text with nlohmann-json as the yardstick (goal: within 2x).
 #include "quickentry/JSON.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QString>
+
+#ifdef QV_REFERENCIA_NLOHMANN
+#include <nlohmann/json.hpp>
+#endif
 
 namespace {
 
@@ -32,6 +37,20 @@ void BM_LeerJSON(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * texto.size());
 }
 BENCHMARK(BM_LeerJSON)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+#ifdef QV_REFERENCIA_NLOHMANN
+// The same answer as the UTF-8 bytes it came as (ours reads it decoded).
+void BM_LeerJSONReferencia(benchmark::State &state)
+{
+    const QByteArray bytes = Respuesta(int(state.range(0))).toUtf8();
+    for (auto _ : state) {
+        const auto v = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd());
+        benchmark::DoNotOptimize(v.size());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+BENCHMARK(BM_LeerJSONReferencia)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+#endif
 
 } // namespace
 

@@ -23,9 +23,15 @@ ServidorMaestro::ServidorMaestro(QObject *parent) : QObject(parent)
     });
 }
 
-bool ServidorMaestro::Escucha(quint16 puerto) { return servidor_.listen(QHostAddress::LocalHost, puerto); }
+bool ServidorMaestro::Escucha(quint16 puerto, const QString &direccion)
+{
+    return servidor_.listen(QHostAddress(direccion), puerto);
+}
 
-QString ServidorMaestro::Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(Puerto()); }
+QString ServidorMaestro::Base() const
+{
+    return QStringLiteral("http://%1:%2").arg(servidor_.serverAddress().toString()).arg(Puerto());
+}
 
 void ServidorMaestro::CargaCatalogoDemo()
 {
@@ -94,6 +100,10 @@ void ServidorMaestro::atiende(QTcpSocket *s)
         return;
     }
     const QString ruta = QUrl::fromPercentEncoding(partes[1]);
+    if (const auto f = fijas_.constFind(ruta); f != fijas_.cend()) {
+        responde(s, f->estado, f->tipo, f->cuerpo, f->ubicacion);
+        return;
+    }
     QString codigo;
     bool imagen = false;
     if (ruta.startsWith(QLatin1String("/articulos/"))) {
@@ -153,12 +163,18 @@ void ServidorMaestro::atiende(QTcpSocket *s)
     responde(s, 200, "application/json", "[" + QJsonDocument(o).toJson(QJsonDocument::Compact) + "]");
 }
 
-void ServidorMaestro::responde(QTcpSocket *s, int estado, const QByteArray &tipo, const QByteArray &cuerpo)
+void ServidorMaestro::responde(QTcpSocket *s, int estado, const QByteArray &tipo, const QByteArray &cuerpo,
+                               const QByteArray &ubicacion)
 {
-    const QByteArray razon = estado == 200 ? "OK" : estado == 404 ? "Not Found" : estado == 500 ? "Internal Server Error"
-                                                                                                : "Error";
+    const QByteArray razon = estado == 200   ? "OK"
+                             : estado == 302 ? "Found"
+                             : estado == 404 ? "Not Found"
+                             : estado == 500 ? "Internal Server Error"
+                                             : "Error";
     QByteArray r = "HTTP/1.1 " + QByteArray::number(estado) + ' ' + razon + "\r\n";
     r += "Content-Type: " + tipo + "\r\n";
+    if (!ubicacion.isEmpty())
+        r += "Location: " + ubicacion + "\r\n";
     r += "Content-Length: " + QByteArray::number(cuerpo.size()) + "\r\n";
     r += "Connection: close\r\n\r\n";
     s->write(r);

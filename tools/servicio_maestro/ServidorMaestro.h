@@ -26,14 +26,27 @@ inline constexpr const char *kCodigoLento = "7790000000999";    // answers after
 inline constexpr const char *kCodigoEnorme = "7790000000777";   // a body of 20 MB
 inline constexpr const char *kCodigoNoImagen = "7790000000666"; // known; its picture is not a picture
 
+// An answer given as it is for one path, for answers a real service might
+// give by mistake (a web page, another character set, a redirect...).
+struct RespuestaFija {
+    int estado = 200;
+    QByteArray tipo = "application/json";
+    QByteArray cuerpo;
+    QByteArray ubicacion; // the Location header, for a redirect
+};
+
 class ServidorMaestro : public QObject {
 public:
     explicit ServidorMaestro(QObject *parent = nullptr);
 
-    // Listens on 127.0.0.1 (port 0: any free one). False when it cannot.
-    bool Escucha(quint16 puerto = 0);
+    // Listens on 127.0.0.1, or another loopback address (port 0: any free
+    // one). False when it cannot.
+    bool Escucha(quint16 puerto = 0, const QString &direccion = QStringLiteral("127.0.0.1"));
     quint16 Puerto() const { return servidor_.serverPort(); }
-    QString Base() const; // http://127.0.0.1:<port>
+    QString Base() const; // http://<address>:<port>
+
+    // The path (as "/articulos/<barcode>") answered with this from now on.
+    void Fija(const QString &ruta, const RespuestaFija &r) { fijas_.insert(ruta, r); }
 
     // The demo catalogue: barcodes the demo database does not have.
     void CargaCatalogoDemo();
@@ -47,9 +60,11 @@ public:
 
 private:
     void atiende(QTcpSocket *s);
-    void responde(QTcpSocket *s, int estado, const QByteArray &tipo, const QByteArray &cuerpo);
+    void responde(QTcpSocket *s, int estado, const QByteArray &tipo, const QByteArray &cuerpo,
+                  const QByteArray &ubicacion = QByteArray());
 
     QTcpServer servidor_;
+    QHash<QString, RespuestaFija> fijas_;
     QHash<QString, ArticuloMaestro> articulos_;
     int demoraMs_ = 3000;
     int pedidos_ = 0;

@@ -8,14 +8,19 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QUrl>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -133,6 +138,30 @@ void VbMessageBox::keyPressEvent(QKeyEvent *event)
         return;
     }
     QMessageBox::keyPressEvent(event);
+}
+
+void VbMessageBox::showEvent(QShowEvent *event)
+{
+    // A box is as wide as its text needs, and the window's title is cut
+    // short beyond that: the program's titles name the routine and say who
+    // is warned, so the box is made wide enough to show them (within the
+    // screen).
+    if (!widthForTitle_) {
+        widthForTitle_ = true;
+        auto *grid = qobject_cast<QGridLayout *>(layout());
+        // The window manager draws the title in its own font, commonly a
+        // bold one somewhat larger than the box's: measured so, with room
+        // for the window's icon and buttons beside it.
+        QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+        titleFont.setBold(true);
+        int needed = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) * 5 / 4 + 140;
+        if (const QScreen *s = screen())
+            needed = std::min(needed, s->availableGeometry().width() * 9 / 10);
+        if (grid && needed > 0)
+            grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                          grid->columnCount());
+    }
+    QMessageBox::showEvent(event);
 }
 
 void VbMessageBox::closeEvent(QCloseEvent *event)

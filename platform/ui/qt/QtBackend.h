@@ -26,9 +26,11 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     std::map<QAbstractButton *, int> answers_;
+    bool widthForTitle_ = false;
     int escapeAnswer_ = 0; // 0: escape does nothing
 };
 

@@ -5,6 +5,9 @@
 #include "platform/ado/SqliteEngine.h"
 #include "platform/ado/SqliteFunctions.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -355,6 +358,74 @@ TEST_F(SqliteEngineTest, ProgramWritesChangeWhatSqlServerWouldChange)
     // A quote inside a literal never reaches the rewriter's rules.
     exec("INSERT INTO AUDITORIA (TEXTO) VALUES ('O''Brien with(nolock) TOP 5 + dbo.x')");
     EXPECT_EQ(scalar("SELECT TEXTO FROM AUDITORIA WHERE TEXTO LIKE 'O''%'").toString(), "O'Brien with(nolock) TOP 5 + dbo.x");
+}
+
+// A broken or missing database file: the failure names the file and says
+// what is wrong with it; the file is left exactly as it was and nothing is
+// written beside it.
+TEST(SqliteEngineFiles, BrokenOrMissingFilesAreNamedAndLeftAlone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString sano = dir.filePath("SANO.db");
+    makeDb(sano, kFixture);
+    QFile f(sano);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray danado = f.readAll();
+    f.close();
+    // The header stays, the schema's page does not.
+    for (qsizetype i = 100; i < 4096 && i < danado.size(); ++i)
+        danado[i] = char(0xA5 ^ (i & 0xFF));
+    QByteArray basura(3000, '\0');
+    QRandomGenerator rng(27);
+    for (char &c : basura)
+        c = char(rng.bounded(256));
+
+    const struct {
+        const char *nombre;
+        QByteArray contenido; // empty: no file at all
+        long nativo;
+        const char *dice;
+    } casos[] = {
+        {"BASURA", basura, 5172, "is not a database"},
+        {"DANADO", danado, 824, "is damaged"},
+        {"FALTA", QByteArray(), 4060, "is missing"},
+    };
+    for (const auto &c : casos) {
+        const QString ruta = dir.filePath(QString::fromLatin1(c.nombre) + ".db");
+        if (!c.contenido.isEmpty()) {
+            QFile w(ruta);
+            ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+            w.write(c.contenido);
+        }
+        const QStringList antes = QDir(dir.path()).entryList(QDir::Files);
+        ado::OpenParams p;
+        p.database = QString::fromLatin1(c.nombre);
+        p.filePath = ruta;
+        p.dataDir = dir.path();
+        ado::SqliteEngine engine;
+        ado::EngineError e;
+        try {
+            engine.open(p);
+            long n = 0;
+            engine.execute("SELECT COUNT(*) FROM TA_RUBROS", &n);
+            ADD_FAILURE() << c.nombre << " opened";
+        } catch (const ado::EngineFailure &falla) {
+            e = falla.errors().front();
+        }
+        engine.close();
+        EXPECT_EQ(e.nativeError, c.nativo) << c.nombre << ": " << e.description.toStdString();
+        EXPECT_EQ(e.number, -2147467259) << c.nombre;
+        EXPECT_NE(e.sqlState, "08S01") << c.nombre << ": not a network failure";
+        EXPECT_TRUE(e.description.contains(QFileInfo(ruta).absoluteFilePath())) << e.description.toStdString();
+        EXPECT_TRUE(e.description.contains(QString::fromLatin1(c.dice))) << e.description.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), antes) << c.nombre;
+        if (!c.contenido.isEmpty()) {
+            QFile r(ruta);
+            ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+            EXPECT_EQ(r.readAll(), c.contenido) << c.nombre << " was changed";
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,6 +83,26 @@ TEST(QtBackend, MessageBoxGivesTheProgramsAnswerCodes)
         EXPECT_EQ(title, QStringLiteral("Atención"));
         EXPECT_EQ(text, QStringLiteral("Linea 1\nLinea 2"));
     }
+}
+
+TEST(QtBackend, MessageBoxIsWideEnoughForItsTitle)
+{
+    // A short text under the long title the error routine gives.
+    const QString title = QStringLiteral("Servicio de articulos - ObtenerDescMaestra Aviso al operador!!! - 2 ");
+    ui::qt::QtBackend backend;
+    int width = 0;
+    int needed = 0;
+    WhenShown<ui::qt::VbMessageBox>([&](ui::qt::VbMessageBox &box) {
+        width = box.width();
+        // Window managers draw titles in bold.
+        QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+        bold.setBold(true);
+        needed = QFontMetrics(bold).horizontalAdvance(box.windowTitle());
+        box.buttonFor(vb::vbOK)->click();
+    });
+    backend.msgBox(QStringLiteral("Sin conexion"), vb::vbOKOnly, title);
+    EXPECT_GT(needed, 0);
+    EXPECT_GE(width, needed);
 }
 
 TEST(QtBackend, EscapeDoesNothingWithoutCancel)

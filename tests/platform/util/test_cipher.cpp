@@ -32,6 +32,14 @@ TEST_F(CipherTest, RoundTripGivesAFieldSafeText)
     EXPECT_NE(util::EncryptText(QStringLiteral("x")), util::EncryptText(QStringLiteral("x")));
 }
 
+TEST_F(CipherTest, ATextStoredByAnEarlierRunStillDeciphers)
+{
+    // Written once under this key with a fixed nonce: the stored form must
+    // keep reading whatever nonce the next enciphering takes.
+    EXPECT_EQ(util::DecryptText(QStringLiteral("QV1.AAECAwQFBgcICQoLDA0ODxAREhMUFRYXQKWhYYHoRauRwpcZu0d8gpbIzH-1FSY")),
+              QStringLiteral("demo ñ"));
+}
+
 TEST_F(CipherTest, WhatDoesNotDecipherGivesEmpty)
 {
     const QString good = util::EncryptText(QStringLiteral("secreto"));
