@@ -40,6 +40,12 @@ const char *const kSource = "Microsoft OLE DB Provider for SQL Server";
 // value conversion                    245     -2147217913             22018
 // numeric conversion                  8114    -2147217913             22018
 // arithmetic overflow                 8115    -2147217900             22003
+// text to integer past its range       248     -2147217900             22003
+// divide by zero                       8134    -2147217900             22012
+// DATEADD past the datetime range      517     -2147217900             22008
+// DATEDIFF past an int                 535     -2147217900             22003
+// microsecond part of a datetime       9810    -2147217900             42000
+// bad SUBSTRING length                 537     -2147217900             42000
 // unknown date part                   155     -2147217900             42000
 // bad LEFT/RIGHT length               536     -2147217900             42000
 // time-out, interrupted              0       -2147217871 0x80040E31  HYT00
@@ -175,6 +181,12 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut)
         {"Conversion failed when converting", kCantConvert, 245, "22018"},
         {"Error converting data type", kCantConvert, 8114, "22018"},
         {"Arithmetic overflow", kGeneral, 8115, "22003"},
+        {"The conversion of the varchar value", kGeneral, 248, "22003"},
+        {"Divide by zero", kGeneral, 8134, "22012"},
+        {"Adding a value to a", kGeneral, 517, "22008"},
+        {"The datediff function resulted in an overflow", kGeneral, 535, "22003"},
+        {"The datepart ", kGeneral, 9810, "42000"},
+        {"Invalid length parameter passed to the substring", kGeneral, 537, "42000"},
         {"Invalid length parameter", kGeneral, 536, "42000"},
         {"The invalid escape character", kGeneral, 506, "22019"},
         {"Type ", kGeneral, 243, "42000"},
