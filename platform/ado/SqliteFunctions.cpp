@@ -602,31 +602,6 @@ void fnNewid(sqlite3_context *ctx, int, sqlite3_value **)
     resultText(ctx, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
 }
 
-void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
-    if (anyNull(argc, argv))
-        return sqlite3_result_null(ctx);
-    int n = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
-    bool truncate = argc > 2 && sqlite3_value_int(argv[2]) != 0;
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
-        qint64 x = sqlite3_value_int64(argv[0]);
-        if (n >= 0)
-            return sqlite3_result_int64(ctx, x);
-        if (n < -18)
-            return sqlite3_result_int64(ctx, 0);
-        qint64 p = 1;
-        for (int k = 0; k < -n; ++k)
-            p *= 10;
-        qint64 q = x / p, r = x % p;
-        if (!truncate && 2 * (r < 0 ? -r : r) >= p)
-            q += (x < 0 ? -1 : 1);
-        return sqlite3_result_int64(ctx, q * p);
-    }
-    double x = sqlite3_value_double(argv[0]);
-    if (truncate)
-        return sqlite3_result_double(ctx, truncate15(x, n));
-    sqlite3_result_double(ctx, roundHalfAway(x, n));
-}
 
 // SUBSTRING(s, start, length): characters from start (1-based) up to
 // start + length; a start before the first character shortens the length,
@@ -698,7 +673,9 @@ bool operandOf(sqlite3_context *ctx, sqlite3_value *v, Operand &out)
 void divideByZero(sqlite3_context *ctx) { resultError(ctx, QStringLiteral("Divide by zero error encountered.")); }
 
 // a / b as SQL Server divides: integers give the integer quotient, a zero
-// divisor fails the statement; a third argument rounds (money: 4 decimals).
+// divisor fails the statement. A third argument says the quotient is no
+// integer whatever SQLite holds: -1 exact, n >= 0 rounded to n decimals
+// (money: 4).
 void fnDiv(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(2, argv))
@@ -708,14 +685,15 @@ void fnDiv(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     if (b.integer ? b.i == 0 : b.d == 0)
         return divideByZero(ctx);
-    if (a.integer && b.integer) {
+    const int decimals = argc > 2 ? sqlite3_value_int(argv[2]) : -2;
+    if (a.integer && b.integer && decimals == -2) {
         if (b.i == -1 && a.i == std::numeric_limits<qint64>::min())
             return resultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
         return sqlite3_result_int64(ctx, a.i / b.i);
     }
     const double r = a.d / b.d;
-    if (argc > 2)
-        return sqlite3_result_double(ctx, roundHalfAway(r, sqlite3_value_int(argv[2])));
+    if (decimals >= 0)
+        return sqlite3_result_double(ctx, roundHalfAway(r, decimals));
     sqlite3_result_double(ctx, r);
 }
 
@@ -1143,6 +1121,50 @@ const TypeSpec &typeArg(sqlite3_context *ctx, sqlite3_value **argv, int k, TypeS
     return cachedArg(ctx, k, local, [&] { return parseType(textOf(argv[k])); });
 }
 
+// ROUND's fourth argument, the decimal type of its value: the result keeps
+// that type's precision or fails.
+bool fitsDecimal(sqlite3_context *ctx, int argc, sqlite3_value **argv, double r)
+{
+    if (argc < 4 || sqlite3_value_type(argv[3]) != SQLITE_TEXT)
+        return true;
+    TypeSpec local;
+    const TypeSpec &type = typeArg(ctx, argv, 3, local);
+    // (a fraction alone, numeric(1,1) as 0.5 is, rounds to 1 as before)
+    if (type.kind != TypeSpec::Decimal || type.a <= type.b || std::fabs(r) < pow10(type.a - type.b))
+        return true;
+    resultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type numeric."));
+    return false;
+}
+
+void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    int n = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+    bool truncate = argc > 2 && sqlite3_value_int(argv[2]) != 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        qint64 x = sqlite3_value_int64(argv[0]);
+        if (n >= 0)
+            return sqlite3_result_int64(ctx, x);
+        if (n < -18)
+            return sqlite3_result_int64(ctx, 0);
+        qint64 p = 1;
+        for (int k = 0; k < -n; ++k)
+            p *= 10;
+        qint64 q = x / p, r = x % p;
+        if (!truncate && 2 * (r < 0 ? -r : r) >= p)
+            q += (x < 0 ? -1 : 1);
+        if (!fitsDecimal(ctx, argc, argv, double(q * p)))
+            return;
+        return sqlite3_result_int64(ctx, q * p);
+    }
+    double x = sqlite3_value_double(argv[0]);
+    const double r = truncate ? truncate15(x, n) : roundHalfAway(x, n);
+    if (!fitsDecimal(ctx, argc, argv, r))
+        return;
+    sqlite3_result_double(ctx, r);
+}
+
 QString numberText(sqlite3_value *v)
 {
     if (sqlite3_value_type(v) == SQLITE_INTEGER)
@@ -1493,7 +1515,7 @@ void RegisterSqliteFunctions(sqlite3 *db)
     registerFn(db, "CONCAT", -1, fnConcat);
     registerFn(db, "ISNUMERIC", 1, fnIsnumeric);
     registerFn(db, "NEWID", 0, fnNewid, false);
-    for (int n = 1; n <= 3; ++n)
+    for (int n = 1; n <= 4; ++n)
         registerFn(db, "ROUND", n, fnRound);
     registerFn(db, "DATEADD", 3, fnDateadd);
     registerFn(db, "DATEDIFF", 3, fnDatediff);

@@ -37,6 +37,8 @@ public:
                 cast(s[i], s[g]);
             else if (s[i].isWord(QLatin1StringView("ISNULL")))
                 isnull(s[g]);
+            else if (s[i].isWord(QLatin1StringView("ROUND")))
+                round(s[g]);
         }
         for (int i = 0; i < int(s.size()); ++i)
             if (isComparison(s[i]))
@@ -151,6 +153,29 @@ private:
         args.erase(args.begin() + b.front(), args.begin() + b.back() + 1);
         args.insert(args.begin() + b.front(), leafOf(T::Word, QStringLiteral("QV_CONVERT")));
         args.insert(args.begin() + b.front() + 1, std::move(inner));
+    }
+
+    // ROUND of a decimal keeps its type: a result past its precision fails
+    // (ROUND(748.58, -3) needs a digit numeric(5,2) has not). The type goes
+    // along as a fourth argument.
+    void round(Node &group) const
+    {
+        Seq &args = group.kids;
+        std::vector<int> commas;
+        for (int k = 0; k < int(args.size()); ++k)
+            if (args[k].is(T::Comma))
+                commas.push_back(k);
+        if (commas.empty() || commas.size() > 2)
+            return;
+        const QString type = typeOf(args, 0, commas[0] - 1);
+        if (ExpressionTypes::baseOf(type) != "numeric" && ExpressionTypes::baseOf(type) != "decimal")
+            return;
+        if (commas.size() == 1) {
+            args.push_back(leafOf(T::Comma, QStringLiteral(",")));
+            args.push_back(leafOf(T::Number, QStringLiteral(" 0")));
+        }
+        args.push_back(leafOf(T::Comma, QStringLiteral(",")));
+        args.push_back(leafOf(T::String, QLatin1Char(' ') + QuoteSqlString(type)));
     }
 
     // number_column = 'x': SQL Server converts the text to the column's

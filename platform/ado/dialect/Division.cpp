@@ -124,10 +124,14 @@ public:
             const int end = primaryEnd(s, r);
             if (end < 0)
                 continue;
-            if (isNonZeroNumber(s, nextSig(s, i), end))
-                continue;  // SQLite's own operator answers alike
             const bool modulo = s[i].isOp(QLatin1StringView("%"));
-            const QString type = modulo ? QString() : types_.typeOf(s, start, end);
+            // SQLite divides integers as integers: a money or decimal value
+            // it holds as an integer must still divide exactly.
+            const QString base = ExpressionTypes::baseOf(types_.typeOf(s, start, end));
+            const bool money = base == "money" || base == "smallmoney";
+            const bool exact = money || base == "numeric" || base == "decimal" || base == "float" || base == "real";
+            if (isNonZeroNumber(s, nextSig(s, i), end) && (modulo || !exact))
+                continue;  // SQLite's own operator answers alike
             Node args;
             args.group = Node::Paren;
             args.tok = {T::LParen, QStringLiteral("(")};
@@ -137,10 +141,9 @@ public:
             args.kids.push_back(leafOf(T::Space, QStringLiteral(" ")));
             args.kids.insert(args.kids.end(), s.begin() + nextSig(s, i), s.begin() + end + 1);
             // money divided keeps four decimals, as SQL Server's money does
-            const QString base = ExpressionTypes::baseOf(type);
-            if (base == "money" || base == "smallmoney") {
+            if (exact && !modulo) {
                 args.kids.push_back(leafOf(T::Comma, QStringLiteral(",")));
-                args.kids.push_back(leafOf(T::Number, QStringLiteral(" 4")));
+                args.kids.push_back(leafOf(T::Number, money ? QStringLiteral(" 4") : QStringLiteral(" -1")));
             }
             s.erase(s.begin() + start, s.begin() + end + 1);
             s.insert(s.begin() + start, leafOf(T::Word, modulo ? QStringLiteral("QV_MOD") : QStringLiteral("QV_DIV")));

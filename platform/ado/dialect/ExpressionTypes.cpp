@@ -123,6 +123,9 @@ QString ExpressionTypes::functionType(const Node &fn, const Node &group) const
         return typeOf(args, 0, firstArgumentEnd(args));
     if (name == "GETDATE" || name == "DATEADD" || name == "GETUTCDATE")
         return QStringLiteral("datetime");
+    if (name == "COUNT" || name == "LEN" || name == "CHARINDEX" || name == "DATEDIFF" || name == "DATEPART"
+        || name == "YEAR" || name == "MONTH" || name == "DAY" || name == "DATALENGTH")
+        return QStringLiteral("int");
     if (name == "CONVERT") {
         const int end = firstArgumentEnd(args);
         return render(trimmedSeq(args, 0, size_t(end + 1))).simplified().toLower();
