@@ -125,6 +125,14 @@ private:
             for (int u = end; u < int(s.size()); ++u)
                 if (s[u].isWord(QLatin1StringView("UNION")))
                     return;
+            for (int u = k; u >= 0 && u < end; ++u)
+                if (s[u].isOp(QLatin1StringView("*"))) {
+                    const int p = prevSig(s, u), n = nextSig(s, u);
+                    const bool star = (p < 0 || p < k || s[p].is(T::Comma) || s[p].is(T::Dot))
+                                      && (n < 0 || n >= end || s[n].is(T::Comma));
+                    if (star)
+                        return;  // SELECT *: the columns' places are unknown here
+                }
             if (k >= 0)
                 items(s, k, end, cols, true);
         }

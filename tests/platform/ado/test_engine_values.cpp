@@ -15,6 +15,7 @@ CREATE TABLE ART (ID INTEGER PRIMARY KEY, Cost decimal(14,2), Tasa numeric(5,2),
 CREATE TABLE TA_MONEDAS (CODIGO char(4) COLLATE SQLSRV NOT NULL CONSTRAINT CK_LEN_CODIGO CHECK (length(CODIGO) <= 4),
   DESCRIPCION varchar(10) COLLATE SQLSRV CONSTRAINT CK_LEN_DESCRIPCION CHECK (length(DESCRIPCION) <= 10),
   CONSTRAINT PK_TA_MONEDAS PRIMARY KEY (CODIGO));
+CREATE TABLE ART_H (ID int, Cost decimal(14,2), Tasa numeric(5,2), Precio money, Cant int, Alta datetime, Peso float);
 CREATE VIEW V_ART AS SELECT * FROM ART;
 INSERT INTO ART VALUES (1, 1234.5, 10, 100, 3, '2006-04-18 09:58:04.570', 2.5), (2, 0, 0, 0, 0, NULL, 0);
 INSERT INTO TA_MONEDAS VALUES ('US', 'Dolar'), ('EU', 'Euro');
@@ -40,6 +41,9 @@ TEST_F(EngineValues, ExactNumbersRoundToTheColumnsScaleOnWrite)
         {"INSERT INTO ART (ID, Cost, Precio) SELECT ID + 10, Peso / 3, Peso / 3 FROM ART", "2 rows"},
         {"SELECT Cost FROM ART WHERE ID > 10 ORDER BY ID", "0.83;0"},
         {"SELECT Precio FROM ART WHERE ID > 10 ORDER BY ID", "0.8333;0"},
+        {"INSERT INTO ART_H (ID, Cost) SELECT TOP 1 ID, Peso / 3 AS c FROM ART ORDER BY ID", "1 rows"},
+        {"INSERT INTO ART_H SELECT * FROM ART WHERE ID = 1", "1 rows"},
+        {"SELECT Cost FROM ART_H ORDER BY Cost", "0.83;176.36"},
         {"UPDATE ART SET Cost = '12.345' WHERE ID = 2", "1 rows"},
         {"SELECT Cost FROM ART WHERE ID = 2", "12.35"},
         // without a column list, the columns in order
