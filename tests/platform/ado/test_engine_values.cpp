@@ -46,6 +46,10 @@ TEST_F(EngineValues, ExactNumbersRoundToTheColumnsScaleOnWrite)
         {"SELECT Cost FROM ART_H ORDER BY Cost", "0.83;176.36"},
         {"UPDATE ART SET Cost = '12.345' WHERE ID = 2", "1 rows"},
         {"SELECT Cost FROM ART WHERE ID = 2", "12.35"},
+        // a decimal SQLite holds as an integer still divides exactly
+        {"UPDATE ART SET Cost = 1234 WHERE ID = 2", "1 rows"},
+        {"UPDATE ART SET Tasa = Cost / 1000, Precio = Cost / 7 WHERE ID = 2", "1 rows"},
+        {"SELECT CONVERT(varchar, Tasa) + ' ' + CONVERT(varchar, Precio) FROM ART WHERE ID = 2", "1.23 176.29"},
         // without a column list, the columns in order
         {"INSERT INTO ART VALUES (20, 1.005, 1.005, 1.00005, 1, NULL, 1)", "1 rows"},
         {"SELECT CONVERT(varchar, Cost) + ' ' + CONVERT(varchar, Tasa) FROM ART WHERE ID = 20", "1.01 1.01"},
