@@ -433,7 +433,9 @@ namespace {
 bool endsOnlyTheStatement(const EngineFailure &f)
 {
     const long n = f.errors().empty() ? 0 : f.errors().front().nativeError;
-    return n == 8152 || n == 2627 || n == 2601 || n == 547 || n == 515;
+    // arithmetic errors (overflow, divide by zero) end only their statement
+    // under ANSI_WARNINGS ON, a client connection's default
+    return n == 8152 || n == 2627 || n == 2601 || n == 547 || n == 515 || n == 8115 || n == 8134;
 }
 
 EngineError statementTerminated()
@@ -793,7 +795,8 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
                 if (!endsOnlyTheStatement(f))
                     throw;
                 run.errors.insert(run.errors.end(), f.errors().begin(), f.errors().end());
-                run.errors.push_back(statementTerminated());
+                if (!s.sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+                    run.errors.push_back(statementTerminated());  // a query that fails says no more
             }
             if (s.changesSchema) {
                 metaCache_.clear();
