@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cmath>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -918,6 +919,7 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
     std::vector<Read> kinds(static_cast<size_t>(n), Read::ByClass);
     std::vector<bool> untyped(size_t(n), false);
     std::vector<int> padTo(size_t(n), 0);  // char(n): read back padded as SQL Server does
+    std::vector<int> scaleOf(size_t(n), -1);  // exact expressions: rounded to their scale
     for (int c = 0; c < n; ++c) {
         ColumnInfo &ci = rs.columns[size_t(c)];
         const char *decl = sqlite3_column_decltype(st, c);
@@ -925,6 +927,9 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
             ci = ColumnInfoFromDeclaredType(QString::fromUtf8(decl));
         } else if (types && size_t(c) < types->size() && (*types)[size_t(c)]) {
             ci = *(*types)[size_t(c)];  // an expression typed as SQL Server types it
+            // SQL Server computes it at that scale: 3 * 1.1 as money is 3.3000
+            if ((ci.type == adCurrency || ci.type == adNumeric) && ci.numericScale >= 0 && ci.numericScale <= 15)
+                scaleOf[size_t(c)] = ci.numericScale;
         } else {
             ci.type = adEmpty;
         }
@@ -1000,6 +1005,13 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
                 if (v.size() < padTo[size_t(c)])
                     v = v.leftJustified(padTo[size_t(c)], QLatin1Char(' '));
                 row.push_back(QVariant(v));
+                continue;
+            }
+            if (scaleOf[size_t(c)] >= 0 && sqlite3_column_type(st, c) == SQLITE_FLOAT) {
+                // past 15 digits a double holds no finer scale to round to
+                const double x = sqlite3_column_double(st, c);
+                const int k = scaleOf[size_t(c)];
+                row.push_back(QVariant(std::fabs(x) * std::pow(10.0, k) < 1e15 ? RoundToScale(x, k) : x));
                 continue;
             }
             row.push_back(readValue(st, c, kinds[size_t(c)]));

@@ -1379,6 +1379,8 @@ int CompareSqlText(QStringView a, QStringView b)
                        reinterpret_cast<const unsigned char *>(ub.constData()), int(ub.size()));
 }
 
+double RoundToScale(double x, int decimals) { return roundHalfAway(x, decimals); }
+
 void RegisterSqliteFunctions(sqlite3 *db)
 {
     sqlite3_create_collation_v2(db, kSqlServerCollation, SQLITE_UTF8, nullptr, collateCallback, nullptr);

@@ -44,6 +44,10 @@ inline constexpr const char *kSqlServerCollation = "SQLSRV";
 
 void RegisterSqliteFunctions(sqlite3 *db);
 
+// x rounded half away from zero at the given decimals, read at 15
+// significant digits (2.675 -> 2.68), as a money or decimal value is held.
+double RoundToScale(double x, int decimals);
+
 // Text comparison as the SQLSRV collation does it (<0, 0, >0).
 int CompareSqlText(QStringView a, QStringView b);
 

@@ -83,6 +83,9 @@ TEST_F(EngineValues, OverflowAndDivisionByZeroFailAndWriteNothing)
         {"SELECT CAST(100 AS money) / 3", "33.3333"},
         {"SELECT CAST(CAST(100 AS money) / 3 AS varchar(20))", "33.33"},
         {"SELECT Precio / 3 FROM ART WHERE ID = 1", "33.3333"},
+        // a money or decimal expression is read at its scale
+        {"SELECT CAST(1.1 AS money) * 3", "3.3"},
+        {"SELECT SUM(Tasa) / 3 FROM ART", "3.333333"},
     });
     long n = 0;
     engine.beginTrans();
