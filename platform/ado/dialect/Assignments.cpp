@@ -1,6 +1,7 @@
 #include "platform/ado/dialect/Conversions.h"
 #include "platform/ado/dialect/ExpressionTypes.h"
 
+#include <limits>
 #include <optional>
 
 namespace ado::dialect {
@@ -10,11 +11,31 @@ namespace {
 // What a value written into a column must go through.
 enum class Fit { None, Exact, Text };
 
+// The integer types and their ranges.
+bool integerRange(const QString &type, qint64 *lo, qint64 *hi)
+{
+    const QString base = ExpressionTypes::baseOf(type);
+    if (base == "int" || base == "integer")
+        *lo = -2147483648LL, *hi = 2147483647LL;
+    else if (base == "smallint")
+        *lo = -32768, *hi = 32767;
+    else if (base == "tinyint")
+        *lo = 0, *hi = 255;
+    else if (base == "bit")
+        *lo = 0, *hi = 1;
+    else if (base == "bigint")
+        *lo = std::numeric_limits<qint64>::min(), *hi = std::numeric_limits<qint64>::max();
+    else
+        return false;
+    return true;
+}
+
 Fit fitOf(const ColumnShape *c)
 {
     if (!c)
         return Fit::None;
-    if (ExpressionTypes::isExactNumber(c->type))
+    qint64 lo, hi;
+    if (ExpressionTypes::isExactNumber(c->type) || integerRange(c->type, &lo, &hi))
         return Fit::Exact;
     if (ExpressionTypes::isText(c->type) && ExpressionTypes::textLength(c->type) > 0)
         return Fit::Text;
@@ -41,6 +62,12 @@ std::pair<int, int> precisionOf(const QString &type)
 // A plain number already in the column's precision and scale.
 bool literalFits(const Node &n, const QString &type)
 {
+    qint64 lo, hi;
+    if (integerRange(type, &lo, &hi)) {
+        bool ok = false;
+        const qint64 v = n.tok.text.toLongLong(&ok);
+        return ok && v >= lo && v <= hi;
+    }
     const QString lit = ExpressionTypes::literalType(n);
     if (ExpressionTypes::baseOf(lit) == "int")
         return precisionOf(type).first - precisionOf(type).second >= 10;
@@ -216,7 +243,8 @@ private:
 
     // The value between from and to, put into column c as SQL Server
     // assigns it: exact numbers rounded to the column's scale (8115 past
-    // its precision), text cut of the blanks past its length.
+    // its precision), integers cut of their fraction, text cut of the
+    // blanks past its length.
     void fit(Seq &s, int from, int to, const ColumnShape *c)
     {
         const Fit f = fitOf(c);

@@ -14,9 +14,10 @@ namespace ado::dialect {
 
 void TypedConversionRule(Seq &statement, const TableShapes &shapes);
 
-// Assignments.cpp: a value an INSERT or UPDATE writes into a money, decimal
-// or numeric column becomes QV_CONVERT('column type', value), so it is
-// rounded to the column's scale and fails with 8115 past its precision; a
+// Assignments.cpp: a value an INSERT or UPDATE writes into a money, decimal,
+// numeric or integer column becomes QV_CONVERT('column type', value), so it
+// is rounded to the column's scale (an integer loses its fraction) and fails
+// with 8115 past its precision; a
 // text written into a sized text column loses the blanks past the column's
 // length (QV_FIT), as SQL Server drops them.
 void AssignmentRule(Seq &statement, const TableShapes &shapes);

@@ -54,6 +54,12 @@ TEST_F(EngineValues, ExactNumbersRoundToTheColumnsScaleOnWrite)
         {"INSERT INTO ART VALUES (20, 1.005, 1.005, 1.00005, 1, NULL, 1)", "1 rows"},
         {"SELECT CONVERT(varchar, Cost) + ' ' + CONVERT(varchar, Tasa) FROM ART WHERE ID = 20", "1.01 1.01"},
         {"SELECT Precio FROM ART WHERE ID = 20", "1.0001"},
+        // an integer column takes the whole part
+        {"UPDATE ART SET Cant = Cant * 2.9 WHERE ID = 1", "1 rows"},
+        {"SELECT Cant FROM ART WHERE ID = 1", "8"},
+        {"UPDATE ART SET Cant = -7.5 WHERE ID = 1", "1 rows"},
+        {"SELECT Cant FROM ART WHERE ID = 1", "-7"},
+        {"UPDATE ART SET Cant = 3000000000 WHERE ID = 1", "error 8115"},
     });
 }
 
