@@ -135,34 +135,61 @@ private:
                 items(s[g].kids, 0, int(s[g].kids.size()), cols, false);
             }
         } else if (isWordAt(s, after, QLatin1StringView("SELECT"))) {
-            int k = nextSig(s, after);
-            if (isWordAt(s, k, QLatin1StringView("DISTINCT")) || isWordAt(s, k, QLatin1StringView("ALL")))
-                k = nextSig(s, k);
-            if (isWordAt(s, k, QLatin1StringView("TOP"))) {
-                k = nextSig(s, nextSig(s, k));
-                if (isWordAt(s, k, QLatin1StringView("PERCENT")))
-                    k = nextSig(s, k);
+            // each branch's list of a SELECT [UNION [ALL] SELECT ...]
+            std::vector<std::pair<int, int>> lists;
+            for (int sel = after; sel >= 0;) {
+                const int k = listStart(s, sel);
+                int end = k;
+                while (end >= 0 && end < int(s.size()) && !s[end].isWord(QLatin1StringView("FROM")) && !isSetOperator(s[end]))
+                    ++end;
+                if (k < 0 || hasStar(s, k, end))
+                    return;  // SELECT *: the columns' places are unknown here
+                lists.push_back({k, end});
+                int u = end;
+                while (u < int(s.size()) && !isSetOperator(s[u]))
+                    ++u;
+                if (u >= int(s.size()))
+                    break;
+                sel = nextSig(s, u);
+                if (isWordAt(s, sel, QLatin1StringView("ALL")))
+                    sel = nextSig(s, sel);
+                if (!isWordAt(s, sel, QLatin1StringView("SELECT")))
+                    return;  // a branch in parentheses: left alike with the others
             }
-            int end = k;
-            while (end >= 0 && end < int(s.size()) && !s[end].isWord(QLatin1StringView("FROM"))) {
-                if (s[end].isWord(QLatin1StringView("UNION")))
-                    return;  // the other branches would go unconverted: leave all alike
-                ++end;
-            }
-            for (int u = end; u < int(s.size()); ++u)
-                if (s[u].isWord(QLatin1StringView("UNION")))
-                    return;
-            for (int u = k; u >= 0 && u < end; ++u)
-                if (s[u].isOp(QLatin1StringView("*"))) {
-                    const int p = prevSig(s, u), n = nextSig(s, u);
-                    const bool star = (p < 0 || p < k || s[p].is(T::Comma) || s[p].is(T::Dot))
-                                      && (n < 0 || n >= end || s[n].is(T::Comma));
-                    if (star)
-                        return;  // SELECT *: the columns' places are unknown here
-                }
-            if (k >= 0)
-                items(s, k, end, cols, true);
+            for (auto it = lists.rbegin(); it != lists.rend(); ++it)
+                items(s, it->first, it->second, cols, true);
         }
+    }
+
+    static bool isSetOperator(const Node &n)
+    {
+        return n.isWord(QLatin1StringView("UNION")) || n.isWord(QLatin1StringView("EXCEPT"))
+               || n.isWord(QLatin1StringView("INTERSECT"));
+    }
+
+    // The first item of the list of the SELECT at sel.
+    static int listStart(const Seq &s, int sel)
+    {
+        int k = nextSig(s, sel);
+        if (isWordAt(s, k, QLatin1StringView("DISTINCT")) || isWordAt(s, k, QLatin1StringView("ALL")))
+            k = nextSig(s, k);
+        if (isWordAt(s, k, QLatin1StringView("TOP"))) {
+            k = nextSig(s, nextSig(s, k));
+            if (isWordAt(s, k, QLatin1StringView("PERCENT")))
+                k = nextSig(s, k);
+        }
+        return k;
+    }
+
+    static bool hasStar(const Seq &s, int from, int to)
+    {
+        for (int u = from; u >= 0 && u < to; ++u)
+            if (s[u].isOp(QLatin1StringView("*"))) {
+                const int p = prevSig(s, u), n = nextSig(s, u);
+                if ((p < from || s[p].is(T::Comma) || s[p].is(T::Dot)) && (n < 0 || n >= to || s[n].is(T::Comma)))
+                    return true;
+            }
+        return false;
     }
 
     void update(int first)

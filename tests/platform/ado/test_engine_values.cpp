@@ -43,7 +43,10 @@ TEST_F(EngineValues, ExactNumbersRoundToTheColumnsScaleOnWrite)
         {"SELECT Precio FROM ART WHERE ID > 10 ORDER BY ID", "0.8333;0"},
         {"INSERT INTO ART_H (ID, Cost) SELECT TOP 1 ID, Peso / 3 AS c FROM ART ORDER BY ID", "1 rows"},
         {"INSERT INTO ART_H SELECT * FROM ART WHERE ID = 1", "1 rows"},
-        {"SELECT Cost FROM ART_H ORDER BY Cost", "0.83;176.36"},
+        {"INSERT INTO ART_H (ID, Precio) SELECT 7, 1.00005 UNION ALL SELECT 8, Peso / 7 FROM ART WHERE ID = 1",
+         "2 rows"},
+        {"SELECT Precio FROM ART_H WHERE ID IN (7, 8) ORDER BY ID", "1.0001;0.3571"},
+        {"SELECT Cost FROM ART_H WHERE Cost IS NOT NULL ORDER BY Cost", "0.83;176.36"},
         {"UPDATE ART SET Cost = '12.345' WHERE ID = 2", "1 rows"},
         {"SELECT Cost FROM ART WHERE ID = 2", "12.35"},
         // a decimal SQLite holds as an integer still divides exactly
