@@ -43,8 +43,10 @@ QString Engine::sqlLiteral(const QVariant &value, int type) const
     if (isTextType(type))
         return quoted(value.toString());
     if (meta == QMetaType::QDateTime || meta == QMetaType::QDate) {
+        // milliseconds kept: the engine rounds them as a datetime column holds them
         const QDateTime dt = value.toDateTime();
-        return quoted(dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        return quoted(dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
+                                                   : QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     }
     if (isDateType(type))
         return quoted(value.toString());

@@ -239,6 +239,12 @@ SqlType resolve(const ResultType &r, const QStringList &probes)
 
 } // namespace
 
+QString ArithmeticResultType(const QString &op, const QString &a, const QString &b)
+{
+    const SqlType t = arithmetic(op, parse(a, false), parse(b, false));
+    return t.valid() ? t.text() : QString();
+}
+
 std::optional<ColumnInfo> ResolveResultType(const ResultType &type, const QStringList &probeTypes)
 {
     const SqlType t = resolve(type, probeTypes);

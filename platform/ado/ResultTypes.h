@@ -14,4 +14,8 @@ namespace ado {
 // SQLite knows none). Nothing when the rules cannot tell.
 std::optional<ColumnInfo> ResolveResultType(const ResultType &type, const QStringList &probeTypes);
 
+// SQL Server's type of a op b (+ - * / %) for two declared types ("money",
+// "numeric(14,2)", "int" ...); "" when the rules cannot tell.
+QString ArithmeticResultType(const QString &op, const QString &a, const QString &b);
+
 } // namespace ado

@@ -420,6 +420,8 @@ void expressionRules(Seq &s, const Context &cx)
 {
     DateLiteralRule(s, *cx.shapes);
     TypedConversionRule(s, *cx.shapes);
+    AssignmentRule(s, *cx.shapes);
+    DivisionRule(s, *cx.shapes);
     CollationRule(s);
 }
 

@@ -13,6 +13,9 @@
 //     QV_IDENTITY(), @@ROWCOUNT -> QV_ROWCOUNT(), @@TRANCOUNT -> QV_TRANCOUNT();
 //   - binary "+" -> QV_ADD(a, b) (text joins, numbers add, date plus days),
 //     'a' + 'b' -> 'a' || 'b';
+//   - a / b and a % b -> QV_DIV / QV_MOD (8134 on zero); a value written
+//     into a money, decimal or integer column -> QV_CONVERT('column type', v),
+//     into a sized text column -> QV_FIT(v, n) (dialect/Conversions.h);
 //   - N'text' -> 'text'; a literal put against a datetime column (or a
 //     date-valued call) -> the storage form, in every form SQL Server reads
 //     (dialect/Dates.h); text columns keep their literals as written;

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cmath>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -40,6 +41,12 @@ const char *const kSource = "Microsoft OLE DB Provider for SQL Server";
 // value conversion                    245     -2147217913             22018
 // numeric conversion                  8114    -2147217913             22018
 // arithmetic overflow                 8115    -2147217900             22003
+// text to integer past its range       248     -2147217900             22003
+// divide by zero                       8134    -2147217900             22012
+// DATEADD past the datetime range      517     -2147217900             22008
+// DATEDIFF past an int                 535     -2147217900             22003
+// microsecond part of a datetime       9810    -2147217900             42000
+// bad SUBSTRING length                 537     -2147217900             42000
 // unknown date part                   155     -2147217900             42000
 // bad LEFT/RIGHT length               536     -2147217900             42000
 // time-out, interrupted              0       -2147217871 0x80040E31  HYT00
@@ -209,6 +216,12 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
         {"Conversion failed when converting", kCantConvert, 245, "22018"},
         {"Error converting data type", kCantConvert, 8114, "22018"},
         {"Arithmetic overflow", kGeneral, 8115, "22003"},
+        {"The conversion of the varchar value", kGeneral, 248, "22003"},
+        {"Divide by zero", kGeneral, 8134, "22012"},
+        {"Adding a value to a", kGeneral, 517, "22008"},
+        {"The datediff function resulted in an overflow", kGeneral, 535, "22003"},
+        {"The datepart ", kGeneral, 9810, "42000"},
+        {"Invalid length parameter passed to the substring", kGeneral, 537, "42000"},
         {"Invalid length parameter", kGeneral, 536, "42000"},
         {"The invalid escape character", kGeneral, 506, "22019"},
         {"Type ", kGeneral, 243, "42000"},
@@ -455,7 +468,9 @@ namespace {
 bool endsOnlyTheStatement(const EngineFailure &f)
 {
     const long n = f.errors().empty() ? 0 : f.errors().front().nativeError;
-    return n == 8152 || n == 2627 || n == 2601 || n == 547 || n == 515;
+    // arithmetic errors (overflow, divide by zero) end only their statement
+    // under ANSI_WARNINGS ON, a client connection's default
+    return n == 8152 || n == 2627 || n == 2601 || n == 547 || n == 515 || n == 8115 || n == 8134;
 }
 
 EngineError statementTerminated()
@@ -816,7 +831,8 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
                 if (!endsOnlyTheStatement(f))
                     throw;
                 run.errors.insert(run.errors.end(), f.errors().begin(), f.errors().end());
-                run.errors.push_back(statementTerminated());
+                if (!s.sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+                    run.errors.push_back(statementTerminated());  // a query that fails says no more
             }
             if (s.changesSchema) {
                 metaCache_.clear();
@@ -938,6 +954,7 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
     std::vector<Read> kinds(static_cast<size_t>(n), Read::ByClass);
     std::vector<bool> untyped(size_t(n), false);
     std::vector<int> padTo(size_t(n), 0);  // char(n): read back padded as SQL Server does
+    std::vector<int> scaleOf(size_t(n), -1);  // exact expressions: rounded to their scale
     for (int c = 0; c < n; ++c) {
         ColumnInfo &ci = rs.columns[size_t(c)];
         const char *decl = sqlite3_column_decltype(st, c);
@@ -945,6 +962,9 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
             ci = ColumnInfoFromDeclaredType(QString::fromUtf8(decl));
         } else if (types && size_t(c) < types->size() && (*types)[size_t(c)]) {
             ci = *(*types)[size_t(c)];  // an expression typed as SQL Server types it
+            // SQL Server computes it at that scale: 3 * 1.1 as money is 3.3000
+            if ((ci.type == adCurrency || ci.type == adNumeric) && ci.numericScale >= 0 && ci.numericScale <= 15)
+                scaleOf[size_t(c)] = ci.numericScale;
         } else {
             ci.type = adEmpty;
         }
@@ -1020,6 +1040,13 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
                 if (v.size() < padTo[size_t(c)])
                     v = v.leftJustified(padTo[size_t(c)], QLatin1Char(' '));
                 row.push_back(QVariant(v));
+                continue;
+            }
+            if (scaleOf[size_t(c)] >= 0 && sqlite3_column_type(st, c) == SQLITE_FLOAT) {
+                // past 15 digits a double holds no finer scale to round to
+                const double x = sqlite3_column_double(st, c);
+                const int k = scaleOf[size_t(c)];
+                row.push_back(QVariant(std::fabs(x) * std::pow(10.0, k) < 1e15 ? RoundToScale(x, k) : x));
                 continue;
             }
             row.push_back(readValue(st, c, kinds[size_t(c)]));

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -310,7 +311,8 @@ std::optional<QDateTime> dateOfValue(sqlite3_value *v)
     }
 }
 
-enum class Part { Year, Quarter, Month, DayOfYear, Day, Week, Weekday, Hour, Minute, Second, Millisecond, Bad };
+enum class Part { Year, Quarter, Month, DayOfYear, Day, Week, Weekday, Hour, Minute, Second, Millisecond, Microsecond,
+                  Nanosecond, Bad };
 
 Part partOf(const QString &name)
 {
@@ -326,6 +328,8 @@ Part partOf(const QString &name)
     if (p == "minute" || p == "mi" || p == "n") return Part::Minute;
     if (p == "second" || p == "ss" || p == "s") return Part::Second;
     if (p == "millisecond" || p == "ms") return Part::Millisecond;
+    if (p == "microsecond" || p == "mcs") return Part::Microsecond;
+    if (p == "nanosecond" || p == "ns") return Part::Nanosecond;
     return Part::Bad;
 }
 
@@ -598,30 +602,129 @@ void fnNewid(sqlite3_context *ctx, int, sqlite3_value **)
     resultText(ctx, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
 }
 
-void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+
+// SUBSTRING(s, start, length): characters from start (1-based) up to
+// start + length; a start before the first character shortens the length,
+// as SQL Server counts (SQLite's substr counts a negative start from the end).
+void fnSubstring(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    if (anyNull(argc, argv))
+    if (anyNull(3, argv))
         return sqlite3_result_null(ctx);
-    int n = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
-    bool truncate = argc > 2 && sqlite3_value_int(argv[2]) != 0;
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
-        qint64 x = sqlite3_value_int64(argv[0]);
-        if (n >= 0)
-            return sqlite3_result_int64(ctx, x);
-        if (n < -18)
-            return sqlite3_result_int64(ctx, 0);
-        qint64 p = 1;
-        for (int k = 0; k < -n; ++k)
-            p *= 10;
-        qint64 q = x / p, r = x % p;
-        if (!truncate && 2 * (r < 0 ? -r : r) >= p)
-            q += (x < 0 ? -1 : 1);
-        return sqlite3_result_int64(ctx, q * p);
+    const qint64 start = sqlite3_value_int64(argv[1]);
+    const qint64 length = sqlite3_value_int64(argv[2]);
+    if (length < 0)
+        return resultError(ctx, QStringLiteral("Invalid length parameter passed to the substring function."));
+    const bool blob = sqlite3_value_type(argv[0]) == SQLITE_BLOB;
+    const qint64 size = blob ? sqlite3_value_bytes(argv[0]) : 0;
+    const QString s = blob ? QString() : textOf(argv[0]);
+    const qint64 total = blob ? size : s.size();
+    const qint64 from = std::max<qint64>(start, 1);
+    const qint64 end = std::min<qint64>(total + 1, start > 0 && length > total ? total + 1 : start + length);
+    if (end <= from) {
+        if (blob)
+            return sqlite3_result_blob(ctx, "", 0, SQLITE_STATIC);
+        return sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
     }
-    double x = sqlite3_value_double(argv[0]);
-    if (truncate)
-        return sqlite3_result_double(ctx, truncate15(x, n));
-    sqlite3_result_double(ctx, roundHalfAway(x, n));
+    if (blob)
+        return sqlite3_result_blob(ctx, static_cast<const char *>(sqlite3_value_blob(argv[0])) + (from - 1),
+                                   int(end - from), SQLITE_TRANSIENT);
+    resultText(ctx, s.mid(qsizetype(from - 1), qsizetype(end - from)));
+}
+
+// An operand of QV_DIV/QV_MOD as a number: an integer, a double, or a text
+// that reads as one (a text that does not fails as SQL Server's conversion).
+struct Operand {
+    bool integer = true;
+    qint64 i = 0;
+    double d = 0;
+};
+
+bool operandOf(sqlite3_context *ctx, sqlite3_value *v, Operand &out)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        out.i = sqlite3_value_int64(v);
+        out.d = double(out.i);
+        return true;
+    case SQLITE_FLOAT:
+        out.integer = false;
+        out.d = sqlite3_value_double(v);
+        return true;
+    default: {
+        const QString t = textOf(v).trimmed();
+        bool ok = false;
+        out.i = t.toLongLong(&ok);
+        if (ok) {
+            out.d = double(out.i);
+            return true;
+        }
+        out.integer = false;
+        out.d = t.toDouble(&ok);
+        if (!ok) {
+            resultError(ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.")
+                                 .arg(textOf(v)));
+            return false;
+        }
+        return true;
+    }
+    }
+}
+
+void divideByZero(sqlite3_context *ctx) { resultError(ctx, QStringLiteral("Divide by zero error encountered.")); }
+
+// a / b as SQL Server divides: integers give the integer quotient, a zero
+// divisor fails the statement. A third argument says the quotient is no
+// integer whatever SQLite holds: -1 exact, n >= 0 rounded to n decimals
+// (money: 4).
+void fnDiv(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(2, argv))
+        return sqlite3_result_null(ctx);
+    Operand a, b;
+    if (!operandOf(ctx, argv[0], a) || !operandOf(ctx, argv[1], b))
+        return;
+    if (b.integer ? b.i == 0 : b.d == 0)
+        return divideByZero(ctx);
+    const int decimals = argc > 2 ? sqlite3_value_int(argv[2]) : -2;
+    if (a.integer && b.integer && decimals == -2) {
+        if (b.i == -1 && a.i == std::numeric_limits<qint64>::min())
+            return resultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
+        return sqlite3_result_int64(ctx, a.i / b.i);
+    }
+    const double r = a.d / b.d;
+    if (decimals >= 0)
+        return sqlite3_result_double(ctx, roundHalfAway(r, decimals));
+    sqlite3_result_double(ctx, r);
+}
+
+void fnMod(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (anyNull(2, argv))
+        return sqlite3_result_null(ctx);
+    Operand a, b;
+    if (!operandOf(ctx, argv[0], a) || !operandOf(ctx, argv[1], b))
+        return;
+    if (b.integer ? b.i == 0 : b.d == 0)
+        return divideByZero(ctx);
+    if (a.integer && b.integer)
+        return sqlite3_result_int64(ctx, b.i == -1 ? 0 : a.i % b.i);
+    sqlite3_result_double(ctx, std::fmod(a.d, b.d));
+}
+
+// A text written into a column of n characters: blanks past n are dropped,
+// as SQL Server drops them; anything longer is left for the column's check.
+void fnFit(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT || sqlite3_value_type(argv[1]) != SQLITE_INTEGER)
+        return sqlite3_result_value(ctx, argv[0]);
+    const qint64 n = sqlite3_value_int64(argv[1]);
+    const QString s = textOf(argv[0]);
+    if (n < 0 || s.size() <= n)
+        return sqlite3_result_value(ctx, argv[0]);
+    for (qsizetype k = qsizetype(n); k < s.size(); ++k)
+        if (s.at(k) != QLatin1Char(' '))
+            return sqlite3_result_value(ctx, argv[0]);
+    resultText(ctx, s.left(qsizetype(n)));
 }
 
 QDateTime addPart(const QDateTime &d, Part p, qint64 n)
@@ -643,6 +746,8 @@ QDateTime addPart(const QDateTime &d, Part p, qint64 n)
     case Part::Minute: return d.addSecs(n * 60);
     case Part::Second: return d.addSecs(n);
     case Part::Millisecond: return d.addMSecs(n);
+    case Part::Microsecond:
+    case Part::Nanosecond:
     case Part::Bad: break;
     }
     return d;
@@ -656,6 +761,10 @@ void fnDateadd(sqlite3_context *ctx, int, sqlite3_value **argv)
     const Part p = cachedArg(ctx, 0, localPart, [&] { return partOf(textOf(argv[0])); });
     if (p == Part::Bad)
         return badPart(ctx, "dateadd", textOf(argv[0]));
+    if (p == Part::Microsecond || p == Part::Nanosecond)
+        return resultError(ctx, QStringLiteral("The datepart %1 is not supported by date function dateadd for data type "
+                                               "datetime.")
+                                    .arg(p == Part::Microsecond ? "microsecond" : "nanosecond"));
     auto d = dateOfValue(argv[2]);
     if (!d)
         return badDate(ctx);
@@ -705,8 +814,15 @@ void fnDatediff(sqlite3_context *ctx, int, sqlite3_value **argv)
         break;
     case Part::Second: r = days * 86400 + msOfDay(*b) / 1000 - msOfDay(*a) / 1000; break;
     case Part::Millisecond: r = days * 86400000 + msOfDay(*b) - msOfDay(*a); break;
+    case Part::Microsecond: r = (days * 86400000 + msOfDay(*b) - msOfDay(*a)) * 1000; break;
+    case Part::Nanosecond: r = (days * 86400000 + msOfDay(*b) - msOfDay(*a)) * 1000000; break;
     case Part::Bad: break;
     }
+    // DATEDIFF answers an int
+    if (r > 2147483647LL || r < -2147483648LL)
+        return resultError(ctx, QStringLiteral("The datediff function resulted in an overflow. The number of dateparts "
+                                               "separating two date/time instances is too large. Try to use datediff "
+                                               "with a less precise datepart."));
     sqlite3_result_int64(ctx, r);
 }
 
@@ -725,6 +841,8 @@ std::optional<qint64> partValue(const QDateTime &d, Part p)
     case Part::Minute: return d.time().minute();
     case Part::Second: return d.time().second();
     case Part::Millisecond: return d.time().msec();
+    case Part::Microsecond: return d.time().msec() * 1000LL;
+    case Part::Nanosecond: return d.time().msec() * 1000000LL;
     case Part::Bad: break;
     }
     return std::nullopt;
@@ -1003,6 +1121,50 @@ const TypeSpec &typeArg(sqlite3_context *ctx, sqlite3_value **argv, int k, TypeS
     return cachedArg(ctx, k, local, [&] { return parseType(textOf(argv[k])); });
 }
 
+// ROUND's fourth argument, the decimal type of its value: the result keeps
+// that type's precision or fails.
+bool fitsDecimal(sqlite3_context *ctx, int argc, sqlite3_value **argv, double r)
+{
+    if (argc < 4 || sqlite3_value_type(argv[3]) != SQLITE_TEXT)
+        return true;
+    TypeSpec local;
+    const TypeSpec &type = typeArg(ctx, argv, 3, local);
+    // (a fraction alone, numeric(1,1) as 0.5 is, rounds to 1 as before)
+    if (type.kind != TypeSpec::Decimal || type.a <= type.b || std::fabs(r) < pow10(type.a - type.b))
+        return true;
+    resultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type numeric."));
+    return false;
+}
+
+void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    int n = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+    bool truncate = argc > 2 && sqlite3_value_int(argv[2]) != 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        qint64 x = sqlite3_value_int64(argv[0]);
+        if (n >= 0)
+            return sqlite3_result_int64(ctx, x);
+        if (n < -18)
+            return sqlite3_result_int64(ctx, 0);
+        qint64 p = 1;
+        for (int k = 0; k < -n; ++k)
+            p *= 10;
+        qint64 q = x / p, r = x % p;
+        if (!truncate && 2 * (r < 0 ? -r : r) >= p)
+            q += (x < 0 ? -1 : 1);
+        if (!fitsDecimal(ctx, argc, argv, double(q * p)))
+            return;
+        return sqlite3_result_int64(ctx, q * p);
+    }
+    double x = sqlite3_value_double(argv[0]);
+    const double r = truncate ? truncate15(x, n) : roundHalfAway(x, n);
+    if (!fitsDecimal(ctx, argc, argv, r))
+        return;
+    sqlite3_result_double(ctx, r);
+}
+
 QString numberText(sqlite3_value *v)
 {
     if (sqlite3_value_type(v) == SQLITE_INTEGER)
@@ -1052,25 +1214,39 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     case TypeSpec::Text:
     case TypeSpec::FixedText:
     case TypeSpec::LongText: {
+        TypeSpec localSource;
+        const TypeSpec *source = nullptr;
+        if (argc > 3 && sqlite3_value_type(argv[3]) == SQLITE_TEXT)
+            source = &typeArg(ctx, argv, 3, localSource);
+        const bool exact = source && (source->kind == TypeSpec::Money || source->kind == TypeSpec::Decimal);
         QString s;
         if (vt == SQLITE_TEXT) {
             s = textOf(v);
-            if (style >= 0) {
+            // a datetime becomes text in style 0 unless another is given
+            const bool fromDate = source && (source->kind == TypeSpec::DateTime || source->kind == TypeSpec::SmallDateTime);
+            const int st = style < 0 && fromDate ? 0 : style;
+            if (st >= 0) {
                 if (auto d = ParseSqlDate(s))
-                    s = FormatDateStyle(*d, style);
+                    s = FormatDateStyle(*d, st);
             }
-        } else if (argc > 3 && sqlite3_value_type(argv[3]) == SQLITE_TEXT) {
-            TypeSpec localSource;
-            const TypeSpec &source = typeArg(ctx, argv, 3, localSource);
-            s = source.kind == TypeSpec::Money || source.kind == TypeSpec::Decimal
-                    ? exactNumberText(sqlite3_value_double(v), source, style)
-                    : numberText(v);
+        } else if (exact) {
+            s = exactNumberText(sqlite3_value_double(v), *source, style);
         } else {
             s = numberText(v);
         }
         int len = type.kind == TypeSpec::LongText ? -1 : (type.a > 0 ? type.a : 30);
-        if (len > 0 && s.size() > len)
-            s.truncate(len);
+        if (len > 0 && s.size() > len) {
+            // A number too long for the text: an integer gives '*' in char
+            // and varchar; anything else fails.
+            const bool wide = n.startsWith(QLatin1Char('n'));
+            if (vt == SQLITE_INTEGER && !exact && !wide)
+                s = QStringLiteral("*");
+            else if ((vt == SQLITE_INTEGER && !exact) || (vt == SQLITE_FLOAT && source) || exact)
+                return resultError(ctx, QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
+                                            .arg(vt == SQLITE_INTEGER ? "expression" : "numeric", n));
+            else
+                s.truncate(len);
+        }
         if (type.kind == TypeSpec::FixedText && len > 0 && s.size() < len)
             s = s.leftJustified(len, QLatin1Char(' '));
         return resultText(ctx, s);
@@ -1081,6 +1257,9 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         qint64 r = 0;
         if (vt == SQLITE_INTEGER) {
             r = sqlite3_value_int64(v);
+            if (!bit && n != "bigint" && (double(r) < type.lo || double(r) >= type.hi))
+                return resultError(
+                    ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(n));
         } else if (vt == SQLITE_FLOAT) {
             const double d = std::trunc(sqlite3_value_double(v));
             if (bit) {
@@ -1105,6 +1284,9 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             }
             if (!ok)
                 return conversionFailed(ctx, textOf(v), n);
+            if (!bit && n != "bigint" && (double(r) < type.lo || double(r) >= type.hi))
+                return resultError(ctx, QStringLiteral("The conversion of the varchar value '%1' overflowed an %2 column.")
+                                            .arg(textOf(v), n));
         }
         if (bit)
             r = r != 0;
@@ -1116,6 +1298,9 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         double d;
         if (vt == SQLITE_TEXT) {
             auto x = numberFromText(textOf(v));
+            // '' is 0 as a money or a float, no number as a decimal
+            if (type.kind == TypeSpec::Decimal && textOf(v).trimmed().isEmpty())
+                x.reset();
             if (!x)
                 return resultError(ctx, QStringLiteral("Error converting data type varchar to %1.")
                                             .arg(type.kind == TypeSpec::Decimal ? QStringLiteral("numeric") : n));
@@ -1123,8 +1308,14 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         } else {
             d = sqlite3_value_double(v);
         }
-        if (type.kind == TypeSpec::Money)
-            return sqlite3_result_double(ctx, roundHalfAway(d, 4));
+        if (type.kind == TypeSpec::Money) {
+            const double r = roundHalfAway(d, 4);
+            const double limit = n == "smallmoney" ? 214748.3648 : 922337203685477.5808;
+            if (!(r >= -limit && r < limit))
+                return resultError(ctx, QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
+                                            .arg(vt == SQLITE_TEXT ? "varchar" : "expression", n));
+            return sqlite3_result_double(ctx, r);
+        }
         if (type.kind == TypeSpec::Decimal) {
             const int p = type.a, sc = type.b;
             if (vt == SQLITE_INTEGER && sc == 0) {
@@ -1134,9 +1325,9 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                 return sqlite3_result_int64(ctx, i);
             }
             double r = roundHalfAway(d, sc);
-            if (std::fabs(r) >= pow10(p - sc))
+            if (!(std::fabs(r) < pow10(p - sc)))
                 return resultError(ctx, QStringLiteral("Arithmetic overflow error converting %1 to data type numeric.")
-                                            .arg(vt == SQLITE_TEXT ? "varchar" : "expression"));
+                                            .arg(vt == SQLITE_TEXT ? "varchar" : vt == SQLITE_FLOAT ? "numeric" : "expression"));
             if (sc == 0 && std::fabs(r) < 0x1p63)
                 return sqlite3_result_int64(ctx, qint64(r));
             return sqlite3_result_double(ctx, r);
@@ -1159,6 +1350,9 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         if (type.kind == TypeSpec::Time)
             return resultText(ctx, d->time().toString(QStringLiteral("HH:mm:ss")));
         QDateTime x = *d;
+        if (n == "datetime2")
+            return resultText(ctx, x.toString(x.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                                               : QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         if (type.kind == TypeSpec::SmallDateTime)
             x = QDateTime(x.date(), QTime(x.time().hour(), x.time().minute())).addSecs(x.time().second() >= 30 ? 60 : 0);
         return resultText(ctx, FormatSqlDate(x));
@@ -1168,9 +1362,6 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     resultError(ctx, QStringLiteral("Type %1 is not a defined system type.").arg(n));
 }
-
-const char *const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 void registerFn(sqlite3 *db, const char *name, int argc, void (*fn)(sqlite3_context *, int, sqlite3_value **),
                 bool deterministic = true)
@@ -1188,73 +1379,7 @@ int CompareSqlText(QStringView a, QStringView b)
                        reinterpret_cast<const unsigned char *>(ub.constData()), int(ub.size()));
 }
 
-std::optional<QDateTime> ParseSqlDate(QStringView text)
-{
-    return ParseDateStyle(text, 0);
-}
-
-std::optional<QDateTime> ParseDateStyle(QStringView text, int style)
-{
-    DateOrder order = DateOrder::DayMonthYear;
-    if (style == 1 || style == 101 || style == 10 || style == 110)
-        order = DateOrder::MonthDayYear;
-    else if (style == 12 || style == 112)
-        order = DateOrder::CompactOnly;
-    const QByteArray u = text.toUtf8();
-    const auto d = ReadSqlServerDate(u.constData(), u.size(), order);
-    if (!d)
-        return std::nullopt;
-    return QDateTime(QDate(d->year, d->month, d->day), QTime(d->hour, d->minute, d->second, d->msec));
-}
-
-QString FormatSqlDate(const QDateTime &dt)
-{
-    if (dt.time().msec() != 0)
-        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-QString FormatDateStyle(const QDateTime &dt, int style)
-{
-    auto f = [&](const char *fmt) { return dt.toString(QString::fromLatin1(fmt)); };
-    switch (style) {
-    case 0:
-    case 100: {
-        QString h;
-        int hour = dt.time().hour() % 12;
-        h = QString::number(hour == 0 ? 12 : hour) + dt.time().toString(QStringLiteral(":mm"));
-        return QStringLiteral("%1 %2 %3 %4%5")
-            .arg(QLatin1String(kMonths[dt.date().month() - 1]))
-            .arg(dt.date().day(), 2, 10, QLatin1Char(' '))
-            .arg(dt.date().year())
-            .arg(h.rightJustified(5, QLatin1Char(' ')))
-            .arg(dt.time().hour() < 12 ? "AM" : "PM");
-    }
-    case 1: return f("MM/dd/yy");
-    case 101: return f("MM/dd/yyyy");
-    case 2: return f("yy.MM.dd");
-    case 102: return f("yyyy.MM.dd");
-    case 3: return f("dd/MM/yy");
-    case 103: return f("dd/MM/yyyy");
-    case 4: return f("dd.MM.yy");
-    case 104: return f("dd.MM.yyyy");
-    case 5: return f("dd-MM-yy");
-    case 105: return f("dd-MM-yyyy");
-    case 8:
-    case 108: return f("HH:mm:ss");
-    case 10: return f("MM-dd-yy");
-    case 110: return f("MM-dd-yyyy");
-    case 12: return f("yyMMdd");
-    case 112: return f("yyyyMMdd");
-    case 23: return f("yyyy-MM-dd");
-    case 20:
-    case 120: return f("yyyy-MM-dd HH:mm:ss");
-    case 21:
-    case 121: return f("yyyy-MM-dd HH:mm:ss.zzz");
-    case 126: return f("yyyy-MM-ddTHH:mm:ss.zzz");
-    default: return FormatSqlDate(dt);
-    }
-}
+double RoundToScale(double x, int decimals) { return roundHalfAway(x, decimals); }
 
 void RegisterSqliteFunctions(sqlite3 *db)
 {
@@ -1280,7 +1405,7 @@ void RegisterSqliteFunctions(sqlite3 *db)
     registerFn(db, "CONCAT", -1, fnConcat);
     registerFn(db, "ISNUMERIC", 1, fnIsnumeric);
     registerFn(db, "NEWID", 0, fnNewid, false);
-    for (int n = 1; n <= 3; ++n)
+    for (int n = 1; n <= 4; ++n)
         registerFn(db, "ROUND", n, fnRound);
     registerFn(db, "DATEADD", 3, fnDateadd);
     registerFn(db, "DATEDIFF", 3, fnDatediff);
@@ -1291,6 +1416,11 @@ void RegisterSqliteFunctions(sqlite3 *db)
     registerFn(db, "LIKE", 2, fnLike);
     registerFn(db, "LIKE", 3, fnLike);
     registerFn(db, "QV_ADD", 2, fnAdd);
+    registerFn(db, "QV_DIV", 2, fnDiv);
+    registerFn(db, "QV_DIV", 3, fnDiv);
+    registerFn(db, "QV_MOD", 2, fnMod);
+    registerFn(db, "QV_FIT", 2, fnFit);
+    registerFn(db, "SUBSTRING", 3, fnSubstring);
     registerFn(db, "QV_CONVERT", 2, fnConvert);
     registerFn(db, "QV_CONVERT", 3, fnConvert);
     RegisterConnectionFunctions(db);

@@ -25,6 +25,9 @@
 //                                        column gives its text its decimals
 //   QV_ADD(a, b)                         "+" whose operands may be text
 //   QV_LEFT(s, n), QV_RIGHT(s, n)        LEFT and RIGHT (join keywords to SQLite)
+//   QV_DIV(a, b [, decimals]), QV_MOD(a, b)  "/" and "%" (8134 on a zero divisor)
+//   QV_FIT(text, n)                      a text written into a column of n characters
+//   SUBSTRING(s, start, length)          SQL Server's count from a start before 1
 //
 // Dates are stored as ISO text "YYYY-MM-DD HH:MM:SS" (".fff" appended when
 // the milliseconds are not zero).
@@ -41,16 +44,23 @@ inline constexpr const char *kSqlServerCollation = "SQLSRV";
 
 void RegisterSqliteFunctions(sqlite3 *db);
 
+// x rounded half away from zero at the given decimals, read at 15
+// significant digits (2.675 -> 2.68), as a money or decimal value is held.
+double RoundToScale(double x, int decimals);
+
 // Text comparison as the SQLSRV collation does it (<0, 0, >0).
 int CompareSqlText(QStringView a, QStringView b);
 
 // Reads a date as SQL Server reads a text assigned to a datetime under
 // day-month-year order (every form ReadSqlServerDate takes).
 std::optional<QDateTime> ParseSqlDate(QStringView text);
-// The storage form of a date.
+// A datetime as SQL Server holds it: in steps of 1/300 s, so the
+// milliseconds round to .000, .003 or .007 (.999 to the next second).
+QDateTime RoundToDatetime(const QDateTime &dt);
+// The storage form of a date, rounded as a datetime.
 QString FormatSqlDate(const QDateTime &dt);
-// A date in one of CONVERT's styles (0/100, 1/101, 3/103, 102, 104, 105,
-// 108, 112, 120, 121, 126, 23 ...). Unknown styles give the storage form.
+// A date in one of CONVERT's styles (0-14 and 100-114, 20-25, 120, 121,
+// 126, 127). Unknown styles give the storage form.
 QString FormatDateStyle(const QDateTime &dt, int style);
 // Reads a text in the given CONVERT style (103 day first, 101 month first,
 // 112 yyyymmdd, 120/121 ISO); style 0 accepts every form ParseSqlDate does.

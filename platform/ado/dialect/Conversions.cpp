@@ -1,20 +1,10 @@
 #include "platform/ado/dialect/Conversions.h"
 
+#include "platform/ado/dialect/ExpressionTypes.h"
+
 namespace ado::dialect {
 
 namespace {
-
-bool isTextType(const QString &type)
-{
-    const QString t = type.section(QLatin1Char('('), 0, 0).trimmed().toLower();
-    return t == "varchar" || t == "nvarchar" || t == "char" || t == "nchar";
-}
-
-bool isExactNumber(const QString &type)
-{
-    const QString t = type.section(QLatin1Char('('), 0, 0).trimmed().toLower();
-    return t == "money" || t == "smallmoney" || t == "decimal" || t == "numeric";
-}
 
 // Significant node indexes of [from, to).
 std::vector<int> significant(const Seq &s, int from, int to)
@@ -28,7 +18,7 @@ std::vector<int> significant(const Seq &s, int from, int to)
 
 class Rule {
 public:
-    Rule(const Seq &stmt, const TableShapes &shapes) : tables_(stmt, shapes) {}
+    Rule(const Seq &stmt, const TableShapes &shapes) : tables_(stmt, shapes), types_(&tables_) {}
 
     void walk(Seq &s)
     {
@@ -45,29 +35,24 @@ public:
                 convert(s[i], s[g]);
             else if (s[i].isWord(QLatin1StringView("CAST")))
                 cast(s[i], s[g]);
+            else if (s[i].isWord(QLatin1StringView("ISNULL")))
+                isnull(s[g]);
+            else if (s[i].isWord(QLatin1StringView("ROUND")))
+                round(s[g]);
         }
+        for (int i = 0; i < int(s.size()); ++i)
+            if (isComparison(s[i]))
+                comparison(s, i);
     }
 
 private:
     // The declared type of the value between from and to, or "".
-    QString typeOf(const Seq &s, int from, int to) const
+    QString typeOf(const Seq &s, int from, int to) const { return types_.typeOf(s, from, to); }
+
+    // What a conversion to text must know of its value's type.
+    static bool tellsText(const QString &source)
     {
-        const std::vector<int> sig = significant(s, from, to + 1);
-        if (sig.empty())
-            return {};
-        if (const ColumnShape *c = tables_.columnAt(s, sig.front(), sig.back()))
-            return c->type;
-        if (sig.size() == 2 && s[sig[0]].is(T::Word) && s[sig[1]].group == Node::Paren) {
-            const QString fn = s[sig[0]].tok.text.toUpper();
-            if (fn == "SUM" || fn == "MIN" || fn == "MAX" || fn == "AVG" || fn == "ISNULL") {
-                const Seq &args = s[sig[1]].kids;
-                int end = 0;
-                while (end < int(args.size()) && !args[end].is(T::Comma))
-                    ++end;
-                return typeOf(args, 0, end - 1);
-            }
-        }
-        return {};
+        return ExpressionTypes::isExactNumber(source) || ExpressionTypes::isDate(source);
     }
 
     static void rewrite(Node &fn, Node &group, const QString &type, Seq expr, Seq style, const QString &source)
@@ -99,10 +84,10 @@ private:
             return;
         const QString type = render(trimmedSeq(args, 0, size_t(commas[0]))).simplified();
         const int exprEnd = commas.size() > 1 ? commas[1] : int(args.size());
-        if (!isTextType(type))
+        if (!ExpressionTypes::isText(type))
             return;
         const QString source = typeOf(args, commas[0] + 1, exprEnd - 1);
-        if (!isExactNumber(source))
+        if (!tellsText(source))
             return;
         Seq expr = trimmedSeq(args, size_t(commas[0]) + 1, size_t(exprEnd));
         Seq style = commas.size() > 1 ? trimmedSeq(args, size_t(commas[1]) + 1, args.size()) : Seq();
@@ -119,15 +104,127 @@ private:
         if (as < 0)
             return;
         const QString type = render(trimmedSeq(args, size_t(as) + 1, args.size())).simplified();
-        if (!isTextType(type))
+        if (!ExpressionTypes::isText(type))
             return;
         const QString source = typeOf(args, 0, as - 1);
-        if (!isExactNumber(source))
+        if (!tellsText(source))
             return;
         rewrite(fn, group, type, trimmedSeq(args, 0, size_t(as)), Seq(), source);
     }
 
+    // ISNULL(a, b): the result has a's type, so a text b is cut to a
+    // varchar's length. A literal is cut here; another text value at run time.
+    void isnull(Node &group) const
+    {
+        Seq &args = group.kids;
+        int comma = -1;
+        for (int k = 0; k < int(args.size()); ++k)
+            if (args[k].is(T::Comma)) {
+                if (comma >= 0)
+                    return;
+                comma = k;
+            }
+        if (comma < 0)
+            return;
+        const QString type = typeOf(args, 0, comma - 1);
+        const QString base = ExpressionTypes::baseOf(type);
+        const int length = ExpressionTypes::textLength(type);
+        if ((base != "varchar" && base != "nvarchar") || length <= 0)
+            return;
+        const std::vector<int> b = significant(args, comma + 1, int(args.size()));
+        if (b.empty())
+            return;
+        if (b.size() == 1 && args[b[0]].is(T::String)) {
+            const QString v = args[b[0]].tok.stringValue();
+            if (v.size() > length)
+                args[b[0]].tok.text = QuoteSqlString(v.left(length));
+            return;
+        }
+        if (!ExpressionTypes::isText(typeOf(args, b.front(), b.back())))
+            return;
+        Node inner;
+        inner.group = Node::Paren;
+        inner.tok = {T::LParen, QStringLiteral("(")};
+        inner.close = {T::RParen, QStringLiteral(")")};
+        inner.kids.push_back(leafOf(T::String, QuoteSqlString(type)));
+        inner.kids.push_back(leafOf(T::Comma, QStringLiteral(",")));
+        inner.kids.push_back(leafOf(T::Space, QStringLiteral(" ")));
+        inner.kids.insert(inner.kids.end(), args.begin() + b.front(), args.begin() + b.back() + 1);
+        args.erase(args.begin() + b.front(), args.begin() + b.back() + 1);
+        args.insert(args.begin() + b.front(), leafOf(T::Word, QStringLiteral("QV_CONVERT")));
+        args.insert(args.begin() + b.front() + 1, std::move(inner));
+    }
+
+    // ROUND of a decimal keeps its type: a result past its precision fails
+    // (ROUND(748.58, -3) needs a digit numeric(5,2) has not). The type goes
+    // along as a fourth argument.
+    void round(Node &group) const
+    {
+        Seq &args = group.kids;
+        std::vector<int> commas;
+        for (int k = 0; k < int(args.size()); ++k)
+            if (args[k].is(T::Comma))
+                commas.push_back(k);
+        if (commas.empty() || commas.size() > 2)
+            return;
+        const QString type = typeOf(args, 0, commas[0] - 1);
+        if (ExpressionTypes::baseOf(type) != "numeric" && ExpressionTypes::baseOf(type) != "decimal")
+            return;
+        if (commas.size() == 1) {
+            args.push_back(leafOf(T::Comma, QStringLiteral(",")));
+            args.push_back(leafOf(T::Number, QStringLiteral(" 0")));
+        }
+        args.push_back(leafOf(T::Comma, QStringLiteral(",")));
+        args.push_back(leafOf(T::String, QLatin1Char(' ') + QuoteSqlString(type)));
+    }
+
+    // number_column = 'x': SQL Server converts the text to the column's
+    // type, and a text that is no number fails the statement.
+    void comparison(Seq &s, int i) const
+    {
+        const int lEnd = prevSig(s, i), rStart = nextSig(s, i);
+        if (lEnd < 0 || rStart < 0)
+            return;
+        const int lStart = operandStart(s, lEnd), rEnd = operandEnd(s, rStart);
+        int lit = -1;
+        QString type;
+        if (loneString(s, rStart, rEnd) >= 0) {
+            lit = loneString(s, rStart, rEnd);
+            if (const ColumnShape *c = tables_.columnAt(s, lStart, lEnd))
+                type = c->type;
+        } else if (loneString(s, lStart, lEnd) >= 0) {
+            lit = loneString(s, lStart, lEnd);
+            if (const ColumnShape *c = tables_.columnAt(s, rStart, rEnd))
+                type = c->type;
+        }
+        if (lit < 0 || type.isEmpty())
+            return;
+        const QString base = ExpressionTypes::baseOf(type);
+        static const QStringList numbers = {"int", "integer", "smallint", "tinyint", "bigint", "bit", "money",
+                                            "smallmoney", "decimal", "numeric", "float", "real"};
+        if (!numbers.contains(base))
+            return;
+        const QString v = s[lit].tok.stringValue().trimmed();
+        bool ok = v.isEmpty();
+        if (!ok) {
+            if (base == "float" || base == "real" || ExpressionTypes::isExactNumber(base))
+                v.toDouble(&ok);
+            else
+                v.toLongLong(&ok);
+        }
+        if (ok)
+            return;
+        s[lit].tok = {T::Word, QStringLiteral("QV_CONVERT(%1, %2)").arg(QuoteSqlString(base), s[lit].tok.text)};
+    }
+
+    static int loneString(const Seq &s, int from, int to)
+    {
+        const std::vector<int> sig = significant(s, from, to + 1);
+        return sig.size() == 1 && s[sig[0]].is(T::String) ? sig[0] : -1;
+    }
+
     StatementTables tables_;
+    ExpressionTypes types_;
 };
 
 } // namespace

@@ -1,13 +1,30 @@
 #pragma once
-// CONVERT and CAST to text of a money or decimal value: SQL Server writes a
-// money with two decimals ('150.50') and a decimal with its scale, which a
-// REAL held by SQLite no longer tells. Where the value is a column of such a
-// type (or SUM, MIN, MAX, AVG or ISNULL of one), the call becomes
-// QV_CONVERT('type', value, style, 'source type').
+// Conversions SQL Server makes that a value held by SQLite no longer tells:
+//   - CONVERT and CAST to text of a money or decimal value: SQL Server writes
+//     a money with two decimals ('150.50') and a decimal with its scale; of a
+//     datetime: style 0 ('Apr 18 2006  9:58AM') unless a style is given.
+//     Where the value's type is known (dialect/ExpressionTypes.h) the call
+//     becomes QV_CONVERT('type', value, style, 'source type');
+//   - ISNULL(a, b) with a of type varchar(n): b cut to n characters;
+//   - a number column compared with a text that is no number: the statement
+//     fails with SQL Server's conversion error (245, 8114).
 #include "platform/ado/dialect/Columns.h"
 
 namespace ado::dialect {
 
 void TypedConversionRule(Seq &statement, const TableShapes &shapes);
+
+// Assignments.cpp: a value an INSERT or UPDATE writes into a money, decimal,
+// numeric or integer column becomes QV_CONVERT('column type', value), so it
+// is rounded to the column's scale (an integer loses its fraction) and fails
+// with 8115 past its precision; a
+// text written into a sized text column loses the blanks past the column's
+// length (QV_FIT), as SQL Server drops them.
+void AssignmentRule(Seq &statement, const TableShapes &shapes);
+
+// Division.cpp: a / b and a % b become QV_DIV(a, b) and QV_MOD(a, b), which
+// fail with 8134 on a zero divisor (SQLite gives NULL); money divided keeps
+// four decimals (QV_DIV(a, b, 4)).
+void DivisionRule(Seq &statement, const TableShapes &shapes);
 
 } // namespace ado::dialect

@@ -337,8 +337,39 @@ qint64 SqlDateKey(const SqlDate &d)
            + ((d.hour * 60LL + d.minute) * 60 + d.second) * 1000 + d.msec;
 }
 
-QString SqlDateStorageText(const SqlDate &d)
+SqlDate RoundedToDatetime(SqlDate d)
 {
+    // 1/300 s steps: .000, .003, .007; .999 carries into the next second
+    d.msec = ((d.msec * 3 + 5) / 10 * 10 + 1) / 3;
+    if (d.msec < 1000)
+        return d;
+    const SqlDate before = d;
+    d.msec = 0;
+    if (++d.second < 60)
+        return d;
+    d.second = 0;
+    if (++d.minute < 60)
+        return d;
+    d.minute = 0;
+    if (++d.hour < 24)
+        return d;
+    d.hour = 0;
+    if (++d.day <= daysIn(d.year, d.month))
+        return d;
+    d.day = 1;
+    if (++d.month <= 12)
+        return d;
+    d.month = 1;
+    if (++d.year <= 9999)
+        return d;
+    SqlDate last = before;
+    last.msec = 997;  // the last step of 9999-12-31
+    return last;
+}
+
+QString SqlDateStorageText(const SqlDate &in)
+{
+    const SqlDate d = RoundedToDatetime(in);
     char buf[32];
     int len = d.msec ? std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year, d.month, d.day,
                                      d.hour, d.minute, d.second, d.msec)

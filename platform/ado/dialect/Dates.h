@@ -38,7 +38,10 @@ enum class DateOrder { DayMonthYear, MonthDayYear, CompactOnly };
 std::optional<SqlDate> ReadSqlServerDate(const char *s, qsizetype n, DateOrder order = DateOrder::DayMonthYear);
 // Milliseconds from 0001-01-01: the order of instants.
 qint64 SqlDateKey(const SqlDate &d);
-// "yyyy-mm-dd hh:mm:ss" with ".fff" when the milliseconds are not zero.
+// The date in datetime's steps of 1/300 s (milliseconds .000, .003, .007).
+SqlDate RoundedToDatetime(SqlDate d);
+// "yyyy-mm-dd hh:mm:ss" with ".fff" when the milliseconds are not zero,
+// rounded as a datetime.
 QString SqlDateStorageText(const SqlDate &d);
 
 // The SQLDATE comparison; textCompare orders the texts that are no date.

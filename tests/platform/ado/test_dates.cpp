@@ -131,6 +131,8 @@ TEST_F(DatesOnEngine, WritesStoreTheInstantAndTheIndexStaysWhole)
         {"INSERT INTO ACCESOS (ID, Ingreso) VALUES (11, '')", "1 rows"},
         {"INSERT INTO ACCESOS (ID, Ingreso) VALUES (12, 'mañana')", "error 241"},
         {"SELECT CAST(Ingreso AS varchar(30)) FROM ACCESOS WHERE ID >= 8 ORDER BY ID",
+         "Mar 16 2024  8:00AM;Mar 16 2024  9:30AM;Mar 16 2024 10:00AM;Jan  1 1900 12:00AM"},
+        {"SELECT CONVERT(varchar(30), Ingreso, 120) FROM ACCESOS WHERE ID >= 8 ORDER BY ID",
          "2024-03-16 08:00:00;2024-03-16 09:30:00;2024-03-16 10:00:00;1900-01-01 00:00:00"},
         {"SELECT Nota FROM ACCESOS WHERE ID IN (6, 10) ORDER BY ID", "31/12/30;16/03/24"},
         {"SELECT ID FROM ACCESOS WHERE Ingreso >= '16/03/2024' AND Ingreso < '17/03/2024' ORDER BY Ingreso", "8;9;10"},

@@ -42,6 +42,10 @@ TEST(EngineBatches, StatementErrorsLetTheBatchGoOn)
         {"INSERT INTO T (ID, N) VALUES (2, NULL) UPDATE T SET N = 8", "515,3621", "1,a,8"},
         {"UPDATE T SET V = 'toolong' INSERT INTO T (ID) VALUES (1) UPDATE T SET N = 9", "8152,3621,2627,3621", "1,a,9"},
         {"IF 1 = 1 INSERT INTO T (ID) VALUES (1) UPDATE T SET N = 4", "2627,3621", "1,a,4"},
+        // arithmetic errors end their statement only; it writes nothing
+        {"UPDATE T SET N = 3 / (N - N) UPDATE T SET V = 'b'", "8134,3621", "1,b,0"},
+        {"SELECT 1 % 0 UPDATE T SET N = 6", "8134", "1,a,6"},
+        {"UPDATE T SET N = CAST(3000000000 AS int) UPDATE T SET N = 14", "8115,3621", "1,a,14"},
         // these end the batch where they happen
         {"UPDATE T SET N = 2 UPDATE T SET N = CONVERT(int, 'abc') UPDATE T SET N = 10", "245", "1,a,2"},
         {"UPDATE T SET N = 12 UPDATE NOPE SET N = 1 UPDATE T SET N = 13", "208", "1,a,12"},

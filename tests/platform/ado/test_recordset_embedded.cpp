@@ -106,4 +106,29 @@ TEST_F(EmbeddedRecordset, WritesBackThroughTheViewsTriggers)
                      3.5);
 }
 
+TEST_F(EmbeddedRecordset, WritesRoundMoneyAndDatetimeAsTheServerStoresThem)
+{
+    Recordset add;
+    add.Open(QStringLiteral("SELECT * FROM MA_ARTICULOS WHERE 1 = 0"), cn, adOpenDynamic, adLockOptimistic);
+    add.AddNew();
+    add.Fields("IdArticulo").SetValue(QStringLiteral("                      126"));
+    add.Fields("Precio").SetValue(1.23456);
+    add.Fields("Alta").SetValue(QDateTime(QDate(2024, 1, 31), QTime(23, 59, 59, 999)));
+    add.Update();
+    add.Close();
+    const QString where = QStringLiteral(" FROM MA_ARTICULOS WHERE IdArticulo = '                      126'");
+    EXPECT_DOUBLE_EQ(scalar("SELECT Precio" + where).toDouble(), 1.2346);
+    EXPECT_EQ(scalar("SELECT Alta" + where).toDateTime(), QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
+
+    Recordset rs;
+    rs.Open("SELECT * FROM V_MA_ARTICULOS WHERE ID = 1", cn, adOpenDynamic, adLockOptimistic);
+    rs.Fields("Precio").SetValue(0.1 + 0.2);
+    rs.Fields("Alta").SetValue(QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0, 2)));
+    rs.Update();
+    rs.Close();
+    EXPECT_EQ(scalar("SELECT CONVERT(varchar, Precio) FROM MA_ARTICULOS WHERE ID = 1").toString(), "0.30");
+    EXPECT_EQ(scalar("SELECT Alta FROM MA_ARTICULOS WHERE ID = 1").toDateTime(),
+              QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0, 3)));
+}
+
 } // namespace

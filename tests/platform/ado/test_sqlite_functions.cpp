@@ -158,7 +158,7 @@ TEST_F(SqlFns, ConvertHelper)
         {"select QV_CONVERT('bit', 1e30)", "1"},
         {"select QV_CONVERT('decimal(38,0)', 1e30)", "1.0e+30"},
         {"select QV_CONVERT('decimal(14,2)', 12.345)", "12.35"},
-        {"select QV_CONVERT('numeric(3,1)', 123.4)", "ERR: Arithmetic overflow error converting expression to data type numeric."},
+        {"select QV_CONVERT('numeric(3,1)', 123.4)", "ERR: Arithmetic overflow error converting numeric to data type numeric."},
         {"select QV_CONVERT('money', '12.34567')", "12.3457"},
         {"select QV_CONVERT('varchar(3)', 'abcdef')", "abc"},
         {"select '[' || QV_CONVERT('char(4)', 'ab') || ']'", "[ab  ]"},

@@ -1,0 +1,182 @@
+#include "platform/ado/dialect/ExpressionTypes.h"
+
+#include "platform/ado/ResultTypes.h"
+
+namespace ado::dialect {
+
+namespace {
+
+std::vector<int> significantIn(const Seq &s, int from, int to)
+{
+    std::vector<int> out;
+    for (int k = std::max(from, 0); k <= to && k < int(s.size()); ++k)
+        if (s[k].significant())
+            out.push_back(k);
+    return out;
+}
+
+bool isArithmetic(const Node &n, bool additive)
+{
+    if (!n.is(T::Op))
+        return false;
+    return additive ? (n.tok.text == "+" || n.tok.text == "-")
+                    : (n.tok.text == "*" || n.tok.text == "/" || n.tok.text == "%");
+}
+
+// The first argument of a call: the nodes before its first comma.
+int firstArgumentEnd(const Seq &args)
+{
+    int end = 0;
+    while (end < int(args.size()) && !args[end].is(T::Comma))
+        ++end;
+    return end - 1;
+}
+
+} // namespace
+
+bool endsOperand(const Node &n)
+{
+    if (!n.leaf())
+        return true;
+    switch (n.tok.kind) {
+    case T::String:
+    case T::Number:
+    case T::Name:
+    case T::Variable:
+        return true;
+    case T::Word:
+        return !isKeyword(n) || n.tok.isWord(QLatin1StringView("NULL"));
+    default:
+        return false;
+    }
+}
+
+QString ExpressionTypes::baseOf(const QString &type)
+{
+    return type.section(QLatin1Char('('), 0, 0).trimmed().toLower();
+}
+
+bool ExpressionTypes::isExactNumber(const QString &type)
+{
+    const QString t = baseOf(type);
+    return t == "money" || t == "smallmoney" || t == "decimal" || t == "numeric";
+}
+
+bool ExpressionTypes::isText(const QString &type)
+{
+    const QString t = baseOf(type);
+    return t == "varchar" || t == "nvarchar" || t == "char" || t == "nchar";
+}
+
+bool ExpressionTypes::isDate(const QString &type)
+{
+    const QString t = baseOf(type);
+    return t == "datetime" || t == "smalldatetime";
+}
+
+int ExpressionTypes::textLength(const QString &type)
+{
+    const qsizetype open = type.indexOf(QLatin1Char('('));
+    if (open < 0)
+        return -1;
+    bool ok = false;
+    const int n = type.mid(open + 1).section(QLatin1Char(')'), 0, 0).trimmed().toInt(&ok);
+    return ok ? n : -1;
+}
+
+QString ExpressionTypes::literalType(const Node &n)
+{
+    if (n.is(T::String)) {
+        const QString v = n.tok.stringValue();
+        const bool wide = n.tok.text.startsWith(QLatin1Char('N')) || n.tok.text.startsWith(QLatin1Char('n'));
+        return QStringLiteral("%1varchar(%2)").arg(wide ? "n" : "").arg(std::max<qsizetype>(1, v.size()));
+    }
+    if (!n.is(T::Number))
+        return {};
+    const QString t = n.tok.text;
+    if (t.contains(QLatin1Char('e'), Qt::CaseInsensitive) || t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        return t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? QString() : QStringLiteral("float");
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    QString whole = dot < 0 ? t : t.left(dot);
+    const int scale = dot < 0 ? 0 : int(t.size() - dot - 1);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (whole == QLatin1String("0"))
+        whole.clear();
+    if (dot < 0) {
+        bool ok = false;
+        const qint64 v = t.toLongLong(&ok);
+        if (ok && v <= 2147483647LL)
+            return QStringLiteral("int");
+        return QStringLiteral("numeric(%1,0)").arg(std::min<qsizetype>(38, std::max<qsizetype>(1, whole.size())));
+    }
+    const int precision = std::max(1, int(whole.size()) + scale);
+    return QStringLiteral("numeric(%1,%2)").arg(std::min(38, precision)).arg(std::min(38, scale));
+}
+
+QString ExpressionTypes::functionType(const Node &fn, const Node &group) const
+{
+    const QString name = fn.tok.text.toUpper();
+    const Seq &args = group.kids;
+    if (name == "SUM" || name == "MIN" || name == "MAX" || name == "AVG" || name == "ISNULL" || name == "ABS"
+        || name == "ROUND" || name == "IFNULL")
+        return typeOf(args, 0, firstArgumentEnd(args));
+    if (name == "GETDATE" || name == "DATEADD" || name == "GETUTCDATE")
+        return QStringLiteral("datetime");
+    if (name == "COUNT" || name == "LEN" || name == "CHARINDEX" || name == "DATEDIFF" || name == "DATEPART"
+        || name == "YEAR" || name == "MONTH" || name == "DAY" || name == "DATALENGTH")
+        return QStringLiteral("int");
+    if (name == "CONVERT") {
+        const int end = firstArgumentEnd(args);
+        return render(trimmedSeq(args, 0, size_t(end + 1))).simplified().toLower();
+    }
+    if (name == "QV_CONVERT") {
+        const int a = firstSig(args);
+        return a >= 0 && args[a].is(T::String) ? args[a].tok.stringValue().toLower() : QString();
+    }
+    if (name == "CAST") {
+        for (int k = int(args.size()) - 1; k >= 0; --k)
+            if (args[k].isWord(QLatin1StringView("AS")))
+                return render(trimmedSeq(args, size_t(k) + 1, args.size())).simplified().toLower();
+    }
+    return {};
+}
+
+QString ExpressionTypes::typeOf(const Seq &s, int from, int to) const
+{
+    const std::vector<int> sig = significantIn(s, from, to);
+    if (sig.empty())
+        return {};
+    if (sig.size() == 1) {
+        const Node &n = s[sig[0]];
+        if (n.group == Node::Paren)
+            return typeOf(n.kids, 0, int(n.kids.size()) - 1);
+        if (n.isWord(QLatin1StringView("CURRENT_TIMESTAMP")))
+            return QStringLiteral("datetime");
+        if (n.is(T::String) || n.is(T::Number))
+            return literalType(n);
+    }
+    if (tables_)
+        if (const ColumnShape *c = tables_->columnAt(s, sig.front(), sig.back()))
+            return c->type;
+    if (sig.size() == 2 && s[sig[0]].is(T::Word) && s[sig[1]].group == Node::Paren)
+        return functionType(s[sig[0]], s[sig[1]]);
+    // The last binary operator of the lowest precedence splits the expression.
+    for (const bool additive : {true, false}) {
+        for (int k = int(sig.size()) - 1; k > 0; --k) {
+            const Node &op = s[sig[size_t(k)]];
+            if (!isArithmetic(op, additive) || !endsOperand(s[sig[size_t(k - 1)]]))
+                continue;
+            const QString a = typeOf(s, sig.front(), sig[size_t(k - 1)]);
+            const QString b = typeOf(s, sig[size_t(k)] + 1, sig.back());
+            if (a.isEmpty() || b.isEmpty())
+                return {};
+            return ArithmeticResultType(op.tok.text, a, b);
+        }
+    }
+    if (s[sig[0]].isOp(QLatin1StringView("-")) || s[sig[0]].isOp(QLatin1StringView("+")))
+        return typeOf(s, sig[0] + 1, sig.back());
+    return {};
+}
+
+} // namespace ado::dialect
