@@ -4,12 +4,18 @@
 #include "articles/cFormulas.h"
 #include "data/DB_Dll.h"
 #include "platform/util/UtilTexto.h"
+#include "platform/vb/ErrorVB.h"
 
 using util::UtilTexto;
 
 QString mensajes::ValorIncorrecto(const QString &campo)
 {
     return QStringLiteral("El valor del campo ") + campo + QStringLiteral(" es Incorrecto");
+}
+
+QString mensajes::DivisionPorCero(const QString &campo)
+{
+    return QStringLiteral("La fórmula del campo ") + campo + QStringLiteral(" divide por cero");
 }
 
 QString mensajes::CodigoInexistente(const QString &codigo, const QString &nombreTabla)
@@ -132,7 +138,17 @@ ValidacionArticulo::Precio ValidacionArticulo::EvaluaPrecio(cFormulas &evaluador
                                                            const QString &dataField)
 {
     Precio p;
-    const QString resultado = evaluador.Calcular(texto.trimmed());
+    QString resultado;
+    try {
+        resultado = evaluador.Calcular(texto.trimmed());
+    } catch (const vb::ErrorVB &e) {
+        if (e.Number() != vb::err::DivisionByZero)
+            throw;
+        p.ok = false;
+        p.texto = texto;
+        p.mensaje = mensajes::DivisionPorCero(dataField.trimmed());
+        return p;
+    }
     // What the arithmetic did not read comes back as typed: it is refused
     // even when the number check would take it ("5-" would be -5).
     if (!resultado.trimmed().isEmpty() && (!UtilTexto::EsNumero(resultado) || !evaluador.EsExpresion(resultado))) {

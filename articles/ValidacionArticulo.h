@@ -39,6 +39,8 @@ inline const QString PreguntaReactivar = QStringLiteral("Desea darlo de alta nue
 inline const QString TituloPregunta = QStringLiteral("Aviso al operador");
 // "El valor del campo <field> es Incorrecto"
 QString ValorIncorrecto(const QString &campo);
+// "La fórmula del campo <field> divide por cero"
+QString DivisionPorCero(const QString &campo);
 // "El código <code> no existe en <table's name>."
 QString CodigoInexistente(const QString &codigo, const QString &nombreTabla);
 inline const QString CodigoConControl =

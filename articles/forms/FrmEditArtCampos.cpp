@@ -283,7 +283,24 @@ void FrmEditArt::txtFields_Validate(int Index, bool &Cancel)
 
 void FrmEditArt::Form_KeyDown(short KeyCode, short)
 {
+    if (KeyCode == ctl::vbKey::Escape) {
+        Escape();
+        return;
+    }
     Brixel1_->ProcesarTecla(KeyCode);
+}
+
+void FrmEditArt::Escape()
+{
+    QString palabra = Brixel1_->HabilitaCancelar() ? ctl::Brixel2021::Palabra(ctl::Brixel2021::Cancelar)
+                                                   : ctl::Brixel2021::Palabra(ctl::Brixel2021::Cerrar);
+    Brixel1_Click(palabra);
+}
+
+void FrmEditArt::reject()
+{
+    if (cargado_ && !descargado_)
+        Escape();
 }
 
 bool FrmEditArt::eventFilter(QObject *o, QEvent *e)
@@ -298,7 +315,8 @@ bool FrmEditArt::eventFilter(QObject *o, QEvent *e)
         const short shift = ctl::vbShift(k->modifiers());
         QPointer<FrmEditArt> vivo(this);
         Form_KeyDown(codigo, shift);
-        if (!vivo || descargado_)
+        // Escape was the form's own (not the dialog's close).
+        if (!vivo || descargado_ || codigo == ctl::vbKey::Escape)
             return true;
         if (indice < 0)
             return false;
