@@ -337,12 +337,19 @@ bool FrmEditArt::eventFilter(QObject *o, QEvent *e)
             // it (browse mode after a save or a cancel) was not left by the
             // operator: nothing to check.
             const QLineEdit *t = txtFields_[size_t(indice)];
-            if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason && t->isEnabled() &&
-                t->isVisible()) {
+            const bool dejada = razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason &&
+                                t->isEnabled() && t->isVisible();
+            if (dejada) {
                 bool cancel = false;
                 txtFields_Validate(indice, cancel);
             }
-            if (!descargado_)
+            // A refused box took the focus back while it was being left (the
+            // window may get it back only later, after the message): it
+            // stays highlighted and is checked again when next left, one
+            // message per attempt.
+            if (!descargado_ && dejada && focusWidget() == t)
+                txtFields_GotFocus(indice);
+            else if (!descargado_)
                 txtFields_LostFocus(indice);
         }
         break;
