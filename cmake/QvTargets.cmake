@@ -1,7 +1,7 @@
 # One library per folder, its sources found by glob so a new file needs no
 # CMake edit. A folder with no sources yet is an interface library.
 function(qv_library name)
-  cmake_parse_arguments(Q "NO_UNITY" "DIR" "DEPS;QT" ${ARGN})
+  cmake_parse_arguments(Q "NO_UNITY" "DIR" "DEPS;QT;UNITY_SKIP" ${ARGN})
   if(NOT Q_DIR)
     set(Q_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -18,7 +18,7 @@ function(qv_library name)
     if(Q_NO_UNITY)
       qv_fast_build(${name} NO_UNITY)
     else()
-      qv_fast_build(${name})
+      qv_fast_build(${name} SKIP ${Q_UNITY_SKIP})
     endif()
   else()
     add_library(${name} INTERFACE)
@@ -39,7 +39,6 @@ function(qv_test dir)
   string(REPLACE "/" "_" ename ${dir})
   add_executable(test_${ename} ${srcs})
   target_link_libraries(test_${ename} PRIVATE qv_test_support ${Q_DEPS})
-  qv_fast_build(test_${ename} NO_UNITY EXTRA <gtest/gtest.h> <QtWidgets/QWidget>)
   add_test(NAME ${tname} COMMAND test_${ename})
   set(env "QT_QPA_PLATFORM=offscreen;QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QV_TEST_MODE=1")
   if(QV_SANITIZE)
@@ -52,26 +51,20 @@ function(qv_test dir)
   set_tests_properties(${tname} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
 endfunction()
 
-# Unity build: with QV_UNITY a folder's sources compile as one translation
-# unit, so two of its files that define the same internal name stop the
-# build with a redefinition (whatever files are added later) instead of
-# depending on which happen to share a unit. Folders whose files still
-# repeat internal names say NO_UNITY and precompile the Qt headers instead
-# (QV_PCH). -DQV_UNITY=OFF builds every file on its own, the way to check
-# that each includes what it uses.
+# Unity build: with QV_UNITY (the default) a folder's sources compile as one
+# translation unit, which cuts the first build by more than half. Two files
+# of a folder that define the same internal name then stop the build with a
+# redefinition, whatever files are added later, instead of depending on
+# which happen to share a unit; a file that still repeats a name of another
+# is listed in UNITY_SKIP (compiled on its own), a folder made mostly of
+# such files says NO_UNITY. -DQV_UNITY=OFF builds every file on its own,
+# the way to check that each includes what it uses.
 function(qv_fast_build target)
-  cmake_parse_arguments(F "NO_UNITY" "" "EXTRA" ${ARGN})
+  cmake_parse_arguments(F "NO_UNITY" "" "SKIP" ${ARGN})
   if(QV_UNITY AND NOT F_NO_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 0)
-  elseif(QV_PCH)
-    get_target_property(libs ${target} LINK_LIBRARIES)
-    set(headers <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QHash> <QtCore/QMap>
-                <QtCore/QList> <QtCore/QDateTime> <QtCore/QObject> <QtCore/QFile> <QtCore/QDir>
-                <functional> <memory> <optional> <vector> ${F_EXTRA})
-    if("Qt6::Widgets" IN_LIST libs OR "platform_ui_qt" IN_LIST libs)
-      list(APPEND headers <QtWidgets/QWidget> <QtWidgets/QLabel> <QtWidgets/QLineEdit>
-                          <QtWidgets/QPushButton> <QtWidgets/QDialog>)
-    endif()
-    target_precompile_headers(${target} PRIVATE ${headers})
+    foreach(f ${F_SKIP})
+      set_source_files_properties(${f} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
   endif()
 endfunction()
