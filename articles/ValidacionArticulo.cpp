@@ -172,30 +172,18 @@ bool ValidacionArticulo::EstaSuspendido(const QVariant &suspendido, const Varian
     return data::EsVerdadero(texto, true);
 }
 
-namespace {
-bool esNumeroSimple(const QString &t)
-{
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const QChar c = t.at(i);
-        if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char(' '))
-            continue;
-        if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && t.left(i).trimmed().isEmpty())
-            continue;
-        return false;
-    }
-    return true;
-}
-} // namespace
-
 int ValidacionArticulo::FiltraTeclaPrecio(const QString &textoCaja, int keyAscii, QChar separador)
 {
+    Q_UNUSED(textoCaja);
+    Q_UNUSED(separador);
     if (keyAscii == 8)
         return keyAscii;
-    if (keyAscii == '.' || keyAscii == ',') {
-        if (!esNumeroSimple(textoCaja))
-            return keyAscii;
-        return textoCaja.contains(separador) ? 0 : int(separador.unicode());
-    }
+    // Separators stay as typed: on leaving, the box's number is read by the
+    // settings' rule (a lone one is the decimal separator, 1,234.5 groups
+    // thousands) or refused (1.234,5 where the point is the decimal one),
+    // never turned into another number by a changed or dropped key.
+    if (keyAscii == '.' || keyAscii == ',')
+        return keyAscii;
     if (keyAscii < 32 || keyAscii > 0xFFFF)
         return 0;
     const QChar c(keyAscii);

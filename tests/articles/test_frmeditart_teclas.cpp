@@ -185,3 +185,36 @@ TEST_F(TeclasDelFormulario, EscapePreguntaComoCancelar)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
+// Typed into the price box and left with Tab: a division by zero and a
+// number the settings read otherwise are refused with a message and stay
+// as typed; nothing becomes a silently different price.
+TEST_F(TeclasDelFormulario, PrecioEscritoQueNoSeLeeSeRechaza)
+{
+    FrmEditArt &f = FrmEditArt::Instancia();
+    Abrir(f, QStringLiteral("101"));
+    const struct {
+        const char *tecleado, *mensaje, *queda;
+    } casos[] = {
+        {"10/0", "La fórmula del campo PRECIO1 divide por cero", "10/0"},
+        {"1.234,5", "El valor del campo PRECIO1 es Incorrecto", "1.234,5"},
+        {"1,234.5", nullptr, "1234.5"},
+        {"1250*1.21", nullptr, "1512.5"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.tecleado);
+        QLineEdit *precio = Caja(f, "PRECIO1");
+        precio->setFocus();
+        QApplication::processEvents();
+        precio->selectAll();
+        QTest::keyClick(precio, Qt::Key_Delete);
+        QTest::keyClicks(precio, QString::fromLatin1(c.tecleado));
+        ui::Script s;
+        if (c.mensaje)
+            s.expectMsgBox(vb::vbOK, QString::fromUtf8(c.mensaje));
+        QTest::keyClick(precio, Qt::Key_Tab);
+        QApplication::processEvents();
+        s.verify();
+        EXPECT_EQ(precio->text(), QString::fromLatin1(c.queda));
+    }
+}

@@ -171,9 +171,11 @@ TEST(ValidacionArticulo, PriceKeyFilterLetsFormulasThrough)
         char tecla;
         int resultado;
     } casos[] = {
-        {"12", '.', ','},  // a separator becomes the regional one
-        {"12,5", '.', 0},  // a plain number takes one separator
-        {"12,5", ',', 0},
+        // Separators stay as typed: the number is read by the settings' rule
+        // when the box is left, or refused, never silently another.
+        {"12", '.', '.'},
+        {"12,5", '.', '.'},
+        {"1.234", ',', ','},
         {"12,5*2", ',', ','}, // inside a formula separators pass as typed
         {"12,5*2", '.', '.'},
         {"", '-', '-'},    {"10", '%', '%'}, {"10", '*', '*'}, {"10", '(', '('},
