@@ -35,6 +35,9 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -136,12 +139,95 @@ int AltaRapida(const QString &barra)
     return 0;
 }
 
+const char kUso[] =
+    "Usage: maestro_articulos [SESSION TEXT]\n"
+    "       maestro_articulos --alta-rapida [BARCODE] [SESSION TEXT]\n"
+    "       maestro_articulos --clave-operador\n"
+    "       maestro_articulos --help | --version\n"
+    "\n"
+    "Article master data of the suite, on its database.\n"
+    "\n"
+    "SESSION TEXT  the suite's parameter text, items separated by \";\", e.g.\n"
+    "              \" ; @server=local; @dbname=TIENDA; @usuario=ADMIN; @Password=demo;\n"
+    "              @ParametroAdicional=; QVKT5 ; @UsuarioLogeado = ADMIN; @Caja=1;\"\n"
+    "              (server, database, user and password of the login; the password\n"
+    "              is blanked in the process's arguments once read). Without it the\n"
+    "              login dialog asks.\n"
+    "--alta-rapida [BARCODE]\n"
+    "              only the barcode quick-entry form, on BARCODE (looked up at once);\n"
+    "              the program ends when the entry ends\n"
+    "--clave-operador\n"
+    "              sets the operator key that lets the SQL script runner drop or\n"
+    "              empty tables (typed twice; empty removes it)\n"
+    "--demo        creates the embedded demo databases in the data folder when\n"
+    "              they are missing (tools/run passes it)\n"
+    "--help        this text;  --version  the program's version\n"
+    "\n"
+    "Environment:\n"
+    "  QV_SETTINGS_FILE  installation settings (default\n"
+    "                    $XDG_CONFIG_HOME/maestro-articulos/instalacion.ini, or ~/.config/...)\n"
+    "  QV_DATA_DIR       embedded database files, query definitions (default\n"
+    "                    $XDG_DATA_HOME/maestro-articulos, or ~/.local/share/...)\n"
+    "  QV_TEMP_DIR       error log and script logs (default: the system's temporary folder;\n"
+    "                    TEMP names the error log's folder when set)\n"
+    "  QV_PROGRAM_DIR    script files and Styles (default: the program's folder)\n"
+    "  QV_SUITE_INI      the suite's configuration file (default <program folder>/KT412vx.INI)\n"
+    "  QV_DB_USER, QV_DB_PASSWORD, QV_STATS_DB_USER, QV_STATS_DB_PASSWORD\n"
+    "                    database logins for this run, over the installation settings\n"
+    "  USER, LOGNAME, USERNAME  the operator's system name, when the system gives none\n"
+    "  DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM  where the windows open (a display is\n"
+    "                    needed; QT_QPA_PLATFORM=offscreen draws nowhere)\n";
+
+bool Argumento(int argc, char **argv, const char *nombre)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], nombre) == 0)
+            return true;
+    return false;
+}
+
+bool VariableConValor(const char *nombre)
+{
+    const char *v = std::getenv(nombre);
+    return v && *v;
+}
+
+// Qt aborts (with a core dump) when it finds no display: said first, in
+// one line. A platform named on the command line, or one that needs no
+// display (offscreen, minimal, vnc ...), is Qt's to open.
+bool HayPantalla(int argc, char **argv)
+{
+    if (Argumento(argc, argv, "-platform"))
+        return true;
+    const char *plataforma = std::getenv("QT_QPA_PLATFORM");
+    const bool ventanas = !plataforma || !*plataforma || std::strncmp(plataforma, "xcb", 3) == 0 ||
+                          std::strncmp(plataforma, "wayland", 7) == 0;
+    return !ventanas || VariableConValor("DISPLAY") || VariableConValor("WAYLAND_DISPLAY");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Answered before any window system is needed.
+    if (Argumento(argc, argv, "--help") || Argumento(argc, argv, "-h")) {
+        std::fputs(kUso, stdout);
+        return 0;
+    }
+    if (Argumento(argc, argv, "--version")) {
+        std::printf("maestro_articulos %s\n", QV_VERSION);
+        return 0;
+    }
+    if (!HayPantalla(argc, argv)) {
+        std::fputs("maestro_articulos: no display (DISPLAY is not set): start it inside a desktop session "
+                   "or under xvfb-run.\n",
+                   stderr);
+        return 2;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(kTitle);
+    QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
     ui::qt::InstallBackend();
     ui::SetApplicationTitle(kTitle);
     // Without the forms' font they still open, with a warning first.

@@ -4,12 +4,18 @@
 #include "articles/cFormulas.h"
 #include "data/DB_Dll.h"
 #include "platform/util/UtilTexto.h"
+#include "platform/vb/ErrorVB.h"
 
 using util::UtilTexto;
 
 QString mensajes::ValorIncorrecto(const QString &campo)
 {
     return QStringLiteral("El valor del campo ") + campo + QStringLiteral(" es Incorrecto");
+}
+
+QString mensajes::DivisionPorCero(const QString &campo)
+{
+    return QStringLiteral("La fórmula del campo ") + campo + QStringLiteral(" divide por cero");
 }
 
 QString mensajes::CodigoInexistente(const QString &codigo, const QString &nombreTabla)
@@ -132,7 +138,17 @@ ValidacionArticulo::Precio ValidacionArticulo::EvaluaPrecio(cFormulas &evaluador
                                                            const QString &dataField)
 {
     Precio p;
-    const QString resultado = evaluador.Calcular(texto.trimmed());
+    QString resultado;
+    try {
+        resultado = evaluador.Calcular(texto.trimmed());
+    } catch (const vb::ErrorVB &e) {
+        if (e.Number() != vb::err::DivisionByZero)
+            throw;
+        p.ok = false;
+        p.texto = texto;
+        p.mensaje = mensajes::DivisionPorCero(dataField.trimmed());
+        return p;
+    }
     // What the arithmetic did not read comes back as typed: it is refused
     // even when the number check would take it ("5-" would be -5).
     if (!resultado.trimmed().isEmpty() && (!UtilTexto::EsNumero(resultado) || !evaluador.EsExpresion(resultado))) {
@@ -156,30 +172,18 @@ bool ValidacionArticulo::EstaSuspendido(const QVariant &suspendido, const Varian
     return data::EsVerdadero(texto, true);
 }
 
-namespace {
-bool esNumeroSimple(const QString &t)
-{
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const QChar c = t.at(i);
-        if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char(' '))
-            continue;
-        if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && t.left(i).trimmed().isEmpty())
-            continue;
-        return false;
-    }
-    return true;
-}
-} // namespace
-
 int ValidacionArticulo::FiltraTeclaPrecio(const QString &textoCaja, int keyAscii, QChar separador)
 {
+    Q_UNUSED(textoCaja);
+    Q_UNUSED(separador);
     if (keyAscii == 8)
         return keyAscii;
-    if (keyAscii == '.' || keyAscii == ',') {
-        if (!esNumeroSimple(textoCaja))
-            return keyAscii;
-        return textoCaja.contains(separador) ? 0 : int(separador.unicode());
-    }
+    // Separators stay as typed: on leaving, the box's number is read by the
+    // settings' rule (a lone one is the decimal separator, 1,234.5 groups
+    // thousands) or refused (1.234,5 where the point is the decimal one),
+    // never turned into another number by a changed or dropped key.
+    if (keyAscii == '.' || keyAscii == ',')
+        return keyAscii;
     if (keyAscii < 32 || keyAscii > 0xFFFF)
         return 0;
     const QChar c(keyAscii);

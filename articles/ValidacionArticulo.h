@@ -39,6 +39,8 @@ inline const QString PreguntaReactivar = QStringLiteral("Desea darlo de alta nue
 inline const QString TituloPregunta = QStringLiteral("Aviso al operador");
 // "El valor del campo <field> es Incorrecto"
 QString ValorIncorrecto(const QString &campo);
+// "La fórmula del campo <field> divide por cero"
+QString DivisionPorCero(const QString &campo);
 // "El código <code> no existe en <table's name>."
 QString CodigoInexistente(const QString &codigo, const QString &nombreTabla);
 inline const QString CodigoConControl =
@@ -101,9 +103,8 @@ public:
 
     // Key filter of a price box: the character to let through (0 refuses
     // it). Digits, signs, operators, parentheses, blanks and letters pass so
-    // that a formula can be typed. While the text is a plain number, "." or
-    // "," becomes the decimal separator and is refused when the text holds
-    // it already; inside a formula separators pass as typed. Backspace
-    // passes; Enter is swallowed by the caller.
+    // that a formula can be typed. "." and "," pass as typed (the box's
+    // number is read by the settings' rule when it is left, or refused).
+    // Backspace passes; Enter is swallowed by the caller.
     static int FiltraTeclaPrecio(const QString &textoCaja, int keyAscii, QChar separador);
 };

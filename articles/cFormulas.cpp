@@ -98,16 +98,18 @@ private:
         case '*':
             return decimal(aDecimal(l) * aDecimal(r));
         case '/': {
+            // A division by zero is refused: a price of 0 would be saved
+            // without a word.
             const DecimalVB d = aDecimal(r);
             if (d.IsZero())
-                return decimal(DecimalVB());
+                throw vb::ErrorVB(vb::err::DivisionByZero, QStringLiteral("Division by zero"));
             return decimal(aDecimal(l) / d);
         }
         case '\\': {
             const qint32 a = aDecimal(l).ToLong();
             const qint32 b = aDecimal(r).ToLong();
             if (b == 0)
-                return decimal(DecimalVB());
+                throw vb::ErrorVB(vb::err::DivisionByZero, QStringLiteral("Division by zero"));
             return decimal(DecimalVB::FromInteger(qint64(a) / b));
         }
         case '%':
@@ -241,8 +243,9 @@ private:
             ++pos_;
         if (pos_ == inicio)
             return false;
-        QString sDec, sDecNo;
-        const QString run = f_.ConvDecimal(t_.mid(inicio, pos_ - inicio), sDec, sDecNo);
+        QString run;
+        if (!LecturaRegional(t_.mid(inicio, pos_ - inicio), run))
+            return false;
         double x = 0;
         if (!formulas::LeerDoble(run, x))
             return false;
@@ -280,6 +283,38 @@ private:
                 x = std::strtod(buf, nullptr);
             }
             v.dbl = x; // an infinite one raises Overflow where it is used
+        }
+        return true;
+    }
+
+    // The run in the settings' number rule. A separator used once is read as
+    // ConvDecimal reads it (1,5 is 1.5); thousands grouped in threes are
+    // thousands (1,234,567); a run the settings cannot read (1.234,5 where
+    // the point is the decimal separator, two decimal separators, groups
+    // not of three) is no number, rather than a silently different one.
+    bool LecturaRegional(const QString &texto, QString &run) const
+    {
+        QString sDec, sDecNo;
+        run = f_.ConvDecimal(texto, sDec, sDecNo);
+        QString t = texto.trimmed();
+        t.remove(QLatin1Char(' '));
+        const QChar dec = sDec.at(0), miles = sDecNo.at(0);
+        const qsizetype nDec = t.count(dec), nMiles = t.count(miles);
+        if (nDec > 1)
+            return false;
+        const qsizetype posDec = t.indexOf(dec);
+        if (posDec >= 0 && t.indexOf(miles, posDec) >= 0)
+            return false;
+        if (nMiles >= 2 || (nMiles == 1 && nDec == 1)) {
+            // Thousands: a first group of one to three digits, then groups of three.
+            const QString entera = posDec >= 0 ? t.left(posDec) : t;
+            const QStringList grupos = entera.split(miles);
+            if (grupos.first().isEmpty() || grupos.first().size() > 3)
+                return false;
+            for (qsizetype i = 1; i < grupos.size(); ++i)
+                if (grupos.at(i).size() != 3)
+                    return false;
+            run = grupos.join(QString()) + (posDec >= 0 ? t.mid(posDec) : QString());
         }
         return true;
     }

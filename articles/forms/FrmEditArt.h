@@ -149,6 +149,8 @@ protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
+    // Escape, wherever the focus is: see Escape().
+    void reject() override;
 
 protected:
     FrmEditArt(const DisenoFormulario &diseno, VarianteFormulario variante);
@@ -164,6 +166,9 @@ private:
     void AjustaBarra();
     void Form_Load();
     void Form_KeyDown(short KeyCode, short Shift);
+    // Escape abandons an open entry as Cancelar does (asking first); with
+    // no entry open it closes the form, as Cerrar does.
+    void Escape();
     QStringList NombresClases() const;
     int IndiceCaja(QObject *o) const;
 

@@ -292,7 +292,24 @@ void FrmEditArt::txtFields_Validate(int Index, bool &Cancel)
 
 void FrmEditArt::Form_KeyDown(short KeyCode, short)
 {
+    if (KeyCode == ctl::vbKey::Escape) {
+        Escape();
+        return;
+    }
     Brixel1_->ProcesarTecla(KeyCode);
+}
+
+void FrmEditArt::Escape()
+{
+    QString palabra = Brixel1_->HabilitaCancelar() ? ctl::Brixel2021::Palabra(ctl::Brixel2021::Cancelar)
+                                                   : ctl::Brixel2021::Palabra(ctl::Brixel2021::Cerrar);
+    Brixel1_Click(palabra);
+}
+
+void FrmEditArt::reject()
+{
+    if (cargado_ && !descargado_)
+        Escape();
 }
 
 bool FrmEditArt::eventFilter(QObject *o, QEvent *e)
@@ -307,7 +324,8 @@ bool FrmEditArt::eventFilter(QObject *o, QEvent *e)
         const short shift = ctl::vbShift(k->modifiers());
         QPointer<FrmEditArt> vivo(this);
         Form_KeyDown(codigo, shift);
-        if (!vivo || descargado_)
+        // Escape was the form's own (not the dialog's close).
+        if (!vivo || descargado_ || codigo == ctl::vbKey::Escape)
             return true;
         if (indice < 0)
             return false;
@@ -328,12 +346,19 @@ bool FrmEditArt::eventFilter(QObject *o, QEvent *e)
             // it (browse mode after a save or a cancel) was not left by the
             // operator: nothing to check.
             const QLineEdit *t = txtFields_[size_t(indice)];
-            if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason && t->isEnabled() &&
-                t->isVisible()) {
+            const bool dejada = razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason &&
+                                t->isEnabled() && t->isVisible();
+            if (dejada) {
                 bool cancel = false;
                 txtFields_Validate(indice, cancel);
             }
-            if (!descargado_)
+            // A refused box took the focus back while it was being left (the
+            // window may get it back only later, after the message): it
+            // stays highlighted and is checked again when next left, one
+            // message per attempt.
+            if (!descargado_ && dejada && focusWidget() == t)
+                txtFields_GotFocus(indice);
+            else if (!descargado_)
                 txtFields_LostFocus(indice);
         }
         break;

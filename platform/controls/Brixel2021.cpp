@@ -20,15 +20,18 @@ struct Definicion {
     QStyle::StandardPixmap icono;
 };
 
-// In the order of the enum (the dispatch identifiers follow it).
+// In the order of the enum (the dispatch identifiers follow it). One key
+// map for every form of the program: F2 saves (as in the quick entry), F5
+// looks up (as in the quick entry, and re-queries in the lookup lists),
+// Escape abandons the entry; no key means one thing here and another there.
 const Definicion kComandos[Brixel2021::NumComandos] = {
-    {"NUEVO", "Nuevo", "Nuevo registro (F2)", vbKey::F2, QStyle::SP_FileIcon},
+    {"NUEVO", "Nuevo", "Nuevo registro (F3)", vbKey::F3, QStyle::SP_FileIcon},
     {"BORRAR", "Borrar", "Borrar el registro (F6)", vbKey::F6, QStyle::SP_TrashIcon},
-    {"GRABAR", "Grabar", "Grabar los cambios (F5)", vbKey::F5, QStyle::SP_DialogSaveButton},
-    {"PLANILLA", "Planilla", "Ver la planilla (F7)", vbKey::F7, QStyle::SP_FileDialogDetailedView},
-    {"CONSULTAR", "Consultar", "Consultar el campo (F3)", vbKey::F3, QStyle::SP_FileDialogContentsView},
+    {"GRABAR", "Grabar", "Grabar los cambios (F2)", vbKey::F2, QStyle::SP_DialogSaveButton},
+    {"PLANILLA", "Planilla", "Ver la planilla (F4)", vbKey::F4, QStyle::SP_FileDialogDetailedView},
+    {"CONSULTAR", "Consultar", "Consultar el campo (F5)", vbKey::F5, QStyle::SP_FileDialogContentsView},
     {"REPORTE", "Reporte", "Imprimir el reporte (F8)", vbKey::F8, QStyle::SP_FileDialogInfoView},
-    {"CANCELAR", "Cancelar", "Cancelar la carga (F9)", vbKey::F9, QStyle::SP_DialogCancelButton},
+    {"CANCELAR", "Cancelar", "Cancelar la carga (Esc)", vbKey::Escape, QStyle::SP_DialogCancelButton},
     {"CERRAR", "Cerrar", "Cerrar (F10)", vbKey::F10, QStyle::SP_DialogCloseButton},
 };
 

@@ -5,13 +5,13 @@
 // its button nor its key raises it.
 //
 // Commands, their enable properties, dispatch identifiers and keys:
-//   NUEVO     HabilitaNuevo     1745027082  F2
+//   NUEVO     HabilitaNuevo     1745027082  F3
 //   BORRAR    HabilitaBorrar    1745027083  F6
-//   GRABAR    HabilitaGrabar    1745027084  F5
-//   PLANILLA  HabilitaPlanilla  1745027085  F7
-//   CONSULTAR HabilitaConsulta  1745027086  F3   (also CampoConTabla)
+//   GRABAR    HabilitaGrabar    1745027084  F2   (as the quick entry saves)
+//   PLANILLA  HabilitaPlanilla  1745027085  F4
+//   CONSULTAR HabilitaConsulta  1745027086  F5   (also CampoConTabla; as the quick entry looks up)
 //   REPORTE   HabilitaReporte   1745027087  F8
-//   CANCELAR  HabilitaCancelar  1745027088  F9
+//   CANCELAR  HabilitaCancelar  1745027088  Escape
 //   CERRAR    HabilitaCerrar    1745027089  F10
 // The forms switch the browse set (NUEVO, CERRAR) and the edit set (BORRAR,
 // GRABAR, CANCELAR) through the identifiers.

@@ -162,10 +162,13 @@ frmAcceso::frmAcceso() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt:
 {
     setObjectName(QStringLiteral("frmAcceso"));
     setWindowTitle(QStringLiteral("Control de Acceso"));
-    setFixedSize(7560 / 15, 3525 / 15);
+    // A column of captions left of the boxes (the placeholders go once a box
+    // is filled): everything right of it moves over by its width.
+    constexpr int kCaptions = 1200;
+    setFixedSize((7560 + kCaptions) / 15, 3525 / 15);
 
     const QString titulos[] = {QStringLiteral("COMPLETE LOS DATOS DE CONEXION"), QStringLiteral("Conexiones registradas")};
-    const QRect lugares[] = {Twips(120, 120, 3855, 255), Twips(4080, 120, 3255, 255)};
+    const QRect lugares[] = {Twips(120, 120, 3855 + kCaptions, 255), Twips(4080 + kCaptions, 120, 3255, 255)};
     for (int i = 0; i < 2; ++i) {
         auto *l = new QLabel(titulos[i], this);
         l->setObjectName(QStringLiteral("Label1_%1").arg(i));
@@ -179,7 +182,7 @@ frmAcceso::frmAcceso() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt:
     framAcceso = new QFrame(this);
     framAcceso->setObjectName(QStringLiteral("framAcceso"));
     framAcceso->setFrameShape(QFrame::NoFrame);
-    framAcceso->setGeometry(Twips(360, 480, 3375, 2340));
+    framAcceso->setGeometry(Twips(360 + kCaptions, 480, 3375, 2340));
     framAcceso->setAutoFillBackground(true);
     QPalette gris = framAcceso->palette();
     gris.setColor(QPalette::Window, QColor(224, 224, 224));
@@ -201,16 +204,35 @@ frmAcceso::frmAcceso() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt:
     CboPlataformaDB->setGeometry(Twips(105, 1890, 2190, 315));
     TxtPuerto = Caja(framAcceso, "TxtPuerto", QStringLiteral("Ingrese el Puerto "), Twips(2520, 1920, 735, 330), false);
     TxtPuerto->setText(QStringLiteral("1433"));
+    // Each box's caption, level with it, in the column left of the frame.
+    const struct {
+        QWidget *caja;
+        const char *nombre;
+        QString texto;
+    } rotulos[] = {{TxtUserId, "LblUsuario", QStringLiteral("Usuario:")},
+                   {TxtUserPassword, "LblClave", QStringLiteral("Contraseña:")},
+                   {TxtDbName, "LblBase", QStringLiteral("Base de datos:")},
+                   {TxtServidor, "LblServidor", QStringLiteral("Servidor:")},
+                   {CboPlataformaDB, "LblPlataforma", QStringLiteral("Motor / puerto:")}};
+    for (const auto &r : rotulos) {
+        auto *l = new QLabel(r.texto, this);
+        l->setObjectName(QString::fromLatin1(r.nombre));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        const QRect caja = r.caja->geometry().translated(framAcceso->pos());
+        constexpr int margen = 4;
+        l->setGeometry(QRect(margen, caja.top(), framAcceso->x() - 2 * margen, caja.height()));
+        l->setBuddy(r.caja);
+    }
 
     lstBases = new QListWidget(this);
     lstBases->setObjectName(QStringLiteral("lstBases"));
-    lstBases->setGeometry(Twips(4080, 360, 3255, 2370));
+    lstBases->setGeometry(Twips(4080 + kCaptions, 360, 3255, 2370));
 
-    bcAceptar = Boton(this, "bcAceptar", QStringLiteral("Aceptar"), Twips(360, 2880, 1590, 375), true);
-    bcCancelar = Boton(this, "bcCancelar", QStringLiteral("Cancelar"), Twips(2160, 2880, 1590, 372), true);
-    CmdRegistrar = Boton(this, "CmdRegistrar", QStringLiteral("Registrar"), Twips(4080, 3000, 1095, 255), false);
+    bcAceptar = Boton(this, "bcAceptar", QStringLiteral("Aceptar"), Twips(360 + kCaptions, 2880, 1590, 375), true);
+    bcCancelar = Boton(this, "bcCancelar", QStringLiteral("Cancelar"), Twips(2160 + kCaptions, 2880, 1590, 372), true);
+    CmdRegistrar = Boton(this, "CmdRegistrar", QStringLiteral("Registrar"), Twips(4080 + kCaptions, 3000, 1095, 255), false);
     CmdLineaComando =
-        Boton(this, "CmdLineaComando", QStringLiteral("Crear Acceso Directo"), Twips(5280, 3000, 1950, 255), false);
+        Boton(this, "CmdLineaComando", QStringLiteral("Crear Acceso Directo"), Twips(5280 + kCaptions, 3000, 1950, 255), false);
 
     AnchoParaTexto(CmdLineaComando, CmdRegistrar->geometry().right() + 5, lstBases->geometry().right());
 

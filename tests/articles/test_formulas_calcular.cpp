@@ -56,9 +56,6 @@ TEST(FormulasCalcular, PrecedenceAndOperators)
         {"-7\\2", "-3"},
         {"7.5\\2", "4"},   // operands rounded to integers, halves to even
         {"2.5\\1", "2"},
-        {"100/0", "0"},
-        {"7\\0", "0"},
-        {"7\\0.4", "0"},   // a divisor that rounds to 0
         {"2^0.5", "1.4142135623731"},
         {"10^20", "1E+20"},
         {"10^20+1", "100000000000000000001"},
@@ -88,7 +85,7 @@ TEST(FormulasCalcular, NumbersAsTheyAreTyped)
         {",5*2", "1"},
         {"12,5", "12.5"},
         {"1,234.5+0", "1234.5"},    // both: the comma groups thousands
-        {"1,234,567+0", "1234.567"},
+        {"1,234,567+0", "1234567"},  // groups of three are thousands
         {"2E+03*1", "2000"},
         {"25e-02+0", "0.25"},
         {"3.5E+02", "350"},
@@ -140,6 +137,11 @@ TEST(FormulasCalcular, RunTimeErrorsReachTheCaller)
         {"99999999999\\1", vb::err::Overflow},
         {"(-8)^0.5", vb::err::InvalidProcedureCall},
         {"0^-1", vb::err::InvalidProcedureCall},
+        // A division by zero is refused, never a price of 0.
+        {"10/0", vb::err::DivisionByZero},
+        {"100/(5-5)", vb::err::DivisionByZero},
+        {"7\\0", vb::err::DivisionByZero},
+        {"7\\0.4", vb::err::DivisionByZero},   // a divisor that rounds to 0
     };
     cFormulas f;
     for (const ErrCase &c : cases)
@@ -166,6 +168,30 @@ TEST(FormulasCalcular, CommaAsRegionalDecimalSeparator)
     cFormulas f;
     for (const Case &c : cases)
         EXPECT_EQ(f.Calcular(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+}
+
+// A number the settings' rule reads otherwise than its grouping says is no
+// number: it comes back as typed, and the price box refuses it.
+TEST(FormulasCalcular, NumbersTheSettingsReadOtherwiseAreRefused)
+{
+    struct Regla {
+        char decimal, miles;
+        Case cases[7];
+    } reglas[] = {
+        {'.', ',', {{"1.234,5", "1.234,5"}, {"1.234,5*2", "1.234,5*2"}, {"1.2.3", "1.2.3"}, {"1,23,456+0", "1,23,456+0"},
+                    {"1234,56,7+0", "1234,56,7+0"}, {"12,34.5+0", "12,34.5+0"}, {"1,234.5*2", "2469"}}},
+        {',', '.', {{"1.234,5+0", "1234,5"}, {"1.234.567+0", "1234567"}, {"1,234.5", "1,234.5"}, {"1,2,3", "1,2,3"},
+                    {"1.23.456+0", "1.23.456+0"}, {"1,5+1", "2,5"}, {"1.5+1", "2,5"}}},
+    };
+    for (const Regla &r : reglas) {
+        vb::Regional reg;
+        reg.decimal = QLatin1Char(r.decimal);
+        reg.thousands = QLatin1Char(r.miles);
+        vb::ScopedRegional scope(reg);
+        cFormulas f;
+        for (const Case &c : r.cases)
+            EXPECT_EQ(f.Calcular(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in << " decimal " << r.decimal;
+    }
 }
 
 // Whatever is typed, the evaluation ends and the stack holds.

@@ -157,12 +157,23 @@ TEST_F(FormEstado, LaUnidadSoloRetieneElFocoCuandoRechaza)
     unidad->setFocus();
     QApplication::processEvents();
     unidad->clear();
-    ui::Script s;
-    s.expectMsgBox(vb::vbOK, QStringLiteral("Debe Informar la Unidad!!!"));
+    const QString resaltada = unidad->styleSheet();
+    // One message per attempt: each click elsewhere is told once, and the
+    // box keeps the focus and its highlight.
+    for (int intento = 1; intento <= 2; ++intento) {
+        ui::Script s;
+        s.expectMsgBox(vb::vbOK, QStringLiteral("Debe Informar la Unidad!!!"));
+        QTest::mouseClick(descripcion, Qt::LeftButton);
+        QApplication::processEvents();
+        s.verify();
+        EXPECT_TRUE(unidad->hasFocus()) << intento;
+        EXPECT_EQ(unidad->styleSheet(), resaltada) << intento;
+    }
+    // Filled, it lets the focus go.
+    QTest::keyClicks(unidad, QStringLiteral("UD"));
     QTest::mouseClick(descripcion, Qt::LeftButton);
     QApplication::processEvents();
-    s.verify();
-    EXPECT_TRUE(unidad->hasFocus());
+    EXPECT_TRUE(descripcion->hasFocus());
 }
 
 TEST_F(FormEstado, UnCodigoRelacionadoInexistenteSeRechazaYNoSeGuarda)

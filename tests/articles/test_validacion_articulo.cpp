@@ -90,13 +90,17 @@ TEST(ValidacionArticulo, PriceBoxIsComputedAsFormula)
     struct Caso {
         const char *texto;
         bool ok;
-    } casos[] = {{"5-", false}, {"1E2", false}, {"+5", true}, {"-5", true}, {"1E+02", true}, {"12,5", true}};
+    } casos[] = {{"5-", false}, {"1E2", false}, {"+5", true}, {"-5", true}, {"1E+02", true}, {"12,5", true},
+                 {"1.234,5", false}, {"10/0", false}};
     for (const Caso &c : casos) {
         const auto r = ValidacionArticulo::EvaluaPrecio(f, QString::fromLatin1(c.texto), QStringLiteral("PRECIO1"));
         EXPECT_EQ(r.ok, c.ok) << c.texto;
         if (!c.ok)
             EXPECT_EQ(r.texto, QString::fromLatin1(c.texto));
     }
+    const auto cero = ValidacionArticulo::EvaluaPrecio(f, QStringLiteral("1250/(2-2)"), QStringLiteral("PRECIO1"));
+    EXPECT_EQ(cero.mensaje, QStringLiteral("La fórmula del campo PRECIO1 divide por cero"));
+    EXPECT_EQ(cero.texto, QStringLiteral("1250/(2-2)"));
 }
 
 TEST(ValidacionArticulo, CodesOfRelatedTablesMustExist)
@@ -167,9 +171,11 @@ TEST(ValidacionArticulo, PriceKeyFilterLetsFormulasThrough)
         char tecla;
         int resultado;
     } casos[] = {
-        {"12", '.', ','},  // a separator becomes the regional one
-        {"12,5", '.', 0},  // a plain number takes one separator
-        {"12,5", ',', 0},
+        // Separators stay as typed: the number is read by the settings' rule
+        // when the box is left, or refused, never silently another.
+        {"12", '.', '.'},
+        {"12,5", '.', '.'},
+        {"1.234", ',', ','},
         {"12,5*2", ',', ','}, // inside a formula separators pass as typed
         {"12,5*2", '.', '.'},
         {"", '-', '-'},    {"10", '%', '%'}, {"10", '*', '*'}, {"10", '(', '('},

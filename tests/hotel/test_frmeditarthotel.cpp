@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using util::UtilControles;
 
@@ -618,6 +619,35 @@ TEST_F(FormHotel, LayoutScreenshot)
             EXPECT_TRUE(f.rect().contains(w->geometry())) << w->objectName().toStdString();
     const QString destino = qEnvironmentVariable("QV_SCREENSHOT_DIR", QDir::currentPath());
     EXPECT_TRUE(f.grab().save(destino + QStringLiteral("/frmeditarthotel.png")));
+}
+
+// Escape in the hotel form takes the Cancelar road too: a typed change is
+// kept on No, dropped unsaved on Yes; with no entry open Escape closes.
+TEST_F(FormHotel, EscapePreguntaComoCancelar)
+{
+    FrmEditArtHotel &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QLineEdit *desc = CajaDe(f, QStringLiteral("descripcion"));
+    desc->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(desc, QStringLiteral(" fria"));
+    const QString escrito = desc->text();
+    for (int respuesta : {vb::vbNo, vb::vbYes}) {
+        ui::Script s;
+        s.expectMsgBox(respuesta, QStringLiteral("¿Realmente desea abandonar la carga de datos?"));
+        QTest::keyClick(desc, Qt::Key_Escape);
+        QApplication::processEvents();
+        s.verify();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(desc->text(), respuesta == vb::vbNo ? escrito : QString());
+    }
+    EXPECT_EQ(Dato("SELECT Descripcion FROM MA_ARTICULOS WHERE IdArticulo = '" + Cod("101") + "'").toString(),
+              QStringLiteral("Agua mineral 500 ml"));
+    f.txtFields(0)->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(f.txtFields(0), Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
 }
 
 } // namespace

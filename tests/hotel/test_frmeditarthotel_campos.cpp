@@ -84,7 +84,7 @@ TEST_F(CamposHotel, CategoryLookupWritesTheCodeAndItsDescription)
     EXPECT_EQ(rubro->text(), QStringLiteral("8"));
 }
 
-TEST_F(CamposHotel, EnterConfirmsAndTheSeasonBoxesTakeOneSeparator)
+TEST_F(CamposHotel, EnterConfirmsAndTheSeasonBoxesReadTheirSeparators)
 {
     FrmEditArtHotel &f = Abrir(QStringLiteral("101"));
     QLineEdit *unidad = f.txtFields(5);
@@ -98,10 +98,20 @@ TEST_F(CamposHotel, EnterConfirmsAndTheSeasonBoxesTakeOneSeparator)
     QLineEdit *baja = f.txtFields(2);
     baja->setFocus();
     QApplication::processEvents();
+    // A second separator stays as typed and the box refuses the number.
     baja->clear();
     QTest::keyClicks(baja, QStringLiteral("12,5,"));
-    const QString sep = util::UtilControles::SeparadorDecimal().left(1);
-    EXPECT_EQ(baja->text(), QStringLiteral("12") + sep + QStringLiteral("5"));
+    EXPECT_EQ(baja->text(), QStringLiteral("12,5,"));
+    {
+        ui::Script s;
+        s.expectMsgBox(vb::vbOK, QStringLiteral("es Incorrecto"));
+        QTest::keyClick(baja, Qt::Key_Return);
+        s.verify();
+    }
+    EXPECT_EQ(baja->text(), QStringLiteral("12,5,"));
+    // A lone comma is the decimal separator.
+    baja->clear();
+    QTest::keyClicks(baja, QStringLiteral("12,5"));
     QTest::keyClick(baja, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(util::UtilTexto::TextoANumero(baja->text()), 12.5);
 }

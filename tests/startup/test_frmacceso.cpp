@@ -41,7 +41,25 @@ TEST_F(DialogoAcceso, VentanaConSusControles)
     frmAcceso &f = frmAcceso::Instancia();
     f.show();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Control de Acceso"));
-    EXPECT_EQ(f.size(), QSize(504, 235));
+    EXPECT_EQ(f.size(), QSize(584, 235));
+    // Every box says what it holds, beside it, also once it is filled.
+    const struct {
+        QWidget *caja;
+        const char *rotulo;
+    } rotulos[] = {{f.TxtUserId, "Usuario:"}, {f.TxtUserPassword, "Contraseña:"}, {f.TxtDbName, "Base de datos:"},
+                   {f.TxtServidor, "Servidor:"}, {f.CboPlataformaDB, "Motor / puerto:"}};
+    for (const auto &r : rotulos) {
+        QLabel *l = nullptr;
+        for (QLabel *c : f.findChildren<QLabel *>())
+            if (c->buddy() == r.caja)
+                l = c;
+        ASSERT_NE(l, nullptr) << r.rotulo;
+        EXPECT_EQ(l->text(), QString::fromUtf8(r.rotulo));
+        const QRect caja(r.caja->mapTo(&f, QPoint(0, 0)), r.caja->size());
+        EXPECT_LE(l->geometry().right(), caja.left()) << r.rotulo;
+        EXPECT_EQ(l->geometry().center().y(), caja.center().y()) << r.rotulo;
+        EXPECT_LE(l->sizeHint().width(), l->width()) << r.rotulo << ": clipped";
+    }
     ASSERT_EQ(f.Label1.size(), 2u);
     EXPECT_EQ(f.Label1[0]->text(), QStringLiteral("COMPLETE LOS DATOS DE CONEXION"));
     EXPECT_EQ(f.Label1[1]->text(), QStringLiteral("Conexiones registradas"));

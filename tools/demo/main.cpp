@@ -5,7 +5,12 @@
 //   demo pictures under it. Existing files are replaced.
 // qv_demo --main FILE ARTICLES
 //   Writes one main database of the given size (benchmarks).
+// The demo users' password is enciphered with the key of the installation
+// settings the program reads (QV_SETTINGS_FILE, as for the program), so
+// the demo of any size logs in as the README says.
 #include "platform/ado/EmbeddedDatabase.h"
+#include "platform/util/Cipher.h"
+#include "startup/InstallationSettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,10 +37,19 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     QElapsedTimer timer;
     timer.start();
+    // Loads the settings (making their key on first use) and hands the key
+    // to the cipher.
+    InstallationSettings &inst = InstallationSettings::Current();
+    if (!inst.problem().isEmpty()) {
+        std::fprintf(stderr, "qv_demo: %s\n", qPrintable(inst.problem()));
+        return 1;
+    }
+    const auto encipher = [](const QString &plain) { return util::EncryptText(plain); };
     try {
         if (!args.isEmpty() && args.first() == QLatin1String("--main")) {
             ado::EmbeddedOptions o;
             o.demoData = true;
+            o.encipher = encipher;
             if (args.size() != 3 || !count(args.at(2), &o.articleCount))
                 return usage();
             ado::CreateEmbeddedDatabase(args.at(1), ado::EmbeddedKind::Main, o);
@@ -43,6 +57,7 @@ int main(int argc, char **argv)
             if (args.isEmpty() || args.size() > 3)
                 return usage();
             ado::DemoOptions o;
+            o.encipher = encipher;
             if (args.size() > 1 && !count(args.at(1), &o.articleCount))
                 return usage();
             if (args.size() > 2)

@@ -68,15 +68,28 @@ TEST_F(Toolbar, LookupFlagIsOneMemberUnderItsThreeNames)
     EXPECT_FALSE(bar.HabilitadoPorId(1745027086));
     bar.setHabilitadoPorId(1745027086, true);
     EXPECT_TRUE(bar.CampoConTabla());
-    bar.ProcesarTecla(ctl::vbKey::F3);
+    bar.ProcesarTecla(ctl::vbKey::F5);
     EXPECT_EQ(words, QStringList({"CONSULTAR"}));
 }
 
+// The program's one key map: F2 saves and F5 looks up, as in the quick
+// entry; F5 never saves.
 TEST_F(Toolbar, KeysRunTheirCommandsAndOthersNothing)
 {
-    for (short k : {ctl::vbKey::F2, ctl::vbKey::F5, ctl::vbKey::F10, ctl::vbKey::Return, short('A'), short(0)})
-        bar.ProcesarTecla(k);
-    EXPECT_EQ(words, QStringList({"NUEVO", "GRABAR", "CERRAR"}));
+    for (int c = 0; c < Brixel2021::NumComandos; ++c)
+        bar.setHabilitado(c, true);
+    const struct {
+        short key;
+        const char *word;
+    } keys[] = {{ctl::vbKey::F2, "GRABAR"},   {ctl::vbKey::F3, "NUEVO"},   {ctl::vbKey::F4, "PLANILLA"},
+                {ctl::vbKey::F5, "CONSULTAR"}, {ctl::vbKey::F6, "BORRAR"},  {ctl::vbKey::F8, "REPORTE"},
+                {ctl::vbKey::Escape, "CANCELAR"}, {ctl::vbKey::F10, "CERRAR"}, {ctl::vbKey::F7, nullptr},
+                {ctl::vbKey::F9, nullptr},    {ctl::vbKey::Return, nullptr}, {short('A'), nullptr}, {0, nullptr}};
+    for (const auto &k : keys) {
+        words.clear();
+        bar.ProcesarTecla(k.key);
+        EXPECT_EQ(words, k.word ? QStringList({QString::fromLatin1(k.word)}) : QStringList()) << k.key;
+    }
 }
 
 TEST_F(Toolbar, UnknownMemberRaisesError438)

@@ -1,0 +1,220 @@
+// The edit forms' keys, pressed as a clerk presses them: F2 saves and F5
+// looks up (as in the quick entry), Escape abandons the entry as Cancelar
+// does, and no key saves by surprise.
+#include "test_frmeditart_base.h"
+
+#include "articles/forms/FrmEditArt.h"
+#include "lookup/Lib_ClsCons3.h"
+#include "lookup/MascarasConsulta.h"
+#include "platform/ui/Script.h"
+#include "platform/util/UtilControles.h"
+#include "platform/vb/Constants.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+using util::UtilControles;
+
+namespace {
+
+struct ListaVista : lookup::DialogoLista {
+    int *veces;
+    explicit ListaVista(int *v) : veces(v) {}
+    lookup::ResultadoLista Mostrar(const lookup::ParametrosLista &) override
+    {
+        ++*veces;
+        return {};
+    }
+};
+struct MenuVisto : lookup::DialogoOpciones {
+    int *veces;
+    explicit MenuVisto(int *v) : veces(v) {}
+    lookup::ResultadoLista MostrarOpciones(const lookup::ParametrosOpciones &) override
+    {
+        ++*veces;
+        return {};
+    }
+};
+
+class TeclasDelFormulario : public BaseArticulos {
+protected:
+    void SetUp() override
+    {
+        BaseArticulos::SetUp();
+        gClsCons3.Libera();
+        gClsCons3->gRutaMascaraConsultas = consultas::RutaMascarasDefault();
+        gClsCons3->gUsarMascarasConsultas = true;
+        CreaConsultasDefault();
+        lookup::EstableceDialogoLista([this] { return std::make_unique<ListaVista>(&consultas); });
+        lookup::EstableceDialogoOpciones([this] { return std::make_unique<MenuVisto>(&consultas); });
+    }
+    void TearDown() override
+    {
+        if (FrmEditArt::Existe())
+            FrmEditArt::Instancia().Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        lookup::EstableceDialogoLista({});
+        lookup::EstableceDialogoOpciones({});
+        gClsCons3.Libera();
+        BaseArticulos::TearDown();
+    }
+    // Opened as the main window opens it, shown and active.
+    static void Abrir(FrmEditArt &f, const QString &codigo)
+    {
+        f.ClasePRdef = QStringLiteral("1");
+        f.ListaDef = QStringLiteral("1");
+        f.pIdArticulo = codigo;
+        f.txtFields(0)->setText(codigo);
+        f.CampoValida(f.txtFields(0));
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QApplication::processEvents();
+    }
+    static QLineEdit *Caja(FrmEditArt &f, const char *campo)
+    {
+        const auto &cajas = f.txtFieldsArray();
+        return UtilControles::Control(cajas, UtilControles::IndiceCampo(QString::fromLatin1(campo), cajas));
+    }
+    static void Tecla(QWidget *w, Qt::Key k)
+    {
+        w->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(w, k);
+        QApplication::processEvents();
+    }
+    static void Escribe(QLineEdit *t, const QString &texto)
+    {
+        t->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(t, texto);
+    }
+    double PrecioGuardado(const char *codigo) const
+    {
+        return Dato(QStringLiteral("SELECT PRECIO1 FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='") +
+                    Cod(QString::fromLatin1(codigo)) + QLatin1Char('\''))
+            .toDouble();
+    }
+    int consultas = 0;
+};
+
+} // namespace
+
+// The road that saved a new article with price 0 and no category: F5 in the
+// category box now looks the category up and saves nothing; F2 saves after
+// the same checks as the toolbar's Grabar.
+TEST_F(TeclasDelFormulario, F5ConsultaYF2GrabaConLasMismasComprobaciones)
+{
+    FrmEditArt &f = FrmEditArt::Instancia();
+    Abrir(f, QStringLiteral("101"));
+    {
+        ui::Script s;
+        s.expectMsgBox(vb::vbYes, QStringLiteral("abandonar la carga"));
+        Tecla(Caja(f, "descripcion"), Qt::Key_Escape);
+    }
+    Tecla(f.txtFields(0), Qt::Key_F3); // Nuevo
+    const QString codigo = f.txtFields(0)->text().trimmed();
+    ASSERT_EQ(codigo, QStringLiteral("105"));
+    Tecla(f.txtFields(0), Qt::Key_Return);
+    ASSERT_TRUE(f.EsNuevo());
+    Escribe(Caja(f, "descripcion"), QStringLiteral("Soda"));
+    Escribe(Caja(f, "IdUnidad"), QStringLiteral("UD"));
+    QTest::keyClick(Caja(f, "IdUnidad"), Qt::Key_Tab);
+    QApplication::processEvents();
+
+    Tecla(Caja(f, "IdRubro"), Qt::Key_F5);
+    EXPECT_EQ(consultas, 1);
+    EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM MA_ARTICULOS WHERE IdArticulo = '" + Cod(codigo) + "'"), 0);
+    EXPECT_EQ(Caja(f, "descripcion")->text(), QStringLiteral("Soda"));
+
+    // F2 with the description emptied: the toolbar's check stops it, saying why.
+    Caja(f, "descripcion")->clear();
+    {
+        ui::Script s;
+        s.expectMsgBox(vb::vbOK, QStringLiteral("escripci"));
+        Tecla(Caja(f, "PRECIO1"), Qt::Key_F2);
+        s.verify();
+    }
+    EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM MA_ARTICULOS WHERE IdArticulo = '" + Cod(codigo) + "'"), 0);
+
+    Caja(f, "descripcion")->setText(QStringLiteral("Soda"));
+    Escribe(Caja(f, "PRECIO1"), QStringLiteral("10*2"));
+    QTest::keyClick(Caja(f, "PRECIO1"), Qt::Key_F2);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.pAceptar);
+    EXPECT_EQ(Dato("SELECT Descripcion FROM MA_ARTICULOS WHERE IdArticulo = '" + Cod(codigo) + "'").toString(),
+              QStringLiteral("Soda"));
+    EXPECT_DOUBLE_EQ(PrecioGuardado("105"), 20.0);
+}
+
+// Escape takes the Cancelar road: it asks, No keeps what was typed, Yes
+// drops it unsaved; with no entry open it closes the form.
+TEST_F(TeclasDelFormulario, EscapePreguntaComoCancelar)
+{
+    {
+        FrmEditArt &f = FrmEditArt::Instancia();
+        Abrir(f, QStringLiteral("101"));
+        QLineEdit *desc = Caja(f, "descripcion");
+        Escribe(desc, QStringLiteral(" con gas"));
+        QTest::keyClick(desc, Qt::Key_Tab);
+        QApplication::processEvents();
+        const QString escrito = desc->text();
+        ASSERT_TRUE(escrito.endsWith(QStringLiteral(" con gas")));
+        {
+            ui::Script s;
+            s.expectMsgBox(vb::vbNo, QStringLiteral("¿Realmente desea abandonar la carga de datos?"));
+            Tecla(desc, Qt::Key_Escape);
+            s.verify();
+        }
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(desc->text(), escrito);
+        {
+            ui::Script s;
+            s.expectMsgBox(vb::vbYes, QStringLiteral("¿Realmente desea abandonar la carga de datos?"));
+            Tecla(desc, Qt::Key_Escape);
+            s.verify();
+        }
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(desc->text().isEmpty());
+        EXPECT_TRUE(f.txtFields(0)->isEnabled()); // browse state
+        EXPECT_EQ(Dato("SELECT Descripcion FROM MA_ARTICULOS WHERE IdArticulo = '" + Cod("101") + "'").toString(),
+                  QStringLiteral("Agua mineral 500 ml"));
+        // Nothing open: Escape closes, asking nothing.
+        Tecla(f.txtFields(0), Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Typed into the price box and left with Tab: a division by zero and a
+// number the settings read otherwise are refused with a message and stay
+// as typed; nothing becomes a silently different price.
+TEST_F(TeclasDelFormulario, PrecioEscritoQueNoSeLeeSeRechaza)
+{
+    FrmEditArt &f = FrmEditArt::Instancia();
+    Abrir(f, QStringLiteral("101"));
+    const struct {
+        const char *tecleado, *mensaje, *queda;
+    } casos[] = {
+        {"10/0", "La fórmula del campo PRECIO1 divide por cero", "10/0"},
+        {"1.234,5", "El valor del campo PRECIO1 es Incorrecto", "1.234,5"},
+        {"1,234.5", nullptr, "1234.5"},
+        {"1250*1.21", nullptr, "1512.5"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.tecleado);
+        QLineEdit *precio = Caja(f, "PRECIO1");
+        precio->setFocus();
+        QApplication::processEvents();
+        precio->selectAll();
+        QTest::keyClick(precio, Qt::Key_Delete);
+        QTest::keyClicks(precio, QString::fromLatin1(c.tecleado));
+        ui::Script s;
+        if (c.mensaje)
+            s.expectMsgBox(vb::vbOK, QString::fromUtf8(c.mensaje));
+        QTest::keyClick(precio, Qt::Key_Tab);
+        QApplication::processEvents();
+        s.verify();
+        EXPECT_EQ(precio->text(), QString::fromLatin1(c.queda));
+    }
+}
