@@ -2,6 +2,7 @@
 
 #include "articles/GuardarArticuloAlta.h"
 #include "articles/ImagenArticulo.h"
+#include "articles/TextoSentencia.h"
 #include "data/DB_Dll.h"
 #include "data/DialectoSql.h"
 #include "data/GrabacionUnica.h"
@@ -18,17 +19,10 @@
 using data::DialectoSql;
 using util::UtilTexto;
 
+using textosql::alinea;
+using textosql::literal;
+
 namespace {
-
-QString alinea(const QString &t, int ancho)
-{
-    return UtilTexto::AlinearDerecha(t.trimmed(), ancho);
-}
-
-QString literal(const QString &t)
-{
-    return DialectoSql::LiteralTexto(t);
-}
 
 bool igual(const QString &a, const char *b)
 {

@@ -2,6 +2,7 @@
 
 #include "articles/ImagenArticulo.h"
 #include "articles/ImporteLista.h"
+#include "articles/TextoSentencia.h"
 #include "data/DB_Dll.h"
 #include "data/DialectoSql.h"
 #include "data/GrabacionUnica.h"
@@ -15,10 +16,11 @@
 
 using util::UtilTexto;
 
+using textosql::alinea;
+using textosql::literal;
+
 namespace {
 
-QString alinea(const QString &t, int ancho) { return UtilTexto::AlinearDerecha(t.trimmed(), ancho); }
-QString literal(const QString &t) { return data::DialectoSql::LiteralTexto(t); }
 bool esSi(const QString &v) { return v.trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0; }
 
 // A typed amount as the write layer's number text (point as decimal mark).
