@@ -4,11 +4,11 @@
 // the statements built from it for field discovery, the row count, one page
 // and the export.
 //
-// Every page, the count and the export read the same rows: the host's own
-// WHERE and the search filter over its source; when the host limits itself
-// with TOP, the source is that TOP as a derived table (the rows it keeps,
-// in its order) and the filter applies to them. So the pages together hold
-// exactly the rows the host's statement (narrowed by the filter) returns.
+// Every page, the count and the export read the same rows: the host's
+// source (the table or view after FROM) with its own WHERE and the search
+// filter, so a sort or a search reaches every row of the list. A host TOP
+// bounds only the count and so the pages: they hold the first TOP rows of
+// the source in the page's order (filtered and sorted first, then cut).
 // The key column is the last sort key of every page, which makes the order
 // total: a page is then read from a neighbouring row (keyset) at the same
 // cost at any depth.
@@ -93,8 +93,8 @@ public:
     // TOP 0. A statement that is not a SELECT is returned whole.
     QString SentenciaCampos() const;
 
-    // The row condition (without WHERE) of pages, count and export; "" when
-    // nothing limits the rows.
+    // The row condition (without WHERE) of pages, count and export: the
+    // host's WHERE and the filter; "" when nothing limits the rows.
     QString Condiciones(const QString &filtro) const;
 
     // Order keys of a page: those of the clause (" Order by ..." text, or
@@ -106,10 +106,9 @@ public:
     QString SentenciaPagina(const QString &lista, const QString &filtro, const QString &orderBy, long pageSize,
                             long pagina, MotorPaginado motor) const;
 
-    // Keyset reading (SQL Server dialect, also the embedded engine's): for a
-    // paged statement without a host TOP, or with one read in its own order
-    // and without a filter (its pages then lie within its first rows).
-    bool PorVecinos(const QString &filtro, const QString &orderBy) const;
+    // Keyset reading (SQL Server dialect, also the embedded engine's): for
+    // every paged statement.
+    bool PorVecinos() const { return paginable_; }
     // The cheapest way to page `pagina` of `paginas`, from the nearest of
     // the first page, the last one and the page last shown (when it was read
     // under the same order and filter).
@@ -126,10 +125,10 @@ public:
     // its own first row.
     QString SentenciaInicios(const FilaAncla &desde, bool reverso, long long filas, long long resto, long pageSize,
                              const QString &filtro, const QString &orderBy) const;
-    // Whether the source the pages read ends where the rows end (it does
-    // not when a host TOP is read straight from its table): the last pages
-    // may then be read backwards from the end.
-    bool FinLeible() const { return topN_.isEmpty(); }
+    // Whether the source ends where the pages end, for `total` rows counted:
+    // not when the host's TOP cut them. The last pages may then be read
+    // backwards from the end.
+    bool FinLeible(long total) const;
     // The page of a plan whose salto is 0, its rows in the page's order.
     QString SentenciaPaso(const QString &lista, const QString &filtro, const QString &orderBy,
                           const PasoPagina &paso) const;
@@ -140,28 +139,24 @@ public:
     FilaAncla Ancla(const QString &claveLiteral, const QList<bool> &nulos) const { return {claveLiteral, nulos}; }
     // The number of order keys of a page (the key column included).
     int ClavesOrden(const QString &orderBy) const;
-    // "SELECT COUNT(*) ..." of the rows the pages show; "" for an EXEC
+    // "SELECT COUNT(*) ..." of the rows the pages show, at most the host's
+    // TOP; "" for an EXEC
     // statement, whose rows can only be counted by reading them.
     QString SentenciaCuenta(const QString &filtro) const;
     // The host's statement narrowed by the filter (the host's itself when
-    // there is no filter): what the export writes.
+    // there is no filter), with its TOP and order: what the export writes.
     QString SentenciaExportar(const QString &filtro) const;
     // The statement of an unpaged host with the filter added to its WHERE.
     QString SentenciaSinPaginar(const QString &filtro) const;
 
 private:
-    QString fuente() const;
-    bool fuenteDirecta(const QString &filtro, const QString &orderBy) const;
-    QString fuentePaso(const QString &filtro, const QString &orderBy) const;
-    QString condsPaso(const QString &filtro, const QString &orderBy) const;
-    QString condicionesFuente(const QString &filtro) const;
+    long long tope(long long filas) const;
     QString condicionDesde(const FilaAncla &fila, bool incluida, bool reverso, const QString &filtro,
                            const QString &orderBy) const;
     QString ordenTexto(const QString &orderBy, bool reverso, const QString &calificador) const;
     bool ordenSinAlias(const QString &lista, const QString &orderBy) const;
     QStringList columnasAncla(const QString &orderBy) const;
     QString condicionesSinCota(const QString &filtro) const;
-    QString cotaTop(MotorPaginado motor) const;
     QString sinOrden() const;
 
     QString sql_;
@@ -179,7 +174,6 @@ private:
     QString resto_;    // GROUP BY ... HAVING ...
     QString orden_;
     QString tabla_;
-    QString aliasFuente_; // the source's alias, or its table's last name
     int posTop_ = -1, finTop_ = -1; // character range of the TOP clause
     int posInsercionTop_ = -1;      // where TOP goes when there is none
     int posOrden_ = -1;             // start of ORDER BY in sql_

@@ -64,6 +64,10 @@ public:
     void CargarPagina(int Cual);
     void CargarPaginas();
     void CargarCampos();
+    // The page shown read again after the host changed its rows (a save, a
+    // bulk action): counted again, on the same page (or the last one left),
+    // sort and search.
+    void Releer();
 
     // ---- properties
     QString ConString() const { return pConnString; }

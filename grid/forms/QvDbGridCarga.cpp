@@ -386,6 +386,21 @@ void QvDbGrid::CargarPaginas()
     ++cargando_;
 }
 
+void QvDbGrid::Releer()
+{
+    if (cargando_ || !isEnabled())
+        return;
+    // The sort is rebuilt from the current column at every load: the
+    // column it was built from becomes current again.
+    if (columnaOrden_ > 0 && columnaOrden_ < MsFlexGrid->Cols()) {
+        const QSignalBlocker b(MsFlexGrid);
+        MsFlexGrid->setCol(columnaOrden_);
+    }
+    totalRegistros_ = 0;
+    cancelarCarga_ = false;
+    CargarPaginas();
+}
+
 void QvDbGrid::MostrarNroPagina()
 {
     if (paginaActual_ < 1)
@@ -621,7 +636,7 @@ void QvDbGrid::CargarGrid()
 QString QvDbGrid::SentenciaDePagina(const QString &lista, bool &vecinos)
 {
     const long tam = qMax(1L, pageSize_);
-    vecinos = Motor() == MotorPaginado::SqlServer && consulta_.PorVecinos(filtroBusqueda_, orderBy_) &&
+    vecinos = Motor() == MotorPaginado::SqlServer && consulta_.PorVecinos() &&
               totalRegistros_ > 0;
     if (!vecinos)
         return consulta_.SentenciaPagina(lista, filtroBusqueda_, orderBy_, tam, paginaActual_, Motor());
@@ -691,7 +706,7 @@ bool QvDbGrid::AmpliaIndice(long pagina, long long limite)
     }
     // Backwards from the last row.
     const long long ultima = (total + tam - 1) / tam;
-    if (consulta_.FinLeible() && ultima - pagina < mejor) {
+    if (consulta_.FinLeible(long(total)) && ultima - pagina < mejor) {
         mejor = ultima - pagina;
         desde = FilaAncla();
         reverso = delFinal = true;

@@ -56,9 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRecorrido{"SeveralColumnsDescending", QStringLiteral("SELECT ID, NOMBRE FROM V_GRILLA "), {},
                       QStringLiteral(" Order by [GRUPO] Desc, [NOMBRE] Asc "),
                       QStringLiteral("SELECT ID FROM V_GRILLA ORDER BY GRUPO DESC, NOMBRE, ID")},
-        CasoRecorrido{"FilterInsideTheHostsTop", QStringLiteral("SELECT TOP 20 ID, NOMBRE FROM V_GRILLA "),
+        // The filter and the sort reach the rows beyond the host's TOP.
+        CasoRecorrido{"FilterBeforeTheHostsTop", QStringLiteral("SELECT TOP 4 ID, NOMBRE FROM V_GRILLA ORDER BY ID "),
                       QStringLiteral("CONVERT(NVARCHAR(4000),[NOMBRE]) LIKE '%a%'"), QStringLiteral(" Order by [PRECIO] Desc "),
-                      QStringLiteral("SELECT ID FROM V_GRILLA WHERE ID <= 20 AND NOMBRE LIKE '%a%' ORDER BY PRECIO DESC")},
+                      QStringLiteral("SELECT TOP 4 ID FROM V_GRILLA WHERE NOMBRE LIKE '%a%' ORDER BY PRECIO DESC, ID")},
         CasoRecorrido{"FilterWithQuoteAndBar", QStringLiteral("SELECT ID, NOMBRE FROM V_GRILLA "),
                       QStringLiteral("CONVERT(NVARCHAR(4000),[NOMBRE]) LIKE '%O''Hara|x%'"), {},
                       QStringLiteral("SELECT ID FROM V_GRILLA WHERE ID = 7")}),
