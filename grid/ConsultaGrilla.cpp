@@ -577,7 +577,7 @@ QString ConsultaGrilla::SentenciaSinPaginar(const QString &filtro) const
            sql_.mid(posFinDesde_);
 }
 
-QString ConsultaGrilla::SentenciaCuenta(const QString &filtro) const
+QString ConsultaGrilla::SentenciaCuenta(const QString &filtro, MotorPaginado motor) const
 {
     if (esExec_ || !esSelect_)
         return QString();
@@ -589,6 +589,9 @@ QString ConsultaGrilla::SentenciaCuenta(const QString &filtro) const
     const QString where = conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds;
     if (topN_.isEmpty())
         return QStringLiteral("SELECT COUNT(*) FROM ") + desde_ + where;
+    if (motor == MotorPaginado::Oracle)
+        return QStringLiteral("SELECT COUNT(*) FROM ") + desde_ + QStringLiteral(" WHERE ") +
+               joinAnd({conds, QStringLiteral("ROWNUM <= ") + topN_});
     // The host's TOP bounds the count; which rows it keeps does not matter.
     return QStringLiteral("SELECT COUNT(*) FROM (SELECT TOP ") + topN_ + QLatin1Char(' ') + clave_ +
            QStringLiteral(" FROM ") + desde_ + where + QStringLiteral(") AS Cuenta");

@@ -142,7 +142,7 @@ public:
     // "SELECT COUNT(*) ..." of the rows the pages show, at most the host's
     // TOP; "" for an EXEC
     // statement, whose rows can only be counted by reading them.
-    QString SentenciaCuenta(const QString &filtro) const;
+    QString SentenciaCuenta(const QString &filtro, MotorPaginado motor = MotorPaginado::SqlServer) const;
     // The host's statement narrowed by the filter (the host's itself when
     // there is no filter), with its TOP and order: what the export writes.
     QString SentenciaExportar(const QString &filtro) const;

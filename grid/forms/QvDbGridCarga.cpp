@@ -345,7 +345,7 @@ void QvDbGrid::CargarPaginas()
     if (totalRegistros_ == 0) {
         ui::SetMousePointer(ui::pointer::Hourglass);
         vb::DoEvents();
-        const QString cuenta = consulta_.SentenciaCuenta(filtroBusqueda_);
+        const QString cuenta = consulta_.SentenciaCuenta(filtroBusqueda_, Motor());
         const QString exportar = consulta_.SentenciaExportar(filtroBusqueda_);
         ado::Recordset rs;
         long total = 0;

@@ -130,6 +130,9 @@ TEST(ConsultaGrilla, CountAndExportUseThePagesCondition)
     EXPECT_EQ(q.SentenciaCuenta(QStringLiteral("X=1")),
               QStringLiteral("SELECT COUNT(*) FROM (SELECT TOP 2000 ID FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE "
                              "(IDLISTA='   1') AND (X=1)) AS Cuenta"));
+    EXPECT_EQ(q.SentenciaCuenta(QStringLiteral("X=1"), MotorPaginado::Oracle),
+              QStringLiteral("SELECT COUNT(*) FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE (IDLISTA='   1') AND (X=1) AND "
+                             "ROWNUM <= 2000"));
     EXPECT_EQ(ConsultaGrilla(QStringLiteral("SELECT A.ID FROM dbo.V_X A WHERE A.B = 1 "), {}).SentenciaCuenta(QStringLiteral("X=1")),
               QStringLiteral("SELECT COUNT(*) FROM dbo.V_X A WHERE (A.B = 1) AND (X=1)"));
     // The export is the host's statement, its TOP and order kept, filtered.
