@@ -279,17 +279,56 @@ QString ConsultaGrilla::Condiciones(const QString &filtro) const
     return condicionesSinCota(filtro);
 }
 
+// The columns the host's WHERE holds to one value (its AND terms of the
+// form column = literal): sorting by them orders nothing.
+QStringList ConsultaGrilla::columnasFijas() const
+{
+    QStringList out;
+    QList<QStringList> terminos{{}};
+    int depth = 0;
+    for (const ado::SqlToken &t : ado::TokenizeSql(donde_)) {
+        if (!t.significant())
+            continue;
+        if (t.kind == ado::SqlToken::LParen)
+            ++depth;
+        else if (t.kind == ado::SqlToken::RParen)
+            --depth;
+        if (depth == 0 && t.isWord(QLatin1StringView("OR")))
+            return {};
+        if (depth == 0 && t.isWord(QLatin1StringView("AND"))) {
+            terminos << QStringList();
+            continue;
+        }
+        terminos.last() << (t.kind == ado::SqlToken::String || t.kind == ado::SqlToken::Number ? QStringLiteral("'")
+                            : t.kind == ado::SqlToken::Word || t.kind == ado::SqlToken::Name ? QStringLiteral("C") + t.text
+                                                                                                : t.text);
+    }
+    for (const QStringList &t : terminos)
+        if (t.size() == 3 && t[1] == QLatin1String("=") && (t[0] == QLatin1String("'")) != (t[2] == QLatin1String("'")) &&
+            (t[0].startsWith(QLatin1Char('C')) || t[2].startsWith(QLatin1Char('C'))))
+            out << NombreLlano((t[0] == QLatin1String("'") ? t[2] : t[0]).mid(1));
+    return out;
+}
+
+// The keys of the clause but those the host's WHERE fixes, then the key
+// column in the direction of the clause's last key (so a descending sort on
+// an indexed column reads its index backwards, ties included).
 QString ConsultaGrilla::OrdenPagina(const QString &orderBy) const
 {
     QStringList items;
-    bool tieneClave = false;
-    for (const ClaveOrden &c : PartirOrden(orderBy)) {
+    bool tieneClave = false, ultimaDesc = false;
+    const QList<ClaveOrden> claves = PartirOrden(orderBy);
+    const QStringList fijas = claves.isEmpty() ? QStringList() : columnasFijas();
+    for (const ClaveOrden &c : claves) {
+        ultimaDesc = c.descendente;
+        if (NombreSolo(c.expresion) && fijas.contains(NombreLlano(c.expresion)))
+            continue;
         items << c.expresion + (c.descendente ? QStringLiteral(" DESC") : QString());
         if (NombreLlano(c.expresion) == NombreLlano(clave_))
             tieneClave = true;
     }
     if (!tieneClave)
-        items << clave_;
+        items << clave_ + (ultimaDesc ? QStringLiteral(" DESC") : QString());
     return items.join(QLatin1String(", "));
 }
 

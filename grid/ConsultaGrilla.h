@@ -98,7 +98,8 @@ public:
     QString Condiciones(const QString &filtro) const;
 
     // Order keys of a page: those of the clause (" Order by ..." text, or
-    // empty) and then the key column when the clause lacks it.
+    // empty) but the columns the host's WHERE fixes to one value, then the
+    // key column, when the clause lacks it, in the direction of its last key.
     QString OrdenPagina(const QString &orderBy) const;
 
     // One page, numbered from 1, of pageSize rows with the select list lista,
@@ -151,6 +152,7 @@ public:
 
 private:
     long long tope(long long filas) const;
+    QStringList columnasFijas() const;
     QString condicionDesde(const FilaAncla &fila, bool incluida, bool reverso, const QString &filtro,
                            const QString &orderBy) const;
     QString ordenTexto(const QString &orderBy, bool reverso, const QString &calificador) const;

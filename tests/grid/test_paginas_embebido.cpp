@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringLiteral("SELECT ID FROM V_GRILLA WHERE GRUPO <> 0 ORDER BY ID")},
         CasoRecorrido{"HostTopKeepsItsRows", QStringLiteral("SELECT TOP 11 ID, NOMBRE FROM V_GRILLA ORDER BY NOMBRE DESC "),
                       {}, QStringLiteral(" Order by NOMBRE DESC "),
-                      QStringLiteral("SELECT TOP 11 ID FROM V_GRILLA ORDER BY NOMBRE DESC, ID")},
+                      QStringLiteral("SELECT TOP 11 ID FROM V_GRILLA ORDER BY NOMBRE DESC, ID DESC")},
         CasoRecorrido{"SortWithTies", QStringLiteral("SELECT ID, NOMBRE FROM V_GRILLA "), {},
                       QStringLiteral(" Order by [NOMBRE] Asc "), QStringLiteral("SELECT ID FROM V_GRILLA ORDER BY NOMBRE, ID")},
         CasoRecorrido{"SeveralColumnsDescending", QStringLiteral("SELECT ID, NOMBRE FROM V_GRILLA "), {},
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The filter and the sort reach the rows beyond the host's TOP.
         CasoRecorrido{"FilterBeforeTheHostsTop", QStringLiteral("SELECT TOP 4 ID, NOMBRE FROM V_GRILLA ORDER BY ID "),
                       QStringLiteral("CONVERT(NVARCHAR(4000),[NOMBRE]) LIKE '%a%'"), QStringLiteral(" Order by [PRECIO] Desc "),
-                      QStringLiteral("SELECT TOP 4 ID FROM V_GRILLA WHERE NOMBRE LIKE '%a%' ORDER BY PRECIO DESC, ID")},
+                      QStringLiteral("SELECT TOP 4 ID FROM V_GRILLA WHERE NOMBRE LIKE '%a%' ORDER BY PRECIO DESC, ID DESC")},
         CasoRecorrido{"FilterWithQuoteAndBar", QStringLiteral("SELECT ID, NOMBRE FROM V_GRILLA "),
                       QStringLiteral("CONVERT(NVARCHAR(4000),[NOMBRE]) LIKE '%O''Hara|x%'"), {},
                       QStringLiteral("SELECT ID FROM V_GRILLA WHERE ID = 7")}),

@@ -114,8 +114,8 @@ struct CasoOrden {
 };
 
 const CasoOrden kOrdenes[] = {
-    {"T", false, "T, ID"},       {"T", true, "T DESC, ID"}, {"N", false, "N, ID"},
-    {"N", true, "N DESC, ID"},   {"F", false, "F, ID"},     {"F", true, "F DESC, ID"},
+    {"T", false, "T, ID"},       {"T", true, "T DESC, ID DESC"}, {"N", false, "N, ID"},
+    {"N", true, "N DESC, ID DESC"},   {"F", false, "F, ID"},     {"F", true, "F DESC, ID DESC"},
     {"ID", true, "ID DESC"},
 };
 
@@ -151,7 +151,7 @@ TEST_F(PaginasVecinos, FilterAndSeveralColumnsKeepTheOffsetPages)
     Ordena(g, QStringLiteral("T"), false);
     Recorre(g, Ids(QStringLiteral("SELECT ID") + donde + QStringLiteral("N DESC, T, ID")), 4, "N desc, T");
     Ordena(g, QStringLiteral("F"), true);
-    Recorre(g, Ids(QStringLiteral("SELECT ID") + donde + QStringLiteral("N DESC, T, F DESC, ID")), 4, "N desc, T, F desc");
+    Recorre(g, Ids(QStringLiteral("SELECT ID") + donde + QStringLiteral("N DESC, T, F DESC, ID DESC")), 4, "N desc, T, F desc");
 }
 
 // The host's TOP bounds the count and the pages, not what they sort or
@@ -178,7 +178,7 @@ TEST_F(PaginasVecinos, HostTopBoundsThePagesOfTheWholeSortedSource)
     ado::Recordset max = gConexion->gCnn.Execute(QStringLiteral("SELECT MAX(N) FROM V_ORDEN"));
     EXPECT_DOUBLE_EQ(f.TextMatrix(1, Columna(f, QStringLiteral("N"))).toDouble(), max.Fields(0L).Value().toDouble());
     EXPECT_EQ(g.UltimaPagina(), 3);
-    Recorre(g, primeras(QStringLiteral("N DESC, ID")), 7, "N desc over every row");
+    Recorre(g, primeras(QStringLiteral("N DESC, ID DESC")), 7, "N desc over every row");
     Ordena(g, QStringLiteral("F"), false);
     Recorre(g, primeras(QStringLiteral("F, ID")), 7, "F over every row");
 
@@ -213,8 +213,8 @@ TEST_F(PaginasVecinos, FarJumpsReadTheirPagesFromTheStartsFoundOnTheWay)
     g.setPageSize(3);
     g.LoadQvDBGrid();
     ASSERT_EQ(g.UltimaPagina(), 21);
-    const CasoOrden casos[] = {{"ID", false, "ID"}, {"T", true, "T DESC, ID"}, {"N", false, "N, ID"},
-                               {"F", true, "F DESC, ID"}};
+    const CasoOrden casos[] = {{"ID", false, "ID"}, {"T", true, "T DESC, ID DESC"}, {"N", false, "N, ID"},
+                               {"F", true, "F DESC, ID DESC"}};
     for (const CasoOrden &c : casos) {
         if (QString::fromLatin1(c.columna) != QStringLiteral("ID"))
             Ordena(g, QString::fromLatin1(c.columna), c.descendente);
@@ -232,11 +232,11 @@ TEST_F(PaginasVecinos, FarJumpsReadTheirPagesFromTheStartsFoundOnTheWay)
         }
     }
     // Page 9's first row in the last order, deleted behind the grid's back.
-    const std::vector<long> antes = Ids(QStringLiteral("SELECT ID FROM V_ORDEN ORDER BY F DESC, ID"));
+    const std::vector<long> antes = Ids(QStringLiteral("SELECT ID FROM V_ORDEN ORDER BY F DESC, ID DESC"));
     gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_ORDEN WHERE ID = ") + QString::number(antes[24]));
     g.CargarPagina(1);
     g.CargarPagina(9);
-    EXPECT_EQ(Pagina(g), Tramo(Ids(QStringLiteral("SELECT ID FROM V_ORDEN ORDER BY F DESC, ID")), 9, 3));
+    EXPECT_EQ(Pagina(g), Tramo(Ids(QStringLiteral("SELECT ID FROM V_ORDEN ORDER BY F DESC, ID DESC")), 9, 3));
     EXPECT_TRUE(g.UltimaSentencia().contains(QStringLiteral("ROW_NUMBER")));
 }
 
@@ -269,7 +269,7 @@ TEST_F(PaginasVecinos, HostTopOnOnePageIsCountedByThePage)
     g.txtBuscar->setText(QStringLiteral("a"));
     g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
     const std::vector<long> filtradas =
-        Ids(QStringLiteral("SELECT TOP 30 ID FROM V_ORDEN WHERE T LIKE '%a%' ORDER BY N DESC, ID"));
+        Ids(QStringLiteral("SELECT TOP 30 ID FROM V_ORDEN WHERE T LIKE '%a%' ORDER BY N DESC, ID DESC"));
     EXPECT_EQ(g.TotalRegistros(), long(filtradas.size()));
     EXPECT_EQ(long(Pagina(g).size()), long(filtradas.size()));
 }
@@ -304,7 +304,7 @@ TEST_F(PaginasVecinos, AliasedExpressionIsItsWholeSource)
     EXPECT_EQ(g.UltimaPagina(), 7); // paged, not all rows on one page
     EXPECT_EQ(g.MsFlexGrid->Rows(), 11);
     Ordena(g, QStringLiteral("PV"), true);
-    Recorre(g, Ids(QStringLiteral("SELECT ID FROM V_ORDEN ORDER BY ISNULL(N,0) DESC, ID")), 10, "by the alias");
+    Recorre(g, Ids(QStringLiteral("SELECT ID FROM V_ORDEN ORDER BY ISNULL(N,0) DESC, ID DESC")), 10, "by the alias");
     g.CboFiltroCampo->setCurrentText(QStringLiteral("PV"));
     g.txtBuscar->setText(QStringLiteral("2.5"));
     g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));

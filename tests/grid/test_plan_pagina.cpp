@@ -87,18 +87,21 @@ struct CasoPlan {
 
 const CasoPlan kCasos[] = {
     {"SELECT ID, T, N FROM V_PLAN ", "", "", "SELECT ID FROM V_PLAN ORDER BY ID", 0},
-    {"SELECT ID, T, N FROM V_PLAN ", "", " Order by [N] Desc ", "SELECT ID FROM V_PLAN ORDER BY N DESC, ID", 0},
+    {"SELECT ID, T, N FROM V_PLAN ", "", " Order by [N] Desc ", "SELECT ID FROM V_PLAN ORDER BY N DESC, ID DESC", 0},
     {"SELECT ID, T, N FROM V_PLAN WHERE ID <> 4 ", "T LIKE '%a%'", " Order by [T] Asc, [N] Desc ",
-     "SELECT ID FROM V_PLAN WHERE ID <> 4 AND T LIKE '%a%' ORDER BY T, N DESC, ID", 0},
+     "SELECT ID FROM V_PLAN WHERE ID <> 4 AND T LIKE '%a%' ORDER BY T, N DESC, ID DESC", 0},
     {"SELECT ID, T, N FROM V_PLAN ", "", " Order by [ID] Desc ", "SELECT ID FROM V_PLAN ORDER BY ID DESC", 0},
     // A host TOP cuts the sorted source, not the other way round.
     {"SELECT TOP 20 ID, T, N FROM V_PLAN ORDER BY ID ", "", " Order by [N] Desc ",
-     "SELECT ID FROM V_PLAN ORDER BY N DESC, ID", 20},
+     "SELECT ID FROM V_PLAN ORDER BY N DESC, ID DESC", 20},
     {"SELECT TOP 20 ID, T, N FROM V_PLAN ", "T LIKE '%e%'", " Order by [T] Desc ",
-     "SELECT ID FROM V_PLAN WHERE T LIKE '%e%' ORDER BY T DESC, ID", 20},
+     "SELECT ID FROM V_PLAN WHERE T LIKE '%e%' ORDER BY T DESC, ID DESC", 20},
     {"SELECT TOP 25 ID, T, N FROM V_PLAN WHERE N IS NOT NULL ", "", "",
      "SELECT ID FROM V_PLAN WHERE N IS NOT NULL ORDER BY ID", 25},
     {"SELECT ID, T, N FROM V_PLAN ", "T = 'nada'", "", "SELECT ID FROM V_PLAN WHERE T = 'nada'", 0},
+    // Sorted by a column the host's WHERE fixes: by the key alone.
+    {"SELECT TOP 9 ID, T, N FROM V_PLAN WHERE N = 2.5 ", "", " Order by [N] Desc ",
+     "SELECT ID FROM V_PLAN WHERE N = 2.5 ORDER BY ID DESC", 9},
 };
 
 TEST_F(PlanPagina, EveryPlanGivesTheOffsetSliceOfTheBoundedSource)

@@ -42,8 +42,13 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPagina{"HostWhereOnTheWholeSource", kLista, {}, QStringLiteral(" Order by [DESCRIPCION] Desc "), 50, 3,
                    MotorPaginado::SqlServer,
                    QStringLiteral("SELECT [A], ID FROM (SELECT TOP 150 *, ROW_NUMBER() OVER (ORDER BY [DESCRIPCION] DESC, "
-                                  "ID) AS QV_FILA FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE (IDLISTA='   1') ORDER BY "
-                                  "[DESCRIPCION] DESC, ID) AS Paginacion WHERE QV_FILA > 100 ORDER BY QV_FILA")},
+                                  "ID DESC) AS QV_FILA FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE (IDLISTA='   1') ORDER BY "
+                                  "[DESCRIPCION] DESC, ID DESC) AS Paginacion WHERE QV_FILA > 100 ORDER BY QV_FILA")},
+        // A column the host's WHERE holds to one value orders nothing.
+        CasoPagina{"FixedColumnIsNoSortKey", kLista, {}, QStringLiteral(" Order by [IDLISTA] Desc "), 50, 1,
+                   MotorPaginado::SqlServer,
+                   QStringLiteral("SELECT TOP 50 [A], ID FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE (IDLISTA='   1') ORDER BY "
+                                  "ID DESC")},
         CasoPagina{"HostTopEndsTheLastPage", kLista, {}, {}, 15, 134, MotorPaginado::SqlServer,
                    QStringLiteral("SELECT [A], ID FROM (SELECT TOP 2000 *, ROW_NUMBER() OVER (ORDER BY ID) AS QV_FILA FROM "
                                   "VT_PLANILLA_PRECIOS_RESUMIDO WHERE (IDLISTA='   1') ORDER BY ID) AS Paginacion WHERE "
@@ -61,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPagina{"OracleNumbersRowsInSortOrder", kLista, QStringLiteral("X = 1"),
                    QStringLiteral(" Order by [DESCRIPCION] Desc "), 50, 40, MotorPaginado::Oracle,
                    QStringLiteral("SELECT [A], ID FROM (SELECT * FROM (SELECT Q.*, ROW_NUMBER() OVER (ORDER BY "
-                                  "[DESCRIPCION] DESC, ID) AS QV_FILA FROM VT_PLANILLA_PRECIOS_RESUMIDO Q WHERE "
+                                  "[DESCRIPCION] DESC, ID DESC) AS QV_FILA FROM VT_PLANILLA_PRECIOS_RESUMIDO Q WHERE "
                                   "(IDLISTA='   1') AND (X = 1)) WHERE QV_FILA > 1950 AND QV_FILA <= 2000)  Paginacion "
                                   "ORDER BY QV_FILA")},
         CasoPagina{"OracleFirstPage", QStringLiteral("SELECT A FROM V_X "), {}, {}, 10, 1, MotorPaginado::Oracle,
@@ -110,7 +115,7 @@ TEST(ConsultaGrilla, ForwardPageNeedsNoDerivedTableUnlessAnAliasHidesAKey)
     paso.cuantos = 10;
     const QString precio = QStringLiteral("[A], CONVERT(decimal(14,2),[P]) AS [P], ID");
     EXPECT_EQ(q.SentenciaPaso(precio, {}, QStringLiteral(" Order by [A] Desc "), paso),
-              QStringLiteral("SELECT TOP 10 [A], CONVERT(decimal(14,2),[P]) AS [P], ID FROM V_X ORDER BY [A] DESC, ID"));
+              QStringLiteral("SELECT TOP 10 [A], CONVERT(decimal(14,2),[P]) AS [P], ID FROM V_X ORDER BY [A] DESC, ID DESC"));
     EXPECT_EQ(q.SentenciaPaso(precio, {}, QStringLiteral(" Order by [P] "), paso),
               QStringLiteral("SELECT [A], CONVERT(decimal(14,2),[P]) AS [P], ID FROM (SELECT TOP 10 * FROM V_X ORDER BY "
                              "[P], ID) AS Paginacion ORDER BY Paginacion.[P], Paginacion.ID"));
