@@ -332,10 +332,11 @@ void QvDbGrid::CargarPaginas()
     if (totalRegistros_ == 0) {
         ancla_ = AnclaPagina();
         indice_ = IndicePaginas(); // counted again: the rows may have changed
-        const long cota = consulta_.Paginable() && filtroBusqueda_.trimmed().isEmpty() ? consulta_.CotaTop() : 0;
+        const long cota = consulta_.Paginable() ? consulta_.CotaTop() : 0;
         if (cota > 0 && cota <= qMax(1L, pageSize_)) {
             // The host's bound fits on the first page: the rows that page
-            // reads are the count, and no statement counts them first.
+            // reads, filtered or not, are the count, and no statement counts
+            // them first (a search over a large list reads it once, not twice).
             sqlExportar_ = consulta_.SentenciaExportar(filtroBusqueda_);
             totalRegistros_ = cota;
             cuentaEnPagina_ = true;

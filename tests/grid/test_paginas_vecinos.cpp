@@ -241,8 +241,8 @@ TEST_F(PaginasVecinos, FarJumpsReadTheirPagesFromTheStartsFoundOnTheWay)
 }
 
 // A host TOP that fits on one page is counted by that page: the total is
-// the rows it holds, fewer than the TOP when the source has fewer, and a
-// search is counted as before.
+// the rows it holds, fewer than the TOP when the source has fewer, and so
+// is a search (one that finds nothing drops its filter).
 TEST_F(PaginasVecinos, HostTopOnOnePageIsCountedByThePage)
 {
     struct Caso {
@@ -271,7 +271,12 @@ TEST_F(PaginasVecinos, HostTopOnOnePageIsCountedByThePage)
     const std::vector<long> filtradas =
         Ids(QStringLiteral("SELECT TOP 30 ID FROM V_ORDEN WHERE T LIKE '%a%' ORDER BY N DESC, ID DESC"));
     EXPECT_EQ(g.TotalRegistros(), long(filtradas.size()));
-    EXPECT_EQ(long(Pagina(g).size()), long(filtradas.size()));
+    EXPECT_EQ(Pagina(g), filtradas);
+    g.txtBuscar->setText(QStringLiteral("nada de esto"));
+    g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+    EXPECT_EQ(g.TotalRegistros(), 0);
+    EXPECT_TRUE(g.FiltroBusqueda().isEmpty());
+    EXPECT_EQ(g.UltimaPagina(), 1);
 }
 
 // Sorted on a date column, each page is in date order, not in the order of
