@@ -352,6 +352,65 @@ QString ConsultaGrilla::ordenTexto(const QString &orderBy, bool reverso, const Q
     return items.join(QLatin1String(", "));
 }
 
+bool ConsultaGrilla::primeraClaveAcotable(const QString &orderBy, ClaveOrden *clave) const
+{
+    if (topN_.isEmpty())
+        return false;
+    const QList<ClaveOrden> claves = PartirOrden(OrdenPagina(orderBy));
+    if (claves.size() < 2 || !NombreSolo(claves.first().expresion) ||
+        NombreLlano(claves.first().expresion) == NombreLlano(clave_))
+        return false;
+    if (clave)
+        *clave = claves.first();
+    return true;
+}
+
+bool ConsultaGrilla::PideCota(const QString &filtro, const QString &orderBy) const
+{
+    return paginable_ && primeraClaveAcotable(orderBy, nullptr) &&
+           !(cota_.decidida && cota_.filtro == filtro && cota_.orderBy == orderBy);
+}
+
+QString ConsultaGrilla::SentenciaCotaUsable(const QString &filtro, const QString &orderBy) const
+{
+    ClaveOrden c;
+    if (!primeraClaveAcotable(orderBy, &c))
+        return QString();
+    const QString conds = condicionesSinCota(filtro);
+    auto where = [&](const QString &mas) { return QStringLiteral(" WHERE ") + joinAnd({conds, c.expresion + mas}); };
+    return QStringLiteral("SELECT (SELECT COUNT(*) FROM (SELECT TOP ") + topN_ + QLatin1Char(' ') + c.expresion +
+           QStringLiteral(" FROM ") + desde_ + where(QStringLiteral(" IS NOT NULL")) +
+           QStringLiteral(") AS QV_A) AS QV_NO_NULOS, (SELECT COUNT(*) FROM (SELECT TOP 1 ") + c.expresion +
+           QStringLiteral(" FROM ") + desde_ + where(QStringLiteral(" IS NULL")) + QStringLiteral(") AS QV_B) AS QV_NULOS");
+}
+
+void ConsultaGrilla::FijaCota(const QString &filtro, const QString &orderBy, long long noNulos, long long nulos)
+{
+    ClaveOrden c;
+    cota_ = Cota{filtro, orderBy, true, false};
+    if (primeraClaveAcotable(orderBy, &c))
+        cota_.usable = noNulos >= topN_.toLongLong() && (c.descendente || nulos == 0);
+}
+
+// The rows of the pages, narrowed to the first key's range when FijaCota
+// found it exact: the value at the TOP's depth of that key's own order,
+// read over its index, bounds them.
+QString ConsultaGrilla::condsPagina(const QString &filtro, const QString &orderBy) const
+{
+    const QString conds = condicionesSinCota(filtro);
+    ClaveOrden c;
+    if (!cota_.usable || cota_.filtro != filtro || cota_.orderBy != orderBy || !primeraClaveAcotable(orderBy, &c))
+        return conds;
+    const QString e = c.expresion;
+    const QString desc = c.descendente ? QStringLiteral(" DESC") : QString();
+    const QString cota = QStringLiteral("(SELECT TOP 1 ") + e + QStringLiteral(" FROM (SELECT TOP ") + topN_ +
+                         QLatin1Char(' ') + e + QStringLiteral(" FROM ") + desde_ + QStringLiteral(" WHERE ") +
+                         joinAnd({conds, e + QStringLiteral(" IS NOT NULL")}) + QStringLiteral(" ORDER BY ") + e + desc +
+                         QStringLiteral(") AS QV_COTA ORDER BY ") + e + (c.descendente ? QString() : QStringLiteral(" DESC")) +
+                         QLatin1Char(')');
+    return joinAnd({conds, e + (c.descendente ? QStringLiteral(" >= ") : QStringLiteral(" <= ")) + cota});
+}
+
 long long ConsultaGrilla::tope(long long filas) const
 {
     return topN_.isEmpty() ? filas : qMin(filas, topN_.toLongLong());
@@ -365,7 +424,7 @@ QString ConsultaGrilla::SentenciaPagina(const QString &lista, const QString &fil
     const long long salto = (qMax(1L, pagina) - 1LL) * pageSize;
     const long long hasta = tope(salto + pageSize); // the host's TOP ends the last page
     const QString orden = OrdenPagina(orderBy);
-    const QString conds = condicionesSinCota(filtro);
+    const QString conds = condsPagina(filtro, orderBy);
     const QString where = conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds;
 
     if (motor == MotorPaginado::Oracle)
@@ -514,7 +573,7 @@ QString ConsultaGrilla::SentenciaLimite(const PasoPagina &paso, const QString &f
     for (int i = 0; i < claves.size(); ++i)
         vuelta << QStringLiteral("QV_O%1").arg(i + 1) + (claves[i].descendente != paso.reverso ? QString() : QStringLiteral(" DESC"));
     const QString conds =
-        joinAnd({condicionesSinCota(filtro), paso.desde.Valida()
+        joinAnd({condsPagina(filtro, orderBy), paso.desde.Valida()
                                                 ? condicionDesde(paso.desde, paso.incluida, paso.reverso, filtro, orderBy)
                                                 : QString()});
     return QStringLiteral("SELECT TOP 1 * FROM (SELECT TOP ") + QString::number(paso.salto + 1) + QLatin1Char(' ') +
@@ -558,7 +617,7 @@ QString ConsultaGrilla::SentenciaInicios(const FilaAncla &desde, bool reverso, l
     salida << QStringLiteral("QV_FILA");
     const QString orden = ordenTexto(orderBy, reverso, QString());
     columnas << QStringLiteral("ROW_NUMBER() OVER (ORDER BY ") + orden + QStringLiteral(") AS QV_FILA");
-    const QString conds = joinAnd({condicionesSinCota(filtro),
+    const QString conds = joinAnd({condsPagina(filtro, orderBy),
                                    desde.Valida() ? condicionDesde(desde, !reverso, reverso, filtro, orderBy) : QString()});
     return QStringLiteral("SELECT ") + salida.join(QLatin1String(", ")) + QStringLiteral(" FROM (SELECT TOP ") +
            QString::number(qMax(1LL, filas)) + QLatin1Char(' ') + columnas.join(QLatin1String(", ")) +
@@ -572,7 +631,7 @@ QString ConsultaGrilla::SentenciaPaso(const QString &lista, const QString &filtr
                                       const PasoPagina &paso) const
 {
     const QString conds =
-        joinAnd({condicionesSinCota(filtro),
+        joinAnd({condsPagina(filtro, orderBy),
                  paso.desde.Valida() ? condicionDesde(paso.desde, paso.incluida, paso.reverso, filtro, orderBy) : QString()});
     const long long cuantos = tope(qMax(0L, paso.cuantos));
     if (!paso.reverso && ordenSinAlias(lista, orderBy))

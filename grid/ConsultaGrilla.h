@@ -140,6 +140,19 @@ public:
     FilaAncla Ancla(const QString &claveLiteral, const QList<bool> &nulos) const { return {claveLiteral, nulos}; }
     // The number of order keys of a page (the key column included).
     int ClavesOrden(const QString &orderBy) const;
+    // A host TOP sorted on a plain column first: every page lies within
+    // the TOP first rows of that column's own order, so the pages may be
+    // read from the rows up to the value at that depth (an index range)
+    // instead of sorting the whole source. It holds exactly when those rows
+    // are not NULL there and, ascending, no row is (NULLs sort first): the
+    // form asks SentenciaCotaUsable once per order and filter (its two
+    // numbers: non-NULL rows up to the TOP, and whether any row is NULL)
+    // and tells the answer with FijaCota. The embedded engine only.
+    bool PideCota(const QString &filtro, const QString &orderBy) const;
+    QString SentenciaCotaUsable(const QString &filtro, const QString &orderBy) const;
+    void FijaCota(const QString &filtro, const QString &orderBy, long long noNulos, long long nulos);
+    void OlvidaCota() { cota_ = Cota(); }
+
     // "SELECT COUNT(*) ..." of the rows the pages show, at most the host's
     // TOP; "" for an EXEC
     // statement, whose rows can only be counted by reading them.
@@ -152,6 +165,8 @@ public:
 
 private:
     long long tope(long long filas) const;
+    bool primeraClaveAcotable(const QString &orderBy, ClaveOrden *clave) const;
+    QString condsPagina(const QString &filtro, const QString &orderBy) const;
     QStringList columnasFijas() const;
     QString condicionDesde(const FilaAncla &fila, bool incluida, bool reverso, const QString &filtro,
                            const QString &orderBy) const;
@@ -161,6 +176,11 @@ private:
     QString condicionesSinCota(const QString &filtro) const;
     QString sinOrden() const;
 
+    struct Cota {
+        QString filtro, orderBy;
+        bool decidida = false, usable = false;
+    };
+    Cota cota_;
     QString sql_;
     QString clave_ = QStringLiteral("ID");
     bool esSelect_ = false;

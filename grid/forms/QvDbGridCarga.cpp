@@ -4,6 +4,7 @@
 #include "grid/forms/QvDbGrid.h"
 
 #include "data/DB_Dll.h"
+#include "data/DialectoSql.h"
 #include "grid/forms/CargaViva.h"
 #include "platform/ado/Recordset.h"
 #include "grid/ColumnasGuardadas.h"
@@ -332,6 +333,7 @@ void QvDbGrid::CargarPaginas()
     if (totalRegistros_ == 0) {
         ancla_ = AnclaPagina();
         indice_ = IndicePaginas(); // counted again: the rows may have changed
+        consulta_.OlvidaCota();
         const long cota = consulta_.Paginable() ? consulta_.CotaTop() : 0;
         if (cota > 0 && cota <= qMax(1L, pageSize_)) {
             // The host's bound fits on the first page: the rows that page
@@ -641,6 +643,22 @@ QString QvDbGrid::SentenciaDePagina(const QString &lista, bool &vecinos)
               totalRegistros_ > 0;
     if (!vecinos)
         return consulta_.SentenciaPagina(lista, filtroBusqueda_, orderBy_, tam, paginaActual_, Motor());
+    if (gConexion->Dialecto().motor() == data::DialectoSql::Motor::Embebido &&
+        consulta_.PideCota(filtroBusqueda_, orderBy_)) {
+        // Once per sort: whether its pages may be read from the first key's
+        // range (see ConsultaGrilla::SentenciaCotaUsable).
+        ado::Recordset rs;
+        const Apertura a = AbreSentencia(consulta_.SentenciaCotaUsable(filtroBusqueda_, orderBy_), rs, false);
+        if (a == Apertura::Cancelada || a == Apertura::Vencida)
+            return QString();
+        long long noNulos = 0, nulos = 1;
+        if (rs.State() == ado::adStateOpen && !rs.Eof()) {
+            noNulos = rs.Fields(0L).Value().toLongLong();
+            nulos = rs.Fields(1L).Value().toLongLong();
+        }
+        gConexion->CierraRecordset(rs);
+        consulta_.FijaCota(filtroBusqueda_, orderBy_, noNulos, nulos);
+    }
     PasoPagina paso = consulta_.PlanPagina(paginaActual_, tam, totalRegistros_, orderBy_, filtroBusqueda_, ancla_);
     if (!indice_.Vale(orderBy_, filtroBusqueda_, tam, totalRegistros_))
         indice_ = IndicePaginas{orderBy_, filtroBusqueda_, tam, totalRegistros_, {}};

@@ -99,6 +99,12 @@ const CasoPlan kCasos[] = {
     {"SELECT TOP 25 ID, T, N FROM V_PLAN WHERE N IS NOT NULL ", "", "",
      "SELECT ID FROM V_PLAN WHERE N IS NOT NULL ORDER BY ID", 25},
     {"SELECT ID, T, N FROM V_PLAN ", "T = 'nada'", "", "SELECT ID FROM V_PLAN WHERE T = 'nada'", 0},
+    // The first key's range: descending past NULLs, ascending over NULLs
+    // (not narrowed) and over none (narrowed), ties at the bound.
+    {"SELECT TOP 30 ID, T, N FROM V_PLAN ", "", " Order by [N] Desc ", "SELECT ID FROM V_PLAN ORDER BY N DESC, ID DESC", 30},
+    {"SELECT TOP 30 ID, T, N FROM V_PLAN ", "", " Order by [N] Asc ", "SELECT ID FROM V_PLAN ORDER BY N, ID", 30},
+    {"SELECT TOP 13 ID, T, N FROM V_PLAN WHERE N IS NOT NULL ", "T LIKE '%a%'", " Order by [T] Asc ",
+     "SELECT ID FROM V_PLAN WHERE N IS NOT NULL AND T LIKE '%a%' ORDER BY T, ID", 13},
     // Sorted by a column the host's WHERE fixes: by the key alone.
     {"SELECT TOP 9 ID, T, N FROM V_PLAN WHERE N = 2.5 ", "", " Order by [N] Desc ",
      "SELECT ID FROM V_PLAN WHERE N = 2.5 ORDER BY ID DESC", 9},
@@ -106,9 +112,16 @@ const CasoPlan kCasos[] = {
 
 TEST_F(PlanPagina, EveryPlanGivesTheOffsetSliceOfTheBoundedSource)
 {
-    for (const CasoPlan &c : kCasos) {
-        const ConsultaGrilla q(QString::fromLatin1(c.sql), QStringLiteral("ID"));
+    for (const CasoPlan &c : kCasos)
+        for (bool acotada : {false, true}) {
+        ConsultaGrilla q(QString::fromLatin1(c.sql), QStringLiteral("ID"));
         const QString filtro = QString::fromLatin1(c.filtro), orderBy = QString::fromLatin1(c.orderBy);
+        if (acotada && q.PideCota(filtro, orderBy)) {
+            // As the control does on the embedded engine: asked once.
+            ado::Recordset rs = gConexion->gCnn.Execute(q.SentenciaCotaUsable(filtro, orderBy));
+            q.FijaCota(filtro, orderBy, rs.Fields(0L).Value().toLongLong(), rs.Fields(1L).Value().toLongLong());
+            EXPECT_FALSE(q.PideCota(filtro, orderBy));
+        }
         std::vector<long> todo = Ids(QString::fromLatin1(c.esperado));
         if (c.top > 0 && long(todo.size()) > c.top)
             todo.resize(size_t(c.top));
@@ -137,7 +150,7 @@ TEST_F(PlanPagina, EveryPlanGivesTheOffsetSliceOfTheBoundedSource)
                     EXPECT_EQ(paso.cuantos, long(esperado.size())) << qPrintable(donde) << ", from page " << a;
                     EXPECT_EQ(Lee(q, paso, filtro, orderBy), esperado)
                         << qPrintable(donde) << ", from page " << a << (paso.reverso ? ", backwards" : "")
-                        << ", passing " << paso.salto;
+                        << ", passing " << paso.salto << (acotada ? ", in the first key's range" : "");
                 }
             }
         }
