@@ -269,6 +269,7 @@ private:
     QString listaCamposSel_;
     QStringList columnasFecha_;
     QStringList nombresCampos_; // discovered field names, for the header-only grid
+    QStringList camposRango_;   // those of numbers and dates (their sorts read a range, ConsultaGrilla::PideCota)
     QString filtroBusqueda_;
     int columnaOrden_ = 0;
     bool cancelarCarga_ = false;

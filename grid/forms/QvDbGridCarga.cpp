@@ -73,7 +73,7 @@ int CampoClave(const ado::Recordset &rs, const QString &clave)
 
 struct QvDbGrid::EstadoCarga {
     QString sql, camposSel, orderBy, sqlExportar, listaCamposSel, filtro, ultimaSentencia, buscar;
-    QStringList campos, listaCampos, columnasFecha, nombresCampos, itemsFiltro;
+    QStringList campos, listaCampos, columnasFecha, nombresCampos, camposRango, itemsFiltro;
     int indiceFiltro = -1;
     bool columnas = false, ocultarOrdenar = false;
     long paginaActual = 1, ultimaPagina = 0, total = 0;
@@ -121,6 +121,7 @@ void QvDbGrid::GuardaEstado()
     e->listaCampos = listaCampos_;
     e->columnasFecha = columnasFecha_;
     e->nombresCampos = nombresCampos_;
+    e->camposRango = camposRango_;
     for (int i = 0; i < CboFiltroCampo->count(); ++i)
         e->itemsFiltro << CboFiltroCampo->itemText(i);
     e->indiceFiltro = CboFiltroCampo->currentIndex();
@@ -152,6 +153,7 @@ void QvDbGrid::RestauraEstado()
     listaCampos_ = e.listaCampos;
     columnasFecha_ = e.columnasFecha;
     nombresCampos_ = e.nombresCampos;
+    camposRango_ = e.camposRango;
     columnas_ = e.columnas;
     ocultarOrdenar_ = e.ocultarOrdenar;
     paginaActual_ = e.paginaActual;
@@ -292,8 +294,19 @@ void QvDbGrid::CargarCampos()
     listaCampos_ = l.listaCampos;
     columnasFecha_ = l.columnasFecha;
     nombresCampos_.clear();
-    for (const CampoConsulta &c : campos)
+    camposRango_.clear();
+    for (const CampoConsulta &c : campos) {
         nombresCampos_ << c.nombre;
+        switch (c.tipo) {
+        case ado::adSmallInt: case ado::adInteger: case ado::adSingle: case ado::adDouble: case ado::adCurrency:
+        case ado::adDecimal: case ado::adTinyInt: case ado::adUnsignedTinyInt: case ado::adBigInt: case ado::adNumeric:
+        case ado::adDate: case ado::adDBDate: case ado::adDBTimeStamp:
+            camposRango_ << NombreLlano(c.nombre);
+            break;
+        default:
+            break;
+        }
+    }
     CboFiltroCampo->addItems(l.camposBusqueda.mid(1));
     tail.step([&] { gConexion->CierraRecordset(rs); });
 }
@@ -643,10 +656,13 @@ QString QvDbGrid::SentenciaDePagina(const QString &lista, bool &vecinos)
               totalRegistros_ > 0;
     if (!vecinos)
         return consulta_.SentenciaPagina(lista, filtroBusqueda_, orderBy_, tam, paginaActual_, Motor());
-    if (gConexion->Dialecto().motor() == data::DialectoSql::Motor::Embebido &&
-        consulta_.PideCota(filtroBusqueda_, orderBy_)) {
-        // Once per sort: whether its pages may be read from the first key's
-        // range (see ConsultaGrilla::SentenciaCotaUsable).
+    const QList<ClaveOrden> claves = PartirOrden(consulta_.OrdenPagina(orderBy_));
+    if (gConexion->Dialecto().motor() == data::DialectoSql::Motor::Embebido && !claves.isEmpty() &&
+        camposRango_.contains(NombreLlano(claves.first().expresion)) && consulta_.PideCota(filtroBusqueda_, orderBy_)) {
+        // Once per sort on numbers or dates (prices: a text column is
+        // either read over its index already or has none the range could
+        // use): whether its pages may be read from the first key's range
+        // (see ConsultaGrilla::SentenciaCotaUsable).
         ado::Recordset rs;
         const Apertura a = AbreSentencia(consulta_.SentenciaCotaUsable(filtroBusqueda_, orderBy_), rs, false);
         if (a == Apertura::Cancelada || a == Apertura::Vencida)
