@@ -508,6 +508,7 @@ QString ConsultaGrilla::condicionDesde(const FilaAncla &fila, bool incluida, boo
 {
     const QList<ClaveOrden> claves = PartirOrden(OrdenPagina(orderBy));
     const QString conds = joinAnd({condicionesSinCota(filtro), clave_ + QStringLiteral(" = ") + fila.clave});
+    const bool enRango = condsPagina(filtro, orderBy) != condicionesSinCota(filtro);
     auto valor = [&](const ClaveOrden &c) {
         if (NombreLlano(c.expresion) == NombreLlano(clave_))
             return fila.clave;
@@ -533,8 +534,10 @@ QString ConsultaGrilla::condicionDesde(const FilaAncla &fila, bool incluida, boo
             mayor = desc ? (nulo ? QString() : QLatin1Char('(') + e + QStringLiteral(" < ") + a + QStringLiteral(" OR ") + e +
                                                    QStringLiteral(" IS NULL)"))
                          : (nulo ? e + QStringLiteral(" IS NOT NULL") : e + QStringLiteral(" > ") + a);
+        // Within the first key's range no row is NULL there, so a
+        // descending walk may be bounded by the row's value too.
         if (i == 0 && claves.size() > 1)
-            ayuda = desc ? (nulo ? e + QStringLiteral(" IS NULL") : QString())
+            ayuda = desc ? (nulo ? e + QStringLiteral(" IS NULL") : enRango ? e + QStringLiteral(" <= ") + a : QString())
                          : (nulo ? QString() : e + QStringLiteral(" >= ") + a);
         if (!mayor.isEmpty())
             terminos << (iguales.isEmpty() ? mayor : QLatin1Char('(') + joinAnd(iguales + QStringList{mayor}) + QLatin1Char(')'));
