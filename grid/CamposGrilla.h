@@ -74,7 +74,13 @@ struct TerminoBusqueda {
 };
 TerminoBusqueda ArmarBusqueda(const QString &texto, const QString &campo, const QStringList &encabezados,
                               const QStringList &columnasFecha, const TablaAlias &alias,
-                              const std::function<QString(const QString &)> &fechaLiteral);
+                              const std::function<QString(const QString &)> &fechaLiteral, bool oracle = false);
+
+// " LIKE '%text%'" that finds the text itself: quotes doubled, and the
+// characters LIKE reads as patterns (%, _ and [ on SQL Server, which the
+// embedded engine follows) taken literally; Oracle has no sets and escapes
+// with an ESCAPE character instead.
+QString PatronContiene(const QString &texto, bool oracle);
 
 // The text between single quotes, every quote doubled.
 QString LiteralSql(const QString &texto);

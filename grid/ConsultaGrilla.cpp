@@ -253,18 +253,6 @@ ConsultaGrilla::ConsultaGrilla(const QString &sql, const QString &primaryKey) : 
             m += 2;
         }
     }
-    // The source's alias: "V_X A", "V_X AS A"; else the table's last name.
-    aliasFuente_ = tabla_.section(QLatin1Char('.'), -1);
-    for (size_t m = n + 1; m < d.size(); ++m) {
-        if (!d[m].t.significant() || d[m].t.kind == ado::SqlToken::Dot ||
-            (m > 0 && d[m - 1].t.kind == ado::SqlToken::Dot))
-            continue;
-        if (isWord(d[m], "AS"))
-            continue;
-        if (d[m].t.kind == ado::SqlToken::Word && !isWord(d[m], "WITH"))
-            aliasFuente_ = d[m].t.text;
-        break;
-    }
     paginable_ = !joinOGroup_ && !union_ && !esExec_ && !desde_.contains(QLatin1Char(','));
 }
 
@@ -283,67 +271,64 @@ QString ConsultaGrilla::condicionesSinCota(const QString &filtro) const
                     filtro.trimmed().isEmpty() ? QString() : parenthesised(filtro)});
 }
 
-// Oracle keeps the host's TOP as the keys it keeps.
-QString ConsultaGrilla::cotaTop(MotorPaginado motor) const
-{
-    if (motor != MotorPaginado::Oracle || topN_.isEmpty())
-        return QString();
-    const QString donde = donde_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + donde_;
-    const QString orden = QStringLiteral(" ORDER BY ") + OrdenPagina(orden_);
-    return clave_ + QStringLiteral(" IN (SELECT ") + clave_ + QStringLiteral(" FROM (SELECT ") + clave_ +
-           QStringLiteral(" FROM ") + desde_ + donde + orden + QStringLiteral(") WHERE ROWNUM <= ") + topN_ +
-           QLatin1Char(')');
-}
-
-// The rows the pages read: the host's source, or the host's TOP as a
-// derived table named as the source is, so qualified names still resolve.
-QString ConsultaGrilla::fuente() const
-{
-    if (topN_.isEmpty())
-        return desde_;
-    const QString donde = donde_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + donde_;
-    return QStringLiteral("(SELECT TOP ") + topN_ + QStringLiteral(" * FROM ") + desde_ + donde +
-           QStringLiteral(" ORDER BY ") + OrdenPagina(orden_) + QStringLiteral(") AS ") + aliasFuente_;
-}
-
-QString ConsultaGrilla::fuentePaso(const QString &filtro, const QString &orderBy) const
-{
-    return fuenteDirecta(filtro, orderBy) ? desde_ : fuente();
-}
-
-QString ConsultaGrilla::condsPaso(const QString &filtro, const QString &orderBy) const
-{
-    return fuenteDirecta(filtro, orderBy) ? condicionesSinCota(QString()) : condicionesFuente(filtro);
-}
-
-bool ConsultaGrilla::PorVecinos(const QString &filtro, const QString &orderBy) const
-{
-    return paginable_ && (topN_.isEmpty() || fuenteDirecta(filtro, orderBy));
-}
-
-QString ConsultaGrilla::condicionesFuente(const QString &filtro) const
-{
-    if (topN_.isEmpty())
-        return condicionesSinCota(filtro);
-    return filtro.trimmed().isEmpty() ? QString() : parenthesised(filtro);
-}
-
+// Every page, the count and the export read the host's source with its
+// own WHERE and the search filter; the host's TOP only bounds how many rows
+// of it the pages reach.
 QString ConsultaGrilla::Condiciones(const QString &filtro) const
 {
-    return condicionesFuente(filtro);
+    return condicionesSinCota(filtro);
 }
 
+// The columns the host's WHERE holds to one value (its AND terms of the
+// form column = literal): sorting by them orders nothing.
+QStringList ConsultaGrilla::columnasFijas() const
+{
+    QStringList out;
+    QList<QStringList> terminos{{}};
+    int depth = 0;
+    for (const ado::SqlToken &t : ado::TokenizeSql(donde_)) {
+        if (!t.significant())
+            continue;
+        if (t.kind == ado::SqlToken::LParen)
+            ++depth;
+        else if (t.kind == ado::SqlToken::RParen)
+            --depth;
+        if (depth == 0 && t.isWord(QLatin1StringView("OR")))
+            return {};
+        if (depth == 0 && t.isWord(QLatin1StringView("AND"))) {
+            terminos << QStringList();
+            continue;
+        }
+        terminos.last() << (t.kind == ado::SqlToken::String || t.kind == ado::SqlToken::Number ? QStringLiteral("'")
+                            : t.kind == ado::SqlToken::Word || t.kind == ado::SqlToken::Name ? QStringLiteral("C") + t.text
+                                                                                                : t.text);
+    }
+    for (const QStringList &t : terminos)
+        if (t.size() == 3 && t[1] == QLatin1String("=") && (t[0] == QLatin1String("'")) != (t[2] == QLatin1String("'")) &&
+            (t[0].startsWith(QLatin1Char('C')) || t[2].startsWith(QLatin1Char('C'))))
+            out << NombreLlano((t[0] == QLatin1String("'") ? t[2] : t[0]).mid(1));
+    return out;
+}
+
+// The keys of the clause but those the host's WHERE fixes, then the key
+// column in the direction of the clause's last key (so a descending sort on
+// an indexed column reads its index backwards, ties included).
 QString ConsultaGrilla::OrdenPagina(const QString &orderBy) const
 {
     QStringList items;
-    bool tieneClave = false;
-    for (const ClaveOrden &c : PartirOrden(orderBy)) {
+    bool tieneClave = false, ultimaDesc = false;
+    const QList<ClaveOrden> claves = PartirOrden(orderBy);
+    const QStringList fijas = claves.isEmpty() ? QStringList() : columnasFijas();
+    for (const ClaveOrden &c : claves) {
+        ultimaDesc = c.descendente;
+        if (NombreSolo(c.expresion) && fijas.contains(NombreLlano(c.expresion)))
+            continue;
         items << c.expresion + (c.descendente ? QStringLiteral(" DESC") : QString());
         if (NombreLlano(c.expresion) == NombreLlano(clave_))
             tieneClave = true;
     }
     if (!tieneClave)
-        items << clave_;
+        items << clave_ + (ultimaDesc ? QStringLiteral(" DESC") : QString());
     return items.join(QLatin1String(", "));
 }
 
@@ -367,54 +352,102 @@ QString ConsultaGrilla::ordenTexto(const QString &orderBy, bool reverso, const Q
     return items.join(QLatin1String(", "));
 }
 
+bool ConsultaGrilla::primeraClaveAcotable(const QString &orderBy, ClaveOrden *clave) const
+{
+    if (topN_.isEmpty())
+        return false;
+    const QList<ClaveOrden> claves = PartirOrden(OrdenPagina(orderBy));
+    if (claves.size() < 2 || !NombreSolo(claves.first().expresion) ||
+        NombreLlano(claves.first().expresion) == NombreLlano(clave_))
+        return false;
+    if (clave)
+        *clave = claves.first();
+    return true;
+}
+
+bool ConsultaGrilla::PideCota(const QString &filtro, const QString &orderBy) const
+{
+    return paginable_ && primeraClaveAcotable(orderBy, nullptr) &&
+           !(cota_.decidida && cota_.filtro == filtro && cota_.orderBy == orderBy);
+}
+
+QString ConsultaGrilla::SentenciaCotaUsable(const QString &filtro, const QString &orderBy) const
+{
+    ClaveOrden c;
+    if (!primeraClaveAcotable(orderBy, &c))
+        return QString();
+    const QString conds = condicionesSinCota(filtro);
+    auto where = [&](const QString &mas) { return QStringLiteral(" WHERE ") + joinAnd({conds, c.expresion + mas}); };
+    return QStringLiteral("SELECT (SELECT COUNT(*) FROM (SELECT TOP ") + topN_ + QLatin1Char(' ') + c.expresion +
+           QStringLiteral(" FROM ") + desde_ + where(QStringLiteral(" IS NOT NULL")) +
+           QStringLiteral(") AS QV_A) AS QV_NO_NULOS, (SELECT COUNT(*) FROM (SELECT TOP 1 ") + c.expresion +
+           QStringLiteral(" FROM ") + desde_ + where(QStringLiteral(" IS NULL")) + QStringLiteral(") AS QV_B) AS QV_NULOS");
+}
+
+void ConsultaGrilla::FijaCota(const QString &filtro, const QString &orderBy, long long noNulos, long long nulos)
+{
+    ClaveOrden c;
+    cota_ = Cota{filtro, orderBy, true, false};
+    if (primeraClaveAcotable(orderBy, &c))
+        cota_.usable = noNulos >= topN_.toLongLong() && (c.descendente || nulos == 0);
+}
+
+// The rows of the pages, narrowed to the first key's range when FijaCota
+// found it exact: the value at the TOP's depth of that key's own order,
+// read over its index, bounds them.
+QString ConsultaGrilla::condsPagina(const QString &filtro, const QString &orderBy) const
+{
+    const QString conds = condicionesSinCota(filtro);
+    ClaveOrden c;
+    if (!cota_.usable || cota_.filtro != filtro || cota_.orderBy != orderBy || !primeraClaveAcotable(orderBy, &c))
+        return conds;
+    const QString e = c.expresion;
+    const QString desc = c.descendente ? QStringLiteral(" DESC") : QString();
+    const QString cota = QStringLiteral("(SELECT TOP 1 ") + e + QStringLiteral(" FROM (SELECT TOP ") + topN_ +
+                         QLatin1Char(' ') + e + QStringLiteral(" FROM ") + desde_ + QStringLiteral(" WHERE ") +
+                         joinAnd({conds, e + QStringLiteral(" IS NOT NULL")}) + QStringLiteral(" ORDER BY ") + e + desc +
+                         QStringLiteral(") AS QV_COTA ORDER BY ") + e + (c.descendente ? QString() : QStringLiteral(" DESC")) +
+                         QLatin1Char(')');
+    return joinAnd({conds, e + (c.descendente ? QStringLiteral(" >= ") : QStringLiteral(" <= ")) + cota});
+}
+
+long long ConsultaGrilla::tope(long long filas) const
+{
+    return topN_.isEmpty() ? filas : qMin(filas, topN_.toLongLong());
+}
+
 QString ConsultaGrilla::SentenciaPagina(const QString &lista, const QString &filtro, const QString &orderBy,
                                         long pageSize, long pagina, MotorPaginado motor) const
 {
     if (!paginable_)
         return SentenciaSinPaginar(filtro);
     const long long salto = (qMax(1L, pagina) - 1LL) * pageSize;
+    const long long hasta = tope(salto + pageSize); // the host's TOP ends the last page
     const QString orden = OrdenPagina(orderBy);
+    const QString conds = condsPagina(filtro, orderBy);
+    const QString where = conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds;
 
-    if (motor == MotorPaginado::Oracle) {
-        const QString conds = joinAnd({cotaTop(motor), condicionesSinCota(filtro)});
-        const QString where = conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds;
+    if (motor == MotorPaginado::Oracle)
         return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT * FROM (SELECT Q.*, ROW_NUMBER() OVER (ORDER BY ") +
                orden + QStringLiteral(") AS QV_FILA FROM ") + desde_ + QStringLiteral(" Q") + where +
                QStringLiteral(") WHERE QV_FILA > ") + QString::number(salto) + QStringLiteral(" AND QV_FILA <= ") +
-               QString::number(salto + pageSize) + QStringLiteral(")  Paginacion ORDER BY QV_FILA");
-    }
+               QString::number(hasta) + QStringLiteral(")  Paginacion ORDER BY QV_FILA");
     if (salto == 0) {
         PasoPagina primera;
-        primera.cuantos = pageSize;
+        primera.cuantos = long(hasta);
         return SentenciaPaso(lista, filtro, orderBy, primera);
     }
     // The rows up to the end of the page, numbered in the page order; the
     // outer ORDER BY is the number, never a select-list alias.
-    const bool directa = fuenteDirecta(filtro, orderBy);
-    const QString conds = directa ? condicionesSinCota(QString()) : condicionesFuente(filtro);
-    const QString where = conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds;
-    const long long hasta = directa ? qMin(salto + pageSize, topN_.toLongLong()) : salto + pageSize;
-    return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT TOP ") + QString::number(hasta) +
-           QStringLiteral(" *, ROW_NUMBER() OVER (ORDER BY ") + orden + QStringLiteral(") AS QV_FILA FROM ") +
-           (directa ? desde_ : fuente()) + where + QStringLiteral(" ORDER BY ") + orden +
-           QStringLiteral(") AS Paginacion WHERE QV_FILA > ") + QString::number(salto) + QStringLiteral(" ORDER BY QV_FILA");
+    return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT TOP ") + QString::number(qMax(0LL, hasta)) +
+           QStringLiteral(" *, ROW_NUMBER() OVER (ORDER BY ") + orden + QStringLiteral(") AS QV_FILA FROM ") + desde_ +
+           where + QStringLiteral(" ORDER BY ") + orden + QStringLiteral(") AS Paginacion WHERE QV_FILA > ") +
+           QString::number(salto) + QStringLiteral(" ORDER BY QV_FILA");
 }
 
-// A page of a host TOP read in the host's own order and not filtered lies
-// within the host's first rows: it is read from the source itself, with
-// its TOP capped there, instead of through the derived table (each level
-// of which sorts every row of the bound again).
-bool ConsultaGrilla::fuenteDirecta(const QString &filtro, const QString &orderBy) const
+bool ConsultaGrilla::FinLeible(long total) const
 {
-    if (topN_.isEmpty() || !filtro.trimmed().isEmpty())
-        return false;
-    const QList<ClaveOrden> a = PartirOrden(OrdenPagina(orderBy)), b = PartirOrden(OrdenPagina(orden_));
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i)
-        if (NombreLlano(a[i].expresion) != NombreLlano(b[i].expresion) || a[i].descendente != b[i].descendente)
-            return false;
-    return true;
+    return topN_.isEmpty() || total < topN_.toLong();
 }
 
 PasoPagina ConsultaGrilla::PlanPagina(long pagina, long pageSize, long total, const QString &orderBy,
@@ -433,9 +466,9 @@ PasoPagina ConsultaGrilla::PlanPagina(long pagina, long pageSize, long total, co
     long long mejor = p - 1;
     paso.salto = primera;
     const long long despues = filas - primera - cuantos;
-    // The end of a host TOP is not the end of its source: only its start
-    // and the page shown are places to read from there.
-    if (topN_.isEmpty() && (despues + tam - 1) / tam < mejor) {
+    // Where a host TOP cut the rows, the end of the source is not the end
+    // of the pages: only their start and the page shown are read from.
+    if (FinLeible(long(filas)) && (despues + tam - 1) / tam < mejor) {
         mejor = (despues + tam - 1) / tam;
         paso.reverso = true;
         paso.salto = despues;
@@ -474,11 +507,12 @@ QString ConsultaGrilla::condicionDesde(const FilaAncla &fila, bool incluida, boo
                                        const QString &orderBy) const
 {
     const QList<ClaveOrden> claves = PartirOrden(OrdenPagina(orderBy));
-    const QString conds = joinAnd({condsPaso(filtro, orderBy), clave_ + QStringLiteral(" = ") + fila.clave});
+    const QString conds = joinAnd({condicionesSinCota(filtro), clave_ + QStringLiteral(" = ") + fila.clave});
+    const bool enRango = condsPagina(filtro, orderBy) != condicionesSinCota(filtro);
     auto valor = [&](const ClaveOrden &c) {
         if (NombreLlano(c.expresion) == NombreLlano(clave_))
             return fila.clave;
-        return QStringLiteral("(SELECT ") + c.expresion + QStringLiteral(" FROM ") + fuentePaso(filtro, orderBy) + QStringLiteral(" WHERE ") +
+        return QStringLiteral("(SELECT ") + c.expresion + QStringLiteral(" FROM ") + desde_ + QStringLiteral(" WHERE ") +
                conds + QLatin1Char(')');
     };
     QStringList terminos;
@@ -500,8 +534,10 @@ QString ConsultaGrilla::condicionDesde(const FilaAncla &fila, bool incluida, boo
             mayor = desc ? (nulo ? QString() : QLatin1Char('(') + e + QStringLiteral(" < ") + a + QStringLiteral(" OR ") + e +
                                                    QStringLiteral(" IS NULL)"))
                          : (nulo ? e + QStringLiteral(" IS NOT NULL") : e + QStringLiteral(" > ") + a);
+        // Within the first key's range no row is NULL there, so a
+        // descending walk may be bounded by the row's value too.
         if (i == 0 && claves.size() > 1)
-            ayuda = desc ? (nulo ? e + QStringLiteral(" IS NULL") : QString())
+            ayuda = desc ? (nulo ? e + QStringLiteral(" IS NULL") : enRango ? e + QStringLiteral(" <= ") + a : QString())
                          : (nulo ? QString() : e + QStringLiteral(" >= ") + a);
         if (!mayor.isEmpty())
             terminos << (iguales.isEmpty() ? mayor : QLatin1Char('(') + joinAnd(iguales + QStringList{mayor}) + QLatin1Char(')'));
@@ -515,7 +551,7 @@ QString ConsultaGrilla::condicionDesde(const FilaAncla &fila, bool incluida, boo
     bool leidos = false;
     for (const ClaveOrden &c : claves)
         leidos = leidos || NombreLlano(c.expresion) != NombreLlano(clave_);
-    const QString existe = leidos ? QStringLiteral("EXISTS (SELECT 1 FROM ") + fuentePaso(filtro, orderBy) +
+    const QString existe = leidos ? QStringLiteral("EXISTS (SELECT 1 FROM ") + desde_ +
                                         QStringLiteral(" WHERE ") + conds + QLatin1Char(')')
                                   : QString();
     return joinAnd({existe, ayuda, o});
@@ -540,11 +576,11 @@ QString ConsultaGrilla::SentenciaLimite(const PasoPagina &paso, const QString &f
     for (int i = 0; i < claves.size(); ++i)
         vuelta << QStringLiteral("QV_O%1").arg(i + 1) + (claves[i].descendente != paso.reverso ? QString() : QStringLiteral(" DESC"));
     const QString conds =
-        joinAnd({condsPaso(filtro, orderBy), paso.desde.Valida()
+        joinAnd({condsPagina(filtro, orderBy), paso.desde.Valida()
                                                 ? condicionDesde(paso.desde, paso.incluida, paso.reverso, filtro, orderBy)
                                                 : QString()});
     return QStringLiteral("SELECT TOP 1 * FROM (SELECT TOP ") + QString::number(paso.salto + 1) + QLatin1Char(' ') +
-           columnas.join(QLatin1String(", ")) + QStringLiteral(" FROM ") + fuentePaso(filtro, orderBy) +
+           columnas.join(QLatin1String(", ")) + QStringLiteral(" FROM ") + desde_ +
            (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) + QStringLiteral(" ORDER BY ") +
            ordenTexto(orderBy, paso.reverso, QString()) + QStringLiteral(") AS Limite ORDER BY ") +
            vuelta.join(QLatin1String(", "));
@@ -584,11 +620,11 @@ QString ConsultaGrilla::SentenciaInicios(const FilaAncla &desde, bool reverso, l
     salida << QStringLiteral("QV_FILA");
     const QString orden = ordenTexto(orderBy, reverso, QString());
     columnas << QStringLiteral("ROW_NUMBER() OVER (ORDER BY ") + orden + QStringLiteral(") AS QV_FILA");
-    const QString conds = joinAnd({condsPaso(filtro, orderBy),
+    const QString conds = joinAnd({condsPagina(filtro, orderBy),
                                    desde.Valida() ? condicionDesde(desde, !reverso, reverso, filtro, orderBy) : QString()});
     return QStringLiteral("SELECT ") + salida.join(QLatin1String(", ")) + QStringLiteral(" FROM (SELECT TOP ") +
            QString::number(qMax(1LL, filas)) + QLatin1Char(' ') + columnas.join(QLatin1String(", ")) +
-           QStringLiteral(" FROM ") + fuentePaso(filtro, orderBy) +
+           QStringLiteral(" FROM ") + desde_ +
            (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) + QStringLiteral(" ORDER BY ") + orden +
            QStringLiteral(") AS Inicios WHERE (QV_FILA + ") + QString::number(((resto % tam) + tam) % tam) +
            QStringLiteral(") % ") + QString::number(tam) + QStringLiteral(" = 0 ORDER BY QV_FILA");
@@ -597,21 +633,20 @@ QString ConsultaGrilla::SentenciaInicios(const FilaAncla &desde, bool reverso, l
 QString ConsultaGrilla::SentenciaPaso(const QString &lista, const QString &filtro, const QString &orderBy,
                                       const PasoPagina &paso) const
 {
-    const bool directa = fuenteDirecta(filtro, orderBy);
     const QString conds =
-        joinAnd({condsPaso(filtro, orderBy),
+        joinAnd({condsPagina(filtro, orderBy),
                  paso.desde.Valida() ? condicionDesde(paso.desde, paso.incluida, paso.reverso, filtro, orderBy) : QString()});
-    const long long cuantos = directa ? qMin((long long)qMax(0L, paso.cuantos), topN_.toLongLong()) : qMax(0L, paso.cuantos);
+    const long long cuantos = tope(qMax(0L, paso.cuantos));
     if (!paso.reverso && ordenSinAlias(lista, orderBy))
         // Read forwards, the page is its source's first rows in order: no
         // derived table to sort again (the embedded engine does so with a
         // temporary tree, a third of a 2,000-row page).
         return QStringLiteral("SELECT TOP ") + QString::number(cuantos) + QLatin1Char(' ') + lista +
-               QStringLiteral(" FROM ") + fuentePaso(filtro, orderBy) +
+               QStringLiteral(" FROM ") + desde_ +
                (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) + QStringLiteral(" ORDER BY ") +
                ordenTexto(orderBy, false, QString());
     return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT TOP ") + QString::number(cuantos) +
-           QStringLiteral(" * FROM ") + fuentePaso(filtro, orderBy) +
+           QStringLiteral(" * FROM ") + desde_ +
            (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) +
            QStringLiteral(" ORDER BY ") + ordenTexto(orderBy, paso.reverso, QString()) +
            QStringLiteral(") AS Paginacion ORDER BY ") + ordenTexto(orderBy, false, QStringLiteral("Paginacion"));
@@ -619,9 +654,9 @@ QString ConsultaGrilla::SentenciaPaso(const QString &lista, const QString &filtr
 
 QString ConsultaGrilla::SentenciaFilas(const QString &filtro, const QString &orderBy, const QStringList &claves) const
 {
-    return QStringLiteral("SELECT ") + columnasAncla(orderBy).join(QLatin1String(", ")) + QStringLiteral(" FROM ") + fuentePaso(filtro, orderBy) +
+    return QStringLiteral("SELECT ") + columnasAncla(orderBy).join(QLatin1String(", ")) + QStringLiteral(" FROM ") + desde_ +
            QStringLiteral(" WHERE ") +
-           joinAnd({condsPaso(filtro, orderBy), clave_ + QStringLiteral(" IN (") + claves.join(QLatin1String(", ")) +
+           joinAnd({condicionesSinCota(filtro), clave_ + QStringLiteral(" IN (") + claves.join(QLatin1String(", ")) +
                                                     QLatin1Char(')')});
 }
 
@@ -643,7 +678,7 @@ QString ConsultaGrilla::SentenciaSinPaginar(const QString &filtro) const
            sql_.mid(posFinDesde_);
 }
 
-QString ConsultaGrilla::SentenciaCuenta(const QString &filtro) const
+QString ConsultaGrilla::SentenciaCuenta(const QString &filtro, MotorPaginado motor) const
 {
     if (esExec_ || !esSelect_)
         return QString();
@@ -651,25 +686,19 @@ QString ConsultaGrilla::SentenciaCuenta(const QString &filtro) const
         ConsultaGrilla filtrada(SentenciaSinPaginar(filtro), clave_);
         return QStringLiteral("SELECT COUNT(*) FROM (") + filtrada.sinOrden() + QStringLiteral(") Cuenta");
     }
-    const QString conds = condicionesFuente(filtro);
-    if (!topN_.isEmpty() && conds.isEmpty()) {
-        // The bound's keys are all the count needs.
-        const QString donde = donde_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + donde_;
-        return QStringLiteral("SELECT COUNT(*) FROM (SELECT TOP ") + topN_ + QLatin1Char(' ') + clave_ +
-               QStringLiteral(" FROM ") + desde_ + donde + QStringLiteral(" ORDER BY ") + OrdenPagina(orden_) +
-               QStringLiteral(") AS ") + aliasFuente_;
-    }
-    return QStringLiteral("SELECT COUNT(*) FROM ") + fuente() +
-           (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds);
+    const QString conds = condicionesSinCota(filtro);
+    const QString where = conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds;
+    if (topN_.isEmpty())
+        return QStringLiteral("SELECT COUNT(*) FROM ") + desde_ + where;
+    if (motor == MotorPaginado::Oracle)
+        return QStringLiteral("SELECT COUNT(*) FROM ") + desde_ + QStringLiteral(" WHERE ") +
+               joinAnd({conds, QStringLiteral("ROWNUM <= ") + topN_});
+    // The host's TOP bounds the count; which rows it keeps does not matter.
+    return QStringLiteral("SELECT COUNT(*) FROM (SELECT TOP ") + topN_ + QLatin1Char(' ') + clave_ +
+           QStringLiteral(" FROM ") + desde_ + where + QStringLiteral(") AS Cuenta");
 }
 
 QString ConsultaGrilla::SentenciaExportar(const QString &filtro) const
 {
-    if (filtro.trimmed().isEmpty())
-        return sql_;
-    if (!paginable_)
-        return SentenciaSinPaginar(filtro);
-    const QString conds = condicionesFuente(filtro);
-    return cabeza_ + QLatin1Char(' ') + lista_ + QStringLiteral(" FROM ") + fuente() + QStringLiteral(" WHERE ") + conds +
-           (orden_.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orden_);
+    return SentenciaSinPaginar(filtro);
 }

@@ -4,11 +4,11 @@
 // the statements built from it for field discovery, the row count, one page
 // and the export.
 //
-// Every page, the count and the export read the same rows: the host's own
-// WHERE and the search filter over its source; when the host limits itself
-// with TOP, the source is that TOP as a derived table (the rows it keeps,
-// in its order) and the filter applies to them. So the pages together hold
-// exactly the rows the host's statement (narrowed by the filter) returns.
+// Every page, the count and the export read the same rows: the host's
+// source (the table or view after FROM) with its own WHERE and the search
+// filter, so a sort or a search reaches every row of the list. A host TOP
+// bounds only the count and so the pages: they hold the first TOP rows of
+// the source in the page's order (filtered and sorted first, then cut).
 // The key column is the last sort key of every page, which makes the order
 // total: a page is then read from a neighbouring row (keyset) at the same
 // cost at any depth.
@@ -93,12 +93,13 @@ public:
     // TOP 0. A statement that is not a SELECT is returned whole.
     QString SentenciaCampos() const;
 
-    // The row condition (without WHERE) of pages, count and export; "" when
-    // nothing limits the rows.
+    // The row condition (without WHERE) of pages, count and export: the
+    // host's WHERE and the filter; "" when nothing limits the rows.
     QString Condiciones(const QString &filtro) const;
 
     // Order keys of a page: those of the clause (" Order by ..." text, or
-    // empty) and then the key column when the clause lacks it.
+    // empty) but the columns the host's WHERE fixes to one value, then the
+    // key column, when the clause lacks it, in the direction of its last key.
     QString OrdenPagina(const QString &orderBy) const;
 
     // One page, numbered from 1, of pageSize rows with the select list lista,
@@ -106,10 +107,9 @@ public:
     QString SentenciaPagina(const QString &lista, const QString &filtro, const QString &orderBy, long pageSize,
                             long pagina, MotorPaginado motor) const;
 
-    // Keyset reading (SQL Server dialect, also the embedded engine's): for a
-    // paged statement without a host TOP, or with one read in its own order
-    // and without a filter (its pages then lie within its first rows).
-    bool PorVecinos(const QString &filtro, const QString &orderBy) const;
+    // Keyset reading (SQL Server dialect, also the embedded engine's): for
+    // every paged statement.
+    bool PorVecinos() const { return paginable_; }
     // The cheapest way to page `pagina` of `paginas`, from the nearest of
     // the first page, the last one and the page last shown (when it was read
     // under the same order and filter).
@@ -126,10 +126,10 @@ public:
     // its own first row.
     QString SentenciaInicios(const FilaAncla &desde, bool reverso, long long filas, long long resto, long pageSize,
                              const QString &filtro, const QString &orderBy) const;
-    // Whether the source the pages read ends where the rows end (it does
-    // not when a host TOP is read straight from its table): the last pages
-    // may then be read backwards from the end.
-    bool FinLeible() const { return topN_.isEmpty(); }
+    // Whether the source ends where the pages end, for `total` rows counted:
+    // not when the host's TOP cut them. The last pages may then be read
+    // backwards from the end.
+    bool FinLeible(long total) const;
     // The page of a plan whose salto is 0, its rows in the page's order.
     QString SentenciaPaso(const QString &lista, const QString &filtro, const QString &orderBy,
                           const PasoPagina &paso) const;
@@ -140,30 +140,47 @@ public:
     FilaAncla Ancla(const QString &claveLiteral, const QList<bool> &nulos) const { return {claveLiteral, nulos}; }
     // The number of order keys of a page (the key column included).
     int ClavesOrden(const QString &orderBy) const;
-    // "SELECT COUNT(*) ..." of the rows the pages show; "" for an EXEC
+    // A host TOP sorted on a plain column first: every page lies within
+    // the TOP first rows of that column's own order, so the pages may be
+    // read from the rows up to the value at that depth (an index range)
+    // instead of sorting the whole source. It holds exactly when those rows
+    // are not NULL there and, ascending, no row is (NULLs sort first): the
+    // form asks SentenciaCotaUsable once per order and filter (its two
+    // numbers: non-NULL rows up to the TOP, and whether any row is NULL)
+    // and tells the answer with FijaCota. The embedded engine only.
+    bool PideCota(const QString &filtro, const QString &orderBy) const;
+    QString SentenciaCotaUsable(const QString &filtro, const QString &orderBy) const;
+    void FijaCota(const QString &filtro, const QString &orderBy, long long noNulos, long long nulos);
+    void OlvidaCota() { cota_ = Cota(); }
+
+    // "SELECT COUNT(*) ..." of the rows the pages show, at most the host's
+    // TOP; "" for an EXEC
     // statement, whose rows can only be counted by reading them.
-    QString SentenciaCuenta(const QString &filtro) const;
+    QString SentenciaCuenta(const QString &filtro, MotorPaginado motor = MotorPaginado::SqlServer) const;
     // The host's statement narrowed by the filter (the host's itself when
-    // there is no filter): what the export writes.
+    // there is no filter), with its TOP and order: what the export writes.
     QString SentenciaExportar(const QString &filtro) const;
     // The statement of an unpaged host with the filter added to its WHERE.
     QString SentenciaSinPaginar(const QString &filtro) const;
 
 private:
-    QString fuente() const;
-    bool fuenteDirecta(const QString &filtro, const QString &orderBy) const;
-    QString fuentePaso(const QString &filtro, const QString &orderBy) const;
-    QString condsPaso(const QString &filtro, const QString &orderBy) const;
-    QString condicionesFuente(const QString &filtro) const;
+    long long tope(long long filas) const;
+    bool primeraClaveAcotable(const QString &orderBy, ClaveOrden *clave) const;
+    QString condsPagina(const QString &filtro, const QString &orderBy) const;
+    QStringList columnasFijas() const;
     QString condicionDesde(const FilaAncla &fila, bool incluida, bool reverso, const QString &filtro,
                            const QString &orderBy) const;
     QString ordenTexto(const QString &orderBy, bool reverso, const QString &calificador) const;
     bool ordenSinAlias(const QString &lista, const QString &orderBy) const;
     QStringList columnasAncla(const QString &orderBy) const;
     QString condicionesSinCota(const QString &filtro) const;
-    QString cotaTop(MotorPaginado motor) const;
     QString sinOrden() const;
 
+    struct Cota {
+        QString filtro, orderBy;
+        bool decidida = false, usable = false;
+    };
+    Cota cota_;
     QString sql_;
     QString clave_ = QStringLiteral("ID");
     bool esSelect_ = false;
@@ -179,7 +196,6 @@ private:
     QString resto_;    // GROUP BY ... HAVING ...
     QString orden_;
     QString tabla_;
-    QString aliasFuente_; // the source's alias, or its table's last name
     int posTop_ = -1, finTop_ = -1; // character range of the TOP clause
     int posInsercionTop_ = -1;      // where TOP goes when there is none
     int posOrden_ = -1;             // start of ORDER BY in sql_

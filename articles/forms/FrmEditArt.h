@@ -145,6 +145,11 @@ public:
     QString modalName() const override { return QStringLiteral("FrmEditArt"); }
     void showModal() override;
 
+signals:
+    // An article saved or deleted without error (so the main window reads
+    // its grid again).
+    void ArticuloGuardado();
+
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;

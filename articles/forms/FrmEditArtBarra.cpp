@@ -77,8 +77,10 @@ void FrmEditArt::ActualizarDatos()
         if (QLineEdit *t = UtilControles::Control(txtFields_, i); t && t->isEnabled())
             t->setFocus(Qt::OtherFocusReason);
     }
-    if (!HayError_)
+    if (!HayError_) {
         mostrado_.reactivar = false;
+        emit ArticuloGuardado();
+    }
 }
 
 void FrmEditArt::Brixel1_Click(QString &Boton)

@@ -104,6 +104,7 @@ private:
     void LlenaListas();
     void AbreArticulo();
     void EnterEnGrilla();
+    void SigueGuardados(FrmEditArt &f);
 
     static FrmEditArticulos *instancia_;
     QString listaDefecto_;

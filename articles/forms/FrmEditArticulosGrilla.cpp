@@ -109,6 +109,13 @@ void FrmEditArticulos::RealizaAccion(ctl::FlexGrid &MsGrid, QObject * /*Lvw*/, c
     }
     AvisoCartel aviso;
     acciones::RealizaAccion(codigos, Accion, listaDefecto_, &aviso);
+    QvDbGrid1->Releer(); // the rows as the action left them
+}
+
+// Each save of the form shows in the grid: the page is read again.
+void FrmEditArticulos::SigueGuardados(FrmEditArt &f)
+{
+    connect(&f, &FrmEditArt::ArticuloGuardado, QvDbGrid1, &QvDbGrid::Releer, Qt::UniqueConnection);
 }
 
 void FrmEditArticulos::CmdArticulos_Click()
@@ -156,6 +163,7 @@ void FrmEditArticulos::AbreArticulo()
     }
     auto skip = vb::Tail::Skipping(QStringLiteral("CmdArticulos_Click"));
     FrmEditArt &f = esHotel ? formularioHotel()() : FrmEditArt::Instancia();
+    SigueGuardados(f);
     // The public variables first: the first control access below loads the
     // form, and its load handler reads the article they name.
     f.ClasePRdef = clasePrecio_;
@@ -208,6 +216,7 @@ void FrmEditArticulos::EnterEnGrilla()
     const QString codigo = g.TextMatrix(g.Row(), kColArticulo).trimmed();
     const bool abierto = FrmEditArt::Existe() && FrmEditArt::Instancia().isVisible();
     FrmEditArt &f = FrmEditArt::Instancia();
+    SigueGuardados(f);
     if (!abierto)
         f.pIdArticulo = codigo;
     QLineEdit *caja = CajaDeCampo(f, QStringLiteral("Idarticulo"));

@@ -64,6 +64,10 @@ public:
     void CargarPagina(int Cual);
     void CargarPaginas();
     void CargarCampos();
+    // The page shown read again after the host changed its rows (a save, a
+    // bulk action): counted again, on the same page (or the last one left),
+    // sort and search.
+    void Releer();
 
     // ---- properties
     QString ConString() const { return pConnString; }
@@ -265,6 +269,7 @@ private:
     QString listaCamposSel_;
     QStringList columnasFecha_;
     QStringList nombresCampos_; // discovered field names, for the header-only grid
+    QStringList camposRango_;   // those of numbers and dates (their sorts read a range, ConsultaGrilla::PideCota)
     QString filtroBusqueda_;
     int columnaOrden_ = 0;
     bool cancelarCarga_ = false;

@@ -4,6 +4,7 @@
 #include "grid/forms/QvDbGrid.h"
 
 #include "data/DB_Dll.h"
+#include "data/DialectoSql.h"
 #include "grid/forms/CargaViva.h"
 #include "platform/ado/Recordset.h"
 #include "grid/ColumnasGuardadas.h"
@@ -72,7 +73,7 @@ int CampoClave(const ado::Recordset &rs, const QString &clave)
 
 struct QvDbGrid::EstadoCarga {
     QString sql, camposSel, orderBy, sqlExportar, listaCamposSel, filtro, ultimaSentencia, buscar;
-    QStringList campos, listaCampos, columnasFecha, nombresCampos, itemsFiltro;
+    QStringList campos, listaCampos, columnasFecha, nombresCampos, camposRango, itemsFiltro;
     int indiceFiltro = -1;
     bool columnas = false, ocultarOrdenar = false;
     long paginaActual = 1, ultimaPagina = 0, total = 0;
@@ -120,6 +121,7 @@ void QvDbGrid::GuardaEstado()
     e->listaCampos = listaCampos_;
     e->columnasFecha = columnasFecha_;
     e->nombresCampos = nombresCampos_;
+    e->camposRango = camposRango_;
     for (int i = 0; i < CboFiltroCampo->count(); ++i)
         e->itemsFiltro << CboFiltroCampo->itemText(i);
     e->indiceFiltro = CboFiltroCampo->currentIndex();
@@ -151,6 +153,7 @@ void QvDbGrid::RestauraEstado()
     listaCampos_ = e.listaCampos;
     columnasFecha_ = e.columnasFecha;
     nombresCampos_ = e.nombresCampos;
+    camposRango_ = e.camposRango;
     columnas_ = e.columnas;
     ocultarOrdenar_ = e.ocultarOrdenar;
     paginaActual_ = e.paginaActual;
@@ -291,8 +294,19 @@ void QvDbGrid::CargarCampos()
     listaCampos_ = l.listaCampos;
     columnasFecha_ = l.columnasFecha;
     nombresCampos_.clear();
-    for (const CampoConsulta &c : campos)
+    camposRango_.clear();
+    for (const CampoConsulta &c : campos) {
         nombresCampos_ << c.nombre;
+        switch (c.tipo) {
+        case ado::adSmallInt: case ado::adInteger: case ado::adSingle: case ado::adDouble: case ado::adCurrency:
+        case ado::adDecimal: case ado::adTinyInt: case ado::adUnsignedTinyInt: case ado::adBigInt: case ado::adNumeric:
+        case ado::adDate: case ado::adDBDate: case ado::adDBTimeStamp:
+            camposRango_ << NombreLlano(c.nombre);
+            break;
+        default:
+            break;
+        }
+    }
     CboFiltroCampo->addItems(l.camposBusqueda.mid(1));
     tail.step([&] { gConexion->CierraRecordset(rs); });
 }
@@ -332,10 +346,12 @@ void QvDbGrid::CargarPaginas()
     if (totalRegistros_ == 0) {
         ancla_ = AnclaPagina();
         indice_ = IndicePaginas(); // counted again: the rows may have changed
-        const long cota = consulta_.Paginable() && filtroBusqueda_.trimmed().isEmpty() ? consulta_.CotaTop() : 0;
+        consulta_.OlvidaCota();
+        const long cota = consulta_.Paginable() ? consulta_.CotaTop() : 0;
         if (cota > 0 && cota <= qMax(1L, pageSize_)) {
             // The host's bound fits on the first page: the rows that page
-            // reads are the count, and no statement counts them first.
+            // reads, filtered or not, are the count, and no statement counts
+            // them first (a search over a large list reads it once, not twice).
             sqlExportar_ = consulta_.SentenciaExportar(filtroBusqueda_);
             totalRegistros_ = cota;
             cuentaEnPagina_ = true;
@@ -345,7 +361,7 @@ void QvDbGrid::CargarPaginas()
     if (totalRegistros_ == 0) {
         ui::SetMousePointer(ui::pointer::Hourglass);
         vb::DoEvents();
-        const QString cuenta = consulta_.SentenciaCuenta(filtroBusqueda_);
+        const QString cuenta = consulta_.SentenciaCuenta(filtroBusqueda_, Motor());
         const QString exportar = consulta_.SentenciaExportar(filtroBusqueda_);
         ado::Recordset rs;
         long total = 0;
@@ -384,6 +400,21 @@ void QvDbGrid::CargarPaginas()
     --cargando_;
     CargarGrid();
     ++cargando_;
+}
+
+void QvDbGrid::Releer()
+{
+    if (cargando_ || !isEnabled())
+        return;
+    // The sort is rebuilt from the current column at every load: the
+    // column it was built from becomes current again.
+    if (columnaOrden_ > 0 && columnaOrden_ < MsFlexGrid->Cols()) {
+        const QSignalBlocker b(MsFlexGrid);
+        MsFlexGrid->setCol(columnaOrden_);
+    }
+    totalRegistros_ = 0;
+    cancelarCarga_ = false;
+    CargarPaginas();
 }
 
 void QvDbGrid::MostrarNroPagina()
@@ -621,10 +652,29 @@ void QvDbGrid::CargarGrid()
 QString QvDbGrid::SentenciaDePagina(const QString &lista, bool &vecinos)
 {
     const long tam = qMax(1L, pageSize_);
-    vecinos = Motor() == MotorPaginado::SqlServer && consulta_.PorVecinos(filtroBusqueda_, orderBy_) &&
+    vecinos = Motor() == MotorPaginado::SqlServer && consulta_.PorVecinos() &&
               totalRegistros_ > 0;
     if (!vecinos)
         return consulta_.SentenciaPagina(lista, filtroBusqueda_, orderBy_, tam, paginaActual_, Motor());
+    const QList<ClaveOrden> claves = PartirOrden(consulta_.OrdenPagina(orderBy_));
+    if (gConexion->Dialecto().motor() == data::DialectoSql::Motor::Embebido && !claves.isEmpty() &&
+        camposRango_.contains(NombreLlano(claves.first().expresion)) && consulta_.PideCota(filtroBusqueda_, orderBy_)) {
+        // Once per sort on numbers or dates (prices: a text column is
+        // either read over its index already or has none the range could
+        // use): whether its pages may be read from the first key's range
+        // (see ConsultaGrilla::SentenciaCotaUsable).
+        ado::Recordset rs;
+        const Apertura a = AbreSentencia(consulta_.SentenciaCotaUsable(filtroBusqueda_, orderBy_), rs, false);
+        if (a == Apertura::Cancelada || a == Apertura::Vencida)
+            return QString();
+        long long noNulos = 0, nulos = 1;
+        if (rs.State() == ado::adStateOpen && !rs.Eof()) {
+            noNulos = rs.Fields(0L).Value().toLongLong();
+            nulos = rs.Fields(1L).Value().toLongLong();
+        }
+        gConexion->CierraRecordset(rs);
+        consulta_.FijaCota(filtroBusqueda_, orderBy_, noNulos, nulos);
+    }
     PasoPagina paso = consulta_.PlanPagina(paginaActual_, tam, totalRegistros_, orderBy_, filtroBusqueda_, ancla_);
     if (!indice_.Vale(orderBy_, filtroBusqueda_, tam, totalRegistros_))
         indice_ = IndicePaginas{orderBy_, filtroBusqueda_, tam, totalRegistros_, {}};
@@ -691,7 +741,7 @@ bool QvDbGrid::AmpliaIndice(long pagina, long long limite)
     }
     // Backwards from the last row.
     const long long ultima = (total + tam - 1) / tam;
-    if (consulta_.FinLeible() && ultima - pagina < mejor) {
+    if (consulta_.FinLeible(long(total)) && ultima - pagina < mejor) {
         mejor = ultima - pagina;
         desde = FilaAncla();
         reverso = delFinal = true;

@@ -152,6 +152,7 @@ void Dll_Display::CartelInicio(const QString &Titulo, bool PermiteCancelar)
         [&] { ventana_->CmdDisplayCancelar->setVisible(PermiteCancelar); },
         [&] { ventana_->show(); },
     });
+    pintado_.invalidate(); // its first line is shown at once
 }
 
 QVariant Dll_Display::TextoSinNulo(const QVariant &valor)
@@ -172,9 +173,14 @@ void Dll_Display::CartelMostrar(bool &Cancelado, const std::optional<QVariant> &
     for (int i = 0; i < 3; ++i)
         if (lineas[i]->has_value())
             v.LblCtrol[size_t(i)]->setText(TextoSinNulo(**lineas[i]).toString());
-    v.repaint();
+    // A caller may show a line per row: the notice is painted and its
+    // Cancel heard at most every 50 ms, not once per row.
+    if (!pintado_.isValid() || pintado_.elapsed() >= 50) {
+        v.repaint();
+        vb::DoEvents();
+        pintado_.start();
+    }
     Cancelado = v.CmdDisplayCancelar->text() == QLatin1String("Abortado");
-    vb::DoEvents();
 }
 
 bool Dll_Display::Cancelado() const

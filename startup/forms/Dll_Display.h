@@ -5,6 +5,7 @@
 // a cancel (CartelMostrar, which pumps events once so the button can be
 // clicked) and close it (CartelCerrar). One program-wide instance, gCartel.
 #include <QPixmap>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -64,6 +65,7 @@ private:
     Lbf_CtrlDisplay &Asegura();
     static QVariant TextoSinNulo(const QVariant &valor);
     QPointer<Lbf_CtrlDisplay> ventana_;
+    QElapsedTimer pintado_; // since the notice was last painted and pumped
 };
 
 extern Dll_Display gCartel;

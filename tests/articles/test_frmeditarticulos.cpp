@@ -394,12 +394,14 @@ TEST_F(VentanaPrincipal, MarcasConCtrlYAccionSobreLasFilasMarcadas)
     EXPECT_EQ(rubro("104"), QStringLiteral("   7"));
     // The unmarked row in between keeps its category.
     EXPECT_EQ(rubro("102"), QStringLiteral("   8"));
-    EXPECT_EQ(Marcadas(w), (std::vector<int>{1, 3}));
+    // The page is read again as the action left it: no marks are left.
+    EXPECT_TRUE(Marcadas(w).empty());
 
     // A plain move leaves only the current row marked: the range rules again.
-    Click(w, 1);
-    EXPECT_EQ(Marcadas(w), (std::vector<int>{1}));
-    EXPECT_EQ(w.FilasSeleccionadas(g), (std::vector<int>{1}));
+    Click(w, 3, 2);
+    Click(w, 2);
+    EXPECT_EQ(Marcadas(w), (std::vector<int>{2}));
+    EXPECT_EQ(w.FilasSeleccionadas(g), (std::vector<int>{2}));
 }
 
 // The clerk's own hand on the grid: a click on a row, with Ctrl or Shift

@@ -242,3 +242,53 @@ TEST_F(GuardadoDesdeVentana, SinListaElPrecioVaAlArticulo)
                          .toDouble(),
                      200.0);
 }
+
+// The grid shows what was saved: a save in the editor and a bulk action
+// read the page shown again, on the same sort and search, without the list
+// being chosen again.
+TEST_F(GuardadoDesdeVentana, LaGrillaMuestraLoGuardadoConSuOrdenYBusqueda)
+{
+    constexpr int kColDestino = 9;
+    ui::Script s;
+    FrmEditArticulos &w = AbreVentana();
+    EligeLista(w, QStringLiteral("2"));
+    QvDbGrid &q = *w.QvDbGrid1;
+    ctl::FlexGrid &g = *q.MsFlexGrid;
+    q.setFind(2);
+    q.CboFiltroCampo->setCurrentText(QStringLiteral("DESCRIPCION"));
+    q.txtBuscar->setText(QStringLiteral("e"));
+    q.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+    const QString filtro = q.FiltroBusqueda();
+    ASSERT_FALSE(filtro.isEmpty());
+    ASSERT_EQ(q.TotalRegistros(), 2);
+    g.setCol(kColPrecio);
+    q.ImgOrdenDesc_Click();
+    const QString orden = q.OrderBy();
+    ASSERT_EQ(g.TextMatrix(1, kColCodigo).trimmed(), QStringLiteral("102")); // 210 before 140
+
+    FrmEditArt &f = AbreDesdeGrilla(w, QStringLiteral("101"));
+    g.setCol(kColCodigo); // another cell current: the sort stays the one shown
+    CajaPrecio(f)->setText(QStringLiteral("300"));
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    s.verify();
+    ASSERT_FALSE(f.HayError());
+    EXPECT_EQ(g.TextMatrix(1, kColCodigo).trimmed(), QStringLiteral("101"));
+    EXPECT_DOUBLE_EQ(Numero(g.TextMatrix(1, kColPrecio)), 300.0);
+    EXPECT_EQ(q.OrderBy(), orden);
+    EXPECT_EQ(q.FiltroBusqueda(), filtro);
+    EXPECT_EQ(q.TotalRegistros(), 2);
+    EXPECT_EQ(q.PaginaActual(), 1);
+
+    // The destination action on the first row shows its new letter.
+    s.expectInputBox(QStringLiteral("R"), QStringLiteral("Ingrese el destino de la comanda"))
+        .expectMsgBox(vb::vbYes, QStringLiteral("Esta seguro de poner la marca"))
+        .expectMsgBox(vb::vbOK, QStringLiteral("Proceso Finalizado!."));
+    g.setRow(1);
+    g.setRowSel(1);
+    w.RealizaAccion(g, nullptr, QStringLiteral("C"));
+    s.verify();
+    EXPECT_EQ(g.TextMatrix(1, kColCodigo).trimmed(), QStringLiteral("101"));
+    EXPECT_EQ(g.TextMatrix(1, kColDestino).trimmed(), QStringLiteral("R"));
+    EXPECT_EQ(q.OrderBy(), orden);
+    EXPECT_EQ(q.FiltroBusqueda(), filtro);
+}

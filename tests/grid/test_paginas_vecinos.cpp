@@ -114,8 +114,8 @@ struct CasoOrden {
 };
 
 const CasoOrden kOrdenes[] = {
-    {"T", false, "T, ID"},       {"T", true, "T DESC, ID"}, {"N", false, "N, ID"},
-    {"N", true, "N DESC, ID"},   {"F", false, "F, ID"},     {"F", true, "F DESC, ID"},
+    {"T", false, "T, ID"},       {"T", true, "T DESC, ID DESC"}, {"N", false, "N, ID"},
+    {"N", true, "N DESC, ID DESC"},   {"F", false, "F, ID"},     {"F", true, "F DESC, ID DESC"},
     {"ID", true, "ID DESC"},
 };
 
@@ -151,22 +151,53 @@ TEST_F(PaginasVecinos, FilterAndSeveralColumnsKeepTheOffsetPages)
     Ordena(g, QStringLiteral("T"), false);
     Recorre(g, Ids(QStringLiteral("SELECT ID") + donde + QStringLiteral("N DESC, T, ID")), 4, "N desc, T");
     Ordena(g, QStringLiteral("F"), true);
-    Recorre(g, Ids(QStringLiteral("SELECT ID") + donde + QStringLiteral("N DESC, T, F DESC, ID")), 4, "N desc, T, F desc");
+    Recorre(g, Ids(QStringLiteral("SELECT ID") + donde + QStringLiteral("N DESC, T, F DESC, ID DESC")), 4, "N desc, T, F desc");
 }
 
-TEST_F(PaginasVecinos, HostTopKeepsItsRowsUnderAnotherSort)
+// The host's TOP bounds the count and the pages, not what they sort or
+// search: each page is the offset slice of the whole source in the grid's
+// order, cut at the TOP. A search finds a row beyond the TOP's own rows and
+// the top of a descending sort is the maximum of the whole source.
+TEST_F(PaginasVecinos, HostTopBoundsThePagesOfTheWholeSortedSource)
 {
     QvDbGrid g;
-    g.setSql(QStringLiteral("SELECT TOP 30 ID, T, N, F FROM V_ORDEN ORDER BY N DESC "));
+    g.setSql(QStringLiteral("SELECT TOP 20 ID, T, N, F FROM V_ORDEN ORDER BY ID "));
     g.setPageSize(7);
     g.LoadQvDBGrid();
-    ASSERT_EQ(g.TotalRegistros(), 30);
-    const QString top = QStringLiteral("SELECT ID FROM (SELECT TOP 30 * FROM V_ORDEN ORDER BY N DESC, ID) X ORDER BY ");
-    // In the host's own order the pages are read from their neighbours;
-    // under another sort, numbered within the host's rows.
-    Recorre(g, Ids(top + QStringLiteral("N DESC, ID")), 7, "host order");
+    ASSERT_EQ(g.TotalRegistros(), 20);
+    ASSERT_EQ(g.UltimaPagina(), 3);
+    auto primeras = [](const QString &orden) {
+        std::vector<long> v = Ids(QStringLiteral("SELECT ID FROM V_ORDEN ORDER BY ") + orden);
+        v.resize(20);
+        return v;
+    };
+    Recorre(g, primeras(QStringLiteral("ID")), 7, "host order");
+    Ordena(g, QStringLiteral("N"), true);
+    g.cmdPrimero_Click();
+    const ctl::FlexGrid &f = *g.MsFlexGrid;
+    ado::Recordset max = gConexion->gCnn.Execute(QStringLiteral("SELECT MAX(N) FROM V_ORDEN"));
+    EXPECT_DOUBLE_EQ(f.TextMatrix(1, Columna(f, QStringLiteral("N"))).toDouble(), max.Fields(0L).Value().toDouble());
+    EXPECT_EQ(g.UltimaPagina(), 3);
+    Recorre(g, primeras(QStringLiteral("N DESC, ID DESC")), 7, "N desc over every row");
     Ordena(g, QStringLiteral("F"), false);
-    Recorre(g, Ids(top + QStringLiteral("F, ID")), 7, "F inside the host's TOP", false);
+    Recorre(g, primeras(QStringLiteral("F, ID")), 7, "F over every row");
+
+    g.CboFiltroCampo->setCurrentText(QStringLiteral("ID"));
+    g.txtBuscar->setText(QStringLiteral("55"));
+    g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+    EXPECT_EQ(g.TotalRegistros(), 1);
+    EXPECT_EQ(Pagina(g), std::vector<long>{55});
+    // A search matching more rows than the TOP is bounded by it.
+    g.Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+    g.CboFiltroCampo->setCurrentText(QStringLiteral("T"));
+    g.txtBuscar->setText(QStringLiteral("a"));
+    g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+    EXPECT_EQ(g.TotalRegistros(), 20);
+    std::vector<long> filtradas = Ids(QStringLiteral("SELECT ID FROM V_ORDEN WHERE T LIKE '%a%' ORDER BY F, ID"));
+    ASSERT_GT(filtradas.size(), 20u);
+    filtradas.resize(20);
+    Recorre(g, filtradas, 7, "search over every row, F");
+    EXPECT_EQ(long(Ids(QStringLiteral("SELECT ID FROM (") + g.SqlExportar() + QStringLiteral(") X")).size()), 20L);
 }
 
 // A far jump walks once, from the nearest page whose first row is known
@@ -182,8 +213,8 @@ TEST_F(PaginasVecinos, FarJumpsReadTheirPagesFromTheStartsFoundOnTheWay)
     g.setPageSize(3);
     g.LoadQvDBGrid();
     ASSERT_EQ(g.UltimaPagina(), 21);
-    const CasoOrden casos[] = {{"ID", false, "ID"}, {"T", true, "T DESC, ID"}, {"N", false, "N, ID"},
-                               {"F", true, "F DESC, ID"}};
+    const CasoOrden casos[] = {{"ID", false, "ID"}, {"T", true, "T DESC, ID DESC"}, {"N", false, "N, ID"},
+                               {"F", true, "F DESC, ID DESC"}};
     for (const CasoOrden &c : casos) {
         if (QString::fromLatin1(c.columna) != QStringLiteral("ID"))
             Ordena(g, QString::fromLatin1(c.columna), c.descendente);
@@ -201,17 +232,17 @@ TEST_F(PaginasVecinos, FarJumpsReadTheirPagesFromTheStartsFoundOnTheWay)
         }
     }
     // Page 9's first row in the last order, deleted behind the grid's back.
-    const std::vector<long> antes = Ids(QStringLiteral("SELECT ID FROM V_ORDEN ORDER BY F DESC, ID"));
+    const std::vector<long> antes = Ids(QStringLiteral("SELECT ID FROM V_ORDEN ORDER BY F DESC, ID DESC"));
     gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_ORDEN WHERE ID = ") + QString::number(antes[24]));
     g.CargarPagina(1);
     g.CargarPagina(9);
-    EXPECT_EQ(Pagina(g), Tramo(Ids(QStringLiteral("SELECT ID FROM V_ORDEN ORDER BY F DESC, ID")), 9, 3));
+    EXPECT_EQ(Pagina(g), Tramo(Ids(QStringLiteral("SELECT ID FROM V_ORDEN ORDER BY F DESC, ID DESC")), 9, 3));
     EXPECT_TRUE(g.UltimaSentencia().contains(QStringLiteral("ROW_NUMBER")));
 }
 
 // A host TOP that fits on one page is counted by that page: the total is
-// the rows it holds, fewer than the TOP when the source has fewer, and a
-// search is counted as before.
+// the rows it holds, fewer than the TOP when the source has fewer, and so
+// is a search (one that finds nothing drops its filter).
 TEST_F(PaginasVecinos, HostTopOnOnePageIsCountedByThePage)
 {
     struct Caso {
@@ -238,9 +269,14 @@ TEST_F(PaginasVecinos, HostTopOnOnePageIsCountedByThePage)
     g.txtBuscar->setText(QStringLiteral("a"));
     g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
     const std::vector<long> filtradas =
-        Ids(QStringLiteral("SELECT ID FROM (SELECT TOP 30 * FROM V_ORDEN ORDER BY N DESC, ID) X WHERE T LIKE '%a%'"));
+        Ids(QStringLiteral("SELECT TOP 30 ID FROM V_ORDEN WHERE T LIKE '%a%' ORDER BY N DESC, ID DESC"));
     EXPECT_EQ(g.TotalRegistros(), long(filtradas.size()));
-    EXPECT_EQ(long(Pagina(g).size()), long(filtradas.size()));
+    EXPECT_EQ(Pagina(g), filtradas);
+    g.txtBuscar->setText(QStringLiteral("nada de esto"));
+    g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+    EXPECT_EQ(g.TotalRegistros(), 0);
+    EXPECT_TRUE(g.FiltroBusqueda().isEmpty());
+    EXPECT_EQ(g.UltimaPagina(), 1);
 }
 
 // Sorted on a date column, each page is in date order, not in the order of
@@ -273,7 +309,7 @@ TEST_F(PaginasVecinos, AliasedExpressionIsItsWholeSource)
     EXPECT_EQ(g.UltimaPagina(), 7); // paged, not all rows on one page
     EXPECT_EQ(g.MsFlexGrid->Rows(), 11);
     Ordena(g, QStringLiteral("PV"), true);
-    Recorre(g, Ids(QStringLiteral("SELECT ID FROM V_ORDEN ORDER BY ISNULL(N,0) DESC, ID")), 10, "by the alias");
+    Recorre(g, Ids(QStringLiteral("SELECT ID FROM V_ORDEN ORDER BY ISNULL(N,0) DESC, ID DESC")), 10, "by the alias");
     g.CboFiltroCampo->setCurrentText(QStringLiteral("PV"));
     g.txtBuscar->setText(QStringLiteral("2.5"));
     g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));

@@ -9,8 +9,6 @@ namespace {
 const QString kLista = QStringLiteral(
     " SELECT TOP 2000 ID, IDARTICULO,DESCRIPCION,IDUNIDAD, RUBRO, MARCA,   PRECIO1, IDLISTA, DESTINO  FROM "
     "VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   1' ");
-const QString kFuente = QStringLiteral(
-    "(SELECT TOP 2000 * FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   1' ORDER BY ID) AS VT_PLANILLA_PRECIOS_RESUMIDO");
 
 struct CasoPagina {
     const char *nombre;
@@ -39,13 +37,22 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPagina{"FirstPageSkipsNothing", QStringLiteral("SELECT A FROM V_X "), {}, {}, 10, 1,
                    MotorPaginado::SqlServer,
                    QStringLiteral("SELECT TOP 10 [A], ID FROM V_X ORDER BY ID")},
-        // The host's TOP is a derived table of the rows it keeps; the outer
-        // order is the row number, never a select-list alias.
-        CasoPagina{"HostTopAndWhereBoundEveryPage", kLista, {}, QStringLiteral(" Order by [DESCRIPCION] Desc "), 50, 3,
+        // The host's WHERE bounds every page; its TOP only ends the last
+        // page. The outer order is the row number, never a select-list alias.
+        CasoPagina{"HostWhereOnTheWholeSource", kLista, {}, QStringLiteral(" Order by [DESCRIPCION] Desc "), 50, 3,
                    MotorPaginado::SqlServer,
                    QStringLiteral("SELECT [A], ID FROM (SELECT TOP 150 *, ROW_NUMBER() OVER (ORDER BY [DESCRIPCION] DESC, "
-                                  "ID) AS QV_FILA FROM ") + kFuente +
-                       QStringLiteral(" ORDER BY [DESCRIPCION] DESC, ID) AS Paginacion WHERE QV_FILA > 100 ORDER BY QV_FILA")},
+                                  "ID DESC) AS QV_FILA FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE (IDLISTA='   1') ORDER BY "
+                                  "[DESCRIPCION] DESC, ID DESC) AS Paginacion WHERE QV_FILA > 100 ORDER BY QV_FILA")},
+        // A column the host's WHERE holds to one value orders nothing.
+        CasoPagina{"FixedColumnIsNoSortKey", kLista, {}, QStringLiteral(" Order by [IDLISTA] Desc "), 50, 1,
+                   MotorPaginado::SqlServer,
+                   QStringLiteral("SELECT TOP 50 [A], ID FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE (IDLISTA='   1') ORDER BY "
+                                  "ID DESC")},
+        CasoPagina{"HostTopEndsTheLastPage", kLista, {}, {}, 15, 134, MotorPaginado::SqlServer,
+                   QStringLiteral("SELECT [A], ID FROM (SELECT TOP 2000 *, ROW_NUMBER() OVER (ORDER BY ID) AS QV_FILA FROM "
+                                  "VT_PLANILLA_PRECIOS_RESUMIDO WHERE (IDLISTA='   1') ORDER BY ID) AS Paginacion WHERE "
+                                  "QV_FILA > 1995 ORDER BY QV_FILA")},
         CasoPagina{"FilterAndHostWhere", QStringLiteral("SELECT A FROM V_X WHERE B = 1 OR C = 2 "),
                    QStringLiteral("CONVERT(NVARCHAR(4000),[A]) LIKE '%x|y%'"), QStringLiteral(" Order by [A] Asc "), 5, 2,
                    MotorPaginado::SqlServer,
@@ -57,12 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("SELECT [A], ID FROM (SELECT TOP 20 *, ROW_NUMBER() OVER (ORDER BY [B] DESC, [ID]) AS "
                                   "QV_FILA FROM V_X ORDER BY [B] DESC, [ID]) AS Paginacion WHERE QV_FILA > 10 ORDER BY QV_FILA")},
         CasoPagina{"OracleNumbersRowsInSortOrder", kLista, QStringLiteral("X = 1"),
-                   QStringLiteral(" Order by [DESCRIPCION] Desc "), 50, 3, MotorPaginado::Oracle,
+                   QStringLiteral(" Order by [DESCRIPCION] Desc "), 50, 40, MotorPaginado::Oracle,
                    QStringLiteral("SELECT [A], ID FROM (SELECT * FROM (SELECT Q.*, ROW_NUMBER() OVER (ORDER BY "
-                                  "[DESCRIPCION] DESC, ID) AS QV_FILA FROM VT_PLANILLA_PRECIOS_RESUMIDO Q WHERE ID IN "
-                                  "(SELECT ID FROM (SELECT ID FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   1' ORDER "
-                                  "BY ID) WHERE ROWNUM <= 2000) AND (IDLISTA='   1') AND (X = 1)) WHERE QV_FILA > 100 AND "
-                                  "QV_FILA <= 150)  Paginacion ORDER BY QV_FILA")},
+                                  "[DESCRIPCION] DESC, ID DESC) AS QV_FILA FROM VT_PLANILLA_PRECIOS_RESUMIDO Q WHERE "
+                                  "(IDLISTA='   1') AND (X = 1)) WHERE QV_FILA > 1950 AND QV_FILA <= 2000)  Paginacion "
+                                  "ORDER BY QV_FILA")},
         CasoPagina{"OracleFirstPage", QStringLiteral("SELECT A FROM V_X "), {}, {}, 10, 1, MotorPaginado::Oracle,
                    QStringLiteral("SELECT [A], ID FROM (SELECT * FROM (SELECT Q.*, ROW_NUMBER() OVER (ORDER BY ID) AS "
                                   "QV_FILA FROM V_X Q) WHERE QV_FILA > 0 AND QV_FILA <= 10)  Paginacion ORDER BY QV_FILA")},
@@ -109,7 +115,7 @@ TEST(ConsultaGrilla, ForwardPageNeedsNoDerivedTableUnlessAnAliasHidesAKey)
     paso.cuantos = 10;
     const QString precio = QStringLiteral("[A], CONVERT(decimal(14,2),[P]) AS [P], ID");
     EXPECT_EQ(q.SentenciaPaso(precio, {}, QStringLiteral(" Order by [A] Desc "), paso),
-              QStringLiteral("SELECT TOP 10 [A], CONVERT(decimal(14,2),[P]) AS [P], ID FROM V_X ORDER BY [A] DESC, ID"));
+              QStringLiteral("SELECT TOP 10 [A], CONVERT(decimal(14,2),[P]) AS [P], ID FROM V_X ORDER BY [A] DESC, ID DESC"));
     EXPECT_EQ(q.SentenciaPaso(precio, {}, QStringLiteral(" Order by [P] "), paso),
               QStringLiteral("SELECT [A], CONVERT(decimal(14,2),[P]) AS [P], ID FROM (SELECT TOP 10 * FROM V_X ORDER BY "
                              "[P], ID) AS Paginacion ORDER BY Paginacion.[P], Paginacion.ID"));
@@ -122,20 +128,23 @@ TEST(ConsultaGrilla, ForwardPageNeedsNoDerivedTableUnlessAnAliasHidesAKey)
 TEST(ConsultaGrilla, CountAndExportUseThePagesCondition)
 {
     const ConsultaGrilla q(kLista, QStringLiteral("ID"));
-    // Without a filter the bound's keys are enough.
+    // The host's TOP bounds the count of the filtered source.
     EXPECT_EQ(q.SentenciaCuenta(QString()),
-              QStringLiteral("SELECT COUNT(*) FROM (SELECT TOP 2000 ID FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   1' "
-                             "ORDER BY ID) AS VT_PLANILLA_PRECIOS_RESUMIDO"));
-    EXPECT_EQ(q.SentenciaCuenta(QStringLiteral("X=1")), QStringLiteral("SELECT COUNT(*) FROM ") + kFuente + QStringLiteral(" WHERE (X=1)"));
+              QStringLiteral("SELECT COUNT(*) FROM (SELECT TOP 2000 ID FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE "
+                             "(IDLISTA='   1')) AS Cuenta"));
+    EXPECT_EQ(q.SentenciaCuenta(QStringLiteral("X=1")),
+              QStringLiteral("SELECT COUNT(*) FROM (SELECT TOP 2000 ID FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE "
+                             "(IDLISTA='   1') AND (X=1)) AS Cuenta"));
+    EXPECT_EQ(q.SentenciaCuenta(QStringLiteral("X=1"), MotorPaginado::Oracle),
+              QStringLiteral("SELECT COUNT(*) FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE (IDLISTA='   1') AND (X=1) AND "
+                             "ROWNUM <= 2000"));
+    EXPECT_EQ(ConsultaGrilla(QStringLiteral("SELECT A.ID FROM dbo.V_X A WHERE A.B = 1 "), {}).SentenciaCuenta(QStringLiteral("X=1")),
+              QStringLiteral("SELECT COUNT(*) FROM dbo.V_X A WHERE (A.B = 1) AND (X=1)"));
+    // The export is the host's statement, its TOP and order kept, filtered.
     EXPECT_EQ(q.SentenciaExportar(QString()), kLista);
-    EXPECT_EQ(q.SentenciaExportar(QStringLiteral("X=1")),
-              QStringLiteral("SELECT ID, IDARTICULO,DESCRIPCION,IDUNIDAD, RUBRO, MARCA,   PRECIO1, IDLISTA, DESTINO FROM ") +
-                  kFuente + QStringLiteral(" WHERE (X=1)"));
-    // An aliased source keeps its alias on the derived table.
-    EXPECT_EQ(ConsultaGrilla(QStringLiteral("SELECT TOP 5 A.ID FROM dbo.V_X A WHERE A.B = 1 "), {}).SentenciaCuenta({}),
-              QStringLiteral("SELECT COUNT(*) FROM (SELECT TOP 5 ID FROM dbo.V_X A WHERE A.B = 1 ORDER BY ID) AS A"));
-    EXPECT_EQ(ConsultaGrilla(QStringLiteral("SELECT TOP 5 A.ID FROM dbo.V_X A WHERE A.B = 1 "), {}).SentenciaCuenta(QStringLiteral("X=1")),
-              QStringLiteral("SELECT COUNT(*) FROM (SELECT TOP 5 * FROM dbo.V_X A WHERE A.B = 1 ORDER BY ID) AS A WHERE (X=1)"));
+    EXPECT_EQ(ConsultaGrilla(QStringLiteral("SELECT TOP 5 A.ID FROM dbo.V_X A WHERE A.B = 1 ORDER BY A.C "), {})
+                  .SentenciaExportar(QStringLiteral("X=1")),
+              QStringLiteral("SELECT TOP 5 A.ID FROM dbo.V_X A WHERE (A.B = 1) AND (X=1) ORDER BY A.C "));
     // An unpaged statement is counted as a whole, its ORDER BY dropped.
     EXPECT_EQ(ConsultaGrilla(QStringLiteral("SELECT R, COUNT(*) AS N FROM T GROUP BY R ORDER BY R "), {}).SentenciaCuenta({}),
               QStringLiteral("SELECT COUNT(*) FROM (SELECT R, COUNT(*) AS N FROM T GROUP BY R) Cuenta"));

@@ -1,0 +1,331 @@
+// The grid on the demo databases (2,000, 100,000 and 1,000,000 articles)
+// with the main window's statement (TOP 2000, list 2 or no list), each
+// beside a bare twin: the same statements, adapted by the embedded
+// engine's dialect, stepped through the sqlite3 C API on the same file with
+// the SQL Server functions and collations registered.
+//   BM_BuscaLista/<articles>/<0 no list, 1 list 2>: three searches in
+//     "Todos" over all pages, each from the unfiltered list: "VINO", an
+//     article's code beyond the first 2,000 rows and a part of one.
+//   BM_OrdenaLista/<articles>/<column 2..9>/<1 asc, 2 desc>/<0 first, 1 last
+//     page>: the sort clicked on a grid column of list 2 (pages of 50),
+//     then, for the last page, the jump there.
+//   BM_ExportaGrilla/2000: the grid's "Exportar a Excel" on list 2's 2,000
+//     rows; BM_ExportaGrillaBare: libxlsxwriter writing the same cells.
+// Goals: at 1,000,000 articles a search or a sort within 3 times the same
+// at 2,000; the export within 1.5 times its bare twin.
+// Set QV_BENCH_DEMOS to a folder to keep the demos between runs.
+#include "data/DB_Dll.h"
+#include "data/Sesion.h"
+#include "grid/ConsultaGrilla.h"
+#include "grid/forms/QvDbGrid.h"
+#include "platform/ado/EmbeddedDatabase.h"
+#include "platform/ado/EngineFactory.h"
+#include "platform/ado/SqlServerDialect.h"
+#include "platform/ado/SqliteFunctions.h"
+#include "platform/controls/FlexGrid.h"
+#include "platform/ui/Script.h"
+#include "replication/ScriptsPrograma.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <xlsxwriter.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const QString kSinLista = QStringLiteral("SELECT TOP 2000 ID, IDARTICULO,DESCRIPCION, IDUNIDAD, RUBRO , MARCA,  PRECIO1, "
+                                         "IDLISTA, DESTINO FROM VT_PLANILLA_PRECIOS_RESUMIDOSINLISTA ");
+const QString kConLista = QStringLiteral(" SELECT TOP 2000 ID, IDARTICULO,DESCRIPCION,IDUNIDAD, RUBRO, MARCA,   PRECIO1, "
+                                         "IDLISTA, DESTINO  FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   2' ");
+
+struct Demo {
+    QTemporaryDir tmp;
+    QString data;
+    explicit Demo(int articulos)
+    {
+        const QString raiz = qEnvironmentVariable("QV_BENCH_DEMOS");
+        data = raiz.isEmpty() ? tmp.path() : QDir(raiz).filePath(QStringLiteral("demo_%1/data").arg(articulos));
+        ado::DemoOptions o;
+        o.articleCount = articulos;
+        ado::EnsureDemoDatabases(data, o);
+    }
+    void abre()
+    {
+        data::LiberaInstancias();
+        ado::EngineSettings s;
+        s.sqliteDataDir = data;
+        ado::SetEngineSettings(s);
+        gConexion->gServidor = QStringLiteral("local");
+        gConexion->gDBName = QString::fromLatin1(ado::kDemoMainDatabase);
+        gConexion->gUsuario = QStringLiteral("sa");
+        gConexion->gEsAdmin = true;
+        gConexion->OpenServerADODB(false, 3, QString(), true, false);
+        if (!gConexion->ExisteTablaDB(QStringLiteral("VT_PLANILLA_PRECIOS_RESUMIDOSINLISTA")))
+            for (const char *f : {"VT_PLANILLA_PRECIOS.sql", "VT_PLANILLA_PRECIOS_RESUMIDO.sql"}) {
+                const QString texto = QString::fromUtf8(ScriptsPrograma::Incorporado(QString::fromLatin1(f)));
+                static const QRegularExpression go(QStringLiteral("^\\s*GO\\s*$"), QRegularExpression::MultilineOption |
+                                                                                      QRegularExpression::CaseInsensitiveOption);
+                for (const QString &lote : texto.split(go))
+                    if (!lote.trimmed().isEmpty())
+                        gConexion->gCnn.Execute(lote);
+            }
+    }
+    QString archivo() const { return ado::EmbeddedDatabaseFile(data, QString::fromLatin1(ado::kDemoMainDatabase)); }
+};
+
+Demo &DemoDe(int articulos)
+{
+    static std::map<int, std::unique_ptr<Demo>> demos;
+    auto &d = demos[articulos];
+    if (!d)
+        d = std::make_unique<Demo>(articulos);
+    d->abre();
+    return *d;
+}
+
+// The same file through the C API, with the engine's functions.
+struct Bare {
+    sqlite3 *db = nullptr;
+    ado::SqlServerDialect dialecto;
+    explicit Bare(const Demo &d)
+    {
+        sqlite3_open_v2(d.archivo().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        ado::RegisterSqliteFunctions(db);
+    }
+    ~Bare() { sqlite3_close(db); }
+    // Every row and column of the statement, adapted as the engine adapts
+    // it (and then given the SQLite text `mas`).
+    long corre(const QString &sentencia, const QString &mas = QString())
+    {
+        const auto a = dialecto.adapt(sentencia);
+        long filas = 0;
+        for (const auto &s : a->statements) {
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db, (s.sql + mas).toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+                return -1;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int i = 0; i < sqlite3_column_count(st); ++i)
+                    benchmark::DoNotOptimize(sqlite3_column_text(st, i));
+                ++filas;
+            }
+            sqlite3_finalize(st);
+        }
+        return filas;
+    }
+};
+
+// An article code beyond the first 2,000 rows of the demo, and part of it.
+QStringList Busquedas(int articulos)
+{
+    const QString codigo = QString::number(qMax(1, articulos - articulos / 16));
+    return {QStringLiteral("VINO"), codigo, codigo.mid(1, 4)};
+}
+
+void Prepara(QvDbGrid &g, const QString &sql, long tam)
+{
+    g.setSql(sql);
+    g.setPageSize(tam);
+    g.setAnchoColFijo(true);
+    g.setFind(2);
+    g.LoadQvDBGrid();
+}
+
+void Busca(QvDbGrid &g, const QString &texto)
+{
+    g.CboFiltroCampo->setCurrentIndex(0); // Todos
+    g.txtBuscar->setText(texto);
+    g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+}
+
+// args: articles, list
+void BM_BuscaLista(benchmark::State &state)
+{
+    DemoDe(int(state.range(0)));
+    QvDbGrid g;
+    Prepara(g, state.range(1) ? kConLista : kSinLista, 4000);
+    const QStringList textos = Busquedas(int(state.range(0)));
+    double filas = 0;
+    for (auto _ : state) {
+        filas = 0;
+        for (const QString &t : textos) {
+            state.PauseTiming();
+            g.Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+            state.ResumeTiming();
+            Busca(g, t);
+            filas += double(g.TotalRegistros());
+        }
+    }
+    state.counters["rows"] = filas;
+}
+
+// The count and the first page of each search, as the grid sent them.
+void BM_BuscaListaBare(benchmark::State &state)
+{
+    Demo &d = DemoDe(int(state.range(0)));
+    QvDbGrid g;
+    const QString sql = state.range(1) ? kConLista : kSinLista;
+    Prepara(g, sql, 4000);
+    QStringList sentencias;
+    for (const QString &t : Busquedas(int(state.range(0)))) {
+        g.Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+        Busca(g, t);
+        sentencias << ConsultaGrilla(g.Sql(), g.PrimaryKey()).SentenciaCuenta(g.FiltroBusqueda()) << g.UltimaSentencia();
+    }
+    Bare b(d);
+    double filas = 0;
+    for (auto _ : state) {
+        filas = 0;
+        for (const QString &s : sentencias)
+            filas += double(b.corre(s));
+    }
+    state.counters["rows"] = filas;
+}
+
+void ArgsBusca(benchmark::internal::Benchmark *b)
+{
+    for (long n : {2000L, 100000L, 1000000L})
+        for (long lista : {0L, 1L})
+            b->Args({n, lista});
+    b->Unit(benchmark::kMillisecond);
+}
+
+// args: articles, grid column, direction, page
+void BM_OrdenaLista(benchmark::State &state)
+{
+    DemoDe(int(state.range(0)));
+    QvDbGrid g;
+    Prepara(g, kConLista, 50);
+    const int col = int(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.MsFlexGrid->setCol(col);
+        g.ImgOrdenN_Click();
+        g.cmdPrimero_Click();
+        g.MsFlexGrid->setCol(col);
+        state.ResumeTiming();
+        state.range(2) == 1 ? g.ImgOrdenAsc_Click() : g.ImgOrdenDesc_Click();
+        if (state.range(3))
+            g.cmdUltimo_Click();
+    }
+    state.counters["page"] = double(g.PaginaActual());
+    state.counters["rows"] = g.MsFlexGrid->Rows() - 1;
+}
+
+// The page the sort shows read with a plain OFFSET over the same rows: the
+// sorted, bounded list's page.
+void BM_OrdenaListaBare(benchmark::State &state)
+{
+    Demo &d = DemoDe(int(state.range(0)));
+    QvDbGrid g;
+    Prepara(g, kConLista, 50);
+    g.MsFlexGrid->setCol(int(state.range(1)));
+    state.range(2) == 1 ? g.ImgOrdenAsc_Click() : g.ImgOrdenDesc_Click();
+    const long pagina = state.range(3) ? g.UltimaPagina() : 1;
+    const ConsultaGrilla q(g.Sql(), g.PrimaryKey());
+    const QString lista = QStringLiteral("ID, IDARTICULO, DESCRIPCION, IDUNIDAD, RUBRO, MARCA, PRECIO1, IDLISTA, DESTINO");
+    const QString sentencia = QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM ") + q.Desde() +
+                              QStringLiteral(" WHERE ") + q.Condiciones(QString()) + QStringLiteral(" ORDER BY ") +
+                              q.OrdenPagina(g.OrderBy());
+    const QString offset = QStringLiteral(" LIMIT 50 OFFSET %1").arg((pagina - 1) * 50);
+    Bare b(d);
+    long filas = 0;
+    for (auto _ : state)
+        filas = b.corre(sentencia, offset);
+    if (filas < 0)
+        state.SkipWithError("the bare statement did not prepare");
+    state.counters["rows"] = double(filas);
+}
+
+void ArgsOrdena(benchmark::internal::Benchmark *b)
+{
+    for (long n : {2000L, 100000L, 1000000L})
+        for (long col = 2; col <= 9; ++col)
+            for (long dir : {1L, 2L})
+                for (long pag : {0L, 1L})
+                    b->Args({n, col, dir, pag});
+    b->Unit(benchmark::kMillisecond);
+}
+
+// args: articles
+void BM_ExportaGrilla(benchmark::State &state)
+{
+    DemoDe(int(state.range(0)));
+    QvDbGrid g;
+    Prepara(g, kConLista, 4000);
+    ui::Script s;
+    for (auto _ : state) {
+        s.expectOpenDocument(QStringLiteral(".xlsx"));
+        g.Toolbar1_ButtonClick(QStringLiteral("Excel"));
+    }
+    if (!s.verify().isEmpty())
+        state.SkipWithError("the export did not open its workbook");
+    state.counters["rows"] = g.TotalRegistros();
+}
+
+// The same rows read through the C API and written as the same cells (a
+// bold header, numbers as numbers) by libxlsxwriter.
+void BM_ExportaGrillaBare(benchmark::State &state)
+{
+    Demo &d = DemoDe(int(state.range(0)));
+    Bare b(d);
+    const auto a = b.dialecto.adapt(kConLista);
+    const QByteArray sql = a->statements[0].sql.toUtf8();
+    QTemporaryDir dir;
+    const QByteArray archivo = dir.filePath(QStringLiteral("bare.xlsx")).toUtf8();
+    long filas = 0;
+    for (auto _ : state) {
+        lxw_workbook *wb = workbook_new(archivo.constData());
+        lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+        lxw_format *negrita = workbook_add_format(wb);
+        format_set_bold(negrita);
+        lxw_format *numero = workbook_add_format(wb);
+        format_set_num_format(numero, "#,##0.00");
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(b.db, sql.constData(), -1, &st, nullptr);
+        const int n = sqlite3_column_count(st);
+        for (int c = 0; c < n; ++c)
+            worksheet_write_string(ws, 0, lxw_col_t(c), sqlite3_column_name(st, c), negrita);
+        filas = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++filas;
+            for (int c = 0; c < n; ++c) {
+                const int t = sqlite3_column_type(st, c);
+                if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
+                    worksheet_write_number(ws, lxw_row_t(filas), lxw_col_t(c), sqlite3_column_double(st, c), numero);
+                else if (t == SQLITE_TEXT)
+                    worksheet_write_string(ws, lxw_row_t(filas), lxw_col_t(c),
+                                           reinterpret_cast<const char *>(sqlite3_column_text(st, c)), nullptr);
+            }
+        }
+        sqlite3_finalize(st);
+        workbook_close(wb);
+    }
+    state.counters["rows"] = double(filas);
+}
+
+BENCHMARK(BM_BuscaLista)->Apply(ArgsBusca);
+BENCHMARK(BM_BuscaListaBare)->Apply(ArgsBusca);
+BENCHMARK(BM_OrdenaLista)->Apply(ArgsOrdena);
+BENCHMARK(BM_OrdenaListaBare)->Apply(ArgsOrdena);
+BENCHMARK(BM_ExportaGrilla)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportaGrillaBare)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
