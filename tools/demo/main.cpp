@@ -5,7 +5,7 @@
 //   demo pictures under it. Existing files are replaced.
 // qv_demo --main FILE ARTICLES
 //   Writes one main database of the given size (benchmarks).
-#include "platform/ado/EmbeddedDatabase.h"
+#include "demo/DemoDatabases.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
