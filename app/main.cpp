@@ -4,6 +4,7 @@
 // below their services and opens the main window, whose load runs the
 // start-up road.
 #include "articles/forms/FrmEditArticulos.h"
+#include "demo/DemoDatabases.h"
 #include "grid/ColumnasGuardadas.h"
 #include "grid/forms/QvDbGridLayouts.h"
 #include "hotel/forms/FrmEditArtHotel.h"
@@ -11,7 +12,6 @@
 #include "lookup/MascarasConsulta.h"
 #include "lookup/forms/Lib_FrmCons3.h"
 #include "lookup/forms/Lib_FrmCons3Tree.h"
-#include "platform/ado/EmbeddedDatabase.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/ui/qt/QtBackend.h"

@@ -1,7 +1,7 @@
 #include "articles/cFormulas.h"
 
-#include "articles/FormulasDecimal.h"
 #include "articles/FormulasTexto.h"
+#include "platform/vb/DecimalVB.h"
 #include "platform/vb/ErrorVB.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "quickentry/ServicioMaestro.h"
 
 #include "articles/ImagenArticulo.h"
-#include "quickentry/JSON.h"
+#include "platform/net/JSON.h"
 #include "startup/InstallationSettings.h"
 
 #include <QDir>
@@ -10,6 +10,23 @@
 #include <QSaveFile>
 
 namespace quickentry {
+
+net::OpcionesHttp OpcionesDesdeInstalacion()
+{
+    net::OpcionesHttp o;
+    const InstallationSettings &s = InstallationSettings::Current();
+    bool ok = false;
+    const int t = s.value(QStringLiteral("program"), QStringLiteral("ws_timeout_ms")).toInt(&ok);
+    if (ok && t > 0)
+        o.tiempoMaximoMs = t;
+    const qint64 b = s.value(QStringLiteral("program"), QStringLiteral("ws_max_bytes")).toLongLong(&ok);
+    if (ok && b > 0)
+        o.bytesMaximos = b;
+    const int m = s.value(QStringLiteral("program"), QStringLiteral("ws_image_max_mb")).toInt(&ok);
+    if (ok && m > 0)
+        o.megasImagenMaximos = m;
+    return o;
+}
 
 DatosMaestros LeeRespuestaMaestra(const QByteArray &cuerpo, const QByteArray &tipo)
 {
@@ -23,7 +40,7 @@ DatosMaestros LeeRespuestaMaestra(const QByteArray &cuerpo, const QByteArray &ti
     };
     QString texto;
     QString error;
-    if (!DecodificaTexto(cuerpo, tipo, texto, error))
+    if (!net::DecodificaTexto(cuerpo, tipo, texto, error))
         return ilegible(error);
     if (texto.trimmed().isEmpty())
         return d; // nothing to say of the barcode
@@ -48,9 +65,9 @@ DatosMaestros LeeRespuestaMaestra(const QByteArray &cuerpo, const QByteArray &ti
     return d;
 }
 
-DatosMaestros ConsultaMaestra(const QString &prefijo, const QString &codigo, const OpcionesHttp &opciones)
+DatosMaestros ConsultaMaestra(const QString &prefijo, const QString &codigo, const net::OpcionesHttp &opciones)
 {
-    const RespuestaHttp r = HttpGet(DireccionConValor(prefijo, codigo.trimmed()), opciones);
+    const net::RespuestaHttp r = net::HttpGet(net::DireccionConValor(prefijo, codigo.trimmed()), opciones);
     if (!r.ok) {
         DatosMaestros d;
         d.error = r.error;
@@ -67,14 +84,14 @@ DatosMaestros ConsultaMaestra(const QString &prefijo, const QString &codigo, con
 }
 
 ImagenProducto DescargaImagenProducto(const QString &base, const QString &codigo, const QString &rutaTrabajo,
-                                      const OpcionesHttp &opciones)
+                                      const net::OpcionesHttp &opciones)
 {
     ImagenProducto p;
     QString b = base.trimmed();
     while (b.endsWith(QLatin1Char('/')))
         b.chop(1);
-    const RespuestaHttp r =
-        HttpGet(DireccionConValor(b + QStringLiteral("/UPC/"), codigo.trimmed(), QStringLiteral(".png")), opciones);
+    const net::RespuestaHttp r = net::HttpGet(
+        net::DireccionConValor(b + QStringLiteral("/UPC/"), codigo.trimmed(), QStringLiteral(".png")), opciones);
     if (!r.ok) {
         p.error = r.error;
         // A status is an answer (404: no picture); none means no server.

@@ -1,12 +1,17 @@
 #pragma once
 // The master-article web service and the picture server, without the form:
 // what an answer says of a barcode, and the product picture of a barcode.
-#include "quickentry/ClienteHttp.h"
+#include "platform/net/ClienteHttp.h"
 
 #include <QImage>
 #include <QString>
 
 namespace quickentry {
+
+// The limits of its HTTP from the installation settings (group "program":
+// ws_timeout_ms, ws_max_bytes, ws_image_max_mb); unreadable values keep the
+// defaults.
+net::OpcionesHttp OpcionesDesdeInstalacion();
 
 struct DatosMaestros {
     bool respondio = false; // a 2xx answer came and was read, or a 404 (none such)
@@ -24,7 +29,7 @@ struct DatosMaestros {
 DatosMaestros LeeRespuestaMaestra(const QByteArray &cuerpo, const QByteArray &tipo = QByteArray());
 
 // GET of prefix + barcode (percent-encoded) and its answer read.
-DatosMaestros ConsultaMaestra(const QString &prefijo, const QString &codigo, const OpcionesHttp &opciones);
+DatosMaestros ConsultaMaestra(const QString &prefijo, const QString &codigo, const net::OpcionesHttp &opciones);
 
 struct ImagenProducto {
     bool encontrada = false; // a 2xx answer that decoded as a picture
@@ -36,7 +41,7 @@ struct ImagenProducto {
 // The picture at base + "/UPC/" + barcode + ".png", written to the working
 // file while it is read and always removed afterwards.
 ImagenProducto DescargaImagenProducto(const QString &base, const QString &codigo, const QString &rutaTrabajo,
-                                      const OpcionesHttp &opciones);
+                                      const net::OpcionesHttp &opciones);
 
 // The working file of a download: the data folder, "TMP_", the article
 // code made safe for a file name, ".jpg".

@@ -4,7 +4,7 @@
 #include "data/DB_Dll.h"
 #include "data/ParesSQL.h"
 #include "data/Sesion.h"
-#include "platform/ado/EmbeddedDatabase.h"
+#include "demo/DemoDatabases.h"
 #include "platform/ado/EngineFactory.h"
 #include "platform/ado/FaultInjection.h"
 #include "platform/ui/Script.h"

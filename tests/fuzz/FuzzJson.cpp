@@ -1,7 +1,7 @@
 // Fuzz target for the lenient JSON reader and the master-article answer read
 // on top of it: any text must give a value or nothing, with its error text,
 // and terminate.
-#include "quickentry/JSON.h"
+#include "platform/net/JSON.h"
 #include "quickentry/ServicioMaestro.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // main connection opened on it, and a scripted interaction service.
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
-#include "platform/ado/EmbeddedDatabase.h"
+#include "demo/DemoDatabases.h"
 #include "platform/ado/EngineFactory.h"
 #include "platform/ui/Script.h"
 #include "tests/support/TestEnv.h"

@@ -3,7 +3,7 @@
 // administrator), in a private folder, for the window-free quick-entry code.
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
-#include "platform/ado/EmbeddedDatabase.h"
+#include "demo/DemoDatabases.h"
 #include "platform/ado/EngineFactory.h"
 #include "platform/ui/Script.h"
 #include "startup/InstallationSettings.h"

@@ -3,7 +3,7 @@
 // the demo articles do not have, and a demo article's barcode shows it.
 #include "BaseFrmArtAlta.h"
 
-#include "platform/ado/EmbeddedDatabase.h"
+#include "demo/DemoDatabases.h"
 
 #include <QCheckBox>
 #include <QLabel>

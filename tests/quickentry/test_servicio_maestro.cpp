@@ -16,6 +16,7 @@ static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 namespace {
 
 using namespace quickentry;
+using namespace net;
 
 class ServicioMaestro_ : public ::testing::Test {
 protected:

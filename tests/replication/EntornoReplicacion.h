@@ -6,7 +6,7 @@
 // test program and copied for every test.
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
-#include "platform/ado/EmbeddedDatabase.h"
+#include "demo/DemoDatabases.h"
 #include "platform/ado/EngineFactory.h"
 #include "platform/ado/FaultInjection.h"
 #include "platform/ado/SqliteFunctions.h"

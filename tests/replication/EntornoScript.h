@@ -4,7 +4,7 @@
 // is Script953.TXT) and recorders for the runner's notice box and key box.
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
-#include "platform/ado/EmbeddedDatabase.h"
+#include "demo/DemoDatabases.h"
 #include "platform/ado/EngineFactory.h"
 #include "platform/ui/Script.h"
 #include "platform/vb/Clock.h"

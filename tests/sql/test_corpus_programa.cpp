@@ -1,8 +1,8 @@
 // Statements the program sends, with their own spacing, hints, TOP and
 // right-aligned codes, run through the object model on a fresh demo
 // database: each gives the rows or the effect SQL Server gives.
+#include "demo/DemoDatabases.h"
 #include "platform/ado/Connection.h"
-#include "platform/ado/EmbeddedDatabase.h"
 #include "platform/ado/EngineFactory.h"
 #include "tests/support/TestEnv.h"
 

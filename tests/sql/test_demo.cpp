@@ -1,6 +1,6 @@
 // The demo databases: the shape every window relies on, a known article,
 // the replication targets, pictures and determinism.
-#include "platform/ado/EmbeddedDatabase.h"
+#include "demo/DemoDatabases.h"
 #include "tests/sql/SqlTestDb.h"
 #include "tests/support/TestEnv.h"
 

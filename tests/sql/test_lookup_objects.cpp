@@ -1,7 +1,7 @@
 // The quick search's own branches on a fresh demo database: every object
 // they name exists and answers its statement with the demo's rows.
+#include "demo/DemoDatabases.h"
 #include "platform/ado/Connection.h"
-#include "platform/ado/EmbeddedDatabase.h"
 #include "platform/ado/EngineFactory.h"
 #include "platform/vb/ErrorVB.h"
 #include "tests/support/TestEnv.h"

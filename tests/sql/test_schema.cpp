@@ -1,7 +1,7 @@
 // The embedded schema: objects and declared types the program relies on,
 // length checks, the INSTEAD OF triggers of the written views, security
 // views, and the loader's handling of fixtures and failures.
-#include "platform/ado/EmbeddedDatabase.h"
+#include "demo/DemoDatabases.h"
 #include "tests/sql/SqlTestDb.h"
 #include "tests/support/TestEnv.h"
 

@@ -9,7 +9,7 @@
 #include "startup/Configuracion.h"
 #include "startup/InstallationSettings.h"
 #include "startup/ValoresInicio.h"
-#include "platform/ado/EmbeddedDatabase.h"
+#include "demo/DemoDatabases.h"
 #include "platform/ado/EngineFactory.h"
 #include "platform/ado/FaultInjection.h"
 #include "platform/ui/Script.h"

@@ -1,6 +1,6 @@
 // The sqlsrv extension in a plain SQLite connection, as the sqlite3 shell
 // and other tools load it, and tools/sql around the shell.
-#include "platform/ado/EmbeddedDatabase.h"
+#include "demo/DemoDatabases.h"
 
 #include <QDir>
 #include <QFile>

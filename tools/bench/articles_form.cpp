@@ -6,7 +6,7 @@
 #include "articles/forms/FrmEditArt.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
-#include "platform/ado/EmbeddedDatabase.h"
+#include "demo/DemoDatabases.h"
 #include "platform/ado/EngineFactory.h"
 #include "platform/util/UtilControles.h"
 #include "startup/InstallationSettings.h"

@@ -2,7 +2,7 @@
 // the same query (the data layer should stay within 1.2 times of it).
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
-#include "platform/ado/EmbeddedDatabase.h"
+#include "demo/DemoDatabases.h"
 #include "platform/ado/EngineFactory.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // Time to create a main database with the demo data at benchmark sizes
 // (100,000 articles by default; pass --benchmark_filter=.*/1000000 after
 // adding that size to measure the million).
-#include "platform/ado/EmbeddedDatabase.h"
+#include "demo/DemoDatabases.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

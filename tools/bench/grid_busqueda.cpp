@@ -16,6 +16,7 @@
 // Set QV_BENCH_DEMOS to a folder to keep the demos between runs.
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
+#include "demo/DemoDatabases.h"
 #include "grid/ConsultaGrilla.h"
 #include "grid/forms/QvDbGrid.h"
 #include "platform/ado/EmbeddedDatabase.h"

@@ -4,11 +4,11 @@
 // QV_BENCH_ARTICLES sets the demo size (1,000,000 by default).
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
+#include "demo/DemoDatabases.h"
 #include "lookup/ExisteArticulo.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/MascarasConsulta.h"
 #include "lookup/forms/Lib_FrmCons3.h"
-#include "platform/ado/EmbeddedDatabase.h"
 #include "platform/ado/EngineFactory.h"
 #include "platform/ado/SqliteFunctions.h"
 #include "startup/InstallationSettings.h"

@@ -3,7 +3,7 @@
 // every run writes an UPDATE at every target).
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
-#include "platform/ado/EmbeddedDatabase.h"
+#include "demo/DemoDatabases.h"
 #include "platform/ado/EngineFactory.h"
 #include "platform/ui/Script.h"
 #include "platform/util/UtilTexto.h"

@@ -3,7 +3,7 @@
 // and restored. QV_BENCH_ARTICLES sets the demo size (2,000 by default).
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
-#include "platform/ado/EmbeddedDatabase.h"
+#include "demo/DemoDatabases.h"
 #include "platform/ado/EngineFactory.h"
 #include "platform/util/Cipher.h"
 #include "platform/util/UtilControles.h"

@@ -1,6 +1,6 @@
 // Reading a 1 MB master-article answer with the lenient JSON reader, and
 // the same text with nlohmann-json as the yardstick (goal: within 2x).
-#include "quickentry/JSON.h"
+#include "platform/net/JSON.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 #pragma once
-// A lenient JSON reader for the master-article web service's answers.
+// A lenient JSON reader for the web services' answers.
 // Besides standard JSON it takes single-quoted strings and keys, bare keys,
 // missing commas, parentheses around values and // or /* */ comments. It
 // never raises: problems go to gErroresJSON and the reader returns what it
 // has built so far.
-#include "articles/FormulasDecimal.h"
+#include "platform/vb/DecimalVB.h"
 
 #include <QHash>
 #include <QList>

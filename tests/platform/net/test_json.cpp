@@ -1,7 +1,7 @@
 // The lenient JSON reader and the string builder it gathers strings in.
+#include "platform/net/JSON.h"
+#include "platform/net/cStringBuilder.h"
 #include "platform/vb/ErrorVB.h"
-#include "quickentry/JSON.h"
-#include "quickentry/cStringBuilder.h"
 
 #include <gtest/gtest.h>
 

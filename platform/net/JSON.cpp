@@ -1,7 +1,7 @@
-#include "quickentry/JSON.h"
+#include "platform/net/JSON.h"
 
+#include "platform/net/cStringBuilder.h"
 #include "platform/vb/ErrorVB.h"
-#include "quickentry/cStringBuilder.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The Decimal values the formula evaluator computes with.
-#include "articles/FormulasDecimal.h"
+// VB's Decimal values: reading, arithmetic, overflow, conversions.
+#include "platform/vb/DecimalVB.h"
 #include "platform/vb/ErrorVB.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ long errorOf(const std::function<void()> &f)
     return 0;
 }
 
-TEST(FormulasDecimal, TextReadAndWritten)
+TEST(DecimalVB, TextReadAndWritten)
 {
     struct Case {
         const char *in, *out;
@@ -60,7 +60,7 @@ TEST(FormulasDecimal, TextReadAndWritten)
     EXPECT_EQ(D("-12.5").ToText(QLatin1Char(',')), QStringLiteral("-12,5"));
 }
 
-TEST(FormulasDecimal, ArithmeticIsExactWhileItFits)
+TEST(DecimalVB, ArithmeticIsExactWhileItFits)
 {
     EXPECT_EQ((D("0.1") + D("0.2")).ToText(), "0.3");
     EXPECT_EQ((D("1") + D("0.0000000000000000000000000001")).ToText(), "1.0000000000000000000000000001");
@@ -74,7 +74,7 @@ TEST(FormulasDecimal, ArithmeticIsExactWhileItFits)
     EXPECT_EQ((D("0.0000000000000000000000000001") * D("0.5")).ToText(), "0");
 }
 
-TEST(FormulasDecimal, DivisionKeepsAllDigitsThatFit)
+TEST(DecimalVB, DivisionKeepsAllDigitsThatFit)
 {
     EXPECT_EQ((D("1") / D("3")).ToText(), "0.3333333333333333333333333333");
     EXPECT_EQ((D("2") / D("3")).ToText(), "0.6666666666666666666666666667");
@@ -87,7 +87,7 @@ TEST(FormulasDecimal, DivisionKeepsAllDigitsThatFit)
     EXPECT_EQ(errorOf([] { D(kMax) / D("0.5"); }), vb::err::Overflow);
 }
 
-TEST(FormulasDecimal, OverflowBeyondNinetySixBits)
+TEST(DecimalVB, OverflowBeyondNinetySixBits)
 {
     EXPECT_EQ(errorOf([] { D(kMax) + D("1"); }), vb::err::Overflow);
     // The exact sum rounds up (to even) past the largest value.
@@ -98,7 +98,7 @@ TEST(FormulasDecimal, OverflowBeyondNinetySixBits)
     EXPECT_EQ(errorOf([] { DecimalVB::FromDouble(1e29); }), vb::err::Overflow);
 }
 
-TEST(FormulasDecimal, ConversionsFromDoubleAndToLong)
+TEST(DecimalVB, ConversionsFromDoubleAndToLong)
 {
     EXPECT_EQ(DecimalVB::FromDouble(0.1).ToText(), "0.1");
     EXPECT_EQ(DecimalVB::FromDouble(1.0 / 3).ToText(), "0.333333333333333");
@@ -117,7 +117,7 @@ TEST(FormulasDecimal, ConversionsFromDoubleAndToLong)
     EXPECT_EQ(errorOf([] { D("-2147483649").ToLong(); }), vb::err::Overflow);
 }
 
-TEST(FormulasDecimal, CompareAcrossScalesAndSigns)
+TEST(DecimalVB, CompareAcrossScalesAndSigns)
 {
     EXPECT_EQ(D("1.50").Compare(D("1.5")), 0);
     EXPECT_EQ(D("-2").Compare(D("1")), -1);

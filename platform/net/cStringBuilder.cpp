@@ -1,4 +1,4 @@
-#include "quickentry/cStringBuilder.h"
+#include "platform/net/cStringBuilder.h"
 
 #include "platform/vb/ErrorVB.h"
 

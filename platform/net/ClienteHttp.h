@@ -1,5 +1,5 @@
 #pragma once
-// The quick-entry form's HTTP: one GET waited on in a local event loop, with
+// HTTP for the web-service clients: one GET waited on in a local event loop, with
 // a transfer time-out and a byte cap. https is verified; plain http is used
 // only where the configured address says so. A redirect is followed only to
 // the same scheme and host as the address asked for.
@@ -8,17 +8,13 @@
 #include <QString>
 #include <QUrl>
 
-namespace quickentry {
+namespace net {
 
 struct OpcionesHttp {
     int tiempoMaximoMs = 15000;         // the whole transfer
     qint64 bytesMaximos = 8 << 20;      // answer bodies past this are refused
     int megasImagenMaximos = 64;        // decoding a picture may take this much
 };
-
-// From the installation settings (group "program": ws_timeout_ms,
-// ws_max_bytes, ws_image_max_mb); unreadable values keep the defaults.
-OpcionesHttp OpcionesDesdeInstalacion();
 
 struct RespuestaHttp {
     bool ok = false;    // a 2xx answer read whole within the limits
@@ -44,4 +40,4 @@ RespuestaHttp HttpGet(const QUrl &url, const OpcionesHttp &opciones);
 // the bytes are not a picture (or too large to decode).
 QImage DecodificaImagen(const QByteArray &bytes, const OpcionesHttp &opciones);
 
-} // namespace quickentry
+} // namespace net

@@ -1,4 +1,4 @@
-#include "articles/FormulasDecimal.h"
+#include "platform/vb/DecimalVB.h"
 
 #include "platform/vb/ErrorVB.h"
 

@@ -1,7 +1,6 @@
-#include "quickentry/ClienteHttp.h"
+#include "platform/net/ClienteHttp.h"
 
 #include "platform/util/Cp1252.h"
-#include "startup/InstallationSettings.h"
 
 #include <QBuffer>
 #include <QEventLoop>
@@ -12,24 +11,7 @@
 #include <QStringDecoder>
 #include <QTimer>
 
-namespace quickentry {
-
-OpcionesHttp OpcionesDesdeInstalacion()
-{
-    OpcionesHttp o;
-    const InstallationSettings &s = InstallationSettings::Current();
-    bool ok = false;
-    const int t = s.value(QStringLiteral("program"), QStringLiteral("ws_timeout_ms")).toInt(&ok);
-    if (ok && t > 0)
-        o.tiempoMaximoMs = t;
-    const qint64 b = s.value(QStringLiteral("program"), QStringLiteral("ws_max_bytes")).toLongLong(&ok);
-    if (ok && b > 0)
-        o.bytesMaximos = b;
-    const int m = s.value(QStringLiteral("program"), QStringLiteral("ws_image_max_mb")).toInt(&ok);
-    if (ok && m > 0)
-        o.megasImagenMaximos = m;
-    return o;
-}
+namespace net {
 
 QUrl DireccionConValor(const QString &base, const QString &valor, const QString &despues)
 {
@@ -163,4 +145,4 @@ QImage DecodificaImagen(const QByteArray &bytes, const OpcionesHttp &opciones)
     return imagen;
 }
 
-} // namespace quickentry
+} // namespace net

@@ -1,6 +1,6 @@
 #pragma once
-// The Decimal values the formula evaluator computes with: an unsigned 96-bit
-// integer, a sign and a power-of-ten scale of 0 to 28, as VB's Decimal.
+// VB's Decimal values (the formula evaluator computes with them, the JSON
+// reader keeps its numbers in them): an unsigned 96-bit integer, a sign and a power-of-ten scale of 0 to 28, as VB's Decimal.
 // Results that need more digits are rounded to the nearest, halves to even;
 // a result whose integer part does not fit 96 bits raises Overflow (6).
 #include <QChar>

@@ -1,0 +1,75 @@
+"""The layering checker, run over small trees: each case writes a top
+CMakeLists.txt and a few sources, then checks the exit code and which
+includes were reported."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECKER = os.path.join(os.path.dirname(__file__), '..', '..', '..', 'tools', 'layering')
+
+ORDER = """add_subdirectory(low)
+add_subdirectory(mid)
+add_subdirectory(high)
+add_subdirectory(tools)
+#   layering outside: tools
+#   layering allows: mid -> high (kept on purpose)
+"""
+
+CASES = [
+    # name, files, expected exit code, reported lines (FILE:LINE: FROM -> TO)
+    ('downward and own includes pass',
+     {'low/a.h': '#pragma once\n',
+      'mid/b.cpp': '#include "low/a.h"\n#include "b.h"\n#include <vector>\n',
+      'mid/b.h': '',
+      'high/c.cpp': '#include "mid/b.h"\n#include "low/a.h"\n'},
+     0, []),
+    ('a planted upward include fails',
+     {'low/a.h': '',
+      'low/sub/d.cpp': '#include "low/a.h"\n\n  #  include "high/c.h"\n',
+      'high/c.h': ''},
+     1, ['low/sub/d.cpp:3: low -> high']),
+    ('a relative include climbing up fails',
+     {'low/a.cpp': '#include "../mid/b.h"\n', 'mid/b.h': ''},
+     1, ['low/a.cpp:1: low -> mid']),
+    ('the stated exception passes, only in its own direction',
+     {'mid/b.cpp': '#include "high/c.h"\n', 'high/c.h': '',
+      'low/a.cpp': '#include "high/c.h"\n'},
+     1, ['low/a.cpp:1: low -> high']),
+    ('folders outside the order are not checked',
+     {'tools/t.cpp': '#include "high/c.h"\n', 'high/c.h': '',
+      'other/o.cpp': '#include "high/c.h"\n'},
+     0, []),
+]
+
+
+def run_checker(root):
+    return subprocess.run([sys.executable, CHECKER, root], capture_output=True, text=True)
+
+
+class LayeringTest(unittest.TestCase):
+    def test_cases(self):
+        for name, files, code, reported in CASES:
+            with self.subTest(name), tempfile.TemporaryDirectory() as root:
+                with open(os.path.join(root, 'CMakeLists.txt'), 'w') as f:
+                    f.write(ORDER)
+                for path, text in files.items():
+                    os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+                    with open(os.path.join(root, path), 'w') as f:
+                        f.write(text)
+                r = run_checker(root)
+                self.assertEqual(r.returncode, code, r.stdout + r.stderr)
+                got = [line.split(' (')[0] for line in r.stdout.splitlines()]
+                self.assertEqual(got, reported)
+
+    def test_unreadable_order_is_an_error(self):
+        with tempfile.TemporaryDirectory() as root:
+            self.assertEqual(run_checker(root).returncode, 2)
+            with open(os.path.join(root, 'CMakeLists.txt'), 'w') as f:
+                f.write('project(x)\n')
+            self.assertEqual(run_checker(root).returncode, 2)
+
+
+if __name__ == '__main__':
+    unittest.main()
