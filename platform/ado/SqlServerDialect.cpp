@@ -5,7 +5,9 @@
 #include "platform/ado/dialect/Collation.h"
 #include "platform/ado/dialect/Conversions.h"
 #include "platform/ado/dialect/Dates.h"
+#include "platform/ado/dialect/Forms.h"
 #include "platform/ado/dialect/Rules.h"
+#include "platform/ado/dialect/Schema.h"
 #include "platform/ado/dialect/Tree.h"
 
 #include <QSet>
@@ -78,6 +80,9 @@ struct Context {
     QStringList *databases;
     DialectError *error;
     const TableShapes *shapes;
+    // Tables the text itself makes, for the statements after them.
+    QHash<QString, std::vector<ColumnShape>> made = {};
+    TableShapes withMade = {};
 };
 
 void leafRules(Seq &s, const Context &cx)
@@ -108,7 +113,7 @@ void leafRules(Seq &s, const Context &cx)
         if (n.tok.isWord(QLatin1StringView("SCOPE_IDENTITY")) || n.tok.isWord(QLatin1StringView("IDENT_CURRENT"))) {
             int g = nextSig(s, i);
             if (g >= 0 && s[g].group == Node::Paren) {
-                n.tok.text = "QV_IDENTITY";
+                n.tok.text = n.tok.isWord(QLatin1StringView("SCOPE_IDENTITY")) ? "QV_SCOPE_IDENTITY" : "QV_IDENTITY";
                 s[g].kids.clear();
             }
             continue;
@@ -503,7 +508,7 @@ bool startsStatement(const Seq &s, int i, StmtState &st)
 
 class StatementParser {
 public:
-    StatementParser(Seq &s, const Context &cx) : s_(s), cx_(cx) {}
+    StatementParser(Seq &s, Context &cx) : s_(s), cx_(cx) {}
 
     void parseAll(std::vector<DialectStatement> &out)
     {
@@ -542,9 +547,24 @@ private:
             d.kind = DialectStatement::Noop;
             return d;
         }
+        formsRule(part, *cx_.error);
         const QString first = part[0].tok.text.toUpper();
         int second = nextSig(part, 0);
         const QString secondWord = second >= 0 && part[second].is(T::Word) ? part[second].tok.text.toUpper() : QString();
+        if (first == "SET" && secondWord == "IDENTITY_INSERT") {
+            // SET IDENTITY_INSERT [db.][dbo.]T ON|OFF
+            int k = nextSig(part, second), name = -1;
+            for (; k >= 0 && !part[k].isWord(QLatin1StringView("ON")) && !part[k].isWord(QLatin1StringView("OFF"));
+                 k = nextSig(part, k))
+                if (isNamePart(part[k]))
+                    name = k;
+            if (k >= 0 && name >= 0) {
+                d.kind = DialectStatement::IdentityInsert;
+                d.sql = part[name].tok.nameText();
+                d.identityOn = part[k].isWord(QLatin1StringView("ON"));
+                return d;
+            }
+        }
         if (first == "SET" && noopSets().contains(secondWord)) {
             d.kind = DialectStatement::Noop;
             return d;
@@ -553,7 +573,8 @@ private:
             d.kind = DialectStatement::Noop;
             return d;
         }
-        if (first == "DELETE" && second >= 0 && !part[second].isWord(QLatin1StringView("FROM")))
+        if (first == "DELETE" && second >= 0 && !part[second].isWord(QLatin1StringView("FROM"))
+            && !part[second].isWord(QLatin1StringView("TOP")))
             part.insert(part.begin() + 1, leafOf(T::Word, " FROM"));
         // SQLite has no TRUNCATE: an unconditional DELETE empties the table alike.
         if (first == "TRUNCATE" && secondWord == "TABLE") {
@@ -562,6 +583,13 @@ private:
         }
         if (first == "CREATE" || first == "DROP" || first == "ALTER")
             d.changesSchema = true;
+        if (first == "CREATE" && secondWord == "TABLE") {
+            CreatedTable made;
+            if (createTableRule(part, &made))
+                rememberTable(std::move(made));
+        }
+        if (first == "INSERT")
+            d.identityTable = identityInsertRule(part, *cx_.shapes);
         if (first == "ALTER" && secondWord == "TABLE")
             collateAddedText(part);
         if (first == "SELECT") {
@@ -576,10 +604,29 @@ private:
             }
         }
         expressionRules(part, cx_);
+        if (first == "UPDATE" || first == "DELETE")
+            writeFormsRule(part, *cx_.error);
         applyRules(part, cx_);
         d.sql = render(part).trimmed();
         takeError(d);
         return d;
+    }
+
+    // Later statements of the text see the table as made.
+    void rememberTable(CreatedTable made)
+    {
+        cx_.made.insert(made.name, std::move(made.columns));
+        if (cx_.withMade)
+            return;
+        const TableShapes *outer = cx_.shapes;
+        Context *cx = &cx_;
+        cx_.withMade = [cx, outer](const QString &t) -> const std::vector<ColumnShape> * {
+            auto it = cx->made.constFind(t.toUpper());
+            if (it != cx->made.constEnd())
+                return &*it;
+            return *outer ? (*outer)(t) : nullptr;
+        };
+        cx_.shapes = &cx_.withMade;
     }
 
     // A rule found an error SQL Server raises when it compiles the text.
@@ -722,6 +769,7 @@ private:
         DialectStatement d;
         d.kind = DialectStatement::If;
         Seq cond = trimmedSeq(s_, size_t(c), k < 0 ? s_.size() : size_t(k));
+        formsRule(cond, *cx_.error);
         expressionRules(cond, cx_);
         applyRules(cond, cx_);
         d.sql = "SELECT CASE WHEN " + render(cond).trimmed() + " THEN 1 ELSE 0 END";
@@ -747,7 +795,7 @@ private:
     }
 
     Seq &s_;
-    const Context &cx_;
+    Context &cx_;
 };
 
 constexpr int kMaxNesting = 256;

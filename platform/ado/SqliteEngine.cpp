@@ -6,6 +6,7 @@
 #include "platform/ado/ResultTypes.h"
 #include "platform/ado/SqliteFunctions.h"
 #include "platform/ado/StatementPump.h"
+#include "platform/ado/dialect/Schema.h"
 #include "platform/ado/SqliteStatistics.h"
 
 #include <QDateTime>
@@ -421,7 +422,7 @@ namespace {
 bool endsOnlyTheStatement(const EngineFailure &f)
 {
     const long n = f.errors().empty() ? 0 : f.errors().front().nativeError;
-    return n == 8152 || n == 2627 || n == 2601 || n == 547 || n == 515;
+    return n == 8152 || n == 2627 || n == 2601 || n == 547 || n == 515 || n == 544;
 }
 
 EngineError statementTerminated()
@@ -522,6 +523,7 @@ void SqliteEngine::close()
         db_ = nullptr;
     }
     attached_.clear();
+    identityInsert_.clear();
     metaCache_.clear();
     probeCache_.clear();
     shapeCache_.clear();
@@ -535,16 +537,32 @@ const std::vector<dialect::ColumnShape> *SqliteEngine::tableShape(const QString 
     if (it == shapeCache_.end()) {
         std::vector<dialect::ColumnShape> cols;
         sqlite3_stmt *st = nullptr;
-        if (db_ && sqlite3_prepare_v2(db_, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
+        if (db_ && sqlite3_prepare_v2(db_, "SELECT name, type, pk FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
             const QByteArray name = table.toUtf8();
             sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
             while (sqlite3_step(st) == SQLITE_ROW) {
                 const ColumnInfo info = ColumnInfoFromDeclaredType(columnText(st, 1));
                 cols.push_back({columnText(st, 0), columnText(st, 1).trimmed().toLower(),
-                                info.type == adDBTimeStamp || info.type == adDBDate});
+                                info.type == adDBTimeStamp || info.type == adDBDate, sqlite3_column_int(st, 2) == 1});
             }
         }
         sqlite3_finalize(st);
+        st = nullptr;
+        // The identity column of a table made through the connection is
+        // its key, named by the mark the CREATE TABLE rule gives it.
+        bool marked = false;
+        if (!cols.empty()
+            && sqlite3_prepare_v2(db_, "SELECT sql FROM sqlite_temp_master WHERE name = ?1 COLLATE NOCASE UNION ALL "
+                                       "SELECT sql FROM sqlite_master WHERE name = ?1 COLLATE NOCASE",
+                                  -1, &st, nullptr) == SQLITE_OK) {
+            const QByteArray name = table.toUtf8();
+            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                marked = columnText(st, 0).contains(QLatin1String(dialect::kIdentityMark));
+        }
+        sqlite3_finalize(st);
+        for (dialect::ColumnShape &c : cols)
+            c.identity = marked && c.identity && c.type == QLatin1String("integer");
         it = shapeCache_.insert(key, std::move(cols));
     }
     return it->empty() ? nullptr : &*it;
@@ -656,8 +674,11 @@ void SqliteEngine::updateHook(void *self, int op, const char *, const char *tabl
         e->lastIdentity_ = QVariant(qlonglong(rowid));
     if (e->hookTable_.isEmpty())
         e->hookTable_ = QString::fromUtf8(table);
-    if (e->hookTable_ == QLatin1String(table))
+    if (e->hookTable_ == QLatin1String(table)) {
         e->hookRows_.insert(rowid);
+        if (op == SQLITE_INSERT)
+            e->scopeIdentity_ = QVariant(qlonglong(rowid));  // the statement's own table, not its triggers'
+    }
 }
 
 int SqliteEngine::progress(void *self)
@@ -681,6 +702,7 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     if (!db_)
         throw EngineFailure(makeError(-2146824584, 0, QString(),
                                       QStringLiteral("Operation is not allowed when the object is closed.")));
+    scopeIdentity_ = QVariant();  // each text is a scope of its own
     auto adapted = dialect_.adapt(text);
     // SQL Server compiles the whole batch first: a statement it refuses
     // to compile leaves every statement of the text unrun.
@@ -774,8 +796,19 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
         }
         case DialectStatement::Fail:
             throw EngineFailure(makeError(kGeneral, s.error, "42000", s.sql));
+        case DialectStatement::IdentityInsert:
+            if (s.identityOn)
+                identityInsert_ = s.sql.toUpper();
+            else if (identityInsert_ == s.sql.toUpper())
+                identityInsert_.clear();
+            break;
         case DialectStatement::Sql:
             try {
+                if (!s.identityTable.isEmpty() && identityInsert_ != s.identityTable.toUpper())
+                    throw EngineFailure(makeError(kIntegrity, 544, "23000",
+                                                  QStringLiteral("Cannot insert explicit value for identity column in "
+                                                                 "table '%1' when IDENTITY_INSERT is set to OFF.")
+                                                      .arg(s.identityTable)));
                 runSql(s.sql, run, &s);
             } catch (const EngineFailure &f) {
                 if (!endsOnlyTheStatement(f))
@@ -1136,6 +1169,7 @@ ResultSet SqliteEngine::openSchema(int schema, const QVariantList &restrictions)
 
 struct SqliteEngineAccess {
     static QVariant identity(SqliteEngine *e) { return e->lastIdentity_; }
+    static QVariant scopeIdentity(SqliteEngine *e) { return e->scopeIdentity_; }
     static long long rowCount(SqliteEngine *e) { return e->lastRowCount_; }
     static int level(SqliteEngine *e) { return e->level_; }
     static QString name(SqliteEngine *e) { return e->database_; }
@@ -1147,6 +1181,14 @@ void fnIdentity(sqlite3_context *ctx, int, sqlite3_value **)
 {
     auto *e = static_cast<SqliteEngine *>(sqlite3_user_data(ctx));
     const QVariant v = SqliteEngineAccess::identity(e);
+    if (!v.isValid())
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, v.toLongLong());
+}
+
+void fnScopeIdentity(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const QVariant v = SqliteEngineAccess::scopeIdentity(static_cast<SqliteEngine *>(sqlite3_user_data(ctx)));
     if (!v.isValid())
         return sqlite3_result_null(ctx);
     sqlite3_result_int64(ctx, v.toLongLong());
@@ -1171,6 +1213,7 @@ void fnDbName(sqlite3_context *ctx, int, sqlite3_value **)
 void addIdentityFunctions(sqlite3 *db, SqliteEngine *engine)
 {
     sqlite3_create_function_v2(db, "QV_IDENTITY", 0, SQLITE_UTF8, engine, fnIdentity, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "QV_SCOPE_IDENTITY", 0, SQLITE_UTF8, engine, fnScopeIdentity, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "QV_ROWCOUNT", 0, SQLITE_UTF8, engine, fnRowCount, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "QV_TRANCOUNT", 0, SQLITE_UTF8, engine, fnTranCount, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "DB_NAME", 0, SQLITE_UTF8, engine, fnDbName, nullptr, nullptr, nullptr);

@@ -79,6 +79,8 @@ private:
 
     // Changes seen by the update hook during one statement.
     QVariant lastIdentity_;
+    QVariant scopeIdentity_;          // this text's, for SCOPE_IDENTITY()
+    QString identityInsert_;          // the table SET IDENTITY_INSERT ... ON names (upper case)
     long long lastRowCount_ = 0;
     QString hookTable_;
     QSet<long long> hookRows_;

@@ -94,7 +94,7 @@ TEST(SqlServerDialect, RewritesStatementsAsSQLiteNeedsThem)
         {"SELECT CAST(a AS varchar(10)) FROM T", "SELECT QV_CONVERT('varchar(10)', a) FROM T"},
         {"SELECT DATEADD(day, 1, GETDATE()), DATEDIFF(mm, a, b) FROM T",
          "SELECT DATEADD('day', 1, GETDATE()), DATEDIFF('mm', a, b) FROM T"},
-        {"SELECT @@IDENTITY, SCOPE_IDENTITY()", "SELECT QV_IDENTITY(), QV_IDENTITY()"},
+        {"SELECT @@IDENTITY, SCOPE_IDENTITY()", "SELECT QV_IDENTITY(), QV_SCOPE_IDENTITY()"},
         // owners and other databases
         {"SELECT dbo.V_MA_Precios.IdLista FROM dbo.V_MA_Precios", "SELECT V_MA_Precios.IdLista FROM V_MA_Precios"},
         {"SELECT * FROM [TPV_CENTRO].[dbo].[MA_ARTICULOS]", "SELECT * FROM \"TPV_CENTRO\".[MA_ARTICULOS]"},
