@@ -8,6 +8,7 @@
 #include "platform/ado/dialect/Forms.h"
 #include "platform/ado/dialect/Rules.h"
 #include "platform/ado/dialect/Schema.h"
+#include "platform/ado/dialect/Triggers.h"
 #include "platform/ado/dialect/Tree.h"
 
 #include <QSet>
@@ -583,6 +584,14 @@ private:
         }
         if (first == "CREATE" || first == "DROP" || first == "ALTER")
             d.changesSchema = true;
+        if (first == "DROP" && secondWord == "TRIGGER") {
+            const QString drops = dropTriggerText(part);
+            if (!drops.isEmpty())
+                part = snippet(drops);
+        }
+        QString viewTriggers;
+        if (first == "CREATE" && secondWord == "VIEW")
+            viewTriggers = viewWriteTriggers(part, *cx_.shapes);
         if (first == "CREATE" && secondWord == "TABLE") {
             CreatedTable made;
             if (createTableRule(part, &made))
@@ -608,8 +617,88 @@ private:
             writeFormsRule(part, *cx_.error);
         applyRules(part, cx_);
         d.sql = render(part).trimmed();
+        if (!viewTriggers.isEmpty())
+            d.sql += "; " + viewTriggers;
         takeError(d);
         return d;
+    }
+
+    // CREATE TRIGGER ... ON ... AS: the rest of the batch is its body.
+    DialectStatement tsqlTrigger(const TsqlTrigger &t)
+    {
+        DialectStatement d;
+        d.changesSchema = true;
+        const Seq body = trimmedSeq(s_, size_t(t.body), s_.size());
+        Seq table = t.table;
+        applyRules(table, cx_);
+        QStringList texts;
+        for (const QString &event : t.events) {
+            Seq b;
+            QString why;
+            if (!triggerBodyFor(t, event, body, *cx_.shapes, &b, &why)) {
+                d.kind = DialectStatement::Fail;
+                d.error = 208;
+                d.sql = why;
+                return d;
+            }
+            std::vector<DialectStatement> list;
+            StatementParser(b, cx_).parseAll(list);
+            QString when;
+            // A body that is one IF: the trigger's WHEN.
+            std::vector<const DialectStatement *> real;
+            for (const DialectStatement &x : list)
+                if (x.kind != DialectStatement::Noop)
+                    real.push_back(&x);
+            std::vector<DialectStatement> steps;
+            if (real.size() == 1 && real[0]->kind == DialectStatement::If && real[0]->elsePart.empty()
+                && !raisesOnly(real[0]->thenPart)) {
+                when = " WHEN (" + real[0]->sql + ") = 1";
+                steps = real[0]->thenPart;
+            } else {
+                steps = list;
+            }
+            QString stmts;
+            for (const DialectStatement &x : steps) {
+                if (x.kind == DialectStatement::Noop)
+                    continue;
+                if (x.kind == DialectStatement::Sql) {
+                    stmts += x.sql + "; ";
+                } else if (x.kind == DialectStatement::If && x.elsePart.empty() && raisesOnly(x.thenPart)) {
+                    for (const DialectStatement &r : x.thenPart)
+                        if (r.kind == DialectStatement::Sql)
+                            stmts += r.sql + " WHERE (" + x.sql + ") = 1; ";
+                } else {
+                    d.kind = DialectStatement::Fail;
+                    d.error = x.kind == DialectStatement::Fail ? x.error : 102;
+                    d.sql = x.kind == DialectStatement::Fail ? x.sql : QStringLiteral("Incorrect syntax near 'IF'.");
+                    return d;
+                }
+            }
+            if (stmts.isEmpty())
+                stmts = QStringLiteral("SELECT 1; ");
+            if (t.events.size() > 1) {
+                const QString name = QuoteSqlString(t.name.toUpper());
+                when = " WHEN QV_TRIGGER(" + name + ", 0) = 0" + (when.isEmpty() ? QString() : " AND" + when.mid(5));
+                stmts = "SELECT QV_TRIGGER(" + name + ", 1); " + stmts + "SELECT QV_TRIGGER(" + name + ", -1); ";
+            }
+            texts << "CREATE TRIGGER " + quoteName(triggerNameFor(t, event)) + " " + t.timing + " " + event + " ON "
+                         + render(table).trimmed() + " FOR EACH ROW" + when + " BEGIN " + stmts + "END";
+        }
+        d.sql = texts.join("; ");
+        return d;
+    }
+
+    static bool raisesOnly(const std::vector<DialectStatement> &list)
+    {
+        bool any = false;
+        for (const DialectStatement &x : list) {
+            if (x.kind == DialectStatement::Noop)
+                continue;
+            if (x.kind != DialectStatement::Sql || !x.sql.startsWith(QLatin1String("SELECT RAISE(")))
+                return false;
+            any = true;
+        }
+        return any;
     }
 
     // Later statements of the text see the table as made.
@@ -708,6 +797,11 @@ private:
         }
         if (n.isWord(QLatin1StringView("IF")))
             return parseIf(i, out);
+        TsqlTrigger trigger;
+        if (readTsqlTrigger(s_, i, &trigger)) {
+            out.push_back(tsqlTrigger(trigger));
+            return -1;
+        }
         if (n.isWord(QLatin1StringView("ALTER")) && isWordAt(s_, nextSig(s_, i), QLatin1StringView("VIEW"))) {
             int end = plainEnd(i);
             int name = nextSig(s_, nextSig(s_, i));

@@ -162,6 +162,8 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut)
                              QStringLiteral("The %1 statement conflicted with the CHECK constraint \"%2\".")
                                  .arg(verb, name));
         }
+        if (ext == SQLITE_CONSTRAINT_TRIGGER)  // RAISERROR in a trigger
+            return makeError(kGeneral, 50000, "42000", msg);
         if (ext == SQLITE_CONSTRAINT_FOREIGNKEY)
             return makeError(kIntegrity, 547, "23000",
                              QStringLiteral("The %1 statement conflicted with the FOREIGN KEY constraint.").arg(verb));
@@ -900,6 +902,7 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
         }
         hookTable_.clear();
         hookRows_.clear();
+        runningTriggers_.clear();
         const qint64 before = sqlite3_total_changes64(db_);
         rc = sqlite3_step(st);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -1170,6 +1173,7 @@ ResultSet SqliteEngine::openSchema(int schema, const QVariantList &restrictions)
 struct SqliteEngineAccess {
     static QVariant identity(SqliteEngine *e) { return e->lastIdentity_; }
     static QVariant scopeIdentity(SqliteEngine *e) { return e->scopeIdentity_; }
+    static int &runningTrigger(SqliteEngine *e, const QString &name) { return e->runningTriggers_[name]; }
     static long long rowCount(SqliteEngine *e) { return e->lastRowCount_; }
     static int level(SqliteEngine *e) { return e->level_; }
     static QString name(SqliteEngine *e) { return e->database_; }
@@ -1194,6 +1198,18 @@ void fnScopeIdentity(sqlite3_context *ctx, int, sqlite3_value **)
     sqlite3_result_int64(ctx, v.toLongLong());
 }
 
+// QV_TRIGGER(name, step): a T-SQL trigger of several events is one trigger
+// per event here; entering (+1) and leaving (-1) it keeps one event's
+// writes from firing the others, as SQL Server keeps a trigger from
+// firing itself. Step 0 answers whether it runs.
+void fnTrigger(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
+    int &depth = SqliteEngineAccess::runningTrigger(static_cast<SqliteEngine *>(sqlite3_user_data(ctx)), name);
+    depth = std::max(0, depth + sqlite3_value_int(argv[1]));
+    sqlite3_result_int(ctx, depth);
+}
+
 void fnRowCount(sqlite3_context *ctx, int, sqlite3_value **)
 {
     sqlite3_result_int64(ctx, SqliteEngineAccess::rowCount(static_cast<SqliteEngine *>(sqlite3_user_data(ctx))));
@@ -1214,6 +1230,7 @@ void addIdentityFunctions(sqlite3 *db, SqliteEngine *engine)
 {
     sqlite3_create_function_v2(db, "QV_IDENTITY", 0, SQLITE_UTF8, engine, fnIdentity, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "QV_SCOPE_IDENTITY", 0, SQLITE_UTF8, engine, fnScopeIdentity, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "QV_TRIGGER", 2, SQLITE_UTF8, engine, fnTrigger, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "QV_ROWCOUNT", 0, SQLITE_UTF8, engine, fnRowCount, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "QV_TRANCOUNT", 0, SQLITE_UTF8, engine, fnTranCount, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "DB_NAME", 0, SQLITE_UTF8, engine, fnDbName, nullptr, nullptr, nullptr);

@@ -80,7 +80,8 @@ private:
     // Changes seen by the update hook during one statement.
     QVariant lastIdentity_;
     QVariant scopeIdentity_;          // this text's, for SCOPE_IDENTITY()
-    QString identityInsert_;          // the table SET IDENTITY_INSERT ... ON names (upper case)
+    QString identityInsert_;
+    QHash<QString, int> runningTriggers_;  // QV_TRIGGER: a trigger of several events running          // the table SET IDENTITY_INSERT ... ON names (upper case)
     long long lastRowCount_ = 0;
     QString hookTable_;
     QSet<long long> hookRows_;

@@ -123,3 +123,43 @@ TEST(EngineScriptTables, MadeAsSqlServerMakesThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EngineScriptTables, TriggersAndViewsWriteAsOnSqlServer)
+{
+    enginecase::Db db(kFixture);
+    expectRows(db, {
+        {"CREATE TABLE LOG (Id int IDENTITY(1,1), Que varchar(10), GRP char(2), V int)", ""},
+        {"CREATE TRIGGER dbo.TR_P ON dbo.P AFTER INSERT, UPDATE AS\nBEGIN\n SET NOCOUNT ON;\n"
+         " IF @@ROWCOUNT = 0 RETURN\n"
+         " INSERT INTO LOG (Que, GRP, V) SELECT CASE WHEN EXISTS (SELECT * FROM deleted) THEN 'upd' ELSE 'ins' END,"
+         " i.GRP, i.V FROM inserted i;\n"
+         " UPDATE P SET NOTA = 'visto' FROM P INNER JOIN inserted ON inserted.ID = P.ID WHERE inserted.V > 15\nEND",
+         ""},
+        {"INSERT INTO P (ID, GRP, V) VALUES (5, 'E', 50); UPDATE P SET V = V + 1 WHERE ID IN (1, 2);"
+         "SELECT Que + ':' + RTRIM(GRP) + ':' + CONVERT(varchar, V) FROM LOG ORDER BY Id",
+         "ins:E:50|upd:A:11|upd:A:21"},
+        {"SELECT ID FROM P WHERE NOTA = 'visto' ORDER BY ID", "2|5"},
+        {"CREATE TRIGGER TR_G_BORRA ON G FOR DELETE AS IF EXISTS (SELECT * FROM deleted WHERE F = 1) BEGIN "
+         "RAISERROR ('No se borra un grupo activo', 16, 1) ROLLBACK TRANSACTION END",
+         ""},
+        {"DELETE FROM G WHERE GRP = 'A'", "ERR 50000"},
+        {"DELETE FROM G WHERE GRP = 'B'; SELECT COUNT(*) FROM G", "2"},
+        {"CREATE TRIGGER TR_UPD ON G AFTER UPDATE AS IF UPDATE(NOMBRE) INSERT INTO LOG (Que) SELECT NOMBRE FROM inserted",
+         ""},
+        {"UPDATE G SET F = 5 WHERE GRP = 'D'; UPDATE G SET NOMBRE = 'Dos' WHERE GRP = 'D';"
+         "SELECT Que FROM LOG WHERE GRP IS NULL",
+         "Dos"},
+        {"DROP TRIGGER TR_P; INSERT INTO P (ID, GRP, V) VALUES (6, 'F', 60); SELECT COUNT(*) FROM LOG", "4"},
+        // a view over one table takes writes
+        {"CREATE VIEW V_P AS SELECT ID, GRP AS Grupo, V FROM dbo.P WHERE V < 100", ""},
+        {"INSERT INTO V_P (ID, Grupo, V) VALUES (7, 'G', 70); UPDATE V_P SET V = 71 WHERE Grupo = 'g';"
+         "SELECT V FROM P WHERE ID = 7",
+         "71"},
+        {"UPDATE V_P SET V = 0 WHERE ID > 4; SELECT @@ROWCOUNT", "3"},
+        {"DELETE FROM V_P WHERE ID = 7; SELECT COUNT(*) FROM P WHERE ID = 7", "0"},
+    });
+}
+
+} // namespace
