@@ -2,6 +2,7 @@
 
 #include "platform/ado/SqlTokenizer.h"
 #include "platform/ado/SqliteFunctions.h"
+#include "platform/ado/dialect/CharPad.h"
 #include "platform/ado/dialect/Collation.h"
 #include "platform/ado/dialect/Conversions.h"
 #include "platform/ado/dialect/Dates.h"
@@ -613,6 +614,7 @@ private:
             }
         }
         expressionRules(part, cx_);
+        CharPadRule(part, *cx_.shapes);
         if (first == "UPDATE" || first == "DELETE")
             writeFormsRule(part, *cx_.error);
         applyRules(part, cx_);
