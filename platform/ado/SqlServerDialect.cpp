@@ -406,7 +406,10 @@ void plusRule(Seq &s)
             } else if (accIsNumber && rNumber) {
                 acc = acc + " + " + rhs;
             } else {
-                acc = "QV_ADD(" + acc + ", " + rhs + ")";
+                // a (max) operand lifts the 8,000-character limit of the join
+                const bool max = acc.contains(QLatin1String("(max)'"), Qt::CaseInsensitive)
+                                 || rhs.contains(QLatin1String("(max)'"), Qt::CaseInsensitive);
+                acc = "QV_ADD(" + acc + ", " + rhs + (max ? ", 1)" : ")");
                 accIsText = false;
             }
             accIsNumber = accIsNumber && rNumber;

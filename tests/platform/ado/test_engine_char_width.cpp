@@ -51,3 +51,24 @@ TEST_F(CharWidth, UnicodeLikeCountsTrailingBlanks)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CharWidth, TextLimitsAndZoneOffsets)
+{
+    expectAnswers({
+        {"SELECT LEN(REPLICATE('a', 5000) + REPLICATE('b', 5000))", "8000"},
+        {"SELECT LEN(DESCRIPCION + REPLICATE('b', 7998)) FROM TA_MONEDAS WHERE CODIGO = 'US'", "8000"},
+        {"SELECT LEN(CAST(REPLICATE('a', 5000) AS varchar(max)) + REPLICATE('b', 5000))", "10000"},
+        {"SELECT LEN(REPLICATE('b', 5000) + CONVERT(nvarchar(max), REPLICATE('a', 5000)))", "10000"},
+        // date, time and datetime2 read an offset and seven decimals; datetime reads neither
+        // (a date reads as its midnight, a time on 1900-01-01)
+        {"SELECT CAST('2007-05-08 12:35:29.1234567 +12:15' AS date)", "2007-05-08 00:00:00"},
+        {"SELECT CAST('2007-05-08 12:35:29.1234567 +12:15' AS time)", "1900-01-01 12:35:29"},
+        {"SELECT CONVERT(date, '2024-02-29T23:10:00-03:00')", "2024-02-29 00:00:00"},
+        {"SELECT MONTH(CAST('2007-05-08 12:35:29.1234567 +12:15' AS datetime2))", "5"},
+        {"SELECT CAST('2007-05-08 12:35:29 +12:15' AS datetime)", "error 241"},
+    });
+}
+
+} // namespace
