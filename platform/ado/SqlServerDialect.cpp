@@ -487,6 +487,12 @@ bool startsStatement(const Seq &s, int i, StmtState &st)
     if (p >= 0 && (s[p].isWord(QLatin1StringView("ON")) || s[p].isWord(QLatin1StringView("OF"))
                    || s[p].isWord(QLatin1StringView("FOR")) || s[p].is(T::Dot)))
         return false;  // ON DELETE CASCADE, INSTEAD OF INSERT, a name
+    if (st.first == "WITH" && !st.sawBody && (w == "SELECT" || w == "INSERT" || w == "UPDATE" || w == "DELETE")) {
+        st.sawBody = true;  // WITH cte AS (...) and the statement that reads it
+        if (w == "UPDATE")
+            st.first = w;
+        return false;
+    }
     if (w == "SELECT") {
         if (p >= 0 && (s[p].isWord(QLatin1StringView("UNION")) || s[p].isWord(QLatin1StringView("ALL"))
                        || s[p].isWord(QLatin1StringView("EXCEPT")) || s[p].isWord(QLatin1StringView("INTERSECT"))))
@@ -605,6 +611,8 @@ private:
             d.identityTable = identityInsertRule(part, *cx_.shapes);
         if (first == "ALTER" && secondWord == "TABLE")
             collateAddedText(part);
+        if (first == "SELECT")
+            d.selectInto = takeSelectInto(part);
         if (first == "SELECT") {
             ResultTypeInference types = inferResultTypes(part);
             if (types.any) {
@@ -622,6 +630,8 @@ private:
             writeFormsRule(part, *cx_.error);
         applyRules(part, cx_);
         d.sql = render(part).trimmed();
+        if (!d.selectInto.isEmpty())
+            d.changesSchema = true;
         if (!viewTriggers.isEmpty())
             d.sql += "; " + viewTriggers;
         takeError(d);
@@ -704,6 +714,32 @@ private:
             any = true;
         }
         return any;
+    }
+
+    // SELECT list INTO T FROM ...: the INTO clause out, T's name as SQLite
+    // reads it (a #name the connection's temporary table).
+    QString takeSelectInto(Seq &part)
+    {
+        int into = -1;
+        for (int k = 0; k < int(part.size()); ++k) {
+            if (part[k].isWord(QLatin1StringView("FROM")) || part[k].isWord(QLatin1StringView("UNION")))
+                break;
+            if (part[k].isWord(QLatin1StringView("INTO"))) {
+                into = k;
+                break;
+            }
+        }
+        if (into < 0)
+            return {};
+        int end = nextSig(part, into), last = end;
+        while (end >= 0 && (isNamePart(part[end]) || part[end].is(T::Dot)) && !isKeyword(part[end]))
+            last = end, end = nextSig(part, end);
+        if (last < 0 || last == into)
+            return {};
+        Seq name = trimmedSeq(part, size_t(into) + 1, size_t(last) + 1);
+        applyRules(name, cx_);
+        part.erase(part.begin() + into, part.begin() + last + 1);
+        return render(name).trimmed();
     }
 
     // Later statements of the text see the table as made.

@@ -70,6 +70,9 @@ struct DialectStatement {
     bool identityOn = false;
     // Sql: an INSERT giving an explicit value to this table's identity column.
     QString identityTable;
+    // Sql: SELECT ... INTO selectInto: `sql` is the SELECT, whose rows go to
+    // a new table of its columns' types.
+    QString selectInto;
     // A SELECT's expression columns: their types, and a statement giving the
     // columns they depend on (prepared only, never run).
     std::vector<ResultType> columnTypes;

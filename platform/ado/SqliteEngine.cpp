@@ -811,7 +811,10 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
                                                   QStringLiteral("Cannot insert explicit value for identity column in "
                                                                  "table '%1' when IDENTITY_INSERT is set to OFF.")
                                                       .arg(s.identityTable)));
-                runSql(s.sql, run, &s);
+                if (!s.selectInto.isEmpty())
+                    selectInto(s, run);
+                else
+                    runSql(s.sql, run, &s);
             } catch (const EngineFailure &f) {
                 if (!endsOnlyTheStatement(f))
                     throw;
@@ -827,6 +830,61 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
             break;
         }
     }
+}
+
+// SELECT ... INTO T: T made with the columns the query gives (their declared
+// types, text under its collation and length check as the table rule makes
+// them), then filled from the query.
+void SqliteEngine::selectInto(const DialectStatement &s, Run &run)
+{
+    const QByteArray utf8 = s.sql.toUtf8();
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st, nullptr);
+    if (rc != SQLITE_OK || !st) {
+        EngineError e = mapError(db_, rc, s.sql, false);
+        sqlite3_finalize(st);
+        throw EngineFailure(e);
+    }
+    QStringList cols;
+    QSet<QString> seen;
+    for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(st, c));
+        if (name.isEmpty() || seen.contains(name.toUpper())) {
+            sqlite3_finalize(st);
+            throw EngineFailure(makeError(kGeneral, 1038, "42000",
+                                          QStringLiteral("An object or column name is missing or empty. For SELECT INTO "
+                                                         "statements, verify each column has a name.")));
+        }
+        seen.insert(name.toUpper());
+        const char *declared = sqlite3_column_decltype(st, c);
+        const QString decl = QString::fromUtf8(declared ? declared : "").trimmed();
+        const QString quoted = QLatin1Char('"') + QString(name).replace('"', "\"\"") + QLatin1Char('"');
+        QString def = quoted;
+        if (!decl.isEmpty())
+            def += " \"" + QString(decl).replace('"', "\"\"") + "\"";
+        const ColumnInfo info = ColumnInfoFromDeclaredType(decl);
+        const Read kind = readKind(info.type);
+        if (decl.isEmpty() || kind == Read::Text) {
+            def += QStringLiteral(" COLLATE SQLSRV");
+            if (kind == Read::Text && info.definedSize > 0 && info.definedSize < kLongSize)
+                def += QStringLiteral(" CONSTRAINT \"CK_LEN_%1\" CHECK (length(%2) <= %3)")
+                           .arg(QString(name).replace('"', "\"\""), quoted)
+                           .arg(info.definedSize);
+        } else if (kind == Read::Date) {
+            def += QStringLiteral(" COLLATE SQLDATE");
+        }
+        cols << def;
+    }
+    sqlite3_finalize(st);
+    const bool temp = s.selectInto.startsWith(QLatin1String("\"#"));
+    const QByteArray create =
+        (QStringLiteral("CREATE %1TABLE %2 (").arg(temp ? "TEMP " : "", s.selectInto) + cols.join(", ") + ")").toUtf8();
+    char *err = nullptr;
+    rc = sqlite3_exec(db_, create.constData(), nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK)
+        throw EngineFailure(mapError(db_, rc, QString::fromUtf8(create), false));
+    runSql("INSERT INTO " + s.selectInto + " " + s.sql, run);
 }
 
 std::vector<std::optional<ColumnInfo>> SqliteEngine::resultTypes(const DialectStatement &d)

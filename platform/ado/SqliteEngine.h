@@ -55,6 +55,7 @@ private:
     void runStatements(const std::vector<DialectStatement> &list, Run &run);
     void checkSyntax(const std::vector<DialectStatement> &list);
     void runSql(const QString &sql, Run &run, const DialectStatement *typed = nullptr);
+    void selectInto(const DialectStatement &s, Run &run);
     ResultSet readRows(sqlite3_stmt *st, const std::vector<std::optional<ColumnInfo>> *types = nullptr);
     std::vector<std::optional<ColumnInfo>> resultTypes(const DialectStatement &d);
     void attachDatabases(const QStringList &names);

@@ -685,9 +685,60 @@ void rewriteDelete(Seq &s, int d, DialectError &error)
 
 } // namespace
 
+// CREATE VIEW v WITH SCHEMABINDING AS ... WITH CHECK OPTION: options SQLite
+// has no words for; the view reads the same without them.
+void viewOptions(Seq &s)
+{
+    const int first = firstSig(s);
+    if (!(isWordAt(s, first, W("CREATE")) || isWordAt(s, first, W("ALTER"))) || !isWordAt(s, nextSig(s, first), W("VIEW")))
+        return;
+    const int last = lastSigOf(s);
+    if (last >= 0 && s[last].isWord(W("OPTION")) && isWordAt(s, prevSig(s, last), W("CHECK"))
+        && isWordAt(s, prevSig(s, prevSig(s, last)), W("WITH")))
+        s.erase(s.begin() + prevSig(s, prevSig(s, last)), s.end());
+    for (int k = nextSig(s, first); k >= 0; k = nextSig(s, k)) {
+        if (s[k].isWord(W("AS")))
+            return;
+        if (s[k].isWord(W("WITH"))) {
+            int as = k;
+            while (as >= 0 && !s[as].isWord(W("AS")))
+                as = nextSig(s, as);
+            if (as < 0)
+                return;
+            s.erase(s.begin() + k, s.begin() + as);
+            s.insert(s.begin() + k, leafOf(T::Space, QStringLiteral(" ")));
+            return;
+        }
+    }
+}
+
+// INSERT TOP (n) [INTO] T ... SELECT ... -> INSERT INTO T ... SELECT TOP (n) ...
+void insertTop(Seq &s)
+{
+    const int ins = firstSig(s);
+    const int top = nextSig(s, ins);
+    const int count = nextSig(s, top);
+    if (!isWordAt(s, ins, W("INSERT")) || !isWordAt(s, top, W("TOP")) || count < 0 || s[count].group != Node::Paren)
+        return;
+    int sel = count;
+    while (sel >= 0 && !s[sel].isWord(W("SELECT")))
+        sel = nextSig(s, sel);
+    if (sel < 0)
+        return;
+    int at = sel;
+    if (isWordAt(s, nextSig(s, sel), W("DISTINCT")))
+        at = nextSig(s, sel);
+    Seq moved = snippet(" TOP ");
+    moved.push_back(s[count]);
+    s.insert(s.begin() + at + 1, moved.begin(), moved.end());
+    s.erase(s.begin() + top, s.begin() + count + 1);
+}
+
 void formsRule(Seq &s, DialectError &error)
 {
     levelForms(s, error);
+    viewOptions(s);
+    insertTop(s);
     // INSERT T ... -> INSERT INTO T ...
     const int first = firstSig(s);
     if (isWordAt(s, first, W("INSERT"))) {

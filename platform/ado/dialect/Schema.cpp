@@ -113,6 +113,20 @@ QString columnClauses(const Seq &d, int from, Column &c, QString *collation)
             k = nextSig(d, k);
             continue;
         }
+        if (n.isWord(W("DEFAULT"))) {
+            // DEFAULT GETDATE(), DEFAULT CURRENT_TIMESTAMP: SQLite wants an
+            // expression in parentheses
+            const int v = nextSig(d, k);
+            if (v >= 0 && d[v].is(T::Word) && !d[v].isWord(W("NULL")) && !isKeyword(d[v])) {
+                int e = v;
+                const int g = nextSig(d, v);
+                if (g >= 0 && d[g].group == Node::Paren)
+                    e = g;
+                out += " DEFAULT (" + render(d, size_t(v), size_t(e + 1)).trimmed() + ")";
+                k = e;
+                continue;
+            }
+        }
         if (n.isWord(W("DEFAULT")) && isDateType(c.type.section('(', 0, 0))) {
             // a datetime default written as text: stored as any other date
             const int v = nextSig(d, k);
@@ -248,7 +262,9 @@ bool createTableRule(Seq &st, CreatedTable *made)
         if (isTextType(base)) {
             c.rest += " COLLATE " + (collation.isEmpty() ? QStringLiteral("SQLSRV") : collation);
             bool ok = false;
-            const int n = size.toInt(&ok);
+            int n = size.toInt(&ok);
+            if (size.isEmpty() && base != QLatin1String("text") && base != QLatin1String("ntext"))
+                n = base == QLatin1String("sysname") ? 128 : 1, ok = true;  // varchar alone is varchar(1)
             if (ok && n > 0)
                 c.rest += QStringLiteral(" CONSTRAINT %1 CHECK (length(%2) <= %3)")
                               .arg(quotedName("CK_LEN_" + d[f].tok.nameText()), c.name)

@@ -83,6 +83,20 @@ TEST(EngineForms, TopInUnionBranchesAndHashNames)
          "SELECT Row#, Nombre FROM #tmp WHERE Nombre = 'UNO'",
          "1,uno"},
         {"IF OBJECT_ID('tempdb..#tmp') IS NOT NULL DROP TABLE #tmp; SELECT OBJECT_ID('tempdb..#tmp')", "NULL"},
+        // SELECT INTO makes the table with the query's column types
+        {"SELECT ID, GRP, V * 2 AS Doble INTO #sel FROM P WHERE V > 10; SELECT ID, Doble FROM #sel WHERE GRP = 'a'",
+         "2,40"},
+        {"SELECT * INTO P2 FROM P; INSERT INTO P2 (ID, GRP) VALUES (9, 'XYZ')", "ERR 8152"},
+        {"SELECT V INTO P2 FROM P", "ERR 2714"},
+        {"SELECT COUNT(*) FROM P2 WHERE GRP = 'b '", "1"},
+        {"INSERT TOP (2) INTO P2 (ID, GRP, V) SELECT ID + 10, GRP, V FROM P; SELECT COUNT(*) FROM P2", "6"},
+        // a common table expression reads with the statement after it
+        {"WITH c AS (SELECT ID FROM P WHERE V > 20) UPDATE P SET NOTA = 'cte' WHERE ID IN (SELECT ID FROM c);"
+         "WITH d (n) AS (SELECT COUNT(*) FROM P WHERE NOTA = 'cte') SELECT n FROM d",
+         "2"},
+        {"CREATE VIEW V_G WITH SCHEMABINDING AS SELECT GRP, NOMBRE FROM dbo.G WHERE F = 1 WITH CHECK OPTION;"
+         "SELECT COUNT(*) FROM V_G",
+         "2"},
         {"SELECT COUNT(*) FROM sysobjects WHERE name = 'P' AND OBJECT_ID('P') IS NOT NULL", "1"},
     });
 }
@@ -119,6 +133,15 @@ TEST(EngineScriptTables, MadeAsSqlServerMakesThem)
         {"INSERT INTO U1 (Code, Name) VALUES ('c1', 'a1  ')", "ERR 2601"},
         {"INSERT INTO U1 (Code, Name) VALUES ('A1', 'z')", "ERR 2627"},
         {"SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'U1' AND DATA_TYPE = 'nvarchar'", "1"},
+        // SQL Server's scripting style: bracketed types, defaults without parentheses, storage clauses
+        {"CREATE TABLE [dbo].[W] ([Id] [int] IDENTITY(1,1) NOT NULL, [Name] [nvarchar](50) NULL, [Alta] [datetime] NOT "
+         "NULL CONSTRAINT [DF_W_Alta] DEFAULT (getdate()), [Flag] [bit] NOT NULL DEFAULT 0, [Cod] varchar, [Ts] "
+         "datetime DEFAULT CURRENT_TIMESTAMP, [Big] varchar(max), CONSTRAINT [PK_W] PRIMARY KEY CLUSTERED ([Id] ASC) "
+         "WITH (PAD_INDEX = OFF) ON [PRIMARY]) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY];"
+         "INSERT INTO W (Name, Cod, Big) VALUES ('x', 'a', REPLICATE('z', 9000));"
+         "SELECT Id, Flag, YEAR(Alta) - YEAR(GETDATE()), LEN(Big) FROM W",
+         "1,false,0,9000"},
+        {"INSERT INTO W (Cod) VALUES ('ab')", "ERR 8152"},
     });
 }
 
