@@ -839,10 +839,21 @@ private:
         if (n.isWord(QLatin1StringView("IF")))
             return parseIf(i, out);
         TsqlTrigger trigger;
+        const bool alter = n.isWord(QLatin1StringView("ALTER")) && isWordAt(s_, nextSig(s_, i), QLatin1StringView("TRIGGER"));
+        if (alter)
+            s_[i].tok.text = QStringLiteral("CREATE");  // ALTER TRIGGER: made afresh
         if (readTsqlTrigger(s_, i, &trigger)) {
+            if (alter) {
+                DialectStatement drop;
+                drop.changesSchema = true;
+                drop.sql = dropTriggerText(snippet("DROP TRIGGER " + quoteName(trigger.name)));
+                out.push_back(drop);
+            }
             out.push_back(tsqlTrigger(trigger));
             return -1;
         }
+        if (alter)
+            s_[i].tok.text = QStringLiteral("ALTER");
         if (n.isWord(QLatin1StringView("ALTER")) && isWordAt(s_, nextSig(s_, i), QLatin1StringView("VIEW"))) {
             int end = plainEnd(i);
             int name = nextSig(s_, nextSig(s_, i));

@@ -202,6 +202,10 @@ QString viewWriteTriggers(const Seq &v, const TableShapes &shapes)
     if (k < 0)
         return {};
     const QString view = v[last].tok.nameText();
+    // a view of another database (db.dbo.V) keeps to reading
+    for (int x = nextSig(v, nextSig(v, firstSig(v))); x >= 0 && x < last; x = nextSig(v, x))
+        if (isNamePart(v[x]) && v[x].tok.nameText().compare("dbo", Qt::CaseInsensitive) != 0)
+            return {};
     QStringList viewColumns;
     if (v[k].group == Node::Paren) {
         for (const Node &n : v[k].kids)

@@ -175,6 +175,8 @@ TEST(EngineScriptTables, TriggersAndViewsWriteAsOnSqlServer)
          "SELECT Que FROM LOG WHERE GRP IS NULL",
          "Dos"},
         {"DROP TRIGGER TR_P; INSERT INTO P (ID, GRP, V) VALUES (6, 'F', 60); SELECT COUNT(*) FROM LOG", "4"},
+        {"ALTER TRIGGER TR_UPD ON G AFTER UPDATE AS INSERT INTO LOG (Que) VALUES ('otro')", ""},
+        {"UPDATE G SET F = 6 WHERE GRP = 'D'; SELECT Que FROM LOG WHERE Id = 5", "otro"},
         // a view over one table takes writes
         {"CREATE VIEW V_P AS SELECT ID, GRP AS Grupo, V FROM dbo.P WHERE V < 100", ""},
         {"INSERT INTO V_P (ID, Grupo, V) VALUES (7, 'G', 70); UPDATE V_P SET V = 71 WHERE Grupo = 'g';"
