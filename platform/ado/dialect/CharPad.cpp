@@ -101,14 +101,39 @@ QString padded(const QString &column, int n)
 
 void padLevel(Seq &s, const StatementTables &tables, const QString &fn)
 {
+    // ISNULL(charcol, x) is the column's char(n), x padded too
+    std::vector<std::pair<int, int>> isnulls;  // the call's group, its width
     for (int i = 0; i < int(s.size()); ++i) {
         Node &n = s[i];
         if (n.leaf())
             continue;
         const QString call = n.group == Node::Paren ? callName(s, i) : QString();
+        if (call.compare(QLatin1String("ISNULL"), Qt::CaseInsensitive) == 0) {
+            const int a = firstSig(n.kids);
+            const int e = a >= 0 ? nameRange(n.kids, a) : -1;
+            const ColumnShape *c = nullptr;
+            if (e >= 0 && nextSig(n.kids, e) >= 0 && n.kids[nextSig(n.kids, e)].is(T::Comma))
+                c = tables.columnAt(n.kids, a, e);
+            bool unicode = false;
+            if (const int width = c ? widthOf(*c, &unicode) : 0; width > 0)
+                isnulls.push_back({i, width});
+        }
         padLevel(n.kids, tables, call);
     }
     const bool argsPad = !fn.isEmpty() && !ignoresPadding(fn);
+    for (auto it = isnulls.rbegin(); it != isnulls.rend(); ++it) {
+        const int g = it->first, p = prevSig(s, g);
+        const int before = prevSig(s, p), after = nextSig(s, g);
+        const bool plusOperand = (before >= 0 && isPlus(s[before]) && prevSig(s, before) >= 0)
+                                 || (after >= 0 && isPlus(s[after]));
+        const bool wholeArg = argsPad && (before < 0 || s[before].is(T::Comma))
+                              && (after < 0 || s[after].is(T::Comma) || s[after].isWord(W("AS")));
+        if (!plusOperand && !wholeArg)
+            continue;
+        Seq add = snippet(padded(render(s, size_t(p), size_t(g) + 1).trimmed(), it->second));
+        s.erase(s.begin() + p, s.begin() + g + 1);
+        s.insert(s.begin() + p, add.begin(), add.end());
+    }
     for (int i = int(s.size()) - 1; i >= 0; --i) {
         if (!s[i].leaf() || !isNamePart(s[i]))
             continue;

@@ -9,8 +9,8 @@ const char *const kFixture = R"SQL(
 CREATE TABLE TA_MONEDAS (CODIGO char(4) COLLATE SQLSRV PRIMARY KEY, DESCRIPCION varchar(30) COLLATE SQLSRV,
   ABREV char(25) COLLATE SQLSRV, NOMBRE nchar(12) COLLATE SQLSRV, NV nvarchar(12) COLLATE SQLSRV, TASA money);
 INSERT INTO TA_MONEDAS VALUES ('US', 'Dolar', 'ABC', 'Robert King', 'abc ', 1), ('EU', 'Euro', NULL, 'Ana', 'x', 2);
-CREATE TABLE V (C varchar(4) COLLATE SQLSRV, CH char(4) COLLATE SQLSRV);
-INSERT INTO V VALUES ('US', 'US');
+CREATE TABLE V (C varchar(4) COLLATE SQLSRV, CH char(4) COLLATE SQLSRV, N char(4) COLLATE SQLSRV);
+INSERT INTO V VALUES ('US', 'US', '7');
 )SQL";
 
 class CharWidth : public enginecases::EngineOnFixture {
@@ -30,9 +30,12 @@ TEST_F(CharWidth, CharValuesAreFullWidthInsideExpressions)
         {"SELECT LEN(CODIGO + 'x') FROM TA_MONEDAS WHERE CODIGO = 'US'", "5"},
         {"SELECT CONVERT(varchar(10), CODIGO) + '|' FROM TA_MONEDAS WHERE CODIGO = 'US'", "US  |"},
         {"SELECT REPLACE(CODIGO, ' ', '_') FROM TA_MONEDAS WHERE CODIGO = 'US'", "US__"},
+        {"SELECT ISNULL(ABREV, 'none') + '|' FROM TA_MONEDAS WHERE CODIGO = 'EU'", "none                     |"},
         // varchar keeps what was stored; the column read alone is padded on read as before
         {"SELECT '[' + C + ']', '[' + CH + ']' FROM V", "[US]"},
         {"SELECT CODIGO FROM TA_MONEDAS WHERE CODIGO + 'X' = 'US  x'", "US  "},
+        {"SELECT N + 1, CHARINDEX(' ', CH) FROM V", "8"},
+        {"SELECT CHARINDEX(' ', CH) FROM V", "3"},
         {"SELECT COUNT(*) FROM TA_MONEDAS WHERE CODIGO IN ('US', 'EU ') AND CODIGO LIKE 'U%'", "1"},
     });
 }
