@@ -161,17 +161,15 @@ void padLevel(Seq &s, const StatementTables &tables, const QString &fn)
         const int width = c ? widthOf(*c, &unicode) : 0;
         const QString text = render(s, size_t(start), size_t(end + 1)).trimmed();
         if (likeOperand) {
-            const bool isUnicodeText = c && (unicode && (c->type.startsWith(QLatin1String("nvarchar"))
-                                                         || c->type.startsWith(QLatin1String("nchar"))
-                                                         || c->type.startsWith(QLatin1String("ntext"))));
-            if (isUnicodeText) {
+            int patStart = nextSig(s, after);
+            if (s[after].isWord(W("NOT")))
+                patStart = nextSig(s, patStart);
+            // Unicode when the column or the pattern (N'...') is
+            const bool nPattern = patStart >= 0 && s[patStart].is(T::String) && !s[patStart].tok.text.startsWith('\'');
+            const bool textColumn = c && (c->type.contains(QLatin1String("char")) || c->type.contains(QLatin1String("text")));
+            if (textColumn && (unicode || nPattern) && patStart >= 0) {
                 // Unicode LIKE: the value's trailing blanks count; a mark
                 // after value and pattern keeps them from being ignored.
-                int patStart = nextSig(s, after);
-                if (s[after].isWord(W("NOT")))
-                    patStart = nextSig(s, patStart);
-                if (patStart < 0)
-                    continue;
                 int patEnd = patStart;
                 for (int k = patStart; k >= 0; k = nextSig(s, k)) {
                     if (s[k].isWord(W("ESCAPE")) || s[k].isWord(W("AND")) || s[k].isWord(W("OR"))

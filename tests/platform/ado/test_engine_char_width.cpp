@@ -50,6 +50,10 @@ TEST_F(CharWidth, UnicodeLikeCountsTrailingBlanks)
         {"SELECT COUNT(*) FROM TA_MONEDAS WHERE NV LIKE 'abc'", "0"},
         {"SELECT COUNT(*) FROM TA_MONEDAS WHERE NV LIKE 'ABC '", "1"},
         {"SELECT COUNT(*) FROM TA_MONEDAS WHERE NV NOT LIKE 'abc'", "2"},
+        // a Unicode pattern makes the comparison Unicode: the char value padded, its blanks counting
+        {"SELECT COUNT(*) FROM TA_MONEDAS WHERE CODIGO LIKE N'US'", "0"},
+        {"SELECT COUNT(*) FROM TA_MONEDAS WHERE CODIGO LIKE 'US'", "1"},
+        {"SELECT COUNT(*) FROM TA_MONEDAS WHERE CODIGO LIKE N'US  '", "1"},
     });
 }
 
