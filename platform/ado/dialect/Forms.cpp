@@ -353,31 +353,89 @@ void compoundBranches(Seq &s)
     }
 }
 
+// What a level holds, read in one pass, so a statement without these
+// forms costs one look at each token.
+struct LevelFlags {
+    bool brace = false, oddName = false, objectId = false, select = false, equals = false, orderLiteral = false,
+         compound = false;
+};
+
+LevelFlags flagsOf(const Seq &s)
+{
+    LevelFlags f;
+    bool order = false;
+    for (const Node &n : s) {
+        if (!n.leaf())
+            continue;
+        switch (n.tok.kind) {
+        case T::Op:
+            f.brace = f.brace || n.tok.text == QLatin1String("{");
+            f.equals = f.equals || n.tok.text == QLatin1String("=");
+            break;
+        case T::String:
+            f.orderLiteral = f.orderLiteral || order;
+            break;
+        case T::Name:
+            f.oddName = f.oddName || n.tok.text.size() == 8;  // [tempdb]
+            break;
+        case T::Word: {
+            const QString &t = n.tok.text;
+            const qsizetype len = t.size();
+            if (t.contains(QLatin1Char('#')) || t.contains(QLatin1Char('$')))
+                f.oddName = true;  // #tmp, Row#
+            if (len == 6) {
+                f.oddName = f.oddName || n.isWord(W("tempdb"));
+                f.select = f.select || n.isWord(W("SELECT"));
+                f.compound = f.compound || n.isWord(W("EXCEPT"));
+            } else if (len == 9) {
+                f.objectId = f.objectId || n.isWord(W("OBJECT_ID"));
+                f.compound = f.compound || n.isWord(W("INTERSECT"));
+            } else if (len == 5) {
+                order = order || n.isWord(W("ORDER"));
+                f.compound = f.compound || n.isWord(W("UNION"));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return f;
+}
+
 void levelForms(Seq &s, DialectError &error)
 {
-    odbcEscapes(s);
+    LevelFlags f = flagsOf(s);
+    if (f.brace) {
+        odbcEscapes(s);
+        f = flagsOf(s);
+    }
     for (Node &n : s)
         if (!n.leaf())
             levelForms(n.kids, error);
-    hashNames(s);
-    objectIdCalls(s);
+    if (f.oddName)
+        hashNames(s);
+    if (f.objectId)
+        objectIdCalls(s);
     int firstSelect = -1;
-    for (int i = 0; i < int(s.size()); ++i) {
+    for (int i = 0; f.select && i < int(s.size()); ++i) {
         if (!s[i].isWord(W("SELECT")))
             continue;
         const int from = selectListStart(s, i);
         if (from < 0)
             continue;
         const int end = selectListEnd(s, from);
-        aliasAssignments(s, from, end);
+        if (f.equals)
+            aliasAssignments(s, from, end);
         if (firstSelect < 0)
             firstSelect = i;
     }
-    if (firstSelect >= 0) {
+    if (firstSelect >= 0 && f.orderLiteral) {
         const int from = selectListStart(s, firstSelect);
         orderByLiterals(s, aliasesOf(s, from, selectListEnd(s, from)), error);
     }
-    compoundBranches(s);
+    if (f.compound)
+        compoundBranches(s);
 }
 
 // ------------------------------------------------------- UPDATE / DELETE
