@@ -846,7 +846,20 @@ void SqliteEngine::selectInto(const DialectStatement &s, Run &run)
         throw EngineFailure(e);
     }
     QStringList cols;
-    QSet<QString> seen;
+    QSet<QString> seen, tables;
+    int identity = -1;  // a source's identity column read as it is: the copy numbers its rows too
+    for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const char *table = sqlite3_column_table_name(st, c), *origin = sqlite3_column_origin_name(st, c);
+        tables.insert(QString::fromUtf8(table ? table : ""));
+        int notNull = 0, pk = 0, autoinc = 0;
+        if (table && origin && identity < 0
+            && sqlite3_table_column_metadata(db_, sqlite3_column_database_name(st, c), table, origin, nullptr, nullptr,
+                                             &notNull, &pk, &autoinc) == SQLITE_OK
+            && pk && autoinc)
+            identity = c;
+    }
+    if (tables.size() != 1 || tables.contains(QString()))
+        identity = -1;
     for (int c = 0; c < sqlite3_column_count(st); ++c) {
         const QString name = QString::fromUtf8(sqlite3_column_name(st, c));
         if (name.isEmpty() || seen.contains(name.toUpper())) {
@@ -860,6 +873,10 @@ void SqliteEngine::selectInto(const DialectStatement &s, Run &run)
         const QString decl = QString::fromUtf8(declared ? declared : "").trimmed();
         const QString quoted = QLatin1Char('"') + QString(name).replace('"', "\"\"") + QLatin1Char('"');
         QString def = quoted;
+        if (c == identity) {
+            cols << def + QStringLiteral(" INTEGER CONSTRAINT %1 PRIMARY KEY AUTOINCREMENT").arg(dialect::kIdentityMark);
+            continue;
+        }
         if (!decl.isEmpty())
             def += " \"" + QString(decl).replace('"', "\"\"") + "\"";
         const ColumnInfo info = ColumnInfoFromDeclaredType(decl);

@@ -131,6 +131,9 @@ TEST(EngineScriptTables, MadeAsSqlServerMakesThem)
          "SELECT Seq FROM U1 ORDER BY Seq",
          "100|101"},
         {"INSERT INTO U1 (Code, Name) VALUES ('c1', 'a1  ')", "ERR 2601"},
+        // SELECT INTO from one table copies its identity column as one
+        {"SELECT * INTO #copia FROM T1; INSERT INTO #copia (c1) VALUES ('n'); SELECT MAX(Id) FROM #copia", "12"},
+        {"INSERT INTO #copia (Id, c1) VALUES (50, 'n')", "ERR 544"},
         {"INSERT INTO U1 (Code, Name) VALUES ('A1', 'z')", "ERR 2627"},
         {"SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'U1' AND DATA_TYPE = 'nvarchar'", "1"},
         // SQL Server's scripting style: bracketed types, defaults without parentheses, storage clauses
