@@ -68,6 +68,7 @@ TEST(EngineForms, InsertAliasesAndLiterals)
          "SELECT N FROM H WHERE FECHA >= {d '2024-02-01'}",
          "2"},
         {"SELECT MONTH({ts '2024-12-05 10:00:00'}), {fn UCASE('abc')}", "12,ABC"},
+        {"SELECT DATEPART(minute, {t '10:45:00'}), DATEDIFF(day, {t '10:45:00'}, GETDATE())", "45,0"},
     });
 }
 
@@ -187,6 +188,12 @@ TEST(EngineScriptTables, TriggersAndViewsWriteAsOnSqlServer)
          "71"},
         {"UPDATE V_P SET V = 0 WHERE ID > 4; SELECT @@ROWCOUNT", "3"},
         {"DELETE FROM V_P WHERE ID = 7; SELECT COUNT(*) FROM P WHERE ID = 7", "0"},
+        // a T-SQL INSTEAD OF trigger on a view
+        {"CREATE VIEW V_G2 AS SELECT G.GRP, G.NOMBRE, P.V FROM G JOIN P ON P.GRP = G.GRP", ""},
+        {"CREATE TRIGGER TR_V_G2 ON V_G2 INSTEAD OF INSERT AS INSERT INTO G (GRP, NOMBRE, F) SELECT GRP, NOMBRE, 9 "
+         "FROM inserted",
+         ""},
+        {"INSERT INTO V_G2 (GRP, NOMBRE) VALUES ('Z', 'Zeta'); SELECT F FROM G WHERE GRP = 'z'", "9"},
     });
 }
 
