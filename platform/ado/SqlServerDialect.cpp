@@ -797,7 +797,15 @@ private:
             return;
         int after = nextSig(part, type);
         int at = (after >= 0 && part[after].group == Node::Paren) ? after : type;
-        part.insert(part.begin() + at + 1, leafOf(T::Word, QString::fromLatin1(collation)));
+        QString added = QString::fromLatin1(collation);
+        // a sized text column gets its length check, as CREATE TABLE gives it
+        bool sized = false;
+        const int n = at == after ? render(part[after].kids).trimmed().toInt(&sized) : 0;
+        if (text.contains(t) && sized && n > 0)
+            added += QStringLiteral(" CONSTRAINT %1 CHECK (length(%2) <= %3)")
+                         .arg(quoteName("CK_LEN_" + part[col].tok.nameText()), render(part, size_t(col), size_t(col) + 1).trimmed())
+                         .arg(n);
+        part.insert(part.begin() + at + 1, leafOf(T::Word, added));
     }
 
     int skipSemicolons(int i)
