@@ -381,8 +381,12 @@ LevelFlags flagsOf(const Seq &s)
         case T::Word: {
             const QString &t = n.tok.text;
             const qsizetype len = t.size();
-            if (t.contains(QLatin1Char('#')) || t.contains(QLatin1Char('$')))
-                f.oddName = true;  // #tmp, Row#
+            if (!f.oddName)
+                for (const QChar ch : t)
+                    if (ch == QLatin1Char('#') || ch == QLatin1Char('$')) {
+                        f.oddName = true;  // #tmp, Row#
+                        break;
+                    }
             if (len == 6) {
                 f.oddName = f.oddName || n.isWord(W("tempdb"));
                 f.select = f.select || n.isWord(W("SELECT"));
