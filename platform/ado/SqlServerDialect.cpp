@@ -829,9 +829,9 @@ private:
                 return afterTranName(t);
             }
             // BEGIN ... END block
-            int k = t;
+            int k = skipSemicolons(t);
             while (k >= 0 && !s_[k].isWord(QLatin1StringView("END")))
-                k = parseOne(k, out);
+                k = skipSemicolons(parseOne(k, out));  // "stmt; END" ends the block too
             return k < 0 ? -1 : nextSig(s_, k);
         }
         if (n.isWord(QLatin1StringView("COMMIT")) || n.isWord(QLatin1StringView("ROLLBACK"))) {

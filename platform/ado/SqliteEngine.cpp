@@ -1249,6 +1249,16 @@ struct SqliteEngineAccess {
     static QVariant identity(SqliteEngine *e) { return e->lastIdentity_; }
     static QVariant scopeIdentity(SqliteEngine *e) { return e->scopeIdentity_; }
     static int &runningTrigger(SqliteEngine *e, const QString &name) { return e->runningTriggers_[name]; }
+    static bool identityInsert(SqliteEngine *e, const QString &table)
+    {
+        return e->identityInsert_ == table.toUpper();
+    }
+    static void setIdentity(SqliteEngine *e, const QString &table, qlonglong id)
+    {
+        e->lastIdentity_ = id;
+        if (e->hookTable_.compare(table, Qt::CaseInsensitive) == 0)
+            e->scopeIdentity_ = id;
+    }
     static long long rowCount(SqliteEngine *e) { return e->lastRowCount_; }
     static int level(SqliteEngine *e) { return e->level_; }
     static QString name(SqliteEngine *e) { return e->database_; }
@@ -1285,6 +1295,22 @@ void fnTrigger(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int(ctx, depth);
 }
 
+// An identity of an increment past one: whether its table takes explicit
+// values now, and the number its trigger gave a row.
+void fnIdentityInsert(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const QString t = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
+    sqlite3_result_int(ctx, SqliteEngineAccess::identityInsert(static_cast<SqliteEngine *>(sqlite3_user_data(ctx)), t));
+}
+
+void fnSetIdentity(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const QString t = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
+    SqliteEngineAccess::setIdentity(static_cast<SqliteEngine *>(sqlite3_user_data(ctx)), t,
+                                    qlonglong(sqlite3_value_int64(argv[1])));
+    sqlite3_result_null(ctx);
+}
+
 void fnRowCount(sqlite3_context *ctx, int, sqlite3_value **)
 {
     sqlite3_result_int64(ctx, SqliteEngineAccess::rowCount(static_cast<SqliteEngine *>(sqlite3_user_data(ctx))));
@@ -1305,6 +1331,8 @@ void addIdentityFunctions(sqlite3 *db, SqliteEngine *engine)
 {
     sqlite3_create_function_v2(db, "QV_IDENTITY", 0, SQLITE_UTF8, engine, fnIdentity, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "QV_SCOPE_IDENTITY", 0, SQLITE_UTF8, engine, fnScopeIdentity, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "QV_IDENTITY_INSERT", 1, SQLITE_UTF8, engine, fnIdentityInsert, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "QV_SET_IDENTITY", 2, SQLITE_UTF8, engine, fnSetIdentity, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "QV_TRIGGER", 2, SQLITE_UTF8, engine, fnTrigger, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "QV_ROWCOUNT", 0, SQLITE_UTF8, engine, fnRowCount, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "QV_TRANCOUNT", 0, SQLITE_UTF8, engine, fnTranCount, nullptr, nullptr, nullptr);

@@ -67,6 +67,7 @@ struct Column {
     QString rest;     // the column's own clauses as they go out
     bool identity = false;
     qint64 seed = 1;
+    qint64 increment = 1;
     bool primary = false;
     bool notNull = false;
     bool computed = false;
@@ -83,9 +84,11 @@ QString columnClauses(const Seq &d, int from, Column &c, QString *collation)
             c.identity = true;
             const int g = nextSig(d, k);
             if (g >= 0 && d[g].group == Node::Paren) {
-                const int f = firstSig(d[g].kids);
-                if (f >= 0)
-                    c.seed = render(d[g].kids, size_t(f), size_t(f + 1)).trimmed().toLongLong();
+                const std::vector<Seq> args = splitTop(d[g].kids);
+                if (!args.empty())
+                    c.seed = render(args[0]).remove(' ').toLongLong();
+                if (args.size() > 1)
+                    c.increment = render(args[1]).remove(' ').toLongLong();
                 k = g;
             }
             continue;
@@ -325,6 +328,17 @@ bool createTableRule(Seq &st, CreatedTable *made)
         text += QStringLiteral("; INSERT INTO %1sqlite_sequence (name, seq) VALUES (%2, %3)")
                     .arg(temp ? "temp." : "", QuoteSqlString(last.tok.nameText()))
                     .arg(identity->seed - 1);
+    if (identity && identity->increment > 1) {
+        // SQLite numbers by one: each generated row moves on to the last
+        // number plus the increment, and reports that number as the identity
+        const QString t = quotedName(last.tok.nameText()), lit = QuoteSqlString(last.tok.nameText());
+        text += QStringLiteral("; CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN QV_IDENTITY_INSERT(%3) = 0 BEGIN "
+                               "UPDATE %2 SET rowid = COALESCE((SELECT MAX(rowid) FROM %2 WHERE rowid <> NEW.rowid) + %4, "
+                               "%5) WHERE rowid = NEW.rowid; SELECT QV_SET_IDENTITY(%3, MAX(rowid)) FROM %2; END")
+                    .arg(quotedName(last.tok.nameText() + "$qv_identity"), t, lit)
+                    .arg(identity->increment)
+                    .arg(identity->seed);
+    }
     st = snippet(text);
     return true;
 }

@@ -136,6 +136,17 @@ TEST(EngineScriptTables, MadeAsSqlServerMakesThem)
         {"SELECT * INTO #copia FROM T1; INSERT INTO #copia (c1) VALUES ('n'); SELECT MAX(Id) FROM #copia", "12"},
         {"INSERT INTO #copia (Id, c1) VALUES (50, 'n')", "ERR 544"},
         {"INSERT INTO U1 (Code, Name) VALUES ('A1', 'z')", "ERR 2627"},
+        // an increment past one; SCOPE_IDENTITY is this statement's table, @@IDENTITY its trigger's
+        {"CREATE TABLE dbo.TZ (Z_id INT IDENTITY(1,1) PRIMARY KEY, Z_name VARCHAR(20) NOT NULL);"
+         "INSERT dbo.TZ (Z_name) VALUES ('Lisa'), ('Mike'), ('Carla');"
+         "CREATE TABLE dbo.TY (Y_id INT IDENTITY(100,5) PRIMARY KEY, Y_name VARCHAR(20) NULL);"
+         "INSERT dbo.TY (Y_name) VALUES ('boathouse'), ('rocks'), ('elevator'); SELECT Y_id FROM TY ORDER BY 1",
+         "100|105|110"},
+        {"CREATE TRIGGER dbo.Ztrig ON dbo.TZ FOR INSERT AS BEGIN INSERT dbo.TY VALUES (''); END", ""},
+        {"INSERT dbo.TZ VALUES ('Rosalie'); SELECT SCOPE_IDENTITY(), @@IDENTITY", "4,115"},
+        {"SET IDENTITY_INSERT TY ON; INSERT INTO TY (Y_id, Y_name) VALUES (200, 'x'); SET IDENTITY_INSERT TY OFF;"
+         "INSERT INTO TY (Y_name) VALUES ('y'); SELECT MAX(Y_id) FROM TY",
+         "205"},
         {"SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'U1' AND DATA_TYPE = 'nvarchar'", "1"},
         // SQL Server's scripting style: bracketed types, defaults without parentheses, storage clauses
         {"CREATE TABLE [dbo].[W] ([Id] [int] IDENTITY(1,1) NOT NULL, [Name] [nvarchar](50) NULL, [Alta] [datetime] NOT "
