@@ -2,10 +2,14 @@
 
 #include "platform/ado/SqlTokenizer.h"
 #include "platform/ado/SqliteFunctions.h"
+#include "platform/ado/dialect/CharPad.h"
 #include "platform/ado/dialect/Collation.h"
 #include "platform/ado/dialect/Conversions.h"
 #include "platform/ado/dialect/Dates.h"
+#include "platform/ado/dialect/Forms.h"
 #include "platform/ado/dialect/Rules.h"
+#include "platform/ado/dialect/Schema.h"
+#include "platform/ado/dialect/Triggers.h"
 #include "platform/ado/dialect/Tree.h"
 
 #include <QSet>
@@ -78,6 +82,9 @@ struct Context {
     QStringList *databases;
     DialectError *error;
     const TableShapes *shapes;
+    // Tables the text itself makes, for the statements after them.
+    QHash<QString, std::vector<ColumnShape>> made = {};
+    TableShapes withMade = {};
 };
 
 void leafRules(Seq &s, const Context &cx)
@@ -108,7 +115,7 @@ void leafRules(Seq &s, const Context &cx)
         if (n.tok.isWord(QLatin1StringView("SCOPE_IDENTITY")) || n.tok.isWord(QLatin1StringView("IDENT_CURRENT"))) {
             int g = nextSig(s, i);
             if (g >= 0 && s[g].group == Node::Paren) {
-                n.tok.text = "QV_IDENTITY";
+                n.tok.text = n.tok.isWord(QLatin1StringView("SCOPE_IDENTITY")) ? "QV_SCOPE_IDENTITY" : "QV_IDENTITY";
                 s[g].kids.clear();
             }
             continue;
@@ -399,7 +406,10 @@ void plusRule(Seq &s)
             } else if (accIsNumber && rNumber) {
                 acc = acc + " + " + rhs;
             } else {
-                acc = "QV_ADD(" + acc + ", " + rhs + ")";
+                // a (max) operand lifts the 8,000-character limit of the join
+                const bool max = acc.contains(QLatin1String("(max)'"), Qt::CaseInsensitive)
+                                 || rhs.contains(QLatin1String("(max)'"), Qt::CaseInsensitive);
+                acc = "QV_ADD(" + acc + ", " + rhs + (max ? ", 1)" : ")");
                 accIsText = false;
             }
             accIsNumber = accIsNumber && rNumber;
@@ -479,6 +489,12 @@ bool startsStatement(const Seq &s, int i, StmtState &st)
     if (p >= 0 && (s[p].isWord(QLatin1StringView("ON")) || s[p].isWord(QLatin1StringView("OF"))
                    || s[p].isWord(QLatin1StringView("FOR")) || s[p].is(T::Dot)))
         return false;  // ON DELETE CASCADE, INSTEAD OF INSERT, a name
+    if (st.first == "WITH" && !st.sawBody && (w == "SELECT" || w == "INSERT" || w == "UPDATE" || w == "DELETE")) {
+        st.sawBody = true;  // WITH cte AS (...) and the statement that reads it
+        if (w == "UPDATE")
+            st.first = w;
+        return false;
+    }
     if (w == "SELECT") {
         if (p >= 0 && (s[p].isWord(QLatin1StringView("UNION")) || s[p].isWord(QLatin1StringView("ALL"))
                        || s[p].isWord(QLatin1StringView("EXCEPT")) || s[p].isWord(QLatin1StringView("INTERSECT"))))
@@ -505,7 +521,7 @@ bool startsStatement(const Seq &s, int i, StmtState &st)
 
 class StatementParser {
 public:
-    StatementParser(Seq &s, const Context &cx) : s_(s), cx_(cx) {}
+    StatementParser(Seq &s, Context &cx) : s_(s), cx_(cx) {}
 
     void parseAll(std::vector<DialectStatement> &out)
     {
@@ -544,9 +560,24 @@ private:
             d.kind = DialectStatement::Noop;
             return d;
         }
+        formsRule(part, *cx_.error);
         const QString first = part[0].tok.text.toUpper();
         int second = nextSig(part, 0);
         const QString secondWord = second >= 0 && part[second].is(T::Word) ? part[second].tok.text.toUpper() : QString();
+        if (first == "SET" && secondWord == "IDENTITY_INSERT") {
+            // SET IDENTITY_INSERT [db.][dbo.]T ON|OFF
+            int k = nextSig(part, second), name = -1;
+            for (; k >= 0 && !part[k].isWord(QLatin1StringView("ON")) && !part[k].isWord(QLatin1StringView("OFF"));
+                 k = nextSig(part, k))
+                if (isNamePart(part[k]))
+                    name = k;
+            if (k >= 0 && name >= 0) {
+                d.kind = DialectStatement::IdentityInsert;
+                d.sql = part[name].tok.nameText();
+                d.identityOn = part[k].isWord(QLatin1StringView("ON"));
+                return d;
+            }
+        }
         if (first == "SET" && noopSets().contains(secondWord)) {
             d.kind = DialectStatement::Noop;
             return d;
@@ -555,7 +586,8 @@ private:
             d.kind = DialectStatement::Noop;
             return d;
         }
-        if (first == "DELETE" && second >= 0 && !part[second].isWord(QLatin1StringView("FROM")))
+        if (first == "DELETE" && second >= 0 && !part[second].isWord(QLatin1StringView("FROM"))
+            && !part[second].isWord(QLatin1StringView("TOP")))
             part.insert(part.begin() + 1, leafOf(T::Word, " FROM"));
         // SQLite has no TRUNCATE: an unconditional DELETE empties the table alike.
         if (first == "TRUNCATE" && secondWord == "TABLE") {
@@ -564,8 +596,25 @@ private:
         }
         if (first == "CREATE" || first == "DROP" || first == "ALTER")
             d.changesSchema = true;
+        if (first == "DROP" && secondWord == "TRIGGER") {
+            const QString drops = dropTriggerText(part);
+            if (!drops.isEmpty())
+                part = snippet(drops);
+        }
+        QString viewTriggers;
+        if (first == "CREATE" && secondWord == "VIEW")
+            viewTriggers = viewWriteTriggers(part, *cx_.shapes);
+        if (first == "CREATE" && secondWord == "TABLE") {
+            CreatedTable made;
+            if (createTableRule(part, &made))
+                rememberTable(std::move(made));
+        }
+        if (first == "INSERT")
+            d.identityTable = identityInsertRule(part, *cx_.shapes);
         if (first == "ALTER" && secondWord == "TABLE")
             collateAddedText(part);
+        if (first == "SELECT")
+            d.selectInto = takeSelectInto(part);
         if (first == "SELECT") {
             ResultTypeInference types = inferResultTypes(part);
             if (types.any) {
@@ -578,10 +627,138 @@ private:
             }
         }
         expressionRules(part, cx_);
+        CharPadRule(part, *cx_.shapes);
+        if (first == "UPDATE" || first == "DELETE")
+            writeFormsRule(part, *cx_.error);
         applyRules(part, cx_);
         d.sql = render(part).trimmed();
+        if (!d.selectInto.isEmpty())
+            d.changesSchema = true;
+        if (!viewTriggers.isEmpty())
+            d.sql += "; " + viewTriggers;
         takeError(d);
         return d;
+    }
+
+    // CREATE TRIGGER ... ON ... AS: the rest of the batch is its body.
+    DialectStatement tsqlTrigger(const TsqlTrigger &t)
+    {
+        DialectStatement d;
+        d.changesSchema = true;
+        const Seq body = trimmedSeq(s_, size_t(t.body), s_.size());
+        Seq table = t.table;
+        applyRules(table, cx_);
+        QStringList texts;
+        for (const QString &event : t.events) {
+            Seq b;
+            QString why;
+            if (!triggerBodyFor(t, event, body, *cx_.shapes, &b, &why)) {
+                d.kind = DialectStatement::Fail;
+                d.error = 208;
+                d.sql = why;
+                return d;
+            }
+            std::vector<DialectStatement> list;
+            StatementParser(b, cx_).parseAll(list);
+            QString when;
+            // A body that is one IF: the trigger's WHEN.
+            std::vector<const DialectStatement *> real;
+            for (const DialectStatement &x : list)
+                if (x.kind != DialectStatement::Noop)
+                    real.push_back(&x);
+            std::vector<DialectStatement> steps;
+            if (real.size() == 1 && real[0]->kind == DialectStatement::If && real[0]->elsePart.empty()
+                && !raisesOnly(real[0]->thenPart)) {
+                when = " WHEN (" + real[0]->sql + ") = 1";
+                steps = real[0]->thenPart;
+            } else {
+                steps = list;
+            }
+            QString stmts;
+            for (const DialectStatement &x : steps) {
+                if (x.kind == DialectStatement::Noop)
+                    continue;
+                if (x.kind == DialectStatement::Sql) {
+                    stmts += x.sql + "; ";
+                } else if (x.kind == DialectStatement::If && x.elsePart.empty() && raisesOnly(x.thenPart)) {
+                    for (const DialectStatement &r : x.thenPart)
+                        if (r.kind == DialectStatement::Sql)
+                            stmts += r.sql + " WHERE (" + x.sql + ") = 1; ";
+                } else {
+                    d.kind = DialectStatement::Fail;
+                    d.error = x.kind == DialectStatement::Fail ? x.error : 102;
+                    d.sql = x.kind == DialectStatement::Fail ? x.sql : QStringLiteral("Incorrect syntax near 'IF'.");
+                    return d;
+                }
+            }
+            if (stmts.isEmpty())
+                stmts = QStringLiteral("SELECT 1; ");
+            if (t.events.size() > 1) {
+                const QString name = QuoteSqlString(t.name.toUpper());
+                when = " WHEN QV_TRIGGER(" + name + ", 0) = 0" + (when.isEmpty() ? QString() : " AND" + when.mid(5));
+                stmts = "SELECT QV_TRIGGER(" + name + ", 1); " + stmts + "SELECT QV_TRIGGER(" + name + ", -1); ";
+            }
+            texts << "CREATE TRIGGER " + quoteName(triggerNameFor(t, event)) + " " + t.timing + " " + event + " ON "
+                         + render(table).trimmed() + " FOR EACH ROW" + when + " BEGIN " + stmts + "END";
+        }
+        d.sql = texts.join("; ");
+        return d;
+    }
+
+    static bool raisesOnly(const std::vector<DialectStatement> &list)
+    {
+        bool any = false;
+        for (const DialectStatement &x : list) {
+            if (x.kind == DialectStatement::Noop)
+                continue;
+            if (x.kind != DialectStatement::Sql || !x.sql.startsWith(QLatin1String("SELECT RAISE(")))
+                return false;
+            any = true;
+        }
+        return any;
+    }
+
+    // SELECT list INTO T FROM ...: the INTO clause out, T's name as SQLite
+    // reads it (a #name the connection's temporary table).
+    QString takeSelectInto(Seq &part)
+    {
+        int into = -1;
+        for (int k = 0; k < int(part.size()); ++k) {
+            if (part[k].isWord(QLatin1StringView("FROM")) || part[k].isWord(QLatin1StringView("UNION")))
+                break;
+            if (part[k].isWord(QLatin1StringView("INTO"))) {
+                into = k;
+                break;
+            }
+        }
+        if (into < 0)
+            return {};
+        int end = nextSig(part, into), last = end;
+        while (end >= 0 && (isNamePart(part[end]) || part[end].is(T::Dot)) && !isKeyword(part[end]))
+            last = end, end = nextSig(part, end);
+        if (last < 0 || last == into)
+            return {};
+        Seq name = trimmedSeq(part, size_t(into) + 1, size_t(last) + 1);
+        applyRules(name, cx_);
+        part.erase(part.begin() + into, part.begin() + last + 1);
+        return render(name).trimmed();
+    }
+
+    // Later statements of the text see the table as made.
+    void rememberTable(CreatedTable made)
+    {
+        cx_.made.insert(made.name, std::move(made.columns));
+        if (cx_.withMade)
+            return;
+        const TableShapes *outer = cx_.shapes;
+        Context *cx = &cx_;
+        cx_.withMade = [cx, outer](const QString &t) -> const std::vector<ColumnShape> * {
+            auto it = cx->made.constFind(t.toUpper());
+            if (it != cx->made.constEnd())
+                return &*it;
+            return *outer ? (*outer)(t) : nullptr;
+        };
+        cx_.shapes = &cx_.withMade;
     }
 
     // A rule found an error SQL Server raises when it compiles the text.
@@ -622,7 +799,15 @@ private:
             return;
         int after = nextSig(part, type);
         int at = (after >= 0 && part[after].group == Node::Paren) ? after : type;
-        part.insert(part.begin() + at + 1, leafOf(T::Word, QString::fromLatin1(collation)));
+        QString added = QString::fromLatin1(collation);
+        // a sized text column gets its length check, as CREATE TABLE gives it
+        bool sized = false;
+        const int n = at == after ? render(part[after].kids).trimmed().toInt(&sized) : 0;
+        if (text.contains(t) && sized && n > 0)
+            added += QStringLiteral(" CONSTRAINT %1 CHECK (length(%2) <= %3)")
+                         .arg(quoteName("CK_LEN_" + part[col].tok.nameText()), render(part, size_t(col), size_t(col) + 1).trimmed())
+                         .arg(n);
+        part.insert(part.begin() + at + 1, leafOf(T::Word, added));
     }
 
     int skipSemicolons(int i)
@@ -646,9 +831,9 @@ private:
                 return afterTranName(t);
             }
             // BEGIN ... END block
-            int k = t;
+            int k = skipSemicolons(t);
             while (k >= 0 && !s_[k].isWord(QLatin1StringView("END")))
-                k = parseOne(k, out);
+                k = skipSemicolons(parseOne(k, out));  // "stmt; END" ends the block too
             return k < 0 ? -1 : nextSig(s_, k);
         }
         if (n.isWord(QLatin1StringView("COMMIT")) || n.isWord(QLatin1StringView("ROLLBACK"))) {
@@ -663,6 +848,22 @@ private:
         }
         if (n.isWord(QLatin1StringView("IF")))
             return parseIf(i, out);
+        TsqlTrigger trigger;
+        const bool alter = n.isWord(QLatin1StringView("ALTER")) && isWordAt(s_, nextSig(s_, i), QLatin1StringView("TRIGGER"));
+        if (alter)
+            s_[i].tok.text = QStringLiteral("CREATE");  // ALTER TRIGGER: made afresh
+        if (readTsqlTrigger(s_, i, &trigger)) {
+            if (alter) {
+                DialectStatement drop;
+                drop.changesSchema = true;
+                drop.sql = dropTriggerText(snippet("DROP TRIGGER " + quoteName(trigger.name)));
+                out.push_back(drop);
+            }
+            out.push_back(tsqlTrigger(trigger));
+            return -1;
+        }
+        if (alter)
+            s_[i].tok.text = QStringLiteral("ALTER");
         if (n.isWord(QLatin1StringView("ALTER")) && isWordAt(s_, nextSig(s_, i), QLatin1StringView("VIEW"))) {
             int end = plainEnd(i);
             int name = nextSig(s_, nextSig(s_, i));
@@ -724,6 +925,7 @@ private:
         DialectStatement d;
         d.kind = DialectStatement::If;
         Seq cond = trimmedSeq(s_, size_t(c), k < 0 ? s_.size() : size_t(k));
+        formsRule(cond, *cx_.error);
         expressionRules(cond, cx_);
         applyRules(cond, cx_);
         d.sql = "SELECT CASE WHEN " + render(cond).trimmed() + " THEN 1 ELSE 0 END";
@@ -749,7 +951,7 @@ private:
     }
 
     Seq &s_;
-    const Context &cx_;
+    Context &cx_;
 };
 
 constexpr int kMaxNesting = 256;

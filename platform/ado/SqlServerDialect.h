@@ -9,8 +9,8 @@
 //   - ISNULL( -> IFNULL(, LEFT( / RIGHT( -> QV_LEFT( / QV_RIGHT(,
 //     CONVERT(type, x[, style]) and CAST(x AS type) -> QV_CONVERT('type', x[, style]),
 //     DATEADD/DATEDIFF/DATEPART(part, ...) with the part as a literal,
-//     CURRENT_TIMESTAMP -> GETDATE(), @@IDENTITY / SCOPE_IDENTITY() ->
-//     QV_IDENTITY(), @@ROWCOUNT -> QV_ROWCOUNT(), @@TRANCOUNT -> QV_TRANCOUNT();
+//     CURRENT_TIMESTAMP -> GETDATE(), @@IDENTITY -> QV_IDENTITY(),
+//     SCOPE_IDENTITY() -> QV_SCOPE_IDENTITY() (this text's), @@ROWCOUNT -> QV_ROWCOUNT(), @@TRANCOUNT -> QV_TRANCOUNT();
 //   - binary "+" -> QV_ADD(a, b) (text joins, numbers add, date plus days),
 //     'a' + 'b' -> 'a' || 'b';
 //   - a / b and a % b -> QV_DIV / QV_MOD (8134 on zero); a value written
@@ -21,6 +21,7 @@
 //     (dialect/Dates.h); text columns keep their literals as written;
 //   - DELETE T WHERE -> DELETE FROM T WHERE; ALTER TABLE ... ADD of a text
 //     column gets COLLATE SQLSRV; ALTER VIEW -> DROP VIEW + CREATE VIEW;
+//   - statement forms (dialect/Forms.h) and CREATE TABLE (dialect/Schema.h);
 //   - sysobjects, sys.objects, INFORMATION_SCHEMA.TABLES/COLUMNS -> the
 //     engine's catalog views;
 //   - a text of several statements (";", GO lines, or one statement after
@@ -61,13 +62,20 @@ struct ResultType {
 };
 
 struct DialectStatement {
-    enum Kind { Sql, Noop, BeginTrans, CommitTrans, RollbackTrans, If, Fail };
+    enum Kind { Sql, Noop, BeginTrans, CommitTrans, RollbackTrans, If, Fail, IdentityInsert };
     Kind kind = Sql;
     QString sql;   // Sql: the adapted statement; If: a query giving 1 or 0;
                    // Fail: the message of the error SQL Server would raise
     std::vector<DialectStatement> thenPart, elsePart;  // If
     bool changesSchema = false;  // CREATE, DROP, ALTER
     long error = 0;              // Fail: SQL Server's error number
+    // IdentityInsert: SET IDENTITY_INSERT `sql` ON (identityOn) or OFF.
+    bool identityOn = false;
+    // Sql: an INSERT giving an explicit value to this table's identity column.
+    QString identityTable;
+    // Sql: SELECT ... INTO selectInto: `sql` is the SELECT, whose rows go to
+    // a new table of its columns' types.
+    QString selectInto;
     // A SELECT's expression columns: their types, and a statement giving the
     // columns they depend on (prepared only, never run).
     std::vector<ResultType> columnTypes;

@@ -6,6 +6,7 @@
 #include "platform/ado/ResultTypes.h"
 #include "platform/ado/SqliteFunctions.h"
 #include "platform/ado/StatementPump.h"
+#include "platform/ado/dialect/Schema.h"
 #include "platform/ado/SqliteStatistics.h"
 
 #include <QDateTime>
@@ -202,6 +203,8 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
                              QStringLiteral("The %1 statement conflicted with the CHECK constraint \"%2\".")
                                  .arg(verb, name));
         }
+        if (ext == SQLITE_CONSTRAINT_TRIGGER)  // RAISERROR in a trigger
+            return makeError(kGeneral, 50000, "42000", msg);
         if (ext == SQLITE_CONSTRAINT_FOREIGNKEY)
             return makeError(kIntegrity, 547, "23000",
                              QStringLiteral("The %1 statement conflicted with the FOREIGN KEY constraint.").arg(verb));
@@ -470,7 +473,8 @@ bool endsOnlyTheStatement(const EngineFailure &f)
     const long n = f.errors().empty() ? 0 : f.errors().front().nativeError;
     // arithmetic errors (overflow, divide by zero) end only their statement
     // under ANSI_WARNINGS ON, a client connection's default
-    return n == 8152 || n == 2627 || n == 2601 || n == 547 || n == 515 || n == 8115 || n == 8134;
+    return n == 8152 || n == 2627 || n == 2601 || n == 547 || n == 515 || n == 8115 || n == 8134 ||
+           n == 544;
 }
 
 EngineError statementTerminated()
@@ -572,6 +576,7 @@ void SqliteEngine::close()
         db_ = nullptr;
     }
     attached_.clear();
+    identityInsert_.clear();
     metaCache_.clear();
     probeCache_.clear();
     shapeCache_.clear();
@@ -585,16 +590,32 @@ const std::vector<dialect::ColumnShape> *SqliteEngine::tableShape(const QString 
     if (it == shapeCache_.end()) {
         std::vector<dialect::ColumnShape> cols;
         sqlite3_stmt *st = nullptr;
-        if (db_ && sqlite3_prepare_v2(db_, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
+        if (db_ && sqlite3_prepare_v2(db_, "SELECT name, type, pk FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
             const QByteArray name = table.toUtf8();
             sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
             while (sqlite3_step(st) == SQLITE_ROW) {
                 const ColumnInfo info = ColumnInfoFromDeclaredType(columnText(st, 1));
                 cols.push_back({columnText(st, 0), columnText(st, 1).trimmed().toLower(),
-                                info.type == adDBTimeStamp || info.type == adDBDate});
+                                info.type == adDBTimeStamp || info.type == adDBDate, sqlite3_column_int(st, 2) == 1});
             }
         }
         sqlite3_finalize(st);
+        st = nullptr;
+        // The identity column of a table made through the connection is
+        // its key, named by the mark the CREATE TABLE rule gives it.
+        bool marked = false;
+        if (!cols.empty()
+            && sqlite3_prepare_v2(db_, "SELECT sql FROM sqlite_temp_master WHERE name = ?1 COLLATE NOCASE UNION ALL "
+                                       "SELECT sql FROM sqlite_master WHERE name = ?1 COLLATE NOCASE",
+                                  -1, &st, nullptr) == SQLITE_OK) {
+            const QByteArray name = table.toUtf8();
+            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                marked = columnText(st, 0).contains(QLatin1String(dialect::kIdentityMark));
+        }
+        sqlite3_finalize(st);
+        for (dialect::ColumnShape &c : cols)
+            c.identity = marked && c.identity && c.type == QLatin1String("integer");
         it = shapeCache_.insert(key, std::move(cols));
     }
     return it->empty() ? nullptr : &*it;
@@ -706,8 +727,11 @@ void SqliteEngine::updateHook(void *self, int op, const char *, const char *tabl
         e->lastIdentity_ = QVariant(qlonglong(rowid));
     if (e->hookTable_.isEmpty())
         e->hookTable_ = QString::fromUtf8(table);
-    if (e->hookTable_ == QLatin1String(table))
+    if (e->hookTable_ == QLatin1String(table)) {
         e->hookRows_.insert(rowid);
+        if (op == SQLITE_INSERT)
+            e->scopeIdentity_ = QVariant(qlonglong(rowid));  // the statement's own table, not its triggers'
+    }
 }
 
 int SqliteEngine::progress(void *self)
@@ -731,6 +755,7 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     if (!db_)
         throw EngineFailure(makeError(-2146824584, 0, QString(),
                                       QStringLiteral("Operation is not allowed when the object is closed.")));
+    scopeIdentity_ = QVariant();  // each text is a scope of its own
     auto adapted = dialect_.adapt(text);
     // SQL Server compiles the whole batch first: a statement it refuses
     // to compile leaves every statement of the text unrun.
@@ -824,9 +849,23 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
         }
         case DialectStatement::Fail:
             throw EngineFailure(makeError(kGeneral, s.error, "42000", s.sql));
+        case DialectStatement::IdentityInsert:
+            if (s.identityOn)
+                identityInsert_ = s.sql.toUpper();
+            else if (identityInsert_ == s.sql.toUpper())
+                identityInsert_.clear();
+            break;
         case DialectStatement::Sql:
             try {
-                runSql(s.sql, run, &s);
+                if (!s.identityTable.isEmpty() && identityInsert_ != s.identityTable.toUpper())
+                    throw EngineFailure(makeError(kIntegrity, 544, "23000",
+                                                  QStringLiteral("Cannot insert explicit value for identity column in "
+                                                                 "table '%1' when IDENTITY_INSERT is set to OFF.")
+                                                      .arg(s.identityTable)));
+                if (!s.selectInto.isEmpty())
+                    selectInto(s, run);
+                else
+                    runSql(s.sql, run, &s);
             } catch (const EngineFailure &f) {
                 if (!endsOnlyTheStatement(f))
                     throw;
@@ -843,6 +882,78 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
             break;
         }
     }
+}
+
+// SELECT ... INTO T: T made with the columns the query gives (their declared
+// types, text under its collation and length check as the table rule makes
+// them), then filled from the query.
+void SqliteEngine::selectInto(const DialectStatement &s, Run &run)
+{
+    const QByteArray utf8 = s.sql.toUtf8();
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st, nullptr);
+    if (rc != SQLITE_OK || !st) {
+        EngineError e = mapError(db_, rc, s.sql, false);
+        sqlite3_finalize(st);
+        throw EngineFailure(e);
+    }
+    QStringList cols;
+    QSet<QString> seen, tables;
+    int identity = -1;  // a source's identity column read as it is: the copy numbers its rows too
+    for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const char *table = sqlite3_column_table_name(st, c), *origin = sqlite3_column_origin_name(st, c);
+        tables.insert(QString::fromUtf8(table ? table : ""));
+        int notNull = 0, pk = 0, autoinc = 0;
+        if (table && origin && identity < 0
+            && sqlite3_table_column_metadata(db_, sqlite3_column_database_name(st, c), table, origin, nullptr, nullptr,
+                                             &notNull, &pk, &autoinc) == SQLITE_OK
+            && pk && autoinc)
+            identity = c;
+    }
+    if (tables.size() != 1 || tables.contains(QString()))
+        identity = -1;
+    for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(st, c));
+        if (name.isEmpty() || seen.contains(name.toUpper())) {
+            sqlite3_finalize(st);
+            throw EngineFailure(makeError(kGeneral, 1038, "42000",
+                                          QStringLiteral("An object or column name is missing or empty. For SELECT INTO "
+                                                         "statements, verify each column has a name.")));
+        }
+        seen.insert(name.toUpper());
+        const char *declared = sqlite3_column_decltype(st, c);
+        const QString decl = QString::fromUtf8(declared ? declared : "").trimmed();
+        const QString quoted = QLatin1Char('"') + QString(name).replace('"', "\"\"") + QLatin1Char('"');
+        QString def = quoted;
+        if (c == identity) {
+            cols << def + QStringLiteral(" INTEGER CONSTRAINT %1 PRIMARY KEY AUTOINCREMENT").arg(dialect::kIdentityMark);
+            continue;
+        }
+        if (!decl.isEmpty())
+            def += " \"" + QString(decl).replace('"', "\"\"") + "\"";
+        const ColumnInfo info = ColumnInfoFromDeclaredType(decl);
+        const Read kind = readKind(info.type);
+        if (decl.isEmpty() || kind == Read::Text) {
+            def += QStringLiteral(" COLLATE SQLSRV");
+            if (kind == Read::Text && info.definedSize > 0 && info.definedSize < kLongSize)
+                def += QStringLiteral(" CONSTRAINT \"CK_LEN_%1\" CHECK (length(%2) <= %3)")
+                           .arg(QString(name).replace('"', "\"\""), quoted)
+                           .arg(info.definedSize);
+        } else if (kind == Read::Date) {
+            def += QStringLiteral(" COLLATE SQLDATE");
+        }
+        cols << def;
+    }
+    sqlite3_finalize(st);
+    const bool temp = s.selectInto.startsWith(QLatin1String("\"#"));
+    const QByteArray create =
+        (QStringLiteral("CREATE %1TABLE %2 (").arg(temp ? "TEMP " : "", s.selectInto) + cols.join(", ") + ")").toUtf8();
+    char *err = nullptr;
+    rc = sqlite3_exec(db_, create.constData(), nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK)
+        throw EngineFailure(mapError(db_, rc, QString::fromUtf8(create), false));
+    runSql("INSERT INTO " + s.selectInto + " " + s.sql, run);
 }
 
 std::vector<std::optional<ColumnInfo>> SqliteEngine::resultTypes(const DialectStatement &d)
@@ -918,6 +1029,7 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
         }
         hookTable_.clear();
         hookRows_.clear();
+        runningTriggers_.clear();
         const qint64 before = sqlite3_total_changes64(db_);
         rc = sqlite3_step(st);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -1198,6 +1310,18 @@ ResultSet SqliteEngine::openSchema(int schema, const QVariantList &restrictions)
 
 struct SqliteEngineAccess {
     static QVariant identity(SqliteEngine *e) { return e->lastIdentity_; }
+    static QVariant scopeIdentity(SqliteEngine *e) { return e->scopeIdentity_; }
+    static int &runningTrigger(SqliteEngine *e, const QString &name) { return e->runningTriggers_[name]; }
+    static bool identityInsert(SqliteEngine *e, const QString &table)
+    {
+        return e->identityInsert_ == table.toUpper();
+    }
+    static void setIdentity(SqliteEngine *e, const QString &table, qlonglong id)
+    {
+        e->lastIdentity_ = id;
+        if (e->hookTable_.compare(table, Qt::CaseInsensitive) == 0)
+            e->scopeIdentity_ = id;
+    }
     static long long rowCount(SqliteEngine *e) { return e->lastRowCount_; }
     static int level(SqliteEngine *e) { return e->level_; }
     static QString name(SqliteEngine *e) { return e->database_; }
@@ -1212,6 +1336,42 @@ void fnIdentity(sqlite3_context *ctx, int, sqlite3_value **)
     if (!v.isValid())
         return sqlite3_result_null(ctx);
     sqlite3_result_int64(ctx, v.toLongLong());
+}
+
+void fnScopeIdentity(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const QVariant v = SqliteEngineAccess::scopeIdentity(static_cast<SqliteEngine *>(sqlite3_user_data(ctx)));
+    if (!v.isValid())
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, v.toLongLong());
+}
+
+// QV_TRIGGER(name, step): a T-SQL trigger of several events is one trigger
+// per event here; entering (+1) and leaving (-1) it keeps one event's
+// writes from firing the others, as SQL Server keeps a trigger from
+// firing itself. Step 0 answers whether it runs.
+void fnTrigger(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
+    int &depth = SqliteEngineAccess::runningTrigger(static_cast<SqliteEngine *>(sqlite3_user_data(ctx)), name);
+    depth = std::max(0, depth + sqlite3_value_int(argv[1]));
+    sqlite3_result_int(ctx, depth);
+}
+
+// An identity of an increment past one: whether its table takes explicit
+// values now, and the number its trigger gave a row.
+void fnIdentityInsert(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const QString t = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
+    sqlite3_result_int(ctx, SqliteEngineAccess::identityInsert(static_cast<SqliteEngine *>(sqlite3_user_data(ctx)), t));
+}
+
+void fnSetIdentity(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const QString t = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
+    SqliteEngineAccess::setIdentity(static_cast<SqliteEngine *>(sqlite3_user_data(ctx)), t,
+                                    qlonglong(sqlite3_value_int64(argv[1])));
+    sqlite3_result_null(ctx);
 }
 
 void fnRowCount(sqlite3_context *ctx, int, sqlite3_value **)
@@ -1233,6 +1393,10 @@ void fnDbName(sqlite3_context *ctx, int, sqlite3_value **)
 void addIdentityFunctions(sqlite3 *db, SqliteEngine *engine)
 {
     sqlite3_create_function_v2(db, "QV_IDENTITY", 0, SQLITE_UTF8, engine, fnIdentity, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "QV_SCOPE_IDENTITY", 0, SQLITE_UTF8, engine, fnScopeIdentity, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "QV_IDENTITY_INSERT", 1, SQLITE_UTF8, engine, fnIdentityInsert, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "QV_SET_IDENTITY", 2, SQLITE_UTF8, engine, fnSetIdentity, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "QV_TRIGGER", 2, SQLITE_UTF8, engine, fnTrigger, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "QV_ROWCOUNT", 0, SQLITE_UTF8, engine, fnRowCount, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "QV_TRANCOUNT", 0, SQLITE_UTF8, engine, fnTranCount, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "DB_NAME", 0, SQLITE_UTF8, engine, fnDbName, nullptr, nullptr, nullptr);

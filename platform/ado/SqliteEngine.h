@@ -55,6 +55,7 @@ private:
     void runStatements(const std::vector<DialectStatement> &list, Run &run);
     void checkSyntax(const std::vector<DialectStatement> &list);
     void runSql(const QString &sql, Run &run, const DialectStatement *typed = nullptr);
+    void selectInto(const DialectStatement &s, Run &run);
     ResultSet readRows(sqlite3_stmt *st, const std::vector<std::optional<ColumnInfo>> *types = nullptr);
     std::vector<std::optional<ColumnInfo>> resultTypes(const DialectStatement &d);
     void attachDatabases(const QStringList &names);
@@ -79,6 +80,9 @@ private:
 
     // Changes seen by the update hook during one statement.
     QVariant lastIdentity_;
+    QVariant scopeIdentity_;          // this text's, for SCOPE_IDENTITY()
+    QString identityInsert_;
+    QHash<QString, int> runningTriggers_;  // QV_TRIGGER: a trigger of several events running          // the table SET IDENTITY_INSERT ... ON names (upper case)
     long long lastRowCount_ = 0;
     QString hookTable_;
     QSet<long long> hookRows_;

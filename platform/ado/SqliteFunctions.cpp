@@ -2,6 +2,7 @@
 
 #include "platform/ado/ConnectionFunctions.h"
 #include "platform/ado/dialect/Dates.h"
+#include "platform/ado/dialect/ZoneOffset.h"
 
 #include <QChar>
 #include <QUuid>
@@ -1021,15 +1022,21 @@ void conversionFailed(sqlite3_context *ctx, const QString &value, const QString 
 
 // SQL Server's "+": text + text concatenates, otherwise the text converts
 // to a number (or a date plus days).
-void fnAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
+void fnAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
     if (ta == SQLITE_NULL || tb == SQLITE_NULL)
         return sqlite3_result_null(ctx);
     bool textA = ta == SQLITE_TEXT || ta == SQLITE_BLOB;
     bool textB = tb == SQLITE_TEXT || tb == SQLITE_BLOB;
-    if (textA && textB)
-        return resultText(ctx, textOf(argv[0]) + textOf(argv[1]));
+    if (textA && textB) {
+        // Two texts of at most 8,000 characters join into at most 8,000;
+        // a (max) operand (a longer value, or the third argument) has no limit.
+        const QString a = textOf(argv[0]), b = textOf(argv[1]);
+        if (argc < 3 && a.size() <= 8000 && b.size() <= 8000 && a.size() + b.size() > 8000)
+            return resultText(ctx, (a + b).left(8000));
+        return resultText(ctx, a + b);
+    }
     if (textA || textB) {
         const QString text = textOf(argv[textA ? 0 : 1]);
         sqlite3_value *num = argv[textA ? 1 : 0];
@@ -1339,8 +1346,9 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     case TypeSpec::Date:
     case TypeSpec::Time: {
         std::optional<QDateTime> d;
+        const bool takesOffset = type.kind == TypeSpec::Date || type.kind == TypeSpec::Time || n == "datetime2";
         if (vt == SQLITE_TEXT)
-            d = ParseDateStyle(textOf(v), style < 0 ? 0 : style);
+            d = ParseDateStyle(takesOffset ? WithoutZoneOffset(textOf(v)) : textOf(v), style < 0 ? 0 : style);
         else
             d = dateOfValue(v);
         if (!d)
@@ -1416,6 +1424,7 @@ void RegisterSqliteFunctions(sqlite3 *db)
     registerFn(db, "LIKE", 2, fnLike);
     registerFn(db, "LIKE", 3, fnLike);
     registerFn(db, "QV_ADD", 2, fnAdd);
+    registerFn(db, "QV_ADD", 3, fnAdd);
     registerFn(db, "QV_DIV", 2, fnDiv);
     registerFn(db, "QV_DIV", 3, fnDiv);
     registerFn(db, "QV_MOD", 2, fnMod);

@@ -15,6 +15,7 @@ struct ColumnShape {
     QString name;
     QString type;  // as declared, lower case: "datetime", "money", "numeric(18,4)" ...
     bool isDate = false;
+    bool identity = false;  // an IDENTITY column of a table made through the connection
 };
 // The columns of a table or view in order; nullptr when it is unknown.
 using TableShapes = std::function<const std::vector<ColumnShape> *(const QString &table)>;

@@ -94,7 +94,7 @@ TEST(SqlServerDialect, RewritesStatementsAsSQLiteNeedsThem)
         {"SELECT CAST(a AS varchar(10)) FROM T", "SELECT QV_CONVERT('varchar(10)', a) FROM T"},
         {"SELECT DATEADD(day, 1, GETDATE()), DATEDIFF(mm, a, b) FROM T",
          "SELECT DATEADD('day', 1, GETDATE()), DATEDIFF('mm', a, b) FROM T"},
-        {"SELECT @@IDENTITY, SCOPE_IDENTITY()", "SELECT QV_IDENTITY(), QV_IDENTITY()"},
+        {"SELECT @@IDENTITY, SCOPE_IDENTITY()", "SELECT QV_IDENTITY(), QV_SCOPE_IDENTITY()"},
         // owners and other databases
         {"SELECT dbo.V_MA_Precios.IdLista FROM dbo.V_MA_Precios", "SELECT V_MA_Precios.IdLista FROM V_MA_Precios"},
         {"SELECT * FROM [TPV_CENTRO].[dbo].[MA_ARTICULOS]", "SELECT * FROM \"TPV_CENTRO\".[MA_ARTICULOS]"},
@@ -118,7 +118,8 @@ TEST(SqlServerDialect, RewritesStatementsAsSQLiteNeedsThem)
         {"delete s_ta_equiv where idarticulo = 'x'", "delete FROM s_ta_equiv where idarticulo = 'x'"},
         {"TRUNCATE TABLE dbo.MA_CUENTAS_SALDOS_HIST", "DELETE FROM MA_CUENTAS_SALDOS_HIST"},
         {"ALTER TABLE dbo.T ADD C varchar(10)  Not Null  CONSTRAINT DF_T_C DEFAULT ('a')",
-         "ALTER TABLE T ADD C varchar(10) COLLATE SQLSRV  Not Null  CONSTRAINT DF_T_C DEFAULT ('a')"},
+         "ALTER TABLE T ADD C varchar(10) COLLATE SQLSRV CONSTRAINT \"CK_LEN_C\" CHECK (length(C) <= 10)  Not Null  "
+         "CONSTRAINT DF_T_C DEFAULT ('a')"},
         {"SELECT name FROM sys.objects WHERE type = 'U'", "SELECT name FROM QV_SYSOBJECTS WHERE type = 'U'"},
         {"SELECT * FROM INFORMATION_SCHEMA.COLUMNS", "SELECT * FROM QV_INFORMATION_SCHEMA_COLUMNS"},
     };

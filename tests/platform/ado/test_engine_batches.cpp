@@ -36,6 +36,8 @@ TEST(EngineBatches, StatementErrorsLetTheBatchGoOn)
         const char *state;   // SELECT ID, V, N FROM T ORDER BY ID afterwards
     } cases[] = {
         {"UPDATE T SET V = 'toolong' WHERE ID = 1 UPDATE T SET N = 5 WHERE ID = 1", "8152,3621", "1,a,5"},
+        // a block whose last statement ends in ";"
+        {"IF 1 = 1 BEGIN UPDATE T SET N = 6 WHERE ID = 1; END; BEGIN UPDATE T SET N = N + 1; END", "", "1,a,7"},
         {"INSERT INTO T (ID, V) VALUES (1, 'b'); INSERT INTO T (ID, V) VALUES (2, 'b')", "2627,3621", "1,a,0|2,b,0"},
         {"INSERT INTO T (ID, C) VALUES (2, 'C1')\r\nINSERT INTO T (ID, C) VALUES (3, 'c3')", "2601,3621", "1,a,0|3,NULL,0"},
         {"INSERT INTO T (ID, R) VALUES (2, 'ZZ') UPDATE T SET N = 7", "547,3621", "1,a,7"},

@@ -271,6 +271,7 @@ TEST_F(SqliteEngineTest, SchemaRowsetsListTablesViewsAndColumns)
     exec("ALTER TABLE dbo.TA_RUBROS ADD CODIGOWEB varchar(10)  Null ");
     exec("UPDATE TA_RUBROS SET CODIGOWEB = 'Abc' WHERE IDRUBRO = '   1'");
     EXPECT_EQ(scalar("SELECT IDRUBRO FROM TA_RUBROS WHERE CODIGOWEB = 'ABC  '").toString(), "   1");
+    EXPECT_THROW(exec("UPDATE TA_RUBROS SET CODIGOWEB = 'Abcdefghijk' WHERE IDRUBRO = '   1'"), ado::EngineFailure);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'ta_rubros'").toLongLong(), 3);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sysobjects WHERE name = 'v_ma_articulos' AND xtype = 'V'").toLongLong(), 1);
 }

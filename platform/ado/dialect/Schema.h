@@ -1,0 +1,37 @@
+#pragma once
+// Tables a text makes with CREATE TABLE, made as SQL Server makes them:
+//   - text columns compare under SQLSRV (a case-sensitive or binary
+//     collation under BINARY), datetime columns under SQLDATE; sized text
+//     columns get the CK_LEN_ check the engine reports as 8152;
+//   - an IDENTITY column becomes the table's INTEGER PRIMARY KEY
+//     AUTOINCREMENT (named QV_IDENTITY, which marks it for the INSERT
+//     rules), starting at its seed; a primary key on other columns becomes
+//     UNIQUE over NOT NULL columns;
+//   - SQL Server's storage clauses (CLUSTERED, ON [PRIMARY], WITH (...),
+//     TEXTIMAGE_ON, ROWGUIDCOL, NOT FOR REPLICATION) are dropped, (max)
+//     sizes and bracketed type names kept as declared types, computed
+//     columns made generated columns, #names temporary tables;
+//   - datetime defaults written as text stored in the storage form.
+// INSERT into a table with an identity column: without a column list the
+// values go to the other columns; an explicit value for the identity
+// column is reported for the engine to refuse unless IDENTITY_INSERT is on.
+#include "platform/ado/dialect/Columns.h"
+
+namespace ado::dialect {
+
+inline constexpr const char *kIdentityMark = "QV_IDENTITY";
+
+struct CreatedTable {
+    QString name;  // upper case
+    std::vector<ColumnShape> columns;
+};
+
+// Rewrites a CREATE TABLE statement; false when it is none.
+bool createTableRule(Seq &statement, CreatedTable *made);
+
+// INSERT [INTO] T ...: fills in the column list when T has an identity
+// column and none is given; returns T's name when the list holds the
+// identity column (empty otherwise).
+QString identityInsertRule(Seq &statement, const TableShapes &shapes);
+
+} // namespace ado::dialect

@@ -1,0 +1,81 @@
+// char(n) values are n characters wide inside expressions, as on SQL
+// Server; the column read alone, comparisons and LIKE on non-Unicode text
+// ignore the trailing blanks; LIKE on Unicode text counts them.
+#include "EngineCases.h"
+
+namespace {
+
+const char *const kFixture = R"SQL(
+CREATE TABLE TA_MONEDAS (CODIGO char(4) COLLATE SQLSRV PRIMARY KEY, DESCRIPCION varchar(30) COLLATE SQLSRV,
+  ABREV char(25) COLLATE SQLSRV, NOMBRE nchar(12) COLLATE SQLSRV, NV nvarchar(12) COLLATE SQLSRV, TASA money);
+INSERT INTO TA_MONEDAS VALUES ('US', 'Dolar', 'ABC', 'Robert King', 'abc ', 1), ('EU', 'Euro', NULL, 'Ana', 'x', 2);
+CREATE TABLE V (C varchar(4) COLLATE SQLSRV, CH char(4) COLLATE SQLSRV, N char(4) COLLATE SQLSRV);
+INSERT INTO V VALUES ('US', 'US', '7');
+)SQL";
+
+class CharWidth : public enginecases::EngineOnFixture {
+protected:
+    void SetUp() override { open(kFixture); }
+};
+
+TEST_F(CharWidth, CharValuesAreFullWidthInsideExpressions)
+{
+    expectAnswers({
+        {"SELECT DATALENGTH(CODIGO) FROM TA_MONEDAS WHERE CODIGO = 'US'", "4"},
+        {"SELECT '[' + CODIGO + ']' FROM TA_MONEDAS WHERE CODIGO = 'US'", "[US  ]"},
+        {"SELECT RIGHT(CODIGO, 2) + '|' FROM TA_MONEDAS WHERE CODIGO = 'US'", "  |"},
+        {"SELECT m.CODIGO + ' - ' + m.DESCRIPCION FROM TA_MONEDAS m ORDER BY m.CODIGO", "EU   - Euro;US   - Dolar"},
+        {"SELECT DATALENGTH(ABREV) FROM TA_MONEDAS WHERE CODIGO = 'US'", "25"},
+        {"SELECT LEN(CODIGO), LEN(CODIGO + 'x') FROM TA_MONEDAS WHERE CODIGO = 'US'", "2"},
+        {"SELECT LEN(CODIGO + 'x') FROM TA_MONEDAS WHERE CODIGO = 'US'", "5"},
+        {"SELECT CONVERT(varchar(10), CODIGO) + '|' FROM TA_MONEDAS WHERE CODIGO = 'US'", "US  |"},
+        {"SELECT REPLACE(CODIGO, ' ', '_') FROM TA_MONEDAS WHERE CODIGO = 'US'", "US__"},
+        {"SELECT ISNULL(ABREV, 'none') + '|' FROM TA_MONEDAS WHERE CODIGO = 'EU'", "none                     |"},
+        // varchar keeps what was stored; the column read alone is padded on read as before
+        {"SELECT '[' + C + ']', '[' + CH + ']' FROM V", "[US]"},
+        {"SELECT CODIGO FROM TA_MONEDAS WHERE CODIGO + 'X' = 'US  x'", "US  "},
+        {"SELECT N + 1, CHARINDEX(' ', CH) FROM V", "8"},
+        {"SELECT CHARINDEX(' ', CH) FROM V", "3"},
+        {"SELECT COUNT(*) FROM TA_MONEDAS WHERE CODIGO IN ('US', 'EU ') AND CODIGO LIKE 'U%'", "1"},
+    });
+}
+
+TEST_F(CharWidth, UnicodeLikeCountsTrailingBlanks)
+{
+    expectAnswers({
+        {"SELECT COUNT(*) FROM TA_MONEDAS WHERE ABREV LIKE '%BC'", "1"},      // char: blanks ignored
+        {"SELECT COUNT(*) FROM TA_MONEDAS WHERE NOMBRE LIKE '% King'", "0"},  // nchar: padded, blanks count
+        {"SELECT COUNT(*) FROM TA_MONEDAS WHERE NOMBRE LIKE '% King%'", "1"},
+        {"SELECT COUNT(*) FROM TA_MONEDAS WHERE RTRIM(NOMBRE) LIKE '% King'", "1"},
+        {"SELECT COUNT(*) FROM TA_MONEDAS WHERE NV LIKE 'abc'", "0"},
+        {"SELECT COUNT(*) FROM TA_MONEDAS WHERE NV LIKE 'ABC '", "1"},
+        {"SELECT COUNT(*) FROM TA_MONEDAS WHERE NV NOT LIKE 'abc'", "2"},
+        // a Unicode pattern makes the comparison Unicode: the char value padded, its blanks counting
+        {"SELECT COUNT(*) FROM TA_MONEDAS WHERE CODIGO LIKE N'US'", "0"},
+        {"SELECT COUNT(*) FROM TA_MONEDAS WHERE CODIGO LIKE 'US'", "1"},
+        {"SELECT COUNT(*) FROM TA_MONEDAS WHERE CODIGO LIKE N'US  '", "1"},
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CharWidth, TextLimitsAndZoneOffsets)
+{
+    expectAnswers({
+        {"SELECT LEN(REPLICATE('a', 5000) + REPLICATE('b', 5000))", "8000"},
+        {"SELECT LEN(DESCRIPCION + REPLICATE('b', 7998)) FROM TA_MONEDAS WHERE CODIGO = 'US'", "8000"},
+        {"SELECT LEN(CAST(REPLICATE('a', 5000) AS varchar(max)) + REPLICATE('b', 5000))", "10000"},
+        {"SELECT LEN(REPLICATE('b', 5000) + CONVERT(nvarchar(max), REPLICATE('a', 5000)))", "10000"},
+        // date, time and datetime2 read an offset and seven decimals; datetime reads neither
+        // (a date reads as its midnight, a time on 1900-01-01)
+        {"SELECT CAST('2007-05-08 12:35:29.1234567 +12:15' AS date)", "2007-05-08 00:00:00"},
+        {"SELECT CAST('2007-05-08 12:35:29.1234567 +12:15' AS time)", "1900-01-01 12:35:29"},
+        {"SELECT CONVERT(date, '2024-02-29T23:10:00-03:00')", "2024-02-29 00:00:00"},
+        {"SELECT MONTH(CAST('2007-05-08 12:35:29.1234567 +12:15' AS datetime2))", "5"},
+        {"SELECT CAST('2007-05-08 12:35:29 +12:15' AS datetime)", "error 241"},
+    });
+}
+
+} // namespace
