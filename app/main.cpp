@@ -3,33 +3,21 @@
 // database on the first run of the demo, hands the windows of the layers
 // below their services and opens the main window, whose load runs the
 // start-up road.
+#include "app/Servicios.h"
 #include "articles/forms/FrmEditArticulos.h"
 #include "demo/DemoDatabases.h"
-#include "grid/ColumnasGuardadas.h"
-#include "grid/forms/QvDbGridLayouts.h"
-#include "hotel/forms/FrmEditArtHotel.h"
-#include "lookup/Lib_ClsCons3.h"
-#include "lookup/MascarasConsulta.h"
-#include "lookup/forms/Lib_FrmCons3.h"
-#include "lookup/forms/Lib_FrmCons3Tree.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/util/Cipher.h"
 #include "platform/util/UtilControles.h"
-#include "platform/util/UtilTexto.h"
 #include "quickentry/forms/FrmArtAlta.h"
 #include "replication/ClaveOperador.h"
-#include "replication/ControlBase.h"
-#include "replication/ScriptsPrograma.h"
-#include "replication/forms/FormulariosScript.h"
 #include "replication/forms/frmClaveOperador.h"
 #include "startup/InicioAplicacion.h"
 #include "startup/InstallationSettings.h"
-#include "startup/forms/InicioFormularios.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStringList>
@@ -64,32 +52,6 @@ int EstableceClaveOperador()
     ui::MsgBox(clave.isEmpty() ? QStringLiteral("Clave de operador quitada.") : QStringLiteral("Clave de operador guardada."),
                64, titulo);
     return 0;
-}
-
-// The lookup service as the road prepares it: the main connection's string,
-// the query definitions on, their file where the lookups read it.
-void PreparaConsultas()
-{
-    if (startup::HayPreparacionConsultas())
-        return;
-    startup::EstablecePreparacionConsultas(
-        {[](const QString &connString) {
-             Lib_ClsCons3 &s = *gClsCons3;
-             s.gConnString = connString;
-             s.gUsarMascarasConsultas = true;
-             s.gRutaMascaraConsultas = util::UtilTexto::BarraFinal(InstallationSettings::Current().dataFolder()) +
-                                       QStringLiteral("consultas.tvl");
-             return s.gRutaMascaraConsultas;
-         },
-         [] { CreaConsultasDefault(); }});
-}
-
-// The main window's view scripts: the installed file when there is one,
-// else the program's own copy written beside it first.
-void EjecutaScriptPrograma(const QString &ruta)
-{
-    ScriptsPrograma::Asegura(QFileInfo(ruta).fileName());
-    Ejecutar(ruta, nullptr, QString(), true, false);
 }
 
 // Takes "--alta-rapida" and the barcode after it (an argument without "@",
@@ -246,9 +208,9 @@ int main(int argc, char **argv)
         return EstableceClaveOperador();
     const bool demo = argumentos.removeAll(kDemo) > 0;
     const std::optional<QString> altaRapida = TomaAltaRapida(argumentos);
-    startup::EstableceLineaDeComandos(argumentos.join(QLatin1Char(' ')));
-    // The grid keys its saved columns by the arguments as they were.
-    columnas::EstableceLineaComandos(QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
+    servicios::Cableado cableado;
+    cableado.lineaDeComandos = argumentos.join(QLatin1Char(' '));
+    cableado.lineaColumnas = QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
     // Read: the password no longer shows in process lists.
     startup::BorraClaveDeArgumentos(argc, argv);
 
@@ -266,14 +228,7 @@ int main(int argc, char **argv)
         }
     }
 
-    startup::InstalaInicioFormularios();
-    lookup::InstalaDialogosConsulta();
-    lookup::InstalaDialogoArbol();
-    InstalaFormularioHotel();
-    InstalaFormulariosScript();
-    InstalaGrillaEnConfigForm();
-    PreparaConsultas();
-    FrmEditArticulos::EstableceEjecutorScript(EjecutaScriptPrograma);
+    servicios::Instala(cableado);
 
     if (altaRapida)
         return AltaRapida(*altaRapida);

@@ -2,6 +2,7 @@
 // road from the command line, the views created, the lists and the grid,
 // the row marks, the edit form opened from the grid and a bulk action.
 #include "tests/articles/test_frmeditart_base.h"
+#include "app/Servicios.h"
 
 #include "articles/MainWindowDatos.h"
 #include "articles/forms/FrmEditArt.h"
@@ -15,7 +16,6 @@
 #include "startup/InicioAplicacion.h"
 #include "startup/ValoresInicio.h"
 #include "startup/forms/Dll_Display.h"
-#include "startup/forms/InicioFormularios.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -112,15 +112,15 @@ protected:
         data::LiberaInstancias();
         startup::ReiniciaValoresInicio();
         startup::ReiniciaInicio();
-        startup::InstalaInicioFormularios();
-        startup::EstablecePreparacionConsultas(
-            {[this](const QString &) { return home.file(QStringLiteral("data/consultas.tvl")); }, [] {}});
-        startup::EstableceLineaDeComandos(
+        servicios::Cableado c;
+        c.lineaDeComandos =
             QStringLiteral(" ; @server=local; @dbname=PRUEBA; @usuario=ANA; @Password=Secreta; @ParametroAdicional=") +
-            adicional + QStringLiteral("; QVKT5 ; @UsuarioLogeado = ANA; @Caja=1;"));
+            adicional + QStringLiteral("; QVKT5 ; @UsuarioLogeado = ANA; @Caja=1;");
+        c.consultas = {[this](const QString &) { return home.file(QStringLiteral("data/consultas.tvl")); }, [] {}};
+        c.dialogos = c.hotel = false;
         // The runner stands in for the replication folder's: it runs the
         // program's own scripts batch by batch on the main connection.
-        FrmEditArticulos::EstableceEjecutorScript([this](const QString &ruta) {
+        c.ejecutorScript = [this](const QString &ruta) {
             scripts << ruta;
             const QString nombre = ruta.section(QLatin1Char('/'), -1);
             const QString texto = QString::fromLatin1(Fuente(nombre));
@@ -131,22 +131,15 @@ protected:
                         ADD_FAILURE() << gConexion->gCnn.Errors()(i).Description().toStdString();
                     gConexion->gCnn.Errors().Clear();
                 }
-        });
+        };
+        servicios::Instala(c);
         previa_ = lookup::EstableceDialogoLista({});
     }
 
     void TearDown() override
     {
-        if (FrmEditArt::Existe())
-            FrmEditArt::Instancia().Unload();
-        FrmEditArticulos::Libera();
-        FrmEditArticulos::EstableceEjecutorScript({});
+        servicios::Reinicia();
         lookup::EstableceDialogoLista(previa_);
-        gClsCons3.Libera();
-        gCartel.CartelCerrar();
-        startup::ReiniciaInicio();
-        startup::ReiniciaValoresInicio();
-        QCoreApplication::processEvents();
         BaseArticulos::TearDown();
     }
 

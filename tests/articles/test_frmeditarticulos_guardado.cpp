@@ -4,18 +4,16 @@
 // new price is read back from the database, from the grid of the list and
 // from the editor opened again on the same row.
 #include "tests/articles/test_frmeditart_base.h"
+#include "app/Servicios.h"
 
 #include "articles/forms/FrmEditArt.h"
 #include "articles/forms/FrmEditArticulos.h"
 #include "grid/forms/QvDbGrid.h"
-#include "lookup/Lib_ClsCons3.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/util/UtilControles.h"
 #include "platform/util/UtilTexto.h"
 #include "startup/InicioAplicacion.h"
 #include "startup/ValoresInicio.h"
-#include "startup/forms/Dll_Display.h"
-#include "startup/forms/InicioFormularios.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -56,15 +54,14 @@ protected:
         data::LiberaInstancias();
         startup::ReiniciaValoresInicio();
         startup::ReiniciaInicio();
-        startup::InstalaInicioFormularios();
-        startup::EstablecePreparacionConsultas(
-            {[this](const QString &) { return home.file(QStringLiteral("data/consultas.tvl")); }, [] {}});
-        startup::EstableceLineaDeComandos(
-            QStringLiteral(" ; @server=local; @dbname=PRUEBA; @usuario=ANA; @Password=Secreta; "
-                           "@ParametroAdicional=; QVKT5 ; @UsuarioLogeado = ANA; @Caja=1;"));
-        // The program's view scripts, batch by batch on the main connection
-        // (the replication folder's runner is not linked here).
-        FrmEditArticulos::EstableceEjecutorScript([](const QString &ruta) {
+        servicios::Cableado c;
+        c.lineaDeComandos = QStringLiteral(" ; @server=local; @dbname=PRUEBA; @usuario=ANA; @Password=Secreta; "
+                                           "@ParametroAdicional=; QVKT5 ; @UsuarioLogeado = ANA; @Caja=1;");
+        c.consultas = {[this](const QString &) { return home.file(QStringLiteral("data/consultas.tvl")); }, [] {}};
+        c.dialogos = c.hotel = false;
+        // The program's view scripts, batch by batch on the main connection,
+        // each error a failure.
+        c.ejecutorScript = [](const QString &ruta) {
             QFile f(testenv::TempHome::sourceDir() + QStringLiteral("/sql/scripts/") +
                     ruta.section(QLatin1Char('/'), -1));
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
@@ -76,22 +73,13 @@ protected:
                         ADD_FAILURE() << gConexion->gCnn.Errors()(i).Description().toStdString();
                     gConexion->gCnn.Errors().Clear();
                 }
-        });
+        };
+        servicios::Instala(c);
     }
 
     void TearDown() override
     {
-        if (FrmEditArt::Existe())
-            FrmEditArt::Instancia().Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        FrmEditArticulos::Libera();
-        FrmEditArticulos::EstableceEjecutorScript({});
-        lookup::EstableceDialogoLista({});
-        gClsCons3.Libera();
-        gCartel.CartelCerrar();
-        startup::ReiniciaInicio();
-        startup::ReiniciaValoresInicio();
-        QCoreApplication::processEvents();
+        servicios::Reinicia();
         BaseArticulos::TearDown();
     }
 

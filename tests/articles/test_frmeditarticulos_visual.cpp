@@ -4,19 +4,17 @@
 // parent or over another, the status panels from the left edge. With
 // QV_SCREENSHOT_DIR set each state is saved as a PNG.
 #include "tests/articles/test_frmeditart_base.h"
+#include "app/Servicios.h"
 
 #include "articles/forms/FrmEditArt.h"
 #include "articles/forms/FrmEditArticulos.h"
 #include "grid/forms/QvDbGrid.h"
-#include "lookup/Lib_ClsCons3.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/StatusBar.h"
 #include "tests/support/FormChecks.h"
 #include "platform/util/UtilTexto.h"
 #include "startup/InicioAplicacion.h"
 #include "startup/ValoresInicio.h"
-#include "startup/forms/Dll_Display.h"
-#include "startup/forms/InicioFormularios.h"
 
 #include <QApplication>
 #include <QAbstractItemView>
@@ -58,34 +56,27 @@ protected:
         data::LiberaInstancias();
         startup::ReiniciaValoresInicio();
         startup::ReiniciaInicio();
-        startup::InstalaInicioFormularios();
-        startup::EstablecePreparacionConsultas(
-            {[this](const QString &) { return home.file(QStringLiteral("data/consultas.tvl")); }, [] {}});
-        startup::EstableceLineaDeComandos(QStringLiteral(
+        servicios::Cableado c;
+        c.lineaDeComandos = QStringLiteral(
             " ; @server=local; @dbname=PRUEBA; @usuario=ANA; @Password=Secreta; @ParametroAdicional=; QVKT5 ; "
-            "@UsuarioLogeado = ANA; @Caja=1;"));
+            "@UsuarioLogeado = ANA; @Caja=1;");
+        c.consultas = {[this](const QString &) { return home.file(QStringLiteral("data/consultas.tvl")); }, [] {}};
+        c.dialogos = c.hotel = false;
         // The program's own view scripts, batch by batch on the main connection.
-        FrmEditArticulos::EstableceEjecutorScript([](const QString &ruta) {
+        c.ejecutorScript = [](const QString &ruta) {
             QFile f(testenv::TempHome::sourceDir() + QStringLiteral("/sql/scripts/") + ruta.section(QLatin1Char('/'), -1));
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
             const QString texto = QString::fromLatin1(f.readAll());
             for (const QString &lote : texto.split(QRegularExpression(QStringLiteral("\\r?\\n\\s*GO\\s*(\\r?\\n|$)"))))
                 if (!lote.trimmed().isEmpty())
                     gConexion->EjecutaConsultaSQL(lote);
-        });
+        };
+        servicios::Instala(c);
     }
 
     void TearDown() override
     {
-        if (FrmEditArt::Existe())
-            FrmEditArt::Instancia().Unload();
-        FrmEditArticulos::Libera();
-        FrmEditArticulos::EstableceEjecutorScript({});
-        gClsCons3.Libera();
-        gCartel.CartelCerrar();
-        startup::ReiniciaInicio();
-        startup::ReiniciaValoresInicio();
-        QCoreApplication::processEvents();
+        servicios::Reinicia();
         BaseArticulos::TearDown();
     }
 

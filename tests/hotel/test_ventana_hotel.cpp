@@ -1,19 +1,17 @@
 // The main window in hotel mode opens its articles in the hotel edit form.
 #include "tests/articles/test_frmeditart_base.h"
+#include "app/Servicios.h"
 
 #include "articles/forms/FrmEditArt.h"
 #include "articles/forms/FrmEditArticulos.h"
 #include "grid/forms/QvDbGrid.h"
 #include "hotel/forms/FrmEditArtHotel.h"
-#include "lookup/Lib_ClsCons3.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/util/UtilControles.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Constants.h"
 #include "startup/InicioAplicacion.h"
 #include "startup/ValoresInicio.h"
-#include "startup/forms/Dll_Display.h"
-#include "startup/forms/InicioFormularios.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,14 +48,13 @@ protected:
         data::LiberaInstancias();
         startup::ReiniciaValoresInicio();
         startup::ReiniciaInicio();
-        startup::InstalaInicioFormularios();
-        startup::EstablecePreparacionConsultas(
-            {[this](const QString &) { return home.file(QStringLiteral("data/consultas.tvl")); }, [] {}});
-        startup::EstableceLineaDeComandos(
-            QStringLiteral(" ; @server=local; @dbname=PRUEBA; @usuario=ANA; @Password=Secreta; "
-                           "@ParametroAdicional=HOTEL; QVKT5 ; @UsuarioLogeado = ANA; @Caja=1;"));
+        servicios::Cableado c;
+        c.lineaDeComandos = QStringLiteral(" ; @server=local; @dbname=PRUEBA; @usuario=ANA; @Password=Secreta; "
+                                           "@ParametroAdicional=HOTEL; QVKT5 ; @UsuarioLogeado = ANA; @Caja=1;");
+        c.consultas = {[this](const QString &) { return home.file(QStringLiteral("data/consultas.tvl")); }, [] {}};
+        c.dialogos = false;
         // The program's own scripts create the price-list views, batch by batch.
-        FrmEditArticulos::EstableceEjecutorScript([](const QString &ruta) {
+        c.ejecutorScript = [](const QString &ruta) {
             QFile f(testenv::TempHome::sourceDir() + QStringLiteral("/sql/scripts/") + ruta.section(QLatin1Char('/'), -1));
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             const QString texto = QString::fromLatin1(f.readAll());
@@ -65,25 +62,13 @@ protected:
                 if (!lote.trimmed().isEmpty())
                     gConexion->EjecutaConsultaSQL(lote);
             gConexion->gCnn.Errors().Clear();
-        });
-        InstalaFormularioHotel();
+        };
+        servicios::Instala(c);
     }
 
     void TearDown() override
     {
-        if (FrmEditArtHotel::Existe())
-            FrmEditArtHotel::Instancia().Unload();
-        if (FrmEditArt::Existe())
-            FrmEditArt::Instancia().Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        FrmEditArticulos::Libera();
-        FrmEditArticulos::EstableceEjecutorScript({});
-        FrmEditArticulos::EstableceFormularioHotel({});
-        gClsCons3.Libera();
-        gCartel.CartelCerrar();
-        startup::ReiniciaInicio();
-        startup::ReiniciaValoresInicio();
-        QCoreApplication::processEvents();
+        servicios::Reinicia();
         BaseArticulos::TearDown();
     }
 };

@@ -9,31 +9,22 @@
 //  - AccionMasiva: the destination action "C" on a range of 500 grid rows
 //    (one question for all of them, one batch in one transaction).
 // The demos are made once per size and kept for the process.
+#include "app/Servicios.h"
 #include "articles/forms/FrmEditArticulos.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "demo/DemoDatabases.h"
 #include "grid/forms/QvDbGrid.h"
-#include "grid/forms/QvDbGridLayouts.h"
-#include "lookup/Lib_ClsCons3.h"
-#include "lookup/MascarasConsulta.h"
-#include "lookup/forms/Lib_FrmCons3.h"
 #include "platform/ado/EngineFactory.h"
 #include "platform/ado/SqliteFunctions.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Script.h"
 #include "platform/util/Cipher.h"
-#include "platform/util/UtilTexto.h"
 #include "platform/vb/Constants.h"
 #include "replication/ControlBase.h"
 #include "replication/ScriptsPrograma.h"
-#include "replication/forms/FormulariosScript.h"
-#include "startup/InicioAplicacion.h"
 #include "startup/InstallationSettings.h"
-#include "startup/ValoresInicio.h"
-#include "startup/forms/Dll_Display.h"
-#include "startup/forms/InicioFormularios.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,13 +93,8 @@ long scriptsCorridos = 0;
 // The window closed and every global of the road back to a fresh start.
 void Cierra()
 {
-    FrmEditArticulos::Libera();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    gCartel.CartelCerrar();
-    gClsCons3.Libera();
+    servicios::Reinicia();
     data::LiberaInstancias();
-    startup::ReiniciaInicio();
-    startup::ReiniciaValoresInicio();
 }
 
 Demo &DemoDe(int articulos)
@@ -124,24 +110,13 @@ Demo &DemoDe(int articulos)
     return *d;
 }
 
-// What the program's entry hands the layers before the window opens.
+// What the program's entry hands the layers before the window opens, the
+// script runner counted.
 void Cablea()
 {
-    startup::EstableceLineaDeComandos(kParametros);
-    startup::InstalaInicioFormularios();
-    lookup::InstalaDialogosConsulta();
-    InstalaFormulariosScript();
-    InstalaGrillaEnConfigForm();
-    startup::EstablecePreparacionConsultas(
-        {[](const QString &connString) {
-             Lib_ClsCons3 &s = *gClsCons3;
-             s.gConnString = connString;
-             s.gUsarMascarasConsultas = true;
-             s.gRutaMascaraConsultas = util::UtilTexto::BarraFinal(InstallationSettings::Current().dataFolder()) +
-                                       QStringLiteral("consultas.tvl");
-             return s.gRutaMascaraConsultas;
-         },
-         [] { CreaConsultasDefault(); }});
+    servicios::Cableado c;
+    c.lineaDeComandos = kParametros;
+    servicios::Instala(c);
     FrmEditArticulos::EstableceEjecutorScript([](const QString &ruta) {
         ++scriptsCorridos;
         ScriptsPrograma::Asegura(QFileInfo(ruta).fileName());
