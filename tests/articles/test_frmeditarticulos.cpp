@@ -1,8 +1,7 @@
 // The main window offscreen, end to end on a fixture database: the start-up
 // road from the command line, the views created, the lists and the grid,
 // the row marks, the edit form opened from the grid and a bulk action.
-#include "tests/articles/test_frmeditart_base.h"
-#include "app/Servicios.h"
+#include "tests/articles/VentanaDePrueba.h"
 
 #include "articles/MainWindowDatos.h"
 #include "articles/forms/FrmEditArt.h"
@@ -86,13 +85,7 @@ private:
     QString v_;
 };
 
-QByteArray Fuente(const QString &nombre)
-{
-    QFile f(testenv::TempHome::sourceDir() + QStringLiteral("/sql/scripts/") + nombre);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-class VentanaPrincipal : public BaseArticulos {
+class VentanaPrincipal : public BaseVentana {
 protected:
     QString FixtureArticulos() const override
     {
@@ -104,59 +97,14 @@ protected:
 
     void SetUp() override
     {
-        BaseArticulos::SetUp();
-        gConexion->gCnn.Execute(QStringLiteral("UPDATE TA_USUARIOS SET Password = '") +
-                                util::UtilTexto::CifrarTexto(QStringLiteral("Secreta")) +
-                                QStringLiteral("' WHERE NOMBRE = 'ANA'"));
-        CreaBaseEstadisticas();
-        data::LiberaInstancias();
-        startup::ReiniciaValoresInicio();
-        startup::ReiniciaInicio();
-        servicios::Cableado c;
-        c.lineaDeComandos =
-            QStringLiteral(" ; @server=local; @dbname=PRUEBA; @usuario=ANA; @Password=Secreta; @ParametroAdicional=") +
-            adicional + QStringLiteral("; QVKT5 ; @UsuarioLogeado = ANA; @Caja=1;");
-        c.consultas = {[this](const QString &) { return home.file(QStringLiteral("data/consultas.tvl")); }, [] {}};
-        c.dialogos = c.hotel = false;
-        // The runner stands in for the replication folder's: it runs the
-        // program's own scripts batch by batch on the main connection.
-        c.ejecutorScript = [this](const QString &ruta) {
-            scripts << ruta;
-            const QString nombre = ruta.section(QLatin1Char('/'), -1);
-            const QString texto = QString::fromLatin1(Fuente(nombre));
-            for (const QString &lote : texto.split(QRegularExpression(QStringLiteral("\\r?\\n\\s*GO\\s*(\\r?\\n|$)"))))
-                if (!lote.trimmed().isEmpty()) {
-                    gConexion->EjecutaConsultaSQL(lote);
-                    for (long i = 0; i < gConexion->gCnn.Errors().Count(); ++i)
-                        ADD_FAILURE() << gConexion->gCnn.Errors()(i).Description().toStdString();
-                    gConexion->gCnn.Errors().Clear();
-                }
-        };
-        servicios::Instala(c);
+        BaseVentana::SetUp();
         previa_ = lookup::EstableceDialogoLista({});
     }
 
     void TearDown() override
     {
-        servicios::Reinicia();
+        BaseVentana::TearDown();
         lookup::EstableceDialogoLista(previa_);
-        BaseArticulos::TearDown();
-    }
-
-    void CreaBaseEstadisticas()
-    {
-        ado::EmbeddedOptions o;
-        ado::CreateEmbeddedDatabase(
-            ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("RX_BALDOSINERAS")),
-            ado::EmbeddedKind::Statistics, o);
-    }
-
-    FrmEditArticulos &Abre()
-    {
-        FrmEditArticulos &w = FrmEditArticulos::Instancia();
-        w.show();
-        QCoreApplication::processEvents();
-        return w;
     }
     static ctl::FlexGrid &Grilla(FrmEditArticulos &w) { return *w.QvDbGrid1->MsFlexGrid; }
     static QStringList Columna(ctl::FlexGrid &g, int col)
@@ -186,9 +134,6 @@ protected:
         return r;
     }
 
-    QString adicional;
-    QStringList scripts;
-
 private:
     lookup::FabricaDialogoLista previa_;
 };
@@ -198,7 +143,7 @@ private:
 TEST_F(VentanaPrincipal, ArrancaCreaLasVistasYMuestraLasListasYLaGrilla)
 {
     ui::Script s;
-    FrmEditArticulos &w = Abre();
+    FrmEditArticulos &w = AbreVentana();
     s.verify();
     EXPECT_EQ(gUsuarioLogeado, QStringLiteral("ANA"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Actualizacion de Articulos"));
@@ -231,14 +176,14 @@ TEST_F(VentanaPrincipal, ArrancaCreaLasVistasYMuestraLasListasYLaGrilla)
     FrmEditArticulos::Libera();
     data::LiberaInstancias();
     scripts.clear();
-    Abre();
+    AbreVentana();
     EXPECT_TRUE(scripts.isEmpty());
 }
 
 TEST_F(VentanaPrincipal, ElegirUnaListaCargaSusFilas)
 {
     ui::Script s;
-    FrmEditArticulos &w = Abre();
+    FrmEditArticulos &w = AbreVentana();
     w.CmbListas->setCurrentIndex(1);
     w.CmbListas_Click();
     EXPECT_TRUE(w.QvDbGrid1->Sql().contains(QStringLiteral("FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   2' ")));
@@ -256,7 +201,7 @@ TEST_F(VentanaPrincipal, ElegirUnaListaCargaSusFilas)
 TEST_F(VentanaPrincipal, CancelarLaCargaDeUnaListaDejaLaAnteriorEnElCombo)
 {
     ui::Script s;
-    FrmEditArticulos &w = Abre();
+    FrmEditArticulos &w = AbreVentana();
     w.CmbListas->setCurrentIndex(0);
     w.CmbListas_Click();
     ctl::FlexGrid &g = Grilla(w);
@@ -309,7 +254,7 @@ TEST_F(VentanaPrincipal, CancelarLaCargaDeUnaListaDejaLaAnteriorEnElCombo)
 TEST_F(VentanaPrincipal, DobleClicAbreElEditorSobreElArticuloDeLaLista)
 {
     ui::Script s;
-    FrmEditArticulos &w = Abre();
+    FrmEditArticulos &w = AbreVentana();
     w.CmbListas->setCurrentIndex(1);
     w.CmbListas_Click();
     Grilla(w).setRow(2);
@@ -337,7 +282,7 @@ TEST_F(VentanaPrincipal, DobleClicAbreElEditorSobreElArticuloDeLaLista)
 TEST_F(VentanaPrincipal, EnterAbreElEditorModalSinListaNiClase)
 {
     ui::Script s;
-    FrmEditArticulos &w = Abre();
+    FrmEditArticulos &w = AbreVentana();
     Grilla(w).setRow(3);
     QString codigo, lista, clase, descripcion;
     s.expectModal(QStringLiteral("FrmEditArt"), [&](ui::ModalDialog &d) {
@@ -360,7 +305,7 @@ TEST_F(VentanaPrincipal, EnterAbreElEditorModalSinListaNiClase)
 TEST_F(VentanaPrincipal, MarcasConCtrlYAccionSobreLasFilasMarcadas)
 {
     ui::Script s;
-    FrmEditArticulos &w = Abre();
+    FrmEditArticulos &w = AbreVentana();
     ctl::FlexGrid &g = Grilla(w);
     Click(w, 2);
     EXPECT_EQ(Marcadas(w), (std::vector<int>{2}));
@@ -418,7 +363,7 @@ void ClicReal(ctl::FlexGrid &g, int fila, Qt::KeyboardModifier tecla = Qt::NoMod
 
 TEST_F(VentanaPrincipal, CtrlYShiftSobreLaGrillaRealActuanSobreLoQueSeVe)
 {
-    FrmEditArticulos &w = Abre();
+    FrmEditArticulos &w = AbreVentana();
     ctl::FlexGrid &g = Grilla(w);
     ASSERT_EQ(g.Rows(), 4);
     struct Paso {
@@ -462,7 +407,7 @@ TEST_F(VentanaPrincipal, CtrlYShiftSobreLaGrillaRealActuanSobreLoQueSeVe)
 TEST_F(VentanaPrincipal, UnaAccionTrasMarcasYRangoCambiaTodasLasFilasVistas)
 {
     ui::Script s;
-    FrmEditArticulos &w = Abre();
+    FrmEditArticulos &w = AbreVentana();
     ctl::FlexGrid &g = Grilla(w);
     // Rows 1 and 3 marked, then a range from 3 to 2.
     ClicReal(g, 1);
@@ -489,7 +434,7 @@ TEST_F(VentanaPrincipal, UnaAccionTrasMarcasYRangoCambiaTodasLasFilasVistas)
 TEST_F(VentanaPrincipal, UnRangoSeRecorreDesdeLaFilaActualYTerminaEnElOtroExtremo)
 {
     ui::Script s;
-    FrmEditArticulos &w = Abre();
+    FrmEditArticulos &w = AbreVentana();
     ctl::FlexGrid &g = Grilla(w);
     short shift = 1, tecla = 16;
     w.QvDbGrid1_MSFlexGridKeyDown(tecla, shift);
@@ -512,12 +457,9 @@ TEST_F(VentanaPrincipal, UnRangoSeRecorreDesdeLaFilaActualYTerminaEnElOtroExtrem
 
 TEST_F(VentanaPrincipal, EnModoHotelElBotonAvisaQueElEditorDeHotelNoEstaDisponible)
 {
-    adicional = QStringLiteral("HOTEL");
-    startup::EstableceLineaDeComandos(
-        QStringLiteral(" ; @server=local; @dbname=PRUEBA; @usuario=ANA; @Password=Secreta; @ParametroAdicional=HOTEL; "
-                       "QVKT5 ; @UsuarioLogeado = ANA; @Caja=1;"));
+    startup::EstableceLineaDeComandos(LineaDeComandos(QStringLiteral("HOTEL")));
     ui::Script s;
-    FrmEditArticulos &w = Abre();
+    FrmEditArticulos &w = AbreVentana();
     EXPECT_TRUE(w.esHotel);
     s.expectMsgBox(vb::vbOK, QStringLiteral("hotel"));
     w.CmdArticulos_Click();
@@ -528,7 +470,7 @@ TEST_F(VentanaPrincipal, EnModoHotelElBotonAvisaQueElEditorDeHotelNoEstaDisponib
 TEST_F(VentanaPrincipal, CerrarLaVentanaCierraLasConexiones)
 {
     ui::Script s;
-    FrmEditArticulos &w = Abre();
+    FrmEditArticulos &w = AbreVentana();
     ASSERT_TRUE(gConexion->gCnn.State() != 0);
     w.close();
     EXPECT_EQ(gConexion->gCnn.State(), 0);

@@ -3,8 +3,7 @@
 // row double-clicked, the price box changed and the toolbar's save; the
 // new price is read back from the database, from the grid of the list and
 // from the editor opened again on the same row.
-#include "tests/articles/test_frmeditart_base.h"
-#include "app/Servicios.h"
+#include "tests/articles/VentanaDePrueba.h"
 
 #include "articles/forms/FrmEditArt.h"
 #include "articles/forms/FrmEditArticulos.h"
@@ -29,7 +28,7 @@ using util::UtilControles;
 constexpr int kColCodigo = 2;
 constexpr int kColPrecio = 7;
 
-class GuardadoDesdeVentana : public BaseArticulos {
+class GuardadoDesdeVentana : public BaseVentana {
 protected:
     QString FixtureArticulos() const override
     {
@@ -41,55 +40,7 @@ protected:
             "UPDATE MA_PRECIOS SET ConIVA = 0;\n");
     }
 
-    void SetUp() override
-    {
-        BaseArticulos::SetUp();
-        gConexion->gCnn.Execute(QStringLiteral("UPDATE TA_USUARIOS SET Password = '") +
-                                util::UtilTexto::CifrarTexto(QStringLiteral("Secreta")) +
-                                QStringLiteral("' WHERE NOMBRE = 'ANA'"));
-        ado::EmbeddedOptions o;
-        ado::CreateEmbeddedDatabase(
-            ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("RX_BALDOSINERAS")),
-            ado::EmbeddedKind::Statistics, o);
-        data::LiberaInstancias();
-        startup::ReiniciaValoresInicio();
-        startup::ReiniciaInicio();
-        servicios::Cableado c;
-        c.lineaDeComandos = QStringLiteral(" ; @server=local; @dbname=PRUEBA; @usuario=ANA; @Password=Secreta; "
-                                           "@ParametroAdicional=; QVKT5 ; @UsuarioLogeado = ANA; @Caja=1;");
-        c.consultas = {[this](const QString &) { return home.file(QStringLiteral("data/consultas.tvl")); }, [] {}};
-        c.dialogos = c.hotel = false;
-        // The program's view scripts, batch by batch on the main connection,
-        // each error a failure.
-        c.ejecutorScript = [](const QString &ruta) {
-            QFile f(testenv::TempHome::sourceDir() + QStringLiteral("/sql/scripts/") +
-                    ruta.section(QLatin1Char('/'), -1));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
-            const QString texto = QString::fromLatin1(f.readAll());
-            for (const QString &lote : texto.split(QRegularExpression(QStringLiteral("\\r?\\n\\s*GO\\s*(\\r?\\n|$)"))))
-                if (!lote.trimmed().isEmpty()) {
-                    gConexion->EjecutaConsultaSQL(lote);
-                    for (long i = 0; i < gConexion->gCnn.Errors().Count(); ++i)
-                        ADD_FAILURE() << gConexion->gCnn.Errors()(i).Description().toStdString();
-                    gConexion->gCnn.Errors().Clear();
-                }
-        };
-        servicios::Instala(c);
-    }
 
-    void TearDown() override
-    {
-        servicios::Reinicia();
-        BaseArticulos::TearDown();
-    }
-
-    FrmEditArticulos &AbreVentana()
-    {
-        FrmEditArticulos &w = FrmEditArticulos::Instancia();
-        w.show();
-        QCoreApplication::processEvents();
-        return w;
-    }
 
     // Chooses the sale list whose code the combo item starts with.
     static void EligeLista(FrmEditArticulos &w, const QString &codigo)

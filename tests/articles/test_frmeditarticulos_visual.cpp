@@ -3,8 +3,7 @@
 // and values inside their controls in their fonts, no control outside its
 // parent or over another, the status panels from the left edge. With
 // QV_SCREENSHOT_DIR set each state is saved as a PNG.
-#include "tests/articles/test_frmeditart_base.h"
-#include "app/Servicios.h"
+#include "tests/articles/VentanaDePrueba.h"
 
 #include "articles/forms/FrmEditArt.h"
 #include "articles/forms/FrmEditArticulos.h"
@@ -36,49 +35,14 @@ using formchecks::Foto;
 using formchecks::Recortes;
 using formchecks::Solapes;
 
-class VentanaVisible : public BaseArticulos {
+class VentanaVisible : public BaseVentana {
 protected:
     QString FixtureArticulos() const override
     {
         return QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, Administrador) VALUES ('ANA', 'kt412vx', 1);\n");
     }
 
-    void SetUp() override
-    {
-        BaseArticulos::SetUp();
-        gConexion->gCnn.Execute(QStringLiteral("UPDATE TA_USUARIOS SET Password = '") +
-                                util::UtilTexto::CifrarTexto(QStringLiteral("Secreta")) +
-                                QStringLiteral("' WHERE NOMBRE = 'ANA'"));
-        ado::EmbeddedOptions o;
-        ado::CreateEmbeddedDatabase(
-            ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("RX_BALDOSINERAS")),
-            ado::EmbeddedKind::Statistics, o);
-        data::LiberaInstancias();
-        startup::ReiniciaValoresInicio();
-        startup::ReiniciaInicio();
-        servicios::Cableado c;
-        c.lineaDeComandos = QStringLiteral(
-            " ; @server=local; @dbname=PRUEBA; @usuario=ANA; @Password=Secreta; @ParametroAdicional=; QVKT5 ; "
-            "@UsuarioLogeado = ANA; @Caja=1;");
-        c.consultas = {[this](const QString &) { return home.file(QStringLiteral("data/consultas.tvl")); }, [] {}};
-        c.dialogos = c.hotel = false;
-        // The program's own view scripts, batch by batch on the main connection.
-        c.ejecutorScript = [](const QString &ruta) {
-            QFile f(testenv::TempHome::sourceDir() + QStringLiteral("/sql/scripts/") + ruta.section(QLatin1Char('/'), -1));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
-            const QString texto = QString::fromLatin1(f.readAll());
-            for (const QString &lote : texto.split(QRegularExpression(QStringLiteral("\\r?\\n\\s*GO\\s*(\\r?\\n|$)"))))
-                if (!lote.trimmed().isEmpty())
-                    gConexion->EjecutaConsultaSQL(lote);
-        };
-        servicios::Instala(c);
-    }
-
-    void TearDown() override
-    {
-        servicios::Reinicia();
-        BaseArticulos::TearDown();
-    }
+    bool ErroresDeScriptFallan() const override { return false; }
 
     static void Revisa(FrmEditArticulos &w, const QString &que)
     {

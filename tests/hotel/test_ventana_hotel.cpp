@@ -1,6 +1,5 @@
 // The main window in hotel mode opens its articles in the hotel edit form.
-#include "tests/articles/test_frmeditart_base.h"
-#include "app/Servicios.h"
+#include "tests/articles/VentanaDePrueba.h"
 
 #include "articles/forms/FrmEditArt.h"
 #include "articles/forms/FrmEditArticulos.h"
@@ -22,7 +21,7 @@
 
 namespace {
 
-class VentanaHotel : public BaseArticulos {
+class VentanaHotel : public BaseVentana {
 protected:
     QString FixtureArticulos() const override
     {
@@ -35,42 +34,9 @@ protected:
             "WHERE IdArticulo = '                      102';\n");
     }
 
-    void SetUp() override
-    {
-        BaseArticulos::SetUp();
-        gConexion->gCnn.Execute(QStringLiteral("UPDATE TA_USUARIOS SET Password = '") +
-                                util::UtilTexto::CifrarTexto(QStringLiteral("Secreta")) +
-                                QStringLiteral("' WHERE NOMBRE = 'ANA'"));
-        ado::EmbeddedOptions o;
-        ado::CreateEmbeddedDatabase(
-            ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("RX_BALDOSINERAS")),
-            ado::EmbeddedKind::Statistics, o);
-        data::LiberaInstancias();
-        startup::ReiniciaValoresInicio();
-        startup::ReiniciaInicio();
-        servicios::Cableado c;
-        c.lineaDeComandos = QStringLiteral(" ; @server=local; @dbname=PRUEBA; @usuario=ANA; @Password=Secreta; "
-                                           "@ParametroAdicional=HOTEL; QVKT5 ; @UsuarioLogeado = ANA; @Caja=1;");
-        c.consultas = {[this](const QString &) { return home.file(QStringLiteral("data/consultas.tvl")); }, [] {}};
-        c.dialogos = false;
-        // The program's own scripts create the price-list views, batch by batch.
-        c.ejecutorScript = [](const QString &ruta) {
-            QFile f(testenv::TempHome::sourceDir() + QStringLiteral("/sql/scripts/") + ruta.section(QLatin1Char('/'), -1));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            const QString texto = QString::fromLatin1(f.readAll());
-            for (const QString &lote : texto.split(QRegularExpression(QStringLiteral("\\r?\\n\\s*GO\\s*(\\r?\\n|$)"))))
-                if (!lote.trimmed().isEmpty())
-                    gConexion->EjecutaConsultaSQL(lote);
-            gConexion->gCnn.Errors().Clear();
-        };
-        servicios::Instala(c);
-    }
-
-    void TearDown() override
-    {
-        servicios::Reinicia();
-        BaseArticulos::TearDown();
-    }
+    QString ParametroAdicional() const override { return QStringLiteral("HOTEL"); }
+    bool ConFormularioHotel() const override { return true; }
+    bool ErroresDeScriptFallan() const override { return false; }
 };
 
 TEST_F(VentanaHotel, DoubleClickOpensTheRowInTheHotelFormWithItsSeasonsAndDestinations)
