@@ -2,16 +2,12 @@
 // A fresh embedded main database opened as gConexion, a private program,
 // temporary and settings folder, a fixed clock (09:05:03, so the run's log
 // is Script953.TXT) and recorders for the runner's notice box and key box.
-#include "data/DB_Dll.h"
-#include "data/Sesion.h"
-#include "demo/DemoDatabases.h"
-#include "platform/ado/EngineFactory.h"
-#include "platform/ui/Script.h"
+#include "tests/support/BaseDeDatos.h"
+
 #include "platform/vb/Clock.h"
 #include "replication/ClaveOperador.h"
 #include "replication/ControlBase.h"
 #include "startup/InstallationSettings.h"
-#include "tests/support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +47,7 @@ private:
     bool conCaja_;
 };
 
-class EntornoScript : public ::testing::Test {
+class EntornoScript : public BaseDeDatos {
 protected:
     void SetUp() override
     {
@@ -60,23 +56,10 @@ protected:
         // Blank: the log goes to the installation's temporary folder.
         qputenv("TEMP", "  ");
         InstallationSettings::Reload();
-        data::ReiniciaSesion();
-        data::LiberaInstancias();
-        data::EstableceNombreEjecutable(QStringLiteral("MaestroArticulos"));
-        ado::EngineSettings s;
-        s.kind = ado::EngineSettings::Kind::Sqlite;
-        s.sqliteDataDir = home.file(QStringLiteral("data"));
-        ado::SetEngineSettings(s);
-        ado::EmbeddedOptions o;
-        o.fixtureSql = Fixture();
-        ado::CreateEmbeddedDatabase(ado::EmbeddedDatabaseFile(s.sqliteDataDir, QStringLiteral("PRUEBA")),
-                                    ado::EmbeddedKind::Main, o);
+        BaseDeDatos::SetUp();
+        CreaBase(QStringLiteral("PRUEBA"), ado::EmbeddedKind::Main, Fixture());
         gUsuarioLogeado = QStringLiteral("ADMIN");
-        gConexion->gServidor = QStringLiteral("local");
-        gConexion->gDBName = QStringLiteral("PRUEBA");
-        gConexion->gUsuario = QStringLiteral("sa");
-        gConexion->OpenServerADODB(false, 3, QString(), true, false);
-        ASSERT_TRUE(gConexion->gOpenFlag);
+        AbreConexion(*gConexion, QStringLiteral("PRUEBA"), true, false);
         vb::clock::SetFixed(QDateTime(QDate(2024, 3, 5), QTime(9, 5, 3)));
         EstableceAvisoScript([this](const QString &m, short e, const QString &t, short w) {
             avisos.push_back({m, e, t, w});
@@ -93,8 +76,7 @@ protected:
         EstableceAvisoScript({});
         ClaveOperador::EstablecePideClave({});
         vb::clock::Reset();
-        data::LiberaInstancias();
-        data::ReiniciaSesion();
+        BaseDeDatos::TearDown();
         if (habiaTemp_)
             qputenv("TEMP", temp_);
         else
@@ -121,18 +103,13 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
     }
 
-    QVariant Valor(const QString &sql)
-    {
-        ado::Recordset rs = gConexion->gCnn.Execute(sql);
-        return rs.Eof() ? QVariant() : rs.Fields(0L).Value();
-    }
+    using BaseDeDatos::Valor;
     long long Cuenta(const QString &tabla)
     {
         return Valor(QStringLiteral("SELECT COUNT(*) FROM ") + tabla).toLongLong();
     }
     bool Existe(const QString &nombre) { return gConexion->ExisteTablaDB(nombre); }
 
-    testenv::TempHome home;
     std::vector<Aviso> avisos;
     QStringList pedidos;
     QStringList respuestas;
