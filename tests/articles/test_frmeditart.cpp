@@ -1,7 +1,7 @@
 // The article edit form, offscreen, on a fixture database with scripted
 // dialogs: opening an article as the main window does, the field checks,
 // the toolbar commands and the save.
-#include "test_frmeditart_base.h"
+#include "tests/articles/FormularioDePrueba.h"
 
 #include "articles/ImagenArticulo.h"
 #include "articles/forms/FrmEditArt.h"
@@ -29,40 +29,21 @@ using util::UtilControles;
 
 namespace {
 
-class FormArticulo : public BaseArticulos {
+class FormArticulo : public BaseFormulario {
 protected:
     void TearDown() override
     {
-        if (FrmEditArt::Existe())
-            FrmEditArt::Instancia().Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CierraFormulario();
         lookup::EstableceDialogoLista({});
-        gClsCons3.Libera();
         BaseArticulos::TearDown();
     }
 
     // What the main window does to open an article.
-    FrmEditArt &Abrir(const QString &codigo, const QString &lista = QString(), const QString &clase = QString())
+    static FrmEditArt &Abrir(const QString &codigo, const QString &lista = QString(), const QString &clase = QString())
     {
-        FrmEditArt &f = FrmEditArt::Instancia();
-        f.ClasePRdef = clase;
-        f.ListaDef = lista;
-        f.pIdArticulo = codigo;
-        const int i = UtilControles::IndiceCampo(QStringLiteral("IDArticulo"), f.txtFieldsArray());
-        f.txtFields(i)->setText(codigo);
-        f.CampoValida(f.txtFields(i));
-        return f;
+        return AbreArticulo(FrmEditArt::Instancia(), codigo, lista, clase);
     }
-    static QString Caja(FrmEditArt &f, const char *campo)
-    {
-        const auto &cajas = f.txtFieldsArray();
-        return UtilControles::Control(cajas, UtilControles::IndiceCampo(QString::fromLatin1(campo), cajas))->text();
-    }
-    static QLineEdit *CajaDe(FrmEditArt &f, const char *campo)
-    {
-        const auto &cajas = f.txtFieldsArray();
-        return UtilControles::Control(cajas, UtilControles::IndiceCampo(QString::fromLatin1(campo), cajas));
-    }
+    static QLineEdit *CajaDe(FrmEditArt &f, const char *campo) { return BaseFormulario::CajaDe(f, QString::fromLatin1(campo)); }
     static double Numero(const QString &t) { return util::UtilTexto::TextoANumero(t); }
 };
 

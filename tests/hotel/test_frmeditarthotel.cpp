@@ -1,7 +1,7 @@
 // The hotel edit form, offscreen, on a fixture database with the season
 // settings and scripted dialogs: the season boxes and destinations, its own
 // field rules, the saves, pictures, toolbar and the list price.
-#include "tests/articles/test_frmeditart_base.h"
+#include "tests/articles/FormularioDePrueba.h"
 
 #include "articles/ImagenArticulo.h"
 #include "articles/ValidacionArticulo.h"
@@ -30,7 +30,7 @@ using util::UtilControles;
 
 namespace {
 
-class FormHotel : public BaseArticulos {
+class FormHotel : public BaseFormulario {
 protected:
     QString FixtureArticulos() const override
     {
@@ -50,29 +50,15 @@ protected:
     {
         if (FrmEditArtHotel::Existe())
             FrmEditArtHotel::Instancia().Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        gClsCons3.Libera();
+        CierraFormulario();
         BaseArticulos::TearDown();
     }
 
     // The main window's opening sequence.
-    FrmEditArtHotel &Abrir(const QString &codigo, const QString &lista = QString(), const QString &clase = QString())
+    static FrmEditArtHotel &Abrir(const QString &codigo, const QString &lista = QString(), const QString &clase = QString())
     {
-        FrmEditArtHotel &f = FrmEditArtHotel::Instancia();
-        f.ClasePRdef = clase;
-        f.ListaDef = lista;
-        f.pIdArticulo = codigo;
-        const int i = UtilControles::IndiceCampo(QStringLiteral("IDArticulo"), f.txtFieldsArray());
-        f.txtFields(i)->setText(codigo);
-        f.CampoValida(f.txtFields(i));
-        return f;
+        return AbreArticulo(FrmEditArtHotel::Instancia(), codigo, lista, clase);
     }
-    static QLineEdit *CajaDe(FrmEditArt &f, const QString &campo)
-    {
-        const auto &cajas = f.txtFieldsArray();
-        return UtilControles::Control(cajas, UtilControles::IndiceCampo(campo, cajas));
-    }
-    static QString Caja(FrmEditArt &f, const char *campo) { return CajaDe(f, QString::fromLatin1(campo))->text(); }
     static QStringList Temporadas(FrmEditArt &f)
     {
         QStringList r;
