@@ -280,18 +280,13 @@ void FrmEditArt::AjustaBarra()
 
 void FrmEditArt::Carga()
 {
-    if (cargado_ || cargando_)
-        return;
-    cargando_ = true;
-    Form_Load();
-    cargando_ = false;
-    cargado_ = true;
+    carga_.Asegura([this] { Form_Load(); });
 }
 
 QLineEdit *FrmEditArt::txtFields(int index)
 {
     Carga();
-    return index >= 0 && index < int(txtFields_.size()) ? txtFields_[size_t(index)] : nullptr;
+    return ctl::ControlDe(txtFields_, index);
 }
 
 const std::vector<QLineEdit *> &FrmEditArt::txtFieldsArray()
@@ -303,7 +298,7 @@ const std::vector<QLineEdit *> &FrmEditArt::txtFieldsArray()
 QCheckBox *FrmEditArt::ChkComanda(int index)
 {
     Carga();
-    return index >= 0 && index < int(ChkComanda_.size()) ? ChkComanda_[size_t(index)] : nullptr;
+    return ctl::ControlDe(ChkComanda_, index);
 }
 
 QCheckBox *FrmEditArt::ChkFields(int index)
@@ -321,7 +316,7 @@ QComboBox *FrmEditArt::CmbMoneda()
 QLabel *FrmEditArt::lblDesc(int index)
 {
     Carga();
-    return index >= 0 && index < 2 ? lblDesc_[size_t(index)] : nullptr;
+    return ctl::ControlDe(lblDesc_, index);
 }
 
 QLabel *FrmEditArt::PicLogo()

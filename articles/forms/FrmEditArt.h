@@ -15,6 +15,7 @@
 #include "articles/GuardarArticulo.h"
 #include "articles/ValidacionArticulo.h"
 #include "platform/ado/Recordset.h"
+#include "platform/controls/FormularioDiferido.h"
 #include "platform/ui/Interaction.h"
 
 #include <QDialog>
@@ -134,7 +135,7 @@ public:
     bool EsBaja() const { return EsBaja_; }
     bool HayError() const { return HayError_; }
     bool Grabando() const { return Grabando_; }
-    bool Cargado() const { return cargado_; }
+    bool Cargado() const { return carga_.cargado(); }
     QString CarpetaImagenes() const { return CarpetaImagenes_; }
 
     // Unloads the form: the article released, the window hidden and the
@@ -203,8 +204,7 @@ private:
     void MuestraTerminosPrecio(const TerminosPrecio *t);
 
     static FrmEditArt *instancia_;
-    bool cargado_ = false;
-    bool cargando_ = false;
+    ctl::CargaAlUsar carga_;
     bool descargado_ = false;
 
     // state

@@ -308,32 +308,24 @@ void FrmEditArt::Escape()
 
 void FrmEditArt::reject()
 {
-    if (cargado_ && !descargado_)
+    if (carga_.cargado() && !descargado_)
         Escape();
 }
 
 bool FrmEditArt::eventFilter(QObject *o, QEvent *e)
 {
-    if (!cargado_ || descargado_)
+    if (!carga_.cargado() || descargado_)
         return QDialog::eventFilter(o, e);
     const int indice = IndiceCaja(o);
     switch (e->type()) {
     case QEvent::KeyPress: {
-        auto *k = static_cast<QKeyEvent *>(e);
-        const short codigo = ctl::vbKeyCode(*k);
-        const short shift = ctl::vbShift(k->modifiers());
-        QPointer<FrmEditArt> vivo(this);
-        Form_KeyDown(codigo, shift);
         // Escape was the form's own (not the dialog's close).
-        if (!vivo || descargado_ || codigo == ctl::vbKey::Escape)
-            return true;
-        if (indice < 0)
-            return false;
-        txtFields_KeyDown(indice, codigo, shift);
-        if (!vivo || descargado_)
-            return true;
-        return ctl::FiltraCaracter(*k, txtFields_[size_t(indice)],
-                                   [&](int &ascii) { txtFields_KeyPress(indice, ascii); });
+        QPointer<FrmEditArt> vivo(this);
+        return ctl::PasaTecla(*static_cast<QKeyEvent *>(e), indice >= 0 ? txtFields_[size_t(indice)] : nullptr,
+                              {[&](short codigo, short shift) { Form_KeyDown(codigo, shift); },
+                               [&](short codigo, short shift) { txtFields_KeyDown(indice, codigo, shift); },
+                               [&](int &ascii) { txtFields_KeyPress(indice, ascii); },
+                               [&] { return !vivo || descargado_; }});
     }
     case QEvent::FocusIn:
         if (indice >= 0)

@@ -345,18 +345,13 @@ void FrmArtAlta::ConstruyeControles()
 
 void FrmArtAlta::Carga()
 {
-    if (cargado_ || cargando_)
-        return;
-    cargando_ = true;
-    Form_Load();
-    cargando_ = false;
-    cargado_ = true;
+    carga_.Asegura([this] { Form_Load(); });
 }
 
 QLineEdit *FrmArtAlta::txtFields(int index)
 {
     Carga();
-    return index >= 0 && index < int(txtFields_.size()) ? txtFields_[size_t(index)] : nullptr;
+    return ctl::ControlDe(txtFields_, index);
 }
 
 const std::vector<QLineEdit *> &FrmArtAlta::txtFieldsArray()
@@ -368,19 +363,19 @@ const std::vector<QLineEdit *> &FrmArtAlta::txtFieldsArray()
 QLineEdit *FrmArtAlta::TxtDesc(int index)
 {
     Carga();
-    return index >= 0 && index < 4 ? TxtDesc_[size_t(index)] : nullptr;
+    return ctl::ControlDe(TxtDesc_, index);
 }
 
 QLabel *FrmArtAlta::lblDesc(int index)
 {
     Carga();
-    return index >= 0 && index < 5 ? lblDesc_[size_t(index)] : nullptr;
+    return ctl::ControlDe(lblDesc_, index);
 }
 
 QCheckBox *FrmArtAlta::ChkFields(int index)
 {
     Carga();
-    return index >= 0 && index < 2 ? ChkFields_[size_t(index)] : nullptr;
+    return ctl::ControlDe(ChkFields_, index);
 }
 
 QCheckBox *FrmArtAlta::Opcion(const QString &nombre)
@@ -451,7 +446,7 @@ void FrmArtAlta::showModal()
 
 bool FrmArtAlta::event(QEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate && cargado_ && !descargado_)
+    if (e->type() == QEvent::WindowActivate && carga_.cargado() && !descargado_)
         Form_Activate();
     return QDialog::event(e);
 }
@@ -466,7 +461,7 @@ void FrmArtAlta::Unload()
 {
     if (descargado_)
         return;
-    if (cargado_)
+    if (carga_.cargado())
         Form_Unload();
     descargado_ = true;
     hide();
@@ -633,7 +628,7 @@ void FrmArtAlta::Form_KeyDown(short KeyCode, short /*Shift*/)
 
 bool FrmArtAlta::eventFilter(QObject *o, QEvent *e)
 {
-    if (!cargado_ || descargado_)
+    if (!carga_.cargado() || descargado_)
         return QDialog::eventFilter(o, e);
     const int indice = IndiceCaja(o);
     switch (e->type()) {
@@ -645,23 +640,13 @@ bool FrmArtAlta::eventFilter(QObject *o, QEvent *e)
         // only its first receiver previews it.
         if (!PrimerReceptor(o))
             return false;
-        auto *k = static_cast<QKeyEvent *>(e);
-        const short codigo = ctl::vbKeyCode(*k);
-        const short shift = ctl::vbShift(k->modifiers());
-        QPointer<FrmArtAlta> vivo(this);
-        Form_KeyDown(codigo, shift);
-        if (!vivo || descargado_)
-            return true;
         // Escape closed the entry; the dialog must not take it again.
-        if (codigo == vb::vbKeyEscape)
-            return true;
-        if (indice < 0)
-            return false;
-        txtFields_KeyDown(indice, codigo, shift);
-        if (!vivo || descargado_)
-            return true;
-        return ctl::FiltraCaracter(*k, txtFields_[size_t(indice)],
-                                   [&](int &ascii) { txtFields_KeyPress(indice, ascii); });
+        QPointer<FrmArtAlta> vivo(this);
+        return ctl::PasaTecla(*static_cast<QKeyEvent *>(e), indice >= 0 ? txtFields_[size_t(indice)] : nullptr,
+                              {[&](short codigo, short shift) { Form_KeyDown(codigo, shift); },
+                               [&](short codigo, short shift) { txtFields_KeyDown(indice, codigo, shift); },
+                               [&](int &ascii) { txtFields_KeyPress(indice, ascii); },
+                               [&] { return !vivo || descargado_; }});
     }
     case QEvent::FocusIn:
     case QEvent::FocusOut: {

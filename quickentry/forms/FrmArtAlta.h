@@ -11,6 +11,7 @@
 // that need no window live in quickentry/ (reference codes, recalculation,
 // the service client, the JSON reader).
 #include "platform/ado/Recordset.h"
+#include "platform/controls/FormularioDiferido.h"
 #include "platform/ui/Interaction.h"
 #include "platform/vb/Moneda.h"
 
@@ -84,7 +85,7 @@ public:
     vb::Moneda UltimoCosto() const { return mUltimoCosto; }
     vb::Moneda AlicuotaIva() const { return mAlicuotaIva; }
     int DigitosBalanza() const { return mDigitosBalanza; }
-    bool Cargado() const { return cargado_; }
+    bool Cargado() const { return carga_.cargado(); }
     bool Ocupado() const { return ocupado_; }
 
     // Unloads the form: options saved, the window hidden, the default
@@ -152,8 +153,7 @@ private:
 
 
     static FrmArtAlta *instancia_;
-    bool cargado_ = false;
-    bool cargando_ = false;
+    ctl::CargaAlUsar carga_;
     bool descargado_ = false;
     bool ocupado_ = false;
 

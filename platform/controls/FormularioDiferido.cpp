@@ -1,0 +1,25 @@
+#include "platform/controls/FormularioDiferido.h"
+
+#include "platform/controls/VbKeys.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace ctl {
+
+bool PasaTecla(const QKeyEvent &k, QLineEdit *caja, const PuenteTeclas &p)
+{
+    const short codigo = vbKeyCode(k);
+    const short shift = vbShift(k.modifiers());
+    p.formulario(codigo, shift);
+    if (p.cerrado() || codigo == vbKey::Escape)
+        return true;
+    if (!caja)
+        return false;
+    p.cajaKeyDown(codigo, shift);
+    if (p.cerrado())
+        return true;
+    return FiltraCaracter(k, caja, p.cajaKeyPress);
+}
+
+} // namespace ctl
