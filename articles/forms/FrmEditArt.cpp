@@ -278,28 +278,13 @@ void FrmEditArt::AjustaBarra()
 
 // ---- control access loads the form
 
-void FrmEditArt::Carga()
-{
-    carga_.Asegura([this] { Form_Load(); });
-}
+void FrmEditArt::Carga() { carga_(); }
 
-QLineEdit *FrmEditArt::txtFields(int index)
-{
-    Carga();
-    return ctl::ControlDe(txtFields_, index);
-}
+QLineEdit *FrmEditArt::txtFields(int index) { return carga_(txtFields_, index); }
 
-const std::vector<QLineEdit *> &FrmEditArt::txtFieldsArray()
-{
-    Carga();
-    return txtFields_;
-}
+const std::vector<QLineEdit *> &FrmEditArt::txtFieldsArray() { return carga_(txtFields_); }
 
-QCheckBox *FrmEditArt::ChkComanda(int index)
-{
-    Carga();
-    return ctl::ControlDe(ChkComanda_, index);
-}
+QCheckBox *FrmEditArt::ChkComanda(int index) { return carga_(ChkComanda_, index); }
 
 QCheckBox *FrmEditArt::ChkFields(int index)
 {
@@ -307,37 +292,18 @@ QCheckBox *FrmEditArt::ChkFields(int index)
     return index == 0 ? ChkFields0_ : nullptr;
 }
 
-QComboBox *FrmEditArt::CmbMoneda()
-{
-    Carga();
-    return CmbMoneda_;
-}
+QComboBox *FrmEditArt::CmbMoneda() { return carga_(CmbMoneda_); }
 
-QLabel *FrmEditArt::lblDesc(int index)
-{
-    Carga();
-    return ctl::ControlDe(lblDesc_, index);
-}
+QLabel *FrmEditArt::lblDesc(int index) { return carga_(lblDesc_, index); }
 
-QLabel *FrmEditArt::PicLogo()
-{
-    Carga();
-    return PicLogo_;
-}
+QLabel *FrmEditArt::PicLogo() { return carga_(PicLogo_); }
 
-ctl::Brixel2021 *FrmEditArt::Brixel1()
-{
-    Carga();
-    return Brixel1_;
-}
+ctl::Brixel2021 *FrmEditArt::Brixel1() { return carga_(Brixel1_); }
 
 QPushButton *FrmEditArt::Boton(const QString &nombre)
 {
     Carga();
-    for (QPushButton *b : {cmdPegar_, CmdBuscar_, CmdAbrir_, CmdGoogle_, cmdQuitar_})
-        if (b->objectName().compare(nombre, Qt::CaseInsensitive) == 0)
-            return b;
-    return nullptr;
+    return ctl::PorNombre<QPushButton>({cmdPegar_, CmdBuscar_, CmdAbrir_, CmdGoogle_, cmdQuitar_}, nombre);
 }
 
 QImage FrmEditArt::PicLogoImagen() const
@@ -348,8 +314,7 @@ QImage FrmEditArt::PicLogoImagen() const
 void FrmEditArt::showEvent(QShowEvent *e)
 {
     Carga();
-    if (QWidget *dueno = QApplication::activeWindow(); dueno && dueno != this)
-        move(dueno->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    ctl::CentraSobreActiva(*this);
     QDialog::showEvent(e);
 }
 

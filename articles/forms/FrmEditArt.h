@@ -204,7 +204,7 @@ private:
     void MuestraTerminosPrecio(const TerminosPrecio *t);
 
     static FrmEditArt *instancia_;
-    ctl::CargaAlUsar carga_;
+    ctl::CargaAlUsar carga_{[this] { Form_Load(); }};
     bool descargado_ = false;
 
     // state

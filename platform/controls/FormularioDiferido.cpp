@@ -2,6 +2,7 @@
 
 #include "platform/controls/VbKeys.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -20,6 +21,12 @@ bool PasaTecla(const QKeyEvent &k, QLineEdit *caja, const PuenteTeclas &p)
     if (p.cerrado())
         return true;
     return FiltraCaracter(k, caja, p.cajaKeyPress);
+}
+
+void CentraSobreActiva(QWidget &formulario)
+{
+    if (QWidget *dueno = QApplication::activeWindow(); dueno && dueno != &formulario)
+        formulario.move(dueno->frameGeometry().center() - QPoint(formulario.width() / 2, formulario.height() / 2));
 }
 
 } // namespace ctl

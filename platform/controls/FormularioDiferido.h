@@ -3,38 +3,20 @@
 // first use of any of them (as the original loaded on first reference), and
 // a key on one of its boxes goes through the form's key preview first, then
 // the box's own KeyDown and KeyPress.
+#include <QObject>
 #include <QString>
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <type_traits>
 
 class QKeyEvent;
 class QLineEdit;
+class QWidget;
 
 namespace ctl {
-
-// Runs a form's load once, on the first call; a call made while the load
-// itself runs (a control asked for inside it) does not re-enter it.
-class CargaAlUsar {
-public:
-    template <class Carga>
-    void Asegura(Carga &&carga)
-    {
-        if (cargado_ || cargando_)
-            return;
-        cargando_ = true;
-        carga();
-        cargando_ = false;
-        cargado_ = true;
-    }
-    bool cargado() const { return cargado_; }
-
-private:
-    bool cargado_ = false;
-    bool cargando_ = false;
-};
 
 // One control of a form's array, or null for an index outside it.
 template <class Arreglo>
@@ -42,6 +24,60 @@ auto ControlDe(const Arreglo &controles, int index) -> std::remove_cvref_t<declt
 {
     return index >= 0 && std::size_t(index) < std::size(controles) ? controles[std::size_t(index)] : nullptr;
 }
+
+// The control of the list with that name (case aside), or null.
+template <class Control>
+Control *PorNombre(std::initializer_list<Control *> controles, const QString &nombre)
+{
+    for (Control *c : controles)
+        if (c->objectName().compare(nombre, Qt::CaseInsensitive) == 0)
+            return c;
+    return nullptr;
+}
+
+// Runs a form's load once, on the first call or the first control handed
+// out through it; a call made while the load itself runs (a control asked
+// for inside it) does not re-enter it.
+class CargaAlUsar {
+public:
+    explicit CargaAlUsar(std::function<void()> carga) : carga_(std::move(carga)) {}
+
+    void operator()()
+    {
+        if (cargado_ || cargando_)
+            return;
+        cargando_ = true;
+        carga_();
+        cargando_ = false;
+        cargado_ = true;
+    }
+    // The form loaded, then the control (or the array, or its element).
+    template <class Control>
+    Control *operator()(Control *control)
+    {
+        (*this)();
+        return control;
+    }
+    template <class Arreglo>
+    const Arreglo &operator()(const Arreglo &controles)
+    {
+        (*this)();
+        return controles;
+    }
+    template <class Arreglo>
+    auto operator()(const Arreglo &controles, int index)
+    {
+        (*this)();
+        return ControlDe(controles, index);
+    }
+
+    bool cargado() const { return cargado_; }
+
+private:
+    std::function<void()> carga_;
+    bool cargado_ = false;
+    bool cargando_ = false;
+};
 
 // A form's handlers for a key on its controls.
 struct PuenteTeclas {
@@ -56,5 +92,8 @@ struct PuenteTeclas {
 // may change or cancel the character. Escape is the form's own: the dialog
 // does not take it again. True when the event is used up.
 bool PasaTecla(const QKeyEvent &k, QLineEdit *caja, const PuenteTeclas &p);
+
+// A form about to show: placed over the middle of the window that opens it.
+void CentraSobreActiva(QWidget &formulario);
 
 } // namespace ctl

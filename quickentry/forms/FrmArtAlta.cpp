@@ -343,74 +343,39 @@ void FrmArtAlta::ConstruyeControles()
 
 // ---- control access loads the form
 
-void FrmArtAlta::Carga()
-{
-    carga_.Asegura([this] { Form_Load(); });
-}
+void FrmArtAlta::Carga() { carga_(); }
 
-QLineEdit *FrmArtAlta::txtFields(int index)
-{
-    Carga();
-    return ctl::ControlDe(txtFields_, index);
-}
+QLineEdit *FrmArtAlta::txtFields(int index) { return carga_(txtFields_, index); }
 
-const std::vector<QLineEdit *> &FrmArtAlta::txtFieldsArray()
-{
-    Carga();
-    return txtFields_;
-}
+const std::vector<QLineEdit *> &FrmArtAlta::txtFieldsArray() { return carga_(txtFields_); }
 
-QLineEdit *FrmArtAlta::TxtDesc(int index)
-{
-    Carga();
-    return ctl::ControlDe(TxtDesc_, index);
-}
+QLineEdit *FrmArtAlta::TxtDesc(int index) { return carga_(TxtDesc_, index); }
 
-QLabel *FrmArtAlta::lblDesc(int index)
-{
-    Carga();
-    return ctl::ControlDe(lblDesc_, index);
-}
+QLabel *FrmArtAlta::lblDesc(int index) { return carga_(lblDesc_, index); }
 
-QCheckBox *FrmArtAlta::ChkFields(int index)
-{
-    Carga();
-    return ctl::ControlDe(ChkFields_, index);
-}
+QCheckBox *FrmArtAlta::ChkFields(int index) { return carga_(ChkFields_, index); }
 
 QCheckBox *FrmArtAlta::Opcion(const QString &nombre)
 {
     Carga();
-    for (QCheckBox *c : {ChkBaseMaestra_, ChkBuscarImagen_, ChkOrdenDP_, ChkControlPrecios_, ChkLimpiar_})
-        if (c->objectName().compare(nombre, Qt::CaseInsensitive) == 0)
-            return c;
-    return nullptr;
+    return ctl::PorNombre<QCheckBox>(
+        {ChkBaseMaestra_, ChkBuscarImagen_, ChkOrdenDP_, ChkControlPrecios_, ChkLimpiar_}, nombre);
 }
 
 QPushButton *FrmArtAlta::Boton(const QString &nombre)
 {
     Carga();
-    for (QPushButton *b :
-         {CmdAlta_, CmdConsultar_, CmdCancelar_, CmdMaestro_, CmdPegar_, CmdBuscar1_, CmdGoogle_, CmdQuitar1_})
-        if (b->objectName().compare(nombre, Qt::CaseInsensitive) == 0)
-            return b;
-    return nullptr;
+    return ctl::PorNombre<QPushButton>(
+        {CmdAlta_, CmdConsultar_, CmdCancelar_, CmdMaestro_, CmdPegar_, CmdBuscar1_, CmdGoogle_, CmdQuitar1_}, nombre);
 }
 
 QLabel *FrmArtAlta::Etiqueta(const QString &nombre)
 {
     Carga();
-    for (QLabel *l : {LblProceso_, lblMensaje_, LblLista_, lblPreciosIva_, Label1_})
-        if (l->objectName().compare(nombre, Qt::CaseInsensitive) == 0)
-            return l;
-    return nullptr;
+    return ctl::PorNombre<QLabel>({LblProceso_, lblMensaje_, LblLista_, lblPreciosIva_, Label1_}, nombre);
 }
 
-QLabel *FrmArtAlta::PicLogo()
-{
-    Carga();
-    return PicLogo_;
-}
+QLabel *FrmArtAlta::PicLogo() { return carga_(PicLogo_); }
 
 QLineEdit *FrmArtAlta::Caja(const QString &campo) const
 {
@@ -433,8 +398,7 @@ int FrmArtAlta::IndiceCaja(QObject *o) const
 void FrmArtAlta::showEvent(QShowEvent *e)
 {
     Carga();
-    if (QWidget *dueno = QApplication::activeWindow(); dueno && dueno != this)
-        move(dueno->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    ctl::CentraSobreActiva(*this);
     QDialog::showEvent(e);
 }
 

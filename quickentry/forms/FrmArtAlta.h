@@ -153,7 +153,7 @@ private:
 
 
     static FrmArtAlta *instancia_;
-    ctl::CargaAlUsar carga_;
+    ctl::CargaAlUsar carga_{[this] { Form_Load(); }};
     bool descargado_ = false;
     bool ocupado_ = false;
 
