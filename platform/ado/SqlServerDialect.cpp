@@ -14,6 +14,7 @@
 #include "platform/ado/dialect/Tree.h"
 
 #include <QSet>
+#include <list>
 
 namespace ado {
 
@@ -86,6 +87,7 @@ struct Context {
     // Tables the text itself makes, for the statements after them.
     QHash<QString, std::vector<ColumnShape>> made = {};
     TableShapes withMade = {};
+    std::list<TableShapes> overlays = {};  // kept while a rule made from them may still read them
 };
 
 void leafRules(Seq &s, const Context &cx)
@@ -660,7 +662,31 @@ private:
                 return d;
             }
             std::vector<DialectStatement> list;
-            StatementParser(b, cx_).parseAll(list);
+            {
+                // the body's statements read inserted and deleted as the table's columns
+                const TableShapes *outer = cx_.shapes;
+                const std::vector<ColumnShape> *cols = (*outer)(t.tableName);
+                const TableShapes &rows = cx_.overlays.emplace_back([outer, cols](const QString &name) -> const std::vector<ColumnShape> * {
+                    if (name.compare(QLatin1String("INSERTED"), Qt::CaseInsensitive) == 0
+                        || name.compare(QLatin1String("DELETED"), Qt::CaseInsensitive) == 0)
+                        return cols;
+                    return (*outer)(name);
+                });
+                cx_.shapes = &rows;
+                StatementParser(b, cx_).parseAll(list);
+                if (cx_.shapes == &rows)
+                    cx_.shapes = outer;
+                const std::function<void(std::vector<DialectStatement> &)> rowsIn =
+                    [&](std::vector<DialectStatement> &xs) {
+                        for (DialectStatement &x : xs) {
+                            if (x.kind == DialectStatement::Sql || x.kind == DialectStatement::If)
+                                x.sql = triggerRowsIn(x.sql, event, *cols);
+                            rowsIn(x.thenPart);
+                            rowsIn(x.elsePart);
+                        }
+                    };
+                rowsIn(list);
+            }
             QString when;
             // A body that is one IF: the trigger's WHEN.
             std::vector<const DialectStatement *> real;
