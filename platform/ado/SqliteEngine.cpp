@@ -218,6 +218,7 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
         {"Conversion failed when converting date", kCantConvert, 241, "22007"},
         {"Conversion failed when converting", kCantConvert, 245, "22018"},
         {"Error converting data type", kCantConvert, 8114, "22018"},
+        {"Arithmetic overflow error for data type", kGeneral, 220, "22003"},
         {"Arithmetic overflow", kGeneral, 8115, "22003"},
         {"The conversion of the varchar value", kGeneral, 248, "22003"},
         {"Divide by zero", kGeneral, 8134, "22012"},
@@ -473,7 +474,7 @@ bool endsOnlyTheStatement(const EngineFailure &f)
     const long n = f.errors().empty() ? 0 : f.errors().front().nativeError;
     // arithmetic errors (overflow, divide by zero) end only their statement
     // under ANSI_WARNINGS ON, a client connection's default
-    return n == 8152 || n == 2627 || n == 2601 || n == 547 || n == 515 || n == 8115 || n == 8134 ||
+    return n == 8152 || n == 2627 || n == 2601 || n == 547 || n == 515 || n == 8115 || n == 220 || n == 8134 ||
            n == 544;
 }
 

@@ -773,7 +773,8 @@ void fnDateadd(sqlite3_context *ctx, int, sqlite3_value **argv)
     // overflows whatever the part, and stays clear of the integer range.
     const double n = std::trunc(sqlite3_value_double(argv[1]));
     const QDateTime r = std::fabs(n) < 1e15 ? addPart(*d, p, qint64(n)) : QDateTime();
-    if (!r.isValid() || r.date().year() < 1 || r.date().year() > 9999)
+    // datetime starts in 1753
+    if (!r.isValid() || r.date().year() < 1753 || r.date().year() > 9999)
         return resultError(ctx, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
     resultText(ctx, FormatSqlDate(r));
 }
@@ -1264,6 +1265,10 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         qint64 r = 0;
         if (vt == SQLITE_INTEGER) {
             r = sqlite3_value_int64(v);
+            // an int past a smaller integer type's range: 220, with the value
+            if (!bit && (n == "smallint" || n == "tinyint") && (double(r) < type.lo || double(r) >= type.hi)
+                && r >= -2147483648LL && r <= 2147483647LL)
+                return resultError(ctx, QStringLiteral("Arithmetic overflow error for data type %1, value = %2.").arg(n).arg(r));
             if (!bit && n != "bigint" && (double(r) < type.lo || double(r) >= type.hi))
                 return resultError(
                     ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(n));
