@@ -216,6 +216,7 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
         const char *state;
     } fnErrors[] = {
         {"Conversion failed when converting date", kCantConvert, 241, "22007"},
+        {"The conversion of a varchar data type to a datetime", kCantConvert, 242, "22008"},
         {"Conversion failed when converting", kCantConvert, 245, "22018"},
         {"Error converting data type", kCantConvert, 8114, "22018"},
         {"Arithmetic overflow error for data type", kGeneral, 220, "22003"},
