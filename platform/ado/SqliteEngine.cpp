@@ -505,7 +505,9 @@ void SqliteEngine::open(const OpenParams &params)
                 .arg(database_, file.isEmpty() ? QStringLiteral("(none given)") : QFileInfo(file).absoluteFilePath())));
     sqlite3 *db = nullptr;
     const QByteArray path = QFileInfo(file).absoluteFilePath().toUtf8();
-    int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // One thread at a time runs a connection's statements (the caller's):
+    // SQLite's own lock around every call would only cost each read.
+    int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         EngineError e = mapError(db, rc, QString(), false, path);
         sqlite3_close(db);
@@ -1059,6 +1061,36 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
     }
 }
 
+namespace {
+
+// A char(n) value read back n characters wide, made in one allocation
+// when the text is plain ASCII (the usual codes and keys).
+QString paddedText(sqlite3_stmt *st, int c, int width)
+{
+    const auto *t = sqlite3_column_text(st, c);
+    const int bytes = sqlite3_column_bytes(st, c);
+    bool ascii = bytes <= width;
+    unsigned char high = 0;
+    for (int k = 0; ascii && k < bytes; ++k)
+        high |= t[k];
+    ascii = ascii && high < 0x80;
+    if (ascii && bytes == width)
+        return QString::fromLatin1(reinterpret_cast<const char *>(t), bytes);
+    if (!ascii) {
+        QString v = QString::fromUtf8(reinterpret_cast<const char *>(t), bytes);
+        return v.size() < width ? v.leftJustified(width, QLatin1Char(' ')) : v;
+    }
+    QString v(width, Qt::Uninitialized);
+    QChar *out = v.data();
+    for (int k = 0; k < bytes; ++k)
+        out[k] = QLatin1Char(char(t[k]));
+    for (int k = bytes; k < width; ++k)
+        out[k] = QLatin1Char(' ');
+    return v;
+}
+
+} // namespace
+
 ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::optional<ColumnInfo>> *types)
 {
     ResultSet rs;
@@ -1150,10 +1182,7 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
                 continue;
             }
             if (padTo[size_t(c)] > 0 && sqlite3_column_type(st, c) == SQLITE_TEXT) {
-                QString v = columnText(st, c);
-                if (v.size() < padTo[size_t(c)])
-                    v = v.leftJustified(padTo[size_t(c)], QLatin1Char(' '));
-                row.push_back(QVariant(v));
+                row.push_back(QVariant(paddedText(st, c, padTo[size_t(c)])));
                 continue;
             }
             if (scaleOf[size_t(c)] >= 0 && sqlite3_column_type(st, c) == SQLITE_FLOAT) {
