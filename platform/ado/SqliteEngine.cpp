@@ -1065,7 +1065,9 @@ namespace {
 
 // A char(n) value read back n characters wide, made in one allocation
 // when the text is plain ASCII (the usual codes and keys).
-QString paddedText(sqlite3_stmt *st, int c, int width)
+// A value equal to the column's last one shares its text (codes repeat
+// from row to row: the list, the unit).
+QString paddedText(sqlite3_stmt *st, int c, int width, const QString &last)
 {
     const auto *t = sqlite3_column_text(st, c);
     const int bytes = sqlite3_column_bytes(st, c);
@@ -1074,6 +1076,16 @@ QString paddedText(sqlite3_stmt *st, int c, int width)
     for (int k = 0; ascii && k < bytes; ++k)
         high |= t[k];
     ascii = ascii && high < 0x80;
+    if (ascii && last.size() == width) {
+        const QChar *p = last.constData();
+        bool same = true;
+        for (int k = 0; same && k < bytes; ++k)
+            same = p[k].unicode() == t[k];
+        for (int k = bytes; same && k < width; ++k)
+            same = p[k].unicode() == ' ';
+        if (same)
+            return last;
+    }
     if (ascii && bytes == width)
         return QString::fromLatin1(reinterpret_cast<const char *>(t), bytes);
     if (!ascii) {
@@ -1145,6 +1157,7 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
         }
     }
     std::vector<int> isoDates(size_t(n), 0);  // untyped: all text values look like dates
+    std::vector<QString> lastText(static_cast<size_t>(n));
     for (;;) {
         int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE)
@@ -1182,7 +1195,8 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
                 continue;
             }
             if (padTo[size_t(c)] > 0 && sqlite3_column_type(st, c) == SQLITE_TEXT) {
-                row.push_back(QVariant(paddedText(st, c, padTo[size_t(c)])));
+                lastText[size_t(c)] = paddedText(st, c, padTo[size_t(c)], lastText[size_t(c)]);
+                row.push_back(QVariant(lastText[size_t(c)]));
                 continue;
             }
             if (scaleOf[size_t(c)] >= 0 && sqlite3_column_type(st, c) == SQLITE_FLOAT) {
