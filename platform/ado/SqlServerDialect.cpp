@@ -6,6 +6,7 @@
 #include "platform/ado/dialect/Collation.h"
 #include "platform/ado/dialect/Conversions.h"
 #include "platform/ado/dialect/Dates.h"
+#include "platform/ado/dialect/ExpressionTypes.h"
 #include "platform/ado/dialect/Forms.h"
 #include "platform/ado/dialect/Rules.h"
 #include "platform/ado/dialect/Schema.h"
@@ -13,6 +14,7 @@
 #include "platform/ado/dialect/Tree.h"
 
 #include <QSet>
+#include <list>
 
 namespace ado {
 
@@ -85,6 +87,7 @@ struct Context {
     // Tables the text itself makes, for the statements after them.
     QHash<QString, std::vector<ColumnShape>> made = {};
     TableShapes withMade = {};
+    std::list<TableShapes> overlays = {};  // kept while a rule made from them may still read them
 };
 
 void leafRules(Seq &s, const Context &cx)
@@ -659,7 +662,31 @@ private:
                 return d;
             }
             std::vector<DialectStatement> list;
-            StatementParser(b, cx_).parseAll(list);
+            {
+                // the body's statements read inserted and deleted as the table's columns
+                const TableShapes *outer = cx_.shapes;
+                const std::vector<ColumnShape> *cols = (*outer)(t.tableName);
+                const TableShapes &rows = cx_.overlays.emplace_back([outer, cols](const QString &name) -> const std::vector<ColumnShape> * {
+                    if (name.compare(QLatin1String("INSERTED"), Qt::CaseInsensitive) == 0
+                        || name.compare(QLatin1String("DELETED"), Qt::CaseInsensitive) == 0)
+                        return cols;
+                    return (*outer)(name);
+                });
+                cx_.shapes = &rows;
+                StatementParser(b, cx_).parseAll(list);
+                if (cx_.shapes == &rows)
+                    cx_.shapes = outer;
+                const std::function<void(std::vector<DialectStatement> &)> rowsIn =
+                    [&](std::vector<DialectStatement> &xs) {
+                        for (DialectStatement &x : xs) {
+                            if (x.kind == DialectStatement::Sql || x.kind == DialectStatement::If)
+                                x.sql = triggerRowsIn(x.sql, event, *cols);
+                            rowsIn(x.thenPart);
+                            rowsIn(x.elsePart);
+                        }
+                    };
+                rowsIn(list);
+            }
             QString when;
             // A body that is one IF: the trigger's WHEN.
             std::vector<const DialectStatement *> real;
@@ -739,9 +766,75 @@ private:
         if (last < 0 || last == into)
             return {};
         Seq name = trimmedSeq(part, size_t(into) + 1, size_t(last) + 1);
+        const QString made = part[last].tok.nameText().toUpper();
         applyRules(name, cx_);
         part.erase(part.begin() + into, part.begin() + last + 1);
+        rememberSelectInto(part, made);
         return render(name).trimmed();
+    }
+
+    // Later statements of the text write the table SELECT INTO makes by the
+    // types of its query's columns, as the engine will declare them.
+    void rememberSelectInto(const Seq &part, const QString &table)
+    {
+        const StatementTables tables(part, *cx_.shapes);
+        const ExpressionTypes types(&tables);
+        int k = nextSig(part, firstSig(part));
+        if (isWordAt(part, k, QLatin1StringView("DISTINCT")) || isWordAt(part, k, QLatin1StringView("ALL")))
+            k = nextSig(part, k);
+        k = StatementTables::pastTop(part, k);
+        CreatedTable out;
+        out.name = table;
+        for (int start = k; start >= 0 && start < int(part.size());) {
+            int end = start;
+            while (end < int(part.size()) && !part[end].is(T::Comma) && !part[end].isWord(QLatin1StringView("FROM")))
+                ++end;
+            std::vector<int> sig;
+            for (int j = start; j < end; ++j)
+                if (part[j].significant())
+                    sig.push_back(j);
+            if (sig.empty())
+                return;
+            if (part[sig.back()].isOp(QLatin1StringView("*"))) {
+                QString from;
+                if (sig.size() >= 3)
+                    from = tables.tableOf(part[sig[sig.size() - 3]].tok.nameText());
+                else
+                    for (int f = end; f < int(part.size()); ++f)
+                        if (part[f].isWord(QLatin1StringView("FROM"))) {
+                            StatementTables::readTableRef(part, nextSig(part, f), &from, nullptr);
+                            break;
+                        }
+                const auto *cols = from.isEmpty() ? nullptr : tables.shape(from);
+                if (!cols)
+                    return;
+                out.columns.insert(out.columns.end(), cols->begin(), cols->end());
+            } else {
+                ColumnShape c;
+                int valueFrom = sig.front(), valueTo = sig.back();
+                if (sig.size() >= 3 && part[sig[1]].isOp(QLatin1StringView("=")) && isNamePart(part[sig[0]])) {
+                    c.name = part[sig[0]].tok.nameText();
+                    valueFrom = sig[2];
+                } else if (sig.size() >= 3 && part[sig[sig.size() - 2]].isWord(QLatin1StringView("AS"))) {
+                    c.name = part[sig.back()].tok.nameText();
+                    valueTo = sig[sig.size() - 3];
+                } else if (isNamePart(part[sig.back()])) {
+                    c.name = part[sig.back()].tok.nameText();
+                }
+                if (c.name.isEmpty())
+                    return;
+                c.type = types.typeOf(part, valueFrom, valueTo).toLower();
+                c.isDate = ExpressionTypes::isDate(c.type);
+                if (const ColumnShape *src = tables.columnAt(part, valueFrom, valueTo))
+                    c.identity = src->identity;
+                out.columns.push_back(std::move(c));
+            }
+            if (end >= int(part.size()) || !part[end].is(T::Comma))
+                break;
+            start = end + 1;
+        }
+        if (!out.columns.empty())
+            rememberTable(std::move(out));
     }
 
     // Later statements of the text see the table as made.

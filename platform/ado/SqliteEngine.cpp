@@ -216,8 +216,10 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
         const char *state;
     } fnErrors[] = {
         {"Conversion failed when converting date", kCantConvert, 241, "22007"},
+        {"The conversion of a varchar data type to a datetime", kCantConvert, 242, "22008"},
         {"Conversion failed when converting", kCantConvert, 245, "22018"},
         {"Error converting data type", kCantConvert, 8114, "22018"},
+        {"Arithmetic overflow error for data type", kGeneral, 220, "22003"},
         {"Arithmetic overflow", kGeneral, 8115, "22003"},
         {"The conversion of the varchar value", kGeneral, 248, "22003"},
         {"Divide by zero", kGeneral, 8134, "22012"},
@@ -473,7 +475,7 @@ bool endsOnlyTheStatement(const EngineFailure &f)
     const long n = f.errors().empty() ? 0 : f.errors().front().nativeError;
     // arithmetic errors (overflow, divide by zero) end only their statement
     // under ANSI_WARNINGS ON, a client connection's default
-    return n == 8152 || n == 2627 || n == 2601 || n == 547 || n == 515 || n == 8115 || n == 8134 ||
+    return n == 8152 || n == 2627 || n == 2601 || n == 547 || n == 515 || n == 8115 || n == 220 || n == 8134 ||
            n == 544;
 }
 
@@ -503,7 +505,9 @@ void SqliteEngine::open(const OpenParams &params)
                 .arg(database_, file.isEmpty() ? QStringLiteral("(none given)") : QFileInfo(file).absoluteFilePath())));
     sqlite3 *db = nullptr;
     const QByteArray path = QFileInfo(file).absoluteFilePath().toUtf8();
-    int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // One thread at a time runs a connection's statements (the caller's):
+    // SQLite's own lock around every call would only cost each read.
+    int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         EngineError e = mapError(db, rc, QString(), false, path);
         sqlite3_close(db);
@@ -1057,6 +1061,48 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
     }
 }
 
+namespace {
+
+// A char(n) value read back n characters wide, made in one allocation
+// when the text is plain ASCII (the usual codes and keys).
+// A value equal to the column's last one shares its text (codes repeat
+// from row to row: the list, the unit).
+QString paddedText(sqlite3_stmt *st, int c, int width, const QString &last)
+{
+    const auto *t = sqlite3_column_text(st, c);
+    const int bytes = sqlite3_column_bytes(st, c);
+    bool ascii = bytes <= width;
+    unsigned char high = 0;
+    for (int k = 0; ascii && k < bytes; ++k)
+        high |= t[k];
+    ascii = ascii && high < 0x80;
+    if (ascii && last.size() == width) {
+        const QChar *p = last.constData();
+        bool same = true;
+        for (int k = 0; same && k < bytes; ++k)
+            same = p[k].unicode() == t[k];
+        for (int k = bytes; same && k < width; ++k)
+            same = p[k].unicode() == ' ';
+        if (same)
+            return last;
+    }
+    if (ascii && bytes == width)
+        return QString::fromLatin1(reinterpret_cast<const char *>(t), bytes);
+    if (!ascii) {
+        QString v = QString::fromUtf8(reinterpret_cast<const char *>(t), bytes);
+        return v.size() < width ? v.leftJustified(width, QLatin1Char(' ')) : v;
+    }
+    QString v(width, Qt::Uninitialized);
+    QChar *out = v.data();
+    for (int k = 0; k < bytes; ++k)
+        out[k] = QLatin1Char(char(t[k]));
+    for (int k = bytes; k < width; ++k)
+        out[k] = QLatin1Char(' ');
+    return v;
+}
+
+} // namespace
+
 ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::optional<ColumnInfo>> *types)
 {
     ResultSet rs;
@@ -1111,6 +1157,7 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
         }
     }
     std::vector<int> isoDates(size_t(n), 0);  // untyped: all text values look like dates
+    std::vector<QString> lastText(static_cast<size_t>(n));
     for (;;) {
         int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE)
@@ -1148,10 +1195,8 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
                 continue;
             }
             if (padTo[size_t(c)] > 0 && sqlite3_column_type(st, c) == SQLITE_TEXT) {
-                QString v = columnText(st, c);
-                if (v.size() < padTo[size_t(c)])
-                    v = v.leftJustified(padTo[size_t(c)], QLatin1Char(' '));
-                row.push_back(QVariant(v));
+                lastText[size_t(c)] = paddedText(st, c, padTo[size_t(c)], lastText[size_t(c)]);
+                row.push_back(QVariant(lastText[size_t(c)]));
                 continue;
             }
             if (scaleOf[size_t(c)] >= 0 && sqlite3_column_type(st, c) == SQLITE_FLOAT) {

@@ -5,6 +5,7 @@
 #include "platform/ado/dialect/ZoneOffset.h"
 
 #include <QChar>
+#include <QRegularExpression>
 #include <QUuid>
 #include <sqlite3.h>
 
@@ -351,8 +352,35 @@ void badPart(sqlite3_context *ctx, const QString &fn, const QString &p)
     resultError(ctx, QStringLiteral("'%1' is not a recognized %2 option.").arg(p, fn));
 }
 
-void badDate(sqlite3_context *ctx)
+// A text of a date's shape whose day, month or year no date has (31 April,
+// 1752 for datetime) is out of range (242); any other text is no date (241).
+bool outOfRange(const QString &text, int style)
 {
+    static const QRegularExpression ymd(QStringLiteral(R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T].*)?$)"));
+    static const QRegularExpression compact(QStringLiteral(R"(^\s*(\d{4})(\d{2})(\d{2})(?:\s.*)?$)"));
+    static const QRegularExpression dmy(QStringLiteral(R"(^\s*(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})(?:\s.*)?$)"));
+    int y = 0, m = 0, d = 0;
+    QRegularExpressionMatch r = ymd.match(text);
+    if (!r.hasMatch())
+        r = compact.match(text);
+    if (r.hasMatch()) {
+        y = r.captured(1).toInt(), m = r.captured(2).toInt(), d = r.captured(3).toInt();
+    } else if (r = dmy.match(text); r.hasMatch()) {
+        const bool monthFirst = style == 1 || style == 101 || style == 10 || style == 110;
+        y = r.captured(3).toInt();
+        m = r.captured(monthFirst ? 1 : 2).toInt();
+        d = r.captured(monthFirst ? 2 : 1).toInt();
+    } else {
+        return false;
+    }
+    return !QDate(y, m, d).isValid() || y < 1753;
+}
+
+void badDate(sqlite3_context *ctx, const QString &text = {}, int style = 0)
+{
+    if (!text.isEmpty() && outOfRange(text, style))
+        return resultError(ctx, QStringLiteral("The conversion of a varchar data type to a datetime data type resulted in "
+                                               "an out-of-range value."));
     resultError(ctx, QStringLiteral("Conversion failed when converting date and/or time from character string."));
 }
 
@@ -773,7 +801,8 @@ void fnDateadd(sqlite3_context *ctx, int, sqlite3_value **argv)
     // overflows whatever the part, and stays clear of the integer range.
     const double n = std::trunc(sqlite3_value_double(argv[1]));
     const QDateTime r = std::fabs(n) < 1e15 ? addPart(*d, p, qint64(n)) : QDateTime();
-    if (!r.isValid() || r.date().year() < 1 || r.date().year() > 9999)
+    // datetime starts in 1753
+    if (!r.isValid() || r.date().year() < 1753 || r.date().year() > 9999)
         return resultError(ctx, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
     resultText(ctx, FormatSqlDate(r));
 }
@@ -1264,6 +1293,10 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         qint64 r = 0;
         if (vt == SQLITE_INTEGER) {
             r = sqlite3_value_int64(v);
+            // an int past a smaller integer type's range: 220, with the value
+            if (!bit && (n == "smallint" || n == "tinyint") && (double(r) < type.lo || double(r) >= type.hi)
+                && r >= -2147483648LL && r <= 2147483647LL)
+                return resultError(ctx, QStringLiteral("Arithmetic overflow error for data type %1, value = %2.").arg(n).arg(r));
             if (!bit && n != "bigint" && (double(r) < type.lo || double(r) >= type.hi))
                 return resultError(
                     ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(n));
@@ -1352,7 +1385,9 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         else
             d = dateOfValue(v);
         if (!d)
-            return badDate(ctx);
+            return vt == SQLITE_TEXT && n == "datetime" ? badDate(ctx, textOf(v), style) : badDate(ctx);
+        if (vt == SQLITE_TEXT && n == "datetime" && d->date().year() < 1753)
+            return badDate(ctx, textOf(v), style);
         if (type.kind == TypeSpec::Date)
             return resultText(ctx, d->date().toString(QStringLiteral("yyyy-MM-dd")));
         if (type.kind == TypeSpec::Time)

@@ -195,7 +195,10 @@ private:
     void update(int first)
     {
         Seq &s = stmt_;
-        int k = nextSig(s, first);
+        int k = StatementTables::pastTop(s, nextSig(s, first));
+        QString target;
+        StatementTables::readTableRef(s, k, &target, nullptr);
+        target_ = target.isEmpty() ? QString() : tables().tableOf(target);
         while (k >= 0 && !s[k].isWord(QLatin1StringView("SET")))
             k = nextSig(s, k);
         if (k < 0)
@@ -224,7 +227,12 @@ private:
         const std::vector<int> target = sigOf(s, from, eq - 1);
         if (target.empty())
             return 0;
-        const ColumnShape *c = tables().columnAt(s, target.front(), target.back());
+        // SET names a column of the target, whatever else the FROM clause joins
+        const ColumnShape *c = nullptr;
+        if (!target_.isEmpty() && isNamePart(s[target.back()]))
+            c = tables().column(target_, s[target.back()].tok.nameText());
+        if (!c)
+            c = tables().columnAt(s, target.front(), target.back());
         const int before = int(s.size());
         fit(s, eq + 1, to, c);
         return int(s.size()) - before;
@@ -329,6 +337,7 @@ private:
     Seq &stmt_;
     const TableShapes &shapes_;
     std::optional<StatementTables> tables_;
+    QString target_;  // the table an UPDATE writes
 };
 
 } // namespace

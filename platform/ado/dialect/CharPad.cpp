@@ -103,11 +103,25 @@ void padLevel(Seq &s, const StatementTables &tables, const QString &fn)
 {
     // ISNULL(charcol, x) is the column's char(n), x padded too
     std::vector<std::pair<int, int>> isnulls;  // the call's group, its width
+    std::vector<int> wide;                       // DATALENGTH of Unicode text: two bytes a character
     for (int i = 0; i < int(s.size()); ++i) {
         Node &n = s[i];
         if (n.leaf())
             continue;
         const QString call = n.group == Node::Paren ? callName(s, i) : QString();
+        if (call.compare(QLatin1String("DATALENGTH"), Qt::CaseInsensitive) == 0) {
+            const int a = firstSig(n.kids);
+            const int e = a >= 0 && n.kids[a].is(T::String) ? a : (a >= 0 ? nameRange(n.kids, a) : -1);
+            if (e >= 0 && nextSig(n.kids, e) < 0) {
+                bool unicode = false;
+                if (n.kids[a].is(T::String))
+                    unicode = !n.kids[a].tok.text.startsWith(QLatin1Char('\''));
+                else if (const ColumnShape *c = tables.columnAt(n.kids, a, e))
+                    unicode = c->type.startsWith(QLatin1Char('n'));
+                if (unicode)
+                    wide.push_back(i);
+            }
+        }
         if (call.compare(QLatin1String("ISNULL"), Qt::CaseInsensitive) == 0) {
             const int a = firstSig(n.kids);
             const int e = a >= 0 ? nameRange(n.kids, a) : -1;
@@ -119,6 +133,15 @@ void padLevel(Seq &s, const StatementTables &tables, const QString &fn)
                 isnulls.push_back({i, width});
         }
         padLevel(n.kids, tables, call);
+    }
+    for (auto it = wide.rbegin(); it != wide.rend(); ++it) {
+        const int g = *it, p = prevSig(s, g);
+        Seq add = snippet("(" + render(s, size_t(p), size_t(g) + 1).trimmed() + " * 2)");
+        s.erase(s.begin() + p, s.begin() + g + 1);
+        s.insert(s.begin() + p, add.begin(), add.end());
+        for (auto &nl : isnulls)
+            if (nl.first > g)
+                nl.first -= g - p + 1 - int(add.size());
     }
     const bool argsPad = !fn.isEmpty() && !ignoresPadding(fn);
     for (auto it = isnulls.rbegin(); it != isnulls.rend(); ++it) {

@@ -39,6 +39,16 @@ int StatementTables::readTableRef(const Seq &s, int k, QString *table, QString *
     return a;
 }
 
+int StatementTables::pastTop(const Seq &s, int k)
+{
+    if (!isWordAt(s, k, QLatin1StringView("TOP")))
+        return k;
+    k = nextSig(s, nextSig(s, k));
+    if (isWordAt(s, k, QLatin1StringView("PERCENT")))
+        k = nextSig(s, k);
+    return k;
+}
+
 void StatementTables::collect(const Seq &s)
 {
     bool inFrom = false;
@@ -61,7 +71,7 @@ void StatementTables::collect(const Seq &s)
         if (n.isWord(QLatin1StringView("FROM")) || n.isWord(QLatin1StringView("JOIN"))
             || n.isWord(QLatin1StringView("UPDATE")) || n.isWord(QLatin1StringView("INTO"))) {
             inFrom = n.isWord(QLatin1StringView("FROM"));
-            read(nextSig(s, k));
+            read(n.isWord(QLatin1StringView("UPDATE")) ? pastTop(s, nextSig(s, k)) : nextSig(s, k));
         } else if (inFrom && n.is(T::Comma)) {
             read(nextSig(s, k));
         } else if (isKeyword(n) && !n.isWord(QLatin1StringView("AS"))) {

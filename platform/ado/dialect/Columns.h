@@ -31,6 +31,14 @@ public:
     // an unqualified name when every table of the statement holding it
     // agrees on its type. nullptr otherwise.
     const ColumnShape *columnAt(const Seq &s, int from, int to) const;
+    // The table an alias (or a table's own name) of the statement stands for, upper case.
+    QString tableOf(const QString &nameOrAlias) const
+    {
+        const QString n = nameOrAlias.toUpper();
+        return byName_.value(n, n);
+    }
+    // The index of the table name after UPDATE/DELETE at k, past TOP (n) [PERCENT].
+    static int pastTop(const Seq &s, int k);
 
     // Reads "name [AS] alias" at k into *table (upper case); returns the index
     // after it (or k when no name stands there).

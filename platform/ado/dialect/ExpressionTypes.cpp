@@ -167,10 +167,27 @@ QString ExpressionTypes::typeOf(const Seq &s, int from, int to) const
             const Node &op = s[sig[size_t(k)]];
             if (!isArithmetic(op, additive) || !endsOperand(s[sig[size_t(k - 1)]]))
                 continue;
-            const QString a = typeOf(s, sig.front(), sig[size_t(k - 1)]);
-            const QString b = typeOf(s, sig[size_t(k)] + 1, sig.back());
+            QString a = typeOf(s, sig.front(), sig[size_t(k - 1)]);
+            QString b = typeOf(s, sig[size_t(k)] + 1, sig.back());
             if (a.isEmpty() || b.isEmpty())
                 return {};
+            // beside a decimal, an integer constant is a decimal of its own digits (1.0 / 3: 0.333333)
+            const auto digits = [&](int lo, int hi) {
+                const std::vector<int> one = significantIn(s, lo, hi);
+                if (one.size() != 1 || !s[one[0]].is(T::Number))
+                    return 0;
+                const QString &t = s[one[0]].tok.text;
+                for (const QChar c : t)
+                    if (!c.isDigit())
+                        return 0;
+                return int(t.size()) <= 10 ? int(t.size()) : 0;
+            };
+            if (baseOf(a) == "numeric" || baseOf(a) == "decimal")
+                if (const int n = digits(sig[size_t(k)] + 1, sig.back()))
+                    b = QStringLiteral("numeric(%1,0)").arg(n);
+            if (baseOf(b) == "numeric" || baseOf(b) == "decimal")
+                if (const int n = digits(sig.front(), sig[size_t(k - 1)]))
+                    a = QStringLiteral("numeric(%1,0)").arg(n);
             return ArithmeticResultType(op.tok.text, a, b);
         }
     }

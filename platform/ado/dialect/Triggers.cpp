@@ -49,16 +49,27 @@ QString rowSelect(const std::vector<ColumnShape> &cols, const char *row)
 
 const QString kAborted = QStringLiteral("The transaction ended in the trigger. The batch has been aborted.");
 
-void rowForms(Seq &s, const QString &event, const QString &inserted, const QString &deleted)
+bool isNamed(const Node &n, QLatin1StringView name)
+{
+    return (n.is(T::Word) || n.is(T::Name)) && n.tok.nameText().compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// tables: only inserted and deleted in a table's place become the row's
+// values (done once the statement rules have read them as the table's
+// columns); otherwise every other form.
+void rowForms(Seq &s, const QString &event, const QString &inserted, const QString &deleted, bool tables)
 {
     for (int i = 0; i < int(s.size()); ++i) {
         Node &n = s[i];
         if (!n.leaf()) {
-            rowForms(n.kids, event, inserted, deleted);
+            rowForms(n.kids, event, inserted, deleted, tables);
             continue;
         }
-        const bool ins = n.isWord(W("inserted")), del = n.isWord(W("deleted"));
-        if ((ins || del) && isTablePosition(s, i)) {
+        const bool ins = isNamed(n, W("inserted")), del = isNamed(n, W("deleted"));
+        if (!tables) {
+            if ((ins || del) && isTablePosition(s, i))
+                continue;
+        } else if ((ins || del) && isTablePosition(s, i)) {
             const QString word = n.tok.text;
             const int a = nextSig(s, i);
             const bool aliased = a >= 0 && (s[a].isWord(W("AS")) || s[a].is(T::Name) || (s[a].is(T::Word) && !isKeyword(s[a])));
@@ -66,6 +77,8 @@ void rowForms(Seq &s, const QString &event, const QString &inserted, const QStri
             s.erase(s.begin() + i);
             s.insert(s.begin() + i, add.begin(), add.end());
             i += int(add.size()) - 1;
+            continue;
+        } else {
             continue;
         }
         // UPDATE(col) in a condition: whether the row's column changed
@@ -168,11 +181,17 @@ bool triggerBodyFor(const TsqlTrigger &t, const QString &event, const Seq &body,
         *why = QStringLiteral("Invalid object name '%1'.").arg(t.tableName);
         return false;
     }
-    const QString inserted = rowSelect(*cols, event == "DELETE" ? nullptr : "NEW");
-    const QString deleted = rowSelect(*cols, event == "INSERT" ? nullptr : "OLD");
     *out = body;
-    rowForms(*out, event, inserted, deleted);
+    rowForms(*out, event, {}, {}, false);
     return true;
+}
+
+QString triggerRowsIn(const QString &sql, const QString &event, const std::vector<ColumnShape> &cols)
+{
+    Seq s = snippet(sql);
+    rowForms(s, event, rowSelect(cols, event == "DELETE" ? nullptr : "NEW"),
+             rowSelect(cols, event == "INSERT" ? nullptr : "OLD"), true);
+    return render(s).trimmed();
 }
 
 QString dropTriggerText(const Seq &s)

@@ -34,6 +34,10 @@ bool readTsqlTrigger(const Seq &s, int i, TsqlTrigger *t);
 bool triggerBodyFor(const TsqlTrigger &t, const QString &event, const Seq &body, const TableShapes &shapes,
                     Seq *out, QString *why);
 
+// A statement of the body, adapted, with inserted and deleted in a table's
+// place made the row's values.
+QString triggerRowsIn(const QString &sql, const QString &event, const std::vector<ColumnShape> &cols);
+
 QString triggerNameFor(const TsqlTrigger &t, const QString &event);
 
 // DROP TRIGGER [IF EXISTS] name -> the statements dropping every event's.

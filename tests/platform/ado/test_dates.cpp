@@ -104,7 +104,7 @@ TEST_F(DatesOnEngine, DatetimeColumnsCompareAsInstantsAgainstEveryLiteralForm)
         {"SELECT CONVERT(varchar(10), Ingreso, 103) FROM ACCESOS WHERE ID = 1", "15/03/2024"},
         {"SELECT DATEDIFF(day, Ingreso, '2024-03-02') FROM ACCESOS WHERE ID = 7", "1"},
         {"SELECT Ingreso FROM ACCESOS WHERE ID = 5", "2024-01-02 00:00:00"},
-        {"SELECT COUNT(*) FROM ACCESOS WHERE Ingreso = '31/02/2024'", "error 241"},
+        {"SELECT COUNT(*) FROM ACCESOS WHERE Ingreso = '31/02/2024'", "error 242"},
         // the condition of an IF, a view's column
         {"IF EXISTS (SELECT * FROM ACCESOS WHERE Ingreso = '15/03/24 10:22') SELECT 1 ELSE SELECT 0", "1"},
         {"CREATE VIEW V_ACCESOS AS SELECT ID, Ingreso FROM ACCESOS WHERE Ingreso >= '1/3/24'", "-1 rows"},

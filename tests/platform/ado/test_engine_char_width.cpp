@@ -37,6 +37,25 @@ TEST_F(CharWidth, CharValuesAreFullWidthInsideExpressions)
         {"SELECT N + 1, CHARINDEX(' ', CH) FROM V", "8"},
         {"SELECT CHARINDEX(' ', CH) FROM V", "3"},
         {"SELECT COUNT(*) FROM TA_MONEDAS WHERE CODIGO IN ('US', 'EU ') AND CODIGO LIKE 'U%'", "1"},
+        // the functions that keep their argument's blanks
+        {"SELECT LEFT(CODIGO, 3) + '|', LEN(LEFT(CODIGO, 3)) FROM TA_MONEDAS WHERE CODIGO = 'US'", "US |"},
+        {"SELECT CODIGO + CODIGO FROM TA_MONEDAS WHERE CODIGO = 'US'", "US  US  "},
+        {"SELECT UPPER(CODIGO) + '|' FROM TA_MONEDAS WHERE CODIGO = 'US'", "US  |"},
+        {"SELECT LTRIM(CODIGO) + '|' FROM TA_MONEDAS WHERE CODIGO = 'US'", "US  |"},
+        {"SELECT RTRIM(CODIGO) + '|' FROM TA_MONEDAS WHERE CODIGO = 'US'", "US|"},
+        {"SELECT REPLACE(CODIGO, 'S', 'X') + '|' FROM TA_MONEDAS WHERE CODIGO = 'US'", "UX  |"},
+        {"SELECT SUBSTRING(CODIGO, 3, 2) + '|' FROM TA_MONEDAS WHERE CODIGO = 'US'", "  |"},
+        {"SELECT REVERSE(CODIGO) FROM TA_MONEDAS WHERE CODIGO = 'US'", "  SU"},
+        {"SELECT COALESCE(CODIGO, '') + '|' FROM TA_MONEDAS WHERE CODIGO = 'US'", "US  |"},
+        {"SELECT CAST(CODIGO AS varchar(10)) + '|' FROM TA_MONEDAS WHERE CODIGO = 'US'", "US  |"},
+        {"SELECT NOMBRE + '|' FROM TA_MONEDAS WHERE CODIGO = 'US'", "Robert King |"},
+        {"SELECT DATALENGTH(NOMBRE), DATALENGTH(NV), DATALENGTH(DESCRIPCION) FROM TA_MONEDAS WHERE CODIGO = 'US'",
+         "24"},
+        {"SELECT DATALENGTH(NV) FROM TA_MONEDAS WHERE CODIGO = 'US'", "8"},
+        {"SELECT DATALENGTH(DESCRIPCION) FROM TA_MONEDAS WHERE CODIGO = 'US'", "5"},
+        {"SELECT DATALENGTH(CAST('ab' AS char(6))), DATALENGTH(N'ab')", "6"},
+        {"SELECT DATALENGTH(N'ab'), DATALENGTH('ab')", "4"},
+        {"SELECT CAST('ab' AS char(4)) + '|'", "ab  |"},
     });
 }
 

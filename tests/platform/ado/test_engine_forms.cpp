@@ -47,6 +47,8 @@ TEST(EngineForms, UpdateAndDeleteThroughJoins)
         {"DELETE TOP (1) FROM P WHERE GRP = 'A'; SELECT COUNT(*) FROM P WHERE GRP = 'A'", "1"},
         {"DELETE p FROM P p JOIN G ON G.GRP = p.GRP WHERE G.NOMBRE = 'Beta'; SELECT ID FROM P ORDER BY ID", "2|4"},
         {"DELETE FROM P FROM P INNER JOIN G ON G.GRP = P.GRP; SELECT ID FROM P ORDER BY ID", "4"},
+        {"UPDATE P SET NOTA = 'solo' FROM P WHERE P.ID = 4; SELECT NOTA FROM P WHERE ID = 4", "solo"},
+        {"DELETE P WHERE ID = 4; SELECT COUNT(*) FROM P", "0"},
         {"DELETE G FROM G WHERE NOT EXISTS (SELECT 1 FROM P WHERE P.GRP = G.GRP); SELECT COUNT(*) FROM G", "0"},
     });
 }
@@ -69,6 +71,10 @@ TEST(EngineForms, InsertAliasesAndLiterals)
          "2"},
         {"SELECT MONTH({ts '2024-12-05 10:00:00'}), {fn UCASE('abc')}", "12,ABC"},
         {"SELECT DATEPART(minute, {t '10:45:00'}), DATEDIFF(day, {t '10:45:00'}, GETDATE())", "45,0"},
+        {"SELECT {fn LCASE('AbC')}, {fn LENGTH('abc  ')}, {fn CONCAT('a', 'b')}", "abc,3,ab"},
+        {"SELECT YEAR({fn NOW()}) - YEAR(GETDATE())", "0"},
+        {"INSERT INTO P (ID, GRP, V) VALUES (10, 'Z', 1), (11, 'Y', 2); SELECT COUNT(*) FROM P WHERE ID >= 10", "2"},
+        {"SELECT TOP 1 WITH TIES ID FROM P ORDER BY GRP", "1|2"},
     });
 }
 
@@ -84,6 +90,7 @@ TEST(EngineForms, TopInUnionBranchesAndHashNames)
          "SELECT Row#, Nombre FROM #tmp WHERE Nombre = 'UNO'",
          "1,uno"},
         {"IF OBJECT_ID('tempdb..#tmp') IS NOT NULL DROP TABLE #tmp; SELECT OBJECT_ID('tempdb..#tmp')", "NULL"},
+        {"SELECT * INTO #x FROM G; DROP TABLE #x; SELECT OBJECT_ID('tempdb..#x')", "NULL"},
         // SELECT INTO makes the table with the query's column types
         {"SELECT ID, GRP, V * 2 AS Doble INTO #sel FROM P WHERE V > 10; SELECT ID, Doble FROM #sel WHERE GRP = 'a'",
          "2,40"},
@@ -99,6 +106,7 @@ TEST(EngineForms, TopInUnionBranchesAndHashNames)
          "SELECT COUNT(*) FROM V_G",
          "2"},
         {"SELECT COUNT(*) FROM sysobjects WHERE name = 'P' AND OBJECT_ID('P') IS NOT NULL", "1"},
+        {"DELETE FROM P WHERE ID IN (SELECT TOP 1 ID FROM P ORDER BY ID DESC); SELECT MAX(ID) FROM P", "3"},
     });
 }
 

@@ -63,6 +63,15 @@ TEST_F(EngineValues, ExactNumbersRoundToTheColumnsScaleOnWrite)
         {"UPDATE ART SET Cant = -7.5 WHERE ID = 1", "1 rows"},
         {"SELECT Cant FROM ART WHERE ID = 1", "-7"},
         {"UPDATE ART SET Cant = 3000000000 WHERE ID = 1", "error 8115"},
+        // half away from zero at the scale, on the value as written
+        {"UPDATE ART SET Cost = 2.345, Tasa = 1.005 WHERE ID = 2", "1 rows"},
+        {"SELECT CONVERT(varchar, Cost) + ' ' + CONVERT(varchar, Tasa) FROM ART WHERE ID = 2", "2.35 1.01"},
+        {"UPDATE ART SET Cost = -0.005 WHERE ID = 2", "1 rows"},
+        {"SELECT Cost FROM ART WHERE ID = 2", "-0.01"},
+        {"UPDATE ART SET Precio = Precio * Precio WHERE ID = 1", "1 rows"},
+        {"SELECT Precio FROM ART WHERE ID = 1", "10000"},
+        {"UPDATE ART SET Precio = CAST(1.2345 AS money) * CAST(1.5 AS money) WHERE ID = 2", "1 rows"},
+        {"SELECT Precio FROM ART WHERE ID = 2", "1.8518"},
     });
 }
 
@@ -95,6 +104,18 @@ TEST_F(EngineValues, OverflowAndDivisionByZeroFailAndWriteNothing)
         // a money or decimal expression is read at its scale
         {"SELECT CAST(1.1 AS money) * 3", "3.3"},
         {"SELECT SUM(Tasa) / 3 FROM ART", "3.333333"},
+        {"SELECT 7 / 2", "3"},
+        {"SELECT -7 % 3", "-1"},
+        {"SELECT 7 % -3", "1"},
+        {"SELECT CONVERT(varchar, 1.0 / 3)", "0.333333"},
+        {"SELECT CONVERT(varchar, CAST(10 AS decimal(5,2)) / 3)", "3.333333"},
+        {"SELECT CONVERT(varchar, CAST(10 AS decimal(5,2)) / CAST(3 AS int))", "3.3333333333333"},
+        {"SELECT CONVERT(varchar, 10.00 / 3 + 1)", "4.333333"},
+        {"SELECT CONVERT(varchar, CAST(1.5 AS decimal(5,2)) * CAST(2.25 AS decimal(5,2)))", "3.3750"},
+        {"SELECT CONVERT(varchar, CAST(2 AS money) * CAST(1.23456 AS money))", "2.47"},
+        {"SELECT 1.0 * 0", "0"},
+        {"SELECT 1 / 0.0", "error 8134"},
+        {"SELECT CAST(1 AS float) / 0", "error 8134"},
     });
     long n = 0;
     engine.beginTrans();
@@ -117,6 +138,23 @@ TEST_F(EngineValues, DatetimeKeepsItsSteps)
         {"UPDATE ART SET Alta = '31/12/2023 23:59:59.998' WHERE ID = 2", "1 rows"},
         {"SELECT Alta FROM ART WHERE ID = 2", "2023-12-31 23:59:59.997"},
         {"SELECT COUNT(*) FROM ART WHERE Alta = '2023-12-31 23:59:59.996'", "1"},
+        {"SELECT CONVERT(varchar(23), CAST('2024-01-01 10:00:00.004' AS datetime), 121)", "2024-01-01 10:00:00.003"},
+        {"SELECT CONVERT(varchar(23), CAST('2024-01-01 10:00:00.009' AS datetime), 121)", "2024-01-01 10:00:00.010"},
+        {"SELECT CONVERT(varchar(23), CAST('2024-01-01T10:00:00.5' AS datetime), 121)", "2024-01-01 10:00:00.500"},
+        {"SELECT CONVERT(varchar(23), CAST('Jan 31 2024 11:59PM' AS datetime), 121)", "2024-01-31 23:59:00.000"},
+        {"SELECT CONVERT(varchar(23), DATEADD(month, 1, '2024-01-31'), 121)", "2024-02-29 00:00:00.000"},
+        {"SELECT CONVERT(varchar(23), DATEADD(year, 1, '2024-02-29'), 121)", "2025-02-28 00:00:00.000"},
+        {"SELECT CONVERT(varchar(23), DATEADD(month, -1, '2024-03-31'), 121)", "2024-02-29 00:00:00.000"},
+        {"SELECT CONVERT(varchar(19), CAST('2024-01-01 10:29:29.998' AS smalldatetime), 120)", "2024-01-01 10:29:00"},
+        {"SELECT CONVERT(varchar(19), CAST('2024-01-01 10:29:30' AS smalldatetime), 120)", "2024-01-01 10:30:00"},
+        {"SELECT CAST('2024-02-30' AS datetime)", "error 242"},
+        {"SELECT CAST('31/04/2024' AS datetime)", "error 242"},
+        {"SELECT CONVERT(datetime, '02/30/2024', 101)", "error 242"},
+        {"SELECT CAST('17520101' AS datetime)", "error 242"},
+        {"SELECT CAST('2024-13' AS datetime)", "error 241"},
+        {"SELECT CAST('abc' AS datetime)", "error 241"},
+        {"UPDATE ART SET Alta = DATEADD(ms, 2, '2024-01-01') WHERE ID = 2", "1 rows"},
+        {"SELECT CONVERT(varchar(23), Alta, 121) FROM ART WHERE ID = 2", "2024-01-01 00:00:00.003"},
     });
 }
 
@@ -137,12 +175,28 @@ TEST_F(EngineValues, ConversionsToTextAndNumbers)
         {"SELECT ISNULL(CAST(NULL AS varchar(3)), 'abcdef')", "abc"},
         {"SELECT ISNULL(DESCRIPCION, 'x') FROM TA_MONEDAS WHERE CODIGO = 'US'", "Dolar"},
         {"SELECT CAST(3000000000 AS int)", "error 8115"},
-        {"SELECT CAST(300 AS tinyint)", "error 8115"},
+        {"SELECT CAST(300 AS tinyint)", "error 220"},
         {"SELECT CAST('3000000000' AS int)", "error 248"},
         {"SELECT CAST(3000000000 AS bigint)", "3000000000"},
         {"SELECT ROUND(748.58, -3)", "error 8115"},
         {"SELECT ROUND(748.58, -2)", "700"},
         {"SELECT ROUND(Cost, -4) FROM ART WHERE ID = 1", "0"},
+        {"SELECT CAST(1e10 AS int)", "error 8115"},
+        {"SELECT CAST(2.7 AS int)", "2"},
+        {"SELECT CAST(-2.7 AS int)", "-2"},
+        {"SELECT CAST(2.5 AS decimal(5,0))", "3"},
+        {"SELECT CAST(123.456 AS decimal(5,2))", "123.46"},
+        {"SELECT CAST(1234.5 AS decimal(5,2))", "error 8115"},
+        {"SELECT CAST(12345 AS varchar(3))", "*"},
+        {"SELECT CAST(' 12 ' AS int)", "12"},
+        {"SELECT CAST('1.5' AS int)", "error 245"},
+        {"SELECT 'abc' + 1", "error 245"},
+        {"SELECT '5' + 1", "6"},
+        {"SELECT CAST(214748.3647 AS smallmoney)", "214748.3647"},
+        {"SELECT CAST(214748.3648 AS smallmoney)", "error 8115"},
+        {"SELECT CONVERT(varchar, CAST(1234567.891 AS money), 1)", "1,234,567.89"},
+        {"SELECT CONVERT(varchar, CAST(1234.5 AS money), 2)", "1234.5000"},
+        {"SELECT CONVERT(varchar(10), CAST(12.5 AS decimal(6,3)))", "12.500"},
     });
 }
 
@@ -159,6 +213,16 @@ TEST_F(EngineValues, DatetimeStylesAndDefaultText)
         {111, "2006/04/18"},              {113, "18 Apr 2006 09:58:04:570"},
         {114, "09:58:04:570"},            {126, "2006-04-18T09:58:04.570"},
         {127, "2006-04-18T09:58:04.570Z"}, {103, "18/04/2006"},
+        {100, "Apr 18 2006  9:58AM"},      {101, "04/18/2006"},
+        {104, "18.04.2006"},               {105, "18-04-2006"},
+        {110, "04-18-2006"},               {112, "20060418"},
+        {120, "2006-04-18 09:58:04"},      {121, "2006-04-18 09:58:04.570"},
+        {1, "04/18/06"},                   {3, "18/04/06"},
+        {4, "18.04.06"},                   {5, "18-04-06"},
+        {8, "09:58:04"},                   {10, "04-18-06"},
+        {12, "060418"},                    {102, "2006.04.18"},
+        {108, "09:58:04"},                 {23, "2006-04-18"},
+        {20, "2006-04-18 09:58:04"},       {21, "2006-04-18 09:58:04.570"},
     };
     for (const auto &[style, text] : styles)
         EXPECT_EQ(answer(QStringLiteral("SELECT CONVERT(varchar(40), %1, %2)").arg(d).arg(style)).toStdString(), text)
@@ -184,6 +248,9 @@ TEST_F(EngineValues, TextWrittenPastTheWidthLosesOnlyBlanks)
         {"UPDATE TA_MONEDAS SET DESCRIPCION = 'Dolar americano' WHERE CODIGO = 'US'", "error 8152"},
         {"UPDATE TA_MONEDAS SET DESCRIPCION = DESCRIPCION + 'abcdefgh' WHERE CODIGO = 'EU'", "error 8152"},
         {"INSERT INTO TA_MONEDAS VALUES ('AR  x', 'Peso')", "error 8152"},
+        {"INSERT INTO TA_MONEDAS (CODIGO, DESCRIPCION) SELECT 'CL', 'Peso' + SPACE(20)", "1 rows"},
+        {"SELECT DATALENGTH(DESCRIPCION) FROM TA_MONEDAS WHERE CODIGO = 'CL'", "10"},
+        {"UPDATE TA_MONEDAS SET DESCRIPCION = RTRIM('Peso chileno  ') WHERE CODIGO = 'CL'", "error 8152"},
     });
 }
 
@@ -198,6 +265,10 @@ TEST_F(EngineValues, SubstringCountsFromItsStart)
         {"SELECT SUBSTRING('abcdef', 9, 3)", ""},
         {"SELECT SUBSTRING('abcdef', 2, -1)", "error 537"},
         {"SELECT SUBSTRING(NULL, 1, 1)", "NULL"},
+        {"SELECT SUBSTRING('abcdef', 1, 0)", ""},
+        {"SELECT SUBSTRING('abcdef', 0, 1)", ""},
+        {"SELECT SUBSTRING('abcdef', -2, 5)", "ab"},
+        {"SELECT SUBSTRING('abc', 2, 100000)", "bc"},
     });
 }
 
@@ -215,6 +286,12 @@ TEST_F(EngineValues, ErrorNumbersOfDatesAndNumbers)
         {"SELECT DATEDIFF(second, '2024-01-01', '2024-03-01')", "5184000"},
         {"SELECT DATEPART(microsecond, CAST('2024-01-01 00:00:00.003' AS datetime))", "3000"},
         {"SELECT DATEADD(microsecond, 1, '2024-01-01')", "error 9810"},
+        {"SELECT DATEADD(day, -1, '1753-01-01')", "error 517"},
+        {"SELECT DATEADD(month, 1, '9999-12-15')", "error 517"},
+        {"SELECT ID FROM ART WHERE Cant > 'abc'", "error 245"},
+        {"UPDATE ART SET Cant = 'x' WHERE ID = 1", "error 245"},
+        {"SELECT CAST(40000 AS smallint)", "error 220"},
+        {"SELECT CAST(-1 AS tinyint)", "error 220"},
     });
 }
 

@@ -174,7 +174,8 @@ TEST_F(SqliteEngineTest, FailuresCarrySqlServerNumbers)
         {"SELECT * FROM NO_TABLE with(nolock)", 208, -2147217865},
         {"SELECT * FROM WHERE", 102, -2147217900},
         {"CREATE VIEW dbo.V_MA_ARTICULOS AS SELECT 1 AS X", 2714, -2147217900},
-        {"SELECT CONVERT(datetime, '31/02/2024', 103)", 241, -2147217913},
+        {"SELECT CONVERT(datetime, '31/02/2024', 103)", 242, -2147217913},
+        {"SELECT CONVERT(datetime, 'mañana', 103)", 241, -2147217913},
         {"SELECT CONVERT(int, 'abc')", 245, -2147217913},
         {"COMMIT TRANSACTION", 3902, -2147217900},
     };

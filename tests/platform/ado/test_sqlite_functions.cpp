@@ -147,7 +147,7 @@ TEST_F(SqlFns, ConvertHelper)
         {"select QV_CONVERT('datetime', '12/31/2023', 101)", "2023-12-31 00:00:00"},
         {"select QV_CONVERT('datetime', '20231231')", "2023-12-31 00:00:00"},
         {"select QV_CONVERT('datetime', '31/02/2023', 103)",
-         "ERR: Conversion failed when converting date and/or time from character string."},
+         "ERR: The conversion of a varchar data type to a datetime data type resulted in an out-of-range value."},
         {"select QV_CONVERT('int', ' 42 ')", "42"},
         {"select QV_CONVERT('int', 42.9)", "42"},
         {"select QV_CONVERT('int', 'x1')", "ERR: Conversion failed when converting the varchar value 'x1' to data type int."},
