@@ -12,7 +12,7 @@
 #include "platform/vb/Constants.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/ErrorTail.h"
-#include "quickentry/CodigosReferencia.h"
+#include "articles/CodigosReferencia.h"
 #include "quickentry/ServicioMaestro.h"
 #include "startup/Configuracion.h"
 #include "startup/InstallationSettings.h"

@@ -11,7 +11,7 @@
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/ErrorTail.h"
 #include "quickentry/CodigoNuevo.h"
-#include "quickentry/CodigosReferencia.h"
+#include "articles/CodigosReferencia.h"
 #include "replication/ActualizaGEmpresas.h"
 #include "startup/TrataError.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/vb/Constants.h"
 #include "platform/vb/ErrorVB.h"
-#include "quickentry/CodigosReferencia.h"
+#include "articles/CodigosReferencia.h"
 
 #include <ostream>
 

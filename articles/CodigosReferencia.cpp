@@ -1,4 +1,4 @@
-#include "quickentry/CodigosReferencia.h"
+#include "articles/CodigosReferencia.h"
 
 #include "data/DB_Dll.h"
 #include "platform/ado/Recordset.h"

@@ -1,5 +1,6 @@
 #pragma once
-// Reference codes by description: the code under which a category, brand,
+// Reference codes by description, for the quick-entry save (kept beside the
+// article writer that stores them): the code under which a category, brand,
 // unit, family, colour or size description is stored, the row created with
 // the next free code when no row holds it, and the fixed sex letters.
 #include <QString>
