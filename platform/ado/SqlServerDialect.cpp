@@ -237,23 +237,6 @@ void functionRules(Seq &s)
 
 // ------------------------------------------------------------------ "+"
 
-bool operandEnd(const Node &n)
-{
-    if (n.group != Node::Leaf)
-        return true;
-    switch (n.tok.kind) {
-    case T::String:
-    case T::Number:
-    case T::Name:
-    case T::Variable:
-        return true;
-    case T::Word:
-        return !isKeyword(n) || n.tok.isWord(QLatin1StringView("NULL"));
-    default:
-        return false;
-    }
-}
-
 bool isMulOp(const Node &n) { return n.isOp(QLatin1StringView("*")) || n.isOp(QLatin1StringView("/")) || n.isOp(QLatin1StringView("%")); }
 
 // Index past the primary that starts at i (a dotted name, a call, a group).
@@ -342,14 +325,14 @@ int termBackward(const Seq &s, int i)
         int op = prevSig(s, start);
         if (op >= 0 && isMulOp(s[op])) {
             int x = prevSig(s, op);
-            if (x >= 0 && operandEnd(s[x])) {
+            if (x >= 0 && endsOperand(s[x])) {
                 start = primaryBackward(s, x);
                 continue;
             }
         }
         if (op >= 0 && s[op].isOp(QLatin1StringView("-"))) {
             int x = prevSig(s, op);
-            if (x < 0 || !operandEnd(s[x]))
+            if (x < 0 || !endsOperand(s[x]))
                 start = op;  // unary minus
         }
         return start;
@@ -361,7 +344,7 @@ bool isBinaryPlus(const Seq &s, int i)
     if (!s[i].isOp(QLatin1StringView("+")))
         return false;
     int p = prevSig(s, i);
-    return p >= 0 && operandEnd(s[p]);
+    return p >= 0 && endsOperand(s[p]);
 }
 
 bool singleLeaf(const Seq &s, int from, int to, T::Kind k)
@@ -384,7 +367,7 @@ void plusRule(Seq &s)
             if (op < 0 || !s[op].isOp(QLatin1StringView("-")))
                 break;
             int x = prevSig(s, op);
-            if (x < 0 || !operandEnd(s[x]))
+            if (x < 0 || !endsOperand(s[x]))
                 break;
             start = termBackward(s, x);
         }

@@ -624,6 +624,21 @@ void unqualifySet(Seq &s, int from, int end)
     }
 }
 
+// The written table of an UPDATE or DELETE with FROM: its own table text and
+// the name its columns go by. A target the FROM clause does not name joins
+// it as one more table.
+std::pair<Seq, QString> writeTarget(Seq &fromClause, const Seq &target, int tLast)
+{
+    const std::vector<TableRef> refs = fromRefs(fromClause, firstSig(fromClause), int(fromClause.size()));
+    if (const TableRef *ref = targetRef(refs, target[tLast].tok.nameText().toUpper()))
+        return {slice(fromClause, ref->from, ref->last + 1), ref->exposed};
+    Seq withTarget = target;
+    append(withTarget, QStringLiteral(", "));
+    append(withTarget, std::move(fromClause));
+    fromClause = std::move(withTarget);
+    return {target, render(target, size_t(tLast), size_t(tLast + 1)).trimmed()};
+}
+
 void rewriteUpdate(Seq &s, int u, DialectError &error)
 {
     QString top;
@@ -649,22 +664,7 @@ void rewriteUpdate(Seq &s, int u, DialectError &error)
     if (sets.empty())
         return;
     Seq fromClause = from >= 0 ? slice(s, nextSig(s, from), where >= 0 ? where : end) : target;
-    const std::vector<TableRef> refs = fromRefs(fromClause, firstSig(fromClause), int(fromClause.size()));
-    const TableRef *ref = targetRef(refs, target[tLast].tok.nameText().toUpper());
-    Seq base;
-    QString exposed;
-    if (ref) {
-        base = slice(fromClause, ref->from, ref->last + 1);
-        exposed = ref->exposed;
-    } else {
-        // the target joins the FROM clause as one more table
-        base = target;
-        exposed = render(target, size_t(tLast), size_t(tLast + 1)).trimmed();
-        Seq withTarget = target;
-        append(withTarget, QStringLiteral(", "));
-        append(withTarget, std::move(fromClause));
-        fromClause = std::move(withTarget);
-    }
+    auto [base, exposed] = writeTarget(fromClause, target, tLast);
     Seq inner;
     append(inner, "SELECT " + (top.isEmpty() ? QString() : top + " ") + exposed + ".rowid AS qv_rid");
     for (size_t i = 0; i < sets.size(); ++i) {
@@ -715,21 +715,7 @@ void rewriteDelete(Seq &s, int d, DialectError &error)
     if (tLast < 0 || !isNamePart(target[tLast]))
         return;
     Seq fromClause = from >= 0 ? slice(s, nextSig(s, from), where >= 0 ? where : end) : target;
-    const std::vector<TableRef> refs = fromRefs(fromClause, firstSig(fromClause), int(fromClause.size()));
-    const TableRef *ref = targetRef(refs, target[tLast].tok.nameText().toUpper());
-    Seq base;
-    QString exposed;
-    if (ref) {
-        base = slice(fromClause, ref->from, ref->last + 1);
-        exposed = ref->exposed;
-    } else {
-        base = target;
-        exposed = render(target, size_t(tLast), size_t(tLast + 1)).trimmed();
-        Seq withTarget = target;
-        append(withTarget, QStringLiteral(", "));
-        append(withTarget, std::move(fromClause));
-        fromClause = std::move(withTarget);
-    }
+    auto [base, exposed] = writeTarget(fromClause, target, tLast);
     Seq inner;
     append(inner, "SELECT " + (top.isEmpty() ? QString() : top + " ") + exposed + ".rowid FROM ");
     append(inner, std::move(fromClause));
