@@ -358,6 +358,20 @@ long long GenerateDemoArticles(sqlite3 *db, int articleCount, bool withPictures)
         for (const QString &name : names)
             exec(db, QStringLiteral("DROP INDEX %1").arg(name).toUtf8().constData());
     }
+    // So are the search tables: filled in one pass at the end, their
+    // triggers off meanwhile.
+    std::vector<QString> triggerSql;
+    {
+        Statement q(db, "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND substr(name, 1, 3) = 'TB_'"
+                        " AND tbl_name IN ('MA_ARTICULOS', 'MA_PRECIOS')");
+        std::vector<QString> names;
+        while (q.row()) {
+            names.push_back(q.columnText(0));
+            triggerSql.push_back(q.columnText(1));
+        }
+        for (const QString &name : names)
+            exec(db, QStringLiteral("DROP TRIGGER %1").arg(name).toUtf8().constData());
+    }
 
     static const int kReorder[4] = {0, 10, 24, 50};
     static const int kBox[3] = {6, 12, 24};
@@ -548,6 +562,14 @@ long long GenerateDemoArticles(sqlite3 *db, int articleCount, bool withPictures)
     }
     for (const QString &sql : indexSql)
         exec(db, sql.toUtf8().constData());
+    if (!triggerSql.empty()) {
+        exec(db, "DELETE FROM MA_ARTICULOS_BUSQUEDA; DELETE FROM MA_PRECIOS_BUSQUEDA;");
+        exec(db, "INSERT INTO MA_ARTICULOS_BUSQUEDA (rowid, Texto) SELECT ID, Texto FROM V_MA_ARTICULOS_BUSQUEDA");
+        exec(db, "INSERT INTO MA_PRECIOS_BUSQUEDA (rowid, Texto) SELECT ID, Texto FROM V_MA_PRECIOS_BUSQUEDA"
+                 " WHERE Texto IS NOT NULL");
+        for (const QString &sql : triggerSql)
+            exec(db, sql.toUtf8().constData());
+    }
     return priceRows;
 }
 

@@ -330,3 +330,71 @@ TerminoBusqueda ArmarBusqueda(const QString &texto, const QString &campo, const 
         r.termino = QLatin1Char('(') + partes.join(QLatin1String(" or ")) + QLatin1Char(')');
     return r;
 }
+
+QString PrefiltroArticulos(const QString &texto, const QString &campo, const QStringList &encabezados,
+                           const TablaAlias &alias, const QString &fuente, const QString &clave)
+{
+    QString f = NombreLlano(fuente);
+    if (f.startsWith(QLatin1String("DBO.")))
+        f = f.mid(4);
+    const bool conLista = f == QLatin1String("VT_PLANILLA_PRECIOS_RESUMIDO");
+    if ((!conLista && f != QLatin1String("VT_PLANILLA_PRECIOS_RESUMIDOSINLISTA")) ||
+        NombreLlano(clave.isEmpty() ? QStringLiteral("ID") : clave) != QLatin1String("ID"))
+        return QString();
+    // Each run of 3 or more printable ASCII characters is one phrase of
+    // trigrams; other characters fold otherwise in the trigrams than in the
+    // collation, so they only split the runs. The tables hold codes without
+    // their padding: blanks around the text are left out.
+    QStringList frases;
+    QString tramo;
+    const auto cierra = [&] {
+        if (tramo.size() >= 3)
+            frases << QLatin1Char('"') + tramo.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+        tramo.clear();
+    };
+    for (QChar c : texto.trimmed()) {
+        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
+            tramo += c;
+        else
+            cierra();
+    }
+    cierra();
+    if (frases.isEmpty())
+        return QString();
+    static const QStringList enArticulo{QStringLiteral("ID"),       QStringLiteral("IDARTICULO"), QStringLiteral("DESCRIPCION"),
+                                        QStringLiteral("IDUNIDAD"), QStringLiteral("DESTINO"),    QStringLiteral("PRECIO1"),
+                                        QStringLiteral("IDLISTA")};
+    const bool todos = campo.compare(QLatin1String("Todos"), Qt::CaseInsensitive) == 0;
+    bool articulo = false, lista = false, rubro = false, marca = false;
+    for (const QString &h : todos ? encabezados : QStringList{campo}) {
+        const QString e = NombreLlano(alias.EquiCampo(QLatin1Char('[') + h + QLatin1Char(']'), false));
+        if (e == QLatin1String("RUBRO"))
+            rubro = true;
+        else if (e == QLatin1String("MARCA"))
+            marca = true;
+        else if (!enArticulo.contains(e))
+            return QString();
+        else if (conLista && (e == QLatin1String("PRECIO1") || e == QLatin1String("IDLISTA")))
+            lista = true;
+        else
+            articulo = true;
+    }
+    const QString match = LiteralSql(frases.join(QLatin1Char(' ')));
+    const QString like = PatronContiene(texto, false);
+    QStringList partes;
+    if (articulo || !conLista)
+        partes << QStringLiteral("SELECT rowid FROM MA_ARTICULOS_BUSQUEDA WHERE MA_ARTICULOS_BUSQUEDA MATCH ") + match;
+    if (lista)
+        partes << QStringLiteral("SELECT rowid FROM MA_PRECIOS_BUSQUEDA WHERE MA_PRECIOS_BUSQUEDA MATCH ") + match;
+    if (rubro)
+        partes << QStringLiteral("SELECT ID FROM V_MA_ARTICULOS WHERE IdRubro IN (SELECT IdRubro FROM V_TA_RUBROS WHERE "
+                                 "CONVERT(NVARCHAR(4000),Descripcion)") +
+                      like + QLatin1Char(')');
+    if (marca)
+        partes << QStringLiteral("SELECT ID FROM V_MA_ARTICULOS WHERE IdTipo IN (SELECT IdTipo FROM V_TA_TipoArticulo WHERE "
+                                 "CONVERT(NVARCHAR(4000),Descripcion)") +
+                      like + QLatin1Char(')');
+    // UNION ALL: the IN's own list drops the repeated keys, without a
+    // second temporary table.
+    return QStringLiteral("ID IN (") + partes.join(QLatin1String(" UNION ALL ")) + QLatin1Char(')');
+}

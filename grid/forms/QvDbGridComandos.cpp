@@ -166,9 +166,20 @@ void QvDbGrid::BuscarEnGrilla()
                            QStringLiteral("Aviso al Usuario"));
                 return;
             }
-            if (!t.termino.isEmpty())
-                filtroBusqueda_ = filtroBusqueda_.trimmed().isEmpty() ? t.termino
-                                                                      : filtroBusqueda_ + QStringLiteral(" and ") + t.termino;
+            QString termino = t.termino;
+            // The embedded engine reads the rows of a text with 3 characters
+            // or more through the trigram tables first (a database made
+            // before them has none and is searched as before).
+            if (!termino.isEmpty() && gConexion->Dialecto().motor() == data::DialectoSql::Motor::Embebido) {
+                const QString previo = PrefiltroArticulos(texto, todos ? QStringLiteral("Todos") : campo, cabeceras, alias_,
+                                                          consulta_.NombreTabla(), consulta_.Clave());
+                if (!previo.isEmpty() && gConexion->ExisteTablaDB(QStringLiteral("MA_ARTICULOS_BUSQUEDA")) &&
+                    gConexion->ExisteTablaDB(QStringLiteral("MA_PRECIOS_BUSQUEDA")))
+                    termino = QLatin1Char('(') + previo + QStringLiteral(" AND ") + termino + QLatin1Char(')');
+            }
+            if (!termino.isEmpty())
+                filtroBusqueda_ = filtroBusqueda_.trimmed().isEmpty() ? termino
+                                                                      : filtroBusqueda_ + QStringLiteral(" and ") + termino;
         }
         totalRegistros_ = 0;
         cancelarCarga_ = false;

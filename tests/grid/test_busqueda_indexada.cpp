@@ -1,0 +1,196 @@
+// On the embedded engine a search of the price sheets reads its rows
+// through the trigram tables of article and price-list texts: it finds
+// exactly the rows of the plain LIKE form, follows the writes that change
+// what an article shows, and a database made without the tables still
+// searches.
+#include "grid/CamposGrilla.h"
+#include "grid/ConsultaGrilla.h"
+#include "grid/forms/QvDbGrid.h"
+#include "tests/grid/BaseGrilla.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kConLista = QStringLiteral("SELECT TOP 2000 ID, IDARTICULO, DESCRIPCION, IDUNIDAD, RUBRO, MARCA, PRECIO1, "
+                                         "IDLISTA, DESTINO FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   2' ");
+const QString kSinLista = QStringLiteral("SELECT TOP 2000 ID, IDARTICULO, DESCRIPCION, IDUNIDAD, RUBRO, MARCA, PRECIO1, "
+                                         "IDLISTA, DESTINO FROM VT_PLANILLA_PRECIOS_RESUMIDOSINLISTA ");
+const QStringList kCabeceras{QStringLiteral("ID"),    QStringLiteral("IDARTICULO"), QStringLiteral("DESCRIPCION"),
+                             QStringLiteral("IDUNIDAD"), QStringLiteral("RUBRO"),   QStringLiteral("MARCA"),
+                             QStringLiteral("PRECIO1"), QStringLiteral("IDLISTA"),  QStringLiteral("DESTINO")};
+
+class BusquedaIndexada : public BaseGrilla {
+protected:
+    void SetUp() override
+    {
+        BaseGrilla::SetUp();
+        // Prices whose texts differ between CONVERT's forms (10.5 / 10.50),
+        // digits of one article's code in another's price and ID, names in
+        // mixed case, a category and a brand named like a description.
+        gConexion->gCnn.Execute(QStringLiteral(
+            "INSERT INTO V_TA_RUBROS (IdRubro, Descripcion) VALUES ('   1', 'Vinos'), ('   2', 'ALMACEN');\n"
+            "INSERT INTO V_TA_TipoArticulo (IdTipo, Descripcion) VALUES ('   1', 'BODEGA 1234'), ('   2', 'Ñandú');\n"
+            "INSERT INTO MA_PRECIOSCAB (IdLista, Nombre, TIPOLISTA) VALUES ('   1', 'GENERAL', 'V'), ('   2', 'MAYOR', 'V');\n"));
+        const char *const articulos[][7] = {
+            // ID, code, description, category, brand, destination, own price
+            {"1", "1234", "vino tinto", "   2", "NULL", "'C'", "10.5"},
+            {"2", "5678", "AGUA", "   1", "   2", "NULL", "1234.25"},
+            {"3", "91234", "Caña ACEITE", "NULL", "   1", "'B'", "7"},
+            {"4", "777", "PAN", "   2", "NULL", "NULL", "0.05"},
+            {"12345", "888", "O'Hara \"50%\" [x] a_b", "NULL", "NULL", "NULL", "NULL"},
+            {"6", "ABC-77", "CAFÉ CON LECHE", "   1", "NULL", "'BARRA'", "10.555"},
+        };
+        for (const auto &a : articulos) {
+            auto txt = [](const char *v) {
+                return QString::fromUtf8(v) == QLatin1String("NULL") ? QStringLiteral("NULL")
+                                                                     : LiteralSql(QString::fromUtf8(v));
+            };
+            gConexion->gCnn.Execute(QStringLiteral("INSERT INTO V_MA_ARTICULOS (ID, IdArticulo, Descripcion, IdUnidad, "
+                                                   "IdRubro, IdTipo, TalleDefault, PRECIO1, PRECIO2) VALUES "
+                                                   "(%1, %2, %3, '  UD', %4, %5, %6, %7, 2)")
+                                        .arg(QString::fromLatin1(a[0]), LiteralSql(QString::fromLatin1(a[1]).rightJustified(25)),
+                                             txt(a[2]), txt(a[3]), txt(a[4]), QString::fromLatin1(a[5]),
+                                             QString::fromLatin1(a[6])));
+            for (const char *lista : {"   1", "   2"})
+                gConexion->gCnn.Execute(QStringLiteral("INSERT INTO V_MA_PRECIOS (IDLISTA, TIPOLISTA, IDARTICULO, PRECIO1, "
+                                                       "PRECIO2) VALUES ('%1', 'V', %2, %3 * %4, 3.1)")
+                                            .arg(QString::fromLatin1(lista),
+                                                 LiteralSql(QString::fromLatin1(a[1]).rightJustified(25)),
+                                                 QString::fromLatin1(a[0]), QString::fromLatin1(lista).trimmed()));
+        }
+        for (const char *f : {"VT_PLANILLA_PRECIOS.sql", "VT_PLANILLA_PRECIOS_RESUMIDO.sql"}) {
+            QFile q(testenv::TempHome::sourceDir() + QStringLiteral("/sql/scripts/") + QString::fromLatin1(f));
+            ASSERT_TRUE(q.open(QIODevice::ReadOnly));
+            static const QRegularExpression go(QStringLiteral("^\\s*GO\\s*$"), QRegularExpression::MultilineOption |
+                                                                                  QRegularExpression::CaseInsensitiveOption);
+            for (const QString &lote : QString::fromUtf8(q.readAll()).split(go))
+                if (!lote.trimmed().isEmpty())
+                    gConexion->gCnn.Execute(lote);
+        }
+    }
+
+    // The IDs of the host's source under a search condition.
+    static std::vector<long> Filas(const QString &host, const QString &condicion)
+    {
+        const ConsultaGrilla q(host, QStringLiteral("ID"));
+        return Ids(QStringLiteral("SELECT ID FROM ") + q.Desde() + QStringLiteral(" WHERE ") + q.Condiciones(condicion) +
+                   QStringLiteral(" ORDER BY ID"));
+    }
+
+    // For each text and field, the narrowed search gives the LIKE form's rows.
+    static void MismasFilas(const QStringList &textos)
+    {
+        const TablaAlias alias;
+        for (const QString &host : {kConLista, kSinLista})
+            for (const QString &texto : textos)
+                for (const QString &campo : QStringList{QStringLiteral("Todos")} + kCabeceras) {
+                    const QString like = ArmarBusqueda(texto, campo, kCabeceras, {}, alias, {}).termino;
+                    const QString previo =
+                        PrefiltroArticulos(texto, campo, kCabeceras, alias, ConsultaGrilla(host, {}).NombreTabla(), {});
+                    ASSERT_FALSE(previo.isEmpty()) << qPrintable(texto);
+                    EXPECT_EQ(Filas(host, QStringLiteral("(") + previo + QStringLiteral(" AND ") + like + QLatin1Char(')')),
+                              Filas(host, like))
+                        << qPrintable(texto) << " in " << qPrintable(campo) << " of " << qPrintable(host);
+                }
+    }
+};
+
+const QStringList kTextos{QStringLiteral("VINO"), QStringLiteral("vino t"), QStringLiteral("1234"),
+                          QStringLiteral("123"),  QStringLiteral("10.50"), QStringLiteral("10.5"),
+                          QStringLiteral("0.05"), QStringLiteral("2469"),  QStringLiteral("AGU"),
+                          QStringLiteral("BODEGA"), QStringLiteral("acei"), QStringLiteral("O'Hara"),
+                          QStringLiteral("\"50%\""), QStringLiteral("[x]"), QStringLiteral("nada"),
+                          QStringLiteral("  123 "), QStringLiteral("a_b"), QStringLiteral("10.555"),
+                          QStringLiteral("CAFÉ CON"), QStringLiteral("Ñandú"), QStringLiteral("BARRA"),
+                          QStringLiteral("C-7"), QStringLiteral("Vinos")};
+
+TEST_F(BusquedaIndexada, GivesTheRowsOfTheLikeFormAndFollowsTheWrites)
+{
+    MismasFilas(kTextos);
+    // A price saved, an article renamed and another recoded, a price row
+    // and an article gone, a price row written before its article.
+    gConexion->gCnn.Execute(QStringLiteral(
+        "UPDATE V_MA_PRECIOS SET PRECIO1 = 4321.5 WHERE IDLISTA = '   2' AND IDARTICULO = '                     5678';\n"
+        "UPDATE V_MA_ARTICULOS SET Descripcion = 'SODA' WHERE ID = 4;\n"
+        "UPDATE V_MA_ARTICULOS SET IdArticulo = '                    55555' WHERE ID = 6;\n"
+        "DELETE FROM V_MA_PRECIOS WHERE IDLISTA = '   2' AND IDARTICULO = '                      777';\n"
+        "DELETE FROM V_MA_ARTICULOS WHERE ID = 3;\n"
+        "INSERT INTO V_MA_PRECIOS (IDLISTA, TIPOLISTA, IDARTICULO, PRECIO1) VALUES ('   2', 'V', '                     4040', 98.7);\n"
+        "INSERT INTO V_MA_ARTICULOS (ID, IdArticulo, Descripcion, IdUnidad, PRECIO1) "
+        "VALUES (40, '                     4040', 'TURRON', '  UD', 1.25);\n"));
+    MismasFilas(kTextos + QStringList{QStringLiteral("4321.5"), QStringLiteral("SODA"), QStringLiteral("PAN"),
+                                      QStringLiteral("2468"), QStringLiteral("55555"), QStringLiteral("ABC-77"),
+                                      QStringLiteral("98.7"), QStringLiteral("TURRON"), QStringLiteral("4040")});
+    EXPECT_EQ(Filas(kConLista, ArmarBusqueda(QStringLiteral("4321.5"), QStringLiteral("Todos"), kCabeceras, {}, {}, {}).termino),
+              std::vector<long>{2});
+    EXPECT_EQ(Filas(kConLista, ArmarBusqueda(QStringLiteral("98.7"), QStringLiteral("Todos"), kCabeceras, {}, {}, {}).termino),
+              std::vector<long>{40});
+}
+
+TEST_F(BusquedaIndexada, StandsForTheSearchOnlyWhereItHoldsEveryRow)
+{
+    const TablaAlias alias;
+    const QString fuente = QStringLiteral("VT_PLANILLA_PRECIOS_RESUMIDO");
+    EXPECT_FALSE(PrefiltroArticulos(QStringLiteral("vino"), QStringLiteral("Todos"), kCabeceras, alias, fuente, {}).isEmpty());
+    EXPECT_FALSE(PrefiltroArticulos(QStringLiteral("vino"), QStringLiteral("Todos"), kCabeceras, alias,
+                                    QStringLiteral("[dbo].[VT_PLANILLA_PRECIOS_RESUMIDOSINLISTA]"), {}).isEmpty());
+    const struct {
+        const char *texto, *campo, *fuente, *clave;
+    } casos[] = {
+        {"vi", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", ""},              // no trigram
+        {"ñú ñá", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", ""},           // no 3 ASCII in a row
+        {"vino", "PRECIO2", "VT_PLANILLA_PRECIOS_RESUMIDO", ""},          // a price not held
+        {"a\tbc", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", ""},           // control character
+        {"vino", "NOMBRELISTA", "VT_PLANILLA_PRECIOS_RESUMIDO", ""},      // a column the table lacks
+        {"vino", "Todos", "VT_PLANILLA_PRECIOS", ""},                     // another source
+        {"vino", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", "IDARTICULO"}, // another key
+    };
+    for (const auto &c : casos)
+        EXPECT_TRUE(PrefiltroArticulos(QString::fromUtf8(c.texto), QString::fromUtf8(c.campo),
+                                       kCabeceras + QStringList{QStringLiteral("NOMBRELISTA")}, alias,
+                                       QString::fromUtf8(c.fuente), QString::fromUtf8(c.clave))
+                        .isEmpty())
+            << c.texto << " / " << c.campo << " / " << c.fuente;
+    // Over all the headers, one the table lacks turns it off too.
+    EXPECT_TRUE(PrefiltroArticulos(QStringLiteral("vino"), QStringLiteral("Todos"),
+                                   kCabeceras + QStringList{QStringLiteral("COSTO")}, alias, fuente, {})
+                    .isEmpty());
+}
+
+// Through the search box: the grid sends the narrowed form when the table
+// is there and the plain one on a database made before it, with the same rows.
+TEST_F(BusquedaIndexada, SearchBoxUsesTheTableWhenThereAndLikeOtherwise)
+{
+    std::vector<long> antes;
+    for (bool tabla : {true, false}) {
+        if (!tabla)
+            gConexion->gCnn.Execute(QStringLiteral(
+                "DROP TRIGGER TB_MA_ARTICULOS_I; DROP TRIGGER TB_MA_ARTICULOS_U; DROP TRIGGER TB_MA_ARTICULOS_U_CLAVE;\n"
+                "DROP TRIGGER TB_MA_ARTICULOS_D; DROP TRIGGER TB_MA_PRECIOS_I; DROP TRIGGER TB_MA_PRECIOS_U;\n"
+                "DROP TRIGGER TB_MA_PRECIOS_D; DROP TABLE MA_ARTICULOS_BUSQUEDA; DROP TABLE MA_PRECIOS_BUSQUEDA;\n"
+                "DROP VIEW V_MA_ARTICULOS_BUSQUEDA; DROP VIEW V_MA_PRECIOS_BUSQUEDA;\n"));
+        QvDbGrid g;
+        g.setSql(kConLista);
+        g.setPageSize(2);
+        g.setFind(2);
+        g.LoadQvDBGrid();
+        g.CboFiltroCampo->setCurrentIndex(0);
+        g.txtBuscar->setText(QStringLiteral("1234"));
+        g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+        EXPECT_EQ(g.FiltroBusqueda().contains(QLatin1String("MATCH")), tabla) << qPrintable(g.FiltroBusqueda());
+        // Its code, a brand's name and another article's ID.
+        const std::vector<long> filas =
+            Ids(QStringLiteral("SELECT ID FROM (") + g.SqlExportar() + QStringLiteral(") X ORDER BY ID"));
+        EXPECT_EQ(filas, (std::vector<long>{1, 3, 12345})) << qPrintable(g.SqlExportar());
+        EXPECT_EQ(g.TotalRegistros(), 3);
+        if (!tabla)
+            EXPECT_EQ(filas, antes);
+        antes = filas;
+    }
+}
+
+} // namespace
