@@ -565,8 +565,8 @@ long long GenerateDemoArticles(sqlite3 *db, int articleCount, bool withPictures)
     if (!triggerSql.empty()) {
         exec(db, "DELETE FROM MA_ARTICULOS_BUSQUEDA; DELETE FROM MA_PRECIOS_BUSQUEDA;");
         exec(db, "INSERT INTO MA_ARTICULOS_BUSQUEDA (rowid, Texto) SELECT ID, Texto FROM V_MA_ARTICULOS_BUSQUEDA");
-        exec(db, "INSERT INTO MA_PRECIOS_BUSQUEDA (rowid, Texto) SELECT ID, Texto FROM V_MA_PRECIOS_BUSQUEDA"
-                 " WHERE Texto IS NOT NULL");
+        exec(db, "INSERT INTO MA_PRECIOS_BUSQUEDA (rowid, Texto) SELECT Fila, Texto FROM V_MA_PRECIOS_BUSQUEDA"
+                 " ORDER BY Fila");
         for (const QString &sql : triggerSql)
             exec(db, sql.toUtf8().constData());
     }

@@ -4,6 +4,8 @@
 #include "platform/ado/Engine.h"
 #include "platform/ado/SqlTokenizer.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 qsizetype lastSpace(const QString &s)
@@ -332,7 +334,7 @@ TerminoBusqueda ArmarBusqueda(const QString &texto, const QString &campo, const 
 }
 
 QString PrefiltroArticulos(const QString &texto, const QString &campo, const QStringList &encabezados,
-                           const TablaAlias &alias, const QString &fuente, const QString &clave)
+                           const TablaAlias &alias, const QString &fuente, const QString &clave, const QString &donde)
 {
     QString f = NombreLlano(fuente);
     if (f.startsWith(QLatin1String("DBO.")))
@@ -341,6 +343,19 @@ QString PrefiltroArticulos(const QString &texto, const QString &campo, const QSt
     if ((!conLista && f != QLatin1String("VT_PLANILLA_PRECIOS_RESUMIDOSINLISTA")) ||
         NombreLlano(clave.isEmpty() ? QStringLiteral("ID") : clave) != QLatin1String("ID"))
         return QString();
+    const QString buscado = texto.trimmed();
+    // One list's sheet: its rows are those of its number when it is coded
+    // as the tables code it; its code is on every row, so a text found in
+    // it finds them all (the plain search ends at once then).
+    long lista = 0;
+    if (conLista) {
+        static const QRegularExpression una(QStringLiteral("^\\s*\\(?\\s*IDLISTA\\s*=\\s*'( {0,3}[1-9][0-9]{0,3})'\\s*\\)?\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = una.match(donde);
+        if (!m.hasMatch() || m.captured(1).size() != 4 || m.captured(1).contains(buscado, Qt::CaseInsensitive))
+            return QString();
+        lista = m.captured(1).trimmed().toLong();
+    }
     // Each run of 3 or more printable ASCII characters is one phrase of
     // trigrams; other characters fold otherwise in the trigrams than in the
     // collation, so they only split the runs. The tables hold codes without
@@ -352,7 +367,7 @@ QString PrefiltroArticulos(const QString &texto, const QString &campo, const QSt
             frases << QLatin1Char('"') + tramo.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
         tramo.clear();
     };
-    for (QChar c : texto.trimmed()) {
+    for (QChar c : buscado) {
         if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
             tramo += c;
         else
@@ -365,7 +380,7 @@ QString PrefiltroArticulos(const QString &texto, const QString &campo, const QSt
                                         QStringLiteral("IDUNIDAD"), QStringLiteral("DESTINO"),    QStringLiteral("PRECIO1"),
                                         QStringLiteral("IDLISTA")};
     const bool todos = campo.compare(QLatin1String("Todos"), Qt::CaseInsensitive) == 0;
-    bool articulo = false, lista = false, rubro = false, marca = false;
+    bool articulo = false, precio = false, rubro = false, marca = false;
     for (const QString &h : todos ? encabezados : QStringList{campo}) {
         const QString e = NombreLlano(alias.EquiCampo(QLatin1Char('[') + h + QLatin1Char(']'), false));
         if (e == QLatin1String("RUBRO"))
@@ -374,18 +389,21 @@ QString PrefiltroArticulos(const QString &texto, const QString &campo, const QSt
             marca = true;
         else if (!enArticulo.contains(e))
             return QString();
-        else if (conLista && (e == QLatin1String("PRECIO1") || e == QLatin1String("IDLISTA")))
-            lista = true;
+        else if (e == QLatin1String("IDLISTA"))
+            continue; // the list's code (above), or none
+        else if (conLista && e == QLatin1String("PRECIO1"))
+            precio = true;
         else
             articulo = true;
     }
     const QString match = LiteralSql(frases.join(QLatin1Char(' ')));
     const QString like = PatronContiene(texto, false);
     QStringList partes;
-    if (articulo || !conLista)
+    if (articulo)
         partes << QStringLiteral("SELECT rowid FROM MA_ARTICULOS_BUSQUEDA WHERE MA_ARTICULOS_BUSQUEDA MATCH ") + match;
-    if (lista)
-        partes << QStringLiteral("SELECT rowid FROM MA_PRECIOS_BUSQUEDA WHERE MA_PRECIOS_BUSQUEDA MATCH ") + match;
+    if (precio)
+        partes << QStringLiteral("SELECT rowid / 10000 FROM MA_PRECIOS_BUSQUEDA WHERE MA_PRECIOS_BUSQUEDA MATCH ") + match +
+                      QStringLiteral(" AND rowid % 10000 = ") + QString::number(lista);
     if (rubro)
         partes << QStringLiteral("SELECT ID FROM V_MA_ARTICULOS WHERE IdRubro IN (SELECT IdRubro FROM V_TA_RUBROS WHERE "
                                  "CONVERT(NVARCHAR(4000),Descripcion)") +
@@ -394,6 +412,8 @@ QString PrefiltroArticulos(const QString &texto, const QString &campo, const QSt
         partes << QStringLiteral("SELECT ID FROM V_MA_ARTICULOS WHERE IdTipo IN (SELECT IdTipo FROM V_TA_TipoArticulo WHERE "
                                  "CONVERT(NVARCHAR(4000),Descripcion)") +
                       like + QLatin1Char(')');
+    if (partes.isEmpty())
+        return QStringLiteral("1 = 0"); // only the columns no row can match
     // UNION ALL: the IN's own list drops the repeated keys, without a
     // second temporary table.
     return QStringLiteral("ID IN (") + partes.join(QLatin1String(" UNION ALL ")) + QLatin1Char(')');

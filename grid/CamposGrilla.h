@@ -77,16 +77,17 @@ TerminoBusqueda ArmarBusqueda(const QString &texto, const QString &campo, const 
                               const std::function<QString(const QString &)> &fechaLiteral, bool oracle = false);
 
 // The embedded engine's narrowing of a text search on the price sheets
-// (the views of one price list and of the articles, keyed by the article's
-// ID): a condition on the key that holds for every row the search's LIKE
-// finds, read from the trigram tables of article and price-list texts and
-// from the category and brand tables instead of every row. "" when it
-// cannot stand for the search: another source or key, a searched column
-// the tables do not hold (a price other than the first), or no run of 3
-// printable ASCII characters in the text. The search's own term is still
-// applied with it.
+// (the views of one price list, its host's WHERE naming the list, and of
+// the articles, keyed by the article's ID): a condition on the key that
+// holds for every row the search's LIKE finds, read from the trigram tables
+// of article and price-list texts and from the category and brand tables
+// instead of every row. "" when it cannot stand for the search: another
+// source, key or WHERE, a list not coded as a number, a searched column the
+// tables do not hold (a price other than the first), a text found in the
+// list's own code, or no run of 3 printable ASCII characters in the text.
+// The search's own term is still applied with it.
 QString PrefiltroArticulos(const QString &texto, const QString &campo, const QStringList &encabezados,
-                           const TablaAlias &alias, const QString &fuente, const QString &clave);
+                           const TablaAlias &alias, const QString &fuente, const QString &clave, const QString &donde);
 
 // " LIKE '%text%'" that finds the text itself: quotes doubled, and the
 // characters LIKE reads as patterns (%, _ and [ on SQL Server, which the

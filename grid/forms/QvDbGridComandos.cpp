@@ -172,7 +172,7 @@ void QvDbGrid::BuscarEnGrilla()
             // before them has none and is searched as before).
             if (!termino.isEmpty() && gConexion->Dialecto().motor() == data::DialectoSql::Motor::Embebido) {
                 const QString previo = PrefiltroArticulos(texto, todos ? QStringLiteral("Todos") : campo, cabeceras, alias_,
-                                                          consulta_.NombreTabla(), consulta_.Clave());
+                                                          consulta_.NombreTabla(), consulta_.Clave(), consulta_.Donde());
                 if (!previo.isEmpty() && gConexion->ExisteTablaDB(QStringLiteral("MA_ARTICULOS_BUSQUEDA")) &&
                     gConexion->ExisteTablaDB(QStringLiteral("MA_PRECIOS_BUSQUEDA")))
                     termino = QLatin1Char('(') + previo + QStringLiteral(" AND ") + termino + QLatin1Char(')');

@@ -89,8 +89,8 @@ protected:
             for (const QString &texto : textos)
                 for (const QString &campo : QStringList{QStringLiteral("Todos")} + kCabeceras) {
                     const QString like = ArmarBusqueda(texto, campo, kCabeceras, {}, alias, {}).termino;
-                    const QString previo =
-                        PrefiltroArticulos(texto, campo, kCabeceras, alias, ConsultaGrilla(host, {}).NombreTabla(), {});
+                    const ConsultaGrilla q(host, {});
+                    const QString previo = PrefiltroArticulos(texto, campo, kCabeceras, alias, q.NombreTabla(), {}, q.Donde());
                     ASSERT_FALSE(previo.isEmpty()) << qPrintable(texto);
                     EXPECT_EQ(Filas(host, QStringLiteral("(") + previo + QStringLiteral(" AND ") + like + QLatin1Char(')')),
                               Filas(host, like))
@@ -111,10 +111,16 @@ const QStringList kTextos{QStringLiteral("VINO"), QStringLiteral("vino t"), QStr
 TEST_F(BusquedaIndexada, GivesTheRowsOfTheLikeFormAndFollowsTheWrites)
 {
     MismasFilas(kTextos);
-    // A price saved, an article renamed and another recoded, a price row
+    const auto enLista2 = [](const char *texto) {
+        return Filas(kConLista,
+                     ArmarBusqueda(QString::fromUtf8(texto), QStringLiteral("Todos"), kCabeceras, {}, {}, {}).termino);
+    };
+    EXPECT_EQ(enLista2("2.00"), (std::vector<long>{1, 6})); // 2.00 and 12.00
+    // A price saved, a list row moved to another list, an article renamed and another recoded, a price row
     // and an article gone, a price row written before its article.
     gConexion->gCnn.Execute(QStringLiteral(
         "UPDATE V_MA_PRECIOS SET PRECIO1 = 4321.5 WHERE IDLISTA = '   2' AND IDARTICULO = '                     5678';\n"
+        "UPDATE V_MA_PRECIOS SET IDLISTA = '   3' WHERE IDLISTA = '   2' AND IDARTICULO = '                     1234';\n"
         "UPDATE V_MA_ARTICULOS SET Descripcion = 'SODA' WHERE ID = 4;\n"
         "UPDATE V_MA_ARTICULOS SET IdArticulo = '                    55555' WHERE ID = 6;\n"
         "DELETE FROM V_MA_PRECIOS WHERE IDLISTA = '   2' AND IDARTICULO = '                      777';\n"
@@ -124,40 +130,49 @@ TEST_F(BusquedaIndexada, GivesTheRowsOfTheLikeFormAndFollowsTheWrites)
         "VALUES (40, '                     4040', 'TURRON', '  UD', 1.25);\n"));
     MismasFilas(kTextos + QStringList{QStringLiteral("4321.5"), QStringLiteral("SODA"), QStringLiteral("PAN"),
                                       QStringLiteral("2468"), QStringLiteral("55555"), QStringLiteral("ABC-77"),
-                                      QStringLiteral("98.7"), QStringLiteral("TURRON"), QStringLiteral("4040")});
-    EXPECT_EQ(Filas(kConLista, ArmarBusqueda(QStringLiteral("4321.5"), QStringLiteral("Todos"), kCabeceras, {}, {}, {}).termino),
-              std::vector<long>{2});
-    EXPECT_EQ(Filas(kConLista, ArmarBusqueda(QStringLiteral("98.7"), QStringLiteral("Todos"), kCabeceras, {}, {}, {}).termino),
-              std::vector<long>{40});
+                                      QStringLiteral("98.7"), QStringLiteral("TURRON"), QStringLiteral("4040"),
+                                      QStringLiteral("2.00")});
+    EXPECT_EQ(enLista2("4321.5"), std::vector<long>{2});
+    EXPECT_EQ(enLista2("98.7"), std::vector<long>{40});
+    EXPECT_EQ(enLista2("2.00"), std::vector<long>{}); // moved, and recoded away from its rows
 }
 
 TEST_F(BusquedaIndexada, StandsForTheSearchOnlyWhereItHoldsEveryRow)
 {
     const TablaAlias alias;
     const QString fuente = QStringLiteral("VT_PLANILLA_PRECIOS_RESUMIDO");
-    EXPECT_FALSE(PrefiltroArticulos(QStringLiteral("vino"), QStringLiteral("Todos"), kCabeceras, alias, fuente, {}).isEmpty());
+    const QString lista2 = QStringLiteral("IDLISTA='   2'");
+    EXPECT_FALSE(PrefiltroArticulos(QStringLiteral("vino"), QStringLiteral("Todos"), kCabeceras, alias, fuente, {}, lista2)
+                     .isEmpty());
     EXPECT_FALSE(PrefiltroArticulos(QStringLiteral("vino"), QStringLiteral("Todos"), kCabeceras, alias,
-                                    QStringLiteral("[dbo].[VT_PLANILLA_PRECIOS_RESUMIDOSINLISTA]"), {}).isEmpty());
+                                    QStringLiteral("[dbo].[VT_PLANILLA_PRECIOS_RESUMIDOSINLISTA]"), {}, {})
+                     .isEmpty());
     const struct {
-        const char *texto, *campo, *fuente, *clave;
+        const char *texto, *campo, *fuente, *clave, *donde;
     } casos[] = {
-        {"vi", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", ""},              // no trigram
-        {"ñú ñá", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", ""},           // no 3 ASCII in a row
-        {"vino", "PRECIO2", "VT_PLANILLA_PRECIOS_RESUMIDO", ""},          // a price not held
-        {"a\tbc", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", ""},           // control character
-        {"vino", "NOMBRELISTA", "VT_PLANILLA_PRECIOS_RESUMIDO", ""},      // a column the table lacks
-        {"vino", "Todos", "VT_PLANILLA_PRECIOS", ""},                     // another source
-        {"vino", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", "IDARTICULO"}, // another key
+        {"vi", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", "", "IDLISTA='   2'"},            // no trigram
+        {"  vi ", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", "", "IDLISTA='   2'"},         // nor with its blanks
+        {"ñú ñá", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", "", "IDLISTA='   2'"},         // no 3 ASCII in a row
+        {"a\tbc", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", "", "IDLISTA='   2'"},         // control character
+        {"vino", "NOMBRELISTA", "VT_PLANILLA_PRECIOS_RESUMIDO", "", "IDLISTA='   2'"},    // a column the tables lack
+        {"vino", "PRECIO2", "VT_PLANILLA_PRECIOS_RESUMIDO", "", "IDLISTA='   2'"},        // a price not held
+        {"vino", "Todos", "VT_PLANILLA_PRECIOS", "", "IDLISTA='   2'"},                   // another source
+        {"vino", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", "IDARTICULO", "IDLISTA='   2'"}, // another key
+        {"vino", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", "", ""},                        // no list named
+        {"vino", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", "", "IDLISTA='   2' OR 1=1"},   // not one list
+        {"vino", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", "", "IDLISTA='A  2'"},          // a code not a number
+        {"vino", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", "", "IDLISTA='2   '"},          // nor aligned as coded
+        {"123", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", "", "IDLISTA=' 123'"},           // in every row's code
     };
     for (const auto &c : casos)
         EXPECT_TRUE(PrefiltroArticulos(QString::fromUtf8(c.texto), QString::fromUtf8(c.campo),
                                        kCabeceras + QStringList{QStringLiteral("NOMBRELISTA")}, alias,
-                                       QString::fromUtf8(c.fuente), QString::fromUtf8(c.clave))
+                                       QString::fromUtf8(c.fuente), QString::fromUtf8(c.clave), QString::fromUtf8(c.donde))
                         .isEmpty())
-            << c.texto << " / " << c.campo << " / " << c.fuente;
-    // Over all the headers, one the table lacks turns it off too.
+            << c.texto << " / " << c.campo << " / " << c.fuente << " / " << c.donde;
+    // Over all the headers, one the tables lack turns it off too.
     EXPECT_TRUE(PrefiltroArticulos(QStringLiteral("vino"), QStringLiteral("Todos"),
-                                   kCabeceras + QStringList{QStringLiteral("COSTO")}, alias, fuente, {})
+                                   kCabeceras + QStringList{QStringLiteral("COSTO")}, alias, fuente, {}, lista2)
                     .isEmpty());
 }
 
@@ -171,7 +186,7 @@ TEST_F(BusquedaIndexada, SearchBoxUsesTheTableWhenThereAndLikeOtherwise)
             gConexion->gCnn.Execute(QStringLiteral(
                 "DROP TRIGGER TB_MA_ARTICULOS_I; DROP TRIGGER TB_MA_ARTICULOS_U; DROP TRIGGER TB_MA_ARTICULOS_U_CLAVE;\n"
                 "DROP TRIGGER TB_MA_ARTICULOS_D; DROP TRIGGER TB_MA_PRECIOS_I; DROP TRIGGER TB_MA_PRECIOS_U;\n"
-                "DROP TRIGGER TB_MA_PRECIOS_D; DROP TABLE MA_ARTICULOS_BUSQUEDA; DROP TABLE MA_PRECIOS_BUSQUEDA;\n"
+                "DROP TRIGGER TB_MA_PRECIOS_U_ANTES; DROP TRIGGER TB_MA_PRECIOS_D; DROP TABLE MA_ARTICULOS_BUSQUEDA; DROP TABLE MA_PRECIOS_BUSQUEDA;\n"
                 "DROP VIEW V_MA_ARTICULOS_BUSQUEDA; DROP VIEW V_MA_PRECIOS_BUSQUEDA;\n"));
         QvDbGrid g;
         g.setSql(kConLista);
