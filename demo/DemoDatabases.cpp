@@ -286,6 +286,26 @@ void writeFile(const QString &path, const QByteArray &bytes)
         throw EmbeddedDatabaseError(QStringLiteral("cannot write %1").arg(path).toStdString());
 }
 
+// Drops the schema objects of a type that meet a condition on
+// sqlite_master; gives the statements that make them again.
+std::vector<QString> DropSchemaObjects(sqlite3 *db, const char *type, const char *condition)
+{
+    std::vector<QString> names, made;
+    {
+        Statement q(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = '%1' AND %2")
+                            .arg(QLatin1String(type), QLatin1String(condition))
+                            .toUtf8()
+                            .constData());
+        while (q.row()) {
+            names.push_back(q.columnText(0));
+            made.push_back(q.columnText(1));
+        }
+    }
+    for (const QString &name : names)
+        exec(db, QStringLiteral("DROP %1 %2").arg(QString::fromLatin1(type).toUpper(), name).toUtf8().constData());
+    return made;
+}
+
 } // namespace
 
 long long GenerateDemoArticles(sqlite3 *db, int articleCount, bool withPictures)
@@ -346,32 +366,12 @@ long long GenerateDemoArticles(sqlite3 *db, int articleCount, bool withPictures)
 
     // Secondary indexes are rebuilt once after the load: much faster for
     // large demos than keeping them up to date row by row.
-    std::vector<QString> indexSql;
-    {
-        Statement q(db, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"
-                        " AND tbl_name IN ('MA_ARTICULOS', 'MA_PRECIOS', 'MV_STOCK', 'S_TA_EQUIV')");
-        std::vector<QString> names;
-        while (q.row()) {
-            names.push_back(q.columnText(0));
-            indexSql.push_back(q.columnText(1));
-        }
-        for (const QString &name : names)
-            exec(db, QStringLiteral("DROP INDEX %1").arg(name).toUtf8().constData());
-    }
+    const std::vector<QString> indexSql =
+        DropSchemaObjects(db, "index", "sql IS NOT NULL AND tbl_name IN ('MA_ARTICULOS', 'MA_PRECIOS', 'MV_STOCK', 'S_TA_EQUIV')");
     // So are the search tables: filled in one pass at the end, their
     // triggers off meanwhile.
-    std::vector<QString> triggerSql;
-    {
-        Statement q(db, "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND substr(name, 1, 3) = 'TB_'"
-                        " AND tbl_name IN ('MA_ARTICULOS', 'MA_PRECIOS')");
-        std::vector<QString> names;
-        while (q.row()) {
-            names.push_back(q.columnText(0));
-            triggerSql.push_back(q.columnText(1));
-        }
-        for (const QString &name : names)
-            exec(db, QStringLiteral("DROP TRIGGER %1").arg(name).toUtf8().constData());
-    }
+    const std::vector<QString> triggerSql =
+        DropSchemaObjects(db, "trigger", "substr(name, 1, 3) = 'TB_' AND tbl_name IN ('MA_ARTICULOS', 'MA_PRECIOS')");
 
     static const int kReorder[4] = {0, 10, 24, 50};
     static const int kBox[3] = {6, 12, 24};
@@ -563,7 +563,7 @@ long long GenerateDemoArticles(sqlite3 *db, int articleCount, bool withPictures)
     for (const QString &sql : indexSql)
         exec(db, sql.toUtf8().constData());
     if (!triggerSql.empty()) {
-        exec(db, "DELETE FROM MA_ARTICULOS_BUSQUEDA; DELETE FROM MA_PRECIOS_BUSQUEDA;");
+        exec(db, "DELETE FROM MA_ARTICULOS_BUSQUEDA; DELETE FROM MA_PRECIOS_BUSQUEDA; DELETE FROM MA_BUSQUEDA_PENDIENTE;");
         exec(db, "INSERT INTO MA_ARTICULOS_BUSQUEDA (rowid, Texto) SELECT ID, Texto FROM V_MA_ARTICULOS_BUSQUEDA");
         exec(db, "INSERT INTO MA_PRECIOS_BUSQUEDA (rowid, Texto) SELECT Fila, Texto FROM V_MA_PRECIOS_BUSQUEDA"
                  " ORDER BY Fila");

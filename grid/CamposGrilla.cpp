@@ -414,6 +414,10 @@ QString PrefiltroArticulos(const QString &texto, const QString &campo, const QSt
                       like + QLatin1Char(')');
     if (partes.isEmpty())
         return QStringLiteral("1 = 0"); // only the columns no row can match
+    // The articles written since the tables were last brought up to date
+    // (first: after a category or brand branch the embedded engine's
+    // dialect refuses this one as a syntax error).
+    partes.prepend(QStringLiteral("SELECT ID FROM MA_BUSQUEDA_PENDIENTE"));
     // UNION ALL: the IN's own list drops the repeated keys, without a
     // second temporary table.
     return QStringLiteral("ID IN (") + partes.join(QLatin1String(" UNION ALL ")) + QLatin1Char(')');

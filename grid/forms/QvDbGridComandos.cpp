@@ -173,7 +173,8 @@ void QvDbGrid::BuscarEnGrilla()
             if (!termino.isEmpty() && gConexion->Dialecto().motor() == data::DialectoSql::Motor::Embebido) {
                 const QString previo = PrefiltroArticulos(texto, todos ? QStringLiteral("Todos") : campo, cabeceras, alias_,
                                                           consulta_.NombreTabla(), consulta_.Clave(), consulta_.Donde());
-                if (!previo.isEmpty() && gConexion->ExisteTablaDB(QStringLiteral("MA_ARTICULOS_BUSQUEDA")) &&
+                if (!previo.isEmpty() && gConexion->ExisteTablaDB(QStringLiteral("MA_BUSQUEDA_PENDIENTE")) &&
+                    gConexion->ExisteTablaDB(QStringLiteral("MA_ARTICULOS_BUSQUEDA")) &&
                     gConexion->ExisteTablaDB(QStringLiteral("MA_PRECIOS_BUSQUEDA")))
                     termino = QLatin1Char('(') + previo + QStringLiteral(" AND ") + termino + QLatin1Char(')');
             }

@@ -137,6 +137,34 @@ TEST_F(BusquedaIndexada, GivesTheRowsOfTheLikeFormAndFollowsTheWrites)
     EXPECT_EQ(enLista2("2.00"), std::vector<long>{}); // moved, and recoded away from its rows
 }
 
+// Writes are noted and folded into the tables in batches: found before
+// the fold and after it, and the notes emptied by it.
+TEST_F(BusquedaIndexada, FoldsTheNotedWritesIntoTheTables)
+{
+    const auto notas = [] { return Ids(QStringLiteral("SELECT count(*) FROM MA_BUSQUEDA_PENDIENTE")).front(); };
+    const long antes = notas();
+    EXPECT_GT(antes, 0);
+    for (int i = 0; i < 140; ++i) {
+        const QString codigo = LiteralSql(QString::number(5000 + i).rightJustified(25));
+        gConexion->gCnn.Execute(QStringLiteral("INSERT INTO V_MA_ARTICULOS (ID, IdArticulo, Descripcion, IdUnidad, PRECIO1) "
+                                               "VALUES (%1, %2, 'RELLENO %1', '  UD', %1.75);\n"
+                                               "INSERT INTO V_MA_PRECIOS (IDLISTA, TIPOLISTA, IDARTICULO, PRECIO1) "
+                                               "VALUES ('   2', 'V', %2, %1.25);")
+                                    .arg(5000 + i)
+                                    .arg(codigo));
+    }
+    EXPECT_LT(notas(), antes + 140); // folded at least once
+    EXPECT_EQ(Ids(QStringLiteral("SELECT count(*) FROM MA_PRECIOS_BUSQUEDA WHERE MA_PRECIOS_BUSQUEDA MATCH '\"5001.25\"'")),
+              std::vector<long>{1});
+    // Rows folded and rows still noted, changed again after the fold.
+    gConexion->gCnn.Execute(QStringLiteral(
+        "UPDATE V_MA_PRECIOS SET PRECIO1 = 777.5 WHERE IDLISTA = '   2' AND IDARTICULO = '                     5001';\n"
+        "UPDATE V_MA_ARTICULOS SET Descripcion = 'OTRO' WHERE ID = 5002;\n"
+        "DELETE FROM V_MA_ARTICULOS WHERE ID = 5139;\n"));
+    MismasFilas(kTextos + QStringList{QStringLiteral("RELLENO"), QStringLiteral("5001.25"), QStringLiteral("777.5"),
+                                      QStringLiteral("OTRO"), QStringLiteral("5139"), QStringLiteral("5002.75")});
+}
+
 TEST_F(BusquedaIndexada, StandsForTheSearchOnlyWhereItHoldsEveryRow)
 {
     const TablaAlias alias;
@@ -184,9 +212,9 @@ TEST_F(BusquedaIndexada, SearchBoxUsesTheTableWhenThereAndLikeOtherwise)
     for (bool tabla : {true, false}) {
         if (!tabla)
             gConexion->gCnn.Execute(QStringLiteral(
-                "DROP TRIGGER TB_MA_ARTICULOS_I; DROP TRIGGER TB_MA_ARTICULOS_U; DROP TRIGGER TB_MA_ARTICULOS_U_CLAVE;\n"
-                "DROP TRIGGER TB_MA_ARTICULOS_D; DROP TRIGGER TB_MA_PRECIOS_I; DROP TRIGGER TB_MA_PRECIOS_U;\n"
-                "DROP TRIGGER TB_MA_PRECIOS_U_ANTES; DROP TRIGGER TB_MA_PRECIOS_D; DROP TABLE MA_ARTICULOS_BUSQUEDA; DROP TABLE MA_PRECIOS_BUSQUEDA;\n"
+                "DROP TRIGGER TB_MA_ARTICULOS_I; DROP TRIGGER TB_MA_ARTICULOS_U; DROP TRIGGER TB_MA_ARTICULOS_D;\n"
+                "DROP TRIGGER TB_MA_PRECIOS_I; DROP TRIGGER TB_MA_PRECIOS_U; DROP TRIGGER TB_MA_PRECIOS_D;\n"
+                "DROP TABLE MA_BUSQUEDA_PENDIENTE; DROP TABLE MA_ARTICULOS_BUSQUEDA; DROP TABLE MA_PRECIOS_BUSQUEDA;\n"
                 "DROP VIEW V_MA_ARTICULOS_BUSQUEDA; DROP VIEW V_MA_PRECIOS_BUSQUEDA;\n"));
         QvDbGrid g;
         g.setSql(kConLista);
