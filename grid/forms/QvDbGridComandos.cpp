@@ -5,6 +5,7 @@
 
 #include "data/DB_Dll.h"
 #include "data/DialectoSql.h"
+#include "platform/vb/ErrorVB.h"
 #include "grid/ExportarExcel.h"
 #include "grid/forms/FrmCampos.h"
 #include "platform/ui/Interaction.h"
@@ -175,8 +176,19 @@ void QvDbGrid::BuscarEnGrilla()
                                                           consulta_.NombreTabla(), consulta_.Clave(), consulta_.Donde());
                 if (!previo.isEmpty() && gConexion->ExisteTablaDB(QStringLiteral("MA_BUSQUEDA_PENDIENTE")) &&
                     gConexion->ExisteTablaDB(QStringLiteral("MA_ARTICULOS_BUSQUEDA")) &&
-                    gConexion->ExisteTablaDB(QStringLiteral("MA_PRECIOS_BUSQUEDA")))
+                    gConexion->ExisteTablaDB(QStringLiteral("MA_PRECIOS_BUSQUEDA"))) {
+                    // The articles written since the last search go into the
+                    // tables first; where they cannot (a file opened read
+                    // only) they stay noted, and noted they are still found.
+                    try {
+                        ado::Recordset notas =
+                            gConexion->gCnn.Execute(QStringLiteral("SELECT TOP 1 ID FROM MA_BUSQUEDA_PENDIENTE"));
+                        if (!notas.Eof())
+                            gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_MA_BUSQUEDA_PENDIENTE"));
+                    } catch (const vb::ErrorVB &) {
+                    }
                     termino = QLatin1Char('(') + previo + QStringLiteral(" AND ") + termino + QLatin1Char(')');
+                }
             }
             if (!termino.isEmpty())
                 filtroBusqueda_ = filtroBusqueda_.trimmed().isEmpty() ? termino

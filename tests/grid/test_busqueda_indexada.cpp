@@ -110,6 +110,8 @@ const QStringList kTextos{QStringLiteral("VINO"), QStringLiteral("vino t"), QStr
 
 TEST_F(BusquedaIndexada, GivesTheRowsOfTheLikeFormAndFollowsTheWrites)
 {
+    const auto pliega = [] { gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_MA_BUSQUEDA_PENDIENTE")); };
+    pliega();
     MismasFilas(kTextos);
     const auto enLista2 = [](const char *texto) {
         return Filas(kConLista,
@@ -128,41 +130,58 @@ TEST_F(BusquedaIndexada, GivesTheRowsOfTheLikeFormAndFollowsTheWrites)
         "INSERT INTO V_MA_PRECIOS (IDLISTA, TIPOLISTA, IDARTICULO, PRECIO1) VALUES ('   2', 'V', '                     4040', 98.7);\n"
         "INSERT INTO V_MA_ARTICULOS (ID, IdArticulo, Descripcion, IdUnidad, PRECIO1) "
         "VALUES (40, '                     4040', 'TURRON', '  UD', 1.25);\n"));
-    MismasFilas(kTextos + QStringList{QStringLiteral("4321.5"), QStringLiteral("SODA"), QStringLiteral("PAN"),
-                                      QStringLiteral("2468"), QStringLiteral("55555"), QStringLiteral("ABC-77"),
-                                      QStringLiteral("98.7"), QStringLiteral("TURRON"), QStringLiteral("4040"),
-                                      QStringLiteral("2.00")});
+    // Noted, then folded.
+    const QStringList textos = kTextos + QStringList{QStringLiteral("4321.5"), QStringLiteral("SODA"), QStringLiteral("PAN"),
+                                                     QStringLiteral("2468"), QStringLiteral("55555"), QStringLiteral("ABC-77"),
+                                                     QStringLiteral("98.7"), QStringLiteral("TURRON"), QStringLiteral("4040"),
+                                                     QStringLiteral("2.00")};
+    MismasFilas(textos);
+    pliega();
+    MismasFilas(textos);
     EXPECT_EQ(enLista2("4321.5"), std::vector<long>{2});
     EXPECT_EQ(enLista2("98.7"), std::vector<long>{40});
     EXPECT_EQ(enLista2("2.00"), std::vector<long>{}); // moved, and recoded away from its rows
 }
 
-// Writes are noted and folded into the tables in batches: found before
-// the fold and after it, and the notes emptied by it.
+// Writes are noted and folded into the tables by the next search: found
+// while noted and once folded, up to a bound of articles per fold.
 TEST_F(BusquedaIndexada, FoldsTheNotedWritesIntoTheTables)
 {
     const auto notas = [] { return Ids(QStringLiteral("SELECT count(*) FROM MA_BUSQUEDA_PENDIENTE")).front(); };
-    const long antes = notas();
-    EXPECT_GT(antes, 0);
-    for (int i = 0; i < 140; ++i) {
-        const QString codigo = LiteralSql(QString::number(5000 + i).rightJustified(25));
-        gConexion->gCnn.Execute(QStringLiteral("INSERT INTO V_MA_ARTICULOS (ID, IdArticulo, Descripcion, IdUnidad, PRECIO1) "
-                                               "VALUES (%1, %2, 'RELLENO %1', '  UD', %1.75);\n"
-                                               "INSERT INTO V_MA_PRECIOS (IDLISTA, TIPOLISTA, IDARTICULO, PRECIO1) "
-                                               "VALUES ('   2', 'V', %2, %1.25);")
-                                    .arg(5000 + i)
-                                    .arg(codigo));
-    }
-    EXPECT_LT(notas(), antes + 140); // folded at least once
-    EXPECT_EQ(Ids(QStringLiteral("SELECT count(*) FROM MA_PRECIOS_BUSQUEDA WHERE MA_PRECIOS_BUSQUEDA MATCH '\"5001.25\"'")),
-              std::vector<long>{1});
-    // Rows folded and rows still noted, changed again after the fold.
+    EXPECT_EQ(notas(), 6); // the fixture's articles
+    gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_MA_BUSQUEDA_PENDIENTE"));
+    EXPECT_EQ(notas(), 0);
+    EXPECT_EQ(Ids(QStringLiteral("SELECT count(*) FROM MA_PRECIOS_BUSQUEDA WHERE MA_PRECIOS_BUSQUEDA MATCH '\"4.00\"'")),
+              (std::vector<long>{2})); // list 2 of article 2, list 1 of article 4
     gConexion->gCnn.Execute(QStringLiteral(
-        "UPDATE V_MA_PRECIOS SET PRECIO1 = 777.5 WHERE IDLISTA = '   2' AND IDARTICULO = '                     5001';\n"
-        "UPDATE V_MA_ARTICULOS SET Descripcion = 'OTRO' WHERE ID = 5002;\n"
-        "DELETE FROM V_MA_ARTICULOS WHERE ID = 5139;\n"));
-    MismasFilas(kTextos + QStringList{QStringLiteral("RELLENO"), QStringLiteral("5001.25"), QStringLiteral("777.5"),
-                                      QStringLiteral("OTRO"), QStringLiteral("5139"), QStringLiteral("5002.75")});
+        "UPDATE V_MA_PRECIOS SET PRECIO1 = 777.5 WHERE IDLISTA = '   2' AND IDARTICULO = '                     5678';\n"
+        "UPDATE V_MA_ARTICULOS SET Descripcion = 'OTRO' WHERE ID = 4;\n"
+        "DELETE FROM V_MA_ARTICULOS WHERE ID = 3;\n"));
+    EXPECT_EQ(notas(), 3);
+    const QStringList textos = kTextos + QStringList{QStringLiteral("777.5"), QStringLiteral("OTRO"), QStringLiteral("4.00")};
+    MismasFilas(textos);
+    // A search box's search folds them.
+    QvDbGrid g;
+    g.setSql(kConLista);
+    g.setFind(2);
+    g.LoadQvDBGrid();
+    g.CboFiltroCampo->setCurrentIndex(0);
+    g.txtBuscar->setText(QStringLiteral("777.5"));
+    g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+    EXPECT_EQ(g.TotalRegistros(), 1);
+    EXPECT_EQ(notas(), 0);
+    MismasFilas(textos);
+    // More notes than one fold takes: the rest stay noted, and found.
+    for (int i = 0; i < 20010; i += 500) {
+        QStringList filas;
+        for (int k = i; k < std::min(i + 500, 20010); ++k)
+            filas << QStringLiteral("(%1)").arg(100000 + k);
+        gConexion->gCnn.Execute(QStringLiteral("INSERT INTO MA_BUSQUEDA_PENDIENTE (ID) VALUES ") + filas.join(QLatin1Char(',')));
+    }
+    gConexion->gCnn.Execute(QStringLiteral("UPDATE V_MA_ARTICULOS SET Descripcion = 'ULTIMO' WHERE ID = 12345;"));
+    gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_MA_BUSQUEDA_PENDIENTE"));
+    EXPECT_EQ(notas(), 11); // the 20000 lowest folded
+    MismasFilas(kTextos + QStringList{QStringLiteral("ULTIMO")});
 }
 
 TEST_F(BusquedaIndexada, StandsForTheSearchOnlyWhereItHoldsEveryRow)
@@ -214,8 +233,8 @@ TEST_F(BusquedaIndexada, SearchBoxUsesTheTableWhenThereAndLikeOtherwise)
             gConexion->gCnn.Execute(QStringLiteral(
                 "DROP TRIGGER TB_MA_ARTICULOS_I; DROP TRIGGER TB_MA_ARTICULOS_U; DROP TRIGGER TB_MA_ARTICULOS_D;\n"
                 "DROP TRIGGER TB_MA_PRECIOS_I; DROP TRIGGER TB_MA_PRECIOS_U; DROP TRIGGER TB_MA_PRECIOS_D;\n"
-                "DROP TABLE MA_BUSQUEDA_PENDIENTE; DROP TABLE MA_ARTICULOS_BUSQUEDA; DROP TABLE MA_PRECIOS_BUSQUEDA;\n"
-                "DROP VIEW V_MA_ARTICULOS_BUSQUEDA; DROP VIEW V_MA_PRECIOS_BUSQUEDA;\n"));
+                "DROP VIEW V_MA_BUSQUEDA_PENDIENTE; DROP TABLE MA_BUSQUEDA_PENDIENTE; DROP TABLE MA_ARTICULOS_BUSQUEDA;\n"
+                "DROP TABLE MA_PRECIOS_BUSQUEDA; DROP VIEW V_MA_ARTICULOS_BUSQUEDA; DROP VIEW V_MA_PRECIOS_BUSQUEDA;\n"));
         QvDbGrid g;
         g.setSql(kConLista);
         g.setPageSize(2);
