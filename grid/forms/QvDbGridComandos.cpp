@@ -122,6 +122,24 @@ void QvDbGrid::txtBuscar_KeyDown(short KeyCode, short)
     MsFlexGrid->setFocus();
 }
 
+namespace {
+
+// Whether the embedded database has the search tables (one made before
+// them has none), in one look at its catalog.
+bool TablasBusqueda()
+{
+    try {
+        ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral(
+            "SELECT COUNT(*) FROM sysobjects WHERE name IN ('MA_BUSQUEDA_PENDIENTE', 'V_MA_BUSQUEDA_PENDIENTE', "
+            "'MA_ARTICULOS_BUSQUEDA', 'MA_PRECIOS_BUSQUEDA')"));
+        return !rs.Eof() && rs.Fields(0L).Value().toInt() == 4;
+    } catch (const vb::ErrorVB &) {
+        return false;
+    }
+}
+
+} // namespace
+
 void QvDbGrid::BuscarEnGrilla()
 {
     QString texto = txtBuscar->text().trimmed();
@@ -174,9 +192,7 @@ void QvDbGrid::BuscarEnGrilla()
             if (!termino.isEmpty() && gConexion->Dialecto().motor() == data::DialectoSql::Motor::Embebido) {
                 const QString previo = PrefiltroArticulos(texto, todos ? QStringLiteral("Todos") : campo, cabeceras, alias_,
                                                           consulta_.NombreTabla(), consulta_.Clave(), consulta_.Donde());
-                if (!previo.isEmpty() && gConexion->ExisteTablaDB(QStringLiteral("MA_BUSQUEDA_PENDIENTE")) &&
-                    gConexion->ExisteTablaDB(QStringLiteral("MA_ARTICULOS_BUSQUEDA")) &&
-                    gConexion->ExisteTablaDB(QStringLiteral("MA_PRECIOS_BUSQUEDA"))) {
+                if (!previo.isEmpty() && TablasBusqueda()) {
                     // The articles written since the last search go into the
                     // tables first; where they cannot (a file opened read
                     // only) they stay noted, and noted they are still found.
