@@ -4,8 +4,9 @@
 // through its public members (CodArtNuevo + PonerCodigo in, pAceptar and
 // CodArtNuevo out, DesdeConsulta).
 //
-// Sources: FrmArtAlta.cpp (controls, load, clearing, options, keys,
-// commands), FrmArtAltaCampos.cpp (field validation, barcode lookup, F5,
+// Sources: FrmArtAltaDiseno.cpp (the controls and their places, as tables),
+// FrmArtAlta.cpp (load, clearing, options, keys, commands),
+// FrmArtAltaCampos.cpp (field validation, barcode lookup, F5,
 // related descriptions), FrmArtAltaDatos.cpp (showing an article, pictures,
 // the master-article service), FrmArtAltaGuardar.cpp (the saves). The rules
 // that need no window live in quickentry/ (reference codes, recalculation,
