@@ -55,10 +55,9 @@ FrmArtAlta &FrmArtAlta::Instancia()
 
 bool FrmArtAlta::Existe() { return instancia_ != nullptr; }
 
-FrmArtAlta::FrmArtAlta() : QDialog(nullptr)
+FrmArtAlta::FrmArtAlta()
 {
     setObjectName(QStringLiteral("FrmArtAlta"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     ConstruyeControles();
 }
 
@@ -69,8 +68,6 @@ FrmArtAlta::~FrmArtAlta()
 }
 
 // ---- control access loads the form
-
-void FrmArtAlta::Carga() { carga_(); }
 
 QLineEdit *FrmArtAlta::txtFields(int index) { return carga_(txtFields_, index); }
 
@@ -112,28 +109,7 @@ QLineEdit *FrmArtAlta::Caja(const QString &campo) const
 
 int FrmArtAlta::IndiceDe(const QString &campo) const { return UtilControles::IndiceCampo(campo, txtFields_); }
 
-int FrmArtAlta::IndiceCaja(QObject *o) const
-{
-    for (size_t i = 0; i < txtFields_.size(); ++i)
-        if (txtFields_[i] == o)
-            return int(i);
-    return -1;
-}
-
 // ---- life cycle
-
-void FrmArtAlta::showEvent(QShowEvent *e)
-{
-    Carga();
-    ctl::CentraSobreActiva(*this);
-    QDialog::showEvent(e);
-}
-
-void FrmArtAlta::showModal()
-{
-    Carga();
-    exec();
-}
 
 bool FrmArtAlta::event(QEvent *e)
 {
@@ -317,52 +293,35 @@ void FrmArtAlta::Form_KeyDown(short KeyCode, short /*Shift*/)
         Consultar();
 }
 
-bool FrmArtAlta::eventFilter(QObject *o, QEvent *e)
+std::optional<bool> FrmArtAlta::TeclaPrevia(QObject *o)
 {
-    if (!carga_.cargado() || descargado_)
-        return QDialog::eventFilter(o, e);
-    const int indice = IndiceCaja(o);
-    switch (e->type()) {
-    case QEvent::KeyPress: {
-        if (ocupado_)
-            return true; // a request is waiting: nothing re-enters
-        // A key the box does not take travels up to the frame and the form,
-        // whose filters would run the form keys again (F2 saving twice):
-        // only its first receiver previews it.
-        if (!PrimerReceptor(o))
-            return false;
-        // Escape closed the entry; the dialog must not take it again.
-        QPointer<FrmArtAlta> vivo(this);
-        return ctl::PasaTecla(*static_cast<QKeyEvent *>(e), indice >= 0 ? txtFields_[size_t(indice)] : nullptr,
-                              {[&](short codigo, short shift) { Form_KeyDown(codigo, shift); },
-                               [&](short codigo, short shift) { txtFields_KeyDown(indice, codigo, shift); },
-                               [&](int &ascii) { txtFields_KeyPress(indice, ascii); },
-                               [&] { return !vivo || descargado_; }});
+    if (ocupado_)
+        return true; // a request is waiting: nothing re-enters
+    // A key the box does not take travels up to the frame and the form,
+    // whose filters would run the form keys again (F2 saving twice): only
+    // its first receiver previews it.
+    if (!PrimerReceptor(o))
+        return false;
+    return std::nullopt;
+}
+
+void FrmArtAlta::CambiaFoco(int indice, const QFocusEvent &e)
+{
+    // A message box or another window taking the keyboard for a while does
+    // not move the focus between the form's boxes: the box keeps its colour
+    // and its selection, and is not validated. The window's first
+    // activation does give the focus to its box.
+    const bool ventana = e.reason() == Qt::ActiveWindowFocusReason || e.reason() == Qt::PopupFocusReason;
+    if (ventana && (e.type() == QEvent::FocusOut || indice == mIndiceActual))
+        return;
+    if (e.type() == QEvent::FocusIn) {
+        txtFields_GotFocus(indice);
+        return;
     }
-    case QEvent::FocusIn:
-    case QEvent::FocusOut: {
-        // A message box or another window taking the keyboard for a while
-        // does not move the focus between the form's boxes: the box keeps
-        // its colour and its selection, and is not validated. The window's
-        // first activation does give the focus to its box.
-        const auto razon = static_cast<QFocusEvent *>(e)->reason();
-        const bool ventana = razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason;
-        if (indice < 0 || (ventana && (e->type() == QEvent::FocusOut || indice == mIndiceActual)))
-            break;
-        if (e->type() == QEvent::FocusIn) {
-            txtFields_GotFocus(indice);
-            break;
-        }
-        if (!ocupado_)
-            txtFields_Validate(indice);
-        if (!descargado_)
-            txtFields_LostFocus(indice);
-        break;
-    }
-    default:
-        break;
-    }
-    return QDialog::eventFilter(o, e);
+    if (!ocupado_)
+        txtFields_Validate(indice);
+    if (!descargado_)
+        txtFields_LostFocus(indice);
 }
 
 bool FrmArtAlta::PrimerReceptor(QObject *o) const

@@ -13,6 +13,7 @@
 
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -34,10 +35,10 @@ enum Rasgo : unsigned {
     Marcado = 1 << 5,
     Oculto = 1 << 6,   // a box: its caption hidden too
     Chica = 1 << 7,    // 7 points, two lines in the place of one
-    // boxes only
     Arial = 1 << 8,    // bold Arial 8.25, the two values read from afar
     Derecha = 1 << 9,
     Apagada = 1 << 10,
+    // boxes' captions
     RotuloNegrita = 1 << 11,
     Porcentaje = 1 << 12, // a "%" after it
     Rubro4 = 1 << 13,     // its caption is lbRubro(4), the profit's, shown in retail
@@ -46,7 +47,7 @@ enum Rasgo : unsigned {
 // One control of the form or its frame, in the order they are made (their
 // stacking order). The destination's type says what control it is.
 struct Pieza {
-    std::variant<QLabel **, QPushButton **, QCheckBox **, QFrame **> destino;
+    std::variant<QLabel **, QPushButton **, QCheckBox **, QFrame **, QLineEdit **> destino;
     const char *nombre;
     const char *texto; // nullptr: none
     int izquierda, arriba, ancho, alto;
@@ -55,6 +56,8 @@ struct Pieza {
     const char *estilo = nullptr;
     int indice = -1;            // in its control array
     const char *campo = nullptr; // DataField
+    const char *tag = nullptr;
+    int largo = 0; // MaxLength; 0: none
 };
 
 QLabel **const kSinMiembro = nullptr;
@@ -80,6 +83,14 @@ QWidget *Construye(const Pieza &p, QWidget *padre)
         util::SetIndex(w, p.indice);
     if (p.campo)
         util::SetDataField(w, QString::fromLatin1(p.campo));
+    if (p.tag)
+        util::SetTag(w, QString::fromLatin1(p.tag));
+    if (auto *t = qobject_cast<QLineEdit *>(w)) {
+        if (p.largo > 0)
+            t->setMaxLength(p.largo);
+        if (p.rasgos & Derecha)
+            t->setAlignment(Qt::AlignRight);
+    }
     if (auto *l = qobject_cast<QLabel *>(w)) {
         if (p.rasgos & Centrado)
             l->setAlignment(Qt::AlignCenter);
@@ -99,6 +110,12 @@ QWidget *Construye(const Pieza &p, QWidget *padre)
         f.setPointSizeF(7);
         w->setFont(f);
     }
+    if (p.rasgos & Arial) {
+        QFont f(QStringLiteral("Arial"));
+        f.setPointSizeF(8.25);
+        f.setBold(true);
+        w->setFont(f);
+    }
     if (p.ayuda)
         w->setToolTip(QString::fromUtf8(p.ayuda));
     if (p.estilo)
@@ -106,6 +123,8 @@ QWidget *Construye(const Pieza &p, QWidget *padre)
     Coloca(w, p.izquierda, p.arriba, p.ancho, p.alto);
     if (p.rasgos & Oculto)
         w->setVisible(false);
+    if (p.rasgos & Apagada)
+        w->setEnabled(false);
     return w;
 }
 
@@ -205,29 +224,11 @@ void FrmArtAlta::ConstruyeControles()
 
     txtFields_.assign(14, nullptr);
     causesValidation_.assign(14, false);
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPointSizeF(8.25);
-    arial.setBold(true);
     for (const CajaDef &c : kCajasMarco) {
-        auto *t = new QLineEdit(Frame1_);
-        t->setObjectName(QStringLiteral("txtFields"));
-        util::SetIndex(t, c.indice);
-        util::SetDataField(t, QString::fromLatin1(c.campo));
-        util::SetTag(t, QString::fromLatin1(c.tag));
-        if (c.largo > 0)
-            t->setMaxLength(c.largo);
-        Coloca(t, c.izquierda, c.arriba, c.ancho, c.alto);
-        if (c.rasgos & Arial)
-            t->setFont(arial);
-        if (c.rasgos & Derecha)
-            t->setAlignment(Qt::AlignRight);
-        if (c.rasgos & Oculto)
-            t->setVisible(false);
-        if (c.rasgos & Apagada)
-            t->setEnabled(false);
-        if (c.ayuda)
-            t->setToolTip(QString::fromLatin1(c.ayuda));
-        txtFields_[size_t(c.indice)] = t;
+        QLineEdit *&t = txtFields_[size_t(c.indice)];
+        Construye({&t, "txtFields", nullptr, c.izquierda, c.arriba, c.ancho, c.alto,
+                   c.rasgos & (Arial | Derecha | Oculto | Apagada), c.ayuda, nullptr, c.indice, c.campo, c.tag, c.largo},
+                  Frame1_);
         if (c.etiqueta) {
             auto *l = new QLabel(QString::fromUtf8(c.etiqueta), Frame1_);
             l->setObjectName(c.rasgos & Rubro4 ? QStringLiteral("lbRubro") : QStringLiteral("lbCampo"));
@@ -302,19 +303,16 @@ void FrmArtAlta::ConstruyeControles()
 
     // Tab order: the boxes shown, as the frame lists them, each coded one
     // followed by its description; the hidden ones keep their place last.
-    QWidget *anterior = nullptr;
+    std::vector<QWidget *> orden;
     for (const CajaDef &c : kCajasMarco) {
         if (c.rasgos & Oculto)
             continue;
-        for (QWidget *w : {static_cast<QWidget *>(txtFields_[size_t(c.indice)]),
-                           c.descripcion >= 0 ? static_cast<QWidget *>(TxtDesc_[size_t(c.descripcion)]) : nullptr}) {
-            if (!w)
-                continue;
-            if (anterior)
-                setTabOrder(anterior, w);
-            anterior = w;
-        }
+        orden.push_back(txtFields_[size_t(c.indice)]);
+        if (c.descripcion >= 0)
+            orden.push_back(TxtDesc_[size_t(c.descripcion)]);
     }
+    for (std::size_t i = 1; i < orden.size(); ++i)
+        setTabOrder(orden[i - 1], orden[i]);
 
     // Key preview: every key of the form reaches Form_KeyDown first.
     for (QWidget *w : findChildren<QWidget *>())
