@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -320,14 +321,14 @@ void FrmArtAlta::ConstruyeControles()
             w->installEventFilter(this);
 
     // The one place where events meet their handlers.
-    connect(CmdAlta_, &QPushButton::clicked, this, [this] { CmdAlta_Click(); });
-    connect(CmdCancelar_, &QPushButton::clicked, this, [this] { CmdCancelar_Click(); });
-    connect(CmdConsultar_, &QPushButton::clicked, this, [this] { Consultar(); });
-    connect(CmdMaestro_, &QPushButton::clicked, this, [this] { CmdMaestro_Click(); });
-    connect(CmdPegar_, &QPushButton::clicked, this, [this] { CmdPegar_Click(); });
-    connect(CmdBuscar1_, &QPushButton::clicked, this, [this] { CmdBuscar1_Click(); });
-    connect(CmdGoogle_, &QPushButton::clicked, this, [this] { CmdGoogle_Click(); });
-    connect(CmdQuitar1_, &QPushButton::clicked, this, [this] { CmdQuitar1_Click(); });
+    const std::pair<QPushButton *, void (FrmArtAlta::*)()> comandos[] = {
+        {CmdAlta_, &FrmArtAlta::CmdAlta_Click},       {CmdCancelar_, &FrmArtAlta::CmdCancelar_Click},
+        {CmdConsultar_, &FrmArtAlta::Consultar},      {CmdMaestro_, &FrmArtAlta::CmdMaestro_Click},
+        {CmdPegar_, &FrmArtAlta::CmdPegar_Click},     {CmdBuscar1_, &FrmArtAlta::CmdBuscar1_Click},
+        {CmdGoogle_, &FrmArtAlta::CmdGoogle_Click},   {CmdQuitar1_, &FrmArtAlta::CmdQuitar1_Click},
+    };
+    for (const auto &[boton, orden] : comandos)
+        connect(boton, &QPushButton::clicked, this, [this, orden] { (this->*orden)(); });
     for (QCheckBox *c : {ChkBaseMaestra_, ChkBuscarImagen_, ChkOrdenDP_, ChkControlPrecios_, ChkLimpiar_})
         connect(c, &QCheckBox::toggled, this, [this, c] { Opcion_Click(c); });
 }
