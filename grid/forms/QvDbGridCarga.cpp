@@ -182,7 +182,7 @@ void QvDbGrid::RestauraEstado()
 
 QvDbGrid::Apertura QvDbGrid::AbreSentencia(const QString &sentencia, ado::Recordset &rs, bool cuenta)
 {
-    if (Motor() == MotorPaginado::Oracle) {
+    if (Motor().TraduceSentencias()) {
         gConexion->AbrirRecordset(sentencia, rs, ado::Connection::Nothing(), 0, 1, -1, true);
         return rs.State() == ado::adStateOpen ? Apertura::Abierta : Apertura::Fallida;
     }
@@ -229,9 +229,9 @@ QvDbGrid::Apertura QvDbGrid::AbreSentencia(const QString &sentencia, ado::Record
     return rs.State() == ado::adStateOpen ? Apertura::Abierta : Apertura::Fallida;
 }
 
-MotorPaginado QvDbGrid::Motor() const
+const data::DialectoSql &QvDbGrid::Motor() const
 {
-    return gConexion->Dialecto().EsOracle() ? MotorPaginado::Oracle : MotorPaginado::SqlServer;
+    return gConexion->Dialecto();
 }
 
 void QvDbGrid::HabilitaPaginado(bool on)
@@ -652,12 +652,12 @@ void QvDbGrid::CargarGrid()
 QString QvDbGrid::SentenciaDePagina(const QString &lista, bool &vecinos)
 {
     const long tam = qMax(1L, pageSize_);
-    vecinos = Motor() == MotorPaginado::SqlServer && consulta_.PorVecinos() &&
+    vecinos = Motor().PaginaPorVecinos() && consulta_.PorVecinos() &&
               totalRegistros_ > 0;
     if (!vecinos)
         return consulta_.SentenciaPagina(lista, filtroBusqueda_, orderBy_, tam, paginaActual_, Motor());
     const QList<ClaveOrden> claves = PartirOrden(consulta_.OrdenPagina(orderBy_));
-    if (gConexion->Dialecto().motor() == data::DialectoSql::Motor::Embebido && !claves.isEmpty() &&
+    if (Motor().AcotaTopPorRango() && !claves.isEmpty() &&
         camposRango_.contains(NombreLlano(claves.first().expresion)) && consulta_.PideCota(filtroBusqueda_, orderBy_)) {
         // Once per sort on numbers or dates (prices: a text column is
         // either read over its index already or has none the range could

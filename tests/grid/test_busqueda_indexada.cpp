@@ -23,6 +23,8 @@ const QStringList kCabeceras{QStringLiteral("ID"),    QStringLiteral("IDARTICULO
                              QStringLiteral("IDUNIDAD"), QStringLiteral("RUBRO"),   QStringLiteral("MARCA"),
                              QStringLiteral("PRECIO1"), QStringLiteral("IDLISTA"),  QStringLiteral("DESTINO")};
 
+const data::DialectoSql &kEmbebido = data::DialectoSql::Para(data::DialectoSql::Motor::Embebido);
+
 class BusquedaIndexada : public BaseGrilla {
 protected:
     void SetUp() override
@@ -88,7 +90,7 @@ protected:
         for (const QString &host : {kConLista, kSinLista})
             for (const QString &texto : textos)
                 for (const QString &campo : QStringList{QStringLiteral("Todos")} + kCabeceras) {
-                    const QString like = ArmarBusqueda(texto, campo, kCabeceras, {}, alias, {}).termino;
+                    const QString like = ArmarBusqueda(texto, campo, kCabeceras, {}, alias, {}, kEmbebido).termino;
                     const ConsultaGrilla q(host, {});
                     const QString previo = PrefiltroArticulos(texto, campo, kCabeceras, alias, q.NombreTabla(), {}, q.Donde());
                     ASSERT_FALSE(previo.isEmpty()) << qPrintable(texto);
@@ -115,7 +117,7 @@ TEST_F(BusquedaIndexada, GivesTheRowsOfTheLikeFormAndFollowsTheWrites)
     MismasFilas(kTextos);
     const auto enLista2 = [](const char *texto) {
         return Filas(kConLista,
-                     ArmarBusqueda(QString::fromUtf8(texto), QStringLiteral("Todos"), kCabeceras, {}, {}, {}).termino);
+                     ArmarBusqueda(QString::fromUtf8(texto), QStringLiteral("Todos"), kCabeceras, {}, {}, {}, kEmbebido).termino);
     };
     EXPECT_EQ(enLista2("2.00"), (std::vector<long>{1, 6})); // 2.00 and 12.00
     // A price saved, a list row moved to another list, an article renamed and another recoded, a price row
