@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace ado {
@@ -385,6 +386,7 @@ LookupOrder::Lookup findLookup(sqlite3 *db, const QString &view, const QString &
     if (l.table.isEmpty() || l.base.isEmpty() || same(l.table, l.base) || withoutRowid(db, l.table))
         return none;
     l.key = k.column;
+    l.baseKey = key->ref.column;
     l.name = col->ref.column;
     l.foreign = f.column;
     const ColumnFacts fk = columnFacts(db, l.table, l.key), ff = columnFacts(db, l.base, l.foreign),
@@ -478,6 +480,50 @@ bool listOver(const Seq &list, const QString &order, const QString &merged, QStr
     return true;
 }
 
+// The condition rendered with its own references to the view's columns
+// (not those of its subqueries) replaced: by[column] for each column named
+// there, bare or qualified by the view's alias.
+QString substituted(const Seq &s, size_t from, size_t to, const QString &alias, const QHash<QString, QString> &by)
+{
+    QString out;
+    to = std::min(to, s.size());
+    for (size_t i = from; i < to; ++i) {
+        const Node &n = s[i];
+        if (!n.leaf()) {
+            const bool subquery = dialect::isWordAt(n.kids, dialect::firstSig(n.kids), QLatin1StringView("SELECT"));
+            out += n.tok.text + (subquery ? dialect::render(n.kids) : substituted(n.kids, 0, n.kids.size(), alias, by)) +
+                   n.close.text;
+            continue;
+        }
+        if (isName(&n)) {
+            const int prev = dialect::prevSig(s, int(i)), next = dialect::nextSig(s, int(i));
+            const bool afterDot = prev >= 0 && s[size_t(prev)].is(SqlToken::Dot);
+            const bool beforeDot = next >= 0 && next < int(to) && s[size_t(next)].is(SqlToken::Dot);
+            const bool call = next >= 0 && next < int(to) && s[size_t(next)].group == Node::Paren;
+            if (!afterDot && beforeDot && same(n.tok.nameText(), alias)) {
+                const int col = dialect::nextSig(s, next);
+                if (col >= 0 && col < int(to) && isName(&s[size_t(col)])) {
+                    const auto it = by.constFind(s[size_t(col)].tok.nameText().toUpper());
+                    if (it != by.constEnd()) {
+                        out += *it;
+                        i = size_t(col);
+                        continue;
+                    }
+                }
+            }
+            if (!afterDot && !beforeDot && !call) {
+                const auto it = by.constFind(n.tok.nameText().toUpper());
+                if (it != by.constEnd()) {
+                    out += *it;
+                    continue;
+                }
+            }
+        }
+        out += n.tok.text;
+    }
+    return out;
+}
+
 } // namespace lookup_order
 
 namespace {
@@ -543,21 +589,44 @@ struct Rewriter {
             return {};
 
         const QString L = sqlIdent(l.table), B = sqlIdent(l.base), k = sqlIdent(l.key), nm = sqlIdent(l.name),
-                      f = sqlIdent(l.foreign), ix = sqlIdent(l.index), V = dialect::render(s, size_t(c.from + 1),
+                      f = sqlIdent(l.foreign), ix = sqlIdent(l.index), id = sqlIdent(l.baseKey), V = dialect::render(s, size_t(c.from + 1),
                                                                   size_t(c.where >= 0 ? c.where : c.order)).trimmed();
         const QString q = sqlIdent(alias);
-        const QString where =
-            c.where >= 0 ? QStringLiteral(" WHERE (") + dialect::render(s, size_t(c.where + 1), size_t(c.order)).trimmed() +
-                               QLatin1Char(')')
-                         : QString();
-        const QString top = QString::number(n + skip);
-        auto part = [&](const QString &keys, const QString &rows, const QString &orderBy) {
-            return QStringLiteral("SELECT * FROM (SELECT ") + q + QStringLiteral(".*, ") + keys + QStringLiteral(" FROM (") +
-                   rows + QStringLiteral(") AS QV_Q CROSS JOIN ") + V + QStringLiteral(" ON ") + q + QLatin1Char('.') +
-                   sqlIdent(order[1].ref.column) + QStringLiteral(" = QV_Q.qv_id") + where + QStringLiteral(" ORDER BY ") +
-                   orderBy + QStringLiteral(" LIMIT ") + top + QLatin1Char(')');
+        // Within a part the name and the key are QV_Q's own (the same
+        // values), so the statement's bounds on them reach the index walk.
+        QHash<QString, QString> byNamed, byUnnamed;
+        byNamed.insert(order[0].ref.column.toUpper(), QStringLiteral("QV_Q.qv_n"));
+        byNamed.insert(order[1].ref.column.toUpper(), QStringLiteral("QV_Q.qv_id"));
+        byUnnamed.insert(order[1].ref.column.toUpper(), QStringLiteral("QV_Q.qv_id"));
+        auto where = [&](const QHash<QString, QString> &by) {
+            return c.where >= 0 ? QStringLiteral(" WHERE (") +
+                                      substituted(s, size_t(c.where + 1), size_t(c.order), alias, by).trimmed() +
+                                      QLatin1Char(')')
+                                : QString();
         };
-        const QString named = QStringLiteral("SELECT QR.") + nm + QStringLiteral(" AS qv_n, QR.rowid AS qv_r, QA.rowid AS qv_id FROM ") +
+        // Only the view's columns the list names are read in the parts.
+        const QStringList viewColumns = columnNames(view);
+        QString columns;
+        bool all = false;
+        QStringList used;
+        for (const SqlToken &t : TokenizeSql(list)) {
+            if (t.isOp(QLatin1StringView("*")))
+                all = true;
+            else if (t.kind == SqlToken::Word || t.kind == SqlToken::Name)
+                for (const QString &vc : viewColumns)
+                    if (same(vc, t.nameText()) && !used.contains(vc))
+                        used << vc;
+        }
+        for (const QString &vc : all ? viewColumns : used)
+            columns += q + QLatin1Char('.') + sqlIdent(vc) + QStringLiteral(", ");
+        const QString top = QString::number(n + skip);
+        auto part = [&](const QString &keys, const QString &rows, const QString &orderBy, const QHash<QString, QString> &by) {
+            return QStringLiteral("SELECT * FROM (SELECT ") + columns + keys + QStringLiteral(" FROM (") + rows +
+                   QStringLiteral(") AS QV_Q CROSS JOIN ") + V + QStringLiteral(" ON ") + q + QLatin1Char('.') +
+                   sqlIdent(order[1].ref.column) + QStringLiteral(" = QV_Q.qv_id") + where(by) +
+                   QStringLiteral(" ORDER BY ") + orderBy + QStringLiteral(" LIMIT ") + top + QLatin1Char(')');
+        };
+        const QString named = QStringLiteral("SELECT QR.") + nm + QStringLiteral(" AS qv_n, QR.rowid AS qv_r, QA.") + id + QStringLiteral(" AS qv_id FROM ") +
                               L + QStringLiteral(" AS QR CROSS JOIN ") + B + QStringLiteral(" AS QA ON QR.") + k +
                               QStringLiteral(" = QA.") + f + QStringLiteral(" WHERE QR.") + nm + QStringLiteral(" IS NOT NULL AND ");
         const QString twin = QStringLiteral("EXISTS (SELECT 1 FROM ") + L + QStringLiteral(" AS QD WHERE QD.") + nm +
@@ -565,8 +634,8 @@ struct Rewriter {
         // Values of f walked through its index, kept when they name no row
         // of L with a name.
         const QString unnamed =
-            QStringLiteral("SELECT QA.rowid AS qv_id FROM ") + B + QStringLiteral(" AS QA INDEXED BY ") + ix +
-            QStringLiteral(" WHERE QA.") + f + QStringLiteral(" IS NULL UNION ALL SELECT QA.rowid FROM ") + B +
+            QStringLiteral("SELECT QA.") + id + QStringLiteral(" AS qv_id FROM ") + B + QStringLiteral(" AS QA INDEXED BY ") + ix +
+            QStringLiteral(" WHERE QA.") + f + QStringLiteral(" IS NULL UNION ALL SELECT QA.") + id + QStringLiteral(" FROM ") + B +
             QStringLiteral(" AS QA INDEXED BY ") + ix + QStringLiteral(" WHERE QA.") + f +
             QStringLiteral(" IN (WITH RECURSIVE QV_F(x) AS (SELECT (SELECT MIN(") + f +
             QStringLiteral(") FROM ") + B + QStringLiteral(") UNION ALL SELECT (SELECT MIN(") + f + QStringLiteral(") FROM ") + B +
@@ -576,11 +645,13 @@ struct Rewriter {
         const QString keys = QStringLiteral("QV_Q.qv_n AS QV_SN, QV_Q.qv_id AS QV_SK");
         const QString parts =
             part(keys, named + QStringLiteral("NOT ") + twin,
-                 QStringLiteral("QV_Q.qv_n") + d + QStringLiteral(", QV_Q.qv_r") + d + QStringLiteral(", QV_Q.qv_id") + d) +
+                 QStringLiteral("QV_Q.qv_n") + d + QStringLiteral(", QV_Q.qv_r") + d + QStringLiteral(", QV_Q.qv_id") + d,
+                 byNamed) +
             QStringLiteral(" UNION ALL ") +
-            part(keys, named + twin, QStringLiteral("QV_Q.qv_n") + d + QStringLiteral(", QV_Q.qv_id") + d) +
+            part(keys, named + twin, QStringLiteral("QV_Q.qv_n") + d + QStringLiteral(", QV_Q.qv_id") + d, byNamed) +
             QStringLiteral(" UNION ALL ") +
-            part(QStringLiteral("NULL AS QV_SN, QV_Q.qv_id AS QV_SK"), unnamed, QStringLiteral("QV_Q.qv_id") + d);
+            part(QStringLiteral("NULL AS QV_SN, QV_Q.qv_id AS QV_SK"), unnamed, QStringLiteral("QV_Q.qv_id") + d,
+                 byUnnamed);
         return dialect::render(s, size_t(c.select), size_t(c.select + 1)) + list + QStringLiteral(" FROM (") + parts +
                QStringLiteral(") AS ") + q + QLatin1Char(' ') + merged + QLatin1Char(' ') +
                dialect::render(s, size_t(c.limit), size_t(c.end)).trimmed();
@@ -589,15 +660,23 @@ struct Rewriter {
     QString columnsOf(const QString &view)
     {
         QStringList names;
+        for (const QString &c : columnNames(view))
+            names << sqlIdent(c);
+        return names.join(QStringLiteral(", "));
+    }
+
+    QStringList columnNames(const QString &view)
+    {
+        QStringList names;
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
             const QByteArray v = view.toUtf8();
             sqlite3_bind_text(st, 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
             while (sqlite3_step(st) == SQLITE_ROW)
-                names << sqlIdent(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
+                names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
         }
         sqlite3_finalize(st);
-        return names.join(QStringLiteral(", "));
+        return names;
     }
 
     // The sequence rendered with each SELECT of the form merged.

@@ -37,6 +37,7 @@ public:
         QString table, key, name;  // L, k, n
         QString base, foreign;     // B, f
         QString index;             // on B, led by f
+        QString baseKey;           // B's rowid column
         QString collation;         // n's
         bool valid() const { return !table.isEmpty(); }
     };
