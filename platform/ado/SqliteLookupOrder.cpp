@@ -572,7 +572,7 @@ struct Rewriter {
         if (n <= 0 || skip < 0)
             return {};
         const LookupOrder::Lookup l = owner->lookupOf(db, view, order[0].ref.column, order[1].ref.column);
-        if (!l.valid())
+        if (!l.valid() || shadowed(view) || shadowed(l.table) || shadowed(l.base))
             return {};
 
         const QString d = order[0].desc ? QStringLiteral(" DESC") : QString();
@@ -588,7 +588,7 @@ struct Rewriter {
         if (list.trimmed().isEmpty())
             return {};
 
-        const QString L = sqlIdent(l.table), B = sqlIdent(l.base), k = sqlIdent(l.key), nm = sqlIdent(l.name),
+        const QString L = QStringLiteral("main.") + sqlIdent(l.table), B = QStringLiteral("main.") + sqlIdent(l.base), k = sqlIdent(l.key), nm = sqlIdent(l.name),
                       f = sqlIdent(l.foreign), ix = sqlIdent(l.index), id = sqlIdent(l.baseKey), V = dialect::render(s, size_t(c.from + 1),
                                                                   size_t(c.where >= 0 ? c.where : c.order)).trimmed();
         const QString q = sqlIdent(alias);
@@ -655,6 +655,12 @@ struct Rewriter {
         return dialect::render(s, size_t(c.select), size_t(c.select + 1)) + list + QStringLiteral(" FROM (") + parts +
                QStringLiteral(") AS ") + q + QLatin1Char(' ') + merged + QLatin1Char(' ') +
                dialect::render(s, size_t(c.limit), size_t(c.end)).trimmed();
+    }
+
+    // A temporary object of that name hides the database's own.
+    bool shadowed(const QString &name)
+    {
+        return !queryText(db, "SELECT 1 FROM sqlite_temp_master WHERE name = ?1 COLLATE NOCASE", {name}).isEmpty();
     }
 
     QString columnsOf(const QString &view)

@@ -16,8 +16,11 @@
 //   - NULL names (f NULL, f naming no row of L, or a row whose name is
 //     NULL): the f values are found by walking an index on B(f), their
 //     rows sorted by key.
-// The statement's own WHERE is applied to each part as written. Every other
-// statement is left as it is.
+// The statement's own WHERE is applied to each part, its references to the
+// name and the key read from the part's walk (the same values), so a page
+// read from a row starts at that row in the index. Only the view's columns
+// the statement's list names are read. Every other statement is left as it
+// is.
 #include <QHash>
 #include <QString>
 
