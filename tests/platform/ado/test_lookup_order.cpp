@@ -211,6 +211,14 @@ CREATE VIEW VT_INTERNA AS SELECT A.ID, C.Nombre AS CATEGORIA FROM ART A INNER JO
              QStringLiteral("SELECT ID FROM VT_INTERNA ORDER BY CATEGORIA, ID LIMIT 5"),
              // a table
              QStringLiteral("SELECT ID FROM ART ORDER BY IdCat, ID LIMIT 5"),
+             // cut short or malformed
+             QStringLiteral("SELECT ORDER BY LIMIT"),
+             QStringLiteral("SELECT ID FROM ORDER BY CATEGORIA, ID LIMIT 5"),
+             QStringLiteral("SELECT ID ") + base + QStringLiteral("ORDER BY LIMIT 5"),
+             QStringLiteral("SELECT ID ") + base + QStringLiteral("ORDER BY CATEGORIA, ID LIMIT"),
+             QStringLiteral("SELECT ID ") + base + QStringLiteral("ORDER BY CATEGORIA, ID LIMIT x"),
+             QStringLiteral("SELECT ROW_NUMBER() OVER ") + base + QStringLiteral("ORDER BY CATEGORIA, ID LIMIT 5"),
+             QStringLiteral("SELECT ID ") + base + QStringLiteral("ORDER BY CATEGORIA, ID LIMIT 5; SELECT 1"),
          })
         EXPECT_EQ(order.rewrite(db, sql), sql) << sql.toStdString();
 }
