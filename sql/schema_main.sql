@@ -499,7 +499,10 @@ CREATE TABLE MA_ARTICULOS (
     Rec2 float,
     Rec3 float
 );
-CREATE INDEX IX_MA_ARTICULOS_Descripcion ON MA_ARTICULOS (Descripcion);
+-- The grid's sort by description (ties by ID). The list's filter sits on
+-- MA_PRECIOS: Suspendido and IdArticulo here let the sort pass over the
+-- articles outside the list without reading their rows.
+CREATE INDEX IX_MA_ARTICULOS_Descripcion ON MA_ARTICULOS (Descripcion, ID, Suspendido, IdArticulo);
 CREATE INDEX IX_MA_ARTICULOS_CodigoBarra ON MA_ARTICULOS (CodigoBarra);
 CREATE INDEX IX_MA_ARTICULOS_CODIGOBARRADUN ON MA_ARTICULOS (CODIGOBARRADUN) WHERE CODIGOBARRADUN IS NOT NULL;
 CREATE INDEX IX_MA_ARTICULOS_CODIGOBARRA1 ON MA_ARTICULOS (CODIGOBARRA1) WHERE CODIGOBARRA1 IS NOT NULL;
@@ -507,12 +510,16 @@ CREATE INDEX IX_MA_ARTICULOS_CODIGOBARRA2 ON MA_ARTICULOS (CODIGOBARRA2) WHERE C
 CREATE INDEX IX_MA_ARTICULOS_CODIGOBARRA3 ON MA_ARTICULOS (CODIGOBARRA3) WHERE CODIGOBARRA3 IS NOT NULL;
 CREATE INDEX IX_MA_ARTICULOS_CODIGOBARRA4 ON MA_ARTICULOS (CODIGOBARRA4) WHERE CODIGOBARRA4 IS NOT NULL;
 CREATE INDEX IX_MA_ARTICULOS_CodigoArtProveedor_CuentaProveedor ON MA_ARTICULOS (CodigoArtProveedor, CuentaProveedor) WHERE CodigoArtProveedor IS NOT NULL;
+-- The grid's sort by category or brand name walks the categories (brands)
+-- in name order and each one's articles through these, in ID order.
 CREATE INDEX IX_MA_ARTICULOS_IdRubro ON MA_ARTICULOS (IdRubro);
+CREATE INDEX IX_MA_ARTICULOS_IdTipo ON MA_ARTICULOS (IdTipo);
 CREATE INDEX IX_MA_ARTICULOS_IdFamilia ON MA_ARTICULOS (IdFamilia);
--- The grid's sort by unit and by kitchen/bar destination (each with the
--- article's ID, the rowid, as its last key).
-CREATE INDEX IX_MA_ARTICULOS_IdUnidad ON MA_ARTICULOS (IdUnidad);
-CREATE INDEX IX_MA_ARTICULOS_TalleDefault ON MA_ARTICULOS (TalleDefault);
+-- The grid's sort by unit and by kitchen/bar destination, ties by ID; as
+-- for the description, an article outside the list is passed over within
+-- the index.
+CREATE INDEX IX_MA_ARTICULOS_IdUnidad ON MA_ARTICULOS (IdUnidad, ID, Suspendido, IdArticulo);
+CREATE INDEX IX_MA_ARTICULOS_TalleDefault ON MA_ARTICULOS (TalleDefault, ID, Suspendido, IdArticulo);
 
 -- articles as the program reads and writes them
 CREATE VIEW V_MA_ARTICULOS AS SELECT * FROM MA_ARTICULOS;

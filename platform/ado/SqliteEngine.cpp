@@ -882,6 +882,7 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
                 probeCache_.clear();
                 shapeCache_.clear();
                 dialect_.clearCache();
+                lookupOrder_.clear();
             }
             break;
         }
@@ -990,7 +991,7 @@ std::vector<std::optional<ColumnInfo>> SqliteEngine::resultTypes(const DialectSt
 
 void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *typed)
 {
-    const QByteArray utf8 = sql.toUtf8();
+    const QByteArray utf8 = lookupOrder_.rewrite(db_, sql).toUtf8();
     const char *tail = utf8.constData();
     const char *end = tail + utf8.size();
     static const QRegularExpression blanks(QStringLiteral("[\\s(]+"));
