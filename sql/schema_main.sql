@@ -776,8 +776,8 @@ END;
 -- characters) have rows. Prices are written as the search converts a money
 -- value (two decimals), and as it converts a bare number when that is not
 -- already part of it. Category and brand names are searched in their own
--- small tables, through the article's category and brand.
-CREATE INDEX IX_MA_ARTICULOS_IdTipo ON MA_ARTICULOS (IdTipo);
+-- small tables, through the article's category and brand (the brand's
+-- index is with the article's indexes above).
 CREATE VIEW V_MA_ARTICULOS_BUSQUEDA AS
 SELECT ID, ID || ' ' || trim(IdArticulo) || ' ' || Descripcion || ' ' || trim(IdUnidad) || ' ' ||
     COALESCE(TalleDefault, '') || ' ' ||
