@@ -14,23 +14,7 @@ protected:
     void SetUp() override
     {
         BaseGrilla::SetUp();
-        // 103 rows: T ties by case, accents and a trailing blank, with
-        // NULLs; N every 5 values with NULLs; F over a year end with ties
-        // and NULLs.
-        QString s = QStringLiteral("CREATE TABLE V_PASEO (ID int PRIMARY KEY, T varchar(20) COLLATE SQLSRV, N money, "
-                                   "F datetime);\n");
-        const char *textos[] = {"casa", "Casa", "CASA ", "árbol", "arbol", "ñandú", "nube", "zeta", "Ábaco", "b"};
-        const char *fechas[] = {"2023-11-30 10:00:00", "2023-12-15 09:00:00", "2024-01-02 08:00:00",
-                                "2024-02-01 07:00:00", "2023-12-15 09:00:00"};
-        for (int i = 1; i <= 103; ++i) {
-            const QString t = i % 9 == 0 ? QStringLiteral("NULL")
-                                         : QLatin1Char('\'') + QString::fromUtf8(textos[(i * 7) % 10]) + QLatin1Char('\'');
-            const QString n = i % 6 == 0 ? QStringLiteral("NULL") : QString::number((i * 3) % 5 * 1.25);
-            const QString f = i % 7 == 0 ? QStringLiteral("NULL")
-                                         : QLatin1Char('\'') + QString::fromLatin1(fechas[(i * 3) % 5]) + QLatin1Char('\'');
-            s += QStringLiteral("INSERT INTO V_PASEO VALUES (%1, %2, %3, %4);\n").arg(i).arg(t, n, f);
-        }
-        gConexion->gCnn.Execute(s);
+        CreaTablaOrden(QStringLiteral("V_PASEO"), 103);
     }
 
     // The walk's reader on the connection; it counts the statements it
