@@ -1,5 +1,7 @@
 #include "data/CadenaConexion.h"
 
+#include "data/DialectoSql.h"
+
 namespace data {
 
 QString ValorConexion(const QString &valor)
@@ -21,17 +23,13 @@ QString ValorConexion(const QString &valor)
 QString CadenaConexionSQL(const QString &servidor, const QString &base, const QString &usuario,
                           const QString &clave, const QString &extendido)
 {
-    return QStringLiteral("PROVIDER=") + kProveedorSql + QLatin1Char(';') + QStringLiteral("Server=")
-        + ValorConexion(servidor) + QLatin1Char(';') + QStringLiteral("Database =") + ValorConexion(base)
-        + QLatin1Char(';') + QStringLiteral("UId=") + ValorConexion(usuario) + QLatin1Char(';')
-        + QStringLiteral("Pwd=") + ValorConexion(clave) + QLatin1Char(';') + extendido;
+    return DialectoSql::Para(DialectoSql::Motor::SqlServer)
+        .CadenaConexion({QString(), servidor, base, usuario, clave, extendido});
 }
 
 QString CadenaConexionOracle(const QString &base, const QString &usuario, const QString &clave)
 {
-    return QStringLiteral("Provider=") + kProveedorOracle + QStringLiteral(";Data Source=") + ValorConexion(base)
-        + QStringLiteral(";User Id=") + ValorConexion(usuario) + QStringLiteral(";Password=")
-        + ValorConexion(clave) + QLatin1Char(';');
+    return DialectoSql::Para(DialectoSql::Motor::Oracle).CadenaConexion({QString(), QString(), base, usuario, clave, QString()});
 }
 
 QString CadenaConexionJet(const QString &proveedor, const QString &base, const QString &claveId,

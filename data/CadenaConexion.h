@@ -14,6 +14,8 @@ inline const QString kProveedorJet35 = QStringLiteral("Microsoft.Jet.OLEDB.3.51"
 // The value as it must stand after "key=".
 QString ValorConexion(const QString &valor);
 
+// SQL Server's and Oracle's forms, as their dialects write them
+// (DialectoSql::CadenaConexion).
 QString CadenaConexionSQL(const QString &servidor, const QString &base, const QString &usuario,
                           const QString &clave, const QString &extendido);
 QString CadenaConexionOracle(const QString &base, const QString &usuario, const QString &clave);

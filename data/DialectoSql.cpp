@@ -1,5 +1,6 @@
 #include "data/DialectoSql.h"
 
+#include "data/CadenaConexion.h"
 #include "data/FechaEstricta.h"
 
 #include <QRegularExpression>
@@ -48,20 +49,117 @@ const DialectoSql &DialectoSql::Para(Motor m)
     return sqlServer;
 }
 
-QString DialectoSqlServer::LiteralFecha(const QDateTime &fecha) const
+// ------------------------------------------------------------ date forms
+
+QString DialectoSql::LiteralFecha(const QDateTime &fecha) const
 {
-    return QLatin1Char('\'') + fecha.toString(QStringLiteral("yyyyMMdd HH:mm:ss")) + QLatin1Char('\'');
+    return QLatin1Char('\'') + fecha.toString(FormatoFechaHora()) + QLatin1Char('\'');
 }
 
-QString DialectoEmbebido::LiteralFecha(const QDateTime &fecha) const
-{
-    return QLatin1Char('\'') + fecha.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char('\'');
-}
+QString DialectoSqlServer::FormatoFecha() const { return QStringLiteral("yyyyMMdd"); }
+QString DialectoSqlServer::FormatoFechaHora() const { return QStringLiteral("yyyyMMdd HH:mm:ss"); }
+QString DialectoEmbebido::FormatoFecha() const { return QStringLiteral("yyyy-MM-dd"); }
+QString DialectoEmbebido::FormatoFechaHora() const { return QStringLiteral("yyyy-MM-dd HH:mm:ss"); }
+QString DialectoOracle::FormatoFecha() const { return QStringLiteral("dd/MM/yyyy"); }
+QString DialectoOracle::FormatoFechaHora() const { return QStringLiteral("dd/MM/yyyy HH:mm:ss"); }
 
 QString DialectoOracle::LiteralFecha(const QDateTime &fecha) const
 {
-    return QStringLiteral("TO_DATE('") + fecha.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+    return QStringLiteral("TO_DATE('") + fecha.toString(FormatoFechaHora())
         + QStringLiteral("','DD/MM/YYYY HH24:MI:SS')");
+}
+
+// ---------------------------------------------------------------- searches
+
+QString DialectoSql::PatronContiene(const QString &texto) const
+{
+    QString t;
+    t.reserve(texto.size() + 8);
+    for (QChar c : texto) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
+            t += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            t += c;
+    }
+    return QStringLiteral(" LIKE ") + LiteralTexto(QLatin1Char('%') + t + QLatin1Char('%'));
+}
+
+QString DialectoOracle::PatronContiene(const QString &texto) const
+{
+    QString t;
+    t.reserve(texto.size() + 8);
+    for (QChar c : texto) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            t += QLatin1Char('\\');
+        t += c;
+    }
+    return QStringLiteral(" LIKE ") + LiteralTexto(QLatin1Char('%') + t + QLatin1Char('%')) + QStringLiteral(" ESCAPE '\\'");
+}
+
+// ------------------------------------------------------------- grid pages
+
+namespace {
+
+QString donde(const QString &condiciones)
+{
+    return condiciones.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condiciones;
+}
+
+} // namespace
+
+QString DialectoSql::SentenciaPaginaNumerada(const PaginaNumerada &p) const
+{
+    // The rows up to the end of the page, numbered in the page order; the
+    // outer ORDER BY is the number, never a select-list alias.
+    return QStringLiteral("SELECT ") + p.lista + QStringLiteral(" FROM (SELECT TOP ") + QString::number(qMax(0LL, p.hasta)) +
+           QStringLiteral(" *, ROW_NUMBER() OVER (ORDER BY ") + p.orden + QStringLiteral(") AS QV_FILA FROM ") + p.desde +
+           donde(p.condiciones) + QStringLiteral(" ORDER BY ") + p.orden + QStringLiteral(") AS Paginacion WHERE QV_FILA > ") +
+           QString::number(p.salto) + QStringLiteral(" ORDER BY QV_FILA");
+}
+
+QString DialectoOracle::SentenciaPaginaNumerada(const PaginaNumerada &p) const
+{
+    return QStringLiteral("SELECT ") + p.lista +
+           QStringLiteral(" FROM (SELECT * FROM (SELECT Q.*, ROW_NUMBER() OVER (ORDER BY ") + p.orden +
+           QStringLiteral(") AS QV_FILA FROM ") + p.desde + QStringLiteral(" Q") + donde(p.condiciones) +
+           QStringLiteral(") WHERE QV_FILA > ") + QString::number(p.salto) + QStringLiteral(" AND QV_FILA <= ") +
+           QString::number(p.hasta) + QStringLiteral(")  Paginacion ORDER BY QV_FILA");
+}
+
+QString DialectoSql::SentenciaCuentaAcotada(const QString &desde, const QString &condiciones, const QString &clave,
+                                            const QString &tope) const
+{
+    // Which rows the TOP keeps does not matter to their number.
+    return QStringLiteral("SELECT COUNT(*) FROM (SELECT TOP ") + tope + QLatin1Char(' ') + clave +
+           QStringLiteral(" FROM ") + desde + donde(condiciones) + QStringLiteral(") AS Cuenta");
+}
+
+QString DialectoOracle::SentenciaCuentaAcotada(const QString &desde, const QString &condiciones, const QString &,
+                                               const QString &tope) const
+{
+    const QString rownum = QStringLiteral("ROWNUM <= ") + tope;
+    return QStringLiteral("SELECT COUNT(*) FROM ") + desde + QStringLiteral(" WHERE ") +
+           (condiciones.trimmed().isEmpty() ? rownum : condiciones + QStringLiteral(" AND ") + rownum);
+}
+
+// ------------------------------------------------------ connection strings
+
+QString DialectoSql::Proveedor() const { return kProveedorSql; }
+QString DialectoOracle::Proveedor() const { return kProveedorOracle; }
+
+QString DialectoSql::CadenaConexion(const DatosConexion &d) const
+{
+    return QStringLiteral("PROVIDER=") + ValorConexion(d.proveedor.isEmpty() ? Proveedor() : d.proveedor) +
+           QStringLiteral(";Server=") + ValorConexion(d.servidor) + QStringLiteral(";Database =") +
+           ValorConexion(d.base) + QStringLiteral(";UId=") + ValorConexion(d.usuario) + QStringLiteral(";Pwd=") +
+           ValorConexion(d.clave) + QLatin1Char(';') + d.extendido;
+}
+
+QString DialectoOracle::CadenaConexion(const DatosConexion &d) const
+{
+    return QStringLiteral("Provider=") + (d.proveedor.isEmpty() ? Proveedor() : d.proveedor) +
+           QStringLiteral(";Data Source=") + ValorConexion(d.base) + QStringLiteral(";User Id=") +
+           ValorConexion(d.usuario) + QStringLiteral(";Password=") + ValorConexion(d.clave) + QLatin1Char(';');
 }
 
 namespace detail {

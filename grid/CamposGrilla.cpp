@@ -274,32 +274,16 @@ QString LiteralSql(const QString &texto)
     return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
 }
 
-QString PatronContiene(const QString &texto, bool oracle)
-{
-    QString t;
-    t.reserve(texto.size() + 8);
-    for (QChar c : texto) {
-        if (oracle && (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')))
-            t += QLatin1Char('\\');
-        else if (!oracle && (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))) {
-            t += QLatin1Char('[') + c + QLatin1Char(']');
-            continue;
-        }
-        t += c;
-    }
-    return QStringLiteral(" LIKE ") + LiteralSql(QLatin1Char('%') + t + QLatin1Char('%')) +
-           (oracle ? QStringLiteral(" ESCAPE '\\'") : QString());
-}
-
 TerminoBusqueda ArmarBusqueda(const QString &texto, const QString &campo, const QStringList &encabezados,
                               const QStringList &columnasFecha, const TablaAlias &alias,
-                              const std::function<QString(const QString &)> &fechaLiteral, bool oracle)
+                              const std::function<QString(const QString &)> &fechaLiteral,
+                              const data::DialectoSql &dialecto)
 {
     TerminoBusqueda r;
     if (texto.trimmed().isEmpty())
         return r;
     const auto esFecha = [&](const QString &nombre) { return columnasFecha.contains(nombre, Qt::CaseInsensitive); };
-    const QString like = PatronContiene(texto, oracle);
+    const QString like = dialecto.PatronContiene(texto);
     const auto comoTexto = [&](const QString &e) { return QStringLiteral("CONVERT(NVARCHAR(4000),") + e + QLatin1Char(')') + like; };
     const QString fecha = fechaLiteral ? fechaLiteral(texto) : QString();
 

@@ -4,6 +4,8 @@
 // every " as " of the statement), the select lists with their date and
 // decimal conversions, the date columns, the search fields, the sort clause
 // and the search terms.
+#include "data/DialectoSql.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -66,7 +68,8 @@ QString OrdenNatural(const QString &ordenHost);
 // The search term over all pages for one field (its header name) or, with
 // campo "Todos", for every header; "" when no column can take the text.
 // Text is compared as text with LIKE; date columns by equality with the
-// date literal, only when the text is a date. fechaLiteral turns a date
+// date literal, only when the text is a date; the LIKE pattern is the
+// engine's (DialectoSql::PatronContiene). fechaLiteral turns a date
 // text into the engine's literal ("" when the text is no date).
 struct TerminoBusqueda {
     QString termino;
@@ -74,13 +77,8 @@ struct TerminoBusqueda {
 };
 TerminoBusqueda ArmarBusqueda(const QString &texto, const QString &campo, const QStringList &encabezados,
                               const QStringList &columnasFecha, const TablaAlias &alias,
-                              const std::function<QString(const QString &)> &fechaLiteral, bool oracle = false);
-
-// " LIKE '%text%'" that finds the text itself: quotes doubled, and the
-// characters LIKE reads as patterns (%, _ and [ on SQL Server, which the
-// embedded engine follows) taken literally; Oracle has no sets and escapes
-// with an ESCAPE character instead.
-QString PatronContiene(const QString &texto, bool oracle);
+                              const std::function<QString(const QString &)> &fechaLiteral,
+                              const data::DialectoSql &dialecto = data::DialectoSql::Para(data::DialectoSql::Motor::SqlServer));
 
 // The text between single quotes, every quote doubled.
 QString LiteralSql(const QString &texto);

@@ -417,32 +417,18 @@ long long ConsultaGrilla::tope(long long filas) const
 }
 
 QString ConsultaGrilla::SentenciaPagina(const QString &lista, const QString &filtro, const QString &orderBy,
-                                        long pageSize, long pagina, MotorPaginado motor) const
+                                        long pageSize, long pagina, const data::DialectoSql &dialecto) const
 {
     if (!paginable_)
         return SentenciaSinPaginar(filtro);
     const long long salto = (qMax(1L, pagina) - 1LL) * pageSize;
     const long long hasta = tope(salto + pageSize); // the host's TOP ends the last page
-    const QString orden = OrdenPagina(orderBy);
-    const QString conds = condsPagina(filtro, orderBy);
-    const QString where = conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds;
-
-    if (motor == MotorPaginado::Oracle)
-        return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT * FROM (SELECT Q.*, ROW_NUMBER() OVER (ORDER BY ") +
-               orden + QStringLiteral(") AS QV_FILA FROM ") + desde_ + QStringLiteral(" Q") + where +
-               QStringLiteral(") WHERE QV_FILA > ") + QString::number(salto) + QStringLiteral(" AND QV_FILA <= ") +
-               QString::number(hasta) + QStringLiteral(")  Paginacion ORDER BY QV_FILA");
-    if (salto == 0) {
+    if (salto == 0 && dialecto.PaginaPorVecinos()) {
         PasoPagina primera;
         primera.cuantos = long(hasta);
         return SentenciaPaso(lista, filtro, orderBy, primera);
     }
-    // The rows up to the end of the page, numbered in the page order; the
-    // outer ORDER BY is the number, never a select-list alias.
-    return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT TOP ") + QString::number(qMax(0LL, hasta)) +
-           QStringLiteral(" *, ROW_NUMBER() OVER (ORDER BY ") + orden + QStringLiteral(") AS QV_FILA FROM ") + desde_ +
-           where + QStringLiteral(" ORDER BY ") + orden + QStringLiteral(") AS Paginacion WHERE QV_FILA > ") +
-           QString::number(salto) + QStringLiteral(" ORDER BY QV_FILA");
+    return dialecto.SentenciaPaginaNumerada({lista, desde_, condsPagina(filtro, orderBy), OrdenPagina(orderBy), salto, hasta});
 }
 
 bool ConsultaGrilla::FinLeible(long total) const
@@ -678,7 +664,7 @@ QString ConsultaGrilla::SentenciaSinPaginar(const QString &filtro) const
            sql_.mid(posFinDesde_);
 }
 
-QString ConsultaGrilla::SentenciaCuenta(const QString &filtro, MotorPaginado motor) const
+QString ConsultaGrilla::SentenciaCuenta(const QString &filtro, const data::DialectoSql &dialecto) const
 {
     if (esExec_ || !esSelect_)
         return QString();
@@ -690,12 +676,7 @@ QString ConsultaGrilla::SentenciaCuenta(const QString &filtro, MotorPaginado mot
     const QString where = conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds;
     if (topN_.isEmpty())
         return QStringLiteral("SELECT COUNT(*) FROM ") + desde_ + where;
-    if (motor == MotorPaginado::Oracle)
-        return QStringLiteral("SELECT COUNT(*) FROM ") + desde_ + QStringLiteral(" WHERE ") +
-               joinAnd({conds, QStringLiteral("ROWNUM <= ") + topN_});
-    // The host's TOP bounds the count; which rows it keeps does not matter.
-    return QStringLiteral("SELECT COUNT(*) FROM (SELECT TOP ") + topN_ + QLatin1Char(' ') + clave_ +
-           QStringLiteral(" FROM ") + desde_ + where + QStringLiteral(") AS Cuenta");
+    return dialecto.SentenciaCuentaAcotada(desde_, conds, clave_, topN_);
 }
 
 QString ConsultaGrilla::SentenciaExportar(const QString &filtro) const

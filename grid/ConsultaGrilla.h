@@ -12,10 +12,10 @@
 // The key column is the last sort key of every page, which makes the order
 // total: a page is then read from a neighbouring row (keyset) at the same
 // cost at any depth.
+#include "data/DialectoSql.h"
+
 #include <QString>
 #include <QStringList>
-
-enum class MotorPaginado { SqlServer, Oracle };
 
 // One item of an ORDER BY list.
 struct ClaveOrden {
@@ -89,9 +89,10 @@ public:
     QString OrdenPagina(const QString &orderBy) const;
 
     // One page, numbered from 1, of pageSize rows with the select list lista,
-    // by row number (no neighbour needed). Past the last page it is empty.
+    // by row number (no neighbour needed) in the engine's form. Past the
+    // last page it is empty.
     QString SentenciaPagina(const QString &lista, const QString &filtro, const QString &orderBy, long pageSize,
-                            long pagina, MotorPaginado motor) const;
+                            long pagina, const data::DialectoSql &dialecto) const;
 
     // Keyset reading (SQL Server dialect, also the embedded engine's): for
     // every paged statement.
@@ -142,7 +143,8 @@ public:
     // "SELECT COUNT(*) ..." of the rows the pages show, at most the host's
     // TOP; "" for an EXEC
     // statement, whose rows can only be counted by reading them.
-    QString SentenciaCuenta(const QString &filtro, MotorPaginado motor = MotorPaginado::SqlServer) const;
+    QString SentenciaCuenta(const QString &filtro, const data::DialectoSql &dialecto =
+                                                       data::DialectoSql::Para(data::DialectoSql::Motor::SqlServer)) const;
     // The host's statement narrowed by the filter (the host's itself when
     // there is no filter), with its TOP and order: what the export writes.
     QString SentenciaExportar(const QString &filtro) const;

@@ -50,11 +50,11 @@ void PaseoPaginas::Recuenta()
 std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const LectorFilas &lee)
 {
     const long tam = qMax(1L, p.tam);
-    vecinos_ = p.motor == MotorPaginado::SqlServer && consulta_.PorVecinos() && p.total > 0;
+    vecinos_ = p.dialecto->PaginaPorVecinos() && consulta_.PorVecinos() && p.total > 0;
     if (!vecinos_)
-        return consulta_.SentenciaPagina(p.lista, p.filtro, p.orderBy, tam, p.pagina, p.motor);
+        return consulta_.SentenciaPagina(p.lista, p.filtro, p.orderBy, tam, p.pagina, *p.dialecto);
     const QList<ClaveOrden> claves = PartirOrden(consulta_.OrdenPagina(p.orderBy));
-    if (p.rangoPrimeraClave && !claves.isEmpty() && columnasRango_.contains(NombreLlano(claves.first().expresion)) &&
+    if (p.dialecto->AcotaTopPorRango() && !claves.isEmpty() && columnasRango_.contains(NombreLlano(claves.first().expresion)) &&
         consulta_.PideCota(p.filtro, p.orderBy)) {
         // Once per sort on numbers or dates (prices: a text column is
         // either read over its index already or has none the range could
@@ -98,7 +98,7 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
             return std::nullopt;
         if (!fila.Valida()) {
             vecinos_ = false; // rows changed since the count: by row number
-            return consulta_.SentenciaPagina(p.lista, p.filtro, p.orderBy, tam, p.pagina, p.motor);
+            return consulta_.SentenciaPagina(p.lista, p.filtro, p.orderBy, tam, p.pagina, *p.dialecto);
         }
         paso.desde = fila;
         paso.incluida = true;
@@ -112,7 +112,7 @@ QString PaseoPaginas::PorNumero(const PedidoPagina &p)
     *indice_ = IndicePaginas();
     ancla_ = AnclaPagina();
     vecinos_ = false;
-    return consulta_.SentenciaPagina(p.lista, p.filtro, p.orderBy, qMax(1L, p.tam), p.pagina, p.motor);
+    return consulta_.SentenciaPagina(p.lista, p.filtro, p.orderBy, qMax(1L, p.tam), p.pagina, *p.dialecto);
 }
 
 // Walks to page `p.pagina` from the nearest page whose first row is known

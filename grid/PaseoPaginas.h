@@ -37,16 +37,15 @@ struct IndicePaginas {
 };
 
 // One page asked for: its number (from 1), the page size, the rows counted,
-// the select list, the search filter and the sort, and how the engine pages.
+// the select list, the search filter and the sort, and the engine's dialect
+// (whether it reads pages from neighbouring rows, whether a host TOP sorted
+// on a number or date column may read its pages from that column's range).
 struct PedidoPagina {
     long pagina = 1;
     long tam = 1;
     long total = 0;
     QString lista, filtro, orderBy;
-    MotorPaginado motor = MotorPaginado::SqlServer;
-    // The embedded engine: a host TOP sorted on a number or date column may
-    // read its pages from that column's range (ConsultaGrilla::PideCota).
-    bool rangoPrimeraClave = false;
+    const data::DialectoSql *dialecto = &data::DialectoSql::Para(data::DialectoSql::Motor::SqlServer);
 };
 
 class PaseoPaginas {

@@ -179,7 +179,7 @@ void Corrida::Termina()
 
 QString Corrida::Marcadores(const QString &texto)
 {
-    return scriptsql::ReemplazaMarcadores(texto, vb::Now(), gConexion->gDBName, gConexion->Dialecto().motor());
+    return scriptsql::ReemplazaMarcadores(texto, vb::Now(), gConexion->gDBName, gConexion->Dialecto());
 }
 
 bool Corrida::CorreTexto(const QString &texto)

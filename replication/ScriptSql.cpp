@@ -173,33 +173,19 @@ QString ComandoQuePideClave(const QString &texto)
     return Guardado(texto, 0);
 }
 
-FormatoFechas FormatoMarcadores(data::DialectoSql::Motor motor)
-{
-    using M = data::DialectoSql::Motor;
-    switch (motor) {
-    case M::SqlServer:
-        return {QStringLiteral("yyyyMMdd"), QStringLiteral("yyyyMMdd HH:mm:ss")};
-    case M::Oracle:
-        return {QStringLiteral("dd/MM/yyyy"), QStringLiteral("dd/MM/yyyy HH:mm:ss")};
-    case M::Embebido:
-        break;
-    }
-    return {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy-MM-dd HH:mm:ss")};
-}
-
 QString ReemplazaMarcadores(const QString &texto, const QDateTime &ahora, const QString &baseDatos,
-                            data::DialectoSql::Motor motor)
+                            const data::DialectoSql &dialecto)
 {
     if (!texto.contains(QLatin1Char('<')))
         return texto;
-    const FormatoFechas f = FormatoMarcadores(motor);
+    const QString fecha = dialecto.FormatoFecha();
     const QDate hoy = ahora.date();
     const QDate primero(hoy.year(), hoy.month(), 1);
     QString t = texto;
-    t.replace(QLatin1String("<DATE>"), hoy.toString(f.fecha), Qt::CaseInsensitive);
-    t.replace(QLatin1String("<NOW>"), ahora.toString(f.fechaHora), Qt::CaseInsensitive);
-    t.replace(QLatin1String("<DATE+YEAR>"), primero.addYears(1).toString(f.fecha), Qt::CaseInsensitive);
-    t.replace(QLatin1String("<DATE-YEAR>"), primero.addYears(-1).toString(f.fecha), Qt::CaseInsensitive);
+    t.replace(QLatin1String("<DATE>"), hoy.toString(fecha), Qt::CaseInsensitive);
+    t.replace(QLatin1String("<NOW>"), ahora.toString(dialecto.FormatoFechaHora()), Qt::CaseInsensitive);
+    t.replace(QLatin1String("<DATE+YEAR>"), primero.addYears(1).toString(fecha), Qt::CaseInsensitive);
+    t.replace(QLatin1String("<DATE-YEAR>"), primero.addYears(-1).toString(fecha), Qt::CaseInsensitive);
     t.replace(QLatin1String("<DATABASE>"), baseDatos.toUpper(), Qt::CaseInsensitive);
     return t;
 }

@@ -36,24 +36,14 @@ bool EsSeparadorLinea(const QString &linea);
 // sp_executesql) is judged as SQL too.
 QString ComandoQuePideClave(const QString &texto);
 
-// Texts the date placeholders become on each engine: one form per engine
-// that the engine reads the same whatever its language or date settings.
-//   SQL Server  <DATE> yyyyMMdd     <NOW> yyyyMMdd HH:mm:ss
-//   embedded    <DATE> yyyy-MM-dd   <NOW> yyyy-MM-dd HH:mm:ss
-//   Oracle      <DATE> dd/MM/yyyy   <NOW> dd/MM/yyyy HH:mm:ss (for
-//               TO_DATE(..., 'DD/MM/YYYY HH24:MI:SS'))
-// <DATE+YEAR> and <DATE-YEAR> are the first day of the current month one
-// year later or earlier, written as <DATE>.
-struct FormatoFechas {
-    QString fecha;
-    QString fechaHora;
-};
-FormatoFechas FormatoMarcadores(data::DialectoSql::Motor motor);
-
 // Every <DATE>, <NOW>, <DATE+YEAR>, <DATE-YEAR> and <DATABASE> (any case),
-// in that order; <DATABASE> is the database name in capitals.
+// in that order. The dates are written in the engine's own text forms
+// (DialectoSql::FormatoFecha and FormatoFechaHora), which it reads the same
+// whatever its language or date settings: <DATE+YEAR> and <DATE-YEAR> are
+// the first day of the current month one year later or earlier, written as
+// <DATE>; <DATABASE> is the database name in capitals.
 QString ReemplazaMarcadores(const QString &texto, const QDateTime &ahora, const QString &baseDatos,
-                            data::DialectoSql::Motor motor);
+                            const data::DialectoSql &dialecto);
 
 // "Script" + hour + minute + second without leading zeros + ".TXT".
 QString NombreLog(const QTime &hora);

@@ -1,6 +1,6 @@
 #include "startup/BasesTxt.h"
 
-#include "data/CadenaConexion.h"
+#include "data/DialectoSql.h"
 #include "startup/InstallationSettings.h"
 #include "platform/ado/Connection.h"
 #include "platform/util/Cp1252.h"
@@ -116,10 +116,8 @@ QString LineaRegistro(const RegistroBase &r)
 QString CadenaPrueba(const QString &Proveedor, const QString &Servidor, const QString &Dbname, const QString &Usuario,
                      const QString &Password)
 {
-    return QStringLiteral("PROVIDER=") + data::ValorConexion(Proveedor) + QStringLiteral(";Server=")
-        + data::ValorConexion(Servidor) + QStringLiteral(";Database =") + data::ValorConexion(Dbname)
-        + QStringLiteral(";UId=") + data::ValorConexion(Usuario) + QStringLiteral(";Pwd=")
-        + data::ValorConexion(Password) + QLatin1Char(';');
+    return data::DialectoSql::Para(data::DialectoSql::Motor::SqlServer)
+        .CadenaConexion({Proveedor, Servidor, Dbname, Usuario, Password, QString()});
 }
 
 bool PruebaConexion(const QString &Servidor, const QString &Dbname, const QString &Usuario, const QString &Password,

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "data/DB_Dll.h"
+#include "data/DialectoSql.h"
 #include "data/ScriptTransaccional.h"
 #include "data/Sesion.h"
 #include "startup/Acceso.h"
@@ -407,9 +408,9 @@ void InicioAplicacion(const QString &Parametros, QString &ConnString, long lCurs
             if (!servidor.trimmed().isEmpty() && servidor.trimmed().startsWith(QLatin1Char('#'))) {
                 servidor = servidor.trimmed().mid(1);
                 if (ConnString.isEmpty())
-                    ConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + ps.DbName.value_or(QString())
-                        + QStringLiteral(";User Id=") + usuario + QStringLiteral(";Password=")
-                        + ps.Password.value_or(QString()) + QLatin1Char(';');
+                    ConnString = data::DialectoSql::Para(data::DialectoSql::Motor::Oracle)
+                                     .CadenaConexion({QString(), QString(), ps.DbName.value_or(QString()), usuario,
+                                                      ps.Password.value_or(QString()), QString()});
             }
             const DatabaseLogin login = inst.mainLogin();
             gConexion->gDBName = ps.DbName.value_or(QString());

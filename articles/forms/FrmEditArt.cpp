@@ -68,11 +68,9 @@ FrmEditArt::FrmEditArt() : FrmEditArt(DisenoEstandar(), VarianteFormulario{})
 {
 }
 
-FrmEditArt::FrmEditArt(const DisenoFormulario &diseno, VarianteFormulario variante)
-    : QDialog(nullptr), variante_(std::move(variante))
+FrmEditArt::FrmEditArt(const DisenoFormulario &diseno, VarianteFormulario variante) : variante_(std::move(variante))
 {
     setObjectName(QStringLiteral("FrmEditArt"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     ConstruyeControles(diseno);
 }
 
@@ -278,8 +276,6 @@ void FrmEditArt::AjustaBarra()
 
 // ---- control access loads the form
 
-void FrmEditArt::Carga() { carga_(); }
-
 QLineEdit *FrmEditArt::txtFields(int index) { return carga_(txtFields_, index); }
 
 const std::vector<QLineEdit *> &FrmEditArt::txtFieldsArray() { return carga_(txtFields_); }
@@ -311,19 +307,6 @@ QImage FrmEditArt::PicLogoImagen() const
     return PicLogo_->pixmap().toImage();
 }
 
-void FrmEditArt::showEvent(QShowEvent *e)
-{
-    Carga();
-    ctl::CentraSobreActiva(*this);
-    QDialog::showEvent(e);
-}
-
-void FrmEditArt::showModal()
-{
-    Carga();
-    exec();
-}
-
 void FrmEditArt::closeEvent(QCloseEvent *e)
 {
     // Closing the window unloads the form; it is never cancelled.
@@ -346,14 +329,6 @@ void FrmEditArt::Unload()
 QStringList FrmEditArt::NombresClases() const
 {
     return {NOM_PCLASE1, NOM_PCLASE2, NOM_PCLASE3, NOM_PCLASE4, NOM_PCLASE5, NOM_PCLASE6, NOM_PCLASE7, NOM_PCLASE8};
-}
-
-int FrmEditArt::IndiceCaja(QObject *o) const
-{
-    for (std::size_t i = 0; i < txtFields_.size(); ++i)
-        if (txtFields_[i] == o)
-            return int(i);
-    return -1;
 }
 
 // ---- load and reset

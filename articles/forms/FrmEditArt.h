@@ -76,7 +76,7 @@ struct DisenoFormulario {
     Lugar pegar, buscar, abrir, google, quitar;
 };
 
-class FrmEditArt : public QDialog, public ui::ModalDialog {
+class FrmEditArt : public ctl::FormularioDiferido {
     Q_OBJECT
 public:
     // The default instance, created at first use (not loaded).
@@ -135,7 +135,6 @@ public:
     bool EsBaja() const { return EsBaja_; }
     bool HayError() const { return HayError_; }
     bool Grabando() const { return Grabando_; }
-    bool Cargado() const { return carga_.cargado(); }
     QString CarpetaImagenes() const { return CarpetaImagenes_; }
 
     // Unloads the form: the article released, the window hidden and the
@@ -144,7 +143,6 @@ public:
 
     // ui::ModalDialog
     QString modalName() const override { return QStringLiteral("FrmEditArt"); }
-    void showModal() override;
 
 signals:
     // An article saved or deleted without error (so the main window reads
@@ -152,9 +150,7 @@ signals:
     void ArticuloGuardado();
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
-    bool eventFilter(QObject *o, QEvent *e) override;
     // Escape, wherever the focus is: see Escape().
     void reject() override;
 
@@ -167,22 +163,21 @@ protected:
 private:
     FrmEditArt();
     static DisenoFormulario DisenoEstandar();
-    void Carga();          // loads at the first access to a control
     void ConstruyeControles(const DisenoFormulario &d);
     void AjustaBarra();
-    void Form_Load();
-    void Form_KeyDown(short KeyCode, short Shift);
+    void Form_Load() override;
+    void Form_KeyDown(short KeyCode, short Shift) override;
     // Escape abandons an open entry as Cancelar does (asking first); with
     // no entry open it closes the form, as Cerrar does.
     void Escape();
     QStringList NombresClases() const;
-    int IndiceCaja(QObject *o) const;
 
     // field events
     void txtFields_GotFocus(int Index);
     void txtFields_LostFocus(int Index);
-    void txtFields_KeyDown(int Index, short KeyCode, short Shift);
-    void txtFields_KeyPress(int Index, int &KeyAscii);
+    void txtFields_KeyDown(int Index, short KeyCode, short Shift) override;
+    void txtFields_KeyPress(int Index, int &KeyAscii) override;
+    void CambiaFoco(int indice, const QFocusEvent &e) override;
     void txtFields_Validate(int Index, bool &Cancel);
     void ValidaCodigo(QLineEdit *Texto, const QString &texto, QString &mensaje);
     void ConsultarCampo();
@@ -204,8 +199,6 @@ private:
     void MuestraTerminosPrecio(const TerminosPrecio *t);
 
     static FrmEditArt *instancia_;
-    ctl::CargaAlUsar carga_{[this] { Form_Load(); }};
-    bool descargado_ = false;
 
     // state
     ado::Recordset RsArticulo;
@@ -229,7 +222,6 @@ private:
     std::vector<bool> causesValidation_;
 
     // controls
-    std::vector<QLineEdit *> txtFields_;
     std::vector<QLabel *> etiquetas_;
     QLabel *etiquetaPrecio_ = nullptr; // the price box's caption
     std::vector<QCheckBox *> ChkComanda_;

@@ -312,50 +312,28 @@ void FrmEditArt::reject()
         Escape();
 }
 
-bool FrmEditArt::eventFilter(QObject *o, QEvent *e)
+// A box got or lost the focus.
+void FrmEditArt::CambiaFoco(int indice, const QFocusEvent &e)
 {
-    if (!carga_.cargado() || descargado_)
-        return QDialog::eventFilter(o, e);
-    const int indice = IndiceCaja(o);
-    switch (e->type()) {
-    case QEvent::KeyPress: {
-        // Escape was the form's own (not the dialog's close).
-        QPointer<FrmEditArt> vivo(this);
-        return ctl::PasaTecla(*static_cast<QKeyEvent *>(e), indice >= 0 ? txtFields_[size_t(indice)] : nullptr,
-                              {[&](short codigo, short shift) { Form_KeyDown(codigo, shift); },
-                               [&](short codigo, short shift) { txtFields_KeyDown(indice, codigo, shift); },
-                               [&](int &ascii) { txtFields_KeyPress(indice, ascii); },
-                               [&] { return !vivo || descargado_; }});
+    if (e.type() == QEvent::FocusIn) {
+        txtFields_GotFocus(indice);
+        return;
     }
-    case QEvent::FocusIn:
-        if (indice >= 0)
-            txtFields_GotFocus(indice);
-        break;
-    case QEvent::FocusOut:
-        if (indice >= 0) {
-            const auto razon = static_cast<QFocusEvent *>(e)->reason();
-            // A box that loses the focus because the form disables or hides
-            // it (browse mode after a save or a cancel) was not left by the
-            // operator: nothing to check.
-            const QLineEdit *t = txtFields_[size_t(indice)];
-            const bool dejada = razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason &&
-                                t->isEnabled() && t->isVisible();
-            if (dejada) {
-                bool cancel = false;
-                txtFields_Validate(indice, cancel);
-            }
-            // A refused box took the focus back while it was being left (the
-            // window may get it back only later, after the message): it
-            // stays highlighted and is checked again when next left, one
-            // message per attempt.
-            if (!descargado_ && dejada && focusWidget() == t)
-                txtFields_GotFocus(indice);
-            else if (!descargado_)
-                txtFields_LostFocus(indice);
-        }
-        break;
-    default:
-        break;
+    // A box that loses the focus because the form disables or hides it
+    // (browse mode after a save or a cancel) was not left by the operator:
+    // nothing to check.
+    const QLineEdit *t = txtFields_[size_t(indice)];
+    const bool dejada = e.reason() != Qt::ActiveWindowFocusReason && e.reason() != Qt::PopupFocusReason &&
+                        t->isEnabled() && t->isVisible();
+    if (dejada) {
+        bool cancel = false;
+        txtFields_Validate(indice, cancel);
     }
-    return QDialog::eventFilter(o, e);
+    // A refused box took the focus back while it was being left (the window
+    // may get it back only later, after the message): it stays highlighted
+    // and is checked again when next left, one message per attempt.
+    if (!descargado_ && dejada && focusWidget() == t)
+        txtFields_GotFocus(indice);
+    else if (!descargado_)
+        txtFields_LostFocus(indice);
 }

@@ -224,7 +224,7 @@ private:
     void MSFlexGrid1_EnterCell();
     void MSFlexGrid1_LeaveCell();
     void MSFlexGrid1_Click();
-    MotorPaginado Motor() const;
+    const data::DialectoSql &Motor() const; // the connection's engine
 
     // A count or page statement, run with the window kept alive and its
     // cancel and timeout answered here; other failures are reported (and

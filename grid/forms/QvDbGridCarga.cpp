@@ -171,7 +171,7 @@ void QvDbGrid::RestauraEstado()
 
 QvDbGrid::Apertura QvDbGrid::AbreSentencia(const QString &sentencia, ado::Recordset &rs, bool cuenta)
 {
-    if (Motor() == MotorPaginado::Oracle) {
+    if (Motor().TraduceSentencias()) {
         gConexion->AbrirRecordset(sentencia, rs, ado::Connection::Nothing(), 0, 1, -1, true);
         return rs.State() == ado::adStateOpen ? Apertura::Abierta : Apertura::Fallida;
     }
@@ -218,9 +218,9 @@ QvDbGrid::Apertura QvDbGrid::AbreSentencia(const QString &sentencia, ado::Record
     return rs.State() == ado::adStateOpen ? Apertura::Abierta : Apertura::Fallida;
 }
 
-MotorPaginado QvDbGrid::Motor() const
+const data::DialectoSql &QvDbGrid::Motor() const
 {
-    return gConexion->Dialecto().EsOracle() ? MotorPaginado::Oracle : MotorPaginado::SqlServer;
+    return gConexion->Dialecto();
 }
 
 void QvDbGrid::HabilitaPaginado(bool on)
@@ -670,8 +670,7 @@ PedidoPagina QvDbGrid::Pedido(const QString &lista) const
     p.lista = lista;
     p.filtro = filtroBusqueda_;
     p.orderBy = orderBy_;
-    p.motor = Motor();
-    p.rangoPrimeraClave = gConexion->Dialecto().motor() == data::DialectoSql::Motor::Embebido;
+    p.dialecto = &Motor();
     return p;
 }
 

@@ -159,8 +159,7 @@ void QvDbGrid::BuscarEnGrilla()
             for (int c = 1; c < g->Cols(); ++c)
                 cabeceras << g->TextMatrix(0, c);
             const TerminoBusqueda t = ArmarBusqueda(texto, todos ? QStringLiteral("Todos") : campo, cabeceras,
-                                                    columnasFecha_, alias_, literalFecha,
-                                                    gConexion->Dialecto().EsOracle());
+                                                    columnasFecha_, alias_, literalFecha, gConexion->Dialecto());
             if (t.fechaInvalida) {
                 ui::MsgBox(QStringLiteral("Debe Ingresar un Formato de Fecha Válido."), vb::vbInformation,
                            QStringLiteral("Aviso al Usuario"));

@@ -3,6 +3,7 @@
 #include "data/DB_Dll.h"
 #include "lookup/MascarasConsulta.h"
 #include "platform/ado/Recordset.h"
+#include "platform/controls/FormularioDiferido.h"
 #include "platform/controls/VbKeys.h"
 #include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/ui/qt/QtBackend.h"
@@ -762,17 +763,15 @@ bool Lib_FrmCons3::eventFilter(QObject *o, QEvent *e)
     auto *caja = qobject_cast<QComboBox *>(dueno);
     const int index = caja ? caja->property("Index").toInt() : -1;
     if (e->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        short code = ctl::vbKeyCode(*k);
-        const short shift = ctl::vbShift(k->modifiers());
-        Form_KeyDown(code, shift);
-        if (code == 0)
+        // The form's keys first, then the search box's; Escape goes on to
+        // the dialog, which cancels.
+        ctl::PuenteTeclas puente;
+        puente.formulario = [&](short &codigo, short shift) { Form_KeyDown(codigo, shift); };
+        puente.cajaKeyDown = [&](short &codigo, short shift) { CmbSearch_KeyDown(index, codigo, shift); };
+        puente.escapeDelFormulario = false;
+        if (ctl::PasaTecla(*static_cast<QKeyEvent *>(e), caja && o == caja->lineEdit() ? caja->lineEdit() : nullptr,
+                           puente))
             return true;
-        if (caja && o == caja->lineEdit()) {
-            CmbSearch_KeyDown(index, code, shift);
-            if (code == 0)
-                return true;
-        }
     } else if (caja && e->type() == QEvent::FocusIn) {
         // The box itself holds the focus when it gets it from outside (its
         // edit line only sees the event forwarded, past this filter).

@@ -3,6 +3,7 @@
 #include "data/DB_Dll.h"
 #include "lookup/ArbolConsulta.h"
 #include "platform/ado/Recordset.h"
+#include "platform/controls/FormularioDiferido.h"
 #include "platform/controls/VbKeys.h"
 #include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/ui/qt/QtBackend.h"
@@ -331,10 +332,11 @@ void Lib_FrmCons3Tree::Form_Unload()
 bool Lib_FrmCons3Tree::eventFilter(QObject *o, QEvent *e)
 {
     if (e->type() == QEvent::KeyPress && (o == CmbSearch[0] || o == CmbSearch[0]->lineEdit())) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        short code = ctl::vbKeyCode(*k);
-        CmbSearch_KeyDown(0, code, ctl::vbShift(k->modifiers()));
-        if (code == 0)
+        // Only the search box's keys; Escape goes on to the dialog.
+        ctl::PuenteTeclas puente;
+        puente.cajaKeyDown = [this](short &codigo, short shift) { CmbSearch_KeyDown(0, codigo, shift); };
+        puente.escapeDelFormulario = false;
+        if (ctl::PasaTecla(*static_cast<QKeyEvent *>(e), CmbSearch[0]->lineEdit(), puente))
             return true;
     }
     return QDialog::eventFilter(o, e);

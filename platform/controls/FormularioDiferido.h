@@ -3,6 +3,9 @@
 // first use of any of them (as the original loaded on first reference), and
 // a key on one of its boxes goes through the form's key preview first, then
 // the box's own KeyDown and KeyPress.
+#include "platform/ui/Interaction.h"
+
+#include <QDialog>
 #include <QObject>
 #include <QString>
 
@@ -10,8 +13,11 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <type_traits>
+#include <vector>
 
+class QFocusEvent;
 class QKeyEvent;
 class QLineEdit;
 class QWidget;
@@ -79,21 +85,60 @@ private:
     bool cargando_ = false;
 };
 
-// A form's handlers for a key on its controls.
+// A form's handlers for a key on its controls. A KeyDown handler that sets
+// the code to 0 uses the key up; an empty handler is not called.
 struct PuenteTeclas {
-    std::function<void(short codigo, short shift)> formulario; // the key preview
-    std::function<void(short codigo, short shift)> cajaKeyDown;
-    std::function<void(int &ascii)> cajaKeyPress;
-    std::function<bool()> cerrado; // a handler closed the form
+    std::function<void(short &codigo, short shift)> formulario; // the key preview
+    std::function<void(short &codigo, short shift)> cajaKeyDown;
+    std::function<void(int &ascii)> cajaKeyPress; // none: the box types the key itself
+    std::function<bool()> cerrado;                // a handler closed the form
+    bool escapeDelFormulario = true; // Escape ends with the preview (the dialog does not take it)
 };
 
 // Passes a key press to the form's preview and, when it came to one of its
 // boxes (caja not null), to the box's KeyDown and then its KeyPress, which
-// may change or cancel the character. Escape is the form's own: the dialog
-// does not take it again. True when the event is used up.
+// may change or cancel the character. True when the event is used up.
 bool PasaTecla(const QKeyEvent &k, QLineEdit *caja, const PuenteTeclas &p);
 
 // A form about to show: placed over the middle of the window that opens it.
 void CentraSobreActiva(QWidget &formulario);
+
+// A form of bound boxes (txtFields) that loads on its first use: shown,
+// run modally or a control handed out through carga_. Until it is loaded,
+// and once it is unloaded, events on its controls reach no handler; a key
+// on it goes through PasaTecla, a focus change on a box to CambiaFoco.
+class FormularioDiferido : public QDialog, public ui::ModalDialog {
+    Q_OBJECT
+public:
+    bool Cargado() const { return carga_.cargado(); }
+    // ui::ModalDialog: loaded, then run modally.
+    void showModal() override;
+
+protected:
+    FormularioDiferido();
+
+    virtual void Form_Load() = 0;
+    virtual void Form_KeyDown(short KeyCode, short Shift) = 0;
+    virtual void txtFields_KeyDown(int Index, short KeyCode, short Shift) = 0;
+    virtual void txtFields_KeyPress(int Index, int &KeyAscii) = 0;
+    // A focus event on box indice.
+    virtual void CambiaFoco(int indice, const QFocusEvent &e) = 0;
+    // A key on o the form settles before its preview: used up (true) or
+    // left to the control (false); nothing for the usual road.
+    virtual std::optional<bool> TeclaPrevia(QObject *o)
+    {
+        (void)o;
+        return std::nullopt;
+    }
+
+    void Carga() { carga_(); }
+    int IndiceCaja(QObject *o) const; // -1 when o is no box
+    void showEvent(QShowEvent *e) override; // loaded, and placed over its opener
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+    CargaAlUsar carga_{[this] { Form_Load(); }};
+    bool descargado_ = false;
+    std::vector<QLineEdit *> txtFields_; // by index; null where the form has no box
+};
 
 } // namespace ctl

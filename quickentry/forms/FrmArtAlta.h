@@ -4,8 +4,9 @@
 // through its public members (CodArtNuevo + PonerCodigo in, pAceptar and
 // CodArtNuevo out, DesdeConsulta).
 //
-// Sources: FrmArtAlta.cpp (controls, load, clearing, options, keys,
-// commands), FrmArtAltaCampos.cpp (field validation, barcode lookup, F5,
+// Sources: FrmArtAltaDiseno.cpp (the controls and their places, as tables),
+// FrmArtAlta.cpp (load, clearing, options, keys, commands),
+// FrmArtAltaCampos.cpp (field validation, barcode lookup, F5,
 // related descriptions), FrmArtAltaDatos.cpp (showing an article, pictures,
 // the master-article service), FrmArtAltaGuardar.cpp (the saves). The rules
 // that need no window live in quickentry/ (reference codes, recalculation,
@@ -32,7 +33,7 @@ class QLineEdit;
 class QPushButton;
 namespace util { class UtilDialogo; }
 
-class FrmArtAlta : public QDialog, public ui::ModalDialog {
+class FrmArtAlta : public ctl::FormularioDiferido {
     Q_OBJECT
 public:
     // The default instance, created at first use (not loaded).
@@ -85,7 +86,6 @@ public:
     vb::Moneda UltimoCosto() const { return mUltimoCosto; }
     vb::Moneda AlicuotaIva() const { return mAlicuotaIva; }
     int DigitosBalanza() const { return mDigitosBalanza; }
-    bool Cargado() const { return carga_.cargado(); }
     bool Ocupado() const { return ocupado_; }
 
     // Unloads the form: options saved, the window hidden, the default
@@ -94,23 +94,19 @@ public:
 
     // ui::ModalDialog
     QString modalName() const override { return QStringLiteral("FrmArtAlta"); }
-    void showModal() override;
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
-    bool eventFilter(QObject *o, QEvent *e) override;
     bool event(QEvent *e) override;
 
 private:
     FrmArtAlta();
-    void Carga();
     void ConstruyeControles();
-    void Form_Load();
+    void Form_Load() override;
     void Form_Activate();
     void Form_Unload();
-    void Form_KeyDown(short KeyCode, short Shift);
-    int IndiceCaja(QObject *o) const;
+    void Form_KeyDown(short KeyCode, short Shift) override;
+    std::optional<bool> TeclaPrevia(QObject *o) override;
     bool PrimerReceptor(QObject *o) const;
     QLineEdit *Caja(const QString &campo) const; // by DataField, letter case ignored
     int IndiceDe(const QString &campo) const;
@@ -122,8 +118,9 @@ private:
     // field events
     void txtFields_GotFocus(int Index);
     void txtFields_LostFocus(int Index);
-    void txtFields_KeyDown(int Index, short KeyCode, short Shift);
-    void txtFields_KeyPress(int Index, int &KeyAscii);
+    void txtFields_KeyDown(int Index, short KeyCode, short Shift) override;
+    void txtFields_KeyPress(int Index, int &KeyAscii) override;
+    void CambiaFoco(int indice, const QFocusEvent &e) override;
     void txtFields_Validate(int Index);
     void Consultar();
     void RecalcularPrecio(const QString &Campo, bool PorUtilidad);
@@ -153,8 +150,6 @@ private:
 
 
     static FrmArtAlta *instancia_;
-    ctl::CargaAlUsar carga_{[this] { Form_Load(); }};
-    bool descargado_ = false;
     bool ocupado_ = false;
 
     // form-level state
@@ -183,7 +178,6 @@ private:
     std::vector<bool> causesValidation_;
 
     // controls
-    std::vector<QLineEdit *> txtFields_;
     std::array<QLineEdit *, 4> TxtDesc_{};
     std::array<QLabel *, 5> lblDesc_{};
     std::array<QCheckBox *, 2> ChkFields_{};

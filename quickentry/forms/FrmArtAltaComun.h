@@ -7,6 +7,8 @@
 
 namespace frmartalta {
 
+inline constexpr char kColorBlanco[] = "#FFFFFF";
+
 inline QString literal(const QString &t) { return data::DialectoSql::LiteralTexto(t); }
 
 // A flag column: any nonzero value (or True) checks the box.

@@ -1,4 +1,5 @@
-// The Oracle form of statements and scripts, and the literal forms of each engine.
+// The Oracle form of statements and scripts, and the literal and connection
+// string forms of each engine.
 #include "data/DB_Dll.h"
 #include "data/DialectoSql.h"
 
@@ -168,4 +169,32 @@ TEST(Literales, NoDependenDeLaConfiguracionRegional)
     EXPECT_EQ(DialectoSql::LiteralNumero(1234567.0), QStringLiteral("1234567"));
     EXPECT_EQ(DialectoSql::LiteralNumero(-0.125), QStringLiteral("-0.125"));
     EXPECT_EQ(DialectoSql::LiteralTexto(QStringLiteral("D'ARCO")), QStringLiteral("'D''ARCO'"));
+}
+
+
+// The start-up's forms: the session's Oracle string (server and extended
+// attributes unused), the test connection's with its own provider, and the
+// embedded engine opened by SQL Server's string.
+TEST(CadenaPorMotor, CadaMotorEscribeSuForma)
+{
+    using M = DialectoSql::Motor;
+    struct Caso {
+        M motor;
+        data::DatosConexion datos;
+        const char *esperada;
+    };
+    const Caso casos[] = {
+        {M::Oracle, {{}, QStringLiteral("srv"), QStringLiteral("XE"), QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("X=1;")},
+         "Provider=OraOLEDB.Oracle.1;Data Source=XE;User Id=u;Password=p;"},
+        {M::Oracle, {{}, {}, QStringLiteral("XE"), QStringLiteral("u"), QStringLiteral("a;Data Source=OTRA"), {}},
+         "Provider=OraOLEDB.Oracle.1;Data Source=XE;User Id=u;Password=\"a;Data Source=OTRA\";"},
+        {M::SqlServer, {QStringLiteral("SQLOLEDB"), QStringLiteral("srv:1433"), QStringLiteral("DB"), QStringLiteral("sa"), QStringLiteral("pw"), {}},
+         "PROVIDER=SQLOLEDB;Server=srv:1433;Database =DB;UId=sa;Pwd=pw;"},
+        {M::SqlServer, {QStringLiteral("SQLNCLI"), QStringLiteral("s"), QStringLiteral("D"), QStringLiteral("u"), QStringLiteral("x;Database=OTRA"), {}},
+         "PROVIDER=SQLNCLI;Server=s;Database =D;UId=u;Pwd=\"x;Database=OTRA\";"},
+        {M::Embebido, {{}, QStringLiteral("local"), QStringLiteral("Gestion"), QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("App=QV;")},
+         "PROVIDER=SQLOLEDB;Server=local;Database =Gestion;UId=u;Pwd=p;App=QV;"},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(DialectoSql::Para(c.motor).CadenaConexion(c.datos), QString::fromLatin1(c.esperada)) << c.esperada;
 }

@@ -69,11 +69,13 @@ TEST_F(Busqueda, FindsWhatItSaysInBothFormsAndKeepsTheStatement)
     const TablaAlias alias;
     const QStringList cab{QStringLiteral("T")};
     for (bool oracle : {false, true}) {
+        const data::DialectoSql &dialecto =
+            data::DialectoSql::Para(oracle ? data::DialectoSql::Motor::Oracle : data::DialectoSql::Motor::SqlServer);
         int n = 0;
-        const QStringList forma = Forma(ArmarBusqueda(QStringLiteral("llano"), QStringLiteral("T"), cab, {}, alias, {}, oracle).termino, n);
+        const QStringList forma = Forma(ArmarBusqueda(QStringLiteral("llano"), QStringLiteral("T"), cab, {}, alias, {}, dialecto).termino, n);
         for (const char *b : kBuscados) {
             const QString texto = QString::fromLatin1(b);
-            const QString termino = ArmarBusqueda(texto, QStringLiteral("T"), cab, {}, alias, {}, oracle).termino;
+            const QString termino = ArmarBusqueda(texto, QStringLiteral("T"), cab, {}, alias, {}, dialecto).termino;
             int literales = 0;
             EXPECT_EQ(Forma(termino, literales), forma) << qPrintable(termino);
             EXPECT_EQ(literales, 1) << qPrintable(termino);

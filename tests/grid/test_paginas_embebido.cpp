@@ -29,13 +29,13 @@ TEST_P(Recorrido, EveryRowOnceInOrder)
     std::vector<long> visto;
     for (long p = 1; p <= long(esperado.size() + tam - 1) / tam; ++p) {
         const std::vector<long> pagina =
-            Ids(q.SentenciaPagina(QStringLiteral("[ID], [NOMBRE]"), c.filtro, c.orderBy, tam, p, MotorPaginado::SqlServer));
+            Ids(q.SentenciaPagina(QStringLiteral("[ID], [NOMBRE]"), c.filtro, c.orderBy, tam, p, data::DialectoSql::Para(data::DialectoSql::Motor::SqlServer)));
         EXPECT_LE(pagina.size(), size_t(tam)) << "page " << p;
         visto.insert(visto.end(), pagina.begin(), pagina.end());
     }
     EXPECT_EQ(visto, esperado);
     // Past the last page there is nothing.
-    EXPECT_TRUE(Ids(q.SentenciaPagina(QStringLiteral("[ID]"), c.filtro, c.orderBy, tam, 99, MotorPaginado::SqlServer)).empty());
+    EXPECT_TRUE(Ids(q.SentenciaPagina(QStringLiteral("[ID]"), c.filtro, c.orderBy, tam, 99, data::DialectoSql::Para(data::DialectoSql::Motor::SqlServer))).empty());
     // The export reads the same rows.
     EXPECT_EQ(Ids(QStringLiteral("SELECT ID FROM (") + q.SentenciaExportar(c.filtro) + QStringLiteral(") X")).size(),
               esperado.size());

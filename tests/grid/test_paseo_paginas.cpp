@@ -94,8 +94,9 @@ struct CasoPaseo {
     const char *esperado; // the whole source in the page's order
     long top;             // the host's TOP, 0 when none
     long tam;
-    bool rango = true;    // the embedded engine's first-key range
-    MotorPaginado motor = MotorPaginado::SqlServer;
+    // The embedded engine reads a host TOP's pages from the first key's
+    // range; SQL Server's dialect does not; Oracle's numbers the rows.
+    data::DialectoSql::Motor motor = data::DialectoSql::Motor::Embebido;
 };
 
 const CasoPaseo kCasos[] = {
@@ -115,7 +116,7 @@ const CasoPaseo kCasos[] = {
     {"HostTopAscendingOverNulls", "SELECT TOP 30 ID, N FROM V_PASEO ", "ID, N", "", " Order by [N] Asc ",
      "SELECT ID FROM V_PASEO ORDER BY N, ID", 30, 4},
     {"HostTopWithoutItsRange", "SELECT TOP 30 ID, N FROM V_PASEO ", "ID, N", "", " Order by [N] Desc ",
-     "SELECT ID FROM V_PASEO ORDER BY N DESC, ID DESC", 30, 4, false},
+     "SELECT ID FROM V_PASEO ORDER BY N DESC, ID DESC", 30, 4, data::DialectoSql::Motor::SqlServer},
     {"HostTopLargerThanTheSource", "SELECT TOP 500 ID, F FROM V_PASEO ", "ID, F", "", " Order by [F] Desc ",
      "SELECT ID FROM V_PASEO ORDER BY F DESC, ID DESC", 500, 7},
     {"HostTopWithSearch", "SELECT TOP 20 ID, T FROM V_PASEO ", "ID, T", "T LIKE '%e%'", " Order by [T] Desc ",
@@ -129,7 +130,7 @@ const CasoPaseo kCasos[] = {
     {"OnePageHoldsAll", "SELECT ID, T FROM V_PASEO ", "ID, T", "", " Order by [T] Asc ",
      "SELECT ID FROM V_PASEO ORDER BY T, ID", 0, 200},
     {"RowNumbersOnOracle", "SELECT ID, T FROM V_PASEO ", "ID, T", "", " Order by [T] Asc ",
-     "SELECT ID FROM V_PASEO ORDER BY T, ID", 0, 9, false, MotorPaginado::Oracle},
+     "SELECT ID FROM V_PASEO ORDER BY T, ID", 0, 9, data::DialectoSql::Motor::Oracle},
 };
 
 class PaseoCasos : public Paseo, public ::testing::WithParamInterface<CasoPaseo> {};
@@ -151,8 +152,7 @@ TEST_P(PaseoCasos, EveryRoadGivesTheOffsetSlice)
     p.lista = QString::fromLatin1(c.lista);
     p.filtro = QString::fromLatin1(c.filtro);
     p.orderBy = QString::fromLatin1(c.orderBy);
-    p.motor = c.motor;
-    p.rangoPrimeraClave = c.rango;
+    p.dialecto = &data::DialectoSql::Para(c.motor);
 
     const long paginas = std::max(1L, (p.total + c.tam - 1) / c.tam);
     std::vector<long> saltos{1};
@@ -169,7 +169,7 @@ TEST_P(PaseoCasos, EveryRoadGivesTheOffsetSlice)
     for (long n = 1; n <= paginas; ++n)
         adelante.push_back(n);
 
-    const bool vecinos = c.motor == MotorPaginado::SqlServer && p.total > 0;
+    const bool vecinos = c.motor != data::DialectoSql::Motor::Oracle && p.total > 0;
     for (const auto &[camino, como] : {std::pair{saltos, "jumps"}, std::pair{atras, "backwards"}, std::pair{adelante, "forwards"}}) {
         PaseoPaginas w{q};
         w.FijaColumnasRango({QStringLiteral("ID"), QStringLiteral("N"), QStringLiteral("F")});
@@ -196,7 +196,7 @@ PedidoPagina Pedido(long total, long tam, const char *orderBy)
     p.tam = tam;
     p.lista = QStringLiteral("ID, T");
     p.orderBy = QString::fromLatin1(orderBy);
-    p.rangoPrimeraClave = true;
+    p.dialecto = &data::DialectoSql::Para(data::DialectoSql::Motor::Embebido);
     return p;
 }
 

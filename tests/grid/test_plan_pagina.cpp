@@ -138,9 +138,11 @@ TEST_F(PlanPagina, EveryPlanGivesTheOffsetSliceOfTheBoundedSource)
                                           .arg(tam)
                                           .arg(p)
                                           .arg(paginas);
-                for (MotorPaginado m : {MotorPaginado::SqlServer, MotorPaginado::Oracle})
-                    EXPECT_EQ(Ids(q.SentenciaPagina(QStringLiteral("ID"), filtro, orderBy, tam, p, m)), esperado)
-                        << qPrintable(donde) << (m == MotorPaginado::Oracle ? ", Oracle form" : ", by row number");
+                for (auto m : {data::DialectoSql::Motor::SqlServer, data::DialectoSql::Motor::Oracle})
+                    EXPECT_EQ(Ids(q.SentenciaPagina(QStringLiteral("ID"), filtro, orderBy, tam, p, data::DialectoSql::Para(m))),
+                              esperado)
+                        << qPrintable(donde)
+                        << (m == data::DialectoSql::Motor::Oracle ? ", Oracle form" : ", by row number");
                 // From nowhere, and from the pages shown before it, near and far.
                 for (long a : {0L, 1L, p - 2, p - 1, p, p + 1, p + 2, paginas / 2, paginas}) {
                     if (a < 0 || a > paginas)

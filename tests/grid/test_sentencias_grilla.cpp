@@ -6,6 +6,8 @@
 
 namespace {
 
+using M = data::DialectoSql::Motor;
+
 const QString kLista = QStringLiteral(
     " SELECT TOP 2000 ID, IDARTICULO,DESCRIPCION,IDUNIDAD, RUBRO, MARCA,   PRECIO1, IDLISTA, DESTINO  FROM "
     "VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   1' ");
@@ -17,7 +19,7 @@ struct CasoPagina {
     QString orderBy;
     long pageSize;
     long pagina;
-    MotorPaginado motor;
+    M motor;
     QString esperado;
 };
 
@@ -27,7 +29,7 @@ TEST_P(PaginaTexto, BuildsThePageStatement)
 {
     const CasoPagina &c = GetParam();
     const ConsultaGrilla q(c.sql, QStringLiteral("ID"));
-    EXPECT_EQ(q.SentenciaPagina(QStringLiteral("[A], ID"), c.filtro, c.orderBy, c.pageSize, c.pagina, c.motor),
+    EXPECT_EQ(q.SentenciaPagina(QStringLiteral("[A], ID"), c.filtro, c.orderBy, c.pageSize, c.pagina, data::DialectoSql::Para(c.motor)),
               c.esperado);
 }
 
@@ -35,53 +37,53 @@ INSTANTIATE_TEST_SUITE_P(
     Estados, PaginaTexto,
     ::testing::Values(
         CasoPagina{"FirstPageSkipsNothing", QStringLiteral("SELECT A FROM V_X "), {}, {}, 10, 1,
-                   MotorPaginado::SqlServer,
+                   M::SqlServer,
                    QStringLiteral("SELECT TOP 10 [A], ID FROM V_X ORDER BY ID")},
         // The host's WHERE bounds every page; its TOP only ends the last
         // page. The outer order is the row number, never a select-list alias.
         CasoPagina{"HostWhereOnTheWholeSource", kLista, {}, QStringLiteral(" Order by [DESCRIPCION] Desc "), 50, 3,
-                   MotorPaginado::SqlServer,
+                   M::SqlServer,
                    QStringLiteral("SELECT [A], ID FROM (SELECT TOP 150 *, ROW_NUMBER() OVER (ORDER BY [DESCRIPCION] DESC, "
                                   "ID DESC) AS QV_FILA FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE (IDLISTA='   1') ORDER BY "
                                   "[DESCRIPCION] DESC, ID DESC) AS Paginacion WHERE QV_FILA > 100 ORDER BY QV_FILA")},
         // A column the host's WHERE holds to one value orders nothing.
         CasoPagina{"FixedColumnIsNoSortKey", kLista, {}, QStringLiteral(" Order by [IDLISTA] Desc "), 50, 1,
-                   MotorPaginado::SqlServer,
+                   M::SqlServer,
                    QStringLiteral("SELECT TOP 50 [A], ID FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE (IDLISTA='   1') ORDER BY "
                                   "ID DESC")},
-        CasoPagina{"HostTopEndsTheLastPage", kLista, {}, {}, 15, 134, MotorPaginado::SqlServer,
+        CasoPagina{"HostTopEndsTheLastPage", kLista, {}, {}, 15, 134, M::SqlServer,
                    QStringLiteral("SELECT [A], ID FROM (SELECT TOP 2000 *, ROW_NUMBER() OVER (ORDER BY ID) AS QV_FILA FROM "
                                   "VT_PLANILLA_PRECIOS_RESUMIDO WHERE (IDLISTA='   1') ORDER BY ID) AS Paginacion WHERE "
                                   "QV_FILA > 1995 ORDER BY QV_FILA")},
         CasoPagina{"FilterAndHostWhere", QStringLiteral("SELECT A FROM V_X WHERE B = 1 OR C = 2 "),
                    QStringLiteral("CONVERT(NVARCHAR(4000),[A]) LIKE '%x|y%'"), QStringLiteral(" Order by [A] Asc "), 5, 2,
-                   MotorPaginado::SqlServer,
+                   M::SqlServer,
                    QStringLiteral("SELECT [A], ID FROM (SELECT TOP 10 *, ROW_NUMBER() OVER (ORDER BY [A], ID) AS QV_FILA FROM "
                                   "V_X WHERE (B = 1 OR C = 2) AND (CONVERT(NVARCHAR(4000),[A]) LIKE '%x|y%') ORDER BY [A], "
                                   "ID) AS Paginacion WHERE QV_FILA > 5 ORDER BY QV_FILA")},
         CasoPagina{"KeyAlreadySortedIsNotRepeated", QStringLiteral("SELECT A FROM V_X "), {},
-                   QStringLiteral(" Order by [B] Desc, [ID] Asc "), 10, 2, MotorPaginado::SqlServer,
+                   QStringLiteral(" Order by [B] Desc, [ID] Asc "), 10, 2, M::SqlServer,
                    QStringLiteral("SELECT [A], ID FROM (SELECT TOP 20 *, ROW_NUMBER() OVER (ORDER BY [B] DESC, [ID]) AS "
                                   "QV_FILA FROM V_X ORDER BY [B] DESC, [ID]) AS Paginacion WHERE QV_FILA > 10 ORDER BY QV_FILA")},
         CasoPagina{"OracleNumbersRowsInSortOrder", kLista, QStringLiteral("X = 1"),
-                   QStringLiteral(" Order by [DESCRIPCION] Desc "), 50, 40, MotorPaginado::Oracle,
+                   QStringLiteral(" Order by [DESCRIPCION] Desc "), 50, 40, M::Oracle,
                    QStringLiteral("SELECT [A], ID FROM (SELECT * FROM (SELECT Q.*, ROW_NUMBER() OVER (ORDER BY "
                                   "[DESCRIPCION] DESC, ID DESC) AS QV_FILA FROM VT_PLANILLA_PRECIOS_RESUMIDO Q WHERE "
                                   "(IDLISTA='   1') AND (X = 1)) WHERE QV_FILA > 1950 AND QV_FILA <= 2000)  Paginacion "
                                   "ORDER BY QV_FILA")},
-        CasoPagina{"OracleFirstPage", QStringLiteral("SELECT A FROM V_X "), {}, {}, 10, 1, MotorPaginado::Oracle,
+        CasoPagina{"OracleFirstPage", QStringLiteral("SELECT A FROM V_X "), {}, {}, 10, 1, M::Oracle,
                    QStringLiteral("SELECT [A], ID FROM (SELECT * FROM (SELECT Q.*, ROW_NUMBER() OVER (ORDER BY ID) AS "
                                   "QV_FILA FROM V_X Q) WHERE QV_FILA > 0 AND QV_FILA <= 10)  Paginacion ORDER BY QV_FILA")},
         CasoPagina{"JoinIsNotPagedButFiltered",
                    QStringLiteral("SELECT A.ID, B.X FROM T A INNER JOIN U B ON A.ID=B.ID WHERE A.Y=2 ORDER BY B.X "),
-                   QStringLiteral("[X] LIKE 'q'"), {}, 10, 2, MotorPaginado::SqlServer,
+                   QStringLiteral("[X] LIKE 'q'"), {}, 10, 2, M::SqlServer,
                    QStringLiteral("SELECT A.ID, B.X FROM T A INNER JOIN U B ON A.ID=B.ID WHERE (A.Y=2) AND ([X] LIKE "
                                   "'q') ORDER BY B.X ")},
         CasoPagina{"GroupByGetsAWhere", QStringLiteral("SELECT R, COUNT(*) AS N FROM T GROUP BY R ORDER BY R "),
-                   QStringLiteral("R > 1"), {}, 10, 1, MotorPaginado::SqlServer,
+                   QStringLiteral("R > 1"), {}, 10, 1, M::SqlServer,
                    QStringLiteral("SELECT R, COUNT(*) AS N FROM T WHERE (R > 1) GROUP BY R ORDER BY R ")},
         CasoPagina{"ExecRunsAsWritten", QStringLiteral("exec sp_articulos 'a' "), QStringLiteral("X = 1"), {}, 10, 2,
-                   MotorPaginado::SqlServer, QStringLiteral("exec sp_articulos 'a' ")}),
+                   M::SqlServer, QStringLiteral("exec sp_articulos 'a' ")}),
     [](const auto &info) { return std::string(info.param.nombre); });
 
 TEST(ConsultaGrilla, FindsClausesOutsideLiteralsAndSubqueries)
@@ -135,7 +137,7 @@ TEST(ConsultaGrilla, CountAndExportUseThePagesCondition)
     EXPECT_EQ(q.SentenciaCuenta(QStringLiteral("X=1")),
               QStringLiteral("SELECT COUNT(*) FROM (SELECT TOP 2000 ID FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE "
                              "(IDLISTA='   1') AND (X=1)) AS Cuenta"));
-    EXPECT_EQ(q.SentenciaCuenta(QStringLiteral("X=1"), MotorPaginado::Oracle),
+    EXPECT_EQ(q.SentenciaCuenta(QStringLiteral("X=1"), data::DialectoSql::Para(M::Oracle)),
               QStringLiteral("SELECT COUNT(*) FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE (IDLISTA='   1') AND (X=1) AND "
                              "ROWNUM <= 2000"));
     EXPECT_EQ(ConsultaGrilla(QStringLiteral("SELECT A.ID FROM dbo.V_X A WHERE A.B = 1 "), {}).SentenciaCuenta(QStringLiteral("X=1")),

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -266,6 +267,21 @@ TEST_F(ArbolConsulta, F5AngostaLaSentenciaConElTextoComoLiteral)
     });
     EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QString());
     EXPECT_FALSE(gClsCons3->Valores.has_value());
+}
+
+// A letter without a key code of its own is typed, not dropped.
+TEST_F(ArbolConsulta, LetrasSinCodigoDeTeclaSeEscribenEnLaBusqueda)
+{
+    Consulta(kCentros, QStringLiteral("CODIGO"), false, [](Lib_FrmCons3Tree &f) {
+        QLineEdit *caja = f.CmbSearch[0]->lineEdit();
+        caja->setFocus();
+        QTest::keyClicks(caja, QStringLiteral("a"));
+        QKeyEvent ene(QEvent::KeyPress, Qt::Key_Ntilde, Qt::NoModifier, QStringLiteral("ñ"));
+        QCoreApplication::sendEvent(caja, &ene);
+        QTest::keyClicks(caja, QStringLiteral("%_"));
+        EXPECT_EQ(f.CmbSearch[0]->currentText(), QStringLiteral("añ%_"));
+        f.CmdCancelar->click();
+    });
 }
 
 TEST_F(ArbolConsulta, F5YNuevaBusquedaEnFamiliasVuelvenATodas)

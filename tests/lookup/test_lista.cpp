@@ -10,6 +10,7 @@
 #include "platform/vb/Constants.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -124,6 +125,29 @@ TEST_F(ListaConsulta, EscapeCancelaYBorraLosResultadosAnteriores)
     EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QString());
     EXPECT_FALSE(gClsCons3->Valores.has_value());
     EXPECT_TRUE(gClsCons3->CmpsDevueltos.isEmpty());
+}
+
+// "ñ", "%" and "_" have no key code of their own: they are typed into the
+// search box like any letter, not taken for a key a handler cancelled.
+TEST_F(ListaConsulta, LetrasSinCodigoDeTeclaSeEscribenEnLaBusqueda)
+{
+    ui::Script script;
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        f.show();
+        Escribe(f, 0, QStringLiteral("a"));
+        QKeyEvent ene(QEvent::KeyPress, Qt::Key_Ntilde, Qt::NoModifier, QStringLiteral("ñ"));
+        QCoreApplication::sendEvent(f.CmbSearch[0]->lineEdit(), &ene);
+        Escribe(f, 0, QStringLiteral("%_"));
+        EXPECT_EQ(f.CmbSearch[0]->currentText(), QStringLiteral("añ%_"));
+        // Escape still reaches the dialog, which cancels.
+        Tecla(f.CmbSearch[0]->lineEdit(), Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
+    });
+    gClsCons3->CampoDevuelto = QStringLiteral("IdRubro");
+    gClsCons3->ConsultaSearch(QStringLiteral("SELECT Descripcion, IdRubro FROM V_TA_RUBROS ORDER BY Descripcion"),
+                              &gClsCons3->CmpsDevueltos);
+    EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QString());
 }
 
 TEST_F(ListaConsulta, ColumnasDevueltasOrdenYMarcas)

@@ -131,10 +131,10 @@ TEST(ScriptSql, MarcadoresPorMotor)
         {M::Oracle, "'31/12/2024' '31/12/2024 23:59:07' '01/12/2025' '01/12/2023' TIENDA 31/12/2024"},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(ReemplazaMarcadores(texto, ahora, QStringLiteral("Tienda"), c.motor), QString::fromLatin1(c.esperado));
+        EXPECT_EQ(ReemplazaMarcadores(texto, ahora, QStringLiteral("Tienda"), data::DialectoSql::Para(c.motor)), QString::fromLatin1(c.esperado));
     // A leap day a year on is the first of the month all the same.
     EXPECT_EQ(ReemplazaMarcadores(QStringLiteral("<DATE+YEAR>"), QDateTime(QDate(2024, 2, 29), QTime(1, 0)),
-                                  QString(), M::Embebido),
+                                  QString(), data::DialectoSql::Para(M::Embebido)),
               QStringLiteral("2025-02-01"));
 }
 
