@@ -17,8 +17,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <map>
-
 // One item of an ORDER BY list.
 struct ClaveOrden {
     QString expresion;
@@ -40,18 +38,6 @@ struct AnclaPagina {
     long pagina = 0; // 0: none
     FilaAncla primera, ultima;
     QString orderBy, filtro;
-};
-
-// The first row of the pages shown and of those a walk has passed, under the order, filter, page size and row count they were found
-// with. A page it holds is read from its own first row, at any depth.
-struct IndicePaginas {
-    QString orderBy, filtro;
-    long tam = 0, total = 0;
-    std::map<long, FilaAncla> inicios; // by page number
-    bool Vale(const QString &o, const QString &f, long t, long n) const
-    {
-        return tam == t && total == n && orderBy == o && filtro == f;
-    }
 };
 
 // How one page is read: `cuantos` rows from the start of the order (or of

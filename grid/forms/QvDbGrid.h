@@ -10,7 +10,7 @@
 // directly may change a key code before the control and its inner grid act
 // on it.
 #include "grid/CamposGrilla.h"
-#include "grid/ConsultaGrilla.h"
+#include "grid/PaseoPaginas.h"
 #include "platform/controls/FlexGrid.h"
 
 #include <QVariantMap>
@@ -115,7 +115,7 @@ public:
     // ---- state the control's parts share, readable by hosts and tests
     long TotalRegistros() const { return totalRegistros_; }
     QString SqlExportar() const { return sqlExportar_; }
-    QString NombreTabla() const { return consulta_.NombreTabla(); }
+    QString NombreTabla() const { return paseo_.Consulta().NombreTabla(); }
     QString FiltroBusqueda() const { return filtroBusqueda_; }
     QString ListaCampos() const { return listaCampos_.join(QLatin1String(", ")); }
     QString ListaCamposSel() const { return listaCamposSel_; }
@@ -231,9 +231,10 @@ private:
     // retried) as every statement is.
     enum class Apertura { Abierta, Cancelada, Vencida, Fallida };
     Apertura AbreSentencia(const QString &sentencia, ado::Recordset &rs, bool cuenta);
-    QString SentenciaDePagina(const QString &lista, bool &vecinos);
-    void LeeAncla(ado::Recordset &rs);
-    bool AmpliaIndice(long pagina, long long limite);
+    // The statements of the page walk, read as every page statement is.
+    LectorFilas Lector();
+    // The page shown, as the walk is asked for it.
+    PedidoPagina Pedido(const QString &lista) const;
 
     // What a load changes, kept when the outermost load starts and put back
     // when it is interrupted.
@@ -269,7 +270,6 @@ private:
     QString listaCamposSel_;
     QStringList columnasFecha_;
     QStringList nombresCampos_; // discovered field names, for the header-only grid
-    QStringList camposRango_;   // those of numbers and dates (their sorts read a range, ConsultaGrilla::PideCota)
     QString filtroBusqueda_;
     int columnaOrden_ = 0;
     bool cancelarCarga_ = false;
@@ -279,10 +279,8 @@ private:
     short pulsacionesArriba_ = 0;
     short pulsacionesAbajo_ = 0;
     TablaAlias alias_;
-    ConsultaGrilla consulta_;
+    PaseoPaginas paseo_; // the statement, and what its pages read so far taught
     QString ultimaSentencia_;
-    AnclaPagina ancla_;
-    IndicePaginas indice_;
     bool cuentaEnPagina_ = false; // the first page, which holds every row, gives the count
     QString sqlCargada_; // the statement of the last load that ended
     bool interrumpida_ = false;

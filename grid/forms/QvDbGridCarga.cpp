@@ -41,25 +41,6 @@ void progreso(ctl::ProgressBar *p, int v)
 
 constexpr long kTiempoAgotado = -2147217871; // HYT00
 
-// A key value as a literal of the statement, "" when it cannot be written
-// exactly (the page is then read by row number).
-QString LiteralClave(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return v.toString();
-    case QMetaType::QString:
-        return LiteralSql(v.toString());
-    default:
-        return QString();
-    }
-}
-
 int CampoClave(const ado::Recordset &rs, const QString &clave)
 {
     const ado::Fields f = rs.Fields();
@@ -69,18 +50,30 @@ int CampoClave(const ado::Recordset &rs, const QString &clave)
     return -1;
 }
 
+// The first and last keys of a page read, nothing when it lacks the key.
+void ClavesDePagina(ado::Recordset &rs, const QString &clave, QVariant &primera, QVariant &ultima)
+{
+    const int k = CampoClave(rs, clave);
+    if (k < 0)
+        return;
+    rs.MoveFirst();
+    primera = rs.Fields(long(k)).Value();
+    rs.MoveLast();
+    ultima = rs.Fields(long(k)).Value();
+    rs.MoveFirst();
+}
+
 } // namespace
 
 struct QvDbGrid::EstadoCarga {
     QString sql, camposSel, orderBy, sqlExportar, listaCamposSel, filtro, ultimaSentencia, buscar;
-    QStringList campos, listaCampos, columnasFecha, nombresCampos, camposRango, itemsFiltro;
+    QStringList campos, listaCampos, columnasFecha, nombresCampos, itemsFiltro;
     int indiceFiltro = -1;
     bool columnas = false, ocultarOrdenar = false;
     long paginaActual = 1, ultimaPagina = 0, total = 0;
     int columnaOrden = 0;
     TablaAlias alias;
-    ConsultaGrilla consulta;
-    AnclaPagina ancla;
+    PaseoPaginas paseo;
 };
 
 // The outermost load keeps the state; an interrupted one puts it back.
@@ -121,7 +114,6 @@ void QvDbGrid::GuardaEstado()
     e->listaCampos = listaCampos_;
     e->columnasFecha = columnasFecha_;
     e->nombresCampos = nombresCampos_;
-    e->camposRango = camposRango_;
     for (int i = 0; i < CboFiltroCampo->count(); ++i)
         e->itemsFiltro << CboFiltroCampo->itemText(i);
     e->indiceFiltro = CboFiltroCampo->currentIndex();
@@ -132,8 +124,7 @@ void QvDbGrid::GuardaEstado()
     e->total = totalRegistros_;
     e->columnaOrden = columnaOrden_;
     e->alias = alias_;
-    e->consulta = consulta_;
-    e->ancla = ancla_;
+    e->paseo = paseo_;
     previo_ = e;
 }
 
@@ -153,7 +144,6 @@ void QvDbGrid::RestauraEstado()
     listaCampos_ = e.listaCampos;
     columnasFecha_ = e.columnasFecha;
     nombresCampos_ = e.nombresCampos;
-    camposRango_ = e.camposRango;
     columnas_ = e.columnas;
     ocultarOrdenar_ = e.ocultarOrdenar;
     paginaActual_ = e.paginaActual;
@@ -161,8 +151,7 @@ void QvDbGrid::RestauraEstado()
     totalRegistros_ = e.total;
     columnaOrden_ = e.columnaOrden;
     alias_ = e.alias;
-    consulta_ = e.consulta;
-    ancla_ = e.ancla;
+    paseo_ = e.paseo;
     {
         const QSignalBlocker b(CboFiltroCampo);
         CboFiltroCampo->clear();
@@ -245,10 +234,8 @@ void QvDbGrid::LoadQvDBGrid()
     if (cargando_)
         return; // never a load inside a running one
     Operacion op(*this);
-    ancla_ = AnclaPagina();
-    indice_ = IndicePaginas();
-    consulta_ = ConsultaGrilla(sql_, primaryKey_);
-    if (consulta_.TieneJoinOGroupBy()) {
+    paseo_ = PaseoPaginas(ConsultaGrilla(sql_, primaryKey_));
+    if (paseo_.Consulta().TieneJoinOGroupBy()) {
         columnas_ = false;
         ocultarOrdenar_ = true;
     }
@@ -281,7 +268,7 @@ void QvDbGrid::CargarCampos()
     CboFiltroCampo->addItem(QStringLiteral("Todos"));
     vb::Tail tail(QString(), TrataErrorTail);
     ado::Recordset rs;
-    tail.step([&] { gConexion->AbrirRecordset(consulta_.SentenciaCampos(), rs, ado::Connection::Nothing(), 0, 1, -1, true); });
+    tail.step([&] { gConexion->AbrirRecordset(paseo_.Consulta().SentenciaCampos(), rs, ado::Connection::Nothing(), 0, 1, -1, true); });
     std::vector<CampoConsulta> campos;
     if (!tail.step([&] {
             const ado::Fields f = rs.Fields();
@@ -294,19 +281,20 @@ void QvDbGrid::CargarCampos()
     listaCampos_ = l.listaCampos;
     columnasFecha_ = l.columnasFecha;
     nombresCampos_.clear();
-    camposRango_.clear();
+    QStringList rango;
     for (const CampoConsulta &c : campos) {
         nombresCampos_ << c.nombre;
         switch (c.tipo) {
         case ado::adSmallInt: case ado::adInteger: case ado::adSingle: case ado::adDouble: case ado::adCurrency:
         case ado::adDecimal: case ado::adTinyInt: case ado::adUnsignedTinyInt: case ado::adBigInt: case ado::adNumeric:
         case ado::adDate: case ado::adDBDate: case ado::adDBTimeStamp:
-            camposRango_ << NombreLlano(c.nombre);
+            rango << NombreLlano(c.nombre);
             break;
         default:
             break;
         }
     }
+    paseo_.FijaColumnasRango(rango);
     CboFiltroCampo->addItems(l.camposBusqueda.mid(1));
     tail.step([&] { gConexion->CierraRecordset(rs); });
 }
@@ -344,15 +332,14 @@ void QvDbGrid::CargarPaginas()
     vb::Tail tail(QStringLiteral("CargarPaginas"), TrataErrorTail);
 
     if (totalRegistros_ == 0) {
-        ancla_ = AnclaPagina();
-        indice_ = IndicePaginas(); // counted again: the rows may have changed
-        consulta_.OlvidaCota();
-        const long cota = consulta_.Paginable() ? consulta_.CotaTop() : 0;
+        paseo_.Recuenta();
+        const ConsultaGrilla &consulta = paseo_.Consulta();
+        const long cota = consulta.Paginable() ? consulta.CotaTop() : 0;
         if (cota > 0 && cota <= qMax(1L, pageSize_)) {
             // The host's bound fits on the first page: the rows that page
             // reads, filtered or not, are the count, and no statement counts
             // them first (a search over a large list reads it once, not twice).
-            sqlExportar_ = consulta_.SentenciaExportar(filtroBusqueda_);
+            sqlExportar_ = consulta.SentenciaExportar(filtroBusqueda_);
             totalRegistros_ = cota;
             cuentaEnPagina_ = true;
         }
@@ -361,8 +348,8 @@ void QvDbGrid::CargarPaginas()
     if (totalRegistros_ == 0) {
         ui::SetMousePointer(ui::pointer::Hourglass);
         vb::DoEvents();
-        const QString cuenta = consulta_.SentenciaCuenta(filtroBusqueda_, Motor());
-        const QString exportar = consulta_.SentenciaExportar(filtroBusqueda_);
+        const QString cuenta = paseo_.Consulta().SentenciaCuenta(filtroBusqueda_, Motor());
+        const QString exportar = paseo_.Consulta().SentenciaExportar(filtroBusqueda_);
         ado::Recordset rs;
         long total = 0;
         const Apertura a = AbreSentencia(cuenta.isEmpty() ? sql_ : cuenta, rs, true);
@@ -386,9 +373,9 @@ void QvDbGrid::CargarPaginas()
             return; // cancelled during the count: the page list stays as it was
     }
     progreso(Pbar, 70);
-    ancla_ = AnclaPagina(); // the pages may have a new size
+    paseo_.OlvidaAncla(); // the pages may have a new size
     const long tam = qMax(1L, pageSize_);
-    const long paginas = consulta_.Paginable() ? qMax(1L, (totalRegistros_ + tam - 1) / tam) : 1L;
+    const long paginas = paseo_.Consulta().Paginable() ? qMax(1L, (totalRegistros_ + tam - 1) / tam) : 1L;
     progreso(Pbar, 90);
     ultimaPagina_ = paginas;
     if (paginaActual_ > paginas)
@@ -520,7 +507,7 @@ void QvDbGrid::ArmarOrderBy()
 {
     columnaOrden_ = MsFlexGrid->Col();
     if (ordenSent_ == 0) {
-        orderBy_ = OrdenNatural(consulta_.OrdenHost());
+        orderBy_ = OrdenNatural(paseo_.Consulta().OrdenHost());
     } else if (ordenSent_ == 1 || ordenSent_ == 2) {
         const QString cabecera = columnaOrden_ > 0 && columnaOrden_ < MsFlexGrid->Cols() && MsFlexGrid->Rows() > 0
                                      ? MsFlexGrid->TextMatrix(0, columnaOrden_)
@@ -561,16 +548,18 @@ void QvDbGrid::CargarGrid()
     vb::Tail tail(QStringLiteral("CargarGrid"), TrataErrorTail);
     tail.step([&] { ArmarOrderBy(); });
     progreso(Pbar, 30);
-    QString sentencia, lista;
-    bool vecinos = false;
+    QString lista;
+    std::optional<QString> planeada;
+    const LectorFilas lee = Lector();
     if (!tail.step([&] {
             const QStringList items = camposSel_.trimmed().isEmpty() ? campos_ : PartirLista(camposSel_);
             lista = alias_.ListaCamposAlias(items).join(QLatin1String(", "));
-            sentencia = SentenciaDePagina(lista, vecinos);
+            planeada = paseo_.Sentencia(Pedido(lista), lee);
         }))
         return;
-    if (interrumpida_)
+    if (!planeada || interrumpida_)
         return;
+    QString sentencia = *planeada;
     progreso(Pbar, 50);
 
     auto salta = vb::Tail::Skipping(QStringLiteral("CargarGrid"));
@@ -584,14 +573,11 @@ void QvDbGrid::CargarGrid()
         cuentaEnPagina_ = false;
         totalRegistros_ = a == Apertura::Abierta && rs.State() == ado::adStateOpen ? rs.RecordCount() : 0;
     }
-    if (vecinos && a == Apertura::Abierta && rs.Bof() && rs.Eof() && totalRegistros_ > 0) {
+    if (paseo_.DeVecinos() && a == Apertura::Abierta && rs.Bof() && rs.Eof() && totalRegistros_ > 0) {
         // The row the page was read from is gone since it was found: by row
         // number, and the rows found are forgotten.
         gConexion->CierraRecordset(rs);
-        indice_ = IndicePaginas();
-        ancla_ = AnclaPagina();
-        vecinos = false;
-        sentencia = consulta_.SentenciaPagina(lista, filtroBusqueda_, orderBy_, qMax(1L, pageSize_), paginaActual_, Motor());
+        sentencia = paseo_.PorNumero(Pedido(lista));
         ultimaSentencia_ = sentencia;
         salta.step([&] { a = AbreSentencia(sentencia, rs, false); });
         if (a == Apertura::Cancelada || a == Apertura::Vencida)
@@ -607,7 +593,7 @@ void QvDbGrid::CargarGrid()
         salta.step([&] { gConexion->AbrirRecordset(sql_, rs, ado::Connection::Nothing(), 0, 1, -1, true); });
         sinPaginar = true;
     }
-    ancla_ = AnclaPagina();
+    paseo_.OlvidaAncla();
     if (rs.State() == ado::adStateOpen) {
         salta.step([&] {
             if (rs.Bof() && rs.Eof()) {
@@ -621,8 +607,11 @@ void QvDbGrid::CargarGrid()
                 filtroBusqueda_.clear();
                 totalRegistros_ = 0;
             } else {
-                if (vecinos && !sinPaginar)
-                    LeeAncla(rs);
+                if (paseo_.DeVecinos() && !sinPaginar) {
+                    QVariant primera, ultima;
+                    ClavesDePagina(rs, paseo_.Consulta().Clave(), primera, ultima);
+                    paseo_.Mostrada(Pedido(lista), primera, ultima, lee);
+                }
                 MsFlexGrid->setDataSource(rs);
             }
         });
@@ -649,182 +638,40 @@ void QvDbGrid::CargarGrid()
     progreso(Pbar, 0);
 }
 
-QString QvDbGrid::SentenciaDePagina(const QString &lista, bool &vecinos)
+LectorFilas QvDbGrid::Lector()
 {
-    const long tam = qMax(1L, pageSize_);
-    vecinos = Motor().PaginaPorVecinos() && consulta_.PorVecinos() &&
-              totalRegistros_ > 0;
-    if (!vecinos)
-        return consulta_.SentenciaPagina(lista, filtroBusqueda_, orderBy_, tam, paginaActual_, Motor());
-    const QList<ClaveOrden> claves = PartirOrden(consulta_.OrdenPagina(orderBy_));
-    if (Motor().AcotaTopPorRango() && !claves.isEmpty() &&
-        camposRango_.contains(NombreLlano(claves.first().expresion)) && consulta_.PideCota(filtroBusqueda_, orderBy_)) {
-        // Once per sort on numbers or dates (prices: a text column is
-        // either read over its index already or has none the range could
-        // use): whether its pages may be read from the first key's range
-        // (see ConsultaGrilla::SentenciaCotaUsable).
+    return [this](const QString &sentencia, const std::function<bool(const QVariantList &)> &fila) {
         ado::Recordset rs;
-        const Apertura a = AbreSentencia(consulta_.SentenciaCotaUsable(filtroBusqueda_, orderBy_), rs, false);
+        const Apertura a = AbreSentencia(sentencia, rs, false);
         if (a == Apertura::Cancelada || a == Apertura::Vencida)
-            return QString();
-        long long noNulos = 0, nulos = 1;
-        if (rs.State() == ado::adStateOpen && !rs.Eof()) {
-            noNulos = rs.Fields(0L).Value().toLongLong();
-            nulos = rs.Fields(1L).Value().toLongLong();
-        }
+            return false;
+        if (rs.State() == ado::adStateOpen)
+            while (!rs.Eof()) {
+                const ado::Fields f = rs.Fields();
+                QVariantList valores;
+                valores.reserve(f.Count());
+                for (long i = 0; i < f.Count(); ++i)
+                    valores << f.Item(i).Value();
+                if (!fila(valores))
+                    break;
+                rs.MoveNext();
+            }
         gConexion->CierraRecordset(rs);
-        consulta_.FijaCota(filtroBusqueda_, orderBy_, noNulos, nulos);
-    }
-    PasoPagina paso = consulta_.PlanPagina(paginaActual_, tam, totalRegistros_, orderBy_, filtroBusqueda_, ancla_);
-    if (!indice_.Vale(orderBy_, filtroBusqueda_, tam, totalRegistros_))
-        indice_ = IndicePaginas{orderBy_, filtroBusqueda_, tam, totalRegistros_, {}};
-    if (paso.salto > 0) {
-        // A walk is done once: it keeps the first row of every page it
-        // passes, so any of those pages is read later from its own first row.
-        if (!indice_.inicios.count(paginaActual_) && !AmpliaIndice(paginaActual_, paso.salto / tam + 1))
-            return QString();
-        const auto it = indice_.inicios.find(paginaActual_);
-        if (it != indice_.inicios.end()) {
-            paso.desde = it->second;
-            paso.incluida = true;
-            paso.reverso = false;
-            paso.salto = 0;
-        }
-    }
-    if (paso.salto > 0) {
-        // The page's first row, found over the keys and order values only.
-        ado::Recordset rs;
-        const Apertura a = AbreSentencia(consulta_.SentenciaLimite(paso, filtroBusqueda_, orderBy_), rs, false);
-        if (a == Apertura::Cancelada || a == Apertura::Vencida)
-            return QString();
-        FilaAncla fila;
-        if (rs.State() == ado::adStateOpen && !rs.Eof()) {
-            const ado::Fields f = rs.Fields();
-            fila.clave = LiteralClave(f.Item(0L).Value());
-            for (long i = 1; i < f.Count(); ++i)
-                fila.nulos << f.Item(i).IsNull();
-        }
-        gConexion->CierraRecordset(rs);
-        if (!fila.Valida()) {
-            vecinos = false; // rows changed since the count: by row number
-            return consulta_.SentenciaPagina(lista, filtroBusqueda_, orderBy_, tam, paginaActual_, Motor());
-        }
-        paso.desde = fila;
-        paso.incluida = true;
-        paso.salto = 0;
-    }
-    return consulta_.SentenciaPaso(lista, filtroBusqueda_, orderBy_, paso);
-}
-
-// Walks to page `pagina` from the nearest page whose first row is known
-// (or from the start, or the end), keeping the first row of every page on
-// the way; nothing when that walk is longer than `limite` pages. False when
-// the walk was cancelled or timed out.
-bool QvDbGrid::AmpliaIndice(long pagina, long long limite)
-{
-    const long long tam = qMax(1L, indice_.tam);
-    const long long total = indice_.total;
-    const std::map<long, FilaAncla> &inicios = indice_.inicios;
-    // Forwards from the start of the nearest page before (page 1: the start).
-    const auto despues = inicios.upper_bound(pagina);
-    const long antes = despues == inicios.begin() ? 0 : std::prev(despues)->first;
-    long long mejor = pagina - qMax(1L, antes);
-    FilaAncla desde = antes > 0 ? std::prev(despues)->second : FilaAncla();
-    long base = qMax(1L, antes);
-    bool reverso = false, delFinal = false;
-    // Backwards from the start of the nearest page after.
-    if (despues != inicios.end() && despues->first - pagina < mejor) {
-        mejor = despues->first - pagina;
-        desde = despues->second;
-        base = despues->first;
-        reverso = true;
-    }
-    // Backwards from the last row.
-    const long long ultima = (total + tam - 1) / tam;
-    if (consulta_.FinLeible(long(total)) && ultima - pagina < mejor) {
-        mejor = ultima - pagina;
-        desde = FilaAncla();
-        reverso = delFinal = true;
-    }
-    if (mejor > limite)
         return true;
-    long long filas, resto;
-    if (!reverso) {
-        filas = (pagina - base) * tam + 1;
-        resto = -1; // a start every tam rows from the first
-    } else if (!delFinal) {
-        filas = (base - pagina) * tam;
-        resto = 0; // the row before a start is the last of the page before
-    } else {
-        filas = total - (pagina - 1LL) * tam;
-        resto = -total;
-    }
-    ado::Recordset rs;
-    const Apertura a = AbreSentencia(
-        consulta_.SentenciaInicios(desde, reverso, filas, resto, long(tam), filtroBusqueda_, orderBy_), rs, false);
-    if (a == Apertura::Cancelada || a == Apertura::Vencida)
-        return false;
-    std::map<long, FilaAncla> nuevas;
-    bool completa = rs.State() == ado::adStateOpen;
-    for (; completa && !rs.Eof(); rs.MoveNext()) {
-        const ado::Fields f = rs.Fields();
-        const long n = f.Count();
-        FilaAncla fila;
-        fila.clave = LiteralClave(f.Item(0L).Value());
-        for (long i = 1; i + 1 < n; ++i)
-            fila.nulos << f.Item(i).IsNull();
-        const long long numero = f.Item(n - 1).Value().toLongLong();
-        const long long p = !reverso ? base + (numero - 1) / tam : !delFinal ? base - numero / tam : (total - numero) / tam + 1;
-        completa = fila.Valida() && p >= 1;
-        nuevas[long(p)] = fila;
-    }
-    gConexion->CierraRecordset(rs);
-    // A walk forward from a start finds that start first.
-    if (!completa || (desde.Valida() && !reverso && (nuevas.empty() || nuevas.begin()->second.clave != desde.clave)))
-        return true; // rows changed or a key that cannot be written: nothing kept
-    for (auto &[p, fila] : nuevas)
-        indice_.inicios[p] = fila;
-    return true;
+    };
 }
 
-// The page's first and last rows, so the pages beside it are read from them.
-void QvDbGrid::LeeAncla(ado::Recordset &rs)
+PedidoPagina QvDbGrid::Pedido(const QString &lista) const
 {
-    const int k = CampoClave(rs, consulta_.Clave());
-    if (k < 0)
-        return;
-    rs.MoveFirst();
-    const QString primera = LiteralClave(rs.Fields(long(k)).Value());
-    rs.MoveLast();
-    const QString ultima = LiteralClave(rs.Fields(long(k)).Value());
-    rs.MoveFirst();
-    if (primera.isEmpty() || ultima.isEmpty())
-        return;
-    ado::Recordset filas;
-    if (AbreSentencia(consulta_.SentenciaFilas(filtroBusqueda_, orderBy_, {primera, ultima}), filas, false) !=
-        Apertura::Abierta)
-        return;
-    AnclaPagina a;
-    a.pagina = paginaActual_;
-    a.orderBy = orderBy_;
-    a.filtro = filtroBusqueda_;
-    for (; !filas.Eof(); filas.MoveNext()) {
-        const ado::Fields f = filas.Fields();
-        FilaAncla fila;
-        fila.clave = LiteralClave(f.Item(0L).Value());
-        for (long i = 1; i < f.Count(); ++i)
-            fila.nulos << f.Item(i).IsNull();
-        if (fila.clave == primera)
-            a.primera = fila;
-        if (fila.clave == ultima)
-            a.ultima = fila;
-    }
-    gConexion->CierraRecordset(filas);
-    if (a.primera.Valida() && a.ultima.Valida()) {
-        ancla_ = a;
-        if (indice_.Vale(orderBy_, filtroBusqueda_, qMax(1L, pageSize_), totalRegistros_))
-            indice_.inicios[paginaActual_] = a.primera;
-    }
+    PedidoPagina p;
+    p.pagina = paginaActual_;
+    p.tam = qMax(1L, pageSize_);
+    p.total = totalRegistros_;
+    p.lista = lista;
+    p.filtro = filtroBusqueda_;
+    p.orderBy = orderBy_;
+    p.dialecto = &Motor();
+    return p;
 }
 
 void QvDbGrid::AjustarColumnas()

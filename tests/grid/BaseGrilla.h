@@ -62,6 +62,28 @@ protected:
         data::ReiniciaSesion();
     }
 
+    // A table `nombre` (ID, T, N, F) of `filas` rows for the sorts: T ties by
+    // case, accents and a trailing blank, with NULLs; N every 5 values with
+    // NULLs; F over a year end with ties and NULLs.
+    static void CreaTablaOrden(const QString &nombre, int filas)
+    {
+        QString s = QStringLiteral("CREATE TABLE %1 (ID int PRIMARY KEY, T varchar(20) COLLATE SQLSRV, N money, "
+                                   "F datetime);\n")
+                        .arg(nombre);
+        const char *textos[] = {"casa", "Casa", "CASA ", "árbol", "arbol", "ñandú", "nube", "zeta", "Ábaco", "b"};
+        const char *fechas[] = {"2023-11-30 10:00:00", "2023-12-15 09:00:00", "2024-01-02 08:00:00",
+                                "2024-02-01 07:00:00", "2023-12-15 09:00:00"};
+        for (int i = 1; i <= filas; ++i) {
+            const QString t = i % 9 == 0 ? QStringLiteral("NULL")
+                                         : QLatin1Char('\'') + QString::fromUtf8(textos[(i * 7) % 10]) + QLatin1Char('\'');
+            const QString n = i % 6 == 0 ? QStringLiteral("NULL") : QString::number((i * 3) % 5 * 1.25);
+            const QString f = i % 7 == 0 ? QStringLiteral("NULL")
+                                         : QLatin1Char('\'') + QString::fromLatin1(fechas[(i * 3) % 5]) + QLatin1Char('\'');
+            s += QStringLiteral("INSERT INTO %1 VALUES (%2, %3, %4, %5);\n").arg(nombre).arg(i).arg(t, n, f);
+        }
+        gConexion->gCnn.Execute(s);
+    }
+
     // The first column of every row of a query, as numbers.
     static std::vector<long> Ids(const QString &sql)
     {

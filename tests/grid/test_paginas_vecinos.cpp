@@ -18,22 +18,8 @@ protected:
     void SetUp() override
     {
         BaseGrilla::SetUp();
-        // 61 rows: T repeats with case and accents (the collation's ties),
-        // N every 5 with NULLs, F over a year end with NULLs and ties.
-        QString s = QStringLiteral("CREATE TABLE V_ORDEN (ID int PRIMARY KEY, T varchar(20) COLLATE SQLSRV, N money, "
-                                   "F datetime);\n");
-        const char *textos[] = {"casa", "Casa", "CASA ", "árbol", "arbol", "ñandú", "nube", "zeta", "Ábaco", "b"};
-        const char *fechas[] = {"2023-11-30 10:00:00", "2023-12-15 09:00:00", "2024-01-02 08:00:00",
-                                "2024-02-01 07:00:00", "2023-12-15 09:00:00"};
-        for (int i = 1; i <= 61; ++i) {
-            const QString t = i % 9 == 0 ? QStringLiteral("NULL")
-                                         : QLatin1Char('\'') + QString::fromUtf8(textos[(i * 7) % 10]) + QLatin1Char('\'');
-            const QString n = i % 6 == 0 ? QStringLiteral("NULL") : QString::number((i * 3) % 5 * 1.25);
-            const QString f = i % 7 == 0 ? QStringLiteral("NULL")
-                                         : QLatin1Char('\'') + QString::fromLatin1(fechas[(i * 3) % 5]) + QLatin1Char('\'');
-            s += QStringLiteral("INSERT INTO V_ORDEN VALUES (%1, %2, %3, %4);\n").arg(i).arg(t, n, f);
-        }
-        gConexion->gCnn.Execute(s);
+        // 61 rows with ties, NULLs and duplicate values in every sort column.
+        CreaTablaOrden(QStringLiteral("V_ORDEN"), 61);
     }
 
     static int Columna(const ctl::FlexGrid &f, const QString &cabecera)

@@ -1,0 +1,99 @@
+#pragma once
+// The walk over the pages of a grid statement: which statement gives page
+// N, cheapest first. It keeps what the pages read so far taught it (the
+// page last shown by its first and last rows, the first row of every page a
+// walk passed, whether the first sort key's range bounds the pages) and
+// reads the small statements it needs for that (a row found over the keys,
+// the starts of the pages between) through a reader the caller gives, so
+// the control, a test or a tool drive it alike. The caller opens the page
+// statement itself and tells the walk its first and last keys.
+#include "grid/ConsultaGrilla.h"
+
+#include <QVariant>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+// Runs one statement of the walk and hands each row over (its values in
+// column order, a NULL as a null QVariant) until `fila` answers false.
+// False when the read was stopped (cancelled, out of time): the walk gives
+// up the page. A failure is the reader's to report; it reads as no rows.
+using LectorFilas =
+    std::function<bool(const QString &sentencia, const std::function<bool(const QVariantList &fila)> &fila)>;
+
+// The first row of the pages shown and of those a walk has passed, under the
+// order, filter, page size and row count they were found with. A page it
+// holds is read from its own first row, at any depth.
+struct IndicePaginas {
+    QString orderBy, filtro;
+    long tam = 0, total = 0;
+    std::map<long, FilaAncla> inicios; // by page number
+    bool Vale(const QString &o, const QString &f, long t, long n) const
+    {
+        return tam == t && total == n && orderBy == o && filtro == f;
+    }
+};
+
+// One page asked for: its number (from 1), the page size, the rows counted,
+// the select list, the search filter and the sort, and the engine's dialect
+// (whether it reads pages from neighbouring rows, whether a host TOP sorted
+// on a number or date column may read its pages from that column's range).
+struct PedidoPagina {
+    long pagina = 1;
+    long tam = 1;
+    long total = 0;
+    QString lista, filtro, orderBy;
+    const data::DialectoSql *dialecto = &data::DialectoSql::Para(data::DialectoSql::Motor::SqlServer);
+};
+
+class PaseoPaginas {
+public:
+    PaseoPaginas() = default;
+    explicit PaseoPaginas(const ConsultaGrilla &consulta);
+
+    const ConsultaGrilla &Consulta() const { return consulta_; }
+    // The columns (plain names, NombreLlano) of numbers and dates: a sort on
+    // one of them may read the first key's range.
+    void FijaColumnasRango(const QStringList &columnas) { columnasRango_ = columnas; }
+
+    // The statement that gives the page; none when a read it needed was
+    // stopped. The page is read from a neighbouring row when it can be
+    // (DeVecinos), by row number otherwise.
+    std::optional<QString> Sentencia(const PedidoPagina &p, const LectorFilas &lee);
+    // Whether the last statement planned reads the page from a neighbouring row.
+    bool DeVecinos() const { return vecinos_; }
+    // That statement gave no rows though rows were counted: the row it read
+    // from is gone since it was found. The page by row number, and every row
+    // found is forgotten.
+    QString PorNumero(const PedidoPagina &p);
+    // The page was shown (first and last keys of its rows, as the reader
+    // gives values): the pages beside it are read from those rows next.
+    // Null keys, or a page not read from its neighbours, anchor nothing.
+    void Mostrada(const PedidoPagina &p, const QVariant &primeraClave, const QVariant &ultimaClave,
+                  const LectorFilas &lee);
+    // No page shown anchors the next (the page size changed, or nothing was
+    // shown).
+    void OlvidaAncla() { ancla_ = AnclaPagina(); }
+    // The rows were counted again: they may have changed, so nothing found
+    // of them holds.
+    void Recuenta();
+
+    // What the walk knows, for tests and tools: the page last shown and the
+    // starts found.
+    const AnclaPagina &Ancla() const { return ancla_; }
+    const IndicePaginas &Indice() const { return *indice_; }
+
+private:
+    bool ampliaIndice(const PedidoPagina &p, long long limite, const LectorFilas &lee);
+
+    ConsultaGrilla consulta_;
+    QStringList columnasRango_;
+    AnclaPagina ancla_;
+    // Shared by copies: the control puts back an earlier copy when a load is
+    // interrupted, and the starts found since hold for the same statement
+    // (they are checked against the order, filter, size and count first).
+    std::shared_ptr<IndicePaginas> indice_ = std::make_shared<IndicePaginas>();
+    bool vecinos_ = false;
+};

@@ -1,0 +1,294 @@
+// The page walk on its own, driven as the control drives it but with no
+// widget: every road to a page (next, previous, the last, a far jump, a
+// jump to a page whose start a walk found) gives the OFFSET slice of the
+// whole filtered, sorted source, cut at a host TOP; a stopped read leaves
+// nothing half learned; a start gone since it was found falls back to row
+// numbers.
+#include "grid/PaseoPaginas.h"
+#include "tests/grid/BaseGrilla.h"
+
+namespace {
+
+class Paseo : public BaseGrilla {
+protected:
+    void SetUp() override
+    {
+        BaseGrilla::SetUp();
+        CreaTablaOrden(QStringLiteral("V_PASEO"), 103);
+    }
+
+    // The walk's reader on the connection; it counts the statements it
+    // runs and, when told, stops before running one.
+    LectorFilas Lector()
+    {
+        return [this](const QString &sentencia, const std::function<bool(const QVariantList &)> &fila) {
+            if (detener)
+                return false;
+            ++lecturas;
+            ado::Recordset rs = gConexion->gCnn.Execute(sentencia);
+            for (; !rs.Eof(); rs.MoveNext()) {
+                QVariantList valores;
+                for (long i = 0; i < rs.Fields().Count(); ++i)
+                    valores << rs.Fields(i).Value();
+                if (!fila(valores))
+                    break;
+            }
+            return true;
+        };
+    }
+
+    // The page read as the control reads it: the statement opened, then
+    // its first and last keys told to the walk. Its IDs.
+    std::vector<long> Lee(PaseoPaginas &w, const PedidoPagina &p, QString *sentencia = nullptr)
+    {
+        const std::optional<QString> s = w.Sentencia(p, Lector());
+        if (!s)
+            return {-1};
+        if (sentencia)
+            *sentencia = *s;
+        ado::Recordset rs = gConexion->gCnn.Execute(*s);
+        std::vector<long> ids;
+        QVariant primera, ultima;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const QVariant id = rs.Fields(0L).Value();
+            if (ids.empty())
+                primera = id;
+            ultima = id;
+            ids.push_back(long(id.toLongLong()));
+        }
+        if (ids.empty() && w.DeVecinos() && p.total > 0) {
+            const QString otra = w.PorNumero(p);
+            if (sentencia)
+                *sentencia = otra;
+            ids = Ids(otra);
+        } else if (!ids.empty()) {
+            w.Mostrada(p, primera, ultima, Lector());
+        } else {
+            w.OlvidaAncla();
+        }
+        return ids;
+    }
+
+    static std::vector<long> Tramo(const std::vector<long> &todo, long pagina, long tam)
+    {
+        const size_t desde = size_t((pagina - 1) * tam), hasta = std::min(todo.size(), desde + size_t(tam));
+        return desde < hasta ? std::vector<long>(todo.begin() + long(desde), todo.begin() + long(hasta)) : std::vector<long>();
+    }
+
+    static long Cuenta(const ConsultaGrilla &q, const QString &filtro)
+    {
+        ado::Recordset rs = gConexion->gCnn.Execute(q.SentenciaCuenta(filtro));
+        return long(rs.Fields(0L).Value().toLongLong());
+    }
+
+    int lecturas = 0;
+    bool detener = false;
+};
+
+struct CasoPaseo {
+    const char *nombre;
+    const char *sql;
+    const char *lista;
+    const char *filtro;
+    const char *orderBy;
+    const char *esperado; // the whole source in the page's order
+    long top;             // the host's TOP, 0 when none
+    long tam;
+    // The embedded engine reads a host TOP's pages from the first key's
+    // range; SQL Server's dialect does not; Oracle's numbers the rows.
+    data::DialectoSql::Motor motor = data::DialectoSql::Motor::Embebido;
+};
+
+const CasoPaseo kCasos[] = {
+    {"Natural", "SELECT ID, T, N, F FROM V_PASEO ", "ID, T", "", "", "SELECT ID FROM V_PASEO ORDER BY ID", 0, 7},
+    {"TextTies", "SELECT ID, T, N, F FROM V_PASEO ", "ID, T", "", " Order by [T] Asc ",
+     "SELECT ID FROM V_PASEO ORDER BY T, ID", 0, 3},
+    {"MoneyDescending", "SELECT ID, T, N, F FROM V_PASEO ", "ID, N", "", " Order by [N] Desc ",
+     "SELECT ID FROM V_PASEO ORDER BY N DESC, ID DESC", 0, 4},
+    {"DateThenTextDescending", "SELECT ID, T, N, F FROM V_PASEO ", "ID, F, T", "", " Order by [F] Asc, [T] Desc ",
+     "SELECT ID FROM V_PASEO ORDER BY F, T DESC, ID DESC", 0, 5},
+    {"KeyDescending", "SELECT ID, T FROM V_PASEO ", "ID, T", "", " Order by [ID] Desc ",
+     "SELECT ID FROM V_PASEO ORDER BY ID DESC", 0, 10},
+    {"SearchWithHostWhere", "SELECT ID, T, N FROM V_PASEO WHERE ID <> 5 ", "ID, T, N", "T LIKE '%a%'",
+     " Order by [N] Desc, [T] Asc ", "SELECT ID FROM V_PASEO WHERE ID <> 5 AND T LIKE '%a%' ORDER BY N DESC, T, ID", 0, 3},
+    {"HostTopCutsTheSortedSource", "SELECT TOP 40 ID, T, N FROM V_PASEO ORDER BY ID ", "ID, N", "", " Order by [N] Desc ",
+     "SELECT ID FROM V_PASEO ORDER BY N DESC, ID DESC", 40, 6},
+    {"HostTopAscendingOverNulls", "SELECT TOP 30 ID, N FROM V_PASEO ", "ID, N", "", " Order by [N] Asc ",
+     "SELECT ID FROM V_PASEO ORDER BY N, ID", 30, 4},
+    {"HostTopWithoutItsRange", "SELECT TOP 30 ID, N FROM V_PASEO ", "ID, N", "", " Order by [N] Desc ",
+     "SELECT ID FROM V_PASEO ORDER BY N DESC, ID DESC", 30, 4, data::DialectoSql::Motor::SqlServer},
+    {"HostTopLargerThanTheSource", "SELECT TOP 500 ID, F FROM V_PASEO ", "ID, F", "", " Order by [F] Desc ",
+     "SELECT ID FROM V_PASEO ORDER BY F DESC, ID DESC", 500, 7},
+    {"HostTopWithSearch", "SELECT TOP 20 ID, T FROM V_PASEO ", "ID, T", "T LIKE '%e%'", " Order by [T] Desc ",
+     "SELECT ID FROM V_PASEO WHERE T LIKE '%e%' ORDER BY T DESC, ID DESC", 20, 3},
+    {"AliasedExpression", "SELECT ID, T, ISNULL(N,0) AS PV FROM V_PASEO ", "ID, T, ISNULL(N,0) AS PV", "",
+     " Order by ISNULL(N,0) Desc ", "SELECT ID FROM V_PASEO ORDER BY ISNULL(N,0) DESC, ID DESC", 0, 8},
+    {"OneRowPerPage", "SELECT ID, T FROM V_PASEO WHERE ID <= 25 ", "ID, T", "", " Order by [T] Desc ",
+     "SELECT ID FROM V_PASEO WHERE ID <= 25 ORDER BY T DESC, ID DESC", 0, 1},
+    {"OneRow", "SELECT ID, T FROM V_PASEO WHERE ID = 7 ", "ID, T", "", "", "SELECT ID FROM V_PASEO WHERE ID = 7", 0, 3},
+    {"NoRows", "SELECT ID, T FROM V_PASEO ", "ID, T", "T = 'nada'", "", "SELECT ID FROM V_PASEO WHERE T = 'nada'", 0, 3},
+    {"OnePageHoldsAll", "SELECT ID, T FROM V_PASEO ", "ID, T", "", " Order by [T] Asc ",
+     "SELECT ID FROM V_PASEO ORDER BY T, ID", 0, 200},
+    {"RowNumbersOnOracle", "SELECT ID, T FROM V_PASEO ", "ID, T", "", " Order by [T] Asc ",
+     "SELECT ID FROM V_PASEO ORDER BY T, ID", 0, 9, data::DialectoSql::Motor::Oracle},
+};
+
+class PaseoCasos : public Paseo, public ::testing::WithParamInterface<CasoPaseo> {};
+
+// From a fresh walk each (as after the control's load, page 1 first): far
+// jumps both ways, each page read again from its own first row; the last
+// page and back page by page; forward page by page.
+TEST_P(PaseoCasos, EveryRoadGivesTheOffsetSlice)
+{
+    const CasoPaseo &c = GetParam();
+    std::vector<long> todo = Ids(QString::fromUtf8(c.esperado));
+    if (c.top > 0 && long(todo.size()) > c.top)
+        todo.resize(size_t(c.top));
+    const ConsultaGrilla q(QString::fromLatin1(c.sql), QStringLiteral("ID"));
+    PedidoPagina p;
+    p.tam = c.tam;
+    p.total = Cuenta(q, QString::fromLatin1(c.filtro));
+    ASSERT_EQ(p.total, long(todo.size()));
+    p.lista = QString::fromLatin1(c.lista);
+    p.filtro = QString::fromLatin1(c.filtro);
+    p.orderBy = QString::fromLatin1(c.orderBy);
+    p.dialecto = &data::DialectoSql::Para(c.motor);
+
+    const long paginas = std::max(1L, (p.total + c.tam - 1) / c.tam);
+    std::vector<long> saltos{1};
+    for (long n : {paginas / 2 + 1, 2L, paginas - 1, paginas / 2, 8L, 3L, 6L, 12L, 10L, 9L, 2L, 12L, 18L, 15L, 13L, 19L,
+                   16L, 14L, 21L, 33L, 27L, 30L, 24L, paginas})
+        if (n >= 1 && n <= paginas) {
+            saltos.push_back(n);
+            saltos.push_back(n);
+        }
+    std::vector<long> atras{1};
+    for (long n = paginas; n >= 1; --n)
+        atras.push_back(n);
+    std::vector<long> adelante;
+    for (long n = 1; n <= paginas; ++n)
+        adelante.push_back(n);
+
+    const bool vecinos = c.motor != data::DialectoSql::Motor::Oracle && p.total > 0;
+    for (const auto &[camino, como] : {std::pair{saltos, "jumps"}, std::pair{atras, "backwards"}, std::pair{adelante, "forwards"}}) {
+        PaseoPaginas w{q};
+        w.FijaColumnasRango({QStringLiteral("ID"), QStringLiteral("N"), QStringLiteral("F")});
+        for (long n : camino) {
+            p.pagina = n;
+            QString sentencia;
+            EXPECT_EQ(Lee(w, p, &sentencia), Tramo(todo, n, c.tam))
+                << c.nombre << ", " << como << ", page " << n << " of " << paginas;
+            EXPECT_EQ(w.DeVecinos(), vecinos) << c.nombre << ", page " << n;
+            if (vecinos) { // from a neighbouring row, never by numbering the rows before it
+                EXPECT_FALSE(sentencia.contains(QStringLiteral("ROW_NUMBER"))) << c.nombre << ", page " << n;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paginas, PaseoCasos, ::testing::ValuesIn(kCasos),
+                         [](const auto &info) { return std::string(info.param.nombre); });
+
+PedidoPagina Pedido(long total, long tam, const char *orderBy)
+{
+    PedidoPagina p;
+    p.total = total;
+    p.tam = tam;
+    p.lista = QStringLiteral("ID, T");
+    p.orderBy = QString::fromLatin1(orderBy);
+    p.dialecto = &data::DialectoSql::Para(data::DialectoSql::Motor::Embebido);
+    return p;
+}
+
+// A far jump walks once and keeps the start of every page it passes: those
+// pages, and the page shown, need no statement before their own; a page
+// beyond them is walked to from the nearest start known.
+TEST_F(Paseo, StartsFoundAnswerLaterJumpsWithoutAStatement)
+{
+    PaseoPaginas w{ConsultaGrilla(QStringLiteral("SELECT ID, T FROM V_PASEO "), QStringLiteral("ID"))};
+    const std::vector<long> todo = Ids(QStringLiteral("SELECT ID FROM V_PASEO ORDER BY T DESC, ID DESC"));
+    PedidoPagina p = Pedido(103, 3, " Order by [T] Desc ");
+    auto lee = [&](long n) {
+        p.pagina = n;
+        return Lee(w, p);
+    };
+    EXPECT_EQ(lee(1), Tramo(todo, 1, 3));
+    EXPECT_EQ(lee(20), Tramo(todo, 20, 3)); // walked back from the end: the starts of 20 .. 35 are known
+    for (long n : {20L, 27L, 35L, 21L, 1L}) {
+        p.pagina = n;
+        lecturas = 0;
+        const std::optional<QString> s = w.Sentencia(p, Lector());
+        ASSERT_TRUE(s);
+        EXPECT_EQ(lecturas, 0) << "page " << n;
+        EXPECT_EQ(Ids(*s), Tramo(todo, n, 3)) << "page " << n;
+    }
+    EXPECT_EQ(lee(10), Tramo(todo, 10, 3));
+    EXPECT_EQ(lee(15), Tramo(todo, 15, 3));
+    EXPECT_EQ(w.Indice().inicios.size(), 31u); // 1 .. 15, 20 .. 35
+    EXPECT_EQ(lee(18), Tramo(todo, 18, 3));    // walked back from 20
+    EXPECT_EQ(w.Indice().inicios.size(), 33u);
+    // A new sort keeps nothing of the old one's starts.
+    p.orderBy = QStringLiteral(" Order by [F] Asc ");
+    EXPECT_EQ(lee(27), Tramo(Ids(QStringLiteral("SELECT ID FROM V_PASEO ORDER BY F, ID")), 27, 3));
+    EXPECT_FALSE(w.Indice().inicios.count(20));
+}
+
+// A read stopped on the way (the operator's cancel, the timeout) gives no
+// statement and leaves nothing half learned: the same page and those near
+// it are right once reading goes on.
+TEST_F(Paseo, StoppedReadGivesNoStatementAndLearnsNothing)
+{
+    PaseoPaginas w{ConsultaGrilla(QStringLiteral("SELECT TOP 80 ID, N FROM V_PASEO "), QStringLiteral("ID"))};
+    w.FijaColumnasRango({QStringLiteral("N")});
+    std::vector<long> todo = Ids(QStringLiteral("SELECT ID FROM V_PASEO ORDER BY N DESC, ID DESC"));
+    todo.resize(80);
+    PedidoPagina p = Pedido(80, 4, " Order by [N] Desc ");
+    p.lista = QStringLiteral("ID, N");
+    detener = true;
+    p.pagina = 1;
+    EXPECT_FALSE(w.Sentencia(p, Lector())); // the first key's range is asked first
+    detener = false;
+    EXPECT_EQ(Lee(w, p), Tramo(todo, 1, 4));
+    detener = true;
+    p.pagina = 12;
+    EXPECT_FALSE(w.Sentencia(p, Lector())); // the walk from page 1
+    EXPECT_EQ(w.Indice().inicios.size(), 1u);
+    detener = false;
+    for (long n : {12L, 11L, 13L, 20L, 1L}) {
+        p.pagina = n;
+        EXPECT_EQ(Lee(w, p), Tramo(todo, n, 4)) << "page " << n;
+    }
+}
+
+// A start deleted since a walk found it: its page reads no rows, and by row
+// number it is the offset slice of the rows left. Counted again, the walk
+// starts afresh on them.
+TEST_F(Paseo, GoneStartFallsBackToRowNumbers)
+{
+    PaseoPaginas w{ConsultaGrilla(QStringLiteral("SELECT ID, T, F FROM V_PASEO "), QStringLiteral("ID"))};
+    const char *orden = "SELECT ID FROM V_PASEO ORDER BY F DESC, ID DESC";
+    const std::vector<long> antes = Ids(QString::fromLatin1(orden));
+    PedidoPagina p = Pedido(103, 3, " Order by [F] Desc ");
+    p.pagina = 12;
+    EXPECT_EQ(Lee(w, p), Tramo(antes, 12, 3));
+    ASSERT_TRUE(w.Indice().inicios.count(9));
+    gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_PASEO WHERE ID = ") + QString::number(antes[24]));
+    const std::vector<long> despues = Ids(QString::fromLatin1(orden));
+    p.pagina = 9;
+    QString sentencia;
+    EXPECT_EQ(Lee(w, p, &sentencia), Tramo(despues, 9, 3));
+    EXPECT_TRUE(sentencia.contains(QStringLiteral("ROW_NUMBER")));
+    EXPECT_TRUE(w.Indice().inicios.empty());
+    EXPECT_FALSE(w.Ancla().primera.Valida());
+
+    w.Recuenta();
+    p.total = Cuenta(w.Consulta(), QString());
+    ASSERT_EQ(p.total, 102);
+    for (long n : {1L, 30L, 9L, 10L, 34L, 33L}) {
+        p.pagina = n;
+        EXPECT_EQ(Lee(w, p, &sentencia), Tramo(despues, n, 3)) << "page " << n;
+        EXPECT_FALSE(sentencia.contains(QStringLiteral("ROW_NUMBER"))) << "page " << n;
+    }
+}
+
+} // namespace
