@@ -190,7 +190,7 @@ void QvDbGrid::BuscarEnGrilla()
             // before them has none and is searched as before).
             if (!termino.isEmpty() && gConexion->Dialecto().motor() == data::DialectoSql::Motor::Embebido) {
                 const QString previo = PrefiltroArticulos(texto, todos ? QStringLiteral("Todos") : campo, cabeceras, alias_,
-                                                          consulta_.NombreTabla(), consulta_.Clave(), consulta_.Donde());
+                                                          paseo_.Consulta().NombreTabla(), paseo_.Consulta().Clave(), paseo_.Consulta().Donde());
                 if (!previo.isEmpty() && TablasBusqueda()) {
                     // The articles written since the last search go into the
                     // tables first; where they cannot (a file opened read
