@@ -542,6 +542,10 @@ void SqliteEngine::installConnectionObjects()
     sqlite3_update_hook(db_, &SqliteEngine::updateHook, this);
     sqlite3_progress_handler(db_, 1000, &SqliteEngine::progress, this);
     plainExec("PRAGMA foreign_keys = ON");
+    // SQLite's default page cache is 2 MB: a page read of a large price list
+    // goes back to the file for the index pages the last one read. The
+    // cache grows only as pages are read.
+    plainExec("PRAGMA cache_size = -65536");
     // The system catalog the program may query, answered from SQLite's own.
     plainExec("CREATE TEMP VIEW IF NOT EXISTS sysobjects AS SELECT name COLLATE SQLSRV AS name, rowid AS id, "
               "CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' WHEN 'trigger' THEN 'TR' END AS xtype, "
