@@ -9,6 +9,8 @@
 //   BM_OrdenaLista/<articles>/<column 2..9>/<1 asc, 2 desc>/<0 first, 1 last
 //     page>: the sort clicked on a grid column of list 2 (pages of 50),
 //     then, for the last page, the jump there.
+//   BM_BuscaOrdenaLista/<articles>/<column>/<2 desc>/<page>: "VINO" found
+//     in list 2, then sorted by MARCA or PRECIO1.
 //   BM_ExportaGrilla/2000: the grid's "Exportar a Excel" on list 2's 2,000
 //     rows; BM_ExportaGrillaBare: libxlsxwriter writing the same cells.
 // Goals: at 1,000,000 articles a search or a sort within 3 times the same
@@ -255,6 +257,67 @@ void ArgsOrdena(benchmark::internal::Benchmark *b)
     b->Unit(benchmark::kMillisecond);
 }
 
+// A search and then a sort of what it found: "VINO" in list 2, then the
+// column clicked in the direction given, first or last page.
+// args: articles, grid column, direction, page
+void BM_BuscaOrdenaLista(benchmark::State &state)
+{
+    DemoDe(int(state.range(0)));
+    QvDbGrid g;
+    Prepara(g, kConLista, 50);
+    Busca(g, QStringLiteral("VINO"));
+    const int col = int(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.MsFlexGrid->setCol(col);
+        g.ImgOrdenN_Click();
+        g.cmdPrimero_Click();
+        g.MsFlexGrid->setCol(col);
+        state.ResumeTiming();
+        state.range(2) == 1 ? g.ImgOrdenAsc_Click() : g.ImgOrdenDesc_Click();
+        if (state.range(3))
+            g.cmdUltimo_Click();
+    }
+    if (g.FiltroBusqueda().isEmpty())
+        state.SkipWithError("the sort lost the search");
+    state.counters["page"] = double(g.PaginaActual());
+    state.counters["rows"] = g.MsFlexGrid->Rows() - 1;
+}
+
+// The same page read with a plain OFFSET over the found rows, sorted.
+void BM_BuscaOrdenaListaBare(benchmark::State &state)
+{
+    Demo &d = DemoDe(int(state.range(0)));
+    QvDbGrid g;
+    Prepara(g, kConLista, 50);
+    Busca(g, QStringLiteral("VINO"));
+    g.MsFlexGrid->setCol(int(state.range(1)));
+    state.range(2) == 1 ? g.ImgOrdenAsc_Click() : g.ImgOrdenDesc_Click();
+    const long pagina = state.range(3) ? g.UltimaPagina() : 1;
+    const ConsultaGrilla q(g.Sql(), g.PrimaryKey());
+    const QString lista = QStringLiteral("ID, IDARTICULO, DESCRIPCION, IDUNIDAD, RUBRO, MARCA, PRECIO1, IDLISTA, DESTINO");
+    const QString sentencia = QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM ") + q.Desde() +
+                              QStringLiteral(" WHERE ") + q.Condiciones(g.FiltroBusqueda()) + QStringLiteral(" ORDER BY ") +
+                              q.OrdenPagina(g.OrderBy());
+    const QString offset = QStringLiteral(" LIMIT 50 OFFSET %1").arg((pagina - 1) * 50);
+    Bare b(d);
+    long filas = 0;
+    for (auto _ : state)
+        filas = b.corre(sentencia, offset);
+    if (filas < 0)
+        state.SkipWithError("the bare statement did not prepare");
+    state.counters["rows"] = double(filas);
+}
+
+void ArgsBuscaOrdena(benchmark::internal::Benchmark *b)
+{
+    for (long n : {2000L, 100000L, 1000000L})
+        for (long col : {6L, 7L})
+            for (long pag : {0L, 1L})
+                b->Args({n, col, 2, pag});
+    b->Unit(benchmark::kMillisecond);
+}
+
 // args: articles
 void BM_ExportaGrilla(benchmark::State &state)
 {
@@ -316,6 +379,8 @@ BENCHMARK(BM_BuscaLista)->Apply(ArgsBusca);
 BENCHMARK(BM_BuscaListaBare)->Apply(ArgsBusca);
 BENCHMARK(BM_OrdenaLista)->Apply(ArgsOrdena);
 BENCHMARK(BM_OrdenaListaBare)->Apply(ArgsOrdena);
+BENCHMARK(BM_BuscaOrdenaLista)->Apply(ArgsBuscaOrdena);
+BENCHMARK(BM_BuscaOrdenaListaBare)->Apply(ArgsBuscaOrdena);
 BENCHMARK(BM_ExportaGrilla)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportaGrillaBare)->Arg(2000)->Unit(benchmark::kMillisecond);
 
