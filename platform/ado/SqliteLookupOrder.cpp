@@ -3,6 +3,7 @@
 #include "platform/ado/SqlTokenizer.h"
 #include "platform/ado/dialect/Tree.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <sqlite3.h>
 
@@ -745,6 +746,11 @@ QString LookupOrder::rewrite(sqlite3 *db, const QString &sql)
 {
     if (!db || !sql.contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive) ||
         !sql.contains(QLatin1String("LIMIT"), Qt::CaseInsensitive))
+        return sql;
+    // A full-text match (the grid's search) narrows the rows to a few:
+    // sorting those is cheaper than walking every name's articles for them.
+    static const QRegularExpression match(QStringLiteral("\\bMATCH\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (sql.contains(match))
         return sql;
     checkSchema(db);
     auto it = texts_.constFind(sql);

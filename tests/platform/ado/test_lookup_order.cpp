@@ -211,6 +211,9 @@ CREATE VIEW VT_INTERNA AS SELECT A.ID, C.Nombre AS CATEGORIA FROM ART A INNER JO
              QStringLiteral("SELECT ID FROM VT_INTERNA ORDER BY CATEGORIA, ID LIMIT 5"),
              // a table
              QStringLiteral("SELECT ID FROM ART ORDER BY IdCat, ID LIMIT 5"),
+             // rows narrowed by a full-text match: sorted as written
+             QStringLiteral("SELECT ID ") + base +
+                 QStringLiteral("AND ID IN (SELECT rowid FROM F WHERE F MATCH 'vino') ORDER BY CATEGORIA, ID LIMIT 5"),
              // cut short or malformed
              QStringLiteral("SELECT ORDER BY LIMIT"),
              QStringLiteral("SELECT ID FROM ORDER BY CATEGORIA, ID LIMIT 5"),
