@@ -200,12 +200,16 @@ void ArgsBusca(benchmark::internal::Benchmark *b)
     b->Unit(benchmark::kMillisecond);
 }
 
+// The sort clicked on a grid column of list 2 (after a search when one is
+// given), then, for the last page, the jump there.
 // args: articles, grid column, direction, page
-void BM_OrdenaLista(benchmark::State &state)
+void Ordena(benchmark::State &state, const QString &busqueda)
 {
     DemoDe(int(state.range(0)));
     QvDbGrid g;
     Prepara(g, kConLista, 50);
+    if (!busqueda.isEmpty())
+        Busca(g, busqueda);
     const int col = int(state.range(1));
     for (auto _ : state) {
         state.PauseTiming();
@@ -218,79 +222,21 @@ void BM_OrdenaLista(benchmark::State &state)
         if (state.range(3))
             g.cmdUltimo_Click();
     }
-    state.counters["page"] = double(g.PaginaActual());
-    state.counters["rows"] = g.MsFlexGrid->Rows() - 1;
-}
-
-// The page the sort shows read with a plain OFFSET over the same rows: the
-// sorted, bounded list's page.
-void BM_OrdenaListaBare(benchmark::State &state)
-{
-    Demo &d = DemoDe(int(state.range(0)));
-    QvDbGrid g;
-    Prepara(g, kConLista, 50);
-    g.MsFlexGrid->setCol(int(state.range(1)));
-    state.range(2) == 1 ? g.ImgOrdenAsc_Click() : g.ImgOrdenDesc_Click();
-    const long pagina = state.range(3) ? g.UltimaPagina() : 1;
-    const ConsultaGrilla q(g.Sql(), g.PrimaryKey());
-    const QString lista = QStringLiteral("ID, IDARTICULO, DESCRIPCION, IDUNIDAD, RUBRO, MARCA, PRECIO1, IDLISTA, DESTINO");
-    const QString sentencia = QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM ") + q.Desde() +
-                              QStringLiteral(" WHERE ") + q.Condiciones(QString()) + QStringLiteral(" ORDER BY ") +
-                              q.OrdenPagina(g.OrderBy());
-    const QString offset = QStringLiteral(" LIMIT 50 OFFSET %1").arg((pagina - 1) * 50);
-    Bare b(d);
-    long filas = 0;
-    for (auto _ : state)
-        filas = b.corre(sentencia, offset);
-    if (filas < 0)
-        state.SkipWithError("the bare statement did not prepare");
-    state.counters["rows"] = double(filas);
-}
-
-void ArgsOrdena(benchmark::internal::Benchmark *b)
-{
-    for (long n : {2000L, 100000L, 1000000L})
-        for (long col = 2; col <= 9; ++col)
-            for (long dir : {1L, 2L})
-                for (long pag : {0L, 1L})
-                    b->Args({n, col, dir, pag});
-    b->Unit(benchmark::kMillisecond);
-}
-
-// A search and then a sort of what it found: "VINO" in list 2, then the
-// column clicked in the direction given, first or last page.
-// args: articles, grid column, direction, page
-void BM_BuscaOrdenaLista(benchmark::State &state)
-{
-    DemoDe(int(state.range(0)));
-    QvDbGrid g;
-    Prepara(g, kConLista, 50);
-    Busca(g, QStringLiteral("VINO"));
-    const int col = int(state.range(1));
-    for (auto _ : state) {
-        state.PauseTiming();
-        g.MsFlexGrid->setCol(col);
-        g.ImgOrdenN_Click();
-        g.cmdPrimero_Click();
-        g.MsFlexGrid->setCol(col);
-        state.ResumeTiming();
-        state.range(2) == 1 ? g.ImgOrdenAsc_Click() : g.ImgOrdenDesc_Click();
-        if (state.range(3))
-            g.cmdUltimo_Click();
-    }
-    if (g.FiltroBusqueda().isEmpty())
+    if (!busqueda.isEmpty() && g.FiltroBusqueda().isEmpty())
         state.SkipWithError("the sort lost the search");
     state.counters["page"] = double(g.PaginaActual());
     state.counters["rows"] = g.MsFlexGrid->Rows() - 1;
 }
 
-// The same page read with a plain OFFSET over the found rows, sorted.
-void BM_BuscaOrdenaListaBare(benchmark::State &state)
+// The page the sort shows read with a plain OFFSET over the same rows: the
+// sorted, bounded (and found) list's page.
+void OrdenaBare(benchmark::State &state, const QString &busqueda)
 {
     Demo &d = DemoDe(int(state.range(0)));
     QvDbGrid g;
     Prepara(g, kConLista, 50);
-    Busca(g, QStringLiteral("VINO"));
+    if (!busqueda.isEmpty())
+        Busca(g, busqueda);
     g.MsFlexGrid->setCol(int(state.range(1)));
     state.range(2) == 1 ? g.ImgOrdenAsc_Click() : g.ImgOrdenDesc_Click();
     const long pagina = state.range(3) ? g.UltimaPagina() : 1;
@@ -308,6 +254,24 @@ void BM_BuscaOrdenaListaBare(benchmark::State &state)
         state.SkipWithError("the bare statement did not prepare");
     state.counters["rows"] = double(filas);
 }
+
+void BM_OrdenaLista(benchmark::State &state) { Ordena(state, QString()); }
+void BM_OrdenaListaBare(benchmark::State &state) { OrdenaBare(state, QString()); }
+
+void ArgsOrdena(benchmark::internal::Benchmark *b)
+{
+    for (long n : {2000L, 100000L, 1000000L})
+        for (long col = 2; col <= 9; ++col)
+            for (long dir : {1L, 2L})
+                for (long pag : {0L, 1L})
+                    b->Args({n, col, dir, pag});
+    b->Unit(benchmark::kMillisecond);
+}
+
+// A search and then a sort of what it found: "VINO" in list 2, then the
+// column clicked in the direction given, first or last page.
+void BM_BuscaOrdenaLista(benchmark::State &state) { Ordena(state, QStringLiteral("VINO")); }
+void BM_BuscaOrdenaListaBare(benchmark::State &state) { OrdenaBare(state, QStringLiteral("VINO")); }
 
 void ArgsBuscaOrdena(benchmark::internal::Benchmark *b)
 {
