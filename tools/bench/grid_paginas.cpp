@@ -14,6 +14,7 @@
 // Goals: at 1,000,000 articles the middle and last pages within 3 times
 // the first; a 2,000-row page within 2 times BM_ConsultaPagina.
 // Set QV_BENCH_DEMOS to a folder to keep the demos between runs.
+#include "tools/bench/DemoGrilla.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "demo/DemoDatabases.h"
@@ -39,52 +40,8 @@ const QString kSinLista = QStringLiteral("SELECT ID, IDARTICULO,DESCRIPCION, IDU
 const QString kConLista = QStringLiteral("SELECT ID, IDARTICULO,DESCRIPCION,IDUNIDAD, RUBRO, MARCA,   PRECIO1, IDLISTA, "
                                          "DESTINO  FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA='   2' ");
 
-struct Demo {
-    QTemporaryDir tmp;
-    QString data;
-    explicit Demo(int articulos)
-    {
-        const QString raiz = qEnvironmentVariable("QV_BENCH_DEMOS");
-        data = raiz.isEmpty() ? tmp.path()
-                              : QDir(raiz).filePath(QStringLiteral("demo_%1/data").arg(articulos));
-        ado::DemoOptions o;
-        o.articleCount = articulos;
-        ado::EnsureDemoDatabases(data, o);
-    }
-    void abre()
-    {
-        data::LiberaInstancias();
-        ado::EngineSettings s;
-        s.sqliteDataDir = data;
-        ado::SetEngineSettings(s);
-        gConexion->gServidor = QStringLiteral("local");
-        gConexion->gDBName = QString::fromLatin1(ado::kDemoMainDatabase);
-        gConexion->gUsuario = QStringLiteral("sa");
-        gConexion->gEsAdmin = true;
-        gConexion->OpenServerADODB(false, 3, QString(), true, false);
-        // The grid views, as the main window makes them on its first start.
-        if (!gConexion->ExisteTablaDB(QStringLiteral("VT_PLANILLA_PRECIOS_RESUMIDOSINLISTA")))
-            for (const char *f : {"VT_PLANILLA_PRECIOS.sql", "VT_PLANILLA_PRECIOS_RESUMIDO.sql"}) {
-                const QString texto = QString::fromUtf8(ScriptsPrograma::Incorporado(QString::fromLatin1(f)));
-                static const QRegularExpression go(QStringLiteral("^\\s*GO\\s*$"),
-                                                   QRegularExpression::MultilineOption |
-                                                       QRegularExpression::CaseInsensitiveOption);
-                for (const QString &lote : texto.split(go))
-                    if (!lote.trimmed().isEmpty())
-                        gConexion->gCnn.Execute(lote);
-            }
-    }
-};
-
-Demo &DemoDe(int articulos)
-{
-    static std::map<int, std::unique_ptr<Demo>> demos;
-    auto &d = demos[articulos];
-    if (!d)
-        d = std::make_unique<Demo>(articulos);
-    d->abre();
-    return *d;
-}
+using bench::DemoDe;
+using Demo = bench::DemoGrilla;
 
 QString Sentencia(const benchmark::State &state)
 {
