@@ -1,6 +1,7 @@
 #include "grid/ColumnasGuardadas.h"
 
 #include "data/DB_Dll.h"
+#include "data/GrabacionUnica.h"
 #include "data/Sesion.h"
 #include "grid/CamposGrilla.h"
 #include "platform/util/UtilTexto.h"
@@ -130,13 +131,24 @@ void LeerCampos(DB_Dll &db, QString &camposSel)
     tail.step([&] { db.CierraRecordset(rs); });
 }
 
-void GrabaCampos(DB_Dll &db, const QString &camposSel)
+bool GrabaCampos(DB_Dll &db, const QString &camposSel)
 {
     auto tail = vb::Tail::Skipping(QStringLiteral("GrabaCampos"));
     const QString f = formularioActual();
     const QString u = usuarioActual(db);
-    tail.step([&] { db.EjecutaConsultaSQL(SentenciaBorrar(f, u)); });
-    tail.step([&] { db.EjecutaConsultaSQL(SentenciaGrabar(f, u, camposSel)); });
+    // The old row goes only together with the new one: a failed insert
+    // must not leave the user without any stored set. A link lost on the
+    // way loses the transaction; the connection is back, so once more.
+    for (int intento = 0; intento < 2; ++intento) {
+        data::GrabacionUnica grabacion(db);
+        bool hecho = tail.step([&] { db.EjecutaConsultaSQL(SentenciaBorrar(f, u)); });
+        hecho = tail.step([&] { db.EjecutaConsultaSQL(SentenciaGrabar(f, u, camposSel)); }) && hecho;
+        if (!hecho)
+            grabacion.Cancela();
+        if (grabacion.Termina())
+            return true;
+    }
+    return false;
 }
 
 } // namespace columnas

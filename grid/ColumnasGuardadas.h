@@ -32,8 +32,9 @@ QString SentenciaGrabar(const QString &formulario, const QString &usuario, const
 // connection's login) into camposSel; leaves it as it was when there is no
 // row. Every step runs on its own.
 void LeerCampos(DB_Dll &db, QString &camposSel);
-// Replaces the stored row with camposSel. Statement errors stay in the
-// connection's error list.
-void GrabaCampos(DB_Dll &db, const QString &camposSel);
+// Replaces the stored row with camposSel, in one transaction: a statement
+// that fails leaves the stored row as it was. Nothing is shown; true when
+// the new row was stored.
+bool GrabaCampos(DB_Dll &db, const QString &camposSel);
 
 } // namespace columnas

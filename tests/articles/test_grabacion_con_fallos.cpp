@@ -6,6 +6,8 @@
 #include "articles/AccionesMasivas.h"
 #include "articles/GuardarArticulo.h"
 #include "articles/forms/FrmEditArt.h"
+#include "data/Sesion.h"
+#include "grid/ColumnasGuardadas.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "platform/util/UtilControles.h"
 #include "startup/CargaConfiguracion.h"
@@ -26,8 +28,15 @@ protected:
             "('DATOS', 'RutaImagenes', 'Imagenes\\ImagenesWeb\\');\n"
             "INSERT INTO TA_CONFIG_FORM (FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, PROPIEDAD, DATAFIELD, VALOR) "
             "VALUES ('FrmEditArticulos', 'ADMIN', 'Form', 'FrmEditArticulos', 'Width', '', '9000');\n"
-            "INSERT INTO ta_cotizacion (fecha_hora, Moneda1, moneda2) VALUES ('2020-01-01 00:00:00', 1, 25);\n");
+            "INSERT INTO ta_cotizacion (fecha_hora, Moneda1, moneda2) VALUES ('2020-01-01 00:00:00', 1, 25);\n"
+            "INSERT INTO TA_CONFIG_FORM (FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, PROPIEDAD, DATAFIELD, VALOR) "
+            "VALUES (") + data::DialectoSql::LiteralTexto(columnas::Formulario(data::NombreEjecutable(), kLineaGrilla)) +
+            QStringLiteral(", 'ADMIN', '@QvDbGrid', '@QVDBGRID', 'CamposSel', '@QvDbGrid', '[IDARTICULO]|[DESCRIPCION]');\n"
+                           "CREATE TRIGGER TF_FALLA BEFORE INSERT ON TA_CONFIG_FORM WHEN NEW.VALOR = 'FALLA' "
+                           "BEGIN SELECT RAISE(ABORT, 'rechazada'); END;\n");
     }
+    static constexpr const char *kLineaGrillaTexto = "TIENDA ADMIN";
+    inline static const QString kLineaGrilla = QString::fromLatin1(kLineaGrillaTexto);
 
     ArticuloAGuardar Articulo(const QString &codigo, const QString &descripcion, const QString &precio,
                               const QString &unidad)
@@ -195,4 +204,29 @@ TEST_F(GrabacionConFallos, DisposicionDeFormulario)
             return configform::GrabaFilas(QStringLiteral("FrmEditArticulos"), QStringLiteral("ADMIN"), QString(), filas);
         };
     }, false);
+}
+
+TEST_F(GrabacionConFallos, ColumnasElegidasDeLaGrilla)
+{
+    // The stored set is replaced, never lost: the old row stays until the
+    // new one is in.
+    struct Linea {
+        Linea() { columnas::EstableceLineaComandos(kLineaGrilla); }
+        ~Linea() { columnas::EstableceLineaComandos(QString()); }
+    } linea;
+    const Preparacion graba = [](testenv::Respondedor &) -> Grabacion {
+        return [] {
+            gConexion->gUsuario = QStringLiteral("ADMIN");
+            return columnas::GrabaCampos(*gConexion, QStringLiteral("[IDARTICULO], [PRECIO1]"));
+        };
+    };
+    Tabla("columnas de la grilla", graba, false);
+
+    // A set the database refuses: the one stored before stays.
+    Restaura();
+    gConexion->gUsuario = QStringLiteral("ADMIN");
+    EXPECT_FALSE(columnas::GrabaCampos(*gConexion, QStringLiteral("FALLA")));
+    QString leido = QStringLiteral("sin leer");
+    columnas::LeerCampos(*gConexion, leido);
+    EXPECT_EQ(leido, QStringLiteral("[IDARTICULO],[DESCRIPCION]"));
 }
