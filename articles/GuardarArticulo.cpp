@@ -416,7 +416,8 @@ void GuardarArticulo::ImagenYCodigoBarra(ArticuloAGuardar &a)
             paso([&] { rs.Fields(QStringLiteral("RutaImagen")).SetValue(archivo); });
         }
     } else {
-        paso([&] { Rt_ImgThumbs::BorrarImagenArticulo(a.carpetaImagenes, codigo, 0); });
+        // Deleted once the save is stored: a failed one keeps its picture.
+        borraImagen_ = true;
     }
     paso([&] {
         if (Cfg(QStringLiteral("CodigoBarraAutomatico")).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0)
@@ -441,7 +442,7 @@ bool GuardarArticulo::Suspende(const ArticuloAGuardar &a)
         hayError_ = true;
         return false;
     }
-    Rt_ImgThumbs::BorrarImagenArticulo(a.carpetaImagenes, a.Texto(QStringLiteral("IdArticulo")), 0);
+    borraImagen_ = true;
     return true;
 }
 
@@ -452,6 +453,7 @@ bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
     campoEnCurso_.clear();
     enviados_.clear();
     inexacto_.reset();
+    borraImagen_ = false;
     if (a.lecturaFallida && (a.esNuevo || a.esModificacion) && !a.esBaja) {
         ui::MsgBox(MensajeLecturaFallida(), vb::vbOKOnly | vb::vbCritical, QStringLiteral("Aviso al Operador!"));
         return true;
@@ -483,7 +485,10 @@ bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
             ui::MsgBox(data::GrabacionUnica::MensajeCancelada(), vb::vbOKOnly | vb::vbCritical,
                        QStringLiteral("Aviso al Operador!"));
         }
-        return hayError_ || fallida;
+        const bool error = hayError_ || fallida;
+        if (!error && borraImagen_)
+            Rt_ImgThumbs::BorrarImagenArticulo(a.carpetaImagenes, a.Texto(QStringLiteral("IdArticulo")), 0);
+        return error;
     };
 
     const ListaSentencias primero = ScriptArticulo(a);

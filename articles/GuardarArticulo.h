@@ -171,5 +171,6 @@ private:
     QStringList enviados_;
     std::optional<PrecioInexacto> inexacto_;
     bool hayError_ = false;
+    bool borraImagen_ = false; // the picture files go when the save is stored
     vb::Tail *tail_ = nullptr;
 };

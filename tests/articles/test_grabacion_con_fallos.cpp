@@ -5,6 +5,7 @@
 
 #include "articles/AccionesMasivas.h"
 #include "articles/GuardarArticulo.h"
+#include "articles/ImagenArticulo.h"
 #include "articles/forms/FrmEditArt.h"
 #include "data/Sesion.h"
 #include "grid/ColumnasGuardadas.h"
@@ -229,4 +230,52 @@ TEST_F(GrabacionConFallos, ColumnasElegidasDeLaGrilla)
     QString leido = QStringLiteral("sin leer");
     columnas::LeerCampos(*gConexion, leido);
     EXPECT_EQ(leido, QStringLiteral("[IDARTICULO],[DESCRIPCION]"));
+}
+
+TEST_F(GrabacionConFallos, ImagenQuitadaSeBorraSoloConLaGrabacion)
+{
+    // The picture files of an article whose picture was cleared (or that
+    // is suspended) go only when the save is stored: a failed save leaves
+    // the article pointing at its picture, so the picture must stay.
+    const QString carpeta = home.file(QStringLiteral("Imagenes"));
+    QString archivo;
+    auto ponImagen = [&] {
+        const QString fuente = home.file(QStringLiteral("fuente.png"));
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        ASSERT_TRUE(img.save(fuente));
+        ASSERT_TRUE(Rt_ImgThumbs::GuardarImagenArticulo(carpeta, fuente, QStringLiteral("101"), 0, archivo, true));
+    };
+    auto hayImagen = [&] {
+        return QFile::exists(archivo) &&
+               QFile::exists(Rt_ImgThumbs::RutaMiniatura(carpeta, QStringLiteral("101"), Rt_ImgThumbs::kMiniaturas[0]));
+    };
+    for (const bool baja : {false, true}) {
+        const Preparacion prepara = Articulos(
+            [baja](ArticuloAGuardar &a) {
+                a.esModificacion = true;
+                a.esBaja = baja;
+            },
+            QStringLiteral("101"));
+        Restaura();
+        int total = 0;
+        {
+            testenv::Respondedor r;
+            const Grabacion graba = prepara(r);
+            ponImagen();
+            const int desde = ado::fault::ExecuteCalls();
+            ASSERT_TRUE(graba()) << r.Titulos().toStdString();
+            total = ado::fault::ExecuteCalls() - desde;
+            EXPECT_FALSE(hayImagen()) << "baja " << baja;
+        }
+        for (int n = 1; n <= total; ++n) {
+            Restaura();
+            testenv::Respondedor r;
+            const Grabacion graba = prepara(r);
+            ponImagen();
+            ado::fault::BreakLinkAtExecute(n);
+            const bool exito = graba();
+            EXPECT_EQ(hayImagen(), !exito) << "baja " << baja << " N=" << n << "/" << total;
+        }
+    }
 }
