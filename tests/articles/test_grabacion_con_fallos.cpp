@@ -182,16 +182,34 @@ TEST_F(GrabacionConFallos, BajaDeArticulo)
                       QStringLiteral("102")));
 }
 
+// The category lookup choosing category 8 from what it read.
+class RubroOcho : public lookup::DialogoLista {
+public:
+    lookup::ResultadoLista Mostrar(const lookup::ParametrosLista &) override
+    {
+        lookup::ResultadoLista r;
+        r.ValorDevuelto = QStringLiteral("8");
+        return r;
+    }
+};
+
 TEST_F(GrabacionConFallos, AccionMasiva)
 {
-    Tabla("accion masiva", [](testenv::Respondedor &r) -> Grabacion {
-        r.entradas = {QStringLiteral("B")};
-        return [] {
-            const auto res = acciones::RealizaAccion({QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("104")},
-                                                     QStringLiteral("C"), QStringLiteral("1"), nullptr);
-            return res.fin == acciones::Fin::Aplicado;
-        };
-    });
+    const auto previa = lookup::EstableceDialogoLista([] { return std::make_unique<RubroOcho>(); });
+    // Destination (typed B), off the list (each one confirmed), category.
+    for (const char *accion : {"C", "B", "R"}) {
+        Tabla(accion, [accion](testenv::Respondedor &r) -> Grabacion {
+            r.entradas = {QStringLiteral("B")};
+            return [accion] {
+                const auto res = acciones::RealizaAccion(
+                    {QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("104")}, QString::fromLatin1(accion),
+                    QStringLiteral("1"), nullptr);
+                gClsCons3.Libera();
+                return res.fin == acciones::Fin::Aplicado;
+            };
+        });
+    }
+    lookup::EstableceDialogoLista(previa);
 }
 
 TEST_F(GrabacionConFallos, DisposicionDeFormulario)
