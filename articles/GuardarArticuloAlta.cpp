@@ -74,6 +74,7 @@ private:
     QString claseVenta_, claseProv_, lista_, tipoLista_;
     std::optional<QString> ruta_; // RutaImagen to write
     bool barraAutomatica_ = false;
+    bool borraImagen_ = false;
 };
 
 void Escritor::Configuracion()
@@ -151,7 +152,8 @@ void Escritor::Imagen()
     if (!a_.conImagen)
         return;
     if (ruta.isEmpty()) {
-        Rt_ImgThumbs::BorrarImagenArticulo(a_.carpetaImagenes, codigo, 0);
+        // Deleted once the save is stored: a failed one keeps its picture.
+        borraImagen_ = true;
         return;
     }
     QString archivo;
@@ -421,6 +423,8 @@ ResultadoAlta Escritor::Intenta(bool &otraVez)
         grabacion.Cancela();
     const bool fallida = grabacion.Fallo();
     r_.grabado = grabacion.Termina() && ok && !fallida;
+    if (r_.grabado && borraImagen_)
+        Rt_ImgThumbs::BorrarImagenArticulo(a_.carpetaImagenes, r_.codigo.trimmed(), 0);
     if (!r_.grabado && !reportado && !otraVez)
         ui::MsgBox(data::GrabacionUnica::MensajeCancelada(), vb::vbOKOnly | vb::vbCritical,
                    QStringLiteral("Aviso al Operador!"));

@@ -5,6 +5,7 @@
 
 #include "articles/AccionesMasivas.h"
 #include "articles/GuardarArticulo.h"
+#include "articles/GuardarArticuloAlta.h"
 #include "articles/ImagenArticulo.h"
 #include "articles/forms/FrmEditArt.h"
 #include "data/Sesion.h"
@@ -268,13 +269,29 @@ TEST_F(GrabacionConFallos, ImagenQuitadaSeBorraSoloConLaGrabacion)
         return QFile::exists(archivo) &&
                QFile::exists(Rt_ImgThumbs::RutaMiniatura(carpeta, QStringLiteral("101"), Rt_ImgThumbs::kMiniaturas[0]));
     };
-    for (const bool baja : {false, true}) {
-        const Preparacion prepara = Articulos(
-            [baja](ArticuloAGuardar &a) {
-                a.esModificacion = true;
-                a.esBaja = baja;
-            },
-            QStringLiteral("101"));
+    auto alta = [carpeta](testenv::Respondedor &) -> Grabacion {
+        return [carpeta] {
+            // The quick entry's writer: the picture path emptied.
+            ArticuloAlta a;
+            a.codigo = QStringLiteral("101");
+            a.descripcion = QStringLiteral("Agua sin foto");
+            a.rutaImagen = QString();
+            a.conImagen = true;
+            a.carpetaImagenes = carpeta;
+            return GuardarArticuloAlta(a).grabado;
+        };
+    };
+    const std::pair<const char *, Preparacion> caminos[] = {
+        {"modificado", Articulos([](ArticuloAGuardar &a) { a.esModificacion = true; }, QStringLiteral("101"))},
+        {"baja", Articulos(
+                     [](ArticuloAGuardar &a) {
+                         a.esModificacion = true;
+                         a.esBaja = true;
+                     },
+                     QStringLiteral("101"))},
+        {"alta rapida", alta},
+    };
+    for (const auto &[camino, prepara] : caminos) {
         Restaura();
         int total = 0;
         {
@@ -282,9 +299,9 @@ TEST_F(GrabacionConFallos, ImagenQuitadaSeBorraSoloConLaGrabacion)
             const Grabacion graba = prepara(r);
             ponImagen();
             const int desde = ado::fault::ExecuteCalls();
-            ASSERT_TRUE(graba()) << r.Titulos().toStdString();
+            ASSERT_TRUE(graba()) << camino << ": " << r.Titulos().toStdString();
             total = ado::fault::ExecuteCalls() - desde;
-            EXPECT_FALSE(hayImagen()) << "baja " << baja;
+            EXPECT_FALSE(hayImagen()) << camino;
         }
         for (int n = 1; n <= total; ++n) {
             Restaura();
@@ -293,7 +310,7 @@ TEST_F(GrabacionConFallos, ImagenQuitadaSeBorraSoloConLaGrabacion)
             ponImagen();
             ado::fault::BreakLinkAtExecute(n);
             const bool exito = graba();
-            EXPECT_EQ(hayImagen(), !exito) << "baja " << baja << " N=" << n << "/" << total;
+            EXPECT_EQ(hayImagen(), !exito) << camino << " N=" << n << "/" << total;
         }
     }
 }
