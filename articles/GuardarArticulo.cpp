@@ -97,6 +97,7 @@ QString ColumnaClase(const QString &clasePRdef)
 }
 
 GuardarArticulo::GuardarArticulo(VarianteGuardado variante) : v_(std::move(variante)) {}
+GuardarArticulo::~GuardarArticulo() = default;
 
 bool GuardarArticulo::paso(const std::function<void()> &f)
 {
@@ -409,6 +410,8 @@ void GuardarArticulo::ImagenYCodigoBarra(ArticuloAGuardar &a)
     if (!imagen.isEmpty()) {
         QString archivo;
         bool guardada = false;
+        // The files replaced come back if the save is not stored.
+        respaldo_ = std::make_unique<Rt_ImgThumbs::RespaldoImagen>(a.carpetaImagenes, codigo, 0);
         paso([&] { guardada = Rt_ImgThumbs::GuardarImagenArticulo(a.carpetaImagenes, imagen, codigo, 0, archivo, true); });
         if (guardada) {
             paso([&] { rs.Fields(QStringLiteral("Imagen")).SetValue(QVariant()); });
@@ -454,6 +457,7 @@ bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
     enviados_.clear();
     inexacto_.reset();
     borraImagen_ = false;
+    respaldo_.reset();
     if (a.lecturaFallida && (a.esNuevo || a.esModificacion) && !a.esBaja) {
         ui::MsgBox(MensajeLecturaFallida(), vb::vbOKOnly | vb::vbCritical, QStringLiteral("Aviso al Operador!"));
         return true;
@@ -488,6 +492,9 @@ bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
         const bool error = hayError_ || fallida;
         if (!error && borraImagen_)
             Rt_ImgThumbs::BorrarImagenArticulo(a.carpetaImagenes, a.Texto(QStringLiteral("IdArticulo")), 0);
+        if (error && respaldo_)
+            respaldo_->Restaura();
+        respaldo_.reset();
         return error;
     };
 

@@ -17,10 +17,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace vb { class Tail; }
+namespace Rt_ImgThumbs { class RespaldoImagen; }
 
 // One bound text box as the save sees it.
 struct CampoEnPantalla {
@@ -108,6 +110,7 @@ struct PrecioInexacto {
 class GuardarArticulo {
 public:
     explicit GuardarArticulo(VarianteGuardado variante = {});
+    ~GuardarArticulo();
 
     // The first script: article statement, list row (modify mode with a
     // list), inherited equivalences (insert mode). Empty in delete mode or
@@ -172,5 +175,6 @@ private:
     std::optional<PrecioInexacto> inexacto_;
     bool hayError_ = false;
     bool borraImagen_ = false; // the picture files go when the save is stored
+    std::unique_ptr<Rt_ImgThumbs::RespaldoImagen> respaldo_; // the ones replaced, until it is
     vb::Tail *tail_ = nullptr;
 };

@@ -14,6 +14,8 @@
 #include "startup/Configuracion.h"
 #include "startup/Utilidades.h"
 
+#include <memory>
+
 using util::UtilTexto;
 
 using textosql::alinea;
@@ -75,6 +77,7 @@ private:
     std::optional<QString> ruta_; // RutaImagen to write
     bool barraAutomatica_ = false;
     bool borraImagen_ = false;
+    std::unique_ptr<Rt_ImgThumbs::RespaldoImagen> respaldo_;
 };
 
 void Escritor::Configuracion()
@@ -157,6 +160,8 @@ void Escritor::Imagen()
         return;
     }
     QString archivo;
+    // The files replaced come back if the save is not stored.
+    respaldo_ = std::make_unique<Rt_ImgThumbs::RespaldoImagen>(a_.carpetaImagenes, codigo, 0);
     // A copy that fails is told there; the row keeps its picture columns.
     if (Rt_ImgThumbs::GuardarImagenArticulo(a_.carpetaImagenes, ruta, codigo, 0, archivo, true))
         ruta_ = archivo;
@@ -425,6 +430,8 @@ ResultadoAlta Escritor::Intenta(bool &otraVez)
     r_.grabado = grabacion.Termina() && ok && !fallida;
     if (r_.grabado && borraImagen_)
         Rt_ImgThumbs::BorrarImagenArticulo(a_.carpetaImagenes, r_.codigo.trimmed(), 0);
+    if (!r_.grabado && respaldo_)
+        respaldo_->Restaura();
     if (!r_.grabado && !reportado && !otraVez)
         ui::MsgBox(data::GrabacionUnica::MensajeCancelada(), vb::vbOKOnly | vb::vbCritical,
                    QStringLiteral("Aviso al Operador!"));

@@ -294,20 +294,48 @@ bool GuardarImagenArticulo(const QString &carpeta, const QString &origen, const 
     return true;
 }
 
-void BorrarImagenArticulo(const QString &carpeta, const QString &codigo, int indice)
+namespace {
+
+// Every picture file of an article that exists: the picture in each
+// ending, then the thumbnails from the largest.
+QStringList ArchivosImagen(const QString &carpeta, const QString &codigo, int indice)
 {
+    QStringList archivos;
     const QString base = CarpetaLocal(carpeta) + NombreCodigo(codigo) + Sufijo(indice) + QLatin1Char('.');
     static const char *const extensiones[] = {"jpg", "jpeg", "bmp", "gif", "png"};
-    for (const char *e : extensiones) {
-        const QString f = base + QLatin1String(e);
-        if (QFileInfo(f).isFile())
-            QFile::remove(f);
+    for (const char *e : extensiones)
+        archivos << base + QLatin1String(e);
+    for (auto it = kMiniaturas.rbegin(); it != kMiniaturas.rend(); ++it)
+        archivos << RutaMiniatura(carpeta, codigo, *it);
+    archivos.removeIf([](const QString &f) { return !QFileInfo(f).isFile(); });
+    return archivos;
+}
+
+} // namespace
+
+void BorrarImagenArticulo(const QString &carpeta, const QString &codigo, int indice)
+{
+    for (const QString &f : ArchivosImagen(carpeta, codigo, indice))
+        QFile::remove(f);
+}
+
+RespaldoImagen::RespaldoImagen(const QString &carpeta, const QString &codigo, int indice)
+    : carpeta_(carpeta), codigo_(codigo), indice_(indice)
+{
+    if (!dir_.isValid())
+        return;
+    for (const QString &f : ArchivosImagen(carpeta, codigo, indice)) {
+        const QString copia = dir_.filePath(QString::number(copias_.size()));
+        if (QFile::copy(f, copia))
+            copias_.emplace_back(f, copia);
     }
-    for (auto it = kMiniaturas.rbegin(); it != kMiniaturas.rend(); ++it) {
-        const QString f = RutaMiniatura(carpeta, codigo, *it);
-        if (QFileInfo(f).isFile())
-            QFile::remove(f);
-    }
+}
+
+void RespaldoImagen::Restaura()
+{
+    BorrarImagenArticulo(carpeta_, codigo_, indice_);
+    for (const auto &[archivo, copia] : copias_)
+        QFile::copy(copia, archivo);
 }
 
 QString GuardarImagenPegada(const QImage &imagen, const QString &carpeta, const QString &codigo)

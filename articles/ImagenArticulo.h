@@ -11,8 +11,11 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace Rt_ImgThumbs {
 
@@ -108,5 +111,23 @@ QString GuardarImagenPegada(const QImage &imagen, const QString &carpeta, const 
 
 // The picture the clipboard holds; a null image when it holds none.
 QImage ImagenPortapapeles();
+
+// The article's picture files (as BorrarImagenArticulo finds them) copied
+// aside when made, so that a save whose database change is not stored can
+// put them back as they were.
+class RespaldoImagen {
+public:
+    RespaldoImagen(const QString &carpeta, const QString &codigo, int indice);
+    RespaldoImagen(const RespaldoImagen &) = delete;
+    RespaldoImagen &operator=(const RespaldoImagen &) = delete;
+    // The files as they were: those made since are deleted, the copies put back.
+    void Restaura();
+
+private:
+    QTemporaryDir dir_;
+    QString carpeta_, codigo_;
+    int indice_ = 0;
+    std::vector<std::pair<QString, QString>> copias_; // file, its copy
+};
 
 } // namespace Rt_ImgThumbs

@@ -251,66 +251,95 @@ TEST_F(GrabacionConFallos, ColumnasElegidasDeLaGrilla)
     EXPECT_EQ(leido, QStringLiteral("[IDARTICULO],[DESCRIPCION]"));
 }
 
-TEST_F(GrabacionConFallos, ImagenQuitadaSeBorraSoloConLaGrabacion)
+TEST_F(GrabacionConFallos, ArchivosDeImagenSoloConLaGrabacion)
 {
-    // The picture files of an article whose picture was cleared (or that
-    // is suspended) go only when the save is stored: a failed save leaves
-    // the article pointing at its picture, so the picture must stay.
+    // The picture files of an article change only when its save is
+    // stored: a failed save leaves the article pointing at the picture it
+    // had, so its files stay as they were (a new picture does not replace
+    // them, a cleared one or a suspension does not delete them).
     const QString carpeta = home.file(QStringLiteral("Imagenes"));
-    QString archivo;
-    auto ponImagen = [&] {
-        const QString fuente = home.file(QStringLiteral("fuente.png"));
+    auto fuente = [this](const char *nombre, Qt::GlobalColor color) {
+        const QString ruta = home.file(QString::fromLatin1(nombre));
         QImage img(40, 30, QImage::Format_RGB32);
-        img.fill(Qt::red);
-        ASSERT_TRUE(img.save(fuente));
-        ASSERT_TRUE(Rt_ImgThumbs::GuardarImagenArticulo(carpeta, fuente, QStringLiteral("101"), 0, archivo, true));
+        img.fill(color);
+        EXPECT_TRUE(img.save(ruta));
+        return ruta;
     };
-    auto hayImagen = [&] {
-        return QFile::exists(archivo) &&
-               QFile::exists(Rt_ImgThumbs::RutaMiniatura(carpeta, QStringLiteral("101"), Rt_ImgThumbs::kMiniaturas[0]));
+    const QString roja = fuente("roja.png", Qt::red), azul = fuente("azul.png", Qt::blue);
+    QString archivo;
+    // The picture and its smallest thumbnail: "roja", "azul", "ninguna",
+    // or "mezcla" when they differ.
+    auto imagen = [&] {
+        auto color = [](const QString &f) {
+            const QImage i = Rt_ImgThumbs::CargarImagen(f);
+            return i.isNull() ? QStringLiteral("ninguna")
+                   : qBlue(i.pixel(2, 2)) > 200 ? QStringLiteral("azul") : QStringLiteral("roja");
+        };
+        const QString a = color(archivo);
+        return a == color(Rt_ImgThumbs::RutaMiniatura(carpeta, QStringLiteral("101"), Rt_ImgThumbs::kMiniaturas[0]))
+                   ? a : QStringLiteral("mezcla");
     };
-    auto alta = [carpeta](testenv::Respondedor &) -> Grabacion {
-        return [carpeta] {
-            // The quick entry's writer: the picture path emptied.
-            ArticuloAlta a;
-            a.codigo = QStringLiteral("101");
-            a.descripcion = QStringLiteral("Agua sin foto");
-            a.rutaImagen = QString();
-            a.conImagen = true;
-            a.carpetaImagenes = carpeta;
-            return GuardarArticuloAlta(a).grabado;
+    auto alta = [&](const QString &ruta) -> Preparacion {
+        return [=](testenv::Respondedor &) -> Grabacion {
+            return [=] {
+                // The quick entry's writer.
+                ArticuloAlta a;
+                a.codigo = QStringLiteral("101");
+                a.descripcion = QStringLiteral("Agua con foto");
+                a.rutaImagen = ruta;
+                a.conImagen = true;
+                a.carpetaImagenes = carpeta;
+                return GuardarArticuloAlta(a).grabado;
+            };
         };
     };
-    const std::pair<const char *, Preparacion> caminos[] = {
-        {"modificado", Articulos([](ArticuloAGuardar &a) { a.esModificacion = true; }, QStringLiteral("101"))},
-        {"baja", Articulos(
-                     [](ArticuloAGuardar &a) {
-                         a.esModificacion = true;
-                         a.esBaja = true;
-                     },
-                     QStringLiteral("101"))},
-        {"alta rapida", alta},
+    auto edicion = [&](const QString &ruta, bool baja) {
+        return Articulos(
+            [=](ArticuloAGuardar &a) {
+                a.esModificacion = true;
+                a.esBaja = baja;
+                for (CampoEnPantalla &c : a.campos)
+                    if (c.DataField == QLatin1String("RutaImagen"))
+                        c.Texto = ruta;
+            },
+            QStringLiteral("101"));
     };
-    for (const auto &[camino, prepara] : caminos) {
+    struct Caso {
+        const char *camino;
+        Preparacion prepara;
+        const char *grabada; // the picture once the save is stored
+    };
+    const Caso casos[] = {
+        {"imagen quitada", edicion(QString(), false), "ninguna"},
+        {"baja", edicion(QString(), true), "ninguna"},
+        {"imagen nueva", edicion(azul, false), "azul"},
+        {"alta rapida sin imagen", alta(QString()), "ninguna"},
+        {"alta rapida con imagen nueva", alta(azul), "azul"},
+    };
+    for (const Caso &c : casos) {
+        auto ponRoja = [&] {
+            ASSERT_TRUE(Rt_ImgThumbs::GuardarImagenArticulo(carpeta, roja, QStringLiteral("101"), 0, archivo, true));
+        };
         Restaura();
         int total = 0;
         {
             testenv::Respondedor r;
-            const Grabacion graba = prepara(r);
-            ponImagen();
+            const Grabacion graba = c.prepara(r);
+            ponRoja();
             const int desde = ado::fault::ExecuteCalls();
-            ASSERT_TRUE(graba()) << camino << ": " << r.Titulos().toStdString();
+            ASSERT_TRUE(graba()) << c.camino << ": " << r.Titulos().toStdString();
             total = ado::fault::ExecuteCalls() - desde;
-            EXPECT_FALSE(hayImagen()) << camino;
+            EXPECT_EQ(imagen(), QLatin1String(c.grabada)) << c.camino;
         }
         for (int n = 1; n <= total; ++n) {
             Restaura();
             testenv::Respondedor r;
-            const Grabacion graba = prepara(r);
-            ponImagen();
+            const Grabacion graba = c.prepara(r);
+            ponRoja();
             ado::fault::BreakLinkAtExecute(n);
             const bool exito = graba();
-            EXPECT_EQ(hayImagen(), !exito) << camino << " N=" << n << "/" << total;
+            EXPECT_EQ(imagen(), exito ? QLatin1String(c.grabada) : QLatin1String("roja"))
+                << c.camino << " N=" << n << "/" << total;
         }
     }
 }
