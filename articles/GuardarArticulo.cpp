@@ -179,6 +179,10 @@ void GuardarArticulo::AgregaCampo(const ArticuloAGuardar &a, const CampoEnPantal
     // the stored cost is re-expressed with the other prices.
     if (igual(campo, "Costo") && (ColumnaPrecioArticulo(a) == QLatin1String("COSTO") || ReexpresaArticulo(a)))
         return;
+    // The picture box holds the file chosen, of any path and length: the
+    // picture step writes the name it is stored under; an empty box clears it.
+    if (igual(campo, "RutaImagen") && !c.Texto.trimmed().isEmpty())
+        return;
     if (igual(campo, "CuentaProveedor")) {
         const QString t = c.Texto.trimmed();
         AgregaParSQL(campo, t.isEmpty() ? QStringLiteral("NULL") : t, QStringLiteral("'"), false);

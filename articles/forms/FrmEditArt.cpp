@@ -20,6 +20,8 @@
 #include "startup/Configuracion.h"
 #include "startup/Utilidades.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -38,6 +40,17 @@ using util::UtilTexto;
 FrmEditArt *FrmEditArt::instancia_ = nullptr;
 
 namespace {
+
+// The typing limit a box was designed with.
+constexpr const char *kLargoDiseno = "largoDiseno";
+
+// A box's limit back to its design, never below the text it holds (a
+// lower limit would cut it), nor below texto.
+void AjustaLimite(QLineEdit *caja, qsizetype texto = 0)
+{
+    const int diseno = caja->property(kLargoDiseno).isValid() ? caja->property(kLargoDiseno).toInt() : caja->maxLength();
+    caja->setMaxLength(int(std::max<qsizetype>({diseno, caja->text().size(), texto})));
+}
 
 // Places and sizes are the form's twips; 15 twips are one pixel.
 void coloca(QWidget *w, int izquierda, int arriba, int ancho, int alto)
@@ -145,6 +158,9 @@ void FrmEditArt::ConstruyeControles(const DisenoFormulario &d)
         util::SetTag(t, QString::fromLatin1(c.tag));
         if (c.largo > 0)
             t->setMaxLength(c.largo);
+        t->setProperty(kLargoDiseno, t->maxLength());
+        // Typing never makes a text longer than the design or than it is.
+        connect(t, &QLineEdit::textEdited, t, [t] { AjustaLimite(t); });
         coloca(t, c.izquierda, c.arriba, c.ancho, 285);
         txtFields_[size_t(c.indice)] = t;
         if (c.etiqueta) {
@@ -442,6 +458,12 @@ void FrmEditArt::InicializaDetalle()
 
 // What is shown with the article besides its bound boxes: the related
 // descriptions, the picture, the currency and the destinations.
+void FrmEditArt::MuestraEnCaja(QLineEdit *caja, const QString &texto)
+{
+    AjustaLimite(caja, texto.size());
+    caja->setText(texto);
+}
+
 void FrmEditArt::LimpiaMostrado()
 {
     MuestraTerminosPrecio(nullptr);
@@ -531,6 +553,17 @@ void FrmEditArt::AsignarDatos()
         mostrado_.reactivar = reactivar;
     });
     skip.step([&] { PreparaCampos(); });
+    // Each bound box takes its column's text whole (see MuestraEnCaja).
+    skip.step([&] {
+        const ado::Fields campos = RsArticulo.Fields();
+        for (QLineEdit *t : txtFields_) {
+            if (!t)
+                continue;
+            const QString campo = util::DataField(t);
+            const bool enFila = !campo.isEmpty() && campos.IndexOf(campo) >= 0;
+            AjustaLimite(t, enFila ? data::TextoCampo(campos.Item(campo).Value()).size() : 0);
+        }
+    });
     skip.step([&] { UtilControles::CargarControles(txtFields_, RsArticulo); });
     // The exempt box shows each article's own flag (a Null is not exempt).
     skip.step([&] { ChkFields0_->setChecked(false); });
@@ -570,8 +603,9 @@ void FrmEditArt::AsignarDatos()
                 const QString ruta = g + codigo + QString::fromLatin1(ext);
                 if (ExisteArchivoSinComillas(ruta)) {
                     AsignarFoto(ruta);
-                    UtilControles::Control(txtFields_, UtilControles::IndiceCampo(QStringLiteral("RutaImagen"), txtFields_))
-                        ->setText(ruta);
+                    MuestraEnCaja(UtilControles::Control(txtFields_,
+                                                         UtilControles::IndiceCampo(QStringLiteral("RutaImagen"), txtFields_)),
+                                  ruta);
                     break;
                 }
             }

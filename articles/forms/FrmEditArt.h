@@ -158,6 +158,10 @@ protected:
     FrmEditArt(const DisenoFormulario &diseno, VarianteFormulario variante);
     // Runs before the fill puts the row's columns into the bound boxes.
     virtual void PreparaCampos() {}
+    // A text the form itself puts in a box is shown whole: a box's limit
+    // bounds typing only (a description the quick entry stored longer, a
+    // chosen picture's long path).
+    static void MuestraEnCaja(QLineEdit *caja, const QString &texto);
     const VarianteFormulario variante_;
 
 private:

@@ -68,7 +68,7 @@ void FrmEditArt::CmdBuscar_Click()
     });
     if (archivo.isEmpty())
         return;
-    cajaDe(txtFields_, "RutaImagen")->setText(archivo);
+    MuestraEnCaja(cajaDe(txtFields_, "RutaImagen"), archivo);
     AsignarFoto(archivo);
 }
 
@@ -94,7 +94,7 @@ void FrmEditArt::cmdPegar_Click()
     QString ruta;
     tail.run({[&] { pegada = Rt_ImgThumbs::ImagenPortapapeles(); },
               [&] { ruta = Rt_ImgThumbs::GuardarImagenPegada(pegada, CarpetaImagenes_, txtFields_[0]->text().trimmed()); },
-              [&] { cajaDe(txtFields_, "RutaImagen")->setText(ruta); },
+              [&] { MuestraEnCaja(cajaDe(txtFields_, "RutaImagen"), ruta); },
               [&] { imglogo_ = Rt_ImgThumbs::CargarImagenOError(ruta); },
               [&] {
                   imglogoToolTip_ = ruta;

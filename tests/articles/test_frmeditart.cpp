@@ -284,6 +284,47 @@ TEST_F(FormArticulo, SavingUnchangedKeepsTheStoredPrices)
     EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO1 FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 121);
 }
 
+TEST_F(FormArticulo, TextsLongerThanTheBoxesAreShownAndSavedWhole)
+{
+    // The box limits bound typing only: a description the quick entry
+    // stored (up to 150) and a chosen picture's long path come in whole,
+    // so a save neither cuts the description nor loses the picture.
+    const QString larga = QStringLiteral("Descripcion larga ") + QString(120, QLatin1Char('x'));
+    gConexion->EjecutaConsultaSQL(QStringLiteral("UPDATE MA_ARTICULOS SET Descripcion = '") + larga +
+                                  QStringLiteral("' WHERE IDARTICULO = '") + Cod("101") + QLatin1Char('\''));
+    const QString carpeta = home.file(QStringLiteral("fotos/") + QString(110, QLatin1Char('c')));
+    QDir().mkpath(carpeta);
+    QImage img(60, 40, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    const QString foto = carpeta + QStringLiteral("/foto.png");
+    ASSERT_TRUE(img.save(foto));
+
+    FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    EXPECT_EQ(CajaDe(f, "descripcion")->text(), larga);
+    {
+        ui::Script script;
+        script.expectFileDialog(foto, QStringLiteral("Buscar Archivos"));
+        f.Boton(QStringLiteral("CmdBuscar"))->click();
+    }
+    EXPECT_EQ(CajaDe(f, "RutaImagen")->text(), foto);
+
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    EXPECT_FALSE(f.HayError());
+    EXPECT_EQ(Dato("SELECT Descripcion FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toString(), larga);
+    const QString ruta = Dato("SELECT RutaImagen FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toString();
+    EXPECT_TRUE(ruta.endsWith(QStringLiteral("101.jpg"))) << ruta.toStdString();
+    EXPECT_FALSE(Rt_ImgThumbs::CargarImagen(Rt_ImgThumbs::RutaAbsoluta(ruta)).isNull());
+
+    // Typing stays bounded by the design: a text typed over the long one
+    // is cut at 100.
+    FrmEditArt &g = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    QLineEdit *descripcion = CajaDe(g, "descripcion");
+    EXPECT_EQ(descripcion->text(), larga);
+    descripcion->selectAll();
+    QTest::keyClicks(descripcion, QString(130, QLatin1Char('y')));
+    EXPECT_EQ(descripcion->text(), QString(100, QLatin1Char('y')));
+}
+
 TEST_F(FormArticulo, NewArticleFromTheNewCommand)
 {
     FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
