@@ -28,14 +28,17 @@ protected:
     void SetUp() override
     {
         Entorno::SetUp();
-        // Two articles to copy: TPV_B holds an older copy of the second
-        // (an update beside an insert), the others hold neither.
-        Ejecuta(QStringLiteral("TPV_B"), InsertArticulo(2, QStringLiteral("vieja")));
+        PreparaDestinos();
         data::LiberaInstancias();
         for (const char *b : kBases)
             ASSERT_TRUE(QFile::copy(Archivo(b), Archivo(b) + QStringLiteral(".original")));
         AbreConexiones();
     }
+
+    // Two articles to copy: TPV_B holds an older copy of the second
+    // (an update beside an insert), the others hold neither.
+    virtual void PreparaDestinos() { Ejecuta(QStringLiteral("TPV_B"), InsertArticulo(2, QStringLiteral("vieja"))); }
+    virtual long Operacion() const { return 2; }
 
     void Restaura()
     {
@@ -98,16 +101,40 @@ protected:
         return v;
     }
 
+    // The run with the link broken at each statement in turn.
+    void Tabla();
+
     replicacion::ResultadoReplicacion Corre()
     {
-        return replicacion::Replica(QStringLiteral("V_MA_ARTICULOS"), 2, QString(), QString(), QString(), QString(),
+        return replicacion::Replica(QStringLiteral("V_MA_ARTICULOS"), Operacion(), QString(), QString(), QString(), QString(),
                                     QString(), QString(), QStringLiteral("IdRubro = '   1'"));
     }
+};
+
+// The deletion of the same rows: every target holds them.
+class BorradoConFallos : public ReplicacionConFallos {
+protected:
+    void PreparaDestinos() override
+    {
+        for (const char *b : {"TPV_A", "TPV_B", "GRUPO"})
+            Ejecuta(QString::fromLatin1(b), InsertArticulo(1, QStringLiteral("copia")) + InsertArticulo(2, QStringLiteral("copia")));
+    }
+    long Operacion() const override { return 3; }
 };
 
 } // namespace
 
 TEST_F(ReplicacionConFallos, CadaDestinoEnteroOIntactoYElPerdidoMarcadoYNombrado)
+{
+    Tabla();
+}
+
+TEST_F(BorradoConFallos, CadaDestinoEnteroOIntactoYElPerdidoMarcadoYNombrado)
+{
+    Tabla();
+}
+
+void ReplicacionConFallos::Tabla()
 {
     const std::map<QString, QString> antes = Volcados();
     Restaura();
