@@ -98,6 +98,28 @@ TEST_F(HotelConFallos, ArticuloModificado)
     Tabla("hotel modificado desde la apertura", Hotel(QStringLiteral("7"), Modifica, true));
 }
 
+TEST_F(HotelConFallos, BajaDesdeLaApertura)
+{
+    // The delete command confirmed (the operator answers Yes): the article
+    // is suspended, or left as it was and the failure told.
+    Tabla("hotel baja desde la apertura", [](testenv::Respondedor &) -> Grabacion {
+        return [] {
+            FrmEditArtHotel &f = FrmEditArtHotel::Instancia();
+            f.ClasePRdef = QStringLiteral("1");
+            f.ListaDef = QStringLiteral("1");
+            f.pIdArticulo = QStringLiteral("101");
+            f.txtFields(0)->setText(QStringLiteral("101"));
+            f.CampoValida(f.txtFields(0));
+            f.Brixel1_Click(QStringLiteral("BORRAR"));
+            const bool exito = !f.HayError() && f.txtFields(0)->text().isEmpty();
+            f.Unload();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            gClsCons3.Libera();
+            return exito;
+        };
+    });
+}
+
 TEST_F(HotelConFallos, ArticuloNuevo)
 {
     Tabla("hotel nuevo", Hotel(QStringLiteral("1"), Nuevo, false));
