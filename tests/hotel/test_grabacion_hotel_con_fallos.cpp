@@ -38,10 +38,11 @@ protected:
     }
 
     // The road: the main window's opening of article 101 (list 1, class
-    // clase), then teclea, then the save command. desdeLaApertura: the
+    // clase), then teclea, then the command orden. desdeLaApertura: the
     // opening is part of what is counted. Success: the save reported none
     // and the form took it.
-    static Preparacion Hotel(const QString &clase, std::function<void(FrmEditArtHotel &)> teclea, bool desdeLaApertura)
+    static Preparacion Hotel(const QString &clase, std::function<void(FrmEditArtHotel &)> teclea, bool desdeLaApertura,
+                             const char *orden = "GRABAR")
     {
         return [=](testenv::Respondedor &) -> Grabacion {
             auto abre = [=] {
@@ -53,10 +54,13 @@ protected:
                 f.CampoValida(f.txtFields(0));
                 teclea(f);
             };
-            auto graba = [] {
+            auto graba = [orden] {
                 FrmEditArtHotel &f = FrmEditArtHotel::Instancia();
-                f.Brixel1_Click(QStringLiteral("GRABAR"));
-                const bool exito = !f.HayError() && f.pAceptar;
+                const QString o = QString::fromLatin1(orden);
+                f.Brixel1_Click(o);
+                // A delete leaves the form empty for the next code.
+                const bool exito = !f.HayError() &&
+                                   (o == QLatin1String("GRABAR") ? f.pAceptar : f.txtFields(0)->text().isEmpty());
                 f.Unload();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 gClsCons3.Libera();
@@ -102,22 +106,7 @@ TEST_F(HotelConFallos, BajaDesdeLaApertura)
 {
     // The delete command confirmed (the operator answers Yes): the article
     // is suspended, or left as it was and the failure told.
-    Tabla("hotel baja desde la apertura", [](testenv::Respondedor &) -> Grabacion {
-        return [] {
-            FrmEditArtHotel &f = FrmEditArtHotel::Instancia();
-            f.ClasePRdef = QStringLiteral("1");
-            f.ListaDef = QStringLiteral("1");
-            f.pIdArticulo = QStringLiteral("101");
-            f.txtFields(0)->setText(QStringLiteral("101"));
-            f.CampoValida(f.txtFields(0));
-            f.Brixel1_Click(QStringLiteral("BORRAR"));
-            const bool exito = !f.HayError() && f.txtFields(0)->text().isEmpty();
-            f.Unload();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            gClsCons3.Libera();
-            return exito;
-        };
-    });
+    Tabla("hotel baja desde la apertura", Hotel(QStringLiteral("1"), [](FrmEditArtHotel &) {}, true, "BORRAR"));
 }
 
 TEST_F(HotelConFallos, ArticuloNuevo)
