@@ -37,8 +37,8 @@ protected:
                            "CREATE TRIGGER TF_FALLA BEFORE INSERT ON TA_CONFIG_FORM WHEN NEW.VALOR = 'FALLA' "
                            "BEGIN SELECT RAISE(ABORT, 'rechazada'); END;\n");
     }
-    static constexpr const char *kLineaGrillaTexto = "TIENDA ADMIN";
-    inline static const QString kLineaGrilla = QString::fromLatin1(kLineaGrillaTexto);
+    // The command line the grid's stored column set is kept for.
+    inline static const QString kLineaGrilla = QStringLiteral("TIENDA ADMIN");
 
     ArticuloAGuardar Articulo(const QString &codigo, const QString &descripcion, const QString &precio,
                               const QString &unidad)
