@@ -44,12 +44,14 @@ namespace {
 // The typing limit a box was designed with.
 constexpr const char *kLargoDiseno = "largoDiseno";
 
-// A box's limit back to its design, never below the text it holds (a
-// lower limit would cut it), nor below texto.
-void AjustaLimite(QLineEdit *caja, qsizetype texto = 0)
+// A box's limit back to its design, never below texto nor, unless the
+// text is about to be replaced, below the text it holds (a lower limit
+// would cut it).
+void AjustaLimite(QLineEdit *caja, qsizetype texto = 0, bool reemplazado = false)
 {
     const int diseno = caja->property(kLargoDiseno).isValid() ? caja->property(kLargoDiseno).toInt() : caja->maxLength();
-    caja->setMaxLength(int(std::max<qsizetype>({diseno, caja->text().size(), texto})));
+    const qsizetype actual = reemplazado ? 0 : caja->text().size();
+    caja->setMaxLength(int(std::max<qsizetype>({diseno, actual, texto})));
 }
 
 // Places and sizes are the form's twips; 15 twips are one pixel.
@@ -456,14 +458,14 @@ void FrmEditArt::InicializaDetalle()
     mostrado_.Reinicia();
 }
 
-// What is shown with the article besides its bound boxes: the related
-// descriptions, the picture, the currency and the destinations.
 void FrmEditArt::MuestraEnCaja(QLineEdit *caja, const QString &texto)
 {
-    AjustaLimite(caja, texto.size());
+    AjustaLimite(caja, texto.size(), true);
     caja->setText(texto);
 }
 
+// What is shown with the article besides its bound boxes: the related
+// descriptions, the picture, the currency and the destinations.
 void FrmEditArt::LimpiaMostrado()
 {
     MuestraTerminosPrecio(nullptr);
@@ -561,7 +563,8 @@ void FrmEditArt::AsignarDatos()
                 continue;
             const QString campo = util::DataField(t);
             const bool enFila = !campo.isEmpty() && campos.IndexOf(campo) >= 0;
-            AjustaLimite(t, enFila ? data::TextoCampo(campos.Item(campo).Value()).size() : 0);
+            if (enFila)
+                AjustaLimite(t, UtilTexto::ValorCampo(campos.Item(campo).Value()).toString().size(), true);
         }
     });
     skip.step([&] { UtilControles::CargarControles(txtFields_, RsArticulo); });
