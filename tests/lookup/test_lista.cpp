@@ -276,6 +276,11 @@ TEST(ReglasLista, ReconsultaConservaBaseYCondiciones)
          "SELECT x FROM (SELECT * FROM T WHERE a=1) q  where DESCRIPCION like 'a%' ", "a"},
         {"SELECT WHEREABOUTS FROM T WHERE b = 'order by' GROUP BY WHEREABOUTS ", false, "O'N",
          "SELECT WHEREABOUTS FROM T WHERE b = 'order by'  and DESCRIPCION like 'O''N%' GROUP BY WHEREABOUTS ", "O'N"},
+        // The statement's OR stays inside its own condition.
+        {"SELECT A FROM T WHERE a = 1 OR b = 'x or y' ORDER BY A", false, "x",
+         "SELECT A FROM T WHERE (a = 1 OR b = 'x or y')  and DESCRIPCION like 'x%' ORDER BY A", "x"},
+        {"SELECT A FROM T WHERE (a = 1 OR b = 2) ORDER BY A", false, "x",
+         "SELECT A FROM T WHERE (a = 1 OR b = 2)  and DESCRIPCION like 'x%' ORDER BY A", "x"},
         {"SELECT v_ma_articulos.DESCRIPCION FROM v_ma_articulos ", false, "x",
          "SELECT v_ma_articulos.DESCRIPCION FROM v_ma_articulos  where v_ma_articulos.DESCRIPCION like 'x%' ", "x"},
     };
