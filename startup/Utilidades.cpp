@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 
@@ -156,10 +157,16 @@ bool CopiarArchivo(const QString &Origen, const QString &Destino)
     if (!ExisteArchivoSinComillas(Origen))
         return false;
     QFile origen(util::UtilSistema::RutaLocal(SinComillas(Origen)));
-    QFile destino(util::UtilSistema::RutaLocal(SinComillas(Destino)));
+    const QString rutaDestino = util::UtilSistema::RutaLocal(SinComillas(Destino));
+    // Opening the destination would empty the source itself.
+    const QString canonico = QFileInfo(rutaDestino).canonicalFilePath();
+    if (!canonico.isEmpty() && canonico == QFileInfo(origen.fileName()).canonicalFilePath())
+        return true;
+    // Written aside and put in place whole: a failed copy keeps the old file.
+    QSaveFile destino(rutaDestino);
     if (!origen.open(QIODevice::ReadOnly))
         return false;
-    if (!destino.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!destino.open(QIODevice::WriteOnly))
         return false;
     QByteArray bloque;
     while (!origen.atEnd()) {
@@ -169,8 +176,7 @@ bool CopiarArchivo(const QString &Origen, const QString &Destino)
         if (destino.write(bloque) != bloque.size())
             return false;
     }
-    destino.close();
-    return destino.error() == QFileDevice::NoError;
+    return destino.commit();
 }
 
 QDateTime FechaServidor()

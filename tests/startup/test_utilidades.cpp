@@ -61,6 +61,11 @@ TEST_F(Utilidades, CopiaCompletaSobreUnDestinoMayor)
     EXPECT_TRUE(CopiarArchivo(origen, destino));
     EXPECT_EQ(Lee(destino).size(), 0);
     EXPECT_FALSE(CopiarArchivo(home.file(QStringLiteral("falta.bin")), destino));
+
+    // A file copied onto itself (by another spelling of its path) stays whole.
+    Escribe(origen, datos);
+    EXPECT_TRUE(CopiarArchivo(origen, home.file(QStringLiteral("./origen.bin"))));
+    EXPECT_EQ(Lee(origen), datos);
 }
 
 TEST_F(Utilidades, FormatoDeMoneda)
