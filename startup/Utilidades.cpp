@@ -133,10 +133,15 @@ vb::Moneda CotizacionMoneda(QString &Moneda, QString &FechaHora)
 
 QVariant FmtMoneda(const QString &Valor, int Decimales, bool Miles)
 {
+    constexpr int kDecimalesMaximos = 20;
     if (Decimales == -3)
         return QVariant(Valor);
-    if (Decimales == -1)
-        Decimales = int(vb::Val(gCantidadDecimales));
+    if (Decimales == -1) {
+        // The setting's value bounded: money carries 4 decimals, and a
+        // pattern of millions of zeros (or an undefined conversion) helps nobody.
+        const double ajuste = vb::Val(gCantidadDecimales);
+        Decimales = ajuste > kDecimalesMaximos ? kDecimalesMaximos : ajuste < -3 ? 0 : int(ajuste);
+    }
     if (Decimales == 0)
         Decimales = vb::CurrentRegional().currencyDigits;
     if (Decimales == -2)

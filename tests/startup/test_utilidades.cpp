@@ -85,6 +85,14 @@ TEST_F(Utilidades, FormatoDeMoneda)
     for (const Caso &c : casos)
         EXPECT_EQ(FmtMoneda(QString::fromLatin1(c.valor), c.decimales, c.miles).toString(), QString::fromLatin1(c.esperado))
             << c.valor << " " << c.decimales;
+
+    // A decimals setting past any use (or past the integers) is bounded.
+    for (const char *ajuste : {"1e12", "2000000000"}) {
+        gCantidadDecimales = QString::fromLatin1(ajuste);
+        const QString t = FmtMoneda(QStringLiteral("1.5"), -1, false).toString();
+        EXPECT_TRUE(t.startsWith(QStringLiteral("1.5000"))) << ajuste;
+        EXPECT_LE(t.size(), 32) << ajuste;
+    }
 }
 
 TEST_F(Utilidades, CotizacionExactaAnteriorYFaltante)
