@@ -208,6 +208,31 @@ TEST_F(ListaConsulta, ComillasEnLaBusquedaYFaltanteDeStock)
     EXPECT_TRUE(rs.Fields(QStringLiteral("FechaHora")).Value().toDateTime().isValid());
 }
 
+// The report lost with the link, which the silent reconnections do not
+// bring back: the operator is told, no row is written.
+TEST_F(ListaConsulta, FaltanteSinEnlaceSeInformaComoFallo)
+{
+    ui::Script script;
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [&script](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        f.show();
+        f.ListView1->setSelectedItem(f.ListView1->ListItems(1));
+        script.expectMsgBox(vb::vbYes, QStringLiteral("como un faltante de stock?"));
+        script.expectMsgBox(vb::vbOK, QStringLiteral("No se pudo informar el faltante"));
+        // Every attempt again fails: the link does not come back.
+        ado::fault::BreakLinkAtExecute(1, 3);
+        Tecla(f.ListView1, Qt::Key_F12);
+        f.CmdCancelar->click();
+    });
+    gClsCons3->CampoDevuelto = QStringLiteral("IdArticulo");
+    gClsCons3->ConsultaSearch(QStringLiteral("SELECT Descripcion, IdArticulo FROM V_MA_ARTICULOS"));
+    EXPECT_EQ(script.pending(), 0);
+    data::LiberaInstancias();
+    ado::fault::Reset();
+    AbreConexion(*gConexion, QStringLiteral("PRUEBA"), false, false);
+    EXPECT_TRUE(gConexion->gCnn.Execute(QStringLiteral("SELECT * FROM MV_FALTANTES")).Eof());
+}
+
 TEST_F(ListaConsulta, SentenciaRechazadaSeInformaUnaVezYLaListaQuedaVacia)
 {
     ui::Script script;
