@@ -402,6 +402,16 @@ TEST_F(ListaConsulta, SinArchivoDeDefinicionesLaConsultaDirectaONada)
     QString codigo2;
     ConsultaPorTabla(tabla, desc, codigo2, extra, true, condicion);
     EXPECT_EQ(codigo2, QStringLiteral("   3"));
+
+    // A width past the integers (a damaged line) is bounded, not converted out of range.
+    consultas::GrabaAnchos(QStringLiteral("V_TA_RUBROS"), QStringLiteral("99999999999|"));
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        EXPECT_GT(f.ListView1->ColumnHeaderWidth(1), 0);
+        EXPECT_LE(f.ListView1->ColumnHeaderWidth(1), 100000);
+        f.CmdCancelar->click();
+    });
+    ConsultaPorTabla(tabla, desc, codigo2, extra, true, condicion);
 }
 
 TEST_F(ListaConsulta, CantidadesConInsertSuprYMayusInsert)
