@@ -169,6 +169,8 @@ bool CopiarArchivo(const QString &Origen, const QString &Destino)
         return true;
     // Written aside and put in place whole: a failed copy keeps the old file.
     QSaveFile destino(rutaDestino);
+    // A folder that takes no new file still lets its file be overwritten.
+    destino.setDirectWriteFallback(true);
     if (!origen.open(QIODevice::ReadOnly))
         return false;
     if (!destino.open(QIODevice::WriteOnly))
