@@ -138,14 +138,28 @@ ArbolArmado ArmaArbol(const std::vector<FilaArbol> &filas, bool familias)
     return a;
 }
 
+namespace {
+
+// The first codes of a list and how many more: a box stays within the screen.
+QString Algunos(const QStringList &codigos)
+{
+    constexpr qsizetype kMostrados = 20;
+    if (codigos.size() <= kMostrados)
+        return codigos.join(QStringLiteral(", "));
+    return codigos.mid(0, kMostrados).join(QStringLiteral(", ")) + QStringLiteral(" y ") +
+           QString::number(codigos.size() - kMostrados) + QStringLiteral(" mas");
+}
+
+} // namespace
+
 QString AvisoArbol(const ArbolArmado &a)
 {
     QStringList lineas;
     if (!a.huerfanos.isEmpty())
         lineas << QStringLiteral("Codigos sin su codigo superior en la lista (se muestran bajo la raiz): ") +
-                      a.huerfanos.join(QStringLiteral(", "));
+                      Algunos(a.huerfanos);
     if (!a.repetidos.isEmpty())
-        lineas << QStringLiteral("Codigos repetidos (se muestra solo el primero): ") + a.repetidos.join(QStringLiteral(", "));
+        lineas << QStringLiteral("Codigos repetidos (se muestra solo el primero): ") + Algunos(a.repetidos);
     if (a.sinCodigo > 0)
         lineas << QStringLiteral("Filas sin codigo (no se muestran): ") + QString::number(a.sinCodigo);
     return lineas.join(QLatin1Char('\n'));

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <limits>
 
 namespace lookup {
 
@@ -102,9 +103,11 @@ QString NormalizaWhere(const QString &where)
 int TopConsulta(const QString &topConsArt)
 {
     const double v = vb::Val(topConsArt);
-    if (v == 0)
+    // A negative limit would break the statement: it reads as no setting.
+    if (v == 0 || v < 0)
         return 1000;
-    return int(std::nearbyint(v)); // the default rounding mode: halves to even
+    const double n = std::nearbyint(v); // the default rounding mode: halves to even
+    return n >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(n);
 }
 
 bool NombraIdentificador(const QString &sql, const QString &nombre)

@@ -64,7 +64,22 @@ bool Igual(const QString &a, const char *b)
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
+bool TieneOrSuelto(const QList<Palabra> &palabras, qsizetype desde, qsizetype hasta)
+{
+    for (const Palabra &w : palabras)
+        if (w.pos >= desde && w.pos < hasta && Igual(w.texto, "or"))
+            return true;
+    return false;
+}
+
 } // namespace
+
+QString CondicionAgrupada(const QString &condicion)
+{
+    if (!TieneOrSuelto(PalabrasDeNivel(condicion), 0, condicion.size()))
+        return condicion;
+    return QLatin1Char('(') + condicion.trimmed() + QLatin1Char(')');
+}
 
 QString NombreTablaDe(const QString &sql)
 {
@@ -83,11 +98,14 @@ void Reconsulta::Reinicia(const QString &base)
     condiciones_.clear();
     const QList<Palabra> palabras = PalabrasDeNivel(base);
     qsizetype corte = base.size();
+    qsizetype finWhere = -1;
     tieneWhere_ = false;
     for (qsizetype k = 0; k < palabras.size(); ++k) {
         const Palabra &w = palabras[k];
-        if (Igual(w.texto, "where") && w.pos < corte)
+        if (Igual(w.texto, "where") && w.pos < corte && !tieneWhere_) {
             tieneWhere_ = true;
+            finWhere = w.pos + w.texto.size();
+        }
         if ((Igual(w.texto, "order") || Igual(w.texto, "group")) && k + 1 < palabras.size() &&
             Igual(palabras[k + 1].texto, "by")) {
             corte = w.pos;
@@ -95,6 +113,11 @@ void Reconsulta::Reinicia(const QString &base)
         }
     }
     cabeza_ = base.left(corte);
+    // The statement's own condition with an OR goes in parentheses, so that
+    // the typed search narrows all of it.
+    if (tieneWhere_ && TieneOrSuelto(palabras, finWhere, corte))
+        cabeza_ = base.left(finWhere) + QStringLiteral(" (") + base.mid(finWhere, corte - finWhere).trimmed() +
+                  QStringLiteral(") ");
     cola_ = base.mid(corte);
     prefijo_.clear();
     if (cabeza_.contains(QStringLiteral("stk_ma_articulos."), Qt::CaseInsensitive))

@@ -12,6 +12,11 @@ namespace lookup {
 // up to the next blank.
 QString NombreTablaDe(const QString &sql);
 
+// A condition to be joined to another with AND: in parentheses when it has
+// an OR of its own at the top level (which would otherwise take the other
+// condition's place), as written otherwise.
+QString CondicionAgrupada(const QString &condicion);
+
 // A statement narrowed by typed conditions. The base statement and the
 // added conditions are kept apart; every narrowing rebuilds the statement
 // from them, placing the conditions before the base's own GROUP BY / ORDER

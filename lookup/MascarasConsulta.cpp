@@ -37,6 +37,17 @@ bool MismaTabla(const QString &a, const QString &b)
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
+// The length of the open file's records: 1202, or 1201 when its records end
+// in LF alone (a copy in text mode from Windows takes the CR away).
+qint64 LargoDeRegistros(QFile &f)
+{
+    const qint64 campos = kLargoRegistro - 2;
+    char c = 0;
+    const bool soloLf = f.size() >= campos + 1 && f.seek(campos) && f.getChar(&c) && c == '\n';
+    f.seek(0);
+    return soloLf ? kLargoRegistro - 1 : kLargoRegistro;
+}
+
 // Reads records from the first until visit returns true.
 template <class F>
 void RecorreMascaras(const QString &ruta, F &&visit)
@@ -44,9 +55,10 @@ void RecorreMascaras(const QString &ruta, F &&visit)
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly))
         return;
+    const qint64 largo = LargoDeRegistros(f);
     while (true) {
-        const QByteArray b = f.read(kLargoRegistro);
-        if (b.size() < kLargoRegistro)
+        const QByteArray b = f.read(largo);
+        if (b.size() < largo)
             return;
         if (visit(BytesARegistro(b)))
             return;
@@ -143,10 +155,16 @@ void AgregaMascaras(const QString &ruta, const std::vector<MascaraConsulta> &reg
     QFile f(ruta);
     if (!f.open(QIODevice::ReadWrite))
         throw vb::ErrorVB(75, QStringLiteral("Error de acceso a ruta o archivo: ") + ruta, QStringLiteral("ModGlobal"));
-    const qint64 desde = (f.size() / kLargoRegistro) * kLargoRegistro;
+    // New records follow the file's own layout, so that all of it reads alike.
+    const qint64 largo = LargoDeRegistros(f);
+    const qint64 desde = (f.size() / largo) * largo;
     QByteArray todo;
-    for (const MascaraConsulta &m : registros)
-        todo += RegistroABytes(m);
+    for (const MascaraConsulta &m : registros) {
+        QByteArray r = RegistroABytes(m);
+        if (largo < kLargoRegistro)
+            r.remove(kLargoRegistro - 2, 1); // the CR
+        todo += r;
+    }
     // A partial tail shorter than a record is overwritten and cut off.
     if (!f.seek(desde) || f.write(todo) != todo.size() || !f.resize(desde + todo.size()) || !f.flush())
         throw vb::ErrorVB(75, QStringLiteral("Error de acceso a ruta o archivo: ") + ruta, QStringLiteral("ModGlobal"));

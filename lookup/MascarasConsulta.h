@@ -1,7 +1,8 @@
 #pragma once
 // The two files that configure the lookups, shared with the suite's other
 // programs (Windows-1252 text):
-//   consultas.tvl     fixed 1202-byte MascaraConsulta records, no header;
+//   consultas.tvl     fixed 1202-byte MascaraConsulta records, no header
+//                     (1201 bytes when a text-mode copy left LF alone);
 //   CONSULTASLEN.TVL  one "table","widths" line (CR LF) per table, the
 //                     widths in twips, each followed by "|".
 // Both live in the installation's data folder (the program folder may be

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Interaction.h"
 #include "platform/util/Cp1252.h"
+#include "platform/util/UtilSistema.h"
 #include "platform/vb/Constants.h"
 #include "platform/vb/ErrorTail.h"
 #include "startup/Utilidades.h"
@@ -93,7 +94,7 @@ QString Lib_ClsCons3::ConsultaDesdeArchivo(const QString &Titulo, const QString 
     auto tail = vb::Tail::Skipping(QStringLiteral("ConsultaDesdeArchivo"));
     tail.step([&] {
         // Read from the path the existence test opened.
-        QFile f(QString(QueArchivo).remove(QLatin1Char('"')));
+        QFile f(util::UtilSistema::RutaLocal(QString(QueArchivo).remove(QLatin1Char('"'))));
         if (!f.open(QIODevice::ReadOnly))
             return;
         const QByteArray todo = f.readAll();

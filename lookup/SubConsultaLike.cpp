@@ -2,6 +2,7 @@
 
 #include "data/DialectoSql.h"
 #include "lookup/ArmaConsulta.h"
+#include "lookup/ListaConsulta.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/MascarasConsulta.h"
 #include "platform/ui/Interaction.h"
@@ -35,9 +36,15 @@ QString Patron(const QString &antes, const QString &texto, const QString &despue
     return data::DialectoSql::LiteralTexto(antes + texto + despues);
 }
 
+// Conditions joined with AND keep an OR of their own inside them.
+QString Agrupada(const QString &condicion)
+{
+    return lookup::CondicionAgrupada(condicion);
+}
+
 QString ConAnd(const QString &condicion)
 {
-    return condicion.trimmed().isEmpty() ? QString() : QStringLiteral(" AND ") + condicion;
+    return condicion.trimmed().isEmpty() ? QString() : QStringLiteral(" AND ") + Agrupada(condicion);
 }
 
 QString ConWhere(const QString &condicion)
@@ -134,7 +141,7 @@ void SubConsultaLike(QString &Tabla, QString &Texto, QString &Resultado, long, b
                     if (condicion.trimmed().isEmpty())
                         condicion = filtro;
                     else if (!filtro.isEmpty())
-                        condicion = filtro + QStringLiteral(" and ") + condicion;
+                        condicion = Agrupada(filtro) + QStringLiteral(" and ") + Agrupada(condicion);
                 } else if (!tropaAgregada) {
                     AgregaConsultasTropa(Tabla);
                     tropaAgregada = true;
@@ -317,7 +324,7 @@ void SubConsultaLike(QString &Tabla, QString &Texto, QString &Resultado, long, b
             }
             if (rama == Rama::Clientes)
                 condicion = condicion.trimmed().isEmpty() ? QStringLiteral("Dada_De_Baja = 0")
-                                                          : condicion + QStringLiteral(" and Dada_De_Baja = 0");
+                                                          : Agrupada(condicion) + QStringLiteral(" and Dada_De_Baja = 0");
             else if (rama == Rama::Proveedores && condicion.trimmed().isEmpty())
                 condicion = QStringLiteral("Dada_De_Baja = 0");
             sinCampos = lista.trimmed() == QLatin1String("*");

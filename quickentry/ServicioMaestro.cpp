@@ -28,6 +28,20 @@ net::OpcionesHttp OpcionesDesdeInstalacion()
     return o;
 }
 
+namespace {
+
+// A control character (a line break, a tab, a NUL the database would cut
+// the text at) has no place in a one-line master text: it becomes a blank.
+QString UnaLinea(QString texto)
+{
+    for (QChar &c : texto)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char(' ');
+    return texto;
+}
+
+} // namespace
+
 DatosMaestros LeeRespuestaMaestra(const QByteArray &cuerpo, const QByteArray &tipo)
 {
     DatosMaestros d;
@@ -58,10 +72,10 @@ DatosMaestros LeeRespuestaMaestra(const QByteArray &cuerpo, const QByteArray &ti
     }
     if (!objeto)
         return d;
-    d.descripcion = objeto->Item(QStringLiteral("descripcion")).ComoTexto();
-    d.descRubro = objeto->Item(QStringLiteral("descRubro")).ComoTexto();
-    d.descMarca = objeto->Item(QStringLiteral("descMarca")).ComoTexto();
-    d.descUnidad = objeto->Item(QStringLiteral("descUnidad")).ComoTexto();
+    d.descripcion = UnaLinea(objeto->Item(QStringLiteral("descripcion")).ComoTexto());
+    d.descRubro = UnaLinea(objeto->Item(QStringLiteral("descRubro")).ComoTexto());
+    d.descMarca = UnaLinea(objeto->Item(QStringLiteral("descMarca")).ComoTexto());
+    d.descUnidad = UnaLinea(objeto->Item(QStringLiteral("descUnidad")).ComoTexto());
     return d;
 }
 

@@ -148,9 +148,17 @@ void GrabaDatosBase(const QString &Nombre, const QString &DbName, const QString 
                             util::UtilTexto::CifrarTexto(Password).trimmed(), servidor.trimmed() + sufijo};
     const QString linea = startup::LineaRegistro(r) + QStringLiteral("\r\n");
     QFile f(startup::RutaBasesTxt());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Append))
         throw vb::ErrorVB(75, QStringLiteral("Path/File access error"), QStringLiteral("GrabaDatosBase"));
-    const QByteArray bytes = util::ToCp1252(linea);
+    QByteArray bytes = util::ToCp1252(linea);
+    // A last line without its line end (a hand edit) would run into this one.
+    if (f.size() > 0) {
+        char ultimo = 0;
+        if (!f.seek(f.size() - 1) || !f.getChar(&ultimo))
+            throw vb::ErrorVB(75, QStringLiteral("Path/File access error"), QStringLiteral("GrabaDatosBase"));
+        if (ultimo != '\n' && ultimo != '\r')
+            bytes.prepend("\r\n");
+    }
     if (f.write(bytes) != bytes.size())
         throw vb::ErrorVB(61, QStringLiteral("Disk full"), QStringLiteral("GrabaDatosBase"));
 }

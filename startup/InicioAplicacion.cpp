@@ -289,7 +289,8 @@ void ConectaBaseQV()
                            QStringLiteral("BaseDeDatos"), true);
         });
     }
-    if (gTimeOut == 0)
+    // A negative wait is none the connection takes: read as no setting.
+    if (gTimeOut <= 0)
         gTimeOut = 90;
 }
 

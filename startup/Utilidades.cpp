@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 
@@ -132,10 +133,15 @@ vb::Moneda CotizacionMoneda(QString &Moneda, QString &FechaHora)
 
 QVariant FmtMoneda(const QString &Valor, int Decimales, bool Miles)
 {
+    constexpr int kDecimalesMaximos = 20;
     if (Decimales == -3)
         return QVariant(Valor);
-    if (Decimales == -1)
-        Decimales = int(vb::Val(gCantidadDecimales));
+    if (Decimales == -1) {
+        // The setting's value bounded: money carries 4 decimals, and a
+        // pattern of millions of zeros (or an undefined conversion) helps nobody.
+        const double ajuste = vb::Val(gCantidadDecimales);
+        Decimales = ajuste > kDecimalesMaximos ? kDecimalesMaximos : ajuste < -3 ? 0 : int(ajuste);
+    }
     if (Decimales == 0)
         Decimales = vb::CurrentRegional().currencyDigits;
     if (Decimales == -2)
@@ -156,10 +162,18 @@ bool CopiarArchivo(const QString &Origen, const QString &Destino)
     if (!ExisteArchivoSinComillas(Origen))
         return false;
     QFile origen(util::UtilSistema::RutaLocal(SinComillas(Origen)));
-    QFile destino(util::UtilSistema::RutaLocal(SinComillas(Destino)));
+    const QString rutaDestino = util::UtilSistema::RutaLocal(SinComillas(Destino));
+    // Opening the destination would empty the source itself.
+    const QString canonico = QFileInfo(rutaDestino).canonicalFilePath();
+    if (!canonico.isEmpty() && canonico == QFileInfo(origen.fileName()).canonicalFilePath())
+        return true;
+    // Written aside and put in place whole: a failed copy keeps the old file.
+    QSaveFile destino(rutaDestino);
+    // A folder that takes no new file still lets its file be overwritten.
+    destino.setDirectWriteFallback(true);
     if (!origen.open(QIODevice::ReadOnly))
         return false;
-    if (!destino.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!destino.open(QIODevice::WriteOnly))
         return false;
     QByteArray bloque;
     while (!origen.atEnd()) {
@@ -169,8 +183,7 @@ bool CopiarArchivo(const QString &Origen, const QString &Destino)
         if (destino.write(bloque) != bloque.size())
             return false;
     }
-    destino.close();
-    return destino.error() == QFileDevice::NoError;
+    return destino.commit();
 }
 
 QDateTime FechaServidor()

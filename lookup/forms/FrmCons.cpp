@@ -21,6 +21,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 
 using util::UtilControles;
@@ -30,6 +31,9 @@ namespace {
 
 constexpr int kTwips = 15;
 int Px(double twips) { return int(std::lround(twips / kTwips)); }
+
+// The widest sized text of the suite's tables, in characters.
+constexpr long kAnchoMaximoCampo = 255;
 QRect Twips(int l, int t, int w, int h) { return QRect(Px(l), Px(t), Px(w), Px(h)); }
 int Tw(int px) { return px * kTwips; }
 // The border and title bar of a sizable tool window, in twips: the form's
@@ -190,8 +194,10 @@ void FrmCons::Form_Load()
                     if (!util::Tag(caja).trimmed().isEmpty())
                         continue;
                     const int k = campos.IndexOf(util::DataField(caja));
+                    // A long text's size (two thousand million) is no width.
                     if (k >= 0)
-                        util::SetTag(caja, QString(int(std::max(0L, campos.Item(long(k)).DefinedSize())), QLatin1Char('X')));
+                        util::SetTag(caja, QString(int(std::clamp(campos.Item(long(k)).DefinedSize(), 0L, kAnchoMaximoCampo)),
+                                                   QLatin1Char('X')));
                 }
             }))
             return;
@@ -241,7 +247,7 @@ void FrmCons::Encolumnar()
     const ado::Fields campos = RsConsulta->Fields();
     for (long i = 0; i < campos.Count(); ++i) {
         const ado::Field f = campos.Item(i);
-        const long w = std::max(0L, f.DefinedSize());
+        const long w = std::clamp(f.DefinedSize(), 0L, kAnchoMaximoCampo);
         if (size_t(i) >= CmbSearch.size())
             NuevaCaja(int(i))->setGeometry(CmbSearch[0]->geometry());
         QComboBox *caja = CmbSearch[size_t(i)];

@@ -31,6 +31,7 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 
 using util::UtilTexto;
@@ -39,6 +40,9 @@ namespace {
 
 constexpr int kTwips = 15;
 int Px(double twips) { return int(std::lround(twips / kTwips)); }
+
+// A column no wider than a few screens (in twips).
+constexpr double kAnchoMaximoTwips = 100000;
 QRect Twips(int l, int t, int w, int h) { return QRect(Px(l), Px(t), Px(w), Px(h)); }
 int Tw(int px) { return px * kTwips; }
 // The border and title bar of a sizable tool window, in twips: the window's
@@ -299,7 +303,8 @@ void Lib_FrmCons3::Form_Load()
                 const qsizetype p = resto.indexOf(QLatin1Char('|'));
                 if (p < 0)
                     break; // a short line leaves the remaining columns as built
-                const double w = UtilTexto::TextoAMoneda(resto.left(p)).toDouble();
+                // A damaged width is bounded before it becomes an integer.
+                const double w = std::clamp(UtilTexto::TextoAMoneda(resto.left(p)).toDouble(), 0.0, kAnchoMaximoTwips);
                 ListView1->setColumnHeaderWidth(i, int(w));
                 resto = resto.mid(p + 1);
             }

@@ -18,13 +18,22 @@ QString &DefaultFolder()
     return folder;
 }
 
-QStringList ReadLines(const QString &path, bool *exists)
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+
+// The suite writes Windows-1252; an editor may have saved the file as UTF-8
+// with its mark, which would otherwise hide the first section.
+QStringList ReadLines(const QString &path, bool *exists, bool *utf8 = nullptr)
 {
     QFile f(path);
     *exists = f.open(QIODevice::ReadOnly);
     if (!*exists)
         return {};
-    QStringList lines = FromCp1252(f.readAll()).split(QLatin1Char('\n'));
+    const QByteArray bytes = f.readAll();
+    const bool marked = bytes.startsWith(kUtf8Mark);
+    if (utf8)
+        *utf8 = marked;
+    QStringList lines = (marked ? QString::fromUtf8(bytes.mid(kUtf8Mark.size())) : FromCp1252(bytes))
+                            .split(QLatin1Char('\n'));
     for (QString &l : lines)
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);
@@ -160,7 +169,8 @@ bool UtilIni::GrabarIni(const QString &archivo, const QString &seccion, const QS
     if (path.isEmpty())
         return false;
     bool exists = false;
-    QStringList lines = ReadLines(path, &exists);
+    bool utf8 = false;
+    QStringList lines = ReadLines(path, &exists, &utf8);
     if (!exists && QFileInfo::exists(path))
         return false; // there but unreadable: do not overwrite it
 
@@ -189,9 +199,9 @@ bool UtilIni::GrabarIni(const QString &archivo, const QString &seccion, const QS
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    QByteArray data;
+    QByteArray data = utf8 ? kUtf8Mark : QByteArray();
     for (const QString &l : lines) {
-        data += ToCp1252(l);
+        data += utf8 ? l.toUtf8() : ToCp1252(l);
         data += "\r\n";
     }
     if (out.write(data) != data.size())

@@ -336,6 +336,22 @@ TEST(ReglasArbol, ArbolAutomaticoPorPrefijo)
     EXPECT_EQ(a.nodos.at(0).texto, QStringLiteral("5 - "));
 }
 
+// Thousands of orphans name a few of them and count the rest: a box listing
+// them all would be taller than any screen, its button out of reach.
+TEST(ReglasArbol, AvisoDeMuchosCodigosLosCuenta)
+{
+    lookup::ArbolArmado a;
+    for (int i = 0; i < 5000; ++i)
+        a.huerfanos << QStringLiteral("F%1").arg(i, 4, 10, QLatin1Char('0'));
+    a.repetidos << QStringLiteral("07");
+    const QString aviso = lookup::AvisoArbol(a);
+    EXPECT_TRUE(aviso.contains(QStringLiteral("F0000, F0001"))) << aviso.toStdString();
+    EXPECT_FALSE(aviso.contains(QStringLiteral("F4999")));
+    EXPECT_TRUE(aviso.contains(QStringLiteral("y 4980 mas"))) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("repetidos (se muestra solo el primero): 07")));
+    EXPECT_LT(aviso.size(), 600);
+}
+
 TEST(ReglasArbol, ReconsultaAntesDelOrdenYConSuConector)
 {
     struct Caso {

@@ -132,7 +132,9 @@ TEST(ArmaConsulta, ReglasDeTextoYDeLimite)
     struct {
         const char *valor;
         int top;
-    } tops[] = {{" ", 1000}, {"", 1000}, {"0", 1000}, {"abc", 1000}, {"250", 250}, {"250 filas", 250}, {"2.5", 2}, {"3.5", 4}};
+    } tops[] = {{" ", 1000}, {"", 1000}, {"0", 1000}, {"abc", 1000}, {"250", 250}, {"250 filas", 250}, {"2.5", 2}, {"3.5", 4},
+            // Limits a statement cannot hold.
+            {"-5", 1000}, {"1e15", 2147483647}};
     for (const auto &t : tops)
         EXPECT_EQ(lookup::TopConsulta(QString::fromLatin1(t.valor)), t.top) << t.valor;
 

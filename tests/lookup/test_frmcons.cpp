@@ -108,6 +108,21 @@ TEST_F(ConsultaAntigua, ColumnaVaciaTomaElAnchoDeSuCampo)
     });
 }
 
+// A long text column whose values are all empty: its size is the largest
+// there is, and the column takes the width of the widest sized text.
+TEST_F(ConsultaAntigua, ColumnaDeTextoLargoVaciaNoDaUnAnchoSinFin)
+{
+    gConexion->gCnn.Execute(QStringLiteral("INSERT INTO TA_CONFIG_FORM (FORMULARIO, USUARIO, VALOR) VALUES ('F', 'U', ''), "
+                                           "('G', 'U', NULL)"));
+    FrmCons f;
+    f.Sql = QStringLiteral("SELECT FORMULARIO, VALOR FROM TA_CONFIG_FORM");
+    Muestra(f, [this](FrmCons &f) {
+        EXPECT_EQ(util::Tag(f.CmbSearch[1]), QString(255, QLatin1Char('X')));
+        EXPECT_EQ(f.ListView1->ColumnHeaderWidth(2), Equis(f, 255) + Equis(f, 2));
+        f.CmdCancelar->click();
+    });
+}
+
 TEST_F(ConsultaAntigua, ElegirDevuelveLasColumnasPedidas)
 {
     struct Caso {

@@ -98,6 +98,11 @@ TEST_F(ConsultaLike, SentenciaDeCadaRama)
          "CODIGO"},
         {"VT_CLIENTES", "", false, "",
          "SELECT top 1000 RAZON_SOCIAL,CODIGO,CONTACTO FROM VT_CLIENTES with(nolock)  WHERE Dada_De_Baja = 0", "CODIGO"},
+        // A condition with its own OR stays whole beside the search and the rule.
+        {"VT_CLIENTES", "pe", false, "CONTACTO <> '' OR CONTACTO IS NULL",
+         "SELECT top 1000 RAZON_SOCIAL,CODIGO,CONTACTO FROM VT_CLIENTES with(nolock)  WHERE (RAZON_SOCIAL LIKE '%pe%' OR "
+         "NUMERO_DOCUMENTO LIKE '%pe%')  AND (CONTACTO <> '' OR CONTACTO IS NULL) and Dada_De_Baja = 0",
+         "CODIGO"},
         // Suppliers: a caller's condition stands alone.
         {"VT_PROVEEDORES", "sa", false, "CONTACTO <> ''",
          "SELECT top 1000 RAZON_SOCIAL,CODIGO FROM VT_PROVEEDORES with(nolock) WHERE RAZON_SOCIAL LIKE '%sa%' AND CONTACTO <> ''",
@@ -339,4 +344,13 @@ TEST_F(ConsultaLikeEnLista, CuentasConComillaEnElTextoYLaCondicion)
     });
     SubConsultaLike(tabla, QString(), resultado, 0, false, QStringLiteral("  TITULO = 0 "));
     EXPECT_EQ(resultado, QString());
+
+    // A condition with OR narrows the search; it never replaces it.
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = dynamic_cast<Lib_FrmCons3 &>(d);
+        EXPECT_EQ(Textos(f), QStringList{QStringLiteral("Proveedor O'Neill")});
+        f.CmdCancelar->click();
+    });
+    SubConsultaLike(tabla, QStringLiteral("o'nei"), resultado, 0, false, QStringLiteral("TIPOVISTA = 'PR' OR TIPOVISTA = 'CL'"));
+    EXPECT_EQ(script.pending(), 0);
 }

@@ -208,6 +208,31 @@ TEST_F(ListaConsulta, ComillasEnLaBusquedaYFaltanteDeStock)
     EXPECT_TRUE(rs.Fields(QStringLiteral("FechaHora")).Value().toDateTime().isValid());
 }
 
+// The report lost with the link, which the silent reconnections do not
+// bring back: the operator is told, no row is written.
+TEST_F(ListaConsulta, FaltanteSinEnlaceSeInformaComoFallo)
+{
+    ui::Script script;
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [&script](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        f.show();
+        f.ListView1->setSelectedItem(f.ListView1->ListItems(1));
+        script.expectMsgBox(vb::vbYes, QStringLiteral("como un faltante de stock?"));
+        script.expectMsgBox(vb::vbOK, QStringLiteral("No se pudo informar el faltante"));
+        // Every attempt again fails: the link does not come back.
+        ado::fault::BreakLinkAtExecute(1, 3);
+        Tecla(f.ListView1, Qt::Key_F12);
+        f.CmdCancelar->click();
+    });
+    gClsCons3->CampoDevuelto = QStringLiteral("IdArticulo");
+    gClsCons3->ConsultaSearch(QStringLiteral("SELECT Descripcion, IdArticulo FROM V_MA_ARTICULOS"));
+    EXPECT_EQ(script.pending(), 0);
+    data::LiberaInstancias();
+    ado::fault::Reset();
+    AbreConexion(*gConexion, QStringLiteral("PRUEBA"), false, false);
+    EXPECT_TRUE(gConexion->gCnn.Execute(QStringLiteral("SELECT * FROM MV_FALTANTES")).Eof());
+}
+
 TEST_F(ListaConsulta, SentenciaRechazadaSeInformaUnaVezYLaListaQuedaVacia)
 {
     ui::Script script;
@@ -276,6 +301,11 @@ TEST(ReglasLista, ReconsultaConservaBaseYCondiciones)
          "SELECT x FROM (SELECT * FROM T WHERE a=1) q  where DESCRIPCION like 'a%' ", "a"},
         {"SELECT WHEREABOUTS FROM T WHERE b = 'order by' GROUP BY WHEREABOUTS ", false, "O'N",
          "SELECT WHEREABOUTS FROM T WHERE b = 'order by'  and DESCRIPCION like 'O''N%' GROUP BY WHEREABOUTS ", "O'N"},
+        // The statement's OR stays inside its own condition.
+        {"SELECT A FROM T WHERE a = 1 OR b = 'x or y' ORDER BY A", false, "x",
+         "SELECT A FROM T WHERE (a = 1 OR b = 'x or y')  and DESCRIPCION like 'x%' ORDER BY A", "x"},
+        {"SELECT A FROM T WHERE (a = 1 OR b = 2) ORDER BY A", false, "x",
+         "SELECT A FROM T WHERE (a = 1 OR b = 2)  and DESCRIPCION like 'x%' ORDER BY A", "x"},
         {"SELECT v_ma_articulos.DESCRIPCION FROM v_ma_articulos ", false, "x",
          "SELECT v_ma_articulos.DESCRIPCION FROM v_ma_articulos  where v_ma_articulos.DESCRIPCION like 'x%' ", "x"},
     };
@@ -372,6 +402,16 @@ TEST_F(ListaConsulta, SinArchivoDeDefinicionesLaConsultaDirectaONada)
     QString codigo2;
     ConsultaPorTabla(tabla, desc, codigo2, extra, true, condicion);
     EXPECT_EQ(codigo2, QStringLiteral("   3"));
+
+    // A width past the integers (a damaged line) is bounded, not converted out of range.
+    consultas::GrabaAnchos(QStringLiteral("V_TA_RUBROS"), QStringLiteral("99999999999|"));
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        EXPECT_GT(f.ListView1->ColumnHeaderWidth(1), 0);
+        EXPECT_LE(f.ListView1->ColumnHeaderWidth(1), 100000);
+        f.CmdCancelar->click();
+    });
+    ConsultaPorTabla(tabla, desc, codigo2, extra, true, condicion);
 }
 
 TEST_F(ListaConsulta, CantidadesConInsertSuprYMayusInsert)

@@ -108,6 +108,29 @@ TEST_F(Mascaras, UnaColaParcialSeSobreescribeYLaPrimeraCoincidenciaGana)
               QStringLiteral("ARTICULOS"));
 }
 
+// A file whose line ends became LF alone (a text-mode copy from Windows):
+// its 1201-byte records still read, and an appended one keeps that layout.
+TEST_F(Mascaras, RegistrosConFinDeLineaSoloLfSeLeen)
+{
+    CreaConsultasDefault();
+    QByteArray b = Leer(ruta());
+    b.replace("\r\n", "\n");
+    ASSERT_EQ(b.size(), 11 * 1201);
+    Escribir(ruta(), b);
+    const std::vector<MascaraConsulta> leidas = consultas::LeeMascaras(ruta());
+    ASSERT_EQ(leidas.size(), 11u);
+    EXPECT_EQ(consultas::LimpiaCampo(leidas[10].TablaConsulta), QStringLiteral("V_TA_DEPOSITO"));
+    EXPECT_EQ(consultas::LimpiaCampo(leidas[10].ColumnasConsulta), QStringLiteral("|Descripcion|IdDeposito|"));
+    ASSERT_TRUE(consultas::BuscaMascara(ruta(), QStringLiteral("V_TA_UnidadNegocio")).has_value());
+
+    consultas::AgregaMascaras(ruta(), {{QStringLiteral("OTRA"), QStringLiteral("V_TA_OTRA"), QStringLiteral("|X|"), {}}});
+    const QByteArray despues = Leer(ruta());
+    ASSERT_EQ(despues.size(), 12 * 1201);
+    EXPECT_EQ(despues.mid(11 * 1201, 4), QByteArray("OTRA"));
+    EXPECT_TRUE(despues.endsWith(" \n"));
+    EXPECT_TRUE(consultas::BuscaMascara(ruta(), QStringLiteral("V_TA_OTRA")).has_value());
+}
+
 TEST_F(Mascaras, RegistrosDeTropaSoloParaSusDosVistas)
 {
     AgregaConsultasTropa(QStringLiteral("V_MA_ARTICULOS"));

@@ -160,6 +160,14 @@ TEST_F(Opciones, LineasDeUnArchivoEnSuOrden)
     });
     EXPECT_EQ(gClsCons3->ConsultaDesdeArchivo(QStringLiteral("Zonas"), QLatin1Char('"') + ruta + QLatin1Char('"')), QString());
 
+    // So is one written the suite's way, with backslashes.
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        EXPECT_EQ(f.ListView1->ListItemCount(), 3);
+        f.CmdCancelar->click();
+    });
+    gClsCons3->ConsultaDesdeArchivo(QStringLiteral("Zonas"), QString(ruta).replace(QLatin1Char('/'), QLatin1Char('\\')));
+
     const QString vacio = Archivo(QStringLiteral("vacio.txt"), QByteArray());
     script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
         Lib_FrmCons3 &f = Dialogo(d);

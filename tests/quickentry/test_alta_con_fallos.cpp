@@ -255,6 +255,16 @@ TEST_F(AltaConFallos, ExistingArticleUpdatedWithItsPictureAndCopied)
     }, true);
 }
 
+TEST_F(AltaConFallos, ExistingArticleGivenNewReferenceRowsByDescription)
+{
+    Tabla("existente con referencias nuevas", [](FrmArtAlta &f) {
+        f.txtFields(1)->setText(QStringLiteral("Agua"));
+        f.txtFields(2)->setText(QStringLiteral("17"));
+        f.TxtDesc(0)->setText(QStringLiteral("CONGELADOS"));
+        f.TxtDesc(1)->setText(QStringLiteral("O'BRIEN"));
+    }, false);
+}
+
 TEST_F(AltaConFallos, NewArticleWithReferenceRowsEquivalencesAndListRow)
 {
     Tabla("nuevo", [](FrmArtAlta &f) {

@@ -96,6 +96,8 @@ TEST_F(ServicioMaestro_, AnswerTexts)
         {" \r\n", "", "", true},
         {R"({"descripcion":"  CON BLANCOS  ","descRubro":"R"})", "  CON BLANCOS  ", "R", true},
         {R"({"descripcion":"A\u00d1O"})", "A\xc3\x91O", "", true},
+        // Control characters (a NUL would cut the stored text) become blanks.
+        {R"({"descripcion":"A\tB\r\nC\u0000D\u007f","descRubro":"R\nS"})", "A B  C D ", "R S", true},
         // Not JSON: an answer that cannot be read, never an empty one.
         {"not json", "", "", false},
         {"<!DOCTYPE html><html><body>Service moved</body></html>", "", "", false},

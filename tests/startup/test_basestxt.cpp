@@ -60,6 +60,26 @@ TEST_F(BasesTxt, GrabaUnaLineaLegibleConLaClaveCifrada)
     EXPECT_EQ(startup::LeeBasesTxt().size(), 2u);
 }
 
+// A file edited by hand often ends without a line end: the new line
+// starts a line of its own instead of running into the last record.
+TEST_F(BasesTxt, GrabaTrasUnArchivoSinFinDeLinea)
+{
+    for (const QByteArray &viejo : {QByteArray("TIENDA / SRV1,tienda,sa,CLAVE1,srv1"), QByteArray("TIENDA / SRV1,tienda,sa,CLAVE1,srv1\r")}) {
+        QFile f(startup::RutaBasesTxt());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(viejo);
+        f.close();
+        GrabaDatosBase(QStringLiteral("OTRA / SRV2"), QStringLiteral("otra"), QStringLiteral("u"), QStringLiteral("k"),
+                       QStringLiteral("srv2"), QString(), false);
+        const std::vector<RegistroBase> r = startup::LeeBasesTxt();
+        ASSERT_EQ(r.size(), 2u) << viejo.constData();
+        EXPECT_EQ(r[0].Servidor, QStringLiteral("srv1"));
+        EXPECT_EQ(r[1].Nombre, QStringLiteral("OTRA / SRV2"));
+        EXPECT_EQ(r[1].Servidor, QStringLiteral("srv2"));
+        EXPECT_TRUE(Lee(startup::RutaBasesTxt()).startsWith(viejo));
+    }
+}
+
 TEST_F(BasesTxt, NombreDeConexion)
 {
     EXPECT_EQ(startup::NombreConexion(QStringLiteral(" tienda "), QStringLiteral(" srv1:1500 ")),

@@ -217,7 +217,9 @@ TEST_F(Inicio, ElTiempoDeEsperaSaleDeLaBaseDeEstadisticas)
         short esperado;
         const char *queda;    // the row's value afterwards
     };
-    const Caso casos[] = {{nullptr, 90, "0"}, {"45", 45, "45"}, {"70000", 90, "70000"}, {"0", 90, "0"}};
+    const Caso casos[] = {{nullptr, 90, "0"}, {"45", 45, "45"}, {"70000", 90, "70000"}, {"0", 90, "0"},
+                          // A negative wait no connection takes: the default, and the start goes on.
+                          {"-5", 90, "-5"}};
     for (const Caso &c : casos) {
         Abre(*gConexion2, QStringLiteral("RX_BALDOSINERAS"));
         Ejecuta(*gConexion2, QStringLiteral("DELETE FROM TA_CONFIGURACION"));

@@ -61,6 +61,11 @@ TEST_F(Utilidades, CopiaCompletaSobreUnDestinoMayor)
     EXPECT_TRUE(CopiarArchivo(origen, destino));
     EXPECT_EQ(Lee(destino).size(), 0);
     EXPECT_FALSE(CopiarArchivo(home.file(QStringLiteral("falta.bin")), destino));
+
+    // A file copied onto itself (by another spelling of its path) stays whole.
+    Escribe(origen, datos);
+    EXPECT_TRUE(CopiarArchivo(origen, home.file(QStringLiteral("./origen.bin"))));
+    EXPECT_EQ(Lee(origen), datos);
 }
 
 TEST_F(Utilidades, FormatoDeMoneda)
@@ -80,6 +85,14 @@ TEST_F(Utilidades, FormatoDeMoneda)
     for (const Caso &c : casos)
         EXPECT_EQ(FmtMoneda(QString::fromLatin1(c.valor), c.decimales, c.miles).toString(), QString::fromLatin1(c.esperado))
             << c.valor << " " << c.decimales;
+
+    // A decimals setting past any use (or past the integers) is bounded.
+    for (const char *ajuste : {"1e12", "2000000000"}) {
+        gCantidadDecimales = QString::fromLatin1(ajuste);
+        const QString t = FmtMoneda(QStringLiteral("1.5"), -1, false).toString();
+        EXPECT_TRUE(t.startsWith(QStringLiteral("1.5000"))) << ajuste;
+        EXPECT_LE(t.size(), 32) << ajuste;
+    }
 }
 
 TEST_F(Utilidades, CotizacionExactaAnteriorYFaltante)

@@ -135,6 +135,20 @@ TEST_F(UtilIniTest, RefusesWhatWouldBreakTheFile)
     EXPECT_EQ(read(), kFixture);
 }
 
+// A file saved by an editor as UTF-8 with its mark: the first section is
+// found, the texts read as written, and a write keeps the file as it was.
+TEST_F(UtilIniTest, FileWithAUtf8MarkReadsAndKeepsItsForm)
+{
+    write("\xEF\xBB\xBF[ANA_TIENDAStyles]\r\nStyles=7\r\nTitulo=Caf\xC3\xA9\r\n");
+    EXPECT_EQ(UtilIni::LeerIni(path, QStringLiteral("ANA_TIENDAStyles"), QStringLiteral("Styles"), QStringLiteral("4")),
+              QStringLiteral("7"));
+    EXPECT_EQ(UtilIni::LeerIni(path, QStringLiteral("ANA_TIENDAStyles"), QStringLiteral("Titulo")),
+              QStringLiteral("Café"));
+    ASSERT_TRUE(UtilIni::GrabarIni(path, QStringLiteral("ANA_TIENDAStyles"), QStringLiteral("Styles"),
+                                   QStringLiteral("Año")));
+    EXPECT_EQ(read(), QByteArray("\xEF\xBB\xBF[ANA_TIENDAStyles]\r\nStyles=A\xC3\xB1o\r\nTitulo=Caf\xC3\xA9\r\n"));
+}
+
 TEST(Cp1252, MapsTheWindowsOnlyCharacters)
 {
     const QString text = QStringLiteral("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ ¡ÿ");
