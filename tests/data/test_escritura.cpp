@@ -279,6 +279,25 @@ TEST_F(Escritura, FilaDeAuditoriaDeUnIngresoFallido)
     EXPECT_EQ(rs.Fields(QStringLiteral("Cuenta")).Value().toString(), QStringLiteral("CLIENTE1"));
 }
 
+// Texts longer than their columns (a user name typed at a failed login, a
+// long target name) are cut to fit: the row is written, never refused.
+TEST_F(Escritura, LasFilasDeErrorYAuditoriaCortanLosTextosLargos)
+{
+    gUsuarioLogeado = QString(60, QLatin1Char('U'));
+    GrabaAccionComprobante(QString(), QString(70, QLatin1Char('C')), QStringLiteral("0"), true, false, false,
+                           QStringLiteral("Intento de inicio de sesion fallido"), QString(), false);
+    EXPECT_EQ(Valor(*gConexion, QStringLiteral("SELECT Usuario FROM V_MV_CPTEACCIONES")).toString(),
+              QString(50, QLatin1Char('U')));
+    EXPECT_EQ(Valor(*gConexion, QStringLiteral("SELECT IdComprobante FROM V_MV_CPTEACCIONES")).toString().size(), 50);
+
+    GrabaErrorAux(QStringLiteral("UPDATE X"), QStringLiteral("MaestroArticulos/") + QString(300, QLatin1Char('S')), 1,
+                  QStringLiteral("d"));
+    ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral("SELECT * FROM AUX_ERR"));
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Fields(QStringLiteral("Proceso")).Value().toString().size(), 255);
+    EXPECT_EQ(rs.Fields(QStringLiteral("Usuario")).Value().toString(), QString(50, QLatin1Char('U')));
+}
+
 TEST_F(Escritura, MuestraErrorGrabacion)
 {
     int llamadas = 0;
