@@ -134,3 +134,26 @@ TEST_F(GrabacionEntera, UnScriptFallidoDeshaceTodaLaGrabacion)
     EXPECT_TRUE(error3);
     EXPECT_EQ(Cuentas().toStdString(), antes.toStdString());
 }
+
+// A save inside another on the same connection that fails takes the outer
+// one with it: its rollback undid both, so nothing after it is stored.
+TEST_F(GrabacionEntera, UnaGrabacionInternaFallidaCancelaLaExterna)
+{
+    Restaura();
+    const QString antes = Cuentas();
+    {
+        data::GrabacionUnica externa;
+        gConexion->EjecutaConsultaSQL(Insert(QStringLiteral("N1")));
+        {
+            data::GrabacionUnica interna;
+            gConexion->EjecutaConsultaSQL(Insert(QStringLiteral("N2")));
+            interna.Cancela();
+            EXPECT_FALSE(interna.Termina());
+        }
+        EXPECT_TRUE(externa.Fallo());
+        gConexion->EjecutaConsultaSQL(Insert(QStringLiteral("N3")));
+        EXPECT_GT(gConexion->gCnn.Errors().Count(), 0);
+        EXPECT_FALSE(externa.Termina());
+    }
+    EXPECT_EQ(Cuentas().toStdString(), antes.toStdString());
+}
