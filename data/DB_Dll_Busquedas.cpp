@@ -58,7 +58,7 @@ int cajaAvisoOperador(const vb::ErrorVB &e)
 // the caller's tail: the recordset made and closed, then opened on the
 // statement (forward-only and read-only, or with its own cursor and lock).
 void abreEnRecordset(vb::Tail &tail, ado::Connection &cnn, ado::Recordset &LRCS, const QString &texto,
-                     bool SoloLectura, bool &resultado)
+                     bool SoloLectura, bool &resultado, bool &leido)
 {
     tail.step([&] {
         if (LRCS.IsNothing())
@@ -73,6 +73,7 @@ void abreEnRecordset(vb::Tail &tail, ado::Connection &cnn, ado::Recordset &LRCS,
         else
             LRCS.Open(texto, cnn, LRCS.CursorType(), LRCS.LockType());
         resultado = !LRCS.Bof();
+        leido = true;
     });
 }
 
@@ -103,17 +104,22 @@ bool DB_Dll::ExisteEnTablaST(const QString &Tabla, const QString &ValorBuscado, 
         }
         texto = data::QuitaMarcasAdmin(texto);
     });
+    bool leido = false;
     if (LRCS) {
-        abreEnRecordset(tail, principal.gCnn, *LRCS, texto, SoloLectura, resultado);
+        abreEnRecordset(tail, principal.gCnn, *LRCS, texto, SoloLectura, resultado, leido);
     } else {
         tail.step([&] {
             ado::Recordset rs;
             principal.gCnn.Errors().Clear();
             rs.Open(texto, principal.gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
             resultado = !rs.Bof();
+            leido = true;
             rs.Close();
         });
     }
+    // A check that could not read answered nothing: the caller's save must see it.
+    if (!leido)
+        principal.AnotaFallo(tail.lastError());
     return resultado;
 }
 
@@ -142,17 +148,21 @@ bool DB_Dll::ExisteEnTabla(const QString &Tabla, const QString &ValorBuscado, co
         }
         texto = SS_TSinonimos(texto);
     });
+    bool leido = false;
     if (LRCS) {
-        abreEnRecordset(tail, gCnn, *LRCS, texto, SoloLectura, resultado);
+        abreEnRecordset(tail, gCnn, *LRCS, texto, SoloLectura, resultado, leido);
     } else {
         tail.step([&] {
             ado::Recordset rs;
             gCnn.Errors().Clear();
             rs.Open(ORACLE_Dicc(texto), gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
             resultado = !rs.Bof();
+            leido = true;
             rs.Close();
         });
     }
+    if (!leido)
+        AnotaFallo(tail.lastError());
     return resultado;
 }
 

@@ -105,6 +105,22 @@ vb::Moneda montoDe(const QVariant &v)
     return util::UtilTexto::TextoAMoneda(v.toString());
 }
 
+// A money amount as a number literal, every one of its four decimals kept
+// (a double cannot hold them near money's limits).
+QString literalMonto(vb::Moneda m)
+{
+    const qint64 raw = m.raw();
+    const quint64 mag = raw < 0 ? 0ULL - quint64(raw) : quint64(raw);
+    QString s = QString::number(mag / quint64(vb::Moneda::Scale));
+    if (const quint64 frac = mag % quint64(vb::Moneda::Scale)) {
+        QString f = QString::number(frac).rightJustified(4, QLatin1Char('0'));
+        while (f.endsWith(QLatin1Char('0')))
+            f.chop(1);
+        s += QLatin1Char('.') + f;
+    }
+    return raw < 0 ? QLatin1Char('-') + s : s;
+}
+
 // Whether a row of a schema rowset, from the current one on, holds the name
 // in the column (blanks around and letter case ignored).
 bool nombraA(ado::Recordset &rs, const char *columna, const QString &nombre)
@@ -124,7 +140,7 @@ QString DB_Dll::SQLValue(const QVariant &Valor, const QString &Tipo) const
 {
     const bool nulo = !Valor.isValid() || Valor.isNull();
     if (Tipo == QLatin1String("@"))
-        return nulo ? QStringLiteral("0") : data::DialectoSql::LiteralNumero(montoDe(Valor).toDouble());
+        return nulo ? QStringLiteral("0") : literalMonto(montoDe(Valor));
     if (nulo)
         return QStringLiteral("NULL");
     if (Tipo == QLatin1String("'")) {

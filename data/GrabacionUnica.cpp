@@ -53,6 +53,10 @@ bool GrabacionUnica::Termina()
         // After an inner script's rollback there is no transaction left:
         // that refusal is expected.
         db_->EjecutaConsultaSQL(QStringLiteral("ROLLBACK TRANSACTION"));
+        // The rollback undid an enclosing save on the same connection too.
+        for (GrabacionUnica *g = anterior_; g; g = g->anterior_)
+            if (g->db_ == db_)
+                g->cancelada_ = true;
     }
     db_->gCnn.Errors().Clear();
     activa() = anterior_;

@@ -79,7 +79,8 @@ void GActualizarDatoScript(const ListaSentencias &Sentencias, bool &HayError, lo
 void GrabaErrorAux(const QString &Sql, const QString &Proceso, long Error, const QString &Descripcion)
 {
     auto skip = vb::Tail::Skipping();
-    const QString proceso = Proceso.isEmpty() ? data::NombreEjecutable() : Proceso;
+    // Texts cut to their columns: a longer one would cost the whole row.
+    const QString proceso = (Proceso.isEmpty() ? data::NombreEjecutable() : Proceso).left(255);
     ado::Recordset rs;
     skip.step([&] {
         gConexion->AbrirRecordset(QStringLiteral("select  top 1 * from AUX_ERR  with(nolock) "), rs,
@@ -99,8 +100,8 @@ void GrabaErrorAux(const QString &Sql, const QString &Proceso, long Error, const
     skip.step([&] { rs.Fields(QStringLiteral("Error")).SetValue(qlonglong(Error)); });
     skip.step([&] { rs.Fields(QStringLiteral("Descripcion")).SetValue(Descripcion.left(250)); });
     skip.step([&] { rs.Fields(QStringLiteral("Sql")).SetValue(Sql); });
-    skip.step([&] { rs.Fields(QStringLiteral("PC")).SetValue(data::NombrePC()); });
-    skip.step([&] { rs.Fields(QStringLiteral("Usuario")).SetValue(gUsuarioLogeado); });
+    skip.step([&] { rs.Fields(QStringLiteral("PC")).SetValue(data::NombrePC().left(50)); });
+    skip.step([&] { rs.Fields(QStringLiteral("Usuario")).SetValue(gUsuarioLogeado.left(50)); });
     skip.step([&] { rs.Update(); });
     skip.step([&] { gConexion->CierraRecordset(rs); });
 }
@@ -149,12 +150,13 @@ void GrabaAccionComprobante(const QString &TC, const QString &IdComprobante, con
         const QString proceso = (data::NombreEjecutable().trimmed() + QLatin1Char(' ') + gParametroAdicional).left(255);
         const std::pair<const char *, QString> filas[] = {
             {"TC", DialectoSql::LiteralTexto(data::AlinearDerecha(TC.trimmed(), 4))},
-            {"IdComprobante", DialectoSql::LiteralTexto(IdComprobante)},
+            // Texts cut to their columns (the user is as typed at a failed login).
+            {"IdComprobante", DialectoSql::LiteralTexto(IdComprobante.left(50))},
             {"IdComplemento", complemento},
             {"Tipo_accion", accion},
             {"FECHAHORA", fecha},
-            {"Usuario", DialectoSql::LiteralTexto(gUsuarioLogeado)},
-            {"PC", DialectoSql::LiteralTexto(data::NombrePC())},
+            {"Usuario", DialectoSql::LiteralTexto(gUsuarioLogeado.left(50))},
+            {"PC", DialectoSql::LiteralTexto(data::NombrePC().left(50))},
             {"SYSTEMUSER", DialectoSql::LiteralTexto(Observacion.left(255).trimmed())},
             {"Proceso", DialectoSql::LiteralTexto(proceso)},
             {"ProcesoLote", DialectoSql::LiteralTexto(QString())},

@@ -81,7 +81,9 @@ Panel &StatusBar::AddPanel(const QString &key, const QString &text, int index)
         for (Panel *p : panels_)
             if (p->key_.compare(key, Qt::CaseInsensitive) == 0)
                 fail(35602, "Key is not unique in collection");
-    auto *label = new QLabel(text, this);
+    auto *label = new QLabel(this);
+    label->setTextFormat(Qt::PlainText); // data shown as written, never as markup
+    label->setText(text);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
     label->setFixedWidth(1440 / kTwips); // a new panel is an inch wide

@@ -1,6 +1,9 @@
 // Recordsets and statements through the security views, existence checks,
 // single-value lookups and schema checks, on the embedded engine.
 #include "BaseDePrueba.h"
+#include "data/GrabacionUnica.h"
+
+#include <functional>
 
 #include "platform/vb/Constants.h"
 #include "platform/vb/Regional.h"
@@ -118,6 +121,46 @@ TEST_F(Lecturas, ExisteEnTablaYExisteEnTablaST)
     Abre(*gConexionQV, QStringLiteral("OTRA"));
     EXPECT_TRUE(gConexionQV->ExisteEnTablaST(T, QStringLiteral("VISIBLE"), C, nullptr, 8));
     EXPECT_FALSE(gConexionQV->ExisteEnTabla(T, QStringLiteral("VISIBLE"), C, nullptr, 8));
+}
+
+// An existence check that could not read answers "no" but counts as a
+// failure, so a save that depends on it refuses instead of going on.
+TEST_F(Lecturas, UnaComprobacionQueNoPudoLeerEsUnFallo)
+{
+    Abre(*gConexion);
+    DB_Dll &db = *gConexion;
+    const QString T = QStringLiteral("NO_EXISTE"), C = QStringLiteral("Codigo");
+    using Comprueba = std::function<bool(ado::Recordset *)>;
+    const Comprueba comprobaciones[] = {
+        [&](ado::Recordset *rs) { return db.ExisteEnTabla(T, QStringLiteral("X"), C, rs, 8); },
+        [&](ado::Recordset *rs) { return db.ExisteEnTablaST(T, QStringLiteral("X"), C, rs, 8); },
+    };
+    for (const Comprueba &comprueba : comprobaciones) {
+        for (const int respuesta : {vb::vbIgnore, vb::vbAbort}) {
+            for (const bool conRecordset : {false, true}) {
+                ado::Recordset rs;
+                ui::Script s;
+                s.expectMsgBox(respuesta, QString(), vb::vbAbortRetryIgnore);
+                const long antes = db.Fallos();
+                EXPECT_FALSE(comprueba(conRecordset ? &rs : nullptr));
+                EXPECT_EQ(db.Fallos(), antes + 1) << respuesta << " " << conRecordset;
+            }
+        }
+    }
+    const long antes = db.Fallos();
+    EXPECT_TRUE(db.ExisteEnTabla(QStringLiteral("MA_CUENTAS"), QStringLiteral("VISIBLE"), C, nullptr, 8));
+    EXPECT_FALSE(db.ExisteEnTabla(QStringLiteral("MA_CUENTAS"), QStringLiteral("NADIE"), C, nullptr, 8));
+    EXPECT_EQ(db.Fallos(), antes);
+
+    {
+        data::GrabacionUnica g;
+        ui::Script s;
+        s.expectMsgBox(vb::vbIgnore, QString(), vb::vbAbortRetryIgnore);
+        if (!db.ExisteEnTabla(T, QStringLiteral("X"), C, nullptr, 8))
+            db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO MA_CUENTAS (Codigo) VALUES ('N1')"));
+        EXPECT_FALSE(g.Termina());
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE Codigo = 'N1'")).toInt(), 0);
 }
 
 TEST_F(Lecturas, DatosTabla)

@@ -4,6 +4,7 @@
 
 #include "data/ScriptTransaccional.h"
 #include "platform/vb/Constants.h"
+#include "platform/vb/Moneda.h"
 #include "platform/vb/Regional.h"
 #include "tests/support/Respondedor.h"
 
@@ -55,6 +56,28 @@ TEST_F(Escritura, AgregaParSQLDaLiteralesSeguros)
     } catch (const vb::ErrorVB &e) {
         EXPECT_EQ(e.Number(), vb::err::SubscriptOutOfRange);
     }
+}
+
+// A number goes to the database with every digit money keeps, up to its
+// limits: no trip through a double that rounds the cents or overflows.
+TEST_F(Escritura, UnNumeroLlegaExactoHastaLosLimitesDelDinero)
+{
+    const char *const casos[][2] = {
+        {"922337203685477.5807", "922337203685477.5807"},
+        {"-922337203685477.5807", "-922337203685477.5807"},
+        {"900000000000000.1234", "900000000000000.1234"},
+        {"123456789012.3456", "123456789012.3456"},
+        {"0.0001", "0.0001"},
+        {"-0.5", "-0.5"},
+        {"12.34567", "12.3457"},
+        {"1000", "1000"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(gConexion->SQLValue(QString::fromLatin1(c[0]), QStringLiteral("@")).toStdString(), c[1]);
+    EXPECT_EQ(gConexion->SQLValue(QVariant::fromValue(vb::Moneda::FromRaw(9223372036854775807LL)), QStringLiteral("@")),
+              QStringLiteral("922337203685477.5807"));
+    EXPECT_EQ(gConexion->SQLValue(2.5, QStringLiteral("@")), QStringLiteral("2.5"));
+    EXPECT_EQ(gConexion->SQLValue(-0.00001, QStringLiteral("@")), QStringLiteral("0"));
 }
 
 TEST_F(Escritura, AgregaParSegunTipoEligeElLiteralPorElTipoDeLaColumna)
@@ -254,6 +277,25 @@ TEST_F(Escritura, FilaDeAuditoriaDeUnIngresoFallido)
     EXPECT_EQ(rs.Fields(QStringLiteral("Tipo_accion")).Value().toString(), QStringLiteral("ER"));
     EXPECT_EQ(rs.Fields(QStringLiteral("SYSTEMUSER")).Value().toString(), QStringLiteral("Nota de O'Hara"));
     EXPECT_EQ(rs.Fields(QStringLiteral("Cuenta")).Value().toString(), QStringLiteral("CLIENTE1"));
+}
+
+// Texts longer than their columns (a user name typed at a failed login, a
+// long target name) are cut to fit: the row is written, never refused.
+TEST_F(Escritura, LasFilasDeErrorYAuditoriaCortanLosTextosLargos)
+{
+    gUsuarioLogeado = QString(60, QLatin1Char('U'));
+    GrabaAccionComprobante(QString(), QString(70, QLatin1Char('C')), QStringLiteral("0"), true, false, false,
+                           QStringLiteral("Intento de inicio de sesion fallido"), QString(), false);
+    EXPECT_EQ(Valor(*gConexion, QStringLiteral("SELECT Usuario FROM V_MV_CPTEACCIONES")).toString(),
+              QString(50, QLatin1Char('U')));
+    EXPECT_EQ(Valor(*gConexion, QStringLiteral("SELECT IdComprobante FROM V_MV_CPTEACCIONES")).toString().size(), 50);
+
+    GrabaErrorAux(QStringLiteral("UPDATE X"), QStringLiteral("MaestroArticulos/") + QString(300, QLatin1Char('S')), 1,
+                  QStringLiteral("d"));
+    ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral("SELECT * FROM AUX_ERR"));
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Fields(QStringLiteral("Proceso")).Value().toString().size(), 255);
+    EXPECT_EQ(rs.Fields(QStringLiteral("Usuario")).Value().toString(), QString(50, QLatin1Char('U')));
 }
 
 TEST_F(Escritura, MuestraErrorGrabacion)

@@ -59,6 +59,18 @@ TEST(StatusBarPanels, RunFromTheLeftAndASpringSetLateTakesTheRoom)
     EXPECT_GT(b->width(), 400);
 }
 
+// Panels show data (a cash desk's or database's name) as written, never as markup.
+TEST(StatusBarPanels, TextsWithAngleBracketsShowAsWritten)
+{
+    ctl::StatusBar sb;
+    const QString texto = QStringLiteral("CAJA <b>1</b> &lt;2&gt;");
+    sb.AddPanel(QStringLiteral("CAJA"), texto).setAutoSize(ctl::Panel::sbrContents);
+    const QLabel *l = sb.findChildren<QLabel *>().value(0);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(sb.Panels(1).Text(), texto);
+    EXPECT_GE(l->sizeHint().width(), l->fontMetrics().horizontalAdvance(texto));
+}
+
 TEST(ProgressBarRange, ValueOutsideMinMaxIsRefused)
 {
     ctl::ProgressBar pb;
