@@ -564,14 +564,9 @@ long long GenerateDemoArticles(sqlite3 *db, int articleCount, bool withPictures)
     if (!triggerSql.empty()) {
         // the price sheet's rows as its view gives them, in key order
         exec(db, "DELETE FROM TV_PLANILLA_PRECIOS_RESUMIDO");
-        exec(db, "INSERT INTO TV_PLANILLA_PRECIOS_RESUMIDO"
-                 " SELECT A.ID, A.IdArticulo, A.Descripcion, A.IdUnidad, R.Descripcion, T.Descripcion,"
-                 " P.PRECIO1, P.PRECIO2, P.PRECIO3, P.PRECIO4, P.PRECIO5, P.PRECIO6, P.PRECIO7, P.PRECIO8,"
-                 " P.IDLISTA, A.TalleDefault"
-                 " FROM MA_PRECIOS P INNER JOIN MA_ARTICULOS A ON A.IdArticulo = P.IDARTICULO"
-                 " LEFT OUTER JOIN TA_Rubros R ON R.IdRubro = A.IdRubro"
-                 " LEFT OUTER JOIN TA_TipoArticulo T ON T.IdTipo = A.IdTipo"
-                 " WHERE P.TIPOLISTA = 'V' AND A.Suspendido = 0 ORDER BY P.IDLISTA, A.ID");
+        exec(db, "INSERT INTO TV_PLANILLA_PRECIOS_RESUMIDO SELECT ID, IDARTICULO, DESCRIPCION, IDUNIDAD, RUBRO, MARCA,"
+                 " PRECIO1, PRECIO2, PRECIO3, PRECIO4, PRECIO5, PRECIO6, PRECIO7, PRECIO8, IDLISTA, DESTINO"
+                 " FROM TV_PLANILLA_PRECIOS_FILAS ORDER BY IDLISTA, ID");
     }
     for (const QString &sql : indexSql)
         exec(db, sql.toUtf8().constData());
