@@ -875,9 +875,10 @@ CREATE TABLE TV_PLANILLA_PRECIOS_RESUMIDO (
     IDLISTA char(4) COLLATE SQLSRV NOT NULL,
     DESTINO varchar(10) COLLATE SQLSRV,
     CONSTRAINT PK_TV_PLANILLA_PRECIOS_RESUMIDO PRIMARY KEY (IDLISTA, ID)
-) WITHOUT ROWID;
--- one per column the grid sorts by, ties by ID; ID alone finds an
--- article's rows in every list
+);
+-- One per column the grid sorts by, ties by ID; ID alone finds an
+-- article's rows in every list. A rowid table: a page read from a row
+-- tests the rows it passes in the index, reading only the page's own.
 CREATE INDEX IX_TV_PLANILLA_PRECIOS_RESUMIDO_IDARTICULO ON TV_PLANILLA_PRECIOS_RESUMIDO (IDLISTA, IDARTICULO, ID);
 CREATE INDEX IX_TV_PLANILLA_PRECIOS_RESUMIDO_DESCRIPCION ON TV_PLANILLA_PRECIOS_RESUMIDO (IDLISTA, DESCRIPCION, ID);
 CREATE INDEX IX_TV_PLANILLA_PRECIOS_RESUMIDO_IDUNIDAD ON TV_PLANILLA_PRECIOS_RESUMIDO (IDLISTA, IDUNIDAD, ID);
