@@ -563,7 +563,7 @@ long long GenerateDemoArticles(sqlite3 *db, int articleCount, bool withPictures)
     }
     if (!triggerSql.empty()) {
         // the price sheet's rows as its view gives them, in key order
-        exec(db, "DELETE FROM TV_PLANILLA_PRECIOS_RESUMIDO");
+        exec(db, "DELETE FROM TV_PLANILLA_PRECIOS_RESUMIDO; DELETE FROM TV_PLANILLA_PRECIOS_PENDIENTE;");
         exec(db, "INSERT INTO TV_PLANILLA_PRECIOS_RESUMIDO SELECT ID, IDARTICULO, DESCRIPCION, IDUNIDAD, RUBRO, MARCA,"
                  " PRECIO1, PRECIO2, PRECIO3, PRECIO4, PRECIO5, PRECIO6, PRECIO7, PRECIO8, IDLISTA, DESTINO"
                  " FROM TV_PLANILLA_PRECIOS_FILAS ORDER BY IDLISTA, ID");

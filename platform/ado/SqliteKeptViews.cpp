@@ -232,18 +232,41 @@ QString KeptViews::definitionOf(sqlite3 *db, const QString &view)
 void KeptViews::load(sqlite3 *db)
 {
     tables_.clear();
+    refresh_.clear();
     if (query(db, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = 'ENGINE_VIEW_TABLES'").empty())
         return;
     QSet<QString> haveTables;
     for (const QStringList &r : query(db, "SELECT upper(name) FROM main.sqlite_master WHERE type = 'table'"))
         haveTables.insert(r[0]);
-    for (const QStringList &r : query(db, "SELECT VIEW_NAME, TABLE_NAME, DEFINITION FROM main.ENGINE_VIEW_TABLES")) {
-        if (r.size() < 3 || !haveTables.contains(r[1].toUpper()))
+    // a registry without the columns of pending rows has none
+    const bool pending =
+        !query(db, "SELECT 1 FROM pragma_table_info('ENGINE_VIEW_TABLES') WHERE upper(name) = 'PENDING_TABLE'").empty();
+    const char *rows = pending ? "SELECT VIEW_NAME, TABLE_NAME, DEFINITION, PENDING_TABLE, REFRESH FROM main.ENGINE_VIEW_TABLES"
+                               : "SELECT VIEW_NAME, TABLE_NAME, DEFINITION, NULL, NULL FROM main.ENGINE_VIEW_TABLES";
+    for (const QStringList &r : query(db, rows)) {
+        if (r.size() < 5 || !haveTables.contains(r[1].toUpper()))
             continue;
         const QString current = definitionOf(db, r[0]);
-        if (!current.isEmpty() && normalized(current) == normalized(r[2]))
-            tables_.insert(r[0].toUpper(), r[1]);
+        if (current.isEmpty() || normalized(current) != normalized(r[2]))
+            continue;
+        if (!r[3].isEmpty()) {
+            if (!haveTables.contains(r[3].toUpper()) || r[4].trimmed().isEmpty())
+                continue;
+            refresh_.insert(r[0].toUpper(), Refresh{QStringLiteral("SELECT 1 FROM main.") + kept_views::quoted(r[3]) + QStringLiteral(" LIMIT 1"),
+                                             r[4]});
+        }
+        tables_.insert(r[0].toUpper(), r[1]);
     }
+}
+
+bool KeptViews::bringUpToDate(sqlite3 *db, const Refresh &r)
+{
+    if (query(db, r.probe.toUtf8().constData()).empty())
+        return true;
+    char *err = nullptr;
+    const int rc = sqlite3_exec(db, r.statement.toUtf8().constData(), nullptr, nullptr, &err);
+    sqlite3_free(err);
+    return rc == SQLITE_OK;
 }
 
 void KeptViews::checkSchema(sqlite3 *db)
@@ -264,6 +287,7 @@ void KeptViews::checkSchema(sqlite3 *db)
 void KeptViews::clear()
 {
     tables_.clear();
+    refresh_.clear();
     texts_.clear();
     schema_ = -1;
 }
@@ -276,8 +300,16 @@ QString KeptViews::rewrite(sqlite3 *db, const QString &sql)
     if (tables_.isEmpty())
         return sql;
     bool named = false;
-    for (auto it = tables_.constBegin(); it != tables_.constEnd() && !named; ++it)
-        named = sql.contains(it.key(), Qt::CaseInsensitive);
+    for (auto it = tables_.constBegin(); it != tables_.constEnd(); ++it) {
+        if (!sql.contains(it.key(), Qt::CaseInsensitive))
+            continue;
+        named = true;
+        // rows the writes left pending are folded in first; when that
+        // cannot be done here (a read-only file, a lock) the view answers
+        const auto r = refresh_.constFind(it.key());
+        if (r != refresh_.constEnd() && !bringUpToDate(db, *r))
+            return sql;
+    }
     if (!named)
         return sql;
     const auto cached = texts_.constFind(sql);

@@ -3,8 +3,9 @@
 // script's translation gives (so the engine reads the table), the columns
 // carry the view's types and collations, and after every kind of write on
 // the tables the view reads the table holds exactly the view's rows (byte
-// for byte, both ways), writing nothing for a write that changes nothing it
-// shows and only the price column that changed.
+// for byte, both ways; an article's write folded in before the next read),
+// writing nothing for a write that changes nothing it shows and only the
+// columns that changed.
 #include "demo/DemoDatabases.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/EngineFactory.h"
@@ -64,9 +65,12 @@ BEGIN UPDATE Escrituras SET precio2 = precio2 + 1; END;
         ado::SetEngineSettings(ado::EngineSettings());
     }
 
-    // Rows of one side not on the other, texts compared byte for byte.
+    // Rows of one side not on the other, texts compared byte for byte,
+    // once the articles' pending rows are folded in as the engine does
+    // before it reads the table.
     long long differences()
     {
+        EXPECT_EQ(db->exec(db->value("SELECT REFRESH FROM ENGINE_VIEW_TABLES").toString()), "");
         QStringList cols;
         for (const char *c : kColumns)
             cols << QString::fromLatin1(c) + QStringLiteral(" COLLATE BINARY");
@@ -103,6 +107,19 @@ TEST_F(PriceSheetTable, ScriptGivesTheRegisteredViewSoReadsUseTheTable)
                                                   "WHERE IDLISTA='   2' ORDER BY DESCRIPCION"));
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs.Fields(QStringLiteral("DESCRIPCION")).Value().toString(), QStringLiteral("solo en la tabla"));
+
+    // an article's write is folded in before the next read, and leaves the
+    // session's identity as the write set it
+    cn.Execute(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) VALUES ('B1', 'nuevo', '  UD')"));
+    cn.Execute(QStringLiteral("INSERT INTO V_MA_PRECIOS (IDLISTA, TIPOLISTA, IDARTICULO, PRECIO1) VALUES ('   2', 'V', 'B1', 5)"));
+    cn.Execute(QStringLiteral("UPDATE V_MA_ARTICULOS SET Descripcion = 'Ya leído' WHERE IdArticulo = 'B1'"));
+    ASSERT_GT(db->count("SELECT COUNT(*) FROM TV_PLANILLA_PRECIOS_PENDIENTE"), 0);
+    const QVariant id = cn.Execute(QStringLiteral("SELECT @@IDENTITY")).Fields(0L).Value();
+    rs = cn.Execute(QStringLiteral("SELECT DESCRIPCION FROM VT_PLANILLA_PRECIOS_RESUMIDO WHERE IDARTICULO = 'B1'"));
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Fields(0L).Value().toString(), QStringLiteral("Ya leído"));
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM TV_PLANILLA_PRECIOS_PENDIENTE"), 0);
+    EXPECT_EQ(cn.Execute(QStringLiteral("SELECT @@IDENTITY")).Fields(0L).Value(), id);
 }
 
 // Declared types and collations as the view's columns have them (from the

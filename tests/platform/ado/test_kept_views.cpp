@@ -151,6 +151,38 @@ TEST_F(KeptViewsTest, TableIsReadOnlyWhileTheRegistryHolds)
     EXPECT_EQ(countOfV(), 2);
 }
 
+// Rows a write left pending are folded in by the registry's statement
+// before a read of the table, once; a fold that fails leaves the read to
+// the view.
+TEST_F(KeptViewsTest, PendingRowsAreFoldedInBeforeARead)
+{
+    exec(R"(
+CREATE TABLE PEND (ID INTEGER PRIMARY KEY);
+CREATE TABLE FOLDS (n INTEGER);
+INSERT INTO FOLDS VALUES (0);
+ALTER TABLE ENGINE_VIEW_TABLES ADD COLUMN PENDING_TABLE TEXT;
+ALTER TABLE ENGINE_VIEW_TABLES ADD COLUMN REFRESH TEXT;
+UPDATE ENGINE_VIEW_TABLES SET PENDING_TABLE = 'PEND',
+    REFRESH = 'INSERT INTO T SELECT ID, ''nuevo'' FROM PEND; DELETE FROM PEND; UPDATE FOLDS SET n = n + 1';
+)");
+    kept.clear();
+    EXPECT_EQ(countOfV(), 3);
+    exec("INSERT INTO PEND VALUES (4), (5);");
+    EXPECT_EQ(countOfV(), 5);
+    EXPECT_EQ(countOfV(), 5);
+    EXPECT_EQ(kept.rewrite(db, QStringLiteral("SELECT * FROM B")).toStdString(), "SELECT * FROM B");
+
+    exec("UPDATE ENGINE_VIEW_TABLES SET REFRESH = 'INSERT INTO NADA VALUES (1)'; INSERT INTO PEND VALUES (6);");
+    kept.clear();
+    EXPECT_EQ(countOfV(), 2);
+
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT n FROM FOLDS", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+    sqlite3_finalize(st);
+}
+
 TEST_F(KeptViewsTest, DefinitionFollowsTheViewsItReadsOnce)
 {
     exec("CREATE VIEW V2 AS SELECT a.ID FROM V a JOIN VB b ON b.ID = a.ID JOIN V c ON c.ID = a.ID");
