@@ -367,11 +367,12 @@ long long GenerateDemoArticles(sqlite3 *db, int articleCount, bool withPictures)
     // Secondary indexes are rebuilt once after the load: much faster for
     // large demos than keeping them up to date row by row.
     const std::vector<QString> indexSql =
-        DropSchemaObjects(db, "index", "sql IS NOT NULL AND tbl_name IN ('MA_ARTICULOS', 'MA_PRECIOS', 'MV_STOCK', 'S_TA_EQUIV')");
-    // So are the search tables: filled in one pass at the end, their
-    // triggers off meanwhile.
+        DropSchemaObjects(db, "index", "sql IS NOT NULL AND tbl_name IN ('MA_ARTICULOS', 'MA_PRECIOS', 'MV_STOCK', 'S_TA_EQUIV',"
+                                       " 'TV_PLANILLA_PRECIOS_RESUMIDO')");
+    // So are the search tables and the price sheet's table: filled in one
+    // pass at the end, their triggers off meanwhile.
     const std::vector<QString> triggerSql =
-        DropSchemaObjects(db, "trigger", "substr(name, 1, 3) = 'TB_' AND tbl_name IN ('MA_ARTICULOS', 'MA_PRECIOS')");
+        DropSchemaObjects(db, "trigger", "substr(name, 1, 3) IN ('TB_', 'TV_') AND tbl_name IN ('MA_ARTICULOS', 'MA_PRECIOS')");
 
     static const int kReorder[4] = {0, 10, 24, 50};
     static const int kBox[3] = {6, 12, 24};
@@ -559,6 +560,13 @@ long long GenerateDemoArticles(sqlite3 *db, int articleCount, bool withPictures)
             equiv.integer(5, 1);
             equiv.run();
         }
+    }
+    if (!triggerSql.empty()) {
+        // the price sheet's rows as its view gives them, in key order
+        exec(db, "DELETE FROM TV_PLANILLA_PRECIOS_RESUMIDO; DELETE FROM TV_PLANILLA_PRECIOS_PENDIENTE;");
+        exec(db, "INSERT INTO TV_PLANILLA_PRECIOS_RESUMIDO SELECT ID, IDARTICULO, DESCRIPCION, IDUNIDAD, RUBRO, MARCA,"
+                 " PRECIO1, PRECIO2, PRECIO3, PRECIO4, PRECIO5, PRECIO6, PRECIO7, PRECIO8, IDLISTA, DESTINO"
+                 " FROM TV_PLANILLA_PRECIOS_FILAS ORDER BY IDLISTA, ID");
     }
     for (const QString &sql : indexSql)
         exec(db, sql.toUtf8().constData());

@@ -585,6 +585,7 @@ void SqliteEngine::close()
     }
     attached_.clear();
     identityInsert_.clear();
+    keptViews_.clear();
     metaCache_.clear();
     probeCache_.clear();
     shapeCache_.clear();
@@ -887,6 +888,7 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
                 shapeCache_.clear();
                 dialect_.clearCache();
                 lookupOrder_.clear();
+                keptViews_.clear();
             }
             break;
         }
@@ -995,7 +997,12 @@ std::vector<std::optional<ColumnInfo>> SqliteEngine::resultTypes(const DialectSt
 
 void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *typed)
 {
-    const QByteArray utf8 = lookupOrder_.rewrite(db_, sql).toUtf8();
+    // a kept view's pending rows folded in before a read are no identity of the session's
+    const QVariant identity = lastIdentity_, scope = scopeIdentity_;
+    const QString read = keptViews_.rewrite(db_, sql);
+    lastIdentity_ = identity;
+    scopeIdentity_ = scope;
+    const QByteArray utf8 = lookupOrder_.rewrite(db_, read).toUtf8();
     const char *tail = utf8.constData();
     const char *end = tail + utf8.size();
     static const QRegularExpression blanks(QStringLiteral("[\\s(]+"));

@@ -5,6 +5,7 @@
 // types taken from the declared column types.
 #include "platform/ado/Engine.h"
 #include "platform/ado/SqlServerDialect.h"
+#include "platform/ado/SqliteKeptViews.h"
 #include "platform/ado/SqliteLookupOrder.h"
 
 #include <QHash>
@@ -74,6 +75,7 @@ private:
     QSet<QString> attached_;
     SqlServerDialect dialect_;
     LookupOrder lookupOrder_;  // pages sorted by a looked-up name
+    KeptViews keptViews_;      // views read from the tables kept for them
     int level_ = 0;
     int timeoutSeconds_ = 30;
     qint64 deadline_ = 0;       // ms since epoch; 0 when no statement runs

@@ -1,0 +1,55 @@
+#pragma once
+// Tables kept in place of views, for SQLite, as SQL Server keeps an indexed
+// view: a SELECT reads the table where it names the view.
+//
+// The registry ENGINE_VIEW_TABLES (VIEW_NAME, TABLE_NAME, DEFINITION and,
+// optionally, PENDING_TABLE and REFRESH) names each view, the table that
+// holds its rows (kept exact by the database's own triggers) and the
+// definition the table was made for: the view's text
+// followed by the texts of the views it reads, each once in the order first
+// named, joined by ";" (see definitionOf). A view is read from its table
+// only while that definition, compared token by token (blanks, line ends
+// and comments do not count), is the registered one, so a view remade
+// otherwise is read as written. Writes that are costly to carry into the
+// table at once may leave rows to redo in a pending table (PENDING_TABLE):
+// before a statement reads the table, the registry's REFRESH statement
+// folds them in when there are any (if it fails, the view is read as
+// written). Only statements that read are rewritten:
+// writes, DDL and anything else are left as they are. The registry is read
+// at open and again after every change of the schema; a database without
+// it is never rewritten.
+#include <QHash>
+#include <QString>
+
+struct sqlite3;
+
+namespace ado {
+
+class KeptViews {
+public:
+    // The statement with each reference to a kept view read from its table,
+    // or the text itself.
+    QString rewrite(sqlite3 *db, const QString &sql);
+    void clear();
+
+    // The view's definition as the registry holds it, from sqlite_master;
+    // empty when there is no such view.
+    static QString definitionOf(sqlite3 *db, const QString &view);
+    // A definition's significant tokens joined by single blanks.
+    static QString normalized(const QString &definition);
+
+private:
+    struct Refresh {
+        QString probe;      // a row of the pending table, if any
+        QString statement;  // folds the pending rows into the table
+    };
+    void checkSchema(sqlite3 *db);
+    void load(sqlite3 *db);
+    static bool bringUpToDate(sqlite3 *db, const Refresh &r);
+    QHash<QString, QString> tables_;  // upper-case view name -> table, those that match
+    QHash<QString, Refresh> refresh_; // upper-case view name -> its pending rows' fold
+    QHash<QString, QString> texts_;   // statement -> rewritten text (null: unchanged)
+    long long schema_ = -1;
+};
+
+} // namespace ado
