@@ -48,13 +48,10 @@ SELECT '   1', 'V', IdArticulo, ID FROM MA_ARTICULOS WHERE ID % 3 = 0;
 )"),
                   "");
         for (const char *f : {"VT_PLANILLA_PRECIOS.sql", "VT_PLANILLA_PRECIOS_RESUMIDO.sql"}) {
-            QFile q(testenv::TempHome::sourceDir() + QStringLiteral("/sql/scripts/") + QString::fromLatin1(f));
-            ASSERT_TRUE(q.open(QIODevice::ReadOnly));
-            static const QRegularExpression go(QStringLiteral("^\\s*GO\\s*$"), QRegularExpression::MultilineOption |
-                                                                                  QRegularExpression::CaseInsensitiveOption);
-            for (const QString &lote : QString::fromUtf8(q.readAll()).split(go))
-                if (!lote.trimmed().isEmpty())
-                    gConexion->gCnn.Execute(lote);
+            const QStringList lotes = testenv::ProgramScriptBatches(QString::fromLatin1(f));
+            ASSERT_FALSE(lotes.isEmpty()) << f;
+            for (const QString &lote : lotes)
+                gConexion->gCnn.Execute(lote);
         }
     }
     void TearDown() override

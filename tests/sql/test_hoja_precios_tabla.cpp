@@ -37,13 +37,10 @@ protected:
         ado::SetEngineSettings(s);
         cn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=local;Database=MAIN;UId=u;Pwd=p;"));
         for (const char *f : {"VT_PLANILLA_PRECIOS.sql", "VT_PLANILLA_PRECIOS_RESUMIDO.sql"}) {
-            QFile q(testenv::TempHome::sourceDir() + QStringLiteral("/sql/scripts/") + QString::fromLatin1(f));
-            ASSERT_TRUE(q.open(QIODevice::ReadOnly));
-            static const QRegularExpression go(QStringLiteral("^\\s*GO\\s*$"), QRegularExpression::MultilineOption |
-                                                                                  QRegularExpression::CaseInsensitiveOption);
-            for (const QString &lote : QString::fromUtf8(q.readAll()).split(go))
-                if (!lote.trimmed().isEmpty())
-                    cn.Execute(lote);
+            const QStringList lotes = testenv::ProgramScriptBatches(QString::fromLatin1(f));
+            ASSERT_FALSE(lotes.isEmpty()) << f;
+            for (const QString &lote : lotes)
+                cn.Execute(lote);
         }
         db = std::make_unique<Db>(home.file(QStringLiteral("data/MAIN.db")));
         // Counts the table's row writes.

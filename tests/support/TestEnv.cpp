@@ -1,6 +1,8 @@
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 namespace testenv {
 
@@ -36,6 +38,20 @@ QString TempHome::sourceDir()
 {
     QString s = qEnvironmentVariable("QV_SOURCE_DIR");
     return s.isEmpty() ? QDir::currentPath() : s;
+}
+
+QStringList ProgramScriptBatches(const QString &name)
+{
+    QFile q(TempHome::sourceDir() + QStringLiteral("/sql/scripts/") + name);
+    if (!q.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression go(QStringLiteral("^\\s*GO\\s*$"),
+                                       QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    QStringList lotes;
+    for (const QString &lote : QString::fromUtf8(q.readAll()).split(go))
+        if (!lote.trimmed().isEmpty())
+            lotes << lote;
+    return lotes;
 }
 
 } // namespace testenv

@@ -3,6 +3,7 @@
 // data, temporary and program folders all point into it, so no test writes
 // into the source tree or the user's home.
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace testenv {
@@ -20,5 +21,9 @@ private:
     QTemporaryDir dir_;
     QByteArray saved_[5];
 };
+
+// The batches of one of the program's view scripts (sql/scripts/<name>),
+// split at its GO lines as the program runs them.
+QStringList ProgramScriptBatches(const QString &name);
 
 } // namespace testenv
