@@ -44,17 +44,76 @@ void PaseoPaginas::Recuenta()
 {
     ancla_ = AnclaPagina();
     *indice_ = IndicePaginas();
+    *claves_ = ClavesLeidas();
     consulta_.OlvidaCota();
+}
+
+// More than one page of a list bounded by the host's TOP or by a search,
+// small enough to hold its keys.
+bool PaseoPaginas::porClaves(const PedidoPagina &p) const
+{
+    return p.total > qMax(1L, p.tam) && p.total <= topeClaves_ &&
+           (consulta_.CotaTop() > 0 || !p.filtro.trimmed().isEmpty());
+}
+
+// The keys of the whole list in the page order, in one statement. False
+// when the read was stopped.
+bool PaseoPaginas::leeClaves(const PedidoPagina &p, const LectorFilas &lee)
+{
+    ClavesLeidas c{p.orderBy, p.filtro, qMax(1L, p.tam), p.total, true, true, {}};
+    c.claves.reserve(p.total);
+    if (!lee(consulta_.SentenciaOrdenClaves(p.filtro, p.orderBy, p.total), [&](const QVariantList &fila) {
+            const QString k = fila.isEmpty() ? QString() : literalClave(fila.first());
+            c.usables = !k.isEmpty();
+            if (c.usables)
+                c.claves << k;
+            return c.usables;
+        }))
+        return false;
+    // Rows added or gone since the count: the pages are read as before.
+    c.usables = c.usables && c.claves.size() == p.total;
+    if (!c.usables)
+        c.claves.clear();
+    *claves_ = std::move(c);
+    return true;
+}
+
+QString PaseoPaginas::deClaves(const PedidoPagina &p)
+{
+    const long tam = qMax(1L, p.tam);
+    const long paginas = (p.total + tam - 1) / tam;
+    const long desde = (qBound(1L, p.pagina, paginas) - 1) * tam;
+    const QStringList pagina = claves_->claves.mid(desde, tam);
+    esperadas_ = long(pagina.size());
+    return consulta_.SentenciaDeClaves(p.lista, p.filtro, p.orderBy, pagina);
+}
+
+bool PaseoPaginas::Incompleta(const PedidoPagina &p, long filas) const
+{
+    if (!vecinos_ || p.total <= 0)
+        return false;
+    return esperadas_ >= 0 ? filas < esperadas_ : filas == 0;
 }
 
 std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const LectorFilas &lee)
 {
     const long tam = qMax(1L, p.tam);
+    esperadas_ = -1;
     vecinos_ = p.dialecto->PaginaPorVecinos() && consulta_.PorVecinos() && p.total > 0;
     if (!vecinos_)
         return consulta_.SentenciaPagina(p.lista, p.filtro, p.orderBy, tam, p.pagina, *p.dialecto);
-    const QList<ClaveOrden> claves = PartirOrden(consulta_.OrdenPagina(p.orderBy));
-    if (p.dialecto->AcotaTopPorRango() && !claves.isEmpty() && columnasRango_.contains(NombreLlano(claves.first().expresion)) &&
+    const bool claves = porClaves(p);
+    if (claves && !claves_->Vale(p.orderBy, p.filtro, tam, p.total) && !p.filtro.trimmed().isEmpty()) {
+        // A search sorted: its rows are sorted once here, where the first
+        // key's range would sort them twice (for the bound, then the page)
+        // and every walk again.
+        if (!leeClaves(p, lee))
+            return std::nullopt;
+    }
+    if (claves && claves_->Vale(p.orderBy, p.filtro, tam, p.total) && claves_->usables)
+        return deClaves(p);
+    const QList<ClaveOrden> orden = PartirOrden(consulta_.OrdenPagina(p.orderBy));
+    if (p.dialecto->AcotaTopPorRango() && !orden.isEmpty() && columnasRango_.contains(NombreLlano(orden.first().expresion)) &&
         consulta_.PideCota(p.filtro, p.orderBy)) {
         // Once per sort on numbers or dates (prices: a text column is
         // either read over its index already or has none the range could
@@ -75,6 +134,15 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
     IndicePaginas &indice = *indice_;
     if (!indice.Vale(p.orderBy, p.filtro, tam, p.total))
         indice = IndicePaginas{p.orderBy, p.filtro, tam, p.total, {}};
+    if (paso.salto > 0 && claves && !indice.inicios.count(p.pagina) && !claves_->Vale(p.orderBy, p.filtro, tam, p.total)) {
+        // A jump in a bounded list: its keys in one read over the order
+        // columns (an index range where the first key's has one), then the
+        // page by its keys, instead of numbering the rows before it.
+        if (!leeClaves(p, lee))
+            return std::nullopt;
+        if (claves_->usables)
+            return deClaves(p);
+    }
     if (paso.salto > 0) {
         // A walk is done once: it keeps the first row of every page it
         // passes, so any of those pages is read later from its own first row.
@@ -110,8 +178,10 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
 QString PaseoPaginas::PorNumero(const PedidoPagina &p)
 {
     *indice_ = IndicePaginas();
+    *claves_ = ClavesLeidas();
     ancla_ = AnclaPagina();
     vecinos_ = false;
+    esperadas_ = -1;
     return consulta_.SentenciaPagina(p.lista, p.filtro, p.orderBy, qMax(1L, p.tam), p.pagina, *p.dialecto);
 }
 
@@ -189,8 +259,8 @@ void PaseoPaginas::Mostrada(const PedidoPagina &p, const QVariant &primeraClave,
                             const LectorFilas &lee)
 {
     ancla_ = AnclaPagina();
-    if (!vecinos_)
-        return;
+    if (!vecinos_ || esperadas_ >= 0)
+        return; // read by its keys: the pages beside it are too
     const QString primera = literalClave(primeraClave);
     const QString ultima = literalClave(ultimaClave);
     if (primera.isEmpty() || ultima.isEmpty())
