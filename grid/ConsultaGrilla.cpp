@@ -661,7 +661,10 @@ QString ConsultaGrilla::SentenciaDeClaves(const QString &lista, const QString &f
     Q_UNUSED(filtro);
     const QString conds = joinAnd({donde_.isEmpty() ? QString() : parenthesised(donde_),
                                    clave_ + QStringLiteral(" IN (") + claves.join(QLatin1String(", ")) + QLatin1Char(')')});
-    return paginaDe(lista, conds, orderBy, false, qMax(1LL, (long long)claves.size()));
+    // Sorted outside the read by keys: a sort on a looked-up name read
+    // straight from the source is walked over the whole name order.
+    return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT * FROM ") + desde_ + QStringLiteral(" WHERE ") +
+           conds + QStringLiteral(") AS Paginacion ORDER BY ") + ordenTexto(orderBy, false, QStringLiteral("Paginacion"));
 }
 
 QString ConsultaGrilla::SentenciaFilas(const QString &filtro, const QString &orderBy, const QStringList &claves) const
