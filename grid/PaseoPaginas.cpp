@@ -103,10 +103,12 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
     if (!vecinos_)
         return consulta_.SentenciaPagina(p.lista, p.filtro, p.orderBy, tam, p.pagina, *p.dialecto);
     const bool claves = porClaves(p);
-    if (claves && !claves_->Vale(p.orderBy, p.filtro, tam, p.total) && !p.filtro.trimmed().isEmpty()) {
+    if (claves && !claves_->Vale(p.orderBy, p.filtro, tam, p.total) && !p.filtro.trimmed().isEmpty() &&
+        consulta_.ClavesOrden(p.orderBy) > 1) {
         // A search sorted: its rows are sorted once here, where the first
         // key's range would sort them twice (for the bound, then the page)
-        // and every walk again.
+        // and every walk again. In key order the first page stops at its
+        // last row instead.
         if (!leeClaves(p, lee))
             return std::nullopt;
     }
