@@ -643,9 +643,11 @@ QString ConsultaGrilla::paginaDe(const QString &lista, const QString &conds, con
            QStringLiteral(") AS Paginacion ORDER BY ") + ordenTexto(orderBy, false, QStringLiteral("Paginacion"));
 }
 
-QString ConsultaGrilla::SentenciaOrdenClaves(const QString &filtro, const QString &orderBy, long long filas) const
+QString ConsultaGrilla::SentenciaOrdenClaves(const FilaAncla &desde, const QString &filtro, const QString &orderBy,
+                                             long long filas) const
 {
-    const QString conds = condsPagina(filtro, orderBy);
+    const QString conds = joinAnd({condsPagina(filtro, orderBy),
+                                   desde.Valida() ? condicionDesde(desde, true, false, filtro, orderBy) : QString()});
     return QStringLiteral("SELECT TOP ") + QString::number(qMax(1LL, tope(filas))) + QLatin1Char(' ') + clave_ +
            QStringLiteral(" AS QV_K FROM ") + desde_ + (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) +
            QStringLiteral(" ORDER BY ") + ordenTexto(orderBy, false, QString());

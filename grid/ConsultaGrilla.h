@@ -120,10 +120,12 @@ public:
     // The page of a plan whose salto is 0, its rows in the page's order.
     QString SentenciaPaso(const QString &lista, const QString &filtro, const QString &orderBy,
                           const PasoPagina &paso) const;
-    // The keys (QV_K) of the first `filas` rows in the page order, one
-    // sort of the rows and nothing but the key read: every page of a
-    // bounded list is then read by its keys.
-    QString SentenciaOrdenClaves(const QString &filtro, const QString &orderBy, long long filas) const;
+    // The keys (QV_K) of `filas` rows in the page order from a row (itself
+    // included; from the start when it is not valid), one sort of the rows
+    // and nothing but the key read: the pages from there are then read by
+    // their keys.
+    QString SentenciaOrdenClaves(const FilaAncla &desde, const QString &filtro, const QString &orderBy,
+                                 long long filas) const;
     // The rows of the given key literals, in the page's order.
     QString SentenciaDeClaves(const QString &lista, const QString &filtro, const QString &orderBy,
                               const QStringList &claves) const;

@@ -56,33 +56,47 @@ bool PaseoPaginas::porClaves(const PedidoPagina &p) const
            (consulta_.CotaTop() > 0 || !p.filtro.trimmed().isEmpty());
 }
 
-// The keys of the whole list in the page order, in one statement. False
-// when the read was stopped.
-bool PaseoPaginas::leeClaves(const PedidoPagina &p, const LectorFilas &lee)
+// The keys of the list from the first row of page `base` (`desde`; the
+// start for page 1) to its end, in one statement. False when the read was
+// stopped.
+bool PaseoPaginas::leeClaves(const PedidoPagina &p, long base, const FilaAncla &desde, const LectorFilas &lee)
 {
-    ClavesLeidas c{p.orderBy, p.filtro, qMax(1L, p.tam), p.total, true, true, {}};
-    c.claves.reserve(p.total);
-    if (!lee(consulta_.SentenciaOrdenClaves(p.filtro, p.orderBy, p.total), [&](const QVariantList &fila) {
-            const QString k = fila.isEmpty() ? QString() : literalClave(fila.first());
-            c.usables = !k.isEmpty();
-            if (c.usables)
-                c.claves << k;
-            return c.usables;
-        }))
+    const long tam = qMax(1L, p.tam);
+    const long long filas = p.total - (base - 1LL) * tam;
+    ClavesLeidas c{p.orderBy, p.filtro, tam, p.total, true, true, base, {}};
+    c.claves.reserve(qsizetype(filas));
+    if (!lee(consulta_.SentenciaOrdenClaves(base > 1 ? desde : FilaAncla(), p.filtro, p.orderBy, filas),
+             [&](const QVariantList &fila) {
+                 const QString k = fila.isEmpty() ? QString() : literalClave(fila.first());
+                 c.usables = !k.isEmpty();
+                 if (c.usables)
+                     c.claves << k;
+                 return c.usables;
+             }))
         return false;
-    // Rows added or gone since the count: the pages are read as before.
-    c.usables = c.usables && c.claves.size() == p.total;
+    // Rows added or gone since the count, or the start gone: the pages are
+    // read as before.
+    c.usables = c.usables && c.claves.size() == filas && (base == 1 || c.claves.first() == desde.clave);
     if (!c.usables)
         c.claves.clear();
     *claves_ = std::move(c);
     return true;
 }
 
+// Whether the page is one of the keys read.
+bool PaseoPaginas::conClaves(const PedidoPagina &p) const
+{
+    const long tam = qMax(1L, p.tam);
+    const ClavesLeidas &c = *claves_;
+    return c.Vale(p.orderBy, p.filtro, tam, p.total) && c.usables &&
+           qBound(1L, p.pagina, (p.total + tam - 1) / tam) >= c.base;
+}
+
 QString PaseoPaginas::deClaves(const PedidoPagina &p)
 {
     const long tam = qMax(1L, p.tam);
     const long paginas = (p.total + tam - 1) / tam;
-    const long desde = (qBound(1L, p.pagina, paginas) - 1) * tam;
+    const long desde = (qBound(1L, p.pagina, paginas) - claves_->base) * tam;
     const QStringList pagina = claves_->claves.mid(desde, tam);
     esperadas_ = long(pagina.size());
     return consulta_.SentenciaDeClaves(p.lista, p.filtro, p.orderBy, pagina);
@@ -109,10 +123,10 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
         // key's range would sort them twice (for the bound, then the page)
         // and every walk again. In key order the first page stops at its
         // last row instead.
-        if (!leeClaves(p, lee))
+        if (!leeClaves(p, 1, FilaAncla(), lee))
             return std::nullopt;
     }
-    if (claves && claves_->Vale(p.orderBy, p.filtro, tam, p.total) && claves_->usables)
+    if (claves && conClaves(p))
         return deClaves(p);
     const QList<ClaveOrden> orden = PartirOrden(consulta_.OrdenPagina(p.orderBy));
     if (p.dialecto->AcotaTopPorRango() && !orden.isEmpty() && columnasRango_.contains(NombreLlano(orden.first().expresion)) &&
@@ -137,12 +151,17 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
     if (!indice.Vale(p.orderBy, p.filtro, tam, p.total))
         indice = IndicePaginas{p.orderBy, p.filtro, tam, p.total, {}};
     if (paso.salto > 0 && claves && !indice.inicios.count(p.pagina) && !claves_->Vale(p.orderBy, p.filtro, tam, p.total)) {
-        // A jump in a bounded list: its keys in one read over the order
-        // columns (an index range where the first key's has one), then the
-        // page by its keys, instead of numbering the rows before it.
-        if (!leeClaves(p, lee))
+        // A jump in a bounded list: its keys from the nearest start known
+        // before the page (the values there bound the read, as an index
+        // range where the order has one) to its end, in one read over the
+        // order columns, then the page by its keys, instead of numbering
+        // the rows on the way.
+        const auto despues = indice.inicios.upper_bound(p.pagina);
+        const bool conInicio = despues != indice.inicios.begin();
+        const long base = conInicio ? std::prev(despues)->first : 1;
+        if (!leeClaves(p, base, conInicio ? std::prev(despues)->second : FilaAncla(), lee))
             return std::nullopt;
-        if (claves_->usables)
+        if (conClaves(p))
             return deClaves(p);
     }
     if (paso.salto > 0) {
@@ -262,7 +281,7 @@ void PaseoPaginas::Mostrada(const PedidoPagina &p, const QVariant &primeraClave,
 {
     ancla_ = AnclaPagina();
     if (!vecinos_ || esperadas_ >= 0)
-        return; // read by its keys: the pages beside it are too
+        return; // read by its keys: the pages after it are too
     const QString primera = literalClave(primeraClave);
     const QString ultima = literalClave(ultimaClave);
     if (primera.isEmpty() || ultima.isEmpty())

@@ -37,14 +37,16 @@ struct IndicePaginas {
 };
 
 // The keys of a bounded list (a host TOP or a search) in the page order,
-// read in one statement under the order, filter, page size and row count
-// they were read with: every page is then read by its own keys, so no
-// later statement of the walk sorts the rows again. Not usable when a key
-// cannot be written as a literal or the rows read are not those counted.
+// from the first row of page `base` to the end, read in one statement
+// under the order, filter, page size and row count they were read with:
+// each of those pages is then read by its own keys, so no later statement
+// of the walk sorts the rows again. Not usable when a key cannot be
+// written as a literal or the rows read are not those counted.
 struct ClavesLeidas {
     QString orderBy, filtro;
     long tam = 0, total = 0;
     bool leidas = false, usables = false;
+    long base = 1;
     QStringList claves;
     bool Vale(const QString &o, const QString &f, long t, long n) const
     {
@@ -111,7 +113,8 @@ public:
 private:
     bool ampliaIndice(const PedidoPagina &p, long long limite, const LectorFilas &lee);
     bool porClaves(const PedidoPagina &p) const;
-    bool leeClaves(const PedidoPagina &p, const LectorFilas &lee);
+    bool leeClaves(const PedidoPagina &p, long base, const FilaAncla &desde, const LectorFilas &lee);
+    bool conClaves(const PedidoPagina &p) const;
     QString deClaves(const PedidoPagina &p);
 
     ConsultaGrilla consulta_;

@@ -299,6 +299,28 @@ TEST_F(Paseo, GoneStartFallsBackToRowNumbers)
     }
 }
 
+// Paged on one by one, then a jump: the keys are read from the start of
+// the nearest page shown before it, not from the first row; the pages
+// before that start are still read from their neighbours.
+TEST_F(Paseo, AJumpReadsTheKeysFromTheNearestStartShown)
+{
+    PaseoPaginas w{ConsultaGrilla(QStringLiteral("SELECT TOP 60 ID, T FROM V_PASEO "), QStringLiteral("ID"))};
+    std::vector<long> todo = Ids(QStringLiteral("SELECT ID FROM V_PASEO ORDER BY T DESC, ID DESC"));
+    todo.resize(60);
+    PedidoPagina p = Pedido(60, 5, " Order by [T] Desc ");
+    for (long n : {1L, 2L, 3L, 12L}) {
+        p.pagina = n;
+        EXPECT_EQ(Lee(w, p), Tramo(todo, n, 5)) << "page " << n;
+    }
+    ASSERT_TRUE(w.Claves().usables);
+    EXPECT_EQ(w.Claves().base, 3);
+    EXPECT_EQ(w.Claves().claves.size(), 50);
+    for (long n : {7L, 3L, 2L, 1L, 11L}) {
+        p.pagina = n;
+        EXPECT_EQ(Lee(w, p), Tramo(todo, n, 5)) << "page " << n;
+    }
+}
+
 // A search then a sort: the found rows are sorted once per order (one
 // statement for every page of the bounded list, none before each later
 // page); a new order reads them again; a save and the grid's re-read
