@@ -56,8 +56,8 @@ bool PaseoPaginas::porClaves(const PedidoPagina &p) const
            (consulta_.CotaTop() > 0 || !p.filtro.trimmed().isEmpty());
 }
 
-// The keys of the list from the first row of page `base` (`desde`; the
-// start for page 1) to its end, in one statement. False when the read was
+// The keys of the list from the first row of page `base` (`desde`, when
+// known: its values bound the read) to its end, in one statement. False when the read was
 // stopped.
 bool PaseoPaginas::leeClaves(const PedidoPagina &p, long base, const FilaAncla &desde, const LectorFilas &lee)
 {
@@ -65,7 +65,7 @@ bool PaseoPaginas::leeClaves(const PedidoPagina &p, long base, const FilaAncla &
     const long long filas = p.total - (base - 1LL) * tam;
     ClavesLeidas c{p.orderBy, p.filtro, tam, p.total, true, true, base, {}};
     c.claves.reserve(qsizetype(filas));
-    if (!lee(consulta_.SentenciaOrdenClaves(base > 1 ? desde : FilaAncla(), p.filtro, p.orderBy, filas),
+    if (!lee(consulta_.SentenciaOrdenClaves(desde, p.filtro, p.orderBy, filas),
              [&](const QVariantList &fila) {
                  const QString k = fila.isEmpty() ? QString() : literalClave(fila.first());
                  c.usables = !k.isEmpty();
@@ -76,7 +76,7 @@ bool PaseoPaginas::leeClaves(const PedidoPagina &p, long base, const FilaAncla &
         return false;
     // Rows added or gone since the count, or the start gone: the pages are
     // read as before.
-    c.usables = c.usables && c.claves.size() == filas && (base == 1 || c.claves.first() == desde.clave);
+    c.usables = c.usables && c.claves.size() == filas && (!desde.Valida() || c.claves.first() == desde.clave);
     if (!c.usables)
         c.claves.clear();
     *claves_ = std::move(c);
