@@ -57,8 +57,8 @@ bool PaseoPaginas::porClaves(const PedidoPagina &p) const
 }
 
 // The keys of the list from the first row of page `base` (`desde`, when
-// known: its values bound the read) to its end, in one statement. False when the read was
-// stopped.
+// known: its values bound the read) to its end, in one statement. False
+// when the read was stopped.
 bool PaseoPaginas::leeClaves(const PedidoPagina &p, long base, const FilaAncla &desde, const LectorFilas &lee)
 {
     const long tam = qMax(1L, p.tam);

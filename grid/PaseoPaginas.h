@@ -4,9 +4,10 @@
 // page last shown by its first and last rows, the first row of every page a
 // walk passed, whether the first sort key's range bounds the pages) and
 // reads the small statements it needs for that (a row found over the keys,
-// the starts of the pages between) through a reader the caller gives, so
-// the control, a test or a tool drive it alike. The caller opens the page
-// statement itself and tells the walk its first and last keys.
+// the starts of the pages between, the keys of a bounded list in order)
+// through a reader the caller gives, so the control, a test or a tool
+// drive it alike. The caller opens the page statement itself and tells the
+// walk its first and last keys.
 #include "grid/ConsultaGrilla.h"
 
 #include <QVariant>
