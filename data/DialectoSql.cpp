@@ -2,6 +2,7 @@
 
 #include "data/CadenaConexion.h"
 #include "data/FechaEstricta.h"
+#include "platform/ado/SqlTokenizer.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -105,6 +106,29 @@ QString donde(const QString &condiciones)
     return condiciones.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condiciones;
 }
 
+// The alias a source is written with ("dbo.V_X T", "V_X AS T"), "" when it
+// has none or is more than a name and its alias.
+QString aliasDeFuente(const QString &desde)
+{
+    std::vector<ado::SqlToken> t;
+    for (ado::SqlToken &k : ado::TokenizeSql(desde))
+        if (k.significant())
+            t.push_back(std::move(k));
+    auto nombre = [&](size_t j) {
+        return j < t.size() && (t[j].kind == ado::SqlToken::Word || t[j].kind == ado::SqlToken::Name);
+    };
+    if (!nombre(0))
+        return QString();
+    size_t i = 1;
+    while (i + 1 < t.size() && t[i].kind == ado::SqlToken::Dot && nombre(i + 1))
+        i += 2;
+    if (i < t.size() && t[i].isWord(QLatin1StringView("AS")))
+        ++i;
+    if (i + 1 != t.size() || !nombre(i) || t[i].isWord(QLatin1StringView("WITH")))
+        return QString();
+    return t[i].text;
+}
+
 } // namespace
 
 QString DialectoSql::SentenciaPaginaNumerada(const PaginaNumerada &p) const
@@ -119,9 +143,13 @@ QString DialectoSql::SentenciaPaginaNumerada(const PaginaNumerada &p) const
 
 QString DialectoOracle::SentenciaPaginaNumerada(const PaginaNumerada &p) const
 {
-    return QStringLiteral("SELECT ") + p.lista +
-           QStringLiteral(" FROM (SELECT * FROM (SELECT Q.*, ROW_NUMBER() OVER (ORDER BY ") + p.orden +
-           QStringLiteral(") AS QV_FILA FROM ") + p.desde + QStringLiteral(" Q") + donde(p.condiciones) +
+    // A source with its own alias keeps it: a second one after it is not
+    // Oracle's syntax.
+    const QString alias = aliasDeFuente(p.desde);
+    return QStringLiteral("SELECT ") + p.lista + QStringLiteral(" FROM (SELECT * FROM (SELECT ") +
+           (alias.isEmpty() ? QStringLiteral("Q") : alias) + QStringLiteral(".*, ROW_NUMBER() OVER (ORDER BY ") + p.orden +
+           QStringLiteral(") AS QV_FILA FROM ") + p.desde + (alias.isEmpty() ? QStringLiteral(" Q") : QString()) +
+           donde(p.condiciones) +
            QStringLiteral(") WHERE QV_FILA > ") + QString::number(p.salto) + QStringLiteral(" AND QV_FILA <= ") +
            QString::number(p.hasta) + QStringLiteral(")  Paginacion ORDER BY QV_FILA");
 }

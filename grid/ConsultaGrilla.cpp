@@ -622,8 +622,13 @@ QString ConsultaGrilla::SentenciaPaso(const QString &lista, const QString &filtr
     const QString conds =
         joinAnd({condsPagina(filtro, orderBy),
                  paso.desde.Valida() ? condicionDesde(paso.desde, paso.incluida, paso.reverso, filtro, orderBy) : QString()});
-    const long long cuantos = tope(qMax(0L, paso.cuantos));
-    if (!paso.reverso && ordenSinAlias(lista, orderBy))
+    return paginaDe(lista, conds, orderBy, paso.reverso, tope(qMax(0L, paso.cuantos)));
+}
+
+QString ConsultaGrilla::paginaDe(const QString &lista, const QString &conds, const QString &orderBy, bool reverso,
+                                 long long cuantos) const
+{
+    if (!reverso && ordenSinAlias(lista, orderBy))
         // Read forwards, the page is its source's first rows in order: no
         // derived table to sort again (the embedded engine does so with a
         // temporary tree, a third of a 2,000-row page).
@@ -634,8 +639,34 @@ QString ConsultaGrilla::SentenciaPaso(const QString &lista, const QString &filtr
     return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT TOP ") + QString::number(cuantos) +
            QStringLiteral(" * FROM ") + desde_ +
            (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) +
-           QStringLiteral(" ORDER BY ") + ordenTexto(orderBy, paso.reverso, QString()) +
+           QStringLiteral(" ORDER BY ") + ordenTexto(orderBy, reverso, QString()) +
            QStringLiteral(") AS Paginacion ORDER BY ") + ordenTexto(orderBy, false, QStringLiteral("Paginacion"));
+}
+
+QString ConsultaGrilla::SentenciaOrdenClaves(const FilaAncla &desde, const QString &filtro, const QString &orderBy,
+                                             long long filas) const
+{
+    const QString conds = joinAnd({condsPagina(filtro, orderBy),
+                                   desde.Valida() ? condicionDesde(desde, true, false, filtro, orderBy) : QString()});
+    return QStringLiteral("SELECT TOP ") + QString::number(qMax(1LL, tope(filas))) + QLatin1Char(' ') + clave_ +
+           QStringLiteral(" AS QV_K FROM ") + desde_ + (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) +
+           QStringLiteral(" ORDER BY ") + ordenTexto(orderBy, false, QString());
+}
+
+QString ConsultaGrilla::SentenciaDeClaves(const QString &lista, const QString &filtro, const QString &orderBy,
+                                          const QStringList &claves) const
+{
+    // The keys were read under the filter: the search is not evaluated
+    // again (on the embedded engine its match list would drive the read
+    // instead of the keys). The host's WHERE stays: a key may repeat
+    // outside it (an article in every price list).
+    Q_UNUSED(filtro);
+    const QString conds = joinAnd({donde_.isEmpty() ? QString() : parenthesised(donde_),
+                                   clave_ + QStringLiteral(" IN (") + claves.join(QLatin1String(", ")) + QLatin1Char(')')});
+    // Sorted outside the read by keys: a sort on a looked-up name read
+    // straight from the source is walked over the whole name order.
+    return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT * FROM ") + desde_ + QStringLiteral(" WHERE ") +
+           conds + QStringLiteral(") AS Paginacion ORDER BY ") + ordenTexto(orderBy, false, QStringLiteral("Paginacion"));
 }
 
 QString ConsultaGrilla::SentenciaFilas(const QString &filtro, const QString &orderBy, const QStringList &claves) const

@@ -120,6 +120,15 @@ public:
     // The page of a plan whose salto is 0, its rows in the page's order.
     QString SentenciaPaso(const QString &lista, const QString &filtro, const QString &orderBy,
                           const PasoPagina &paso) const;
+    // The keys (QV_K) of `filas` rows in the page order from a row (itself
+    // included; from the start when it is not valid), one sort of the rows
+    // and nothing but the key read: the pages from there are then read by
+    // their keys.
+    QString SentenciaOrdenClaves(const FilaAncla &desde, const QString &filtro, const QString &orderBy,
+                                 long long filas) const;
+    // The rows of the given key literals, in the page's order.
+    QString SentenciaDeClaves(const QString &lista, const QString &filtro, const QString &orderBy,
+                              const QStringList &claves) const;
     // The rows of the given key literals as QV_K, QV_O1 ... (to learn which
     // of their order values are NULL).
     QString SentenciaFilas(const QString &filtro, const QString &orderBy, const QStringList &claves) const;
@@ -162,6 +171,8 @@ private:
     bool ordenSinAlias(const QString &lista, const QString &orderBy) const;
     QStringList columnasAncla(const QString &orderBy) const;
     QString condicionesSinCota(const QString &filtro) const;
+    QString paginaDe(const QString &lista, const QString &conds, const QString &orderBy, bool reverso,
+                     long long cuantos) const;
     QString sinOrden() const;
 
     struct Cota {

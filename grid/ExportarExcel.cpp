@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QUuid>
 
 #include <xlsxwriter.h>
@@ -86,15 +85,17 @@ public:
     lxw_worksheet *hoja() const { return ws_; }
     lxw_format *nuevoFormato() { return workbook_add_format(wb_); }
 
-    // A data cell's format: number format and the alternate-row fill.
+    // A data cell's format: number format and the alternate-row fill. The
+    // number formats are this file's constants, so their addresses tell
+    // them apart (asked once per cell: no text built to look one up).
     lxw_format *formato(const char *numero, bool gris)
     {
         if (!numero && !gris)
             return nullptr;
-        const QString clave = QString::fromLatin1(numero ? numero : "") + (gris ? QStringLiteral("|g") : QString());
-        auto it = formatos_.find(clave);
-        if (it != formatos_.end())
-            return it.value();
+        const std::pair<const char *, bool> clave{numero, gris};
+        for (const auto &[k, f] : formatos_)
+            if (k == clave)
+                return f;
         lxw_format *f = workbook_add_format(wb_);
         if (numero)
             format_set_num_format(f, numero);
@@ -102,7 +103,7 @@ public:
             format_set_pattern(f, LXW_PATTERN_SOLID);
             format_set_bg_color(f, kGris);
         }
-        formatos_.insert(clave, f);
+        formatos_.emplace_back(clave, f);
         return f;
     }
 
@@ -116,7 +117,7 @@ public:
 private:
     lxw_workbook *wb_ = nullptr;
     lxw_worksheet *ws_ = nullptr;
-    QMap<QString, lxw_format *> formatos_;
+    std::vector<std::pair<std::pair<const char *, bool>, lxw_format *>> formatos_;
 };
 
 QByteArray utf8(const QString &s)
@@ -136,6 +137,16 @@ lxw_datetime aExcel(const QDateTime &d, bool conHora)
         x.sec = d.time().second();
     }
     return x;
+}
+
+// Whether a text may read as a number other than zero: a digit, or "&" of
+// a hexadecimal or octal form. Most texts are names: no number read.
+bool puedeSerNumero(const QString &texto)
+{
+    for (const QChar c : texto)
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('&'))
+            return true;
+    return false;
 }
 
 QString temporalJunto(const QString &archivo)
@@ -259,7 +270,7 @@ ResultadoExportacion EscribirLibroExcel(ado::Recordset &rs, const QString &archi
                 worksheet_write_boolean(ws, rr, cc, v.toBool() ? 1 : 0, libro.formato(nullptr, gris));
             } else {
                 const QString texto = v.toString();
-                if (util::UtilTexto::TextoAMoneda(texto) != vb::Moneda()) {
+                if (puedeSerNumero(texto) && util::UtilTexto::TextoAMoneda(texto) != vb::Moneda()) {
                     // A code or number held as text keeps its blanks.
                     worksheet_write_string(ws, rr, cc, utf8(texto).constData(), libro.formato(kFormatoTexto, gris));
                 } else {

@@ -44,17 +44,92 @@ void PaseoPaginas::Recuenta()
 {
     ancla_ = AnclaPagina();
     *indice_ = IndicePaginas();
+    *claves_ = ClavesLeidas();
     consulta_.OlvidaCota();
+}
+
+// More than one page of a list bounded by the host's TOP or by a search,
+// small enough to hold its keys.
+bool PaseoPaginas::porClaves(const PedidoPagina &p) const
+{
+    return p.total > qMax(1L, p.tam) && p.total <= topeClaves_ &&
+           (consulta_.CotaTop() > 0 || !p.filtro.trimmed().isEmpty());
+}
+
+// The keys of the list from the first row of page `base` (`desde`, when
+// known: its values bound the read) to its end, in one statement. False
+// when the read was stopped.
+bool PaseoPaginas::leeClaves(const PedidoPagina &p, long base, const FilaAncla &desde, const LectorFilas &lee)
+{
+    const long tam = qMax(1L, p.tam);
+    const long long filas = p.total - (base - 1LL) * tam;
+    ClavesLeidas c{p.orderBy, p.filtro, tam, p.total, true, true, base, {}};
+    c.claves.reserve(qsizetype(filas));
+    if (!lee(consulta_.SentenciaOrdenClaves(desde, p.filtro, p.orderBy, filas),
+             [&](const QVariantList &fila) {
+                 const QString k = fila.isEmpty() ? QString() : literalClave(fila.first());
+                 c.usables = !k.isEmpty();
+                 if (c.usables)
+                     c.claves << k;
+                 return c.usables;
+             }))
+        return false;
+    // Rows added or gone since the count, or the start gone: the pages are
+    // read as before.
+    c.usables = c.usables && c.claves.size() == filas && (!desde.Valida() || c.claves.first() == desde.clave);
+    if (!c.usables)
+        c.claves.clear();
+    *claves_ = std::move(c);
+    return true;
+}
+
+// Whether the page is one of the keys read.
+bool PaseoPaginas::conClaves(const PedidoPagina &p) const
+{
+    const long tam = qMax(1L, p.tam);
+    const ClavesLeidas &c = *claves_;
+    return c.Vale(p.orderBy, p.filtro, tam, p.total) && c.usables &&
+           qBound(1L, p.pagina, (p.total + tam - 1) / tam) >= c.base;
+}
+
+QString PaseoPaginas::deClaves(const PedidoPagina &p)
+{
+    const long tam = qMax(1L, p.tam);
+    const long paginas = (p.total + tam - 1) / tam;
+    const long desde = (qBound(1L, p.pagina, paginas) - claves_->base) * tam;
+    const QStringList pagina = claves_->claves.mid(desde, tam);
+    esperadas_ = long(pagina.size());
+    return consulta_.SentenciaDeClaves(p.lista, p.filtro, p.orderBy, pagina);
+}
+
+bool PaseoPaginas::Incompleta(const PedidoPagina &p, long filas) const
+{
+    if (!vecinos_ || p.total <= 0)
+        return false;
+    return esperadas_ >= 0 ? filas < esperadas_ : filas == 0;
 }
 
 std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const LectorFilas &lee)
 {
     const long tam = qMax(1L, p.tam);
+    esperadas_ = -1;
     vecinos_ = p.dialecto->PaginaPorVecinos() && consulta_.PorVecinos() && p.total > 0;
     if (!vecinos_)
         return consulta_.SentenciaPagina(p.lista, p.filtro, p.orderBy, tam, p.pagina, *p.dialecto);
-    const QList<ClaveOrden> claves = PartirOrden(consulta_.OrdenPagina(p.orderBy));
-    if (p.dialecto->AcotaTopPorRango() && !claves.isEmpty() && columnasRango_.contains(NombreLlano(claves.first().expresion)) &&
+    const bool claves = porClaves(p);
+    if (claves && !claves_->Vale(p.orderBy, p.filtro, tam, p.total) && !p.filtro.trimmed().isEmpty() &&
+        consulta_.ClavesOrden(p.orderBy) > 1) {
+        // A search sorted: its rows are sorted once here, where the first
+        // key's range would sort them twice (for the bound, then the page)
+        // and every walk again. In key order the first page stops at its
+        // last row instead.
+        if (!leeClaves(p, 1, FilaAncla(), lee))
+            return std::nullopt;
+    }
+    if (claves && conClaves(p))
+        return deClaves(p);
+    const QList<ClaveOrden> orden = PartirOrden(consulta_.OrdenPagina(p.orderBy));
+    if (p.dialecto->AcotaTopPorRango() && !orden.isEmpty() && columnasRango_.contains(NombreLlano(orden.first().expresion)) &&
         consulta_.PideCota(p.filtro, p.orderBy)) {
         // Once per sort on numbers or dates (prices: a text column is
         // either read over its index already or has none the range could
@@ -75,6 +150,20 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
     IndicePaginas &indice = *indice_;
     if (!indice.Vale(p.orderBy, p.filtro, tam, p.total))
         indice = IndicePaginas{p.orderBy, p.filtro, tam, p.total, {}};
+    if (paso.salto > 0 && claves && !indice.inicios.count(p.pagina) && !claves_->Vale(p.orderBy, p.filtro, tam, p.total)) {
+        // A jump in a bounded list: its keys from the nearest start known
+        // before the page (the values there bound the read, as an index
+        // range where the order has one) to its end, in one read over the
+        // order columns, then the page by its keys, instead of numbering
+        // the rows on the way.
+        const auto despues = indice.inicios.upper_bound(p.pagina);
+        const bool conInicio = despues != indice.inicios.begin();
+        const long base = conInicio ? std::prev(despues)->first : 1;
+        if (!leeClaves(p, base, conInicio ? std::prev(despues)->second : FilaAncla(), lee))
+            return std::nullopt;
+        if (conClaves(p))
+            return deClaves(p);
+    }
     if (paso.salto > 0) {
         // A walk is done once: it keeps the first row of every page it
         // passes, so any of those pages is read later from its own first row.
@@ -110,8 +199,10 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
 QString PaseoPaginas::PorNumero(const PedidoPagina &p)
 {
     *indice_ = IndicePaginas();
+    *claves_ = ClavesLeidas();
     ancla_ = AnclaPagina();
     vecinos_ = false;
+    esperadas_ = -1;
     return consulta_.SentenciaPagina(p.lista, p.filtro, p.orderBy, qMax(1L, p.tam), p.pagina, *p.dialecto);
 }
 
@@ -189,8 +280,8 @@ void PaseoPaginas::Mostrada(const PedidoPagina &p, const QVariant &primeraClave,
                             const LectorFilas &lee)
 {
     ancla_ = AnclaPagina();
-    if (!vecinos_)
-        return;
+    if (!vecinos_ || esperadas_ >= 0)
+        return; // read by its keys: the pages after it are too
     const QString primera = literalClave(primeraClave);
     const QString ultima = literalClave(ultimaClave);
     if (primera.isEmpty() || ultima.isEmpty())

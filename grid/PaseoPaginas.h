@@ -4,9 +4,10 @@
 // page last shown by its first and last rows, the first row of every page a
 // walk passed, whether the first sort key's range bounds the pages) and
 // reads the small statements it needs for that (a row found over the keys,
-// the starts of the pages between) through a reader the caller gives, so
-// the control, a test or a tool drive it alike. The caller opens the page
-// statement itself and tells the walk its first and last keys.
+// the starts of the pages between, the keys of a bounded list in order)
+// through a reader the caller gives, so the control, a test or a tool
+// drive it alike. The caller opens the page statement itself and tells the
+// walk its first and last keys.
 #include "grid/ConsultaGrilla.h"
 
 #include <QVariant>
@@ -33,6 +34,24 @@ struct IndicePaginas {
     bool Vale(const QString &o, const QString &f, long t, long n) const
     {
         return tam == t && total == n && orderBy == o && filtro == f;
+    }
+};
+
+// The keys of a bounded list (a host TOP or a search) in the page order,
+// from the first row of page `base` to the end, read in one statement
+// under the order, filter, page size and row count they were read with:
+// each of those pages is then read by its own keys, so no later statement
+// of the walk sorts the rows again. Not usable when a key cannot be
+// written as a literal or the rows read are not those counted.
+struct ClavesLeidas {
+    QString orderBy, filtro;
+    long tam = 0, total = 0;
+    bool leidas = false, usables = false;
+    long base = 1;
+    QStringList claves;
+    bool Vale(const QString &o, const QString &f, long t, long n) const
+    {
+        return leidas && tam == t && total == n && orderBy == o && filtro == f;
     }
 };
 
@@ -64,6 +83,12 @@ public:
     std::optional<QString> Sentencia(const PedidoPagina &p, const LectorFilas &lee);
     // Whether the last statement planned reads the page from a neighbouring row.
     bool DeVecinos() const { return vecinos_; }
+    // Whether `filas` rows read by that statement show the rows it was
+    // planned on are no longer there (none at all, or for a page read by
+    // its keys fewer than its keys): the page is then read by PorNumero.
+    bool Incompleta(const PedidoPagina &p, long filas) const;
+    // Lists of at most this many rows are read by their keys (0: never).
+    void FijaTopeClaves(long filas) { topeClaves_ = filas; }
     // That statement gave no rows though rows were counted: the row it read
     // from is gone since it was found. The page by row number, and every row
     // found is forgotten.
@@ -84,9 +109,14 @@ public:
     // starts found.
     const AnclaPagina &Ancla() const { return ancla_; }
     const IndicePaginas &Indice() const { return *indice_; }
+    const ClavesLeidas &Claves() const { return *claves_; }
 
 private:
     bool ampliaIndice(const PedidoPagina &p, long long limite, const LectorFilas &lee);
+    bool porClaves(const PedidoPagina &p) const;
+    bool leeClaves(const PedidoPagina &p, long base, const FilaAncla &desde, const LectorFilas &lee);
+    bool conClaves(const PedidoPagina &p) const;
+    QString deClaves(const PedidoPagina &p);
 
     ConsultaGrilla consulta_;
     QStringList columnasRango_;
@@ -95,5 +125,8 @@ private:
     // interrupted, and the starts found since hold for the same statement
     // (they are checked against the order, filter, size and count first).
     std::shared_ptr<IndicePaginas> indice_ = std::make_shared<IndicePaginas>();
+    std::shared_ptr<ClavesLeidas> claves_ = std::make_shared<ClavesLeidas>();
+    long topeClaves_ = 10000;
+    long esperadas_ = -1; // rows of the page read by its keys, -1 when not so read
     bool vecinos_ = false;
 };

@@ -573,9 +573,9 @@ void QvDbGrid::CargarGrid()
         cuentaEnPagina_ = false;
         totalRegistros_ = a == Apertura::Abierta && rs.State() == ado::adStateOpen ? rs.RecordCount() : 0;
     }
-    if (paseo_.DeVecinos() && a == Apertura::Abierta && rs.Bof() && rs.Eof() && totalRegistros_ > 0) {
-        // The row the page was read from is gone since it was found: by row
-        // number, and the rows found are forgotten.
+    if (a == Apertura::Abierta && rs.State() == ado::adStateOpen && paseo_.Incompleta(Pedido(lista), rs.RecordCount())) {
+        // The row the page was read from, or one of its keys, is gone since
+        // it was found: by row number, and the rows found are forgotten.
         gConexion->CierraRecordset(rs);
         sentencia = paseo_.PorNumero(Pedido(lista));
         ultimaSentencia_ = sentencia;

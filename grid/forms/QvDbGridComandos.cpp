@@ -12,6 +12,7 @@
 #include "startup/forms/Dll_Display.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -46,11 +47,17 @@ void QvDbGrid::Toolbar1_ButtonClick(const QString &key)
             return; // one export at a time
         exportando_ = true;
         bool abierto = false;
-        const AvanceExportacion avance = [&abierto](long fila, long total) {
+        QElapsedTimer mostrado;
+        const AvanceExportacion avance = [&abierto, &mostrado](long fila, long total) {
             if (!abierto) {
                 gCartel.CartelInicio(QStringLiteral("Exportando a Excel"), true);
                 abierto = true;
             }
+            // The notice is painted and its Cancelar heard every 50 ms at
+            // most: a row's line is only worth writing about as often.
+            if (mostrado.isValid() && mostrado.elapsed() < 20)
+                return false;
+            mostrado.start();
             bool cancelado = false;
             gCartel.CartelMostrar(cancelado, QStringLiteral("Exportando a Excel"), QStringLiteral("Espere Por Favor"),
                                   QStringLiteral("%1 de %2").arg(fila).arg(total));

@@ -72,9 +72,15 @@ Lbf_CtrlDisplay::Lbf_CtrlDisplay() : QWidget(nullptr, Qt::Tool | Qt::FramelessWi
     Image1->setGeometry(Twips(3480, 1320, 1095, 975));
     Image1->setAlignment(Qt::AlignCenter);
 
-    ImageList1.resize(13);
-    for (int i = 1; i <= 12; ++i)
-        ImageList1[size_t(i)] = Cuadro(i);
+    // Drawn once per program: the notice opens for every export or job.
+    // Never freed: a pixmap must not be destroyed after the application.
+    static const std::vector<QPixmap> *const cuadros = [] {
+        auto *c = new std::vector<QPixmap>(13);
+        for (int i = 1; i <= 12; ++i)
+            (*c)[size_t(i)] = Cuadro(i);
+        return c;
+    }();
+    ImageList1 = *cuadros;
 
     CmdDisplayCancelar = new QPushButton(QStringLiteral("&Cancelar "), this);
     CmdDisplayCancelar->setObjectName(QStringLiteral("CmdDisplayCancelar"));
@@ -159,6 +165,9 @@ QVariant Dll_Display::TextoSinNulo(const QVariant &valor)
 {
     if (!valor.isValid() || valor.isNull())
         return QVariant(QString());
+    if (valor.typeId() == QMetaType::QString)
+        return valor; // a line per row: no conversion to guard
+
     QString texto;
     auto tail = vb::Tail::Skipping(QStringLiteral("TextoSinNulo"));
     tail.step([&] { texto = vb::CStr(valor); });

@@ -79,7 +79,7 @@ TEST_F(Exportacion, WritesHeaderValuesFormatsAndTotals)
     gConexion->gCnn.Execute(QStringLiteral("UPDATE V_GRILLA SET PRECIO = 0 WHERE ID = 2"));
     gConexion->gCnn.Execute(QStringLiteral("UPDATE V_GRILLA SET FECHA = '2024-01-03 00:00:00' WHERE ID = 3"));
     ado::Recordset rs = gConexion->gCnn.Execute(
-        QStringLiteral("SELECT ID, CODIGO, NOMBRE, PRECIO, FECHA, GRUPO, FECHA AS FhUltimoCosto, '    1234' AS COD FROM V_GRILLA WHERE ID <= 3"));
+        QStringLiteral("SELECT ID, CODIGO, NOMBRE, PRECIO, FECHA, GRUPO, FECHA AS FhUltimoCosto, '    1234' AS COD, '  &HFF' AS HEXA FROM V_GRILLA WHERE ID <= 3"));
     OpcionesExportacion o;
     o.camposTotales = QStringLiteral("PRECIO, GRUPO,PRECIO");
     long avisos = 0;
@@ -101,6 +101,7 @@ TEST_F(Exportacion, WritesHeaderValuesFormatsAndTotals)
     EXPECT_EQ(Parte(c[QStringLiteral("G1")], 0), QStringLiteral("COD"));
     // A code that reads as a number keeps its blanks, as text; other texts are trimmed.
     EXPECT_EQ(c[QStringLiteral("G2")].section(QLatin1Char('|'), 0, 1), QStringLiteral("    1234|@"));
+    EXPECT_EQ(c[QStringLiteral("H2")].section(QLatin1Char('|'), 0, 1), QStringLiteral("  &HFF|@")); // 255, without a digit
     EXPECT_EQ(c[QStringLiteral("A2")].section(QLatin1Char('|'), 0, 1), QStringLiteral("C01|"));
     EXPECT_EQ(c[QStringLiteral("C2")].section(QLatin1Char('|'), 0, 1), QStringLiteral("1.5|#,##0.00"));
     // A zero is a number too.

@@ -71,7 +71,23 @@ INSTANTIATE_TEST_SUITE_P(
                                   "QV_FILA"),
                    QStringLiteral("SELECT [A], ID FROM (SELECT * FROM (SELECT Q.*, ROW_NUMBER() OVER (ORDER BY ID) AS QV_FILA "
                                   "FROM dbo.V_X Q WHERE (B = 'x')) WHERE QV_FILA > 20 AND QV_FILA <= 25)  Paginacion "
-                                  "ORDER BY QV_FILA")}),
+                                  "ORDER BY QV_FILA")},
+        // A source with its own alias: Oracle's numbered rows are read
+        // through it, not through a second alias after it.
+        CasoPagina{"AliasedSourceKeepsItsAlias", QStringLiteral("SELECT T.A FROM dbo.V_X T "), {},
+                   QStringLiteral(" Order by [A] Desc "), 10, 3,
+                   QStringLiteral("SELECT [A], ID FROM (SELECT TOP 30 *, ROW_NUMBER() OVER (ORDER BY [A] DESC, ID DESC) AS "
+                                  "QV_FILA FROM dbo.V_X T ORDER BY [A] DESC, ID DESC) AS Paginacion WHERE QV_FILA > 20 ORDER "
+                                  "BY QV_FILA"),
+                   QStringLiteral("SELECT [A], ID FROM (SELECT * FROM (SELECT T.*, ROW_NUMBER() OVER (ORDER BY [A] DESC, ID "
+                                  "DESC) AS QV_FILA FROM dbo.V_X T) WHERE QV_FILA > 20 AND QV_FILA <= 30)  Paginacion ORDER "
+                                  "BY QV_FILA")},
+        CasoPagina{"AliasWrittenWithAs", QStringLiteral("SELECT TOP 25 A FROM V_X AS [T] WHERE [T].B = 'x' "),
+                   QStringLiteral("[A] LIKE 'q%'"), {}, 10, 1,
+                   QStringLiteral("SELECT TOP 10 [A], ID FROM V_X AS [T] WHERE ([T].B = 'x') AND ([A] LIKE 'q%') ORDER BY ID"),
+                   QStringLiteral("SELECT [A], ID FROM (SELECT * FROM (SELECT [T].*, ROW_NUMBER() OVER (ORDER BY ID) AS "
+                                  "QV_FILA FROM V_X AS [T] WHERE ([T].B = 'x') AND ([A] LIKE 'q%')) WHERE QV_FILA > 0 AND "
+                                  "QV_FILA <= 10)  Paginacion ORDER BY QV_FILA")}),
     [](const auto &info) { return std::string(info.param.nombre); });
 
 TEST(CuentaPorMotor, OnlyAHostTopChangesTheForm)

@@ -56,7 +56,7 @@ protected:
             ultima = id;
             ids.push_back(long(id.toLongLong()));
         }
-        if (ids.empty() && w.DeVecinos() && p.total > 0) {
+        if (w.Incompleta(p, long(ids.size()))) {
             const QString otra = w.PorNumero(p);
             if (sentencia)
                 *sentencia = otra;
@@ -129,6 +129,10 @@ const CasoPaseo kCasos[] = {
     {"NoRows", "SELECT ID, T FROM V_PASEO ", "ID, T", "T = 'nada'", "", "SELECT ID FROM V_PASEO WHERE T = 'nada'", 0, 3},
     {"OnePageHoldsAll", "SELECT ID, T FROM V_PASEO ", "ID, T", "", " Order by [T] Asc ",
      "SELECT ID FROM V_PASEO ORDER BY T, ID", 0, 200},
+    {"SearchCutByASmallerTop", "SELECT TOP 15 ID, T, F FROM V_PASEO ", "ID, F", "T LIKE '%a%'", " Order by [F] Desc ",
+     "SELECT ID FROM V_PASEO WHERE T LIKE '%a%' ORDER BY F DESC, ID DESC", 15, 4},
+    {"SearchUnderALargerTopOverNulls", "SELECT TOP 300 ID, T, N FROM V_PASEO ", "ID, N", "T LIKE '%a%'",
+     " Order by [N] Asc ", "SELECT ID FROM V_PASEO WHERE T LIKE '%a%' ORDER BY N, ID", 300, 6},
     {"RowNumbersOnOracle", "SELECT ID, T FROM V_PASEO ", "ID, T", "", " Order by [T] Asc ",
      "SELECT ID FROM V_PASEO ORDER BY T, ID", 0, 9, data::DialectoSql::Motor::Oracle},
 };
@@ -170,20 +174,24 @@ TEST_P(PaseoCasos, EveryRoadGivesTheOffsetSlice)
         adelante.push_back(n);
 
     const bool vecinos = c.motor != data::DialectoSql::Motor::Oracle && p.total > 0;
-    for (const auto &[camino, como] : {std::pair{saltos, "jumps"}, std::pair{atras, "backwards"}, std::pair{adelante, "forwards"}}) {
-        PaseoPaginas w{q};
-        w.FijaColumnasRango({QStringLiteral("ID"), QStringLiteral("N"), QStringLiteral("F")});
-        for (long n : camino) {
-            p.pagina = n;
-            QString sentencia;
-            EXPECT_EQ(Lee(w, p, &sentencia), Tramo(todo, n, c.tam))
-                << c.nombre << ", " << como << ", page " << n << " of " << paginas;
-            EXPECT_EQ(w.DeVecinos(), vecinos) << c.nombre << ", page " << n;
-            if (vecinos) { // from a neighbouring row, never by numbering the rows before it
-                EXPECT_FALSE(sentencia.contains(QStringLiteral("ROW_NUMBER"))) << c.nombre << ", page " << n;
+    // With a bounded list read by its keys, and with every list walked.
+    for (const long topeClaves : {10000L, 0L})
+        for (const auto &[camino, como] :
+             {std::pair{saltos, "jumps"}, std::pair{atras, "backwards"}, std::pair{adelante, "forwards"}}) {
+            PaseoPaginas w{q};
+            w.FijaColumnasRango({QStringLiteral("ID"), QStringLiteral("N"), QStringLiteral("F")});
+            w.FijaTopeClaves(topeClaves);
+            for (long n : camino) {
+                p.pagina = n;
+                QString sentencia;
+                EXPECT_EQ(Lee(w, p, &sentencia), Tramo(todo, n, c.tam))
+                    << c.nombre << ", " << como << ", page " << n << " of " << paginas << ", keys up to " << topeClaves;
+                EXPECT_EQ(w.DeVecinos(), vecinos) << c.nombre << ", page " << n;
+                if (vecinos) { // from a neighbouring row, never by numbering the rows before it
+                    EXPECT_FALSE(sentencia.contains(QStringLiteral("ROW_NUMBER"))) << c.nombre << ", page " << n;
+                }
             }
         }
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paginas, PaseoCasos, ::testing::ValuesIn(kCasos),
@@ -289,6 +297,87 @@ TEST_F(Paseo, GoneStartFallsBackToRowNumbers)
         EXPECT_EQ(Lee(w, p, &sentencia), Tramo(despues, n, 3)) << "page " << n;
         EXPECT_FALSE(sentencia.contains(QStringLiteral("ROW_NUMBER"))) << "page " << n;
     }
+}
+
+// Paged on one by one, then a jump: the keys are read from the start of
+// the nearest page shown before it, not from the first row; the pages
+// before that start are still read from their neighbours.
+TEST_F(Paseo, AJumpReadsTheKeysFromTheNearestStartShown)
+{
+    PaseoPaginas w{ConsultaGrilla(QStringLiteral("SELECT TOP 60 ID, T FROM V_PASEO "), QStringLiteral("ID"))};
+    std::vector<long> todo = Ids(QStringLiteral("SELECT ID FROM V_PASEO ORDER BY T DESC, ID DESC"));
+    todo.resize(60);
+    PedidoPagina p = Pedido(60, 5, " Order by [T] Desc ");
+    for (long n : {1L, 2L, 3L, 12L}) {
+        p.pagina = n;
+        EXPECT_EQ(Lee(w, p), Tramo(todo, n, 5)) << "page " << n;
+    }
+    ASSERT_TRUE(w.Claves().usables);
+    EXPECT_EQ(w.Claves().base, 3);
+    EXPECT_EQ(w.Claves().claves.size(), 50);
+    for (long n : {7L, 3L, 2L, 1L, 11L}) {
+        p.pagina = n;
+        EXPECT_EQ(Lee(w, p), Tramo(todo, n, 5)) << "page " << n;
+    }
+}
+
+// A search then a sort: the found rows are sorted once per order (one
+// statement for every page of the bounded list, none before each later
+// page); a new order reads them again; a save and the grid's re-read
+// (counted again) give the new order's pages; a row gone from a page read
+// by its keys falls back to row numbers.
+TEST_F(Paseo, SearchThenSortSortsTheFoundRowsOncePerOrder)
+{
+    PaseoPaginas w{ConsultaGrilla(QStringLiteral("SELECT TOP 40 ID, T, N FROM V_PASEO "), QStringLiteral("ID"))};
+    w.FijaColumnasRango({QStringLiteral("N")});
+    const QString filtro = QStringLiteral("T LIKE '%a%'");
+    auto orden = [&](const char *o) {
+        std::vector<long> ids = Ids(QStringLiteral("SELECT ID FROM V_PASEO WHERE T LIKE '%a%' ORDER BY ") + QLatin1String(o));
+        ids.resize(std::min<size_t>(ids.size(), 40));
+        return ids;
+    };
+    PedidoPagina p = Pedido(Cuenta(w.Consulta(), filtro), 6, " Order by [N] Desc ");
+    ASSERT_EQ(p.total, 40);
+    p.filtro = filtro;
+    p.lista = QStringLiteral("ID, N");
+    std::vector<long> todo = orden("N DESC, ID DESC");
+    auto pagina = [&](long n) {
+        p.pagina = n;
+        lecturas = 0;
+        return Lee(w, p);
+    };
+    EXPECT_EQ(pagina(1), Tramo(todo, 1, 6));
+    EXPECT_EQ(lecturas, 1) << "the keys, and nothing after the page";
+    for (long n : {7L, 4L, 5L, 1L, 2L}) {
+        EXPECT_EQ(pagina(n), Tramo(todo, n, 6)) << "page " << n;
+        EXPECT_EQ(lecturas, 0) << "page " << n;
+    }
+
+    p.orderBy = QStringLiteral(" Order by [T] Asc ");
+    todo = orden("T, ID");
+    EXPECT_EQ(pagina(7), Tramo(todo, 7, 6));
+    EXPECT_EQ(lecturas, 1);
+    EXPECT_EQ(pagina(3), Tramo(todo, 3, 6));
+
+    // A save moves a row of page 3 to the top; the grid counts again.
+    const long movida = todo[14];
+    gConexion->gCnn.Execute(QStringLiteral("UPDATE V_PASEO SET T = 'aaa' WHERE ID = ") + QString::number(movida));
+    w.Recuenta();
+    p.total = Cuenta(w.Consulta(), filtro);
+    todo = orden("T, ID");
+    ASSERT_EQ(todo.front(), movida);
+    for (long n : {3L, 1L, 7L, 6L})
+        EXPECT_EQ(pagina(n), Tramo(todo, n, 6)) << "after the save, page " << n;
+
+    // A row of page 5 deleted since its keys were read: that page is read
+    // by row number over the rows left, and nothing found is kept.
+    gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_PASEO WHERE ID = ") + QString::number(todo[26]));
+    const std::vector<long> quedan = orden("T, ID");
+    QString sentencia;
+    p.pagina = 5;
+    EXPECT_EQ(Lee(w, p, &sentencia), Tramo(quedan, 5, 6));
+    EXPECT_TRUE(sentencia.contains(QStringLiteral("ROW_NUMBER")));
+    EXPECT_FALSE(w.Claves().leidas);
 }
 
 } // namespace

@@ -221,6 +221,46 @@ TEST_F(Grilla, SortAndFitColumns)
     EXPECT_GT(f.ColWidth(2), f.TextWidth(QString(30, QLatin1Char('X'))));
 }
 
+// A search sorted, on the last page of a list its TOP bounds: a save and
+// the re-read the forms ask for show the page as the save left it, on the
+// same page, sort and search (the rows read for the sort are read again).
+TEST_F(Grilla, ReReadAfterASaveShowsTheSavedOrderOnTheSamePage)
+{
+    QvDbGrid g;
+    Carga(g, QStringLiteral("SELECT TOP 20 ID, CODIGO, NOMBRE, PRECIO FROM V_GRILLA "), 4);
+    ctl::FlexGrid &f = *g.MsFlexGrid;
+    g.CboFiltroCampo->setCurrentText(QStringLiteral("NOMBRE"));
+    g.txtBuscar->setText(QStringLiteral("Nombre"));
+    g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+    f.setCol(4);
+    g.ImgOrdenDesc_Click();
+    g.cmdUltimo_Click();
+    auto pagina = [&] {
+        std::vector<long> ids;
+        for (int r = 1; r < f.Rows(); ++r)
+            ids.push_back(f.TextMatrix(r, 1).toLong());
+        return ids;
+    };
+    auto esperada = [&] {
+        std::vector<long> ids = Ids(QStringLiteral("SELECT ID FROM V_GRILLA WHERE NOMBRE LIKE '%Nombre%' "
+                                                   "ORDER BY PRECIO DESC, ID DESC"));
+        ids.resize(20);
+        return std::vector<long>(ids.begin() + 16, ids.end());
+    };
+    ASSERT_EQ(g.PaginaActual(), 5);
+    EXPECT_EQ(pagina(), esperada());
+    // The row on top of the last page becomes the dearest.
+    const long movida = pagina().front();
+    gConexion->gCnn.Execute(QStringLiteral("UPDATE V_GRILLA SET PRECIO = 1000 WHERE ID = ") + QString::number(movida));
+    g.Releer();
+    EXPECT_EQ(g.PaginaActual(), 5);
+    EXPECT_EQ(g.OrderBy(), QStringLiteral(" Order by [PRECIO] Desc "));
+    EXPECT_FALSE(g.FiltroBusqueda().isEmpty());
+    EXPECT_EQ(pagina(), esperada());
+    g.cmdPrimero_Click();
+    EXPECT_EQ(f.TextMatrix(1, 1).toLong(), movida);
+}
+
 TEST_F(Grilla, ChooserAppliesStoresAndReadsBackAColumnSet)
 {
     columnas::EstableceLineaComandos(QStringLiteral("@Servidor=local;@Password=secreta"));
