@@ -247,11 +247,17 @@ void BM_ExportaGrilla(benchmark::State &state)
     DemoDe(int(state.range(0)));
     QvDbGrid g;
     Prepara(g, kConLista, 4000);
+    // Each export opens a new workbook in the temporary folder: keep them
+    // in one of the benchmark's own.
+    QTemporaryDir temporal;
+    const QByteArray antes = qgetenv("QV_TEMP_DIR");
+    qputenv("QV_TEMP_DIR", temporal.path().toUtf8());
     ui::Script s;
     for (auto _ : state) {
         s.expectOpenDocument(QStringLiteral(".xlsx"));
         g.Toolbar1_ButtonClick(QStringLiteral("Excel"));
     }
+    qputenv("QV_TEMP_DIR", antes);
     if (!s.verify().isEmpty())
         state.SkipWithError("the export did not open its workbook");
     state.counters["rows"] = g.TotalRegistros();
