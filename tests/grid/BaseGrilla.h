@@ -3,6 +3,7 @@
 // main connection opened on it, and a scripted interaction service.
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
+#include "grid/PaseoPaginas.h"
 #include "demo/DemoDatabases.h"
 #include "platform/ado/EngineFactory.h"
 #include "platform/ui/Script.h"
@@ -97,3 +98,18 @@ protected:
     testenv::TempHome home;
     std::unique_ptr<ui::Script> script = std::make_unique<ui::Script>();
 };
+
+// The page walk's reader on the main connection: every row of the
+// statement, until the walk says it has enough.
+inline bool LeeEnConexion(const QString &sentencia, const std::function<bool(const QVariantList &)> &fila)
+{
+    ado::Recordset rs = gConexion->gCnn.Execute(sentencia);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QVariantList valores;
+        for (long i = 0; i < rs.Fields().Count(); ++i)
+            valores << rs.Fields(i).Value();
+        if (!fila(valores))
+            break;
+    }
+    return true;
+}

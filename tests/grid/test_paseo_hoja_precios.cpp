@@ -72,18 +72,7 @@ SELECT '   1', 'V', IdArticulo, ID FROM MA_ARTICULOS WHERE ID % 3 = 0;
 
     std::vector<long> Lee(PaseoPaginas &w, const PedidoPagina &p)
     {
-        LectorFilas lector = [](const QString &sentencia, const std::function<bool(const QVariantList &)> &fila) {
-            ado::Recordset rs = gConexion->gCnn.Execute(sentencia);
-            for (; !rs.Eof(); rs.MoveNext()) {
-                QVariantList valores;
-                for (long i = 0; i < rs.Fields().Count(); ++i)
-                    valores << rs.Fields(i).Value();
-                if (!fila(valores))
-                    break;
-            }
-            return true;
-        };
-        const std::optional<QString> s = w.Sentencia(p, lector);
+        const std::optional<QString> s = w.Sentencia(p, LeeEnConexion);
         if (!s)
             return {-1};
         std::vector<long> ids = Ids(*s);
@@ -92,7 +81,7 @@ SELECT '   1', 'V', IdArticulo, ID FROM MA_ARTICULOS WHERE ID % 3 = 0;
             QVariant primera = rs.Fields(0L).Value(), ultima = primera;
             for (; !rs.Eof(); rs.MoveNext())
                 ultima = rs.Fields(0L).Value();
-            w.Mostrada(p, primera, ultima, lector);
+            w.Mostrada(p, primera, ultima, LeeEnConexion);
         }
         return ids;
     }

@@ -25,15 +25,7 @@ protected:
             if (detener)
                 return false;
             ++lecturas;
-            ado::Recordset rs = gConexion->gCnn.Execute(sentencia);
-            for (; !rs.Eof(); rs.MoveNext()) {
-                QVariantList valores;
-                for (long i = 0; i < rs.Fields().Count(); ++i)
-                    valores << rs.Fields(i).Value();
-                if (!fila(valores))
-                    break;
-            }
-            return true;
+            return LeeEnConexion(sentencia, fila);
         };
     }
 
