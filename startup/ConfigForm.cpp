@@ -45,13 +45,14 @@ QString ClaveUsuario(const QString &sufijo)
 
 QString SentenciaBorrado(const QString &claveForm, const QString &claveUsuario, const QString &control)
 {
-    QString sql = QStringLiteral("DELETE FROM TA_CONFIG_FORM WHERE FORMULARIO = ") + LiteralSinCorte(claveForm)
-        + QStringLiteral(" AND USUARIO = ") + LiteralSinCorte(claveUsuario);
+    // The keys cut as the rows were written, so a long one still finds them.
+    QString sql = QStringLiteral("DELETE FROM TA_CONFIG_FORM WHERE FORMULARIO = ") + Literal(claveForm, kLargoFormulario)
+        + QStringLiteral(" AND USUARIO = ") + Literal(claveUsuario, kLargoCampo);
     // Saving by a type name writes the rows of every control of that type:
     // their old rows go too, or reads would keep finding the oldest ones.
     if (!control.isEmpty())
-        sql += QStringLiteral(" AND (NOMBRE = ") + LiteralSinCorte(control) + QStringLiteral(" OR TIPOOBJETO = ")
-            + LiteralSinCorte(control) + QLatin1Char(')');
+        sql += QStringLiteral(" AND (NOMBRE = ") + Literal(control, kLargoCampo) + QStringLiteral(" OR TIPOOBJETO = ")
+            + Literal(control, kLargoCampo) + QLatin1Char(')');
     return sql;
 }
 

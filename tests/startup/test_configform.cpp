@@ -256,6 +256,26 @@ TEST_F(ConfigForm, UnaGrabacionFallidaConservaLasFilasAnteriores)
     EXPECT_TRUE(Filas().contains(QStringLiteral("TextBox|txtNota|Text|Nota|segunda")));
 }
 
+// Keys longer than their columns are stored cut: a second save must still
+// replace the first one, or a load keeps finding the oldest value.
+TEST_F(ConfigForm, UnaClaveLargaSeReemplazaAlGrabarOtraVez)
+{
+    gUsuarioLogeado = QString(60, QLatin1Char('U'));
+    Formulario f;
+    f.w.setObjectName(QString(120, QLatin1Char('F')));
+    f.nota->setText(QStringLiteral("primera"));
+    GrabaConfigForm(&f.w);
+    f.nota->setText(QStringLiteral("segunda"));
+    GrabaConfigForm(&f.w);
+    const QStringList filas = Filas(gUsuarioLogeado.left(configform::kLargoCampo),
+                                    f.w.objectName().left(configform::kLargoFormulario));
+    EXPECT_EQ(filas.filter(QStringLiteral("|txtNota|")), QStringList{QStringLiteral("TextBox|txtNota|Text|Nota|segunda")});
+    Formulario g;
+    g.w.setObjectName(f.w.objectName());
+    CargaConfigForm(&g.w);
+    EXPECT_EQ(g.nota->text(), QStringLiteral("segunda"));
+}
+
 TEST_F(ConfigForm, PorNombreDeControlSoloTocaEseControl)
 {
     Formulario f;
