@@ -329,6 +329,18 @@ FinLogin CompruebaLogin()
         // The operator may have corrected the user or the password.
         gUsuarioLogeado = c.TxtUserId;
         gPasswordUsuario = c.TxtUserPassword;
+        // A registration that failed leaves the main connection closed, with
+        // the typed values as its login: it is opened again on the dialog's
+        // database and server with the installation's login.
+        if (!gConexion->gOpenFlag || gConexion->gCnn.State() != ado::adStateOpen) {
+            const DatabaseLogin login = InstallationSettings::Current().mainLogin();
+            gConexion->gOpenFlag = false;
+            gConexion->gDBName = c.TxtDbName;
+            gConexion->gServidor = c.TxtServidor;
+            gConexion->gUsuario = login.user;
+            gConexion->gUserPassWord = login.password;
+            return FinLogin::Reabrir;
+        }
         if (ValidaUsuario(gUsuarioLogeado, gPasswordUsuario)) {
             if (c.TxtDbName.compare(gConexion->gDBName, Qt::CaseInsensitive) == 0
                 && c.TxtServidor.compare(gConexion->gServidor, Qt::CaseInsensitive) == 0)

@@ -346,6 +346,32 @@ TEST_F(Inicio, OtraBaseEnElDialogoAbreEsaBase)
     EXPECT_EQ(Entradas(), 0); // none on PRUEBA
 }
 
+// A registration that could not connect leaves the main connection closed;
+// accepting the dialog afterwards opens it again instead of checking the
+// login on a closed connection (an error that ended the program).
+TEST_F(Inicio, TrasUnRegistroFallidoAceptarVuelveAAbrirLaBase)
+{
+    ui::Script s;
+    s.expectMsgBox(vb::vbOK, QStringLiteral("incorrecto"));
+    s.expectModal(QStringLiteral("frmAcceso"), [&s](ui::ModalDialog &d) {
+        auto &f = static_cast<frmAcceso &>(d);
+        f.TxtUserPassword->setText(QStringLiteral("Secreta"));
+        f.TxtDbName->setText(QStringLiteral("NOEXISTE"));
+        s.expectMsgBox(vb::vbNo, QStringLiteral("Desea Intentarlo Nuevamente"));
+        s.expectMsgBox(vb::vbOK, QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR"));
+        f.CmdRegistrar_Click();
+        EXPECT_FALSE(gConexion->gOpenFlag && gConexion->gCnn.State() == ado::adStateOpen);
+        f.TxtDbName->setText(QStringLiteral("PRUEBA"));
+        f.bcAceptar_Click();
+    });
+    EXPECT_FALSE(Arranca(Parametros("mala")));
+    s.verify();
+    EXPECT_EQ(gConexion->gDBName, QStringLiteral("PRUEBA"));
+    EXPECT_EQ(gConexion->gCnn.State(), ado::adStateOpen);
+    EXPECT_EQ(Intentos(), 0);
+    EXPECT_EQ(Entradas(), 1);
+}
+
 TEST_F(Inicio, UltimoItemSinPuntoYComaQuedaVacioYSigue)
 {
     ui::Script s;
