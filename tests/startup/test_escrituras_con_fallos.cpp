@@ -1,15 +1,21 @@
 // The start-up's writes with the link to the database broken at each of
 // their statements (reads included) in turn: the entry row, the settings
-// (added, changed, deleted) and the cash desk's row. They run with errors
-// ignored (the data layer tells of a lost link, they add nothing); each
-// must still leave its change whole or not at all and never end the program.
+// (added, changed, deleted), the cash desk's row, the failed login's audit
+// row and a form's saved layout. They run with errors ignored (the data
+// layer tells of a lost link, they add nothing); each must still leave its
+// change whole or not at all and never end the program.
+#include "data/ScriptTransaccional.h"
 #include "startup/Acceso.h"
 #include "startup/forms/BarraEstado.h"
+#include "startup/forms/ConfigFormWidgets.h"
 #include "tests/startup/BaseInicio.h"
 
 #include "platform/controls/StatusBar.h"
 #include "platform/ui/Interaction.h"
+#include "platform/util/UtilControles.h"
 #include "tests/support/Respondedor.h"
+
+#include <QLineEdit>
 
 #include <functional>
 #include <iostream>
@@ -54,7 +60,10 @@ protected:
         QString h;
         for (const char *sql : {"SELECT Grupo, Clave, Valor, ValorAux FROM TA_CONFIGURACION ORDER BY Clave",
                                 "SELECT Maquina, Usuario, Formulario, Tarea, NombreUsuario FROM Control_Acceso ORDER BY ID",
-                                "SELECT IdCajas, Descripcion FROM TA_CAJAS ORDER BY IdCajas"}) {
+                                "SELECT IdCajas, Descripcion FROM TA_CAJAS ORDER BY IdCajas",
+                                "SELECT TC, IDCOMPROBANTE, TIPO_ACCION, SYSTEMUSER FROM V_MV_CPTEACCIONES",
+                                "SELECT FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, PROPIEDAD, VALOR FROM TA_CONFIG_FORM "
+                                "ORDER BY id"}) {
             ado::Recordset rs = gConexion->gCnn.Execute(QString::fromLatin1(sql));
             while (!rs.Eof()) {
                 for (long i = 0; i < rs.Fields().Count(); ++i)
@@ -113,6 +122,23 @@ TEST_F(EscriturasConFallos, SettingsAddedChangedAndDeleted)
     Tabla("clave nueva", [] { GrabaDfg(QStringLiteral("NUEVA"), QStringLiteral("dos"), QStringLiteral("aux")); });
     Tabla("clave cambiada", [] { GrabaDfg(QStringLiteral("vieja "), QStringLiteral("tres")); });
     Tabla("clave borrada", [] { GrabaDfg(QStringLiteral("BORRAR"), QString(), QString(), false, QString(), true, -1); });
+}
+
+TEST_F(EscriturasConFallos, FailedLoginRowAndFormLayout)
+{
+    Tabla("intento fallido", [] {
+        GrabaAccionComprobante(QString(), QString(), QStringLiteral("0"), true, false, false,
+                               QStringLiteral("Intento de inicio de sesion fallido"), QString(), false);
+    });
+    Tabla("disposicion", [] {
+        QWidget w;
+        w.setObjectName(QStringLiteral("FrmPrueba"));
+        auto *nota = new QLineEdit(&w);
+        nota->setObjectName(QStringLiteral("txtNota"));
+        util::SetDataField(nota, QStringLiteral("Nota"));
+        nota->setText(QStringLiteral("guardada"));
+        GrabaConfigForm(&w);
+    });
 }
 
 TEST_F(EscriturasConFallos, CashDeskRow)
