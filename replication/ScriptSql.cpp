@@ -5,12 +5,34 @@
 #include "platform/vb/Format.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 namespace scriptsql {
 
+namespace {
+
+const QByteArray kMarcaUtf8("\xEF\xBB\xBF");
+const QChar kMarca(0xFEFF);
+
+// A file that begins with the UTF-8 mark is UTF-8 (the mark kept, as
+// U+FEFF, for the line rule); any other, or one whose bytes are no UTF-8,
+// is Windows-1252.
+QString Decodifica(const QByteArray &bytes)
+{
+    if (bytes.startsWith(kMarcaUtf8)) {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString texto = utf8.decode(bytes.mid(kMarcaUtf8.size()));
+        if (!utf8.hasError())
+            return kMarca + texto;
+    }
+    return util::FromCp1252(bytes);
+}
+
+} // namespace
+
 QStringList LeeLineas(const QByteArray &bytes)
 {
-    const QString texto = util::FromCp1252(bytes);
+    const QString texto = Decodifica(bytes);
     QStringList lineas;
     qsizetype inicio = 0;
     for (qsizetype i = 0; i < texto.size(); ++i) {
@@ -33,6 +55,8 @@ QString QuitaMarcaUtf8(const QString &linea)
     const QString t = linea.trimmed();
     if (t.startsWith(marca, Qt::CaseInsensitive))
         return t.mid(marca.size());
+    if (t.startsWith(kMarca))
+        return t.mid(1);
     return linea;
 }
 

@@ -12,12 +12,13 @@
 
 namespace scriptsql {
 
-// The lines of a script file: Windows-1252 text, lines ended by CR LF, LF
-// or a lone CR. A last line without an end counts; an empty file has none.
+// The lines of a script file: Windows-1252 text (UTF-8 when the file begins
+// with its mark), lines ended by CR LF, LF or a lone CR. A last line without
+// an end counts; an empty file has none.
 QStringList LeeLineas(const QByteArray &bytes);
 
 // A line whose trimmed text begins with the UTF-8 byte-order mark (read as
-// Windows-1252: "ï»¿") becomes its trimmed text without the mark.
+// Windows-1252: "ï»¿", or as UTF-8) becomes its trimmed text without the mark.
 QString QuitaMarcaUtf8(const QString &linea);
 
 // Batch mode: the line ends a batch ("GO" or "/" alone, any case).

@@ -19,6 +19,15 @@ TEST(ScriptSql, LineasConCualquierFinDeLinea)
     const QStringList l = LeeLineas(QByteArray("\xEF\xBB\xBF" "CREATE VIEW V  \r\n"));
     EXPECT_EQ(QuitaMarcaUtf8(l.at(0)), QStringLiteral("CREATE VIEW V"));
     EXPECT_EQ(QuitaMarcaUtf8(QStringLiteral("  SELECT 1")), QStringLiteral("  SELECT 1"));
+    // A file that carries the mark is UTF-8: its letters are read as written,
+    // and a mark where two such files were joined is taken off too.
+    const QStringList u = LeeLineas(QByteArray("\xEF\xBB\xBF" "INSERT INTO T VALUES ('CAMPI\xC3\x91" "A')\r\n"
+                                               "\xEF\xBB\xBF" "GO\r\n"));
+    ASSERT_EQ(u.size(), 2);
+    EXPECT_EQ(QuitaMarcaUtf8(u.at(0)), QStringLiteral("INSERT INTO T VALUES ('CAMPIÑA')"));
+    EXPECT_EQ(QuitaMarcaUtf8(u.at(1)), QStringLiteral("GO"));
+    // Bytes that are no UTF-8 after the mark keep the suite's code page.
+    EXPECT_EQ(QuitaMarcaUtf8(LeeLineas(QByteArray("\xEF\xBB\xBF" "CAMPI\xD1" "A")).at(0)), QStringLiteral("CAMPIÑA"));
 }
 
 TEST(ScriptSql, Separadores)
