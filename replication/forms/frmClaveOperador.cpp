@@ -26,6 +26,7 @@ frmClaveOperador::frmClaveOperador(const QString &prompt, const QString &titulo)
     lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
     lblPrompt->setGeometry(Twips(120, 120, 3900, 1200));
     lblPrompt->setWordWrap(true);
+    lblPrompt->setTextFormat(Qt::PlainText); // the prompt shows a script's command as written
     lblPrompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     cmdAceptar = new QPushButton(QStringLiteral("Aceptar"), this);

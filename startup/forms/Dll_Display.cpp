@@ -62,6 +62,7 @@ Lbf_CtrlDisplay::Lbf_CtrlDisplay() : QWidget(nullptr, Qt::Tool | Qt::FramelessWi
         l->setProperty("Index", i);
         l->setGeometry(Twips(0, tops[i], 7815, 290));
         l->setAlignment(Qt::AlignCenter);
+        l->setTextFormat(Qt::PlainText); // a shown name may hold "<"
         l->setFont(fuente);
         l->setAutoFillBackground(true);
         l->setPalette(pal);

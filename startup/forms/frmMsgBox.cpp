@@ -54,6 +54,7 @@ frmMsgBox::frmMsgBox(const QString &mensaje, short estilo, const QString &titulo
     lblTexto->setObjectName(QStringLiteral("lblTexto"));
     lblTexto->setGeometry(Twips(90, 90, 3600, 570));
     lblTexto->setWordWrap(true);
+    lblTexto->setTextFormat(Qt::PlainText); // messages are text, never markup
     lblTexto->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     Image1 = new QLabel(this);

@@ -43,6 +43,18 @@ TEST(NoticeBox, MuestraElMensajeYSeCierraConSiONo)
     EXPECT_TRUE(opcion);
 }
 
+// A message is shown as the text it is: a database error or a name that
+// holds markup neither breaks into lines nor loses its tags.
+TEST(NoticeBox, UnMensajeConMarcasSeMuestraTalCual)
+{
+    const QString conMarcas = QStringLiteral("Invalid object name '<br><br><br><br><br><br><b>X</b>'.");
+    frmMsgBox b(conMarcas, 16, QString(), 0);
+    frmMsgBox llano(QString(conMarcas).replace(QLatin1Char('<'), QLatin1Char('>')), 16, QString(), 0);
+    EXPECT_EQ(b.lblTexto->text(), conMarcas);
+    EXPECT_EQ(b.height(), llano.height());
+    EXPECT_EQ(b.lblTexto->sizeHint(), llano.lblTexto->sizeHint());
+}
+
 TEST(NoticeBox, UnIconoPorEstilo)
 {
     const QImage pregunta = frmMsgBox::IconoDeEstilo(32).toImage();
