@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QProcess>
@@ -186,6 +187,9 @@ QString QtBackend::inputBox(const QString &prompt, const QString &title, const Q
     dlg.setInputMode(QInputDialog::TextInput);
     dlg.setWindowTitle(title);
     dlg.setLabelText(DisplayText(prompt));
+    // Prompts are plain text, never markup, as in the message box.
+    for (QLabel *l : dlg.findChildren<QLabel *>())
+        l->setTextFormat(Qt::PlainText);
     dlg.setTextValue(defaultText);
     dlg.setOkButtonText(QStringLiteral("Aceptar"));
     dlg.setCancelButtonText(QStringLiteral("Cancelar"));

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -133,6 +134,23 @@ TEST(QtBackend, InputBoxGivesTheTextOrEmptyWhenCancelled)
         dlg.reject();
     });
     EXPECT_EQ(backend.inputBox(QStringLiteral("destino"), QStringLiteral("t"), QString()), QString());
+}
+
+// A prompt that holds markup (a name, a statement) is shown as written.
+TEST(QtBackend, InputBoxShowsItsPromptAsPlainText)
+{
+    ui::qt::QtBackend backend;
+    bool visto = false;
+    WhenShown<QInputDialog>([&visto](QInputDialog &dlg) {
+        for (QLabel *l : dlg.findChildren<QLabel *>())
+            if (l->text().contains(QLatin1String("<b>"))) {
+                visto = true;
+                EXPECT_EQ(l->textFormat(), Qt::PlainText);
+            }
+        dlg.reject();
+    });
+    backend.inputBox(QStringLiteral("Descripcion <b>OFERTA</b>"), QStringLiteral("t"), QString());
+    EXPECT_TRUE(visto);
 }
 
 TEST(QtBackend, FileDialogTakesTheCommonDialogsFilterAndIndex)
