@@ -12,7 +12,6 @@
 #include "platform/util/Cipher.h"
 #include "platform/util/UtilControles.h"
 #include "quickentry/forms/FrmArtAlta.h"
-#include "replication/ClaveOperador.h"
 #include "replication/forms/frmClaveOperador.h"
 #include "startup/InicioAplicacion.h"
 #include "startup/InstallationSettings.h"
@@ -34,25 +33,6 @@ const QString kTitle = QStringLiteral("Actualizacion de Articulos");
 const QString kDemo = QStringLiteral("--demo");
 const QString kClaveOperador = QStringLiteral("--clave-operador");
 const QString kAltaRapida = QStringLiteral("--alta-rapida");
-
-// Sets (or, left empty, removes) the operator key that lets the script
-// runner drop or empty tables: typed twice in masked boxes, stored hashed.
-int EstableceClaveOperador()
-{
-    const QString titulo = QStringLiteral("Clave de operador");
-    const QString clave = PideClaveEnmascarada(QStringLiteral("Nueva clave de operador (vacia para quitarla):"), titulo);
-    if (PideClaveEnmascarada(QStringLiteral("Repita la clave:"), titulo) != clave) {
-        ui::MsgBox(QStringLiteral("Las claves no coinciden; no se cambio nada."), 48, titulo);
-        return 1;
-    }
-    if (!ClaveOperador::Establece(clave)) {
-        ui::MsgBox(QStringLiteral("No se pudo guardar la clave en la configuracion de la instalacion."), 16, titulo);
-        return 1;
-    }
-    ui::MsgBox(clave.isEmpty() ? QStringLiteral("Clave de operador quitada.") : QStringLiteral("Clave de operador guardada."),
-               64, titulo);
-    return 0;
-}
 
 // Takes "--alta-rapida" and the barcode after it (an argument without "@",
 // which every item of the session text has) out of the arguments. nullopt
@@ -205,7 +185,7 @@ int main(int argc, char **argv)
     // The suite passes its parameter text as the program's arguments.
     QStringList argumentos = QCoreApplication::arguments().mid(1);
     if (argumentos.contains(kClaveOperador))
-        return EstableceClaveOperador();
+        return CambiaClaveOperador();
     const bool demo = argumentos.removeAll(kDemo) > 0;
     const std::optional<QString> altaRapida = TomaAltaRapida(argumentos);
     servicios::Cableado cableado;

@@ -15,6 +15,7 @@ void InstalaFormulariosScript()
         ui::ShowModal(caja);
         return caja.Opcion;
     });
-    ClaveOperador::EstablecePideClave(&PideClaveEnmascarada);
+    ClaveOperador::EstablecePideClave(
+        [](const QString &prompt, const QString &titulo) { return PideClaveEnmascarada(prompt, titulo); });
     replicacion::EstableceCierreCartel([] { gCartel.CartelCerrar(); });
 }

@@ -1,5 +1,7 @@
 #include "replication/forms/frmClaveOperador.h"
 
+#include "replication/ClaveOperador.h"
+
 #include "platform/ui/qt/QtBackend.h"
 
 #include <QLabel>
@@ -78,11 +80,38 @@ void frmClaveOperador::showModal()
     ui::qt::RunModal(*this);
 }
 
-QString PideClaveEnmascarada(const QString &prompt, const QString &titulo)
+QString PideClaveEnmascarada(const QString &prompt, const QString &titulo, bool *aceptada)
 {
     frmClaveOperador caja(prompt, titulo);
     ui::ShowModal(caja);
     QString r = caja.Respuesta();
+    if (aceptada)
+        *aceptada = caja.Aceptada();
     caja.txtClave->clear();
     return r;
+}
+
+int CambiaClaveOperador()
+{
+    const QString titulo = QStringLiteral("Clave de operador");
+    bool aceptada = false;
+    const QString clave =
+        PideClaveEnmascarada(QStringLiteral("Nueva clave de operador (vacia para quitarla):"), titulo, &aceptada);
+    // Cancelled: an empty answer must not remove the key.
+    if (!aceptada)
+        return 1;
+    const QString repetida = PideClaveEnmascarada(QStringLiteral("Repita la clave:"), titulo, &aceptada);
+    if (!aceptada)
+        return 1;
+    if (repetida != clave) {
+        ui::MsgBox(QStringLiteral("Las claves no coinciden; no se cambio nada."), 48, titulo);
+        return 1;
+    }
+    if (!ClaveOperador::Establece(clave)) {
+        ui::MsgBox(QStringLiteral("No se pudo guardar la clave en la configuracion de la instalacion."), 16, titulo);
+        return 1;
+    }
+    ui::MsgBox(clave.isEmpty() ? QStringLiteral("Clave de operador quitada.") : QStringLiteral("Clave de operador guardada."),
+               64, titulo);
+    return 0;
 }

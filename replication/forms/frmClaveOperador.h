@@ -21,6 +21,8 @@ public:
 
     // The typed key after Aceptar; "" after Cancelar or closing.
     QString Respuesta() const;
+    // Closed with Aceptar (an empty key included).
+    bool Aceptada() const { return aceptada_; }
 
     void cmdAceptar_Click();
     void cmdCancelar_Click();
@@ -32,5 +34,10 @@ private:
     bool aceptada_ = false;
 };
 
-// Asks for the key in a fresh box: the answer, "" when cancelled.
-QString PideClaveEnmascarada(const QString &prompt, const QString &titulo);
+// Asks for the key in a fresh box: the answer, "" when cancelled (aceptada,
+// when given, tells the two apart).
+QString PideClaveEnmascarada(const QString &prompt, const QString &titulo, bool *aceptada = nullptr);
+
+// Sets (or, accepted empty, removes) the operator key: typed twice in masked
+// boxes, stored hashed. A cancelled box changes nothing. 0 when stored.
+int CambiaClaveOperador();

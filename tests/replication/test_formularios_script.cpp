@@ -153,6 +153,51 @@ TEST_F(FormulariosInstalados, ClaveYRechazoEnSusCajas)
     EXPECT_TRUE(Existe("MV_STOCK"));
 }
 
+// Setting the key from the command line: a cancelled box keeps the key;
+// only an empty key accepted twice removes it.
+TEST_F(FormulariosInstalados, CambiarLaClaveCanceladoNoLaQuita)
+{
+    ASSERT_TRUE(ClaveOperador::Establece(QStringLiteral("QVXZ@")));
+    auto acepta = [](const char *clave) {
+        return [clave](ui::ModalDialog &d) {
+            auto &f = dynamic_cast<frmClaveOperador &>(d);
+            f.txtClave->setText(QString::fromLatin1(clave));
+            f.cmdAceptar->click();
+        };
+    };
+    auto cancela = [](ui::ModalDialog &d) { dynamic_cast<frmClaveOperador &>(d).cmdCancelar->click(); };
+    {
+        ui::Script s;
+        s.expectModal(QStringLiteral("frmClaveOperador"), cancela);
+        EXPECT_EQ(CambiaClaveOperador(), 1);
+        s.verify();
+    }
+    {
+        ui::Script s;
+        s.expectModal(QStringLiteral("frmClaveOperador"), acepta("")).expectModal(QStringLiteral("frmClaveOperador"), cancela);
+        EXPECT_EQ(CambiaClaveOperador(), 1);
+        s.verify();
+    }
+    EXPECT_TRUE(ClaveOperador::Verifica(QStringLiteral("QVXZ@")));
+    {
+        ui::Script s;
+        s.expectModal(QStringLiteral("frmClaveOperador"), acepta("NUEV@"))
+            .expectModal(QStringLiteral("frmClaveOperador"), acepta("otra"));
+        s.expectMsgBox(vb::vbOK, QStringLiteral("Las claves no coinciden"));
+        EXPECT_EQ(CambiaClaveOperador(), 1);
+        s.verify();
+    }
+    EXPECT_TRUE(ClaveOperador::Verifica(QStringLiteral("QVXZ@")));
+    {
+        ui::Script s;
+        s.expectModal(QStringLiteral("frmClaveOperador"), acepta("")).expectModal(QStringLiteral("frmClaveOperador"), acepta(""));
+        s.expectMsgBox(vb::vbOK, QStringLiteral("Clave de operador quitada."));
+        EXPECT_EQ(CambiaClaveOperador(), 0);
+        s.verify();
+    }
+    EXPECT_FALSE(ClaveOperador::Configurada());
+}
+
 TEST_F(FormulariosInstalados, ErroresDelScriptEnUnaCajaYNoNoAbreElLog)
 {
     const QString ruta = Script(QStringLiteral("falla.sql"), {"SELEC 1", "GO", "INSERT INTO NOEXISTE (n) VALUES (1)"});
