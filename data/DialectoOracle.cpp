@@ -207,8 +207,8 @@ void agrega(Toks &r, It desde, It hasta)
     r.insert(r.end(), desde, hasta);
 }
 
-// TOP n after SELECT [DISTINCT] becomes a ROWNUM limit; GROUP BY and ORDER BY
-// (at the statement's own level) move behind the limit.
+// TOP n after SELECT [DISTINCT] becomes a ROWNUM limit; a query sorted or
+// grouped at the statement's own level is limited from outside.
 void reglaTop(Toks &t, Textos &textos)
 {
     size_t k = siguiente(t, 0);
@@ -258,6 +258,22 @@ void reglaTop(Toks &t, Textos &textos)
     const auto en = [&](size_t i) { return t.begin() + qsizetype(i); };
     Toks r;
     r.reserve(t.size() + 16);
+    if (corte < finTexto) {
+        // ROWNUM is counted before Oracle sorts or groups: the sorted or
+        // grouped query is limited from outside, so its first rows come.
+        size_t d = finN;
+        while (d < finTexto && t[d].blanco())
+            ++d;
+        agrega(r, t.begin(), en(k));
+        const Toks abre = leeTokens(guarda(textos, QStringLiteral("SELECT * FROM (")));
+        agrega(r, abre.begin(), abre.end());
+        agrega(r, en(k), en(top));
+        agrega(r, en(d), en(finTexto));
+        const Toks cierra = leeTokens(guarda(textos, QStringLiteral(") WHERE ROWNUM <= ") + n));
+        agrega(r, cierra.begin(), cierra.end());
+        t = std::move(r);
+        return;
+    }
     agrega(r, t.begin(), en(top));
     r.push_back(kBlanco);
     size_t d = finN;

@@ -18,7 +18,13 @@ struct Caso {
 
 const Caso kCasos[] = {
     // The rules' own examples.
-    {"SELECT TOP 1 * FROM T WHERE A = 1 ORDER BY B", "SELECT  * FROM T WHERE A = 1    AND ROWNUM <= 1  ORDER BY B"},
+    // ROWNUM is counted before Oracle sorts or groups: a sorted or grouped
+    // TOP is limited outside its own query, so the first rows in order come.
+    {"SELECT TOP 1 * FROM T WHERE A = 1 ORDER BY B", "SELECT * FROM (SELECT * FROM T WHERE A = 1 ORDER BY B) WHERE ROWNUM <= 1"},
+    {"SELECT TOP 500 IdRubro, Descripcion FROM V_TA_RUBROS  with(nolock)  WHERE A = 'x' ORDER BY Descripcion",
+     "SELECT * FROM (SELECT IdRubro, Descripcion FROM V_TA_RUBROS     WHERE A = 'x' ORDER BY Descripcion) WHERE ROWNUM <= 500"},
+    {"INSERT INTO X (A) SELECT TOP (2) A FROM T ORDER BY A DESC",
+     "INSERT INTO X (A) SELECT * FROM (SELECT A FROM T ORDER BY A DESC) WHERE ROWNUM <= 2"},
     {"SELECT TOP 10 CODIGO FROM T", "SELECT  CODIGO FROM T  WHERE ROWNUM <= 10  "},
     {"SELECT X FROM T WHERE [FECHA DESDE] <= '31/12/2023'",
      "SELECT X FROM T WHERE \"FECHA DESDE\" <= TO_DATE('31/12/2023','DD/MM/YYYY')"},
@@ -46,7 +52,11 @@ const Caso kCasos[] = {
     {"SELECT DESKTOP FROM T", "SELECT DESKTOP FROM T"},
     {"SELECT A FROM T WHERE B = 'TOP 5 '", "SELECT A FROM T WHERE B = 'TOP 5 '"},
     {"SELECT DISTINCT TOP 5 A FROM T", "SELECT DISTINCT  A FROM T  WHERE ROWNUM <= 5  "},
-    {"SELECT TOP 3 A, COUNT(*) FROM T GROUP BY A", "SELECT  A, COUNT(*) FROM T    WHERE ROWNUM <= 3 GROUP BY A "},
+    {"SELECT DISTINCT TOP 5 A FROM T ORDER BY A", "SELECT * FROM (SELECT DISTINCT A FROM T ORDER BY A) WHERE ROWNUM <= 5"},
+    {"SELECT TOP 3 A, COUNT(*) N FROM T GROUP BY A", "SELECT * FROM (SELECT A, COUNT(*) N FROM T GROUP BY A) WHERE ROWNUM <= 3"},
+    // An ORDER BY of a subquery is not the statement's.
+    {"SELECT TOP 2 A FROM T WHERE B IN (SELECT TOP 1 B FROM U ORDER BY B)",
+     "SELECT  A FROM T WHERE B IN (SELECT TOP 1 B FROM U ORDER BY B)  AND ROWNUM <= 2  "},
     // Brackets and empty comparisons inside literals stay.
     {"SELECT A FROM T WHERE B = '[x] = '''", "SELECT A FROM T WHERE B = '[x] = '''"},
     {"SELECT A FROM T WHERE B >= ''", "SELECT A FROM T WHERE B >= ''"},
@@ -73,7 +83,7 @@ TEST(DialectoOracle, TraduceCadaSentenciaDeLaTabla)
 {
     const DialectoOracle d;
     for (const Caso &c : kCasos)
-        EXPECT_EQ(d.Traduce(QString::fromUtf8(c.sql)), QString::fromUtf8(c.oracle)) << c.sql;
+        EXPECT_EQ(d.Traduce(QString::fromUtf8(c.sql)).toStdString(), c.oracle) << c.sql;
 }
 
 TEST(LeeFechaEstricta, SoloLasFormasCompletasYFechasValidas)
