@@ -23,6 +23,10 @@ const Caso kCasos[] = {
     {"SELECT TOP 1 * FROM T WHERE A = 1 ORDER BY B", "SELECT * FROM (SELECT * FROM T WHERE A = 1 ORDER BY B) WHERE ROWNUM <= 1"},
     {"SELECT TOP 500 IdRubro, Descripcion FROM V_TA_RUBROS  with(nolock)  WHERE A = 'x' ORDER BY Descripcion",
      "SELECT * FROM (SELECT IdRubro, Descripcion FROM V_TA_RUBROS     WHERE A = 'x' ORDER BY Descripcion) WHERE ROWNUM <= 500"},
+    // The rate in force: the latest one before the moment, not any one.
+    {"select top 1 * from ta_cotizacion  with(nolock)  where fecha_hora < '2024-05-01 10:00:00' order by fecha_hora desc",
+     "SELECT * FROM (select * from ta_cotizacion     where fecha_hora < TO_DATE('01/05/2024 10:00:00','DD/MM/YYYY "
+     "HH24:MI:SS') order by fecha_hora desc) WHERE ROWNUM <= 1"},
     {"INSERT INTO X (A) SELECT TOP (2) A FROM T ORDER BY A DESC",
      "INSERT INTO X (A) SELECT * FROM (SELECT A FROM T ORDER BY A DESC) WHERE ROWNUM <= 2"},
     {"SELECT TOP 10 CODIGO FROM T", "SELECT  CODIGO FROM T  WHERE ROWNUM <= 10  "},
