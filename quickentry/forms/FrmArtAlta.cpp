@@ -457,7 +457,7 @@ void FrmArtAlta::CmdPegar_Click()
                 archivo = Rt_ImgThumbs::GuardarImagenPegada(imglogo_, InstallationSettings::Current().dataFolder(),
                                                            txtFields_[0]->text().trimmed());
             },
-            [&] { Caja(QStringLiteral("Rutaimagen"))->setText(archivo); },
+            [&] { PonRutaImagen(archivo); },
             [&] {
                 imglogo_ = Rt_ImgThumbs::CargarImagenOError(archivo);
                 Escalar_Imagen(imglogo_, *PicLogo_);
@@ -477,7 +477,7 @@ void FrmArtAlta::CmdBuscar1_Click()
         const QString elegido = mDialogo->FileName.trimmed();
         if (elegido.isEmpty())
             return;
-        Caja(QStringLiteral("RutaImagen"))->setText(elegido);
+        PonRutaImagen(elegido);
         AsignarFoto(elegido);
     } catch (const vb::ErrorVB &) {
         // Cancelling or any failure ends the command without a message.

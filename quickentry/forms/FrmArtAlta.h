@@ -144,6 +144,9 @@ private:
     void CmdGoogle_Click();
     void CmdQuitar1_Click();
     void BuscaImagenArticulo(const QString &codigo, const QString &ruta);
+    // The hidden picture-path box takes the file to store whole: its typing
+    // limit grows to the path, so a deep folder is not cut short.
+    void PonRutaImagen(const QString &ruta);
     void MuestraProceso(const QString &texto, const QString &color);
     // Commands and boxes off while a request waits, so nothing re-enters.
     void Espera(bool espera);

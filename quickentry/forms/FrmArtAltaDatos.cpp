@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+
 using util::UtilControles;
 using util::UtilTexto;
 using frmartalta::literal;
@@ -137,12 +139,21 @@ void FrmArtAlta::BuscaImagenArticulo(const QString &codigo, const QString &ruta)
         const QString archivo = enCarpeta(nombre + QLatin1String(ext));
         if (ExisteArchivoSinComillas(archivo)) {
             AsignarFoto(archivo);
-            Caja(QStringLiteral("RutaImagen"))->setText(archivo);
+            PonRutaImagen(archivo);
             return;
         }
     }
     imglogo_ = QImage();
     PicLogo_->clear();
+}
+
+void FrmArtAlta::PonRutaImagen(const QString &ruta)
+{
+    QLineEdit *caja = Caja(QStringLiteral("RutaImagen"));
+    if (!caja)
+        return;
+    caja->setMaxLength(int(std::max<qsizetype>(caja->maxLength(), ruta.size())));
+    caja->setText(ruta);
 }
 
 void FrmArtAlta::AsignarFoto(const QString &Imagen)
@@ -313,7 +324,7 @@ void FrmArtAlta::DescargarImagen()
         return;
     }
     imglogo_ = p.imagen;
-    Caja(QStringLiteral("RutaImagen"))->setText(archivo);
+    PonRutaImagen(archivo);
     lblMensaje_->setText(QStringLiteral("Imagen descargada con exito..."));
     Escalar_Imagen(imglogo_, *PicLogo_);
 }
