@@ -46,6 +46,8 @@ protected:
         Ejecuta(P, QStringLiteral("INSERT INTO S_TA_EQUIV (IDARTICULO, IDUNIDAD, IDUNIDAD_EQUIV, COEFICIENTE, PARATODOS) "
                                   "VALUES ('%1', '   1', '  CJ', 12, 1)")
                        .arg(Codigo(1)));
+        Ejecuta(P, QStringLiteral("UPDATE V_MA_ARTICULOS SET CodigoBarra = '%1' WHERE IdArticulo = '%2'")
+                       .arg(QStringLiteral("7790000000022").rightJustified(25), Codigo(2)));
         Cfg(QStringLiteral("MAVE_ListaPr"), QStringLiteral("2"));
         Cfg(QStringLiteral("ClasePrecioVenta"), QStringLiteral("1"));
         Cfg(QStringLiteral("CodigoBarraAutomatico"), QStringLiteral("SI"));
@@ -173,7 +175,10 @@ protected:
                f.Etiqueta(QStringLiteral("LblProceso"))->text().startsWith(QStringLiteral("Se ha grabado correctamente"));
     }
 
-    void Tabla(const char *camino, const Prepara &prepara, bool copia)
+    // leida: what the operator does with the link already armed, so that the
+    // reads the save depends on (the barcode's check, the article shown)
+    // break in turn too.
+    void Tabla(const char *camino, const Prepara &prepara, bool copia, const Prepara &leida = {})
     {
         Restaura();
         const auto antes = Huellas();
@@ -183,6 +188,8 @@ protected:
             FrmArtAlta &f = Form();
             prepara(f);
             const int desde = ado::fault::ExecuteCalls();
+            if (leida)
+                leida(f);
             f.CmdAlta_Click();
             ASSERT_TRUE(Grabado(f)) << camino << ": " << r.Titulos().toStdString();
             total = ado::fault::ExecuteCalls() - desde;
@@ -201,6 +208,8 @@ protected:
                 prepara(f);
                 ado::fault::BreakLinkAtExecute(n);
                 try {
+                    if (leida)
+                        leida(f);
                     f.CmdAlta_Click();
                     exito = Grabado(f);
                     // A failed save keeps what the operator typed.
@@ -259,6 +268,16 @@ TEST_F(AltaConFallos, ExistingArticleUpdatedWithItsPictureAndCopied)
         f.txtFields(13)->setText(foto_);
         f.AsignarFoto(foto_);
     }, true);
+}
+
+TEST_F(AltaConFallos, ExistingArticleShownByItsBarcode)
+{
+    Tabla("existente por su codigo de barras", [](FrmArtAlta &) {}, false, [](FrmArtAlta &f) {
+        f.txtFields(8)->setText(QStringLiteral("7790000000022"));
+        f.CampoValida(f.txtFields(8));
+        f.txtFields(7)->setText(QStringLiteral("8"));
+        f.txtFields(2)->setText(QStringLiteral("16.5"));
+    });
 }
 
 TEST_F(AltaConFallos, ExistingArticleGivenNewReferenceRowsByDescription)
