@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -121,6 +122,8 @@ void FrmArtAlta::AsignarDatos()
 
 void FrmArtAlta::BuscaImagenArticulo(const QString &codigo, const QString &ruta)
 {
+    // The article shown brings its own picture.
+    DescartaTrabajo();
     const QString carpeta = Rt_ImgThumbs::RutaAbsoluta(mRutaImagenes);
     const QString nombre = Rt_ImgThumbs::NombreCodigo(codigo);
     auto enCarpeta = [&](const QString &relativo) { return carpeta.isEmpty() ? relativo : QDir(carpeta).filePath(relativo); };
@@ -154,6 +157,20 @@ void FrmArtAlta::PonRutaImagen(const QString &ruta)
         return;
     caja->setMaxLength(int(std::max<qsizetype>(caja->maxLength(), ruta.size())));
     caja->setText(ruta);
+}
+
+void FrmArtAlta::DescartaTrabajo()
+{
+    if (!mTrabajo.isEmpty())
+        QFile::remove(mTrabajo);
+    mTrabajo.clear();
+}
+
+void FrmArtAlta::TomaTrabajo(const QString &archivo)
+{
+    if (archivo != mTrabajo)
+        DescartaTrabajo();
+    mTrabajo = archivo;
 }
 
 void FrmArtAlta::AsignarFoto(const QString &Imagen)
@@ -323,6 +340,7 @@ void FrmArtAlta::DescargarImagen()
         Escalar_Imagen(p.imagen, *PicLogo_);
         return;
     }
+    TomaTrabajo(archivo);
     imglogo_ = p.imagen;
     PonRutaImagen(archivo);
     lblMensaje_->setText(QStringLiteral("Imagen descargada con exito..."));
