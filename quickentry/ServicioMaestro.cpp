@@ -31,11 +31,13 @@ net::OpcionesHttp OpcionesDesdeInstalacion()
 namespace {
 
 // A control character (a line break, a tab, a NUL the database would cut
-// the text at) has no place in a one-line master text: it becomes a blank.
+// the text at, a C1 control such as NEL) or a Unicode line or paragraph
+// separator has no place in a one-line master text: it becomes a blank.
 QString UnaLinea(QString texto)
 {
     for (QChar &c : texto)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+            c.category() == QChar::Separator_Paragraph)
             c = QLatin1Char(' ');
     return texto;
 }

@@ -166,6 +166,7 @@ void FrmArtAlta::Form_Activate()
 
 void FrmArtAlta::Form_Unload()
 {
+    DescartaTrabajo();
     GrabaConfigForm(this);
     GrabaLimpiar();
 }
@@ -201,6 +202,7 @@ void FrmArtAlta::inicializa()
         },
         [&] {
             // The picture goes with its path, kept values or not.
+            DescartaTrabajo();
             imglogo_ = QImage();
             PicLogo_->clear();
             Caja(QStringLiteral("RutaImagen"))->clear();
@@ -457,7 +459,10 @@ void FrmArtAlta::CmdPegar_Click()
                 archivo = Rt_ImgThumbs::GuardarImagenPegada(imglogo_, InstallationSettings::Current().dataFolder(),
                                                            txtFields_[0]->text().trimmed());
             },
-            [&] { Caja(QStringLiteral("Rutaimagen"))->setText(archivo); },
+            [&] {
+                TomaTrabajo(archivo);
+                PonRutaImagen(archivo);
+            },
             [&] {
                 imglogo_ = Rt_ImgThumbs::CargarImagenOError(archivo);
                 Escalar_Imagen(imglogo_, *PicLogo_);
@@ -477,7 +482,8 @@ void FrmArtAlta::CmdBuscar1_Click()
         const QString elegido = mDialogo->FileName.trimmed();
         if (elegido.isEmpty())
             return;
-        Caja(QStringLiteral("RutaImagen"))->setText(elegido);
+        DescartaTrabajo();
+        PonRutaImagen(elegido);
         AsignarFoto(elegido);
     } catch (const vb::ErrorVB &) {
         // Cancelling or any failure ends the command without a message.
@@ -501,6 +507,7 @@ void FrmArtAlta::CmdGoogle_Click()
 
 void FrmArtAlta::CmdQuitar1_Click()
 {
+    DescartaTrabajo();
     imglogo_ = QImage();
     PicLogo_->clear();
     Caja(QStringLiteral("RutaImagen"))->clear();

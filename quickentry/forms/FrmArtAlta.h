@@ -144,6 +144,14 @@ private:
     void CmdGoogle_Click();
     void CmdQuitar1_Click();
     void BuscaImagenArticulo(const QString &codigo, const QString &ruta);
+    // The hidden picture-path box takes the file to store whole: its typing
+    // limit grows to the path, so a deep folder is not cut short.
+    void PonRutaImagen(const QString &ruta);
+    // The working picture file (pasted or downloaded) goes once nothing can
+    // store it any more: another picture took its place, it was removed, the
+    // form was cleared after a save, or the form closed.
+    void DescartaTrabajo();
+    void TomaTrabajo(const QString &archivo);
     void MuestraProceso(const QString &texto, const QString &color);
     // Commands and boxes off while a request waits, so nothing re-enters.
     void Espera(bool espera);
@@ -190,4 +198,5 @@ private:
     std::vector<QLabel *> etiquetas_;
     QFrame *Frame1_ = nullptr;
     QImage imglogo_;
+    QString mTrabajo; // the working picture file this form wrote last
 };

@@ -111,6 +111,7 @@ QString FrmArtAlta::ValidaCodigoBarra(const QString &valor)
         mExiste = true;
     } else {
         // Another article: a picture shown belonged to the previous one.
+        DescartaTrabajo();
         imglogo_ = QImage();
         PicLogo_->clear();
         if (QLineEdit *ruta = Caja(QStringLiteral("RutaImagen")))

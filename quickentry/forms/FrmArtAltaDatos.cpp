@@ -21,8 +21,11 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <algorithm>
 
 using util::UtilControles;
 using util::UtilTexto;
@@ -119,6 +122,8 @@ void FrmArtAlta::AsignarDatos()
 
 void FrmArtAlta::BuscaImagenArticulo(const QString &codigo, const QString &ruta)
 {
+    // The article shown brings its own picture.
+    DescartaTrabajo();
     const QString carpeta = Rt_ImgThumbs::RutaAbsoluta(mRutaImagenes);
     const QString nombre = Rt_ImgThumbs::NombreCodigo(codigo);
     auto enCarpeta = [&](const QString &relativo) { return carpeta.isEmpty() ? relativo : QDir(carpeta).filePath(relativo); };
@@ -137,12 +142,35 @@ void FrmArtAlta::BuscaImagenArticulo(const QString &codigo, const QString &ruta)
         const QString archivo = enCarpeta(nombre + QLatin1String(ext));
         if (ExisteArchivoSinComillas(archivo)) {
             AsignarFoto(archivo);
-            Caja(QStringLiteral("RutaImagen"))->setText(archivo);
+            PonRutaImagen(archivo);
             return;
         }
     }
     imglogo_ = QImage();
     PicLogo_->clear();
+}
+
+void FrmArtAlta::PonRutaImagen(const QString &ruta)
+{
+    QLineEdit *caja = Caja(QStringLiteral("RutaImagen"));
+    if (!caja)
+        return;
+    caja->setMaxLength(int(std::max<qsizetype>(caja->maxLength(), ruta.size())));
+    caja->setText(ruta);
+}
+
+void FrmArtAlta::DescartaTrabajo()
+{
+    if (!mTrabajo.isEmpty())
+        QFile::remove(mTrabajo);
+    mTrabajo.clear();
+}
+
+void FrmArtAlta::TomaTrabajo(const QString &archivo)
+{
+    if (archivo != mTrabajo)
+        DescartaTrabajo();
+    mTrabajo = archivo;
 }
 
 void FrmArtAlta::AsignarFoto(const QString &Imagen)
@@ -312,8 +340,9 @@ void FrmArtAlta::DescargarImagen()
         Escalar_Imagen(p.imagen, *PicLogo_);
         return;
     }
+    TomaTrabajo(archivo);
     imglogo_ = p.imagen;
-    Caja(QStringLiteral("RutaImagen"))->setText(archivo);
+    PonRutaImagen(archivo);
     lblMensaje_->setText(QStringLiteral("Imagen descargada con exito..."));
     Escalar_Imagen(imglogo_, *PicLogo_);
 }

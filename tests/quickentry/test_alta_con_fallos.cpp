@@ -8,6 +8,8 @@
 
 #include "quickentry/forms/FrmArtAlta.h"
 #include "tests/support/Respondedor.h"
+#include "platform/util/UtilControles.h"
+#include "tools/servicio_maestro/ServidorMaestro.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -18,6 +20,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 
 using namespace entorno;
 
@@ -43,6 +46,8 @@ protected:
         Ejecuta(P, QStringLiteral("INSERT INTO S_TA_EQUIV (IDARTICULO, IDUNIDAD, IDUNIDAD_EQUIV, COEFICIENTE, PARATODOS) "
                                   "VALUES ('%1', '   1', '  CJ', 12, 1)")
                        .arg(Codigo(1)));
+        Ejecuta(P, QStringLiteral("UPDATE V_MA_ARTICULOS SET CodigoBarra = '%1' WHERE IdArticulo = '%2'")
+                       .arg(QStringLiteral("7790000000022").rightJustified(25), Codigo(2)));
         Cfg(QStringLiteral("MAVE_ListaPr"), QStringLiteral("2"));
         Cfg(QStringLiteral("ClasePrecioVenta"), QStringLiteral("1"));
         Cfg(QStringLiteral("CodigoBarraAutomatico"), QStringLiteral("SI"));
@@ -52,6 +57,7 @@ protected:
         QImage img(40, 30, QImage::Format_RGB32);
         img.fill(Qt::red);
         ASSERT_TRUE(img.save(foto_));
+        Configura();
         Cierra();
         for (const char *b : kBases)
             ASSERT_TRUE(QFile::copy(Archivo(b), Archivo(b) + QStringLiteral(".original")));
@@ -63,6 +69,8 @@ protected:
         Descarga();
         Entorno::TearDown();
     }
+    // Settings of a derived table, written before the databases are kept.
+    virtual void Configura() {}
 
     static void Descarga()
     {
@@ -167,7 +175,10 @@ protected:
                f.Etiqueta(QStringLiteral("LblProceso"))->text().startsWith(QStringLiteral("Se ha grabado correctamente"));
     }
 
-    void Tabla(const char *camino, const Prepara &prepara, bool copia)
+    // leida: what the operator does with the link already armed, so that the
+    // reads the save depends on (the barcode's check, the article shown)
+    // break in turn too.
+    void Tabla(const char *camino, const Prepara &prepara, bool copia, const Prepara &leida = {})
     {
         Restaura();
         const auto antes = Huellas();
@@ -177,6 +188,8 @@ protected:
             FrmArtAlta &f = Form();
             prepara(f);
             const int desde = ado::fault::ExecuteCalls();
+            if (leida)
+                leida(f);
             f.CmdAlta_Click();
             ASSERT_TRUE(Grabado(f)) << camino << ": " << r.Titulos().toStdString();
             total = ado::fault::ExecuteCalls() - desde;
@@ -195,6 +208,8 @@ protected:
                 prepara(f);
                 ado::fault::BreakLinkAtExecute(n);
                 try {
+                    if (leida)
+                        leida(f);
                     f.CmdAlta_Click();
                     exito = Grabado(f);
                     // A failed save keeps what the operator typed.
@@ -255,6 +270,16 @@ TEST_F(AltaConFallos, ExistingArticleUpdatedWithItsPictureAndCopied)
     }, true);
 }
 
+TEST_F(AltaConFallos, ExistingArticleShownByItsBarcode)
+{
+    Tabla("existente por su codigo de barras", [](FrmArtAlta &) {}, false, [](FrmArtAlta &f) {
+        f.txtFields(8)->setText(QStringLiteral("7790000000022"));
+        f.CampoValida(f.txtFields(8));
+        f.txtFields(7)->setText(QStringLiteral("8"));
+        f.txtFields(2)->setText(QStringLiteral("16.5"));
+    });
+}
+
 TEST_F(AltaConFallos, ExistingArticleGivenNewReferenceRowsByDescription)
 {
     Tabla("existente con referencias nuevas", [](FrmArtAlta &f) {
@@ -290,6 +315,118 @@ TEST_F(AltaConFallos, NewWeighableArticleWithPictureAndScaleCodeCopied)
         f.txtFields(13)->setText(foto_);
         f.AsignarFoto(foto_);
     }, true);
+}
+
+// The master-article answer of a new barcode names a category, a brand and
+// a unit none of which exists yet: the barcode's check creates their rows
+// before anything is saved. With the link broken at each statement of that
+// check in turn, no row is left half made, a code box shows a code only
+// when its row holds the description shown beside it, and rows that were
+// not all made are told to the operator.
+class MaestraConFallos : public AltaConFallos {
+protected:
+    void SetUp() override
+    {
+        servidor.Fija(QStringLiteral("/articulos/7791111111116"),
+                      {200, "application/json",
+                       "{\"descripcion\":\"TORTA DE MANZANA\",\"descRubro\":\"PANADERIA\","
+                       "\"descMarca\":\"LA ESPIGA\",\"descUnidad\":\"DOCENA\"}",
+                       {}});
+        ASSERT_TRUE(servidor.Escucha());
+        AltaConFallos::SetUp();
+    }
+    void Configura() override
+    {
+        Cfg(QStringLiteral("WSArticulos"), servidor.Base() + QStringLiteral("/articulos/"));
+    }
+
+    // The description of the row a code names in a reference table, or
+    // nothing when there is none.
+    std::optional<QString> Descripcion(const char *tabla, const char *campo, const QString &codigo)
+    {
+        const QVariant v = Valor(QStringLiteral("PRINCIPAL"),
+                                 QStringLiteral("SELECT COALESCE(Descripcion, '') FROM %1 WHERE %2 = '%3'")
+                                     .arg(QLatin1String(tabla), QLatin1String(campo), codigo.rightJustified(4)));
+        if (!v.isValid() || v.isNull())
+            return std::nullopt;
+        return v.toString();
+    }
+
+    static QLineEdit *CajaDe(FrmArtAlta &f, const char *campo)
+    {
+        const auto &cajas = f.txtFieldsArray();
+        return util::UtilControles::Control(cajas, util::UtilControles::IndiceCampo(QString::fromLatin1(campo), cajas));
+    }
+
+    servicio::ServidorMaestro servidor;
+};
+
+TEST_F(MaestraConFallos, ReferenceRowsOfAnAnswerMadeWholeOrTold)
+{
+    struct Referencia {
+        const char *tabla, *campo, *descripcion;
+        int indice; // of its description box
+    };
+    const Referencia refs[] = {{"V_TA_RUBROS", "IdRubro", "PANADERIA", 0},
+                               {"V_TA_TIPOARTICULO", "IdTipo", "LA ESPIGA", 1},
+                               {"V_TA_UNIDAD", "IdUnidad", "DOCENA", 2}};
+    auto consulta = [](FrmArtAlta &f) {
+        f.Opcion(QStringLiteral("ChkBaseMaestra"))->setChecked(true);
+        f.txtFields(8)->setText(QStringLiteral("7791111111116"));
+        f.CampoValida(f.txtFields(8));
+    };
+    Restaura();
+    const auto antes = Huellas();
+    int total = 0;
+    {
+        testenv::Respondedor r;
+        FrmArtAlta &f = Form();
+        const int desde = ado::fault::ExecuteCalls();
+        consulta(f);
+        total = ado::fault::ExecuteCalls() - desde;
+        ASSERT_EQ(f.txtFields(1)->text(), QStringLiteral("TORTA DE MANZANA")) << r.Titulos().toStdString();
+        for (const Referencia &ref : refs) {
+            const QString codigo = CajaDe(f, ref.campo)->text().trimmed();
+            ASSERT_FALSE(codigo.isEmpty()) << ref.tabla;
+        }
+    }
+    const auto entera = Huellas();
+    ASSERT_NE(antes.at(QStringLiteral("PRINCIPAL")), entera.at(QStringLiteral("PRINCIPAL")));
+    ASSERT_GT(total, 0);
+    for (int n = 1; n <= total; ++n) {
+        Restaura();
+        testenv::Respondedor r;
+        std::vector<QString> codigos;
+        {
+            FrmArtAlta &f = Form();
+            ado::fault::BreakLinkAtExecute(n);
+            try {
+                consulta(f);
+            } catch (const ui::ProgramEnded &) {
+                ADD_FAILURE() << "N=" << n << ": the program ended";
+            }
+            ado::fault::Reset();
+            for (const Referencia &ref : refs) {
+                codigos.push_back(CajaDe(f, ref.campo)->text().trimmed());
+                if (codigos.back().isEmpty())
+                    continue;
+                // The code shown names the row of the description shown.
+                EXPECT_EQ(Descripcion(ref.tabla, ref.campo, codigos.back()), std::optional<QString>(QString::fromLatin1(ref.descripcion)))
+                    << "N=" << n << " " << ref.tabla << " " << codigos.back().toStdString();
+                EXPECT_EQ(f.TxtDesc(ref.indice)->text(), QString::fromLatin1(ref.descripcion)) << "N=" << n;
+            }
+        }
+        const auto h = Huellas();
+        const QString P = QStringLiteral("PRINCIPAL");
+        if (h.at(P) != entera.at(P)) {
+            EXPECT_FALSE(r.cajas.empty()) << "N=" << n << ": reference rows missing without a word";
+        }
+        // Whatever was made is a whole row of the answer, nothing else.
+        const QStringList previas = antes.at(P).split(QLatin1Char('\n'));
+        const QStringList todas = entera.at(P).split(QLatin1Char('\n'));
+        for (const QString &l : h.at(P).split(QLatin1Char('\n')))
+            EXPECT_TRUE(previas.contains(l) || todas.contains(l)) << "N=" << n << ": " << l.toStdString();
+    }
 }
 
 } // namespace

@@ -10,10 +10,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <ostream>
+
+static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -317,6 +322,42 @@ TEST_F(FormAltaRapida, BrowsedPictureIsShownAndItsPathKept)
         f.Boton(QStringLiteral("CmdBuscar1"))->click();
     }
     EXPECT_EQ(Texto(f, "RutaImagen"), archivo) << "cancelling changes nothing";
+}
+
+TEST_F(FormAltaRapida, PictureFromADeepFolderIsStoredWhole)
+{
+    // A path longer than the box's 150 characters: the box carries it whole
+    // to the save, which stores the picture under the article's code.
+    const QString carpeta = home.file(QStringLiteral("fotos/") + QString(60, QLatin1Char('a')) + QLatin1Char('/') +
+                                      QString(60, QLatin1Char('b')));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const QString archivo = QDir(carpeta).filePath(QStringLiteral("elegida.png"));
+    ASSERT_GT(archivo.size(), 150);
+    EscribeImagen(archivo, Qt::blue, "PNG");
+    FrmArtAlta &f = Form(QStringLiteral("7790002"));
+    f.DesdeConsulta = true;
+    f.CampoValida(Caja(f, "Codigo"));
+    ASSERT_TRUE(f.ExisteArticulo());
+    {
+        ui::Script script;
+        script.expectFileDialog(archivo, QStringLiteral("Buscar Archivos"));
+        f.Boton(QStringLiteral("CmdBuscar1"))->click();
+    }
+    EXPECT_EQ(Texto(f, "RutaImagen"), archivo);
+    {
+        ui::Script script;
+        f.CmdAlta_Click();
+        EXPECT_TRUE(script.shown().empty());
+    }
+    EXPECT_FALSE(f.HayError());
+    const QString guardada = Dato(QStringLiteral("SELECT RutaImagen FROM V_MA_ARTICULOS WHERE IdArticulo = '%1'")
+                                      .arg(Cod(QStringLiteral("102"))))
+                                 .toString();
+    ASSERT_FALSE(guardada.trimmed().isEmpty());
+    // Stored relative to the program folder.
+    const QImage img(QDir(Programa()).filePath(guardada.trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'))));
+    ASSERT_FALSE(img.isNull()) << guardada.toStdString();
+    EXPECT_EQ(img.pixelColor(0, 0), QColor(Qt::blue));
 }
 
 TEST_F(FormAltaRapida, WebSearchEncodesTheDescription)

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -189,6 +190,34 @@ TEST_F(CamposAltaRapida, UnknownBarcodeIsFilledFromTheServiceWithItsPicture)
     EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM TA_Rubros")), rubros + 1);
     EXPECT_EQ(servidor.Pedidos(), 4) << "another barcode downloads its own picture";
     EXPECT_NE(QFileInfo(Texto(f, "RutaImagen")).fileName(), QStringLiteral("TMP_7791234500031.jpg"));
+}
+
+// A working picture file lives while the form may still store it: another
+// barcode's picture, removing the picture and a save each let it go.
+TEST_F(CamposAltaRapida, WorkingPictureFilesGoOnceTheyHaveServed)
+{
+    const QString datos = home.file(QStringLiteral("data"));
+    FrmArtAlta &f = Escanea(QStringLiteral("7791234500031"), false, true);
+    f.DesdeConsulta = true;
+    ASSERT_EQ(Trabajo(datos), QStringList{QStringLiteral("TMP_7791234500031.jpg")});
+    Valida(f, "Codigo", QStringLiteral("7791234500055"));
+    EXPECT_EQ(Trabajo(datos), QStringList{QStringLiteral("TMP_7791234500055.jpg")});
+    Caja(f, "Precio")->setText(QStringLiteral("150"));
+    f.CmdAlta_Click();
+    ASSERT_FALSE(f.HayError());
+    EXPECT_EQ(Trabajo(datos), QStringList());
+    const QString guardada =
+        Dato(QStringLiteral("SELECT RutaImagen FROM V_MA_ARTICULOS WHERE trim(CodigoBarra) = '7791234500055'")).toString();
+    EXPECT_FALSE(QImage(QDir(Programa()).filePath(guardada.trimmed().replace(QLatin1Char('\\'), QLatin1Char('/')))).isNull())
+        << guardada.toStdString();
+
+    QImage foto(64, 48, QImage::Format_RGB32);
+    foto.fill(Qt::red);
+    QApplication::clipboard()->setImage(foto);
+    f.Boton(QStringLiteral("CmdPegar"))->click();
+    EXPECT_EQ(Trabajo(datos), QStringList{QStringLiteral("TMP_.jpg")});
+    f.Boton(QStringLiteral("CmdQuitar1"))->click();
+    EXPECT_EQ(Trabajo(datos), QStringList());
 }
 
 TEST_F(CamposAltaRapida, PictureThatIsNotAPictureOrMissing)

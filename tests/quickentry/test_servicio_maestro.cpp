@@ -98,6 +98,8 @@ TEST_F(ServicioMaestro_, AnswerTexts)
         {R"({"descripcion":"A\u00d1O"})", "A\xc3\x91O", "", true},
         // Control characters (a NUL would cut the stored text) become blanks.
         {R"({"descripcion":"A\tB\r\nC\u0000D\u007f","descRubro":"R\nS"})", "A B  C D ", "R S", true},
+        // So do the other line breaks and the C1 controls (NEL, LS, PS).
+        {R"({"descripcion":"A\u0085B\u2028C\u2029D\u009bE","descRubro":"R\u2028S"})", "A B C D E", "R S", true},
         // Not JSON: an answer that cannot be read, never an empty one.
         {"not json", "", "", false},
         {"<!DOCTYPE html><html><body>Service moved</body></html>", "", "", false},
