@@ -127,6 +127,9 @@ TEST_F(FormArticulo, EachFieldCheckShowsItsMessage)
     } casos[] = {
         {"TasaIVA", "150", mensajes::TasaFueraDeRango},
         {"TasaIVA", "27", mensajes::TasaNoHabilitada},
+        {"TasaIVA", "UD", mensajes::TasaFueraDeRango},
+        {"Impuestos", "abc", QStringLiteral("El valor del campo Impuestos es Incorrecto")},
+        {"CantidadPropuesta", "2l", QStringLiteral("El valor del campo CantidadPropuesta es Incorrecto")},
         {"IdUnidad", " ", mensajes::FaltaUnidad},
         {"PRECIO1", "doce", QStringLiteral("El valor del campo PRECIO1 es Incorrecto")},
     };
@@ -395,6 +398,31 @@ TEST_F(FormArticulo, SaveRequiresCodeAndDescription)
     EXPECT_FALSE(f.pAceptar);
     EXPECT_EQ(Dato("SELECT Descripcion FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toString(),
               QStringLiteral("Agua mineral 500 ml"));
+}
+
+TEST_F(FormArticulo, SaveRefusesNumberBoxesThatHoldNoNumber)
+{
+    // Letters in the rate or the quantity would be written as 0.
+    FrmEditArt &f = Abrir(QStringLiteral("101"));
+    CajaDe(f, "TasaIVA")->setText(QStringLiteral("UD"));
+    {
+        ui::Script script;
+        script.expectMsgBox(vb::vbOK, mensajes::TasaFueraDeRango);
+        f.Brixel1_Click(QStringLiteral("GRABAR"));
+        EXPECT_FALSE(f.pAceptar);
+        EXPECT_EQ(script.msgBoxes().size(), 1u);
+    }
+    CajaDe(f, "TasaIVA")->setText(QStringLiteral("21"));
+    CajaDe(f, "CantidadPropuesta")->setText(QStringLiteral("seis"));
+    {
+        ui::Script script;
+        script.expectMsgBox(vb::vbOK, QStringLiteral("El valor del campo CantidadPropuesta es Incorrecto"));
+        f.Brixel1_Click(QStringLiteral("GRABAR"));
+        EXPECT_FALSE(f.pAceptar);
+        EXPECT_EQ(script.msgBoxes().size(), 1u);
+    }
+    EXPECT_DOUBLE_EQ(Dato("SELECT TasaIVA FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 21);
+    EXPECT_DOUBLE_EQ(Dato("SELECT CantidadPropuesta FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 6);
 }
 
 TEST_F(FormArticulo, DeleteAndCancelAskFirst)
