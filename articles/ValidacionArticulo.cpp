@@ -196,6 +196,15 @@ int ValidacionArticulo::FiltraTeclaPrecio(const QString &textoCaja, int keyAscii
     // never turned into another number by a changed or dropped key.
     if (keyAscii == '.' || keyAscii == ',')
         return keyAscii;
+    // The box's own editing keys (Ctrl+A, C, V, X, Y, Z) reach it as their
+    // control characters: refusing them would drop the select-all, copy,
+    // paste and undo of the box. What a paste brings is checked on leaving.
+    switch (keyAscii) {
+    case 1: case 3: case 22: case 24: case 25: case 26:
+        return keyAscii;
+    default:
+        break;
+    }
     if (keyAscii < 32 || keyAscii > 0xFFFF)
         return 0;
     const QChar c(keyAscii);

@@ -111,6 +111,7 @@ public:
     // it). Digits, signs, operators, parentheses, blanks and letters pass so
     // that a formula can be typed. "." and "," pass as typed (the box's
     // number is read by the settings' rule when it is left, or refused).
-    // Backspace passes; Enter is swallowed by the caller.
+    // Backspace and the editing shortcuts (Ctrl+A, C, V, X, Y, Z) pass;
+    // Enter is swallowed by the caller.
     static int FiltraTeclaPrecio(const QString &textoCaja, int keyAscii, QChar separador);
 };

@@ -169,6 +169,23 @@ TEST_F(FormArticulo, FormulaTypedInThePriceBoxBecomesItsValue)
     QTest::keyClick(precio, Qt::Key_Return);
     EXPECT_FALSE(f.HayError());
     EXPECT_DOUBLE_EQ(Numero(precio->text()), 36.0);
+
+    // The box's editing keys work: select all and type over, copy, paste.
+    // The desktop delivers Ctrl+letter with its control character as text.
+    auto control = [&](Qt::Key tecla, char caracter) {
+        QKeyEvent pulsa(QEvent::KeyPress, tecla, Qt::ControlModifier, QString(QChar(caracter)));
+        QApplication::sendEvent(precio, &pulsa);
+    };
+    precio->setFocus();
+    precio->setText(QStringLiteral("125"));
+    precio->setCursorPosition(1);
+    control(Qt::Key_A, 1);
+    EXPECT_EQ(precio->selectedText(), QStringLiteral("125"));
+    control(Qt::Key_C, 3);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("125"));
+    QTest::keyClicks(precio, QStringLiteral("7"));
+    control(Qt::Key_V, 22);
+    EXPECT_EQ(precio->text(), QStringLiteral("7125"));
 }
 
 TEST_F(FormArticulo, SuspendedArticleOpensOnlyWhenReactivated)

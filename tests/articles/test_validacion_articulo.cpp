@@ -196,6 +196,9 @@ TEST(ValidacionArticulo, PriceKeyFilterLetsFormulasThrough)
         {"", '-', '-'},    {"10", '%', '%'}, {"10", '*', '*'}, {"10", '(', '('},
         {"", 'P', 'P'},    // function and variable names
         {"10", '#', 0},    {"10", '@', 0},   {"10", 8, 8},
+        // Select all, copy, paste, cut, redo and undo of the box itself.
+        {"10", 1, 1},      {"10", 3, 3},     {"10", 22, 22}, {"10", 24, 24}, {"10", 25, 25}, {"10", 26, 26},
+        {"10", 2, 0},      {"10", 27, 0},
     };
     for (const Caso &c : casos)
         EXPECT_EQ(ValidacionArticulo::FiltraTeclaPrecio(QString::fromUtf8(c.texto), c.tecla, coma), c.resultado)
