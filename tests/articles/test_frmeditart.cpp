@@ -366,6 +366,33 @@ TEST_F(FormArticulo, NewArticleFromTheNewCommand)
     EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM S_TA_EQUIV WHERE IDARTICULO='" + Cod("105") + "'"), 2);
 }
 
+// Codes with letters, one beginning with 0 and a long one beside the
+// fixture's numbers.
+class FormArticuloCodigos : public FormArticulo {
+protected:
+    QString FixtureArticulos() const override
+    {
+        return QStringLiteral("INSERT INTO MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) VALUES "
+                              "('                     A100', 'Con letras', '  UD'), "
+                              "('                     0999', 'Con cero', '  UD');\n");
+    }
+};
+
+TEST_F(FormArticuloCodigos, NewCodeFollowsTheLargestNumberInUse)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("101"));
+    f.Brixel1_Click(QStringLiteral("NUEVO"));
+    EXPECT_EQ(f.txtFields(0)->text(), QStringLiteral("105"));
+    // Every digit counts, however long the code.
+    for (const char *largo : {"12345678901234567", "999999999999999999999999"}) {
+        gConexion->gCnn.Execute(QStringLiteral("INSERT INTO MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) VALUES ('") +
+                                Cod(QString::fromLatin1(largo)) + QStringLiteral("', 'Largo', '  UD')"));
+        f.Brixel1_Click(QStringLiteral("NUEVO"));
+        EXPECT_EQ(f.txtFields(0)->text(),
+                  QString::fromLatin1(largo[0] == '1' ? "12345678901234568" : "1000000000000000000000000"));
+    }
+}
+
 // The database refuses one description.
 class FormArticuloRechazado : public FormArticulo {
 protected:
