@@ -6,6 +6,7 @@
 #include "articles/ImagenArticulo.h"
 #include "articles/forms/FrmEditArt.h"
 #include "articles/forms/FrmEditArtVisores.h"
+#include "grid/forms/QvDbGrid.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "platform/controls/Brixel2021.h"
 #include "platform/util/UtilControles.h"
@@ -391,6 +392,34 @@ TEST_F(FormArticuloCodigos, NewCodeFollowsTheLargestNumberInUse)
         EXPECT_EQ(f.txtFields(0)->text(),
                   QString::fromLatin1(largo[0] == '1' ? "12345678901234568" : "1000000000000000000000000"));
     }
+}
+
+// More articles than one page of the article list.
+class FormArticuloMuchos : public FormArticulo {
+protected:
+    QString FixtureArticulos() const override
+    {
+        return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4100) "
+                              "INSERT INTO MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) "
+                              "SELECT printf('%25d', 1000 + i), 'Articulo', '  UD' FROM n;\n");
+    }
+};
+
+TEST_F(FormArticuloMuchos, ArticleListShowsOnePageAtATime)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("101"));
+    long total = 0, filas = 0;
+    ui::Script script;
+    script.expectModal(QStringLiteral("VisorGrilla"), [&](ui::ModalDialog &) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *g = w->findChild<QvDbGrid *>(); g && w->windowTitle() == QStringLiteral("Artículos")) {
+                total = g->TotalRegistros();
+                filas = g->MsFlexGrid->Rows() - g->MsFlexGrid->FixedRows();
+            }
+    });
+    f.Brixel1_Click(QStringLiteral("PLANILLA"));
+    EXPECT_EQ(total, 4104);
+    EXPECT_EQ(filas, visores::kFilasPorPagina);
 }
 
 // The database refuses one description.
