@@ -131,12 +131,22 @@ void FrmEditArt::Brixel1_Click(QString &Boton)
         });
         if (r != vb::vbYes)
             return;
+        // Delete mode lasts for this delete only: left set, the next save
+        // (another article opened by its code) would suspend that article
+        // instead of saving it. A failed delete keeps the article on screen
+        // in the mode it had.
+        const bool eraNuevo = EsNuevo_, eraModificacion = EsModificacion_;
         tail.run({[&] {
                       EsNuevo_ = false;
                       EsBaja_ = true;
                       EsModificacion_ = false;
                   },
                   [&] { ActualizarDatos(); }});
+        EsBaja_ = false;
+        if (tail.left() || HayError_) {
+            EsNuevo_ = eraNuevo;
+            EsModificacion_ = eraModificacion;
+        }
         if (!tail.left() && !HayError_)
             tail.run({[&] { inicializa(); }, [&] { EnfocaCodigo(); }});
     } else if (es("GRABAR")) {

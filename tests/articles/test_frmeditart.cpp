@@ -2,6 +2,7 @@
 // dialogs: opening an article as the main window does, the field checks,
 // the toolbar commands and the save.
 #include "tests/articles/FormularioDePrueba.h"
+#include "tests/support/Respondedor.h"
 
 #include "articles/ImagenArticulo.h"
 #include "articles/forms/FrmEditArt.h"
@@ -526,6 +527,53 @@ TEST_F(FormArticulo, DeleteAndCancelAskFirst)
     f.Brixel1_Click(QStringLiteral("CANCELAR"));
     EXPECT_TRUE(Caja(f, "descripcion").isEmpty());
     EXPECT_TRUE(f.txtFields(0)->isEnabled());
+}
+
+TEST_F(FormArticulo, AfterADeleteTheNextArticleIsSavedNotSuspended)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("102"));
+    {
+        ui::Script script;
+        script.expectMsgBox(vb::vbYes, QStringLiteral("Confirma la baja"));
+        f.Brixel1_Click(QStringLiteral("BORRAR"));
+    }
+    EXPECT_FALSE(f.EsBaja());
+    f.txtFields(0)->setText(QStringLiteral("101"));
+    f.CampoValida(f.txtFields(0));
+    CajaDe(f, "descripcion")->setText(QStringLiteral("Agua con gas"));
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    EXPECT_TRUE(f.pAceptar);
+    EXPECT_EQ(Dato("SELECT Suspendido FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toInt(), 0);
+    EXPECT_EQ(Dato("SELECT Descripcion FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toString(),
+              QStringLiteral("Agua con gas"));
+}
+
+// The database refuses to suspend article 104.
+class FormArticuloBajaRechazada : public FormArticulo {
+protected:
+    QString FixtureArticulos() const override
+    {
+        return QStringLiteral("CREATE TRIGGER NO_BAJA BEFORE UPDATE ON MA_ARTICULOS WHEN NEW.Suspendido = 1 AND "
+                              "trim(NEW.IdArticulo) = '104' BEGIN SELECT RAISE(ABORT, 'baja rechazada'); END;\n");
+    }
+};
+
+TEST_F(FormArticuloBajaRechazada, AFailedDeleteKeepsTheArticleToSave)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("104"));
+    {
+        testenv::Respondedor r; // Yes to the question, OK to the failure
+        f.Brixel1_Click(QStringLiteral("BORRAR"));
+        EXPECT_TRUE(f.HayError());
+    }
+    EXPECT_TRUE(f.EsModificacion());
+    EXPECT_EQ(Caja(f, "descripcion"), QStringLiteral("Queso"));
+    CajaDe(f, "descripcion")->setText(QStringLiteral("Queso duro"));
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    EXPECT_TRUE(f.pAceptar);
+    EXPECT_EQ(Dato("SELECT Descripcion FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("104") + "'").toString(),
+              QStringLiteral("Queso duro"));
+    EXPECT_EQ(Dato("SELECT Suspendido FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("104") + "'").toInt(), 0);
 }
 
 TEST_F(FormArticulo, SheetReportCloseAndUnknownWords)
