@@ -631,6 +631,15 @@ TEST_F(FormArticulo, PicturePanelCommands)
         f.Boton(QStringLiteral("CmdBuscar"))->click();
         EXPECT_EQ(Caja(f, "RutaImagen"), carpeta + QStringLiteral("101.jpg"));
     }
+    // An empty clipboard: the failure passed over (Ignore) keeps the box.
+    QApplication::clipboard()->clear();
+    {
+        ui::Script script;
+        script.expectMsgBox(vb::vbIgnore, QStringLiteral("Invalid picture"));
+        f.Boton(QStringLiteral("cmdPegar"))->click();
+        EXPECT_EQ(script.msgBoxes().size(), 1u);
+    }
+    EXPECT_EQ(Caja(f, "RutaImagen"), carpeta + QStringLiteral("101.jpg"));
     QApplication::clipboard()->setImage(img);
     f.Boton(QStringLiteral("cmdPegar"))->click();
     EXPECT_EQ(Caja(f, "RutaImagen"), Rt_ImgThumbs::RutaPegado(f.CarpetaImagenes(), QStringLiteral("101")));
