@@ -98,14 +98,20 @@ ReglaCampo ValidacionArticulo::Regla(const QString &dataField, const QStringList
     for (const QString &nombre : nombresClases)
         if (!f.isEmpty() && f.compare(nombre, Qt::CaseInsensitive) == 0)
             return ReglaCampo::ClasePrecio;
+    if (es("Impuestos") || es("Costo") || es("CantidadPropuesta"))
+        return ReglaCampo::Numero;
     return ReglaCampo::Ninguna;
 }
 
 QString ValidacionArticulo::ValidaTasaIVA(const QString &texto, const std::function<bool(float)> &esTasaIVA)
 {
     const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return QString();
+    if (!UtilTexto::EsNumero(t))
+        return mensajes::TasaFueraDeRango;
     const vb::Moneda v = UtilTexto::TextoAMoneda(t);
-    if (t.isEmpty() || v == vb::Moneda())
+    if (v == vb::Moneda())
         return QString();
     if (v > vb::Moneda(100) || v < vb::Moneda())
         return mensajes::TasaFueraDeRango;
@@ -124,6 +130,12 @@ QString ValidacionArticulo::ValidaDescripcion(const QString &texto, bool graband
 QString ValidacionArticulo::ValidaUnidad(const QString &texto)
 {
     return texto.trimmed().isEmpty() ? mensajes::FaltaUnidad : QString();
+}
+
+QString ValidacionArticulo::ValidaNumero(const QString &texto, const QString &dataField)
+{
+    const QString t = texto.trimmed();
+    return t.isEmpty() || UtilTexto::EsNumero(t) ? QString() : mensajes::ValorIncorrecto(dataField.trimmed());
 }
 
 QString ValidacionArticulo::ValidaCodigoNuevo(const QString &codigo)
@@ -184,6 +196,15 @@ int ValidacionArticulo::FiltraTeclaPrecio(const QString &textoCaja, int keyAscii
     // never turned into another number by a changed or dropped key.
     if (keyAscii == '.' || keyAscii == ',')
         return keyAscii;
+    // The box's own editing keys (Ctrl+A, C, V, X, Y, Z) reach it as their
+    // control characters: refusing them would drop the select-all, copy,
+    // paste and undo of the box. What a paste brings is checked on leaving.
+    switch (keyAscii) {
+    case 1: case 3: case 22: case 24: case 25: case 26:
+        return keyAscii;
+    default:
+        break;
+    }
     if (keyAscii < 32 || keyAscii > 0xFFFF)
         return 0;
     const QChar c(keyAscii);

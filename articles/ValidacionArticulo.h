@@ -13,7 +13,7 @@
 
 class cFormulas;
 
-enum class ReglaCampo { Codigo, TasaIVA, Descripcion, Unidad, ClasePrecio, Ninguna };
+enum class ReglaCampo { Codigo, TasaIVA, Descripcion, Unidad, ClasePrecio, Numero, Ninguna };
 
 struct VarianteValidacion {
     // The hotel form requires the description whenever the box is checked;
@@ -72,18 +72,24 @@ public:
                                   const ExisteCodigo &existe = ExisteEnRelacion);
 
     // The rule of a box by its trimmed DataField (letter case ignored), tried
-    // in the order code, tax rate, description, unit, price class. A price
-    // box is one bound to a class display name or to PRECIO1 .. PRECIO8.
+    // in the order code, tax rate, description, unit, price class, number. A
+    // price box is one bound to a class display name or to PRECIO1 .. PRECIO8;
+    // a number box one bound to Impuestos, Costo or CantidadPropuesta.
     static ReglaCampo Regla(const QString &dataField, const QStringList &nombresClases);
     // PRECIO1 .. PRECIO8 (letter case ignored).
     static bool EsColumnaPrecio(const QString &dataField);
 
     // Each check answers the message to show, empty when the text passes.
-    // A rate of 0 (or a text reading as 0) passes without looking at the
-    // settings; esTasaIVA tells whether a rate is enabled.
+    // A rate of 0 passes without looking at the settings; a text that is
+    // not a number is refused as out of range (it would be stored as 0);
+    // esTasaIVA tells whether a rate is enabled.
     static QString ValidaTasaIVA(const QString &texto, const std::function<bool(float)> &esTasaIVA);
     static QString ValidaDescripcion(const QString &texto, bool grabando, const VarianteValidacion &v = {});
     static QString ValidaUnidad(const QString &texto);
+    // A number box: empty or a number passes; anything else is refused
+    // (ValorIncorrecto), since the save writes it as a number and would
+    // store 0 in place of what was typed.
+    static QString ValidaNumero(const QString &texto, const QString &dataField);
     // A code for a new article: refused (its message) when it holds a
     // control character (tab, carriage return, line feed, escape ...).
     static QString ValidaCodigoNuevo(const QString &codigo);
@@ -105,6 +111,7 @@ public:
     // it). Digits, signs, operators, parentheses, blanks and letters pass so
     // that a formula can be typed. "." and "," pass as typed (the box's
     // number is read by the settings' rule when it is left, or refused).
-    // Backspace passes; Enter is swallowed by the caller.
+    // Backspace and the editing shortcuts (Ctrl+A, C, V, X, Y, Z) pass;
+    // Enter is swallowed by the caller.
     static int FiltraTeclaPrecio(const QString &textoCaja, int keyAscii, QChar separador);
 };

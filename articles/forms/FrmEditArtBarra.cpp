@@ -28,12 +28,34 @@ void FrmEditArt::EnfocaCodigo()
     t->setSelection(0, int(t->text().size()));
 }
 
+// One more than the largest right-aligned code of digits only, passing
+// over codes that begin with 0. A code with letters ("A100" sorts above
+// every number) would propose 1, a code in use; the count is kept in text,
+// so a long code loses no digit.
 QString FrmEditArt::CodigoNuevo()
 {
-    QString condicion = QStringLiteral("  SUBSTRING(IDARTICULO,1,1) = ' '");
-    const QVariant mayor = gConexion->BuscaMaximo(QStringLiteral("v_ma_articulos"), QStringLiteral("idarticulo"),
-                                                  std::nullopt, &condicion);
-    return QString::number(qlonglong(data::Val(data::TextoCampo(mayor))) + 1);
+    // A failed read raises its error to the command, which proposes nothing.
+    const auto mayor = [](const QString &condicion) {
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("SELECT MAX(IDARTICULO) AS MAYOR FROM V_MA_ARTICULOS WHERE") + condicion, gConexion->gCnn,
+                ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
+        return rs.Eof() ? QString() : data::TextoCampo(rs.Fields(QStringLiteral("MAYOR")).Value()).trimmed();
+    };
+    const QString digitos =
+        QStringLiteral("  SUBSTRING(IDARTICULO,1,1) = ' ' AND LTRIM(IDARTICULO) NOT LIKE '%[^0-9]%'");
+    QString codigo = mayor(digitos);
+    if (codigo.startsWith(QLatin1Char('0')))
+        codigo = mayor(digitos + QStringLiteral(" AND SUBSTRING(LTRIM(IDARTICULO),1,1) <> '0'"));
+    if (codigo.isEmpty())
+        return QStringLiteral("1");
+    qsizetype i = codigo.size() - 1;
+    for (; i >= 0 && codigo[i] == QLatin1Char('9'); --i)
+        codigo[i] = QLatin1Char('0');
+    if (i < 0)
+        codigo.prepend(QLatin1Char('1'));
+    else
+        codigo[i] = QChar(codigo[i].unicode() + 1);
+    return codigo;
 }
 
 void FrmEditArt::ArmaDatosGuardado(ArticuloAGuardar &a)
@@ -109,12 +131,22 @@ void FrmEditArt::Brixel1_Click(QString &Boton)
         });
         if (r != vb::vbYes)
             return;
+        // Delete mode lasts for this delete only: left set, the next save
+        // (another article opened by its code) would suspend that article
+        // instead of saving it. A failed delete keeps the article on screen
+        // in the mode it had.
+        const bool eraNuevo = EsNuevo_, eraModificacion = EsModificacion_;
         tail.run({[&] {
                       EsNuevo_ = false;
                       EsBaja_ = true;
                       EsModificacion_ = false;
                   },
                   [&] { ActualizarDatos(); }});
+        EsBaja_ = false;
+        if (tail.left() || HayError_) {
+            EsNuevo_ = eraNuevo;
+            EsModificacion_ = eraModificacion;
+        }
         if (!tail.left() && !HayError_)
             tail.run({[&] { inicializa(); }, [&] { EnfocaCodigo(); }});
     } else if (es("GRABAR")) {

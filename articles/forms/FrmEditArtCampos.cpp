@@ -97,6 +97,9 @@ void FrmEditArt::CampoValida(QLineEdit *Texto)
                 Texto->setText(p.texto);
             break;
         }
+        case ReglaCampo::Numero:
+            mensaje = ValidacionArticulo::ValidaNumero(texto, campo);
+            break;
         case ReglaCampo::Ninguna:
             break;
         }

@@ -92,11 +92,22 @@ void FrmEditArt::cmdPegar_Click()
     vb::Tail tail(QStringLiteral("cmdPegar_Click"), util::DialogoErrorReport());
     QImage pegada;
     QString ruta;
+    // Only a picture written to the working file replaces the path box: a
+    // paste that failed and was passed over (an empty clipboard) must not
+    // empty it, or the next save would delete the article's picture.
     tail.run({[&] { pegada = Rt_ImgThumbs::ImagenPortapapeles(); },
               [&] { ruta = Rt_ImgThumbs::GuardarImagenPegada(pegada, CarpetaImagenes_, txtFields_[0]->text().trimmed()); },
-              [&] { MuestraEnCaja(cajaDe(txtFields_, "RutaImagen"), ruta); },
-              [&] { imglogo_ = Rt_ImgThumbs::CargarImagenOError(ruta); },
               [&] {
+                  if (!ruta.isEmpty())
+                      MuestraEnCaja(cajaDe(txtFields_, "RutaImagen"), ruta);
+              },
+              [&] {
+                  if (!ruta.isEmpty())
+                      imglogo_ = Rt_ImgThumbs::CargarImagenOError(ruta);
+              },
+              [&] {
+                  if (ruta.isEmpty())
+                      return;
                   imglogoToolTip_ = ruta;
                   PintaLogo();
               }});

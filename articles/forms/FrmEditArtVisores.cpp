@@ -1,7 +1,6 @@
 #include "articles/forms/FrmEditArtVisores.h"
 
-#include "data/DB_Dll.h"
-#include "platform/controls/FlexGrid.h"
+#include "grid/forms/QvDbGrid.h"
 #include "platform/ui/Interaction.h"
 #include "platform/vb/Constants.h"
 
@@ -20,22 +19,22 @@ VisorReportes &visorInstalado()
 
 void MostrarConsulta(const QString &sql, const QString &, const QString &titulo, const QString &)
 {
-    // The grid viewer reads through the main connection: the string the
-    // caller passes is that connection's own.
-    ado::Recordset rs;
-    gConexion->AbrirRecordset(sql, rs);
-    ui::ShowModal(QStringLiteral("VisorGrilla"), [&] {
-        QDialog d;
-        d.setWindowTitle(titulo);
-        d.resize(800, 500);
-        auto *lay = new QVBoxLayout(&d);
-        auto *grilla = new ctl::FlexGrid(&d);
-        lay->addWidget(grilla);
-        if (rs.State() == ado::adStateOpen)
-            grilla->setDataSource(rs);
-        d.exec();
-    });
-    gConexion->CierraRecordset(rs);
+    // The rows come page by page through the paged grid of the main
+    // window: a list of every article (a million of them) is never read
+    // whole into memory. The grid reads through the main connection.
+    QDialog d;
+    d.setWindowTitle(titulo);
+    d.resize(800, 500);
+    auto *lay = new QVBoxLayout(&d);
+    auto *grilla = new QvDbGrid(&d);
+    grilla->setObjectName(QStringLiteral("QvDbGrid1"));
+    grilla->setPrimaryKey(QStringLiteral("ID"));
+    grilla->setPageSize(kFilasPorPagina);
+    grilla->setColumnas(false);
+    grilla->setSql(sql);
+    lay->addWidget(grilla);
+    grilla->LoadQvDBGrid();
+    ui::ShowModal(QStringLiteral("VisorGrilla"), [&] { d.exec(); });
 }
 
 VisorReportes EstableceVisorReportes(VisorReportes visor)

@@ -12,7 +12,9 @@
 namespace visores {
 
 // VisorGrilla.MostrarConsulta: shows the query's rows in a modal window
-// titled titulo (shown through the interaction service as "VisorGrilla").
+// titled titulo (shown through the interaction service as "VisorGrilla"),
+// kFilasPorPagina at a time; the query's rows are keyed by their column ID.
+inline constexpr long kFilasPorPagina = 4000;
 void MostrarConsulta(const QString &sql, const QString &connString, const QString &titulo, const QString &extra);
 
 // VisorReportes.MostrarReporte, the arguments the forms pass.

@@ -2,10 +2,12 @@
 // dialogs: opening an article as the main window does, the field checks,
 // the toolbar commands and the save.
 #include "tests/articles/FormularioDePrueba.h"
+#include "tests/support/Respondedor.h"
 
 #include "articles/ImagenArticulo.h"
 #include "articles/forms/FrmEditArt.h"
 #include "articles/forms/FrmEditArtVisores.h"
+#include "grid/forms/QvDbGrid.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "platform/controls/Brixel2021.h"
 #include "platform/util/UtilControles.h"
@@ -127,6 +129,9 @@ TEST_F(FormArticulo, EachFieldCheckShowsItsMessage)
     } casos[] = {
         {"TasaIVA", "150", mensajes::TasaFueraDeRango},
         {"TasaIVA", "27", mensajes::TasaNoHabilitada},
+        {"TasaIVA", "UD", mensajes::TasaFueraDeRango},
+        {"Impuestos", "abc", QStringLiteral("El valor del campo Impuestos es Incorrecto")},
+        {"CantidadPropuesta", "2l", QStringLiteral("El valor del campo CantidadPropuesta es Incorrecto")},
         {"IdUnidad", " ", mensajes::FaltaUnidad},
         {"PRECIO1", "doce", QStringLiteral("El valor del campo PRECIO1 es Incorrecto")},
     };
@@ -166,6 +171,23 @@ TEST_F(FormArticulo, FormulaTypedInThePriceBoxBecomesItsValue)
     QTest::keyClick(precio, Qt::Key_Return);
     EXPECT_FALSE(f.HayError());
     EXPECT_DOUBLE_EQ(Numero(precio->text()), 36.0);
+
+    // The box's editing keys work: select all and type over, copy, paste.
+    // The desktop delivers Ctrl+letter with its control character as text.
+    auto control = [&](Qt::Key tecla, char caracter) {
+        QKeyEvent pulsa(QEvent::KeyPress, tecla, Qt::ControlModifier, QString(QChar(caracter)));
+        QApplication::sendEvent(precio, &pulsa);
+    };
+    precio->setFocus();
+    precio->setText(QStringLiteral("125"));
+    precio->setCursorPosition(1);
+    control(Qt::Key_A, 1);
+    EXPECT_EQ(precio->selectedText(), QStringLiteral("125"));
+    control(Qt::Key_C, 3);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("125"));
+    QTest::keyClicks(precio, QStringLiteral("7"));
+    control(Qt::Key_V, 22);
+    EXPECT_EQ(precio->text(), QStringLiteral("7125"));
 }
 
 TEST_F(FormArticulo, SuspendedArticleOpensOnlyWhenReactivated)
@@ -346,6 +368,61 @@ TEST_F(FormArticulo, NewArticleFromTheNewCommand)
     EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM S_TA_EQUIV WHERE IDARTICULO='" + Cod("105") + "'"), 2);
 }
 
+// Codes with letters, one beginning with 0 and a long one beside the
+// fixture's numbers.
+class FormArticuloCodigos : public FormArticulo {
+protected:
+    QString FixtureArticulos() const override
+    {
+        return QStringLiteral("INSERT INTO MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) VALUES "
+                              "('                     A100', 'Con letras', '  UD'), "
+                              "('                     0999', 'Con cero', '  UD');\n");
+    }
+};
+
+TEST_F(FormArticuloCodigos, NewCodeFollowsTheLargestNumberInUse)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("101"));
+    f.Brixel1_Click(QStringLiteral("NUEVO"));
+    EXPECT_EQ(f.txtFields(0)->text(), QStringLiteral("105"));
+    // Every digit counts, however long the code.
+    for (const char *largo : {"12345678901234567", "999999999999999999999999"}) {
+        gConexion->gCnn.Execute(QStringLiteral("INSERT INTO MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) VALUES ('") +
+                                Cod(QString::fromLatin1(largo)) + QStringLiteral("', 'Largo', '  UD')"));
+        f.Brixel1_Click(QStringLiteral("NUEVO"));
+        EXPECT_EQ(f.txtFields(0)->text(),
+                  QString::fromLatin1(largo[0] == '1' ? "12345678901234568" : "1000000000000000000000000"));
+    }
+}
+
+// More articles than one page of the article list.
+class FormArticuloMuchos : public FormArticulo {
+protected:
+    QString FixtureArticulos() const override
+    {
+        return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4100) "
+                              "INSERT INTO MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) "
+                              "SELECT printf('%25d', 1000 + i), 'Articulo', '  UD' FROM n;\n");
+    }
+};
+
+TEST_F(FormArticuloMuchos, ArticleListShowsOnePageAtATime)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("101"));
+    long total = 0, filas = 0;
+    ui::Script script;
+    script.expectModal(QStringLiteral("VisorGrilla"), [&](ui::ModalDialog &) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *g = w->findChild<QvDbGrid *>(); g && w->windowTitle() == QStringLiteral("Artículos")) {
+                total = g->TotalRegistros();
+                filas = g->MsFlexGrid->Rows() - g->MsFlexGrid->FixedRows();
+            }
+    });
+    f.Brixel1_Click(QStringLiteral("PLANILLA"));
+    EXPECT_EQ(total, 4104);
+    EXPECT_EQ(filas, visores::kFilasPorPagina);
+}
+
 // The database refuses one description.
 class FormArticuloRechazado : public FormArticulo {
 protected:
@@ -397,6 +474,31 @@ TEST_F(FormArticulo, SaveRequiresCodeAndDescription)
               QStringLiteral("Agua mineral 500 ml"));
 }
 
+TEST_F(FormArticulo, SaveRefusesNumberBoxesThatHoldNoNumber)
+{
+    // Letters in the rate or the quantity would be written as 0.
+    FrmEditArt &f = Abrir(QStringLiteral("101"));
+    CajaDe(f, "TasaIVA")->setText(QStringLiteral("UD"));
+    {
+        ui::Script script;
+        script.expectMsgBox(vb::vbOK, mensajes::TasaFueraDeRango);
+        f.Brixel1_Click(QStringLiteral("GRABAR"));
+        EXPECT_FALSE(f.pAceptar);
+        EXPECT_EQ(script.msgBoxes().size(), 1u);
+    }
+    CajaDe(f, "TasaIVA")->setText(QStringLiteral("21"));
+    CajaDe(f, "CantidadPropuesta")->setText(QStringLiteral("seis"));
+    {
+        ui::Script script;
+        script.expectMsgBox(vb::vbOK, QStringLiteral("El valor del campo CantidadPropuesta es Incorrecto"));
+        f.Brixel1_Click(QStringLiteral("GRABAR"));
+        EXPECT_FALSE(f.pAceptar);
+        EXPECT_EQ(script.msgBoxes().size(), 1u);
+    }
+    EXPECT_DOUBLE_EQ(Dato("SELECT TasaIVA FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 21);
+    EXPECT_DOUBLE_EQ(Dato("SELECT CantidadPropuesta FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 6);
+}
+
 TEST_F(FormArticulo, DeleteAndCancelAskFirst)
 {
     FrmEditArt &f = Abrir(QStringLiteral("102"));
@@ -425,6 +527,53 @@ TEST_F(FormArticulo, DeleteAndCancelAskFirst)
     f.Brixel1_Click(QStringLiteral("CANCELAR"));
     EXPECT_TRUE(Caja(f, "descripcion").isEmpty());
     EXPECT_TRUE(f.txtFields(0)->isEnabled());
+}
+
+TEST_F(FormArticulo, AfterADeleteTheNextArticleIsSavedNotSuspended)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("102"));
+    {
+        ui::Script script;
+        script.expectMsgBox(vb::vbYes, QStringLiteral("Confirma la baja"));
+        f.Brixel1_Click(QStringLiteral("BORRAR"));
+    }
+    EXPECT_FALSE(f.EsBaja());
+    f.txtFields(0)->setText(QStringLiteral("101"));
+    f.CampoValida(f.txtFields(0));
+    CajaDe(f, "descripcion")->setText(QStringLiteral("Agua con gas"));
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    EXPECT_TRUE(f.pAceptar);
+    EXPECT_EQ(Dato("SELECT Suspendido FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toInt(), 0);
+    EXPECT_EQ(Dato("SELECT Descripcion FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toString(),
+              QStringLiteral("Agua con gas"));
+}
+
+// The database refuses to suspend article 104.
+class FormArticuloBajaRechazada : public FormArticulo {
+protected:
+    QString FixtureArticulos() const override
+    {
+        return QStringLiteral("CREATE TRIGGER NO_BAJA BEFORE UPDATE ON MA_ARTICULOS WHEN NEW.Suspendido = 1 AND "
+                              "trim(NEW.IdArticulo) = '104' BEGIN SELECT RAISE(ABORT, 'baja rechazada'); END;\n");
+    }
+};
+
+TEST_F(FormArticuloBajaRechazada, AFailedDeleteKeepsTheArticleToSave)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("104"));
+    {
+        testenv::Respondedor r; // Yes to the question, OK to the failure
+        f.Brixel1_Click(QStringLiteral("BORRAR"));
+        EXPECT_TRUE(f.HayError());
+    }
+    EXPECT_TRUE(f.EsModificacion());
+    EXPECT_EQ(Caja(f, "descripcion"), QStringLiteral("Queso"));
+    CajaDe(f, "descripcion")->setText(QStringLiteral("Queso duro"));
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    EXPECT_TRUE(f.pAceptar);
+    EXPECT_EQ(Dato("SELECT Descripcion FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("104") + "'").toString(),
+              QStringLiteral("Queso duro"));
+    EXPECT_EQ(Dato("SELECT Suspendido FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("104") + "'").toInt(), 0);
 }
 
 TEST_F(FormArticulo, SheetReportCloseAndUnknownWords)
@@ -482,6 +631,15 @@ TEST_F(FormArticulo, PicturePanelCommands)
         f.Boton(QStringLiteral("CmdBuscar"))->click();
         EXPECT_EQ(Caja(f, "RutaImagen"), carpeta + QStringLiteral("101.jpg"));
     }
+    // An empty clipboard: the failure passed over (Ignore) keeps the box.
+    QApplication::clipboard()->clear();
+    {
+        ui::Script script;
+        script.expectMsgBox(vb::vbIgnore, QStringLiteral("Invalid picture"));
+        f.Boton(QStringLiteral("cmdPegar"))->click();
+        EXPECT_EQ(script.msgBoxes().size(), 1u);
+    }
+    EXPECT_EQ(Caja(f, "RutaImagen"), carpeta + QStringLiteral("101.jpg"));
     QApplication::clipboard()->setImage(img);
     f.Boton(QStringLiteral("cmdPegar"))->click();
     EXPECT_EQ(Caja(f, "RutaImagen"), Rt_ImgThumbs::RutaPegado(f.CarpetaImagenes(), QStringLiteral("101")));

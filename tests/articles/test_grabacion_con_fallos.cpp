@@ -147,6 +147,17 @@ TEST_F(GrabacionConFallos, ArticuloModificadoQueNoTeniaFilaEnLaLista)
                                            QStringLiteral("104"), QStringLiteral("KG")));
 }
 
+TEST_F(GrabacionConFallos, ArticuloSuspendidoQueSeReactiva)
+{
+    // Its mark cleared in the article statement, its list row added.
+    Tabla("articulo reactivado", Articulos(
+                                     [](ArticuloAGuardar &a) {
+                                         a.esModificacion = true;
+                                         a.reactivar = true;
+                                     },
+                                     QStringLiteral("103")));
+}
+
 TEST_F(GrabacionConFallos, ArticuloQueCambiaDeMonedaConTodosSusPrecios)
 {
     // The rates are read inside the save; the article and its list row

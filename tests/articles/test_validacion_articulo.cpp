@@ -20,7 +20,8 @@ TEST(ValidacionArticulo, EachBoxMeetsTheRuleOfItsColumn)
         {"IdUnidad", ReglaCampo::Unidad},         {"PRECIO1", ReglaCampo::ClasePrecio},
         {"precio8", ReglaCampo::ClasePrecio},     {"PRECIO9", ReglaCampo::Ninguna},
         {"PRECIO", ReglaCampo::Ninguna},          {"lista mayorista", ReglaCampo::ClasePrecio},
-        {"Costo", ReglaCampo::Ninguna},           {"IdRubro", ReglaCampo::Ninguna},
+        {"Costo", ReglaCampo::Numero},            {"IdRubro", ReglaCampo::Ninguna},
+        {"impuestos", ReglaCampo::Numero},        {"CantidadPropuesta", ReglaCampo::Numero},
         {"", ReglaCampo::Ninguna},
     };
     for (const Caso &c : casos)
@@ -40,7 +41,8 @@ TEST(ValidacionArticulo, TaxRateMustBeInRangeAndEnabled)
     } casos[] = {
         {"", QString()},
         {"0", QString()},
-        {"abc", QString()}, // reads as 0
+        {"abc", mensajes::TasaFueraDeRango}, // not a number: it would be stored as 0
+        {"21x", mensajes::TasaFueraDeRango},
         {"21", QString()},
         {"10,5", QString()},
         {"150", mensajes::TasaFueraDeRango},
@@ -63,6 +65,19 @@ TEST(ValidacionArticulo, DescriptionAndUnitRequired)
     EXPECT_EQ(ValidacionArticulo::ValidaDescripcion(QStringLiteral("Agua"), true), QString());
     EXPECT_EQ(ValidacionArticulo::ValidaUnidad(QStringLiteral("   ")), mensajes::FaltaUnidad);
     EXPECT_EQ(ValidacionArticulo::ValidaUnidad(QStringLiteral("UD")), QString());
+}
+
+TEST(ValidacionArticulo, NumberBoxesRefuseWhatIsNoNumber)
+{
+    struct Caso {
+        const char *texto;
+        bool pasa;
+    } casos[] = {{"", true}, {"  ", true}, {"12", true}, {"-3,5", true}, {" 1.5 ", true},
+                 {"abc", false}, {"2l", false}, {"1+1", false}, {"5%", false}};
+    for (const Caso &c : casos)
+        EXPECT_EQ(ValidacionArticulo::ValidaNumero(QString::fromLatin1(c.texto), QStringLiteral(" Impuestos ")),
+                  c.pasa ? QString() : QStringLiteral("El valor del campo Impuestos es Incorrecto"))
+            << c.texto;
 }
 
 TEST(ValidacionArticulo, PriceBoxIsComputedAsFormula)
@@ -181,6 +196,9 @@ TEST(ValidacionArticulo, PriceKeyFilterLetsFormulasThrough)
         {"", '-', '-'},    {"10", '%', '%'}, {"10", '*', '*'}, {"10", '(', '('},
         {"", 'P', 'P'},    // function and variable names
         {"10", '#', 0},    {"10", '@', 0},   {"10", 8, 8},
+        // Select all, copy, paste, cut, redo and undo of the box itself.
+        {"10", 1, 1},      {"10", 3, 3},     {"10", 22, 22}, {"10", 24, 24}, {"10", 25, 25}, {"10", 26, 26},
+        {"10", 2, 0},      {"10", 27, 0},
     };
     for (const Caso &c : casos)
         EXPECT_EQ(ValidacionArticulo::FiltraTeclaPrecio(QString::fromUtf8(c.texto), c.tecla, coma), c.resultado)
