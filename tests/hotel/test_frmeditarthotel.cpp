@@ -485,6 +485,25 @@ TEST_F(FormHotel, ToolbarCommands)
     EXPECT_EQ(g.txtFields(2)->text(), QStringLiteral("121"));
 }
 
+// A removal ends with the removed article: the next article opened in the
+// same form is saved as shown, not removed in its turn.
+TEST_F(FormHotel, SaveAfterARemovalSavesTheNextArticle)
+{
+    FrmEditArtHotel &f = Abrir(QStringLiteral("102"));
+    {
+        ui::Script script;
+        script.expectMsgBox(vb::vbYes, QStringLiteral("Confirma la baja"));
+        f.Brixel1_Click(QStringLiteral("BORRAR"));
+    }
+    ASSERT_EQ(Dato("SELECT Suspendido FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("102") + "'").toInt(), 1);
+    Abrir(QStringLiteral("101"));
+    f.txtFields(2)->setText(QStringLiteral("133"));
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    EXPECT_FALSE(f.HayError());
+    EXPECT_EQ(Dato("SELECT Suspendido FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toInt(), 0);
+    EXPECT_DOUBLE_EQ(Numero(Dato("SELECT PRECIO1 FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'")), 133);
+}
+
 TEST_F(FormHotel, Pictures)
 {
     const QString carpeta = Rt_ImgThumbs::RutaAbsoluta(QString::fromLatin1(Rt_ImgThumbs::kCarpetaPorDefecto));
