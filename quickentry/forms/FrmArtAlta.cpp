@@ -451,19 +451,27 @@ void FrmArtAlta::CmdMaestro_Click()
 void FrmArtAlta::CmdPegar_Click()
 {
     QString archivo;
+    QImage pegada;
     vb::Tail(QStringLiteral("CmdPegar_Click"), TrataErrorTail)
         .run({
-            [&] { imglogo_ = Rt_ImgThumbs::ImagenPortapapeles(); },
+            [&] { pegada = Rt_ImgThumbs::ImagenPortapapeles(); },
             // A real JPEG working file in the data folder, named after the code.
             [&] {
-                archivo = Rt_ImgThumbs::GuardarImagenPegada(imglogo_, InstallationSettings::Current().dataFolder(),
+                archivo = Rt_ImgThumbs::GuardarImagenPegada(pegada, InstallationSettings::Current().dataFolder(),
                                                            txtFields_[0]->text().trimmed());
             },
+            // A paste that failed and was passed over (an empty clipboard)
+            // leaves the picture as it was: an emptied path box would make
+            // the next save delete the article's picture.
             [&] {
+                if (archivo.isEmpty())
+                    return;
                 TomaTrabajo(archivo);
                 PonRutaImagen(archivo);
             },
             [&] {
+                if (archivo.isEmpty())
+                    return;
                 imglogo_ = Rt_ImgThumbs::CargarImagenOError(archivo);
                 Escalar_Imagen(imglogo_, *PicLogo_);
             },

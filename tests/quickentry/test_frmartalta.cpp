@@ -3,6 +3,7 @@
 // file, clearing for the next article, the keys and the picture commands.
 #include "BaseFrmArtAlta.h"
 
+#include "platform/ui/Script.h"
 #include "platform/util/UtilIni.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Constants.h"
@@ -297,6 +298,18 @@ TEST_F(FormAltaRapida, PastedPictureIsAJpegWorkingFileAndRemoveEmptiesIt)
     EXPECT_TRUE(archivo.read(3).startsWith("\xFF\xD8\xFF")) << "a real JPEG";
     EXPECT_FALSE(f.imglogo().isNull());
     EXPECT_FALSE(f.PicLogo()->pixmap().isNull());
+
+    // An empty clipboard: the failure passed over (Ignore) keeps the picture.
+    QApplication::clipboard()->clear();
+    {
+        ui::Script script;
+        script.expectMsgBox(vb::vbIgnore, QStringLiteral("Invalid picture"));
+        f.Boton(QStringLiteral("CmdPegar"))->click();
+        EXPECT_EQ(script.msgBoxes().size(), 1u);
+    }
+    EXPECT_EQ(Texto(f, "RutaImagen"), ruta);
+    EXPECT_FALSE(f.imglogo().isNull());
+    EXPECT_TRUE(QFile::exists(ruta));
 
     f.Boton(QStringLiteral("CmdQuitar1"))->click();
     EXPECT_TRUE(f.imglogo().isNull());
