@@ -769,13 +769,14 @@ bool Lib_FrmCons3::eventFilter(QObject *o, QEvent *e)
     const int index = caja ? caja->property("Index").toInt() : -1;
     if (e->type() == QEvent::KeyPress) {
         // The form's keys first, then the search box's; Escape goes on to
-        // the dialog, which cancels.
+        // the dialog, which cancels. The keyboard's keys arrive at the combo
+        // box, which holds the focus for its edit line and hands them on to
+        // it past this filter: they are the box's keys wherever they arrive.
         ctl::PuenteTeclas puente;
         puente.formulario = [&](short &codigo, short shift) { Form_KeyDown(codigo, shift); };
         puente.cajaKeyDown = [&](short &codigo, short shift) { CmbSearch_KeyDown(index, codigo, shift); };
         puente.escapeDelFormulario = false;
-        if (ctl::PasaTecla(*static_cast<QKeyEvent *>(e), caja && o == caja->lineEdit() ? caja->lineEdit() : nullptr,
-                           puente))
+        if (ctl::PasaTecla(*static_cast<QKeyEvent *>(e), caja ? caja->lineEdit() : nullptr, puente))
             return true;
     } else if (caja && e->type() == QEvent::FocusIn) {
         // The box itself holds the focus when it gets it from outside (its
