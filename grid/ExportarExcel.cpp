@@ -120,9 +120,17 @@ private:
     std::vector<std::pair<std::pair<const char *, bool>, lxw_format *>> formatos_;
 };
 
+// A cell holds at most 32,767 characters: a longer text is cut there (the
+// writer would leave the cell empty), never inside a surrogate pair.
 QByteArray utf8(const QString &s)
 {
-    return s.toUtf8();
+    constexpr qsizetype kMaximoCelda = 32767;
+    if (s.size() <= kMaximoCelda)
+        return s.toUtf8();
+    qsizetype n = kMaximoCelda;
+    if (s.at(n - 1).isHighSurrogate())
+        --n;
+    return s.left(n).toUtf8();
 }
 
 lxw_datetime aExcel(const QDateTime &d, bool conHora)

@@ -203,3 +203,31 @@ TEST_F(Exportacion, WithNoProgramForTheWorkbookTheOperatorIsToldWhereItIs)
 }
 
 } // namespace
+
+namespace {
+
+class ExportacionTextos : public BaseGrilla {};
+
+// Texts as the database may hold them: control characters (not allowed in
+// the sheet's XML as they are), a text that looks like a formula and one
+// longer than a cell holds. The workbook must still open, each text stays
+// a text, and no row loses its other cells.
+TEST_F(ExportacionTextos, ControlCharactersFormulasAndLongTextsKeepTheWorkbookReadable)
+{
+    const QString largo(40000, QLatin1Char('x'));
+    ado::Recordset rs = gConexion->gCnn.Execute(
+        QStringLiteral("SELECT 'a' + CHAR(1) + 'b' + CHAR(11) + 'c' AS T, '=SUM(A1:A9)' AS F, '") + largo +
+        QStringLiteral("' AS L, 'fin' AS Z"));
+    const QString archivo = home.file(QStringLiteral("textos.xlsx"));
+    ASSERT_TRUE(EscribirLibroExcel(rs, archivo, {}).escrito);
+    const auto c = Celdas(archivo);
+    ASSERT_FALSE(c.isEmpty()) << "the workbook does not read";
+    EXPECT_EQ(Parte(c[QStringLiteral("A2")], 0).remove(QLatin1Char('_')).left(1), QStringLiteral("a"));
+    EXPECT_EQ(Parte(c[QStringLiteral("B2")], 0), QStringLiteral("=SUM(A1:A9)"));
+    EXPECT_EQ(Parte(c[QStringLiteral("B2")], 2), QString()); // no formula
+    // The long text is cut to what a cell holds.
+    EXPECT_EQ(Parte(c[QStringLiteral("C2")], 0), largo.left(32767));
+    EXPECT_EQ(Parte(c[QStringLiteral("D2")], 0), QStringLiteral("fin"));
+}
+
+} // namespace
