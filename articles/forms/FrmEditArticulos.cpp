@@ -303,6 +303,7 @@ void FrmEditArticulos::CargarDatos(const QString &IdLista)
     tail.step([&] { QvDbGrid1->setColumnas(false); });
     tail.step([&] { QvDbGrid1->LoadQvDBGrid(); });
     tail.step([&] { gCartel.CartelCerrar(); });
+    MarcaFilaActual();
 }
 
 void FrmEditArticulos::CmbListas_Click()
