@@ -261,8 +261,17 @@ ResultadoExportacion EscribirLibroExcel(ado::Recordset &rs, const QString &archi
             } else if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) {
                 const QDateTime d = v.toDateTime();
                 const bool conHora = col.nombre != QLatin1String("FhUltimoCosto") && d.time() != QTime(0, 0);
-                lxw_datetime x = aExcel(d, conHora);
-                worksheet_write_datetime(ws, rr, cc, &x, libro.formato(conHora ? kFormatoFechaHora : kFormatoFecha, gris));
+                if (d.date() < QDate(1900, 1, 1)) {
+                    // The sheet's dates start in 1900: an earlier one would
+                    // show as "#####"; it is written as the text it shows.
+                    const QString texto = d.toString(conHora ? QStringLiteral("dd/MM/yyyy hh:mm:ss")
+                                                             : QStringLiteral("dd/MM/yyyy"));
+                    worksheet_write_string(ws, rr, cc, utf8(texto).constData(), libro.formato(kFormatoTexto, gris));
+                } else {
+                    lxw_datetime x = aExcel(d, conHora);
+                    worksheet_write_datetime(ws, rr, cc, &x,
+                                             libro.formato(conHora ? kFormatoFechaHora : kFormatoFecha, gris));
+                }
                 if (!ensanchada[size_t(c)]) {
                     ensanchada[size_t(c)] = true;
                     worksheet_set_column(ws, cc, cc, qMax(col.ancho, conHora ? 20.0 : 11.0), nullptr);

@@ -231,3 +231,24 @@ TEST_F(ExportacionTextos, ControlCharactersFormulasAndLongTextsKeepTheWorkbookRe
 }
 
 } // namespace
+
+namespace {
+
+class ExportacionFechas : public BaseGrilla {};
+
+// Dates a sheet cannot hold as dates (before 1900) stay readable as their
+// text; the latest date a database holds is a date.
+TEST_F(ExportacionFechas, DatesBeforeTheSheetsFirstDayAreWrittenAsText)
+{
+    ado::Recordset rs = gConexion->gCnn.Execute(
+        QStringLiteral("SELECT CAST('1753-01-01' AS datetime) AS VIEJA, CAST('9999-12-31' AS datetime) AS ULTIMA, "
+                       "CAST('1900-03-01' AS datetime) AS PRIMERA"));
+    const QString archivo = home.file(QStringLiteral("fechas.xlsx"));
+    ASSERT_TRUE(EscribirLibroExcel(rs, archivo, {}).escrito);
+    const auto c = Celdas(archivo);
+    EXPECT_EQ(Parte(c[QStringLiteral("A2")], 0), QStringLiteral("01/01/1753"));
+    EXPECT_EQ(Parte(c[QStringLiteral("B2")], 0).toDouble(), 2958465.0);
+    EXPECT_EQ(Parte(c[QStringLiteral("C2")], 0).toDouble(), 61.0);
+}
+
+} // namespace
