@@ -134,11 +134,18 @@ void FrmEditArticulos::ReleeGrilla()
 // the user sees marked.
 void FrmEditArticulos::MarcaFilaActual()
 {
-    if (QvDbGrid1->MsFlexGrid->Rows() < 2)
+    ctl::FlexGrid &g = *QvDbGrid1->MsFlexGrid;
+    if (g.Rows() < 2)
         return;
     const bool shift = shift_, ctrl = ctrl_;
     shift_ = ctrl_ = false;
     QvDbGrid1_MSFlexGridRowColChange();
+    // An empty result shows one blank row, which no action takes: its mark
+    // is taken off as Ctrl takes it off.
+    if (g.TextMatrix(std::max(1, g.Row()), kColArticulo).trimmed().isEmpty()) {
+        ctrl_ = true;
+        QvDbGrid1_MSFlexGridRowColChange();
+    }
     shift_ = shift;
     ctrl_ = ctrl;
 }

@@ -197,6 +197,10 @@ TEST_F(VentanaPrincipal, ElegirUnaListaCargaSusFilas)
     // An action right after the load takes the current row: it shows marked.
     ASSERT_EQ(w.FilasSeleccionadas(g), (std::vector<int>{g.Row()}));
     EXPECT_EQ(Marcadas(w), w.FilasSeleccionadas(g));
+    // A list without rows shows its one blank row unmarked.
+    w.CargarDatos(QStringLiteral("99"));
+    ASSERT_EQ(Columna(g, 2), (QStringList{QString()}));
+    EXPECT_TRUE(Marcadas(w).empty());
 }
 
 // A list whose load is cancelled from the notice leaves the grid on the
