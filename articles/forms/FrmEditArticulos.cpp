@@ -204,6 +204,7 @@ void FrmEditArticulos::Conecta()
     connect(QvDbGrid1, &QvDbGrid::MSFlexGridKeyUp, this,
             [this](short &k, short &s) { QvDbGrid1_MSFlexGridKeyUp(k, s); }, Qt::DirectConnection);
     connect(QvDbGrid1, &QvDbGrid::MSFlexGridRowColChange, this, [this] { QvDbGrid1_MSFlexGridRowColChange(); });
+    connect(QvDbGrid1, &QvDbGrid::PaginaCargada, this, [this](long &) { MarcaFilaActual(); }, Qt::DirectConnection);
 }
 
 void FrmEditArticulos::Form_Load()
@@ -303,7 +304,6 @@ void FrmEditArticulos::CargarDatos(const QString &IdLista)
     tail.step([&] { QvDbGrid1->setColumnas(false); });
     tail.step([&] { QvDbGrid1->LoadQvDBGrid(); });
     tail.step([&] { gCartel.CartelCerrar(); });
-    MarcaFilaActual();
 }
 
 void FrmEditArticulos::CmbListas_Click()

@@ -107,7 +107,6 @@ private:
     void EnterEnGrilla();
     void SigueGuardados(FrmEditArt &f);
     void MarcaFilaActual();
-    void ReleeGrilla();
 
     static FrmEditArticulos *instancia_;
     QString listaDefecto_;

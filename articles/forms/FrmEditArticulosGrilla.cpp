@@ -114,22 +114,17 @@ void FrmEditArticulos::RealizaAccion(ctl::FlexGrid &MsGrid, QObject * /*Lvw*/, c
     }
     AvisoCartel aviso;
     acciones::RealizaAccion(codigos, Accion, listaDefecto_, &aviso);
-    ReleeGrilla(); // the rows as the action left them
+    QvDbGrid1->Releer(); // the rows as the action left them
 }
 
 // Each save of the form shows in the grid: the page is read again.
 void FrmEditArticulos::SigueGuardados(FrmEditArt &f)
 {
-    connect(&f, &FrmEditArt::ArticuloGuardado, this, &FrmEditArticulos::ReleeGrilla, Qt::UniqueConnection);
+    connect(&f, &FrmEditArt::ArticuloGuardado, QvDbGrid1, &QvDbGrid::Releer, Qt::UniqueConnection);
 }
 
-void FrmEditArticulos::ReleeGrilla()
-{
-    QvDbGrid1->Releer();
-    MarcaFilaActual();
-}
-
-// A loaded page shows no mark, yet an action takes the current row: it is
+// A loaded page (a list chosen, a search, a sort, a page turned, the page
+// read again) shows no mark, yet an action takes the current row: it is
 // painted as a plain move paints it, so the row an action takes is the one
 // the user sees marked.
 void FrmEditArticulos::MarcaFilaActual()

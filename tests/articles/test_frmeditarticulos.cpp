@@ -349,6 +349,13 @@ TEST_F(VentanaPrincipal, MarcasConCtrlYAccionSobreLasFilasMarcadas)
     Click(w, 2);
     EXPECT_EQ(Marcadas(w), (std::vector<int>{2}));
     EXPECT_EQ(w.FilasSeleccionadas(g), (std::vector<int>{2}));
+
+    // The grid reading its page again by itself (a save of the editor, a
+    // search, a sort) shows the row an action would take as well.
+    Click(w, 3, 2);
+    w.QvDbGrid1->Releer();
+    EXPECT_EQ(Marcadas(w).size(), 1u);
+    EXPECT_EQ(Marcadas(w), w.FilasSeleccionadas(g));
 }
 
 // The clerk's own hand on the grid: a click on a row, with Ctrl or Shift
