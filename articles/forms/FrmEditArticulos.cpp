@@ -238,6 +238,9 @@ void FrmEditArticulos::Form_Load()
             const qsizetype blancos = item.indexOf(QStringLiteral("  "));
             CmbAcciones->addItem(blancos < 0 ? item : item.left(blancos), item);
         }
+        // The chosen action stays in the box while it asks: the box is as
+        // wide as its longest caption (in this font wider than designed).
+        CmbAcciones->resize(std::max(CmbAcciones->width(), CmbAcciones->sizeHint().width()), CmbAcciones->height());
     });
     skip.step([&] { LlenaListas(); });
     skip.step([&] { CargarDatos(QString()); });
