@@ -8,6 +8,7 @@
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Constants.h"
 #include "platform/vb/Conversion.h"
+#include "platform/vb/ErrorVB.h"
 #include "startup/Utilidades.h"
 
 #include <QDir>
@@ -157,6 +158,21 @@ bool puedeSerNumero(const QString &texto)
     return false;
 }
 
+// Whether a text reads as a number other than zero. A run of digits longer
+// than money holds (a 25-digit code) is such a number too.
+bool textoNumerico(const QString &texto)
+{
+    if (!puedeSerNumero(texto))
+        return false;
+    try {
+        return util::UtilTexto::TextoAMoneda(texto) != vb::Moneda();
+    } catch (const vb::ErrorVB &e) {
+        if (e.Number() != vb::err::Overflow)
+            throw;
+        return true;
+    }
+}
+
 QString temporalJunto(const QString &archivo)
 {
     const QFileInfo fi(archivo);
@@ -287,7 +303,7 @@ ResultadoExportacion EscribirLibroExcel(ado::Recordset &rs, const QString &archi
                 worksheet_write_boolean(ws, rr, cc, v.toBool() ? 1 : 0, libro.formato(nullptr, gris));
             } else {
                 const QString texto = v.toString();
-                if (puedeSerNumero(texto) && util::UtilTexto::TextoAMoneda(texto) != vb::Moneda()) {
+                if (textoNumerico(texto)) {
                     // A code or number held as text keeps its blanks.
                     worksheet_write_string(ws, rr, cc, utf8(texto).constData(), libro.formato(kFormatoTexto, gris));
                 } else {

@@ -252,3 +252,24 @@ TEST_F(ExportacionFechas, DatesBeforeTheSheetsFirstDayAreWrittenAsText)
 }
 
 } // namespace
+
+namespace {
+
+class ExportacionCodigos : public BaseGrilla {};
+
+// A code of 25 digits (article codes are up to 25 characters) reads as a
+// number past money's range: it is still written, as the text it is.
+TEST_F(ExportacionCodigos, ACodeTooLargeForMoneyIsWrittenAsItsText)
+{
+    ado::Recordset rs = gConexion->gCnn.Execute(
+        QStringLiteral("SELECT '1234567890123456789012345' AS CODIGO, 'fin' AS Z"));
+    const QString archivo = home.file(QStringLiteral("codigos.xlsx"));
+    ResultadoExportacion r;
+    EXPECT_NO_THROW(r = EscribirLibroExcel(rs, archivo, {}));
+    ASSERT_TRUE(r.escrito);
+    const auto c = Celdas(archivo);
+    EXPECT_EQ(c[QStringLiteral("A2")].section(QLatin1Char('|'), 0, 1), QStringLiteral("1234567890123456789012345|@"));
+    EXPECT_EQ(Parte(c[QStringLiteral("B2")], 0), QStringLiteral("fin"));
+}
+
+} // namespace
