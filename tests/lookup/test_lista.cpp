@@ -444,6 +444,17 @@ TEST_F(ListaConsulta, SinArchivoDeDefinicionesLaConsultaDirectaONada)
         f.CmdCancelar->click();
     });
     ConsultaPorTabla(tabla, desc, codigo2, extra, true, condicion);
+
+    // One past money's range too: no error, the widest column.
+    consultas::GrabaAnchos(QStringLiteral("V_TA_RUBROS"), QStringLiteral("99999999999999999999|"));
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        EXPECT_GT(f.ListView1->ColumnHeaderWidth(1), 90000);
+        EXPECT_LE(f.ListView1->ColumnHeaderWidth(1), 100000);
+        f.CmdCancelar->click();
+    });
+    ConsultaPorTabla(tabla, desc, codigo2, extra, true, condicion);
+    EXPECT_TRUE(script.msgBoxes().empty());
 }
 
 TEST_F(ListaConsulta, CantidadesConInsertSuprYMayusInsert)
