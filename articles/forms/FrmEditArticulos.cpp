@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
+
 FrmEditArticulos *FrmEditArticulos::instancia_ = nullptr;
 
 namespace {
