@@ -8,6 +8,7 @@
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Constants.h"
 #include "platform/vb/Conversion.h"
+#include "platform/vb/ErrorVB.h"
 #include "startup/Utilidades.h"
 
 #include <QDir>
@@ -120,9 +121,17 @@ private:
     std::vector<std::pair<std::pair<const char *, bool>, lxw_format *>> formatos_;
 };
 
+// A cell holds at most 32,767 characters: a longer text is cut there (the
+// writer would leave the cell empty), never inside a surrogate pair.
 QByteArray utf8(const QString &s)
 {
-    return s.toUtf8();
+    constexpr qsizetype kMaximoCelda = 32767;
+    if (s.size() <= kMaximoCelda)
+        return s.toUtf8();
+    qsizetype n = kMaximoCelda;
+    if (s.at(n - 1).isHighSurrogate())
+        --n;
+    return s.left(n).toUtf8();
 }
 
 lxw_datetime aExcel(const QDateTime &d, bool conHora)
@@ -147,6 +156,21 @@ bool puedeSerNumero(const QString &texto)
         if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('&'))
             return true;
     return false;
+}
+
+// Whether a text reads as a number other than zero. A run of digits longer
+// than money holds (a 25-digit code) is such a number too.
+bool textoNumerico(const QString &texto)
+{
+    if (!puedeSerNumero(texto))
+        return false;
+    try {
+        return util::UtilTexto::TextoAMoneda(texto) != vb::Moneda();
+    } catch (const vb::ErrorVB &e) {
+        if (e.Number() != vb::err::Overflow)
+            throw;
+        return true;
+    }
 }
 
 QString temporalJunto(const QString &archivo)
@@ -253,8 +277,17 @@ ResultadoExportacion EscribirLibroExcel(ado::Recordset &rs, const QString &archi
             } else if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) {
                 const QDateTime d = v.toDateTime();
                 const bool conHora = col.nombre != QLatin1String("FhUltimoCosto") && d.time() != QTime(0, 0);
-                lxw_datetime x = aExcel(d, conHora);
-                worksheet_write_datetime(ws, rr, cc, &x, libro.formato(conHora ? kFormatoFechaHora : kFormatoFecha, gris));
+                if (d.date() < QDate(1900, 1, 1)) {
+                    // The sheet's dates start in 1900: an earlier one would
+                    // show as "#####"; it is written as the text it shows.
+                    const QString texto = d.toString(conHora ? QStringLiteral("dd/MM/yyyy hh:mm:ss")
+                                                             : QStringLiteral("dd/MM/yyyy"));
+                    worksheet_write_string(ws, rr, cc, utf8(texto).constData(), libro.formato(kFormatoTexto, gris));
+                } else {
+                    lxw_datetime x = aExcel(d, conHora);
+                    worksheet_write_datetime(ws, rr, cc, &x,
+                                             libro.formato(conHora ? kFormatoFechaHora : kFormatoFecha, gris));
+                }
                 if (!ensanchada[size_t(c)]) {
                     ensanchada[size_t(c)] = true;
                     worksheet_set_column(ws, cc, cc, qMax(col.ancho, conHora ? 20.0 : 11.0), nullptr);
@@ -270,7 +303,7 @@ ResultadoExportacion EscribirLibroExcel(ado::Recordset &rs, const QString &archi
                 worksheet_write_boolean(ws, rr, cc, v.toBool() ? 1 : 0, libro.formato(nullptr, gris));
             } else {
                 const QString texto = v.toString();
-                if (puedeSerNumero(texto) && util::UtilTexto::TextoAMoneda(texto) != vb::Moneda()) {
+                if (textoNumerico(texto)) {
                     // A code or number held as text keeps its blanks.
                     worksheet_write_string(ws, rr, cc, utf8(texto).constData(), libro.formato(kFormatoTexto, gris));
                 } else {

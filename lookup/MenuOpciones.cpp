@@ -97,13 +97,20 @@ QString Lib_ClsCons3::ConsultaDesdeArchivo(const QString &Titulo, const QString 
         QFile f(util::UtilSistema::RutaLocal(QString(QueArchivo).remove(QLatin1Char('"'))));
         if (!f.open(QIODevice::ReadOnly))
             return;
-        const QByteArray todo = f.readAll();
+        QByteArray todo = f.readAll();
+        // The suite writes Windows-1252; an editor may have saved the list
+        // as UTF-8 with its mark.
+        const QByteArray marca("\xEF\xBB\xBF");
+        const bool utf8 = todo.startsWith(marca);
+        if (utf8)
+            todo.remove(0, marca.size());
         qsizetype desde = 0;
         while (desde < todo.size()) {
             qsizetype fin = desde;
             while (fin < todo.size() && todo[fin] != '\r' && todo[fin] != '\n')
                 ++fin;
-            p.Textos << util::FromCp1252(todo.mid(desde, fin - desde));
+            const QByteArray linea = todo.mid(desde, fin - desde);
+            p.Textos << (utf8 ? QString::fromUtf8(linea) : util::FromCp1252(linea));
             // CR LF, CR or LF ends a line.
             if (fin < todo.size() && todo[fin] == '\r' && fin + 1 < todo.size() && todo[fin + 1] == '\n')
                 ++fin;

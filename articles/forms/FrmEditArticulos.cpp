@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
+
 FrmEditArticulos *FrmEditArticulos::instancia_ = nullptr;
 
 namespace {
@@ -204,6 +206,7 @@ void FrmEditArticulos::Conecta()
     connect(QvDbGrid1, &QvDbGrid::MSFlexGridKeyUp, this,
             [this](short &k, short &s) { QvDbGrid1_MSFlexGridKeyUp(k, s); }, Qt::DirectConnection);
     connect(QvDbGrid1, &QvDbGrid::MSFlexGridRowColChange, this, [this] { QvDbGrid1_MSFlexGridRowColChange(); });
+    connect(QvDbGrid1, &QvDbGrid::PaginaCargada, this, [this](long &) { MarcaFilaActual(); }, Qt::DirectConnection);
 }
 
 void FrmEditArticulos::Form_Load()
@@ -237,6 +240,9 @@ void FrmEditArticulos::Form_Load()
             const qsizetype blancos = item.indexOf(QStringLiteral("  "));
             CmbAcciones->addItem(blancos < 0 ? item : item.left(blancos), item);
         }
+        // The chosen action stays in the box while it asks: the box is as
+        // wide as its longest caption (in this font wider than designed).
+        CmbAcciones->resize(std::max(CmbAcciones->width(), CmbAcciones->sizeHint().width()), CmbAcciones->height());
     });
     skip.step([&] { LlenaListas(); });
     skip.step([&] { CargarDatos(QString()); });

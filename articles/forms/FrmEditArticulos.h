@@ -86,8 +86,9 @@ public:
     QString ClasePrecio() const { return clasePrecio_; }
     bool Cargando() const { return cargando_; }
     // The data rows a bulk action works on, in the order it walks them:
-    // the Ctrl-marked rows when any are marked, else the selected range
-    // from the current row to the other end. Never the header row.
+    // the marked rows and the range when a mark lies outside the range,
+    // else the selected range from the current row to the other end.
+    // Never the header row.
     std::vector<int> FilasSeleccionadas(ctl::FlexGrid &MsGrid, bool *porMarcas = nullptr) const;
     // Whether a data row is painted as marked (read without moving the marks).
     bool Marcada(ctl::FlexGrid &g, int fila) const;
@@ -105,6 +106,7 @@ private:
     void AbreArticulo();
     void EnterEnGrilla();
     void SigueGuardados(FrmEditArt &f);
+    void MarcaFilaActual();
 
     static FrmEditArticulos *instancia_;
     QString listaDefecto_;

@@ -66,7 +66,12 @@ std::vector<int> FrmEditArticulos::FilasSeleccionadas(ctl::FlexGrid &MsGrid, boo
     const int r1 = std::max(1, MsGrid.Row());
     const int r2 = std::max(1, MsGrid.RowSel());
     const bool rango = r1 != r2 || r1 != filaDesmarcada_;
-    if (marcadas.empty()) {
+    // Marks that all lie in the range (the row a plain click or a load
+    // painted) add nothing to it: the range is walked as it was selected.
+    const int desde = std::min(r1, r2), hasta = std::max(r1, r2);
+    const bool enElRango = rango && std::all_of(marcadas.begin(), marcadas.end(),
+                                                [&](int r) { return r >= desde && r <= hasta; });
+    if (marcadas.empty() || enElRango) {
         if (!rango)
             return filas;
         const int paso = r1 > r2 ? -1 : 1;
@@ -81,7 +86,7 @@ std::vector<int> FrmEditArticulos::FilasSeleccionadas(ctl::FlexGrid &MsGrid, boo
         *porMarcas = true;
     filas = marcadas;
     if (rango)
-        for (int r = std::min(r1, r2); r <= std::max(r1, r2); ++r)
+        for (int r = desde; r <= hasta; ++r)
             if (!std::binary_search(marcadas.begin(), marcadas.end(), r))
                 filas.push_back(r);
     std::sort(filas.begin(), filas.end());
@@ -116,6 +121,28 @@ void FrmEditArticulos::RealizaAccion(ctl::FlexGrid &MsGrid, QObject * /*Lvw*/, c
 void FrmEditArticulos::SigueGuardados(FrmEditArt &f)
 {
     connect(&f, &FrmEditArt::ArticuloGuardado, QvDbGrid1, &QvDbGrid::Releer, Qt::UniqueConnection);
+}
+
+// A loaded page (a list chosen, a search, a sort, a page turned, the page
+// read again) shows no mark, yet an action takes the current row: it is
+// painted as a plain move paints it, so the row an action takes is the one
+// the user sees marked.
+void FrmEditArticulos::MarcaFilaActual()
+{
+    ctl::FlexGrid &g = *QvDbGrid1->MsFlexGrid;
+    if (g.Rows() < 2)
+        return;
+    const bool shift = shift_, ctrl = ctrl_;
+    shift_ = ctrl_ = false;
+    QvDbGrid1_MSFlexGridRowColChange();
+    // An empty result shows one blank row, which no action takes: its mark
+    // is taken off as Ctrl takes it off.
+    if (g.TextMatrix(std::max(1, g.Row()), kColArticulo).trimmed().isEmpty()) {
+        ctrl_ = true;
+        QvDbGrid1_MSFlexGridRowColChange();
+    }
+    shift_ = shift;
+    ctrl_ = ctrl;
 }
 
 void FrmEditArticulos::CmdArticulos_Click()

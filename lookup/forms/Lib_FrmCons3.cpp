@@ -43,6 +43,18 @@ int Px(double twips) { return int(std::lround(twips / kTwips)); }
 
 // A column no wider than a few screens (in twips).
 constexpr double kAnchoMaximoTwips = 100000;
+// A width of the widths file; one past money's range (a damaged line) reads
+// as the widest, or none when negative.
+double AnchoLeido(const QString &texto)
+{
+    try {
+        return util::UtilTexto::TextoAMoneda(texto).toDouble();
+    } catch (const vb::ErrorVB &e) {
+        if (e.Number() != vb::err::Overflow)
+            throw;
+        return texto.trimmed().startsWith(QLatin1Char('-')) ? 0.0 : kAnchoMaximoTwips;
+    }
+}
 QRect Twips(int l, int t, int w, int h) { return QRect(Px(l), Px(t), Px(w), Px(h)); }
 int Tw(int px) { return px * kTwips; }
 // The border and title bar of a sizable tool window, in twips: the window's
@@ -304,7 +316,7 @@ void Lib_FrmCons3::Form_Load()
                 if (p < 0)
                     break; // a short line leaves the remaining columns as built
                 // A damaged width is bounded before it becomes an integer.
-                const double w = std::clamp(UtilTexto::TextoAMoneda(resto.left(p)).toDouble(), 0.0, kAnchoMaximoTwips);
+                const double w = std::clamp(AnchoLeido(resto.left(p)), 0.0, kAnchoMaximoTwips);
                 ListView1->setColumnHeaderWidth(i, int(w));
                 resto = resto.mid(p + 1);
             }
@@ -769,13 +781,14 @@ bool Lib_FrmCons3::eventFilter(QObject *o, QEvent *e)
     const int index = caja ? caja->property("Index").toInt() : -1;
     if (e->type() == QEvent::KeyPress) {
         // The form's keys first, then the search box's; Escape goes on to
-        // the dialog, which cancels.
+        // the dialog, which cancels. The keyboard's keys arrive at the combo
+        // box, which holds the focus for its edit line and hands them on to
+        // it past this filter: they are the box's keys wherever they arrive.
         ctl::PuenteTeclas puente;
         puente.formulario = [&](short &codigo, short shift) { Form_KeyDown(codigo, shift); };
         puente.cajaKeyDown = [&](short &codigo, short shift) { CmbSearch_KeyDown(index, codigo, shift); };
         puente.escapeDelFormulario = false;
-        if (ctl::PasaTecla(*static_cast<QKeyEvent *>(e), caja && o == caja->lineEdit() ? caja->lineEdit() : nullptr,
-                           puente))
+        if (ctl::PasaTecla(*static_cast<QKeyEvent *>(e), caja ? caja->lineEdit() : nullptr, puente))
             return true;
     } else if (caja && e->type() == QEvent::FocusIn) {
         // The box itself holds the focus when it gets it from outside (its

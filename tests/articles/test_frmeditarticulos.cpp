@@ -194,6 +194,13 @@ TEST_F(VentanaPrincipal, ElegirUnaListaCargaSusFilas)
     EXPECT_EQ(Columna(g, 7).join(QLatin1Char(' ')).remove(QLatin1Char(',')).contains(QStringLiteral("140")), true)
         << Columna(g, 7).join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(w.Cargando());
+    // An action right after the load takes the current row: it shows marked.
+    ASSERT_EQ(w.FilasSeleccionadas(g), (std::vector<int>{g.Row()}));
+    EXPECT_EQ(Marcadas(w), w.FilasSeleccionadas(g));
+    // A list without rows shows its one blank row unmarked.
+    w.CargarDatos(QStringLiteral("99"));
+    ASSERT_EQ(Columna(g, 2), (QStringList{QString()}));
+    EXPECT_TRUE(Marcadas(w).empty());
 }
 
 // A list whose load is cancelled from the notice leaves the grid on the
@@ -332,14 +339,23 @@ TEST_F(VentanaPrincipal, MarcasConCtrlYAccionSobreLasFilasMarcadas)
     EXPECT_EQ(rubro("104"), QStringLiteral("   7"));
     // The unmarked row in between keeps its category.
     EXPECT_EQ(rubro("102"), QStringLiteral("   8"));
-    // The page is read again as the action left it: no marks are left.
-    EXPECT_TRUE(Marcadas(w).empty());
+    // The page is read again as the action left it: the old marks are gone
+    // and the row a next action would take is the one shown marked.
+    EXPECT_EQ(Marcadas(w), w.FilasSeleccionadas(g));
+    EXPECT_EQ(Marcadas(w).size(), 1u);
 
     // A plain move leaves only the current row marked: the range rules again.
     Click(w, 3, 2);
     Click(w, 2);
     EXPECT_EQ(Marcadas(w), (std::vector<int>{2}));
     EXPECT_EQ(w.FilasSeleccionadas(g), (std::vector<int>{2}));
+
+    // The grid reading its page again by itself (a save of the editor, a
+    // search, a sort) shows the row an action would take as well.
+    Click(w, 3, 2);
+    w.QvDbGrid1->Releer();
+    EXPECT_EQ(Marcadas(w).size(), 1u);
+    EXPECT_EQ(Marcadas(w), w.FilasSeleccionadas(g));
 }
 
 // The clerk's own hand on the grid: a click on a row, with Ctrl or Shift
@@ -391,6 +407,8 @@ TEST_F(VentanaPrincipal, CtrlYShiftSobreLaGrillaRealActuanSobreLoQueSeVe)
          {},
          {}},
         {"un clic", {{3, Qt::ControlModifier}, {2, Qt::NoModifier}}, {2}, {2}},
+        // A click, then Shift upwards: the range from the clicked row down.
+        {"clic y rango hacia arriba", {{3, Qt::NoModifier}, {1, Qt::ShiftModifier}}, {3}, {3, 2, 1}},
     };
     for (const Caso &c : casos) {
         for (const Paso &p : c.pasos)

@@ -85,6 +85,16 @@ TEST_F(VentanaVisible, FitsAtBothScreenSizesAndAfterChoosingAList)
     for (int i = 0; i < w.CmbAcciones->count(); ++i)
         EXPECT_FALSE(w.CmbAcciones->itemText(i).contains(QStringLiteral("  "))) << i;
     EXPECT_LE(w.CmbAcciones->view()->sizeHintForColumn(0), 2 * w.CmbAcciones->width());
+    // The chosen action stays shown while it asks: each caption whole in the closed box.
+    for (int i = 0; i < w.CmbAcciones->count(); ++i) {
+        QStyleOptionComboBox o;
+        o.initFrom(w.CmbAcciones);
+        o.editable = false;
+        const QRect texto = w.CmbAcciones->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField,
+                                                                   w.CmbAcciones);
+        EXPECT_LE(w.CmbAcciones->fontMetrics().horizontalAdvance(w.CmbAcciones->itemText(i)), texto.width())
+            << w.CmbAcciones->itemText(i).toStdString();
+    }
     for (const QSize tam : {QSize(1024, 768), QSize(1280, 800), QSize(1600, 1000)}) {
         w.resize(tam);
         Revisa(w, QStringLiteral("%1x%2").arg(tam.width()).arg(tam.height()));

@@ -203,3 +203,73 @@ TEST_F(Exportacion, WithNoProgramForTheWorkbookTheOperatorIsToldWhereItIs)
 }
 
 } // namespace
+
+namespace {
+
+class ExportacionTextos : public BaseGrilla {};
+
+// Texts as the database may hold them: control characters (not allowed in
+// the sheet's XML as they are), a text that looks like a formula and one
+// longer than a cell holds. The workbook must still open, each text stays
+// a text, and no row loses its other cells.
+TEST_F(ExportacionTextos, ControlCharactersFormulasAndLongTextsKeepTheWorkbookReadable)
+{
+    const QString largo(40000, QLatin1Char('x'));
+    ado::Recordset rs = gConexion->gCnn.Execute(
+        QStringLiteral("SELECT 'a' + CHAR(1) + 'b' + CHAR(11) + 'c' AS T, '=SUM(A1:A9)' AS F, '") + largo +
+        QStringLiteral("' AS L, 'fin' AS Z"));
+    const QString archivo = home.file(QStringLiteral("textos.xlsx"));
+    ASSERT_TRUE(EscribirLibroExcel(rs, archivo, {}).escrito);
+    const auto c = Celdas(archivo);
+    ASSERT_FALSE(c.isEmpty()) << "the workbook does not read";
+    EXPECT_EQ(Parte(c[QStringLiteral("A2")], 0).remove(QLatin1Char('_')).left(1), QStringLiteral("a"));
+    EXPECT_EQ(Parte(c[QStringLiteral("B2")], 0), QStringLiteral("=SUM(A1:A9)"));
+    EXPECT_EQ(Parte(c[QStringLiteral("B2")], 2), QString()); // no formula
+    // The long text is cut to what a cell holds.
+    EXPECT_EQ(Parte(c[QStringLiteral("C2")], 0), largo.left(32767));
+    EXPECT_EQ(Parte(c[QStringLiteral("D2")], 0), QStringLiteral("fin"));
+}
+
+} // namespace
+
+namespace {
+
+class ExportacionFechas : public BaseGrilla {};
+
+// Dates a sheet cannot hold as dates (before 1900) stay readable as their
+// text; the latest date a database holds is a date.
+TEST_F(ExportacionFechas, DatesBeforeTheSheetsFirstDayAreWrittenAsText)
+{
+    ado::Recordset rs = gConexion->gCnn.Execute(
+        QStringLiteral("SELECT CAST('1753-01-01' AS datetime) AS VIEJA, CAST('9999-12-31' AS datetime) AS ULTIMA, "
+                       "CAST('1900-03-01' AS datetime) AS PRIMERA"));
+    const QString archivo = home.file(QStringLiteral("fechas.xlsx"));
+    ASSERT_TRUE(EscribirLibroExcel(rs, archivo, {}).escrito);
+    const auto c = Celdas(archivo);
+    EXPECT_EQ(Parte(c[QStringLiteral("A2")], 0), QStringLiteral("01/01/1753"));
+    EXPECT_EQ(Parte(c[QStringLiteral("B2")], 0).toDouble(), 2958465.0);
+    EXPECT_EQ(Parte(c[QStringLiteral("C2")], 0).toDouble(), 61.0);
+}
+
+} // namespace
+
+namespace {
+
+class ExportacionCodigos : public BaseGrilla {};
+
+// A code of 25 digits (article codes are up to 25 characters) reads as a
+// number past money's range: it is still written, as the text it is.
+TEST_F(ExportacionCodigos, ACodeTooLargeForMoneyIsWrittenAsItsText)
+{
+    ado::Recordset rs = gConexion->gCnn.Execute(
+        QStringLiteral("SELECT '1234567890123456789012345' AS CODIGO, 'fin' AS Z"));
+    const QString archivo = home.file(QStringLiteral("codigos.xlsx"));
+    ResultadoExportacion r;
+    EXPECT_NO_THROW(r = EscribirLibroExcel(rs, archivo, {}));
+    ASSERT_TRUE(r.escrito);
+    const auto c = Celdas(archivo);
+    EXPECT_EQ(c[QStringLiteral("A2")].section(QLatin1Char('|'), 0, 1), QStringLiteral("1234567890123456789012345|@"));
+    EXPECT_EQ(Parte(c[QStringLiteral("B2")], 0), QStringLiteral("fin"));
+}
+
+} // namespace

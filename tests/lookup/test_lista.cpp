@@ -127,6 +127,38 @@ TEST_F(ListaConsulta, EscapeCancelaYBorraLosResultadosAnteriores)
     EXPECT_TRUE(gClsCons3->CmpsDevueltos.isEmpty());
 }
 
+// The keyboard sends its keys to the widget holding the focus: for a search
+// box that is the combo box itself (its edit line hands the focus to it),
+// not the edit line. F5 and the arrows must work from there, and once.
+TEST_F(ListaConsulta, TeclasDeLaBusquedaLlegandoAlCuadroConElFoco)
+{
+    ui::Script script;
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        f.show();
+        QComboBox *caja = f.CmbSearch[0];
+        ASSERT_EQ(caja->lineEdit()->focusProxy(), caja);
+        caja->setFocus();
+        QTest::keyClicks(caja, QStringLiteral("a"));
+        EXPECT_EQ(caja->currentText(), QStringLiteral("a"));
+        Tecla(caja, Qt::Key_F5);
+        EXPECT_EQ(caja->currentText(), QString());
+        EXPECT_EQ(Textos(f), (QStringList{QStringLiteral("Almacen")}));
+        EXPECT_EQ(f.Sql.count(QStringLiteral(" like "), Qt::CaseInsensitive), 1) << f.Sql.toStdString();
+        f.CmdNueva->click();
+        ASSERT_EQ(f.ListView1->ListItemCount(), 3);
+        f.ListView1->setSelectedItem(f.ListView1->ListItems(2));
+        caja->setFocus();
+        Tecla(caja, Qt::Key_Down);
+        EXPECT_TRUE(f.ListView1->hasFocus());
+        EXPECT_EQ(f.ListView1->SelectedItem().Index(), 2);
+        EXPECT_EQ(caja->currentText(), QString());
+        f.CmdCancelar->click();
+    });
+    gClsCons3->CampoDevuelto = QStringLiteral("IdRubro");
+    gClsCons3->ConsultaSearch(QStringLiteral("SELECT Descripcion, IdRubro FROM V_TA_RUBROS ORDER BY Descripcion"));
+}
+
 // "ñ", "%" and "_" have no key code of their own: they are typed into the
 // search box like any letter, not taken for a key a handler cancelled.
 TEST_F(ListaConsulta, LetrasSinCodigoDeTeclaSeEscribenEnLaBusqueda)
@@ -412,6 +444,17 @@ TEST_F(ListaConsulta, SinArchivoDeDefinicionesLaConsultaDirectaONada)
         f.CmdCancelar->click();
     });
     ConsultaPorTabla(tabla, desc, codigo2, extra, true, condicion);
+
+    // One past money's range too: no error, the widest column.
+    consultas::GrabaAnchos(QStringLiteral("V_TA_RUBROS"), QStringLiteral("99999999999999999999|"));
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        EXPECT_GT(f.ListView1->ColumnHeaderWidth(1), 90000);
+        EXPECT_LE(f.ListView1->ColumnHeaderWidth(1), 100000);
+        f.CmdCancelar->click();
+    });
+    ConsultaPorTabla(tabla, desc, codigo2, extra, true, condicion);
+    EXPECT_TRUE(script.msgBoxes().empty());
 }
 
 TEST_F(ListaConsulta, CantidadesConInsertSuprYMayusInsert)

@@ -168,6 +168,18 @@ TEST_F(Opciones, LineasDeUnArchivoEnSuOrden)
     });
     gClsCons3->ConsultaDesdeArchivo(QStringLiteral("Zonas"), QString(ruta).replace(QLatin1Char('/'), QLatin1Char('\\')));
 
+    // Saved by an editor as UTF-8 with its mark, LF alone: read as UTF-8,
+    // the mark not taken for part of the first line.
+    const QString utf8 = Archivo(QStringLiteral("zonas-utf8.txt"),
+                                 QByteArray("\xEF\xBB\xBF") + QStringLiteral("Córdoba\nNeuquén\n").toUtf8());
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        EXPECT_EQ(Textos(f), (QStringList{QStringLiteral("Córdoba"), QStringLiteral("Neuquén")}));
+        f.ListView1->setSelectedItem(f.ListView1->ListItems(1));
+        f.CmdAceptar->click();
+    });
+    EXPECT_EQ(gClsCons3->ConsultaDesdeArchivo(QStringLiteral("Zonas"), utf8), QStringLiteral("Córdoba"));
+
     const QString vacio = Archivo(QStringLiteral("vacio.txt"), QByteArray());
     script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
         Lib_FrmCons3 &f = Dialogo(d);
