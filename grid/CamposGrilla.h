@@ -89,9 +89,18 @@ TerminoBusqueda ArmarBusqueda(const QString &texto, const QString &campo, const 
 // source, key or WHERE, a list not coded as a number, a searched column the
 // tables do not hold (a price other than the first), a text found in the
 // list's own code, or no run of 3 printable ASCII characters in the text.
-// The search's own term is still applied with it.
+// The search's own term is still applied with it. With hasta > 0 it holds
+// only the rows whose ID is at most hasta, read from the tables up to there.
 QString PrefiltroArticulos(const QString &texto, const QString &campo, const QStringList &encabezados,
-                           const TablaAlias &alias, const QString &fuente, const QString &clave, const QString &donde);
+                           const TablaAlias &alias, const QString &fuente, const QString &clave, const QString &donde,
+                           long long hasta = 0);
+// For the same search, a row of two numbers: how many of the first `filas`
+// articles in ID order the article texts' trigram table finds (QV_N), and
+// the ID of the last of them (QV_HASTA). "" when the narrowing does not read
+// that table.
+QString SondaPrefiltro(const QString &texto, const QString &campo, const QStringList &encabezados,
+                       const TablaAlias &alias, const QString &fuente, const QString &clave, const QString &donde,
+                       long filas);
 
 // The text between single quotes, every quote doubled.
 QString LiteralSql(const QString &texto);

@@ -282,6 +282,8 @@ void PaseoPaginas::Mostrada(const PedidoPagina &p, const QVariant &primeraClave,
     ancla_ = AnclaPagina();
     if (!vecinos_ || esperadas_ >= 0)
         return; // read by its keys: the pages after it are too
+    if (p.total <= qMax(1L, p.tam))
+        return; // the only page: no page beside it to read from its rows
     const QString primera = literalClave(primeraClave);
     const QString ultima = literalClave(ultimaClave);
     if (primera.isEmpty() || ultima.isEmpty())

@@ -235,6 +235,13 @@ private:
     LectorFilas Lector();
     // The page shown, as the walk is asked for it.
     PedidoPagina Pedido(const QString &lista) const;
+    // A search whose rows all fit on the first page, in key order, on the
+    // embedded engine: the page asked from the articles up to the ID where the
+    // trigram table finds twice the host's TOP (its match list is then built
+    // only that far). True when the filter was so bounded; the page must then
+    // hold the TOP's rows, or the whole filter decides. False too when the
+    // read was stopped (interrumpida_).
+    bool AcotaBusqueda(PedidoPagina &p, const LectorFilas &lee);
 
     // What a load changes, kept when the outermost load starts and put back
     // when it is interrupted.
@@ -271,6 +278,15 @@ private:
     QStringList columnasFecha_;
     QStringList nombresCampos_; // discovered field names, for the header-only grid
     QString filtroBusqueda_;
+    // The last search narrowed through the trigram tables, as it was built,
+    // so that the same filter can be built up to an ID.
+    struct BusquedaAcotable {
+        QString filtro; // the search filter it made
+        QString previo; // the filter before it
+        QString texto, campo, termino;
+        QStringList cabeceras;
+    };
+    std::optional<BusquedaAcotable> acotable_;
     int columnaOrden_ = 0;
     bool cancelarCarga_ = false;
     bool bloqueoPagina_ = false;

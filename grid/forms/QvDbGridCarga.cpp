@@ -551,10 +551,14 @@ void QvDbGrid::CargarGrid()
     QString lista;
     std::optional<QString> planeada;
     const LectorFilas lee = Lector();
+    bool acotada = false;
     if (!tail.step([&] {
             const QStringList items = camposSel_.trimmed().isEmpty() ? campos_ : PartirLista(camposSel_);
             lista = alias_.ListaCamposAlias(items).join(QLatin1String(", "));
-            planeada = paseo_.Sentencia(Pedido(lista), lee);
+            PedidoPagina pedido = Pedido(lista);
+            acotada = cuentaEnPagina_ && AcotaBusqueda(pedido, lee);
+            if (!interrumpida_)
+                planeada = paseo_.Sentencia(pedido, lee);
         }))
         return;
     if (!planeada || interrumpida_)
@@ -569,6 +573,20 @@ void QvDbGrid::CargarGrid()
     salta.step([&] { a = AbreSentencia(sentencia, rs, false); });
     if (a == Apertura::Cancelada || a == Apertura::Vencida)
         return;
+    if (acotada && a == Apertura::Abierta && rs.State() == ado::adStateOpen &&
+        rs.RecordCount() < paseo_.Consulta().CotaTop()) {
+        // The bounded part of the match list holds fewer rows than the TOP:
+        // the page is read under the whole filter.
+        gConexion->CierraRecordset(rs);
+        planeada = paseo_.Sentencia(Pedido(lista), lee);
+        if (!planeada || interrumpida_)
+            return;
+        sentencia = *planeada;
+        ultimaSentencia_ = sentencia;
+        salta.step([&] { a = AbreSentencia(sentencia, rs, false); });
+        if (a == Apertura::Cancelada || a == Apertura::Vencida)
+            return;
+    }
     if (cuentaEnPagina_) {
         cuentaEnPagina_ = false;
         totalRegistros_ = a == Apertura::Abierta && rs.State() == ado::adStateOpen ? rs.RecordCount() : 0;

@@ -145,7 +145,48 @@ bool TablasBusqueda()
     }
 }
 
+// A search's term added to the filter of the searches before it.
+QString UneFiltro(const QString &previo, const QString &termino)
+{
+    return previo.trimmed().isEmpty() ? termino : previo + QStringLiteral(" and ") + termino;
+}
+
 } // namespace
+
+bool QvDbGrid::AcotaBusqueda(PedidoPagina &p, const LectorFilas &lee)
+{
+    const ConsultaGrilla &q = paseo_.Consulta();
+    const long cota = q.CotaTop();
+    if (!acotable_ || acotable_->filtro != p.filtro || Motor().motor() != data::DialectoSql::Motor::Embebido ||
+        !q.Paginable() || cota <= 0 || p.total != cota || p.tam < cota)
+        return false;
+    // Ascending on the key alone: the first TOP rows are then those of the
+    // lowest IDs, all found below any ID past which as many lie.
+    const QList<ClaveOrden> orden = PartirOrden(q.OrdenPagina(p.orderBy));
+    if (orden.size() != 1 || orden.first().descendente || NombreLlano(orden.first().expresion) != NombreLlano(q.Clave()))
+        return false;
+    const BusquedaAcotable &b = *acotable_;
+    const QString sonda = SondaPrefiltro(b.texto, b.campo, b.cabeceras, alias_, q.NombreTabla(), q.Clave(), q.Donde(), 2 * cota);
+    if (sonda.isEmpty())
+        return false;
+    long long halladas = 0, hasta = 0;
+    if (!lee(sonda, [&](const QVariantList &fila) {
+            if (fila.size() >= 2) {
+                halladas = fila[0].toLongLong();
+                hasta = fila[1].toLongLong();
+            }
+            return false;
+        }))
+        return false;
+    // Fewer matches than that: the whole list is read as it is.
+    if (halladas < 2LL * cota || hasta <= 0)
+        return false;
+    const QString previo = PrefiltroArticulos(b.texto, b.campo, b.cabeceras, alias_, q.NombreTabla(), q.Clave(), q.Donde(), hasta);
+    if (previo.isEmpty())
+        return false;
+    p.filtro = UneFiltro(b.previo, QLatin1Char('(') + previo + QStringLiteral(" AND ") + b.termino + QLatin1Char(')'));
+    return true;
+}
 
 void QvDbGrid::BuscarEnGrilla()
 {
@@ -192,6 +233,7 @@ void QvDbGrid::BuscarEnGrilla()
                 return;
             }
             QString termino = t.termino;
+            acotable_.reset();
             // The embedded engine reads the rows of a text with 3 characters
             // or more through the trigram tables first (a database made
             // before them has none and is searched as before).
@@ -209,12 +251,15 @@ void QvDbGrid::BuscarEnGrilla()
                             gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_MA_BUSQUEDA_PENDIENTE"));
                     } catch (const vb::ErrorVB &) {
                     }
+                    acotable_ = BusquedaAcotable{QString(), filtroBusqueda_, texto, todos ? QStringLiteral("Todos") : campo,
+                                                 termino, cabeceras};
                     termino = QLatin1Char('(') + previo + QStringLiteral(" AND ") + termino + QLatin1Char(')');
                 }
             }
             if (!termino.isEmpty())
-                filtroBusqueda_ = filtroBusqueda_.trimmed().isEmpty() ? termino
-                                                                      : filtroBusqueda_ + QStringLiteral(" and ") + termino;
+                filtroBusqueda_ = UneFiltro(filtroBusqueda_, termino);
+            if (acotable_)
+                acotable_->filtro = filtroBusqueda_;
         }
         totalRegistros_ = 0;
         cancelarCarga_ = false;
