@@ -400,7 +400,7 @@ PartesPrefiltro AnalizaPrefiltro(const QString &texto, const QString &campo, con
 
 QString PrefiltroArticulos(const QString &texto, const QString &campo, const QStringList &encabezados,
                            const TablaAlias &alias, const QString &fuente, const QString &clave, const QString &donde,
-                           long long hasta)
+                           long long hasta, const std::optional<QList<qint64>> &articulos)
 {
     const PartesPrefiltro r = AnalizaPrefiltro(texto, campo, encabezados, alias, fuente, clave, donde);
     if (!r.vale)
@@ -412,9 +412,19 @@ QString PrefiltroArticulos(const QString &texto, const QString &campo, const QSt
         return hasta > 0 ? QLatin1Char(' ') + columna + QStringLiteral(" <= ") + h : QString();
     };
     QStringList partes;
-    if (r.articulo)
+    if (r.articulo && articulos) {
+        // The article texts' matches as found just before: read by key.
+        QStringList ids;
+        for (qint64 id : *articulos)
+            if (hasta <= 0 || id <= hasta)
+                ids << QString::number(id);
+        if (!ids.isEmpty())
+            partes << QStringLiteral("SELECT ID FROM V_MA_ARTICULOS WHERE ID IN (") + ids.join(QLatin1String(", ")) +
+                          QLatin1Char(')');
+    } else if (r.articulo) {
         partes << QStringLiteral("SELECT rowid FROM MA_ARTICULOS_BUSQUEDA WHERE MA_ARTICULOS_BUSQUEDA MATCH ") + r.match +
                       (hasta > 0 ? QStringLiteral(" AND") + hastaId(QStringLiteral("rowid")) : QString());
+    }
     if (r.precio)
         partes << QStringLiteral("SELECT rowid / 10000 FROM MA_PRECIOS_BUSQUEDA WHERE MA_PRECIOS_BUSQUEDA MATCH ") + r.match +
                       QStringLiteral(" AND rowid % 10000 = ") + QString::number(r.lista) +
@@ -432,7 +442,7 @@ QString PrefiltroArticulos(const QString &texto, const QString &campo, const QSt
                       QStringLiteral(" IdTipo IN (SELECT IdTipo FROM V_TA_TipoArticulo WHERE "
                                      "CONVERT(NVARCHAR(4000),Descripcion)") +
                       r.like + QLatin1Char(')');
-    if (partes.isEmpty())
+    if (partes.isEmpty() && !(r.articulo && articulos))
         return QStringLiteral("1 = 0"); // only the columns no row can match
     // The articles written since the tables were last brought up to date
     // (first: after a category or brand branch the embedded engine's
@@ -451,7 +461,9 @@ QString SondaPrefiltro(const QString &texto, const QString &campo, const QString
     const PartesPrefiltro r = AnalizaPrefiltro(texto, campo, encabezados, alias, fuente, clave, donde);
     if (!r.vale || !r.articulo || filas < 1)
         return QString();
-    return QStringLiteral("SELECT COUNT(*) AS QV_N, MAX(QV_K) AS QV_HASTA FROM (SELECT TOP ") + QString::number(filas) +
+    return QStringLiteral("SELECT COUNT(*) AS QV_N, MAX(QV_K) AS QV_HASTA, CASE WHEN COUNT(*) <= ") +
+           QString::number(kSondaConClaves) +
+           QStringLiteral(" THEN group_concat(QV_K, ',') END AS QV_CLAVES FROM (SELECT TOP ") + QString::number(filas) +
            QStringLiteral(" rowid AS QV_K FROM MA_ARTICULOS_BUSQUEDA WHERE MA_ARTICULOS_BUSQUEDA MATCH ") + r.match +
            QStringLiteral(" ORDER BY rowid) AS QV_SONDA");
 }

@@ -170,21 +170,50 @@ bool QvDbGrid::AcotaBusqueda(PedidoPagina &p, const LectorFilas &lee)
     if (sonda.isEmpty())
         return false;
     long long halladas = 0, hasta = 0;
+    QString claves;
     if (!lee(sonda, [&](const QVariantList &fila) {
-            if (fila.size() >= 2) {
+            if (fila.size() >= 3) {
                 halladas = fila[0].toLongLong();
                 hasta = fila[1].toLongLong();
+                claves = fila[2].isNull() ? QString() : fila[2].toString();
             }
             return false;
         }))
         return false;
-    // Fewer matches than that: the whole list is read as it is.
-    if (halladas < 2LL * cota || hasta <= 0)
+    const auto filtro = [&](long long h, const std::optional<QList<qint64>> &articulos) {
+        const QString previo =
+            PrefiltroArticulos(b.texto, b.campo, b.cabeceras, alias_, q.NombreTabla(), q.Clave(), q.Donde(), h, articulos);
+        return previo.isEmpty() ? QString()
+                                : UneFiltro(b.previo, QLatin1Char('(') + previo + QStringLiteral(" AND ") + b.termino +
+                                                          QLatin1Char(')'));
+    };
+    if (halladas < 2LL * cota) {
+        // Few matches: the table found them all, and the page reads them by
+        // key rather than search the table again (a text of common
+        // trigrams, such as a code's digits, costs as much to find once as
+        // it found).
+        if (halladas > kSondaConClaves || (halladas > 0 && claves.isEmpty()))
+            return false;
+        QList<qint64> ids;
+        for (const QString &k : claves.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            ids << k.trimmed().toLongLong(&ok);
+            if (!ok)
+                return false;
+        }
+        if (ids.size() != halladas)
+            return false;
+        const QString exacto = filtro(0, ids);
+        if (!exacto.isEmpty())
+            p.filtro = exacto;
+        return false; // the whole filter, in another form: nothing to read again
+    }
+    if (hasta <= 0)
         return false;
-    const QString previo = PrefiltroArticulos(b.texto, b.campo, b.cabeceras, alias_, q.NombreTabla(), q.Clave(), q.Donde(), hasta);
-    if (previo.isEmpty())
+    const QString acotado = filtro(hasta, std::nullopt);
+    if (acotado.isEmpty())
         return false;
-    p.filtro = UneFiltro(b.previo, QLatin1Char('(') + previo + QStringLiteral(" AND ") + b.termino + QLatin1Char(')'));
+    p.filtro = acotado;
     return true;
 }
 

@@ -82,7 +82,9 @@ protected:
 
     // For each text and field, the narrowed search gives the LIKE form's rows
     // (with hasta, those of them up to that ID).
-    static void MismasFilas(const QStringList &textos, long long hasta = 0)
+    // With porClaves, the article texts' matches read first by the probe
+    // and given by key.
+    static void MismasFilas(const QStringList &textos, long long hasta = 0, bool porClaves = false)
     {
         const TablaAlias alias;
         for (const QString &host : {kConLista, kSinLista})
@@ -90,8 +92,17 @@ protected:
                 for (const QString &campo : QStringList{QStringLiteral("Todos")} + kCabeceras) {
                     const QString like = ArmarBusqueda(texto, campo, kCabeceras, {}, alias, {}, kEmbebido).termino;
                     const ConsultaGrilla q(host, {});
+                    std::optional<QList<qint64>> articulos;
+                    const QString sonda = SondaPrefiltro(texto, campo, kCabeceras, alias, q.NombreTabla(), {}, q.Donde(), 100);
+                    if (porClaves && !sonda.isEmpty()) {
+                        ado::Recordset rs = gConexion->gCnn.Execute(sonda);
+                        articulos.emplace();
+                        for (const QString &k : rs.Fields(2L).Value().toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+                            articulos->push_back(k.toLongLong());
+                        EXPECT_EQ(articulos->size(), rs.Fields(0L).Value().toLongLong()) << qPrintable(texto);
+                    }
                     const QString previo =
-                        PrefiltroArticulos(texto, campo, kCabeceras, alias, q.NombreTabla(), {}, q.Donde(), hasta);
+                        PrefiltroArticulos(texto, campo, kCabeceras, alias, q.NombreTabla(), {}, q.Donde(), hasta, articulos);
                     ASSERT_FALSE(previo.isEmpty()) << qPrintable(texto);
                     std::vector<long> esperadas = Filas(host, like);
                     if (hasta > 0)
@@ -118,6 +129,7 @@ TEST_F(BusquedaIndexada, GivesTheRowsOfTheLikeFormAndFollowsTheWrites)
     pliega();
     MismasFilas(kTextos);
     MismasFilas(kTextos, 4); // up to an ID between the fixture's
+    MismasFilas(kTextos, 0, true);
     const auto enLista2 = [](const char *texto) {
         return Filas(kConLista,
                      ArmarBusqueda(QString::fromUtf8(texto), QStringLiteral("Todos"), kCabeceras, {}, {}, {}, kEmbebido).termino);
@@ -142,6 +154,7 @@ TEST_F(BusquedaIndexada, GivesTheRowsOfTheLikeFormAndFollowsTheWrites)
                                                      QStringLiteral("2.00")};
     MismasFilas(textos);
     MismasFilas(textos, 6); // the noted ones too: 4 and 6 in, 40 out
+    MismasFilas(textos, 0, true);
     pliega();
     MismasFilas(textos);
     EXPECT_EQ(enLista2("4321.5"), std::vector<long>{2});
@@ -294,17 +307,21 @@ TEST_F(BusquedaIndexada, ReadsALargeSearchFromTheMatchesItNeeds)
         QString h = host;
         return h.replace(QLatin1String("TOP 2000"), QStringLiteral("TOP %1").arg(top));
     };
+    // How the page reads the article texts' matches: up to a bound, by the
+    // keys found, or from the whole table.
+    enum Forma { Acotada, PorClaves, Entera };
     const struct {
         QString host;
         int top;
         const char *texto;
-        bool acotada; // the page read from the bounded matches
+        Forma forma;
     } casos[] = {
-        {kSinLista, 3, "VINO", true},   // the first six matches hold three rows
-        {kSinLista, 4, "vino ", true},  // the article written last among them
-        {kConLista, 5, "VINO", false},  // the first ten hold too few rows of list 2
-        {kConLista, 40, "VINO", false}, // fewer matches than twice the TOP
-        {kSinLista, 3, "nada", false},  // none
+        {kSinLista, 3, "VINO", Acotada},    // the first six matches hold three rows
+        {kSinLista, 4, "vino ", Acotada},   // the article written last among them
+        {kConLista, 5, "VINO", Entera},     // the first ten hold too few rows of list 2
+        {kConLista, 40, "VINO", PorClaves}, // fewer matches than twice the TOP
+        {kSinLista, 3, "nada", PorClaves},  // none
+        {kConLista, 3, "1234", PorClaves},  // a code, a brand's name and an ID
     };
     for (const auto &c : casos) {
         QvDbGrid g;
@@ -331,7 +348,9 @@ TEST_F(BusquedaIndexada, ReadsALargeSearchFromTheMatchesItNeeds)
         const std::vector<long> esperadas = primeras("");
         EXPECT_EQ(mostradas(), esperadas) << c.texto << " TOP " << c.top << " in " << qPrintable(c.host);
         EXPECT_EQ(g.TotalRegistros(), long(esperadas.size())) << c.texto << " TOP " << c.top;
-        EXPECT_EQ(g.UltimaSentencia().contains(QLatin1String("rowid <= ")), c.acotada) << qPrintable(g.UltimaSentencia());
+        const QString &u = g.UltimaSentencia();
+        EXPECT_EQ(u.contains(QLatin1String("rowid <= ")), c.forma == Acotada) << qPrintable(u);
+        EXPECT_EQ(u.contains(QLatin1String("MA_ARTICULOS_BUSQUEDA MATCH")), c.forma != PorClaves) << qPrintable(u);
         if (esperadas.empty())
             continue; // an empty result drops the search
         // Counted again in descending key order: the TOP's last rows.
