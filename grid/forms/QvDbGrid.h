@@ -235,13 +235,16 @@ private:
     LectorFilas Lector();
     // The page shown, as the walk is asked for it.
     PedidoPagina Pedido(const QString &lista) const;
-    // A search whose rows all fit on the first page, in key order, on the
-    // embedded engine: the page asked from the articles up to the ID where the
-    // trigram table finds twice the host's TOP (its match list is then built
-    // only that far). True when the filter was so bounded; the page must then
-    // hold the TOP's rows, or the whole filter decides. False too when the
-    // read was stopped (interrumpida_).
-    bool AcotaBusqueda(PedidoPagina &p, const LectorFilas &lee);
+    // The filter of the last search through the trigram tables (on the
+    // embedded engine, under a host TOP), as one statement about to read
+    // under it needs it: the statement that counts (orderBy null), or the
+    // page that holds every row in key order. From the articles up to the ID
+    // where the article texts' table finds twice the TOP (its match list is
+    // then built only that far), or, when it finds fewer, with the IDs it
+    // found. True when the filter was bounded: the statement must then find
+    // the TOP's rows, or the whole filter decides. False too when the read
+    // was stopped (interrumpida_).
+    bool AcotaBusqueda(QString &filtroLeido, const QString *orderBy, const LectorFilas &lee);
 
     // What a load changes, kept when the outermost load starts and put back
     // when it is interrupted.

@@ -348,11 +348,24 @@ void QvDbGrid::CargarPaginas()
     if (totalRegistros_ == 0) {
         ui::SetMousePointer(ui::pointer::Hourglass);
         vb::DoEvents();
-        const QString cuenta = paseo_.Consulta().SentenciaCuenta(filtroBusqueda_, Motor());
+        QString leido = filtroBusqueda_;
+        const bool acotada = AcotaBusqueda(leido, nullptr, Lector());
+        if (interrumpida_) {
+            ui::SetMousePointer(ui::pointer::Default);
+            return;
+        }
+        QString cuenta = paseo_.Consulta().SentenciaCuenta(leido, Motor());
         const QString exportar = paseo_.Consulta().SentenciaExportar(filtroBusqueda_);
         ado::Recordset rs;
         long total = 0;
-        const Apertura a = AbreSentencia(cuenta.isEmpty() ? sql_ : cuenta, rs, true);
+        Apertura a = AbreSentencia(cuenta.isEmpty() ? sql_ : cuenta, rs, true);
+        if (acotada && a == Apertura::Abierta && rs.State() == ado::adStateOpen &&
+            (rs.Eof() || rs.Fields(0L).Value().toLongLong() < paseo_.Consulta().CotaTop())) {
+            // Fewer than the TOP up to the bound: the whole filter counts.
+            gConexion->CierraRecordset(rs);
+            cuenta = paseo_.Consulta().SentenciaCuenta(filtroBusqueda_, Motor());
+            a = AbreSentencia(cuenta, rs, true);
+        }
         if (a == Apertura::Cancelada || a == Apertura::Vencida) {
             ui::SetMousePointer(ui::pointer::Default);
             return;
@@ -556,7 +569,8 @@ void QvDbGrid::CargarGrid()
             const QStringList items = camposSel_.trimmed().isEmpty() ? campos_ : PartirLista(camposSel_);
             lista = alias_.ListaCamposAlias(items).join(QLatin1String(", "));
             PedidoPagina pedido = Pedido(lista);
-            acotada = cuentaEnPagina_ && AcotaBusqueda(pedido, lee);
+            acotada = cuentaEnPagina_ && pedido.total == paseo_.Consulta().CotaTop() && pedido.tam >= pedido.total &&
+                      AcotaBusqueda(pedido.filtro, &pedido.orderBy, lee);
             if (!interrumpida_)
                 planeada = paseo_.Sentencia(pedido, lee);
         }))

@@ -153,17 +153,19 @@ QString UneFiltro(const QString &previo, const QString &termino)
 
 } // namespace
 
-bool QvDbGrid::AcotaBusqueda(PedidoPagina &p, const LectorFilas &lee)
+bool QvDbGrid::AcotaBusqueda(QString &filtroLeido, const QString *orderBy, const LectorFilas &lee)
 {
     const ConsultaGrilla &q = paseo_.Consulta();
     const long cota = q.CotaTop();
-    if (!acotable_ || acotable_->filtro != p.filtro || Motor().motor() != data::DialectoSql::Motor::Embebido ||
-        !q.Paginable() || cota <= 0 || p.total != cota || p.tam < cota)
+    if (!acotable_ || acotable_->filtro != filtroLeido || Motor().motor() != data::DialectoSql::Motor::Embebido ||
+        !q.Paginable() || cota <= 0)
         return false;
-    // Ascending on the key alone: the first TOP rows are then those of the
-    // lowest IDs, all found below any ID past which as many lie.
-    const QList<ClaveOrden> orden = PartirOrden(q.OrdenPagina(p.orderBy));
-    if (orden.size() != 1 || orden.first().descendente || NombreLlano(orden.first().expresion) != NombreLlano(q.Clave()))
+    // Rows read ascending on the key alone: the first TOP rows are then
+    // those of the lowest IDs, all found below any ID past which as many
+    // lie. Their number is the TOP in any order.
+    const QList<ClaveOrden> orden = orderBy ? PartirOrden(q.OrdenPagina(*orderBy)) : QList<ClaveOrden>();
+    if (orderBy &&
+        (orden.size() != 1 || orden.first().descendente || NombreLlano(orden.first().expresion) != NombreLlano(q.Clave())))
         return false;
     const BusquedaAcotable &b = *acotable_;
     const QString sonda = SondaPrefiltro(b.texto, b.campo, b.cabeceras, alias_, q.NombreTabla(), q.Clave(), q.Donde(), 2 * cota);
@@ -205,7 +207,7 @@ bool QvDbGrid::AcotaBusqueda(PedidoPagina &p, const LectorFilas &lee)
             return false;
         const QString exacto = filtro(0, ids);
         if (!exacto.isEmpty())
-            p.filtro = exacto;
+            filtroLeido = exacto;
         return false; // the whole filter, in another form: nothing to read again
     }
     if (hasta <= 0)
@@ -213,7 +215,7 @@ bool QvDbGrid::AcotaBusqueda(PedidoPagina &p, const LectorFilas &lee)
     const QString acotado = filtro(hasta, std::nullopt);
     if (acotado.isEmpty())
         return false;
-    p.filtro = acotado;
+    filtroLeido = acotado;
     return true;
 }
 

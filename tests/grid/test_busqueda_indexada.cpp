@@ -310,22 +310,29 @@ TEST_F(BusquedaIndexada, ReadsALargeSearchFromTheMatchesItNeeds)
     // How the page reads the article texts' matches: up to a bound, by the
     // keys found, or from the whole table.
     enum Forma { Acotada, PorClaves, Entera };
+    // Pages smaller than the TOP count the rows first (the count read so),
+    // then read the page under the whole filter.
     const struct {
         QString host;
         int top;
         const char *texto;
         Forma forma;
+        long tam = 4000;
     } casos[] = {
-        {kSinLista, 3, "VINO", Acotada},    // the first six matches hold three rows
-        {kSinLista, 4, "vino ", Acotada},   // the article written last among them
-        {kConLista, 5, "VINO", Entera},     // the first ten hold too few rows of list 2
-        {kConLista, 40, "VINO", PorClaves}, // fewer matches than twice the TOP
-        {kSinLista, 3, "nada", PorClaves},  // none
-        {kConLista, 3, "1234", PorClaves},  // a code, a brand's name and an ID
+        {kSinLista, 3, "VINO", Acotada},       // the first six matches hold three rows
+        {kSinLista, 4, "vino ", Acotada},      // the article written last among them
+        {kConLista, 5, "VINO", Entera},        // the first ten hold too few rows of list 2
+        {kConLista, 40, "VINO", PorClaves},    // fewer matches than twice the TOP
+        {kSinLista, 3, "nada", PorClaves},     // none
+        {kConLista, 3, "1234", PorClaves},     // a code, a brand's name and an ID
+        {kSinLista, 3, "VINO", Entera, 2},     // counted up to the bound
+        {kConLista, 5, "VINO", Entera, 2},     // counted again: too few up to the bound
+        {kConLista, 40, "VINO", Entera, 7},    // counted by the keys found
     };
     for (const auto &c : casos) {
         QvDbGrid g;
         g.setSql(conTop(c.host, c.top));
+        g.setPageSize(c.tam);
         g.setFind(2);
         g.LoadQvDBGrid();
         g.CboFiltroCampo->setCurrentIndex(0);
@@ -334,9 +341,9 @@ TEST_F(BusquedaIndexada, ReadsALargeSearchFromTheMatchesItNeeds)
         const QString like =
             ArmarBusqueda(QString::fromUtf8(c.texto).trimmed(), QStringLiteral("Todos"), kCabeceras, {}, {}, {}, kEmbebido).termino;
         const ConsultaGrilla q(c.host, QStringLiteral("ID"));
-        const auto primeras = [&](const char *orden) {
+        const auto primeras = [&](const char *orden, long filas) {
             return Ids(QStringLiteral("SELECT ID FROM ") + q.Desde() + QStringLiteral(" WHERE ") + q.Condiciones(like) +
-                       QStringLiteral(" ORDER BY ID ") + QString::fromLatin1(orden) + QStringLiteral(" LIMIT %1").arg(c.top));
+                       QStringLiteral(" ORDER BY ID ") + QString::fromLatin1(orden) + QStringLiteral(" LIMIT %1").arg(filas));
         };
         const auto mostradas = [&] {
             std::vector<long> ids;
@@ -345,8 +352,8 @@ TEST_F(BusquedaIndexada, ReadsALargeSearchFromTheMatchesItNeeds)
                     ids.push_back(g.MsFlexGrid->TextMatrix(r, 1).toLong());
             return ids;
         };
-        const std::vector<long> esperadas = primeras("");
-        EXPECT_EQ(mostradas(), esperadas) << c.texto << " TOP " << c.top << " in " << qPrintable(c.host);
+        const std::vector<long> esperadas = primeras("", c.top);
+        EXPECT_EQ(mostradas(), primeras("", std::min(long(c.top), c.tam))) << c.texto << " TOP " << c.top << " in " << qPrintable(c.host);
         EXPECT_EQ(g.TotalRegistros(), long(esperadas.size())) << c.texto << " TOP " << c.top;
         const QString &u = g.UltimaSentencia();
         EXPECT_EQ(u.contains(QLatin1String("rowid <= ")), c.forma == Acotada) << qPrintable(u);
@@ -357,7 +364,8 @@ TEST_F(BusquedaIndexada, ReadsALargeSearchFromTheMatchesItNeeds)
         g.MsFlexGrid->setCol(1);
         g.ImgOrdenDesc_Click();
         g.Releer();
-        EXPECT_EQ(mostradas(), primeras("DESC")) << c.texto << " TOP " << c.top << " descending";
+        EXPECT_EQ(mostradas(), primeras("DESC", std::min(long(c.top), c.tam))) << c.texto << " TOP " << c.top << " descending";
+        EXPECT_EQ(g.TotalRegistros(), long(esperadas.size())) << c.texto << " TOP " << c.top << " descending";
         EXPECT_FALSE(g.UltimaSentencia().contains(QLatin1String("rowid <= "))) << qPrintable(g.UltimaSentencia());
     }
 }
