@@ -238,7 +238,7 @@ private:
     // The filter of the last search through the trigram tables (on the
     // embedded engine, under a host TOP), as one statement about to read
     // under it needs it: the statement that counts (orderBy null), or the
-    // page that holds every row in key order. From the articles up to the ID
+    // first page in key order. From the articles up to the ID
     // where the article texts' table finds twice the TOP (its match list is
     // then built only that far), or, when it finds fewer, with the IDs it
     // found. True when the filter was bounded: the statement must then find

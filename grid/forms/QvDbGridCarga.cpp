@@ -569,7 +569,8 @@ void QvDbGrid::CargarGrid()
             const QStringList items = camposSel_.trimmed().isEmpty() ? campos_ : PartirLista(camposSel_);
             lista = alias_.ListaCamposAlias(items).join(QLatin1String(", "));
             PedidoPagina pedido = Pedido(lista);
-            acotada = cuentaEnPagina_ && pedido.total == paseo_.Consulta().CotaTop() && pedido.tam >= pedido.total &&
+            // The first page of a search, its rows the lowest IDs found.
+            acotada = pedido.pagina == 1 && pedido.total > 0 && pedido.total <= paseo_.Consulta().CotaTop() &&
                       AcotaBusqueda(pedido.filtro, &pedido.orderBy, lee);
             if (!interrumpida_)
                 planeada = paseo_.Sentencia(pedido, lee);
@@ -588,9 +589,10 @@ void QvDbGrid::CargarGrid()
     if (a == Apertura::Cancelada || a == Apertura::Vencida)
         return;
     if (acotada && a == Apertura::Abierta && rs.State() == ado::adStateOpen &&
-        rs.RecordCount() < paseo_.Consulta().CotaTop()) {
-        // The bounded part of the match list holds fewer rows than the TOP:
-        // the page is read under the whole filter.
+        rs.RecordCount() < qMin(totalRegistros_, qMax(1L, pageSize_))) {
+        // The bounded part of the match list holds fewer rows than the page
+        // (when the page counts them, than the TOP): the page is read under
+        // the whole filter.
         gConexion->CierraRecordset(rs);
         planeada = paseo_.Sentencia(Pedido(lista), lee);
         if (!planeada || interrumpida_)

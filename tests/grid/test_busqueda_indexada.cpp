@@ -310,8 +310,8 @@ TEST_F(BusquedaIndexada, ReadsALargeSearchFromTheMatchesItNeeds)
     // How the page reads the article texts' matches: up to a bound, by the
     // keys found, or from the whole table.
     enum Forma { Acotada, PorClaves, Entera };
-    // Pages smaller than the TOP count the rows first (the count read so),
-    // then read the page under the whole filter.
+    // Pages smaller than the TOP count the rows first (the count read so
+    // too).
     const struct {
         QString host;
         int top;
@@ -325,9 +325,10 @@ TEST_F(BusquedaIndexada, ReadsALargeSearchFromTheMatchesItNeeds)
         {kConLista, 40, "VINO", PorClaves},    // fewer matches than twice the TOP
         {kSinLista, 3, "nada", PorClaves},     // none
         {kConLista, 3, "1234", PorClaves},     // a code, a brand's name and an ID
-        {kSinLista, 3, "VINO", Entera, 2},     // counted up to the bound
-        {kConLista, 5, "VINO", Entera, 2},     // counted again: too few up to the bound
-        {kConLista, 40, "VINO", Entera, 7},    // counted by the keys found
+        {kSinLista, 3, "VINO", Acotada, 2},    // counted up to the bound
+        {kConLista, 5, "VINO", Acotada, 2},    // counted again: too few up to the bound
+        {kConLista, 6, "VINO", Entera, 5},     // the page too
+        {kConLista, 40, "VINO", PorClaves, 7}, // counted by the keys found
     };
     for (const auto &c : casos) {
         QvDbGrid g;
@@ -360,6 +361,14 @@ TEST_F(BusquedaIndexada, ReadsALargeSearchFromTheMatchesItNeeds)
         EXPECT_EQ(u.contains(QLatin1String("MA_ARTICULOS_BUSQUEDA MATCH")), c.forma != PorClaves) << qPrintable(u);
         if (esperadas.empty())
             continue; // an empty result drops the search
+        if (long(esperadas.size()) > c.tam) {
+            // The next page from the last row shown.
+            g.cmdSiguiente_Click();
+            const auto desde = esperadas.begin() + c.tam;
+            EXPECT_EQ(mostradas(), std::vector<long>(desde, desde + std::min<long>(c.tam, esperadas.end() - desde)))
+                << c.texto << " TOP " << c.top << " page 2";
+            g.cmdPrimero_Click();
+        }
         // Counted again in descending key order: the TOP's last rows.
         g.MsFlexGrid->setCol(1);
         g.ImgOrdenDesc_Click();
