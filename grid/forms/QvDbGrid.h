@@ -284,6 +284,7 @@ private:
     // The last search narrowed through the trigram tables, as it was built,
     // so that the same filter can be built up to an ID.
     struct BusquedaAcotable {
+        QString sql;    // the statement searched
         QString filtro; // the search filter it made
         QString previo; // the filter before it
         QString texto, campo, termino;

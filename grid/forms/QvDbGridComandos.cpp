@@ -157,7 +157,8 @@ bool QvDbGrid::AcotaBusqueda(QString &filtroLeido, const QString *orderBy, const
 {
     const ConsultaGrilla &q = paseo_.Consulta();
     const long cota = q.CotaTop();
-    if (!acotable_ || acotable_->filtro != filtroLeido || Motor().motor() != data::DialectoSql::Motor::Embebido ||
+    if (!acotable_ || acotable_->filtro != filtroLeido || acotable_->sql != q.Sql() ||
+        Motor().motor() != data::DialectoSql::Motor::Embebido ||
         !q.Paginable() || cota <= 0)
         return false;
     // Rows read ascending on the key alone: the first TOP rows are then
@@ -282,8 +283,8 @@ void QvDbGrid::BuscarEnGrilla()
                             gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_MA_BUSQUEDA_PENDIENTE"));
                     } catch (const vb::ErrorVB &) {
                     }
-                    acotable_ = BusquedaAcotable{QString(), filtroBusqueda_, texto, todos ? QStringLiteral("Todos") : campo,
-                                                 termino, cabeceras};
+                    acotable_ = BusquedaAcotable{paseo_.Consulta().Sql(), QString(), filtroBusqueda_, texto,
+                                                 todos ? QStringLiteral("Todos") : campo, termino, cabeceras};
                     termino = QLatin1Char('(') + previo + QStringLiteral(" AND ") + termino + QLatin1Char(')');
                 }
             }
