@@ -494,16 +494,12 @@ QString ConsultaGrilla::condicionDesde(const FilaAncla &fila, bool incluida, boo
 {
     const QList<ClaveOrden> claves = PartirOrden(OrdenPagina(orderBy));
     const QString conds = joinAnd({condicionesSinCota(filtro), clave_ + QStringLiteral(" = ") + fila.clave});
-    // The row's values are read by its key alone: the EXISTS below holds the
-    // filter once, where every value read under it would evaluate the search
-    // again (on the embedded engine, its match list once for each).
-    const QString deLaFila = joinAnd({condicionesSinCota(QString()), clave_ + QStringLiteral(" = ") + fila.clave});
     const bool enRango = condsPagina(filtro, orderBy) != condicionesSinCota(filtro);
     auto valor = [&](const ClaveOrden &c) {
         if (NombreLlano(c.expresion) == NombreLlano(clave_))
             return fila.clave;
         return QStringLiteral("(SELECT ") + c.expresion + QStringLiteral(" FROM ") + desde_ + QStringLiteral(" WHERE ") +
-               deLaFila + QLatin1Char(')');
+               conds + QLatin1Char(')');
     };
     QStringList terminos;
     QStringList iguales;
@@ -675,15 +671,10 @@ QString ConsultaGrilla::SentenciaDeClaves(const QString &lista, const QString &f
 
 QString ConsultaGrilla::SentenciaFilas(const QString &filtro, const QString &orderBy, const QStringList &claves) const
 {
-    // The rows were just read under the filter: the search is not evaluated
-    // again (on the embedded engine its match list would be built once more).
-    // A row changed since is caught where the next page compares with its
-    // values, which are read under the filter.
-    Q_UNUSED(filtro);
     return QStringLiteral("SELECT ") + columnasAncla(orderBy).join(QLatin1String(", ")) + QStringLiteral(" FROM ") + desde_ +
            QStringLiteral(" WHERE ") +
-           joinAnd({condicionesSinCota(QString()), clave_ + QStringLiteral(" IN (") + claves.join(QLatin1String(", ")) +
-                                                       QLatin1Char(')')});
+           joinAnd({condicionesSinCota(filtro), clave_ + QStringLiteral(" IN (") + claves.join(QLatin1String(", ")) +
+                                                    QLatin1Char(')')});
 }
 
 QString ConsultaGrilla::sinOrden() const

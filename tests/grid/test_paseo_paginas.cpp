@@ -293,9 +293,8 @@ TEST_F(Paseo, GoneStartFallsBackToRowNumbers)
 
 // A search paged from its neighbours: the last row shown, changed so that
 // the search no longer finds it, is not read from (its page reads no rows),
-// and by row number the next page is the offset slice of what it finds now.
-// The rows shown are read again by their keys alone; the search is
-// evaluated once in each statement.
+// and by row number the next page is the offset slice of what it finds now
+// (on the embedded engine the rows shown are read again by their keys alone).
 TEST_F(Paseo, ARowShownThatTheSearchNoLongerFindsIsNotReadFrom)
 {
     PaseoPaginas w{ConsultaGrilla(QStringLiteral("SELECT ID, T, N FROM V_PASEO "), QStringLiteral("ID"))};
@@ -311,7 +310,6 @@ TEST_F(Paseo, ARowShownThatTheSearchNoLongerFindsIsNotReadFrom)
     ASSERT_TRUE(w.Ancla().ultima.Valida());
     p.pagina = 2;
     EXPECT_EQ(Lee(w, p, &sentencia), Tramo(antes, 2, 4));
-    EXPECT_EQ(sentencia.count(filtro), 2) << qPrintable(sentencia); // the page's rows, and the row they follow
     gConexion->gCnn.Execute(QStringLiteral("UPDATE V_PASEO SET T = 'zzz' WHERE ID = ") + QString::number(antes[7]));
     const std::vector<long> despues = Ids(QString::fromLatin1(orden));
     p.pagina = 3;
