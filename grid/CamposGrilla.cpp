@@ -317,28 +317,39 @@ TerminoBusqueda ArmarBusqueda(const QString &texto, const QString &campo, const 
     return r;
 }
 
-QString PrefiltroArticulos(const QString &texto, const QString &campo, const QStringList &encabezados,
-                           const TablaAlias &alias, const QString &fuente, const QString &clave, const QString &donde)
+namespace {
+
+// What a text search on a price sheet reads from the trigram tables (see
+// PrefiltroArticulos): the MATCH text, the list and the tables it reads.
+struct PartesPrefiltro {
+    bool vale = false;
+    QString match, like;
+    long lista = 0;
+    bool articulo = false, precio = false, rubro = false, marca = false;
+};
+
+PartesPrefiltro AnalizaPrefiltro(const QString &texto, const QString &campo, const QStringList &encabezados,
+                                 const TablaAlias &alias, const QString &fuente, const QString &clave, const QString &donde)
 {
+    PartesPrefiltro r;
     QString f = NombreLlano(fuente);
     if (f.startsWith(QLatin1String("DBO.")))
         f = f.mid(4);
     const bool conLista = f == QLatin1String("VT_PLANILLA_PRECIOS_RESUMIDO");
     if ((!conLista && f != QLatin1String("VT_PLANILLA_PRECIOS_RESUMIDOSINLISTA")) ||
         NombreLlano(clave.isEmpty() ? QStringLiteral("ID") : clave) != QLatin1String("ID"))
-        return QString();
+        return r;
     const QString buscado = texto.trimmed();
     // One list's sheet: its rows are those of its number when it is coded
     // as the tables code it; its code is on every row, so a text found in
     // it finds them all (the plain search ends at once then).
-    long lista = 0;
     if (conLista) {
         static const QRegularExpression una(QStringLiteral("^\\s*\\(?\\s*IDLISTA\\s*=\\s*'( {0,3}[1-9][0-9]{0,3})'\\s*\\)?\\s*$"),
                                             QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = una.match(donde);
         if (!m.hasMatch() || m.captured(1).size() != 4 || m.captured(1).contains(buscado, Qt::CaseInsensitive))
-            return QString();
-        lista = m.captured(1).trimmed().toLong();
+            return r;
+        r.lista = m.captured(1).trimmed().toLong();
     }
     // Each run of 3 or more printable ASCII characters is one phrase of
     // trigrams; other characters fold otherwise in the trigrams than in the
@@ -359,50 +370,100 @@ QString PrefiltroArticulos(const QString &texto, const QString &campo, const QSt
     }
     cierra();
     if (frases.isEmpty())
-        return QString();
+        return r;
     static const QStringList enArticulo{QStringLiteral("ID"),       QStringLiteral("IDARTICULO"), QStringLiteral("DESCRIPCION"),
                                         QStringLiteral("IDUNIDAD"), QStringLiteral("DESTINO"),    QStringLiteral("PRECIO1"),
                                         QStringLiteral("IDLISTA")};
     const bool todos = campo.compare(QLatin1String("Todos"), Qt::CaseInsensitive) == 0;
-    bool articulo = false, precio = false, rubro = false, marca = false;
     for (const QString &h : todos ? encabezados : QStringList{campo}) {
         const QString e = NombreLlano(alias.EquiCampo(QLatin1Char('[') + h + QLatin1Char(']'), false));
         if (e == QLatin1String("RUBRO"))
-            rubro = true;
+            r.rubro = true;
         else if (e == QLatin1String("MARCA"))
-            marca = true;
+            r.marca = true;
         else if (!enArticulo.contains(e))
-            return QString();
+            return r;
         else if (e == QLatin1String("IDLISTA"))
             continue; // the list's code (above), or none
         else if (conLista && e == QLatin1String("PRECIO1"))
-            precio = true;
+            r.precio = true;
         else
-            articulo = true;
+            r.articulo = true;
     }
-    const QString match = LiteralSql(frases.join(QLatin1Char(' ')));
-    const QString like = data::DialectoSql::Para(data::DialectoSql::Motor::Embebido).PatronContiene(texto);
+    r.match = LiteralSql(frases.join(QLatin1Char(' ')));
+    r.like = data::DialectoSql::Para(data::DialectoSql::Motor::Embebido).PatronContiene(texto);
+    r.vale = true;
+    return r;
+}
+
+} // namespace
+
+QString PrefiltroArticulos(const QString &texto, const QString &campo, const QStringList &encabezados,
+                           const TablaAlias &alias, const QString &fuente, const QString &clave, const QString &donde,
+                           long long hasta, const std::optional<QList<qint64>> &articulos)
+{
+    const PartesPrefiltro r = AnalizaPrefiltro(texto, campo, encabezados, alias, fuente, clave, donde);
+    if (!r.vale)
+        return QString();
+    // Each table read up to the bound only: its matches past it are never
+    // listed (each reads its rows in key order from its start).
+    const QString h = QString::number(hasta);
+    const auto hastaId = [&](const QString &columna) {
+        return hasta > 0 ? QLatin1Char(' ') + columna + QStringLiteral(" <= ") + h : QString();
+    };
     QStringList partes;
-    if (articulo)
-        partes << QStringLiteral("SELECT rowid FROM MA_ARTICULOS_BUSQUEDA WHERE MA_ARTICULOS_BUSQUEDA MATCH ") + match;
-    if (precio)
-        partes << QStringLiteral("SELECT rowid / 10000 FROM MA_PRECIOS_BUSQUEDA WHERE MA_PRECIOS_BUSQUEDA MATCH ") + match +
-                      QStringLiteral(" AND rowid % 10000 = ") + QString::number(lista);
-    if (rubro)
-        partes << QStringLiteral("SELECT ID FROM V_MA_ARTICULOS WHERE IdRubro IN (SELECT IdRubro FROM V_TA_RUBROS WHERE "
-                                 "CONVERT(NVARCHAR(4000),Descripcion)") +
-                      like + QLatin1Char(')');
-    if (marca)
-        partes << QStringLiteral("SELECT ID FROM V_MA_ARTICULOS WHERE IdTipo IN (SELECT IdTipo FROM V_TA_TipoArticulo WHERE "
-                                 "CONVERT(NVARCHAR(4000),Descripcion)") +
-                      like + QLatin1Char(')');
-    if (partes.isEmpty())
+    if (r.articulo && articulos) {
+        // The article texts' matches as found just before: read by key.
+        QStringList ids;
+        for (qint64 id : *articulos)
+            if (hasta <= 0 || id <= hasta)
+                ids << QString::number(id);
+        if (!ids.isEmpty())
+            partes << QStringLiteral("SELECT ID FROM V_MA_ARTICULOS WHERE ID IN (") + ids.join(QLatin1String(", ")) +
+                          QLatin1Char(')');
+    } else if (r.articulo) {
+        partes << QStringLiteral("SELECT rowid FROM MA_ARTICULOS_BUSQUEDA WHERE MA_ARTICULOS_BUSQUEDA MATCH ") + r.match +
+                      (hasta > 0 ? QStringLiteral(" AND") + hastaId(QStringLiteral("rowid")) : QString());
+    }
+    if (r.precio)
+        partes << QStringLiteral("SELECT rowid / 10000 FROM MA_PRECIOS_BUSQUEDA WHERE MA_PRECIOS_BUSQUEDA MATCH ") + r.match +
+                      QStringLiteral(" AND rowid % 10000 = ") + QString::number(r.lista) +
+                      (hasta > 0 ? QStringLiteral(" AND rowid <= ") + QString::number(hasta * 10000 + 9999) : QString());
+    // "+ 0": the category's or brand's index leads, not a walk over the
+    // articles' IDs up to the bound.
+    const QString enRango = hasta > 0 ? hastaId(QStringLiteral("ID + 0")) + QStringLiteral(" AND") : QString();
+    if (r.rubro)
+        partes << QStringLiteral("SELECT ID FROM V_MA_ARTICULOS WHERE") + enRango +
+                      QStringLiteral(" IdRubro IN (SELECT IdRubro FROM V_TA_RUBROS WHERE "
+                                     "CONVERT(NVARCHAR(4000),Descripcion)") +
+                      r.like + QLatin1Char(')');
+    if (r.marca)
+        partes << QStringLiteral("SELECT ID FROM V_MA_ARTICULOS WHERE") + enRango +
+                      QStringLiteral(" IdTipo IN (SELECT IdTipo FROM V_TA_TipoArticulo WHERE "
+                                     "CONVERT(NVARCHAR(4000),Descripcion)") +
+                      r.like + QLatin1Char(')');
+    if (partes.isEmpty() && !(r.articulo && articulos))
         return QStringLiteral("1 = 0"); // only the columns no row can match
     // The articles written since the tables were last brought up to date
     // (first: after a category or brand branch the embedded engine's
     // dialect refuses this one as a syntax error).
-    partes.prepend(QStringLiteral("SELECT ID FROM MA_BUSQUEDA_PENDIENTE"));
+    partes.prepend(QStringLiteral("SELECT ID FROM MA_BUSQUEDA_PENDIENTE") +
+                   (hasta > 0 ? QStringLiteral(" WHERE") + hastaId(QStringLiteral("ID")) : QString()));
     // UNION ALL: the IN's own list drops the repeated keys, without a
     // second temporary table.
     return QStringLiteral("ID IN (") + partes.join(QLatin1String(" UNION ALL ")) + QLatin1Char(')');
+}
+
+QString SondaPrefiltro(const QString &texto, const QString &campo, const QStringList &encabezados,
+                       const TablaAlias &alias, const QString &fuente, const QString &clave, const QString &donde,
+                       long filas)
+{
+    const PartesPrefiltro r = AnalizaPrefiltro(texto, campo, encabezados, alias, fuente, clave, donde);
+    if (!r.vale || !r.articulo || filas < 1)
+        return QString();
+    return QStringLiteral("SELECT COUNT(*) AS QV_N, MAX(QV_K) AS QV_HASTA, CASE WHEN COUNT(*) <= ") +
+           QString::number(kSondaConClaves) +
+           QStringLiteral(" THEN group_concat(QV_K, ',') END AS QV_CLAVES FROM (SELECT TOP ") + QString::number(filas) +
+           QStringLiteral(" rowid AS QV_K FROM MA_ARTICULOS_BUSQUEDA WHERE MA_ARTICULOS_BUSQUEDA MATCH ") + r.match +
+           QStringLiteral(" ORDER BY rowid) AS QV_SONDA");
 }

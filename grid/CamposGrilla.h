@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 struct ParAlias {
@@ -89,9 +90,22 @@ TerminoBusqueda ArmarBusqueda(const QString &texto, const QString &campo, const 
 // source, key or WHERE, a list not coded as a number, a searched column the
 // tables do not hold (a price other than the first), a text found in the
 // list's own code, or no run of 3 printable ASCII characters in the text.
-// The search's own term is still applied with it.
+// The search's own term is still applied with it. With hasta > 0 it holds
+// only the rows whose ID is at most hasta, read from the tables up to there.
+// With articulos, the IDs the article texts' table finds for the text (as
+// SondaPrefiltro read them), those are read by key instead of that table.
 QString PrefiltroArticulos(const QString &texto, const QString &campo, const QStringList &encabezados,
-                           const TablaAlias &alias, const QString &fuente, const QString &clave, const QString &donde);
+                           const TablaAlias &alias, const QString &fuente, const QString &clave, const QString &donde,
+                           long long hasta = 0, const std::optional<QList<qint64>> &articulos = std::nullopt);
+// For the same search, one row: how many of the first `filas` articles in
+// ID order the article texts' trigram table finds (QV_N), the ID of the
+// last of them (QV_HASTA) and, when they are at most kSondaConClaves, their
+// IDs joined by commas (QV_CLAVES, else NULL). "" when the narrowing does
+// not read that table.
+constexpr long kSondaConClaves = 500;
+QString SondaPrefiltro(const QString &texto, const QString &campo, const QStringList &encabezados,
+                       const TablaAlias &alias, const QString &fuente, const QString &clave, const QString &donde,
+                       long filas);
 
 // The text between single quotes, every quote doubled.
 QString LiteralSql(const QString &texto);

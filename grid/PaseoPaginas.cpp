@@ -282,6 +282,8 @@ void PaseoPaginas::Mostrada(const PedidoPagina &p, const QVariant &primeraClave,
     ancla_ = AnclaPagina();
     if (!vecinos_ || esperadas_ >= 0)
         return; // read by its keys: the pages after it are too
+    if (p.total <= qMax(1L, p.tam))
+        return; // the only page: no page beside it to read from its rows
     const QString primera = literalClave(primeraClave);
     const QString ultima = literalClave(ultimaClave);
     if (primera.isEmpty() || ultima.isEmpty())
@@ -290,7 +292,13 @@ void PaseoPaginas::Mostrada(const PedidoPagina &p, const QVariant &primeraClave,
     a.pagina = p.pagina;
     a.orderBy = p.orderBy;
     a.filtro = p.filtro;
-    if (!lee(consulta_.SentenciaFilas(p.filtro, p.orderBy, {primera, ultima}), [&](const QVariantList &valores) {
+    // The rows were just read under the filter: on the embedded engine they
+    // are read again by their keys alone (its search would build its trigram
+    // match list once more); a row changed since is caught where the next
+    // page compares with its values under the filter.
+    const bool embebido = p.dialecto->motor() == data::DialectoSql::Motor::Embebido;
+    if (!lee(consulta_.SentenciaFilas(embebido ? QString() : p.filtro, p.orderBy, {primera, ultima}),
+             [&](const QVariantList &valores) {
             const FilaAncla fila = filaAncla(valores, valores.size());
             if (fila.clave == primera)
                 a.primera = fila;

@@ -235,6 +235,16 @@ private:
     LectorFilas Lector();
     // The page shown, as the walk is asked for it.
     PedidoPagina Pedido(const QString &lista) const;
+    // The filter of the last search through the trigram tables (on the
+    // embedded engine, under a host TOP), as one statement about to read
+    // under it needs it: the statement that counts (orderBy null), or the
+    // first page in key order. From the articles up to the ID
+    // where the article texts' table finds twice the TOP (its match list is
+    // then built only that far), or, when it finds fewer, with the IDs it
+    // found. True when the filter was bounded: the statement must then find
+    // the TOP's rows, or the whole filter decides. False too when the read
+    // was stopped (interrumpida_).
+    bool AcotaBusqueda(QString &filtroLeido, const QString *orderBy, const LectorFilas &lee);
 
     // What a load changes, kept when the outermost load starts and put back
     // when it is interrupted.
@@ -271,6 +281,16 @@ private:
     QStringList columnasFecha_;
     QStringList nombresCampos_; // discovered field names, for the header-only grid
     QString filtroBusqueda_;
+    // The last search narrowed through the trigram tables, as it was built,
+    // so that the same filter can be built up to an ID.
+    struct BusquedaAcotable {
+        QString sql;    // the statement searched
+        QString filtro; // the search filter it made
+        QString previo; // the filter before it
+        QString texto, campo, termino;
+        QStringList cabeceras;
+    };
+    std::optional<BusquedaAcotable> acotable_;
     int columnaOrden_ = 0;
     bool cancelarCarga_ = false;
     bool bloqueoPagina_ = false;

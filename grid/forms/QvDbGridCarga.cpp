@@ -348,11 +348,24 @@ void QvDbGrid::CargarPaginas()
     if (totalRegistros_ == 0) {
         ui::SetMousePointer(ui::pointer::Hourglass);
         vb::DoEvents();
-        const QString cuenta = paseo_.Consulta().SentenciaCuenta(filtroBusqueda_, Motor());
+        QString leido = filtroBusqueda_;
+        const bool acotada = AcotaBusqueda(leido, nullptr, Lector());
+        if (interrumpida_) {
+            ui::SetMousePointer(ui::pointer::Default);
+            return;
+        }
+        QString cuenta = paseo_.Consulta().SentenciaCuenta(leido, Motor());
         const QString exportar = paseo_.Consulta().SentenciaExportar(filtroBusqueda_);
         ado::Recordset rs;
         long total = 0;
-        const Apertura a = AbreSentencia(cuenta.isEmpty() ? sql_ : cuenta, rs, true);
+        Apertura a = AbreSentencia(cuenta.isEmpty() ? sql_ : cuenta, rs, true);
+        if (acotada && a == Apertura::Abierta && rs.State() == ado::adStateOpen &&
+            (rs.Eof() || rs.Fields(0L).Value().toLongLong() < paseo_.Consulta().CotaTop())) {
+            // Fewer than the TOP up to the bound: the whole filter counts.
+            gConexion->CierraRecordset(rs);
+            cuenta = paseo_.Consulta().SentenciaCuenta(filtroBusqueda_, Motor());
+            a = AbreSentencia(cuenta, rs, true);
+        }
         if (a == Apertura::Cancelada || a == Apertura::Vencida) {
             ui::SetMousePointer(ui::pointer::Default);
             return;
@@ -551,10 +564,16 @@ void QvDbGrid::CargarGrid()
     QString lista;
     std::optional<QString> planeada;
     const LectorFilas lee = Lector();
+    bool acotada = false;
     if (!tail.step([&] {
             const QStringList items = camposSel_.trimmed().isEmpty() ? campos_ : PartirLista(camposSel_);
             lista = alias_.ListaCamposAlias(items).join(QLatin1String(", "));
-            planeada = paseo_.Sentencia(Pedido(lista), lee);
+            PedidoPagina pedido = Pedido(lista);
+            // The first page of a search, its rows the lowest IDs found.
+            acotada = pedido.pagina == 1 && pedido.total > 0 && pedido.total <= paseo_.Consulta().CotaTop() &&
+                      AcotaBusqueda(pedido.filtro, &pedido.orderBy, lee);
+            if (!interrumpida_)
+                planeada = paseo_.Sentencia(pedido, lee);
         }))
         return;
     if (!planeada || interrumpida_)
@@ -569,6 +588,21 @@ void QvDbGrid::CargarGrid()
     salta.step([&] { a = AbreSentencia(sentencia, rs, false); });
     if (a == Apertura::Cancelada || a == Apertura::Vencida)
         return;
+    if (acotada && a == Apertura::Abierta && rs.State() == ado::adStateOpen &&
+        rs.RecordCount() < qMin(totalRegistros_, qMax(1L, pageSize_))) {
+        // The bounded part of the match list holds fewer rows than the page
+        // (when the page counts them, than the TOP): the page is read under
+        // the whole filter.
+        gConexion->CierraRecordset(rs);
+        planeada = paseo_.Sentencia(Pedido(lista), lee);
+        if (!planeada || interrumpida_)
+            return;
+        sentencia = *planeada;
+        ultimaSentencia_ = sentencia;
+        salta.step([&] { a = AbreSentencia(sentencia, rs, false); });
+        if (a == Apertura::Cancelada || a == Apertura::Vencida)
+            return;
+    }
     if (cuentaEnPagina_) {
         cuentaEnPagina_ = false;
         totalRegistros_ = a == Apertura::Abierta && rs.State() == ado::adStateOpen ? rs.RecordCount() : 0;

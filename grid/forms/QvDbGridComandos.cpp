@@ -145,7 +145,80 @@ bool TablasBusqueda()
     }
 }
 
+// A search's term added to the filter of the searches before it.
+QString UneFiltro(const QString &previo, const QString &termino)
+{
+    return previo.trimmed().isEmpty() ? termino : previo + QStringLiteral(" and ") + termino;
+}
+
 } // namespace
+
+bool QvDbGrid::AcotaBusqueda(QString &filtroLeido, const QString *orderBy, const LectorFilas &lee)
+{
+    const ConsultaGrilla &q = paseo_.Consulta();
+    const long cota = q.CotaTop();
+    if (!acotable_ || acotable_->filtro != filtroLeido || acotable_->sql != q.Sql() ||
+        Motor().motor() != data::DialectoSql::Motor::Embebido ||
+        !q.Paginable() || cota <= 0)
+        return false;
+    // Rows read ascending on the key alone: the first TOP rows are then
+    // those of the lowest IDs, all found below any ID past which as many
+    // lie. Their number is the TOP in any order.
+    const QList<ClaveOrden> orden = orderBy ? PartirOrden(q.OrdenPagina(*orderBy)) : QList<ClaveOrden>();
+    if (orderBy &&
+        (orden.size() != 1 || orden.first().descendente || NombreLlano(orden.first().expresion) != NombreLlano(q.Clave())))
+        return false;
+    const BusquedaAcotable &b = *acotable_;
+    const QString sonda = SondaPrefiltro(b.texto, b.campo, b.cabeceras, alias_, q.NombreTabla(), q.Clave(), q.Donde(), 2 * cota);
+    if (sonda.isEmpty())
+        return false;
+    long long halladas = 0, hasta = 0;
+    QString claves;
+    if (!lee(sonda, [&](const QVariantList &fila) {
+            if (fila.size() >= 3) {
+                halladas = fila[0].toLongLong();
+                hasta = fila[1].toLongLong();
+                claves = fila[2].isNull() ? QString() : fila[2].toString();
+            }
+            return false;
+        }))
+        return false;
+    const auto filtro = [&](long long h, const std::optional<QList<qint64>> &articulos) {
+        const QString previo =
+            PrefiltroArticulos(b.texto, b.campo, b.cabeceras, alias_, q.NombreTabla(), q.Clave(), q.Donde(), h, articulos);
+        return previo.isEmpty() ? QString()
+                                : UneFiltro(b.previo, QLatin1Char('(') + previo + QStringLiteral(" AND ") + b.termino +
+                                                          QLatin1Char(')'));
+    };
+    if (halladas < 2LL * cota) {
+        // Few matches: the table found them all, and the page reads them by
+        // key rather than search the table again (a text of common
+        // trigrams, such as a code's digits, costs as much to find once as
+        // it found).
+        if (halladas > kSondaConClaves || (halladas > 0 && claves.isEmpty()))
+            return false;
+        QList<qint64> ids;
+        for (const QString &k : claves.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            ids << k.trimmed().toLongLong(&ok);
+            if (!ok)
+                return false;
+        }
+        if (ids.size() != halladas)
+            return false;
+        const QString exacto = filtro(0, ids);
+        if (!exacto.isEmpty())
+            filtroLeido = exacto;
+        return false; // the whole filter, in another form: nothing to read again
+    }
+    if (hasta <= 0)
+        return false;
+    const QString acotado = filtro(hasta, std::nullopt);
+    if (acotado.isEmpty())
+        return false;
+    filtroLeido = acotado;
+    return true;
+}
 
 void QvDbGrid::BuscarEnGrilla()
 {
@@ -192,6 +265,7 @@ void QvDbGrid::BuscarEnGrilla()
                 return;
             }
             QString termino = t.termino;
+            acotable_.reset();
             // The embedded engine reads the rows of a text with 3 characters
             // or more through the trigram tables first (a database made
             // before them has none and is searched as before).
@@ -209,12 +283,15 @@ void QvDbGrid::BuscarEnGrilla()
                             gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_MA_BUSQUEDA_PENDIENTE"));
                     } catch (const vb::ErrorVB &) {
                     }
+                    acotable_ = BusquedaAcotable{paseo_.Consulta().Sql(), QString(), filtroBusqueda_, texto,
+                                                 todos ? QStringLiteral("Todos") : campo, termino, cabeceras};
                     termino = QLatin1Char('(') + previo + QStringLiteral(" AND ") + termino + QLatin1Char(')');
                 }
             }
             if (!termino.isEmpty())
-                filtroBusqueda_ = filtroBusqueda_.trimmed().isEmpty() ? termino
-                                                                      : filtroBusqueda_ + QStringLiteral(" and ") + termino;
+                filtroBusqueda_ = UneFiltro(filtroBusqueda_, termino);
+            if (acotable_)
+                acotable_->filtro = filtroBusqueda_;
         }
         totalRegistros_ = 0;
         cancelarCarga_ = false;

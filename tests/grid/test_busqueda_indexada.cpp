@@ -80,8 +80,11 @@ protected:
                    QStringLiteral(" ORDER BY ID"));
     }
 
-    // For each text and field, the narrowed search gives the LIKE form's rows.
-    static void MismasFilas(const QStringList &textos)
+    // For each text and field, the narrowed search gives the LIKE form's rows
+    // (with hasta, those of them up to that ID).
+    // With porClaves, the article texts' matches read first by the probe
+    // and given by key.
+    static void MismasFilas(const QStringList &textos, long long hasta = 0, bool porClaves = false)
     {
         const TablaAlias alias;
         for (const QString &host : {kConLista, kSinLista})
@@ -89,11 +92,24 @@ protected:
                 for (const QString &campo : QStringList{QStringLiteral("Todos")} + kCabeceras) {
                     const QString like = ArmarBusqueda(texto, campo, kCabeceras, {}, alias, {}, kEmbebido).termino;
                     const ConsultaGrilla q(host, {});
-                    const QString previo = PrefiltroArticulos(texto, campo, kCabeceras, alias, q.NombreTabla(), {}, q.Donde());
+                    std::optional<QList<qint64>> articulos;
+                    const QString sonda = SondaPrefiltro(texto, campo, kCabeceras, alias, q.NombreTabla(), {}, q.Donde(), 100);
+                    if (porClaves && !sonda.isEmpty()) {
+                        ado::Recordset rs = gConexion->gCnn.Execute(sonda);
+                        articulos.emplace();
+                        for (const QString &k : rs.Fields(2L).Value().toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+                            articulos->push_back(k.toLongLong());
+                        EXPECT_EQ(articulos->size(), rs.Fields(0L).Value().toLongLong()) << qPrintable(texto);
+                    }
+                    const QString previo =
+                        PrefiltroArticulos(texto, campo, kCabeceras, alias, q.NombreTabla(), {}, q.Donde(), hasta, articulos);
                     ASSERT_FALSE(previo.isEmpty()) << qPrintable(texto);
+                    std::vector<long> esperadas = Filas(host, like);
+                    if (hasta > 0)
+                        std::erase_if(esperadas, [&](long id) { return id > hasta; });
                     EXPECT_EQ(Filas(host, QStringLiteral("(") + previo + QStringLiteral(" AND ") + like + QLatin1Char(')')),
-                              Filas(host, like))
-                        << qPrintable(texto) << " in " << qPrintable(campo) << " of " << qPrintable(host);
+                              esperadas)
+                        << qPrintable(texto) << " in " << qPrintable(campo) << " of " << qPrintable(host) << " up to " << hasta;
                 }
     }
 };
@@ -112,6 +128,8 @@ TEST_F(BusquedaIndexada, GivesTheRowsOfTheLikeFormAndFollowsTheWrites)
     const auto pliega = [] { gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_MA_BUSQUEDA_PENDIENTE")); };
     pliega();
     MismasFilas(kTextos);
+    MismasFilas(kTextos, 4); // up to an ID between the fixture's
+    MismasFilas(kTextos, 0, true);
     const auto enLista2 = [](const char *texto) {
         return Filas(kConLista,
                      ArmarBusqueda(QString::fromUtf8(texto), QStringLiteral("Todos"), kCabeceras, {}, {}, {}, kEmbebido).termino);
@@ -135,6 +153,8 @@ TEST_F(BusquedaIndexada, GivesTheRowsOfTheLikeFormAndFollowsTheWrites)
                                                      QStringLiteral("98.7"), QStringLiteral("TURRON"), QStringLiteral("4040"),
                                                      QStringLiteral("2.00")};
     MismasFilas(textos);
+    MismasFilas(textos, 6); // the noted ones too: 4 and 6 in, 40 out
+    MismasFilas(textos, 0, true);
     pliega();
     MismasFilas(textos);
     EXPECT_EQ(enLista2("4321.5"), std::vector<long>{2});
@@ -251,6 +271,111 @@ TEST_F(BusquedaIndexada, SearchBoxUsesTheTableWhenThereAndLikeOtherwise)
         if (!tabla)
             EXPECT_EQ(filas, antes);
         antes = filas;
+    }
+}
+
+// A search of more rows than the host's TOP, read on one page: from the
+// articles up to where the trigram table finds twice the TOP when they hold
+// the TOP's rows, from the whole match list otherwise; in any order but the
+// key's, from the whole list. Always the first TOP rows of the LIKE form in
+// the page's order.
+TEST_F(BusquedaIndexada, ReadsALargeSearchFromTheMatchesItNeeds)
+{
+    // Articles 100..159 named VINO: those up to 109 have no row in list 2,
+    // every fifth from 130 is suspended; 99 is written last (folded by the
+    // first search). Articles 2 and 6 are found by their category's name.
+    QString filas;
+    for (int id = 100; id < 160; ++id) {
+        const QString codigo = LiteralSql(QString::number(id * 10).rightJustified(25));
+        filas += QStringLiteral("INSERT INTO V_MA_ARTICULOS (ID, IdArticulo, Descripcion, IdUnidad, PRECIO1, Suspendido) "
+                                "VALUES (%1, %2, 'VINO %1', '  UD', 3, %3);\n")
+                     .arg(id)
+                     .arg(codigo)
+                     .arg(id >= 130 && id % 5 == 0 ? 1 : 0);
+        filas += QStringLiteral("INSERT INTO V_MA_PRECIOS (IDLISTA, TIPOLISTA, IDARTICULO, PRECIO1) VALUES ('%1', 'V', %2, 4);\n")
+                     .arg(id < 110 ? QStringLiteral("   1") : QStringLiteral("   2"), codigo);
+    }
+    gConexion->gCnn.Execute(filas);
+    gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_MA_BUSQUEDA_PENDIENTE"));
+    const QString nuevo = LiteralSql(QStringLiteral("990").rightJustified(25));
+    gConexion->gCnn.Execute(QStringLiteral("INSERT INTO V_MA_ARTICULOS (ID, IdArticulo, Descripcion, IdUnidad) VALUES (99, %1, "
+                                           "'VINO NUEVO', '  UD');\n"
+                                           "INSERT INTO V_MA_PRECIOS (IDLISTA, TIPOLISTA, IDARTICULO, PRECIO1) VALUES ('   2', 'V', "
+                                           "%1, 4);\n")
+                                .arg(nuevo));
+    const auto conTop = [](const QString &host, int top) {
+        QString h = host;
+        return h.replace(QLatin1String("TOP 2000"), QStringLiteral("TOP %1").arg(top));
+    };
+    // How the page reads the article texts' matches: up to a bound, by the
+    // keys found, or from the whole table.
+    enum Forma { Acotada, PorClaves, Entera };
+    // Pages smaller than the TOP count the rows first (the count read so
+    // too).
+    const struct {
+        QString host;
+        int top;
+        const char *texto;
+        Forma forma;
+        long tam = 4000;
+    } casos[] = {
+        {kSinLista, 3, "VINO", Acotada},       // the first six matches hold three rows
+        {kSinLista, 4, "vino ", Acotada},      // the article written last among them
+        {kConLista, 5, "VINO", Entera},        // the first ten hold too few rows of list 2
+        {kConLista, 40, "VINO", PorClaves},    // fewer matches than twice the TOP
+        {kSinLista, 3, "nada", PorClaves},     // none
+        {kConLista, 3, "1234", PorClaves},     // a code, a brand's name and an ID
+        {kSinLista, 3, "VINO", Acotada, 2},    // counted up to the bound
+        {kConLista, 5, "VINO", Acotada, 2},    // counted again: too few up to the bound
+        {kConLista, 6, "VINO", Entera, 5},     // the page too
+        {kConLista, 40, "VINO", PorClaves, 7}, // counted by the keys found
+    };
+    for (const auto &c : casos) {
+        QvDbGrid g;
+        g.setSql(conTop(c.host, c.top));
+        g.setPageSize(c.tam);
+        g.setFind(2);
+        g.LoadQvDBGrid();
+        g.CboFiltroCampo->setCurrentIndex(0);
+        g.txtBuscar->setText(QString::fromUtf8(c.texto));
+        g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+        const QString like =
+            ArmarBusqueda(QString::fromUtf8(c.texto).trimmed(), QStringLiteral("Todos"), kCabeceras, {}, {}, {}, kEmbebido).termino;
+        const ConsultaGrilla q(c.host, QStringLiteral("ID"));
+        const auto primeras = [&](const char *orden, long filas) {
+            return Ids(QStringLiteral("SELECT ID FROM ") + q.Desde() + QStringLiteral(" WHERE ") + q.Condiciones(like) +
+                       QStringLiteral(" ORDER BY ID ") + QString::fromLatin1(orden) + QStringLiteral(" LIMIT %1").arg(filas));
+        };
+        const auto mostradas = [&] {
+            std::vector<long> ids;
+            for (int r = 1; r < g.MsFlexGrid->Rows(); ++r)
+                if (!g.MsFlexGrid->TextMatrix(r, 1).isEmpty())
+                    ids.push_back(g.MsFlexGrid->TextMatrix(r, 1).toLong());
+            return ids;
+        };
+        const std::vector<long> esperadas = primeras("", c.top);
+        EXPECT_EQ(mostradas(), primeras("", std::min(long(c.top), c.tam))) << c.texto << " TOP " << c.top << " in " << qPrintable(c.host);
+        EXPECT_EQ(g.TotalRegistros(), long(esperadas.size())) << c.texto << " TOP " << c.top;
+        const QString &u = g.UltimaSentencia();
+        EXPECT_EQ(u.contains(QLatin1String("rowid <= ")), c.forma == Acotada) << qPrintable(u);
+        EXPECT_EQ(u.contains(QLatin1String("MA_ARTICULOS_BUSQUEDA MATCH")), c.forma != PorClaves) << qPrintable(u);
+        if (esperadas.empty())
+            continue; // an empty result drops the search
+        if (long(esperadas.size()) > c.tam) {
+            // The next page from the last row shown.
+            g.cmdSiguiente_Click();
+            const auto desde = esperadas.begin() + c.tam;
+            EXPECT_EQ(mostradas(), std::vector<long>(desde, desde + std::min<long>(c.tam, esperadas.end() - desde)))
+                << c.texto << " TOP " << c.top << " page 2";
+            g.cmdPrimero_Click();
+        }
+        // Counted again in descending key order: the TOP's last rows.
+        g.MsFlexGrid->setCol(1);
+        g.ImgOrdenDesc_Click();
+        g.Releer();
+        EXPECT_EQ(mostradas(), primeras("DESC", std::min(long(c.top), c.tam))) << c.texto << " TOP " << c.top << " descending";
+        EXPECT_EQ(g.TotalRegistros(), long(esperadas.size())) << c.texto << " TOP " << c.top << " descending";
+        EXPECT_FALSE(g.UltimaSentencia().contains(QLatin1String("rowid <= "))) << qPrintable(g.UltimaSentencia());
     }
 }
 

@@ -291,6 +291,32 @@ TEST_F(Paseo, GoneStartFallsBackToRowNumbers)
     }
 }
 
+// A search paged from its neighbours: the last row shown, changed so that
+// the search no longer finds it, is not read from (its page reads no rows),
+// and by row number the next page is the offset slice of what it finds now
+// (on the embedded engine the rows shown are read again by their keys alone).
+TEST_F(Paseo, ARowShownThatTheSearchNoLongerFindsIsNotReadFrom)
+{
+    PaseoPaginas w{ConsultaGrilla(QStringLiteral("SELECT ID, T, N FROM V_PASEO "), QStringLiteral("ID"))};
+    w.FijaTopeClaves(0); // from the neighbours, not by keys
+    const QString filtro = QStringLiteral("T LIKE '%a%'");
+    const char *orden = "SELECT ID FROM V_PASEO WHERE T LIKE '%a%' ORDER BY N DESC, ID DESC";
+    PedidoPagina p = Pedido(0, 4, " Order by [N] Desc ");
+    p.filtro = filtro;
+    p.total = Cuenta(w.Consulta(), filtro);
+    const std::vector<long> antes = Ids(QString::fromLatin1(orden));
+    QString sentencia;
+    EXPECT_EQ(Lee(w, p, &sentencia), Tramo(antes, 1, 4));
+    ASSERT_TRUE(w.Ancla().ultima.Valida());
+    p.pagina = 2;
+    EXPECT_EQ(Lee(w, p, &sentencia), Tramo(antes, 2, 4));
+    gConexion->gCnn.Execute(QStringLiteral("UPDATE V_PASEO SET T = 'zzz' WHERE ID = ") + QString::number(antes[7]));
+    const std::vector<long> despues = Ids(QString::fromLatin1(orden));
+    p.pagina = 3;
+    EXPECT_EQ(Lee(w, p, &sentencia), Tramo(despues, 3, 4));
+    EXPECT_TRUE(sentencia.contains(QStringLiteral("ROW_NUMBER"))) << qPrintable(sentencia);
+}
+
 // Paged on one by one, then a jump: the keys are read from the start of
 // the nearest page shown before it, not from the first row; the pages
 // before that start are still read from their neighbours.
