@@ -80,6 +80,13 @@ TEST(EngineTexts, OverlyNestedTextsAreRefused)
     EXPECT_EQ(db.answer("SELECT " + QString(20, QLatin1Char('(')) + "1" + QString(20, QLatin1Char(')'))), "1");
 }
 
+TEST(EngineTexts, BlockCommentsNest)
+{
+    enginecase::Db db(kFixture);
+    EXPECT_EQ(db.answer("SELECT ID /* a /* b */ c */, V FROM T"), "1,uno");
+    EXPECT_EQ(db.answer("SELECT ID /* a /* b */ c */ FROM T /* d */ WHERE V = 'uno' -- e */"), "1");
+}
+
 TEST(EngineTexts, BracketedNamesKeepAnEscapedBracket)
 {
     enginecase::Db db(kFixture);
