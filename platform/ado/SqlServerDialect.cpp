@@ -101,6 +101,14 @@ void leafRules(Seq &s, const Context &cx)
                 n.tok.text = n.tok.text.mid(1);  // N'..'
             continue;
         }
+        if (n.tok.kind == T::Comment && n.tok.text.startsWith(QLatin1String("/*")) && n.tok.text.indexOf(QLatin1String("/*"), 2) > 0) {
+            n.tok = {T::Space, QStringLiteral(" ")};  // SQLite ends a nested comment at its first */
+            continue;
+        }
+        if (n.tok.kind == T::Name && n.tok.text.startsWith(QLatin1Char('[')) && n.tok.text.contains(QLatin1String("]]"))) {
+            n.tok.text = quoteName(n.tok.nameText());  // SQLite's [...] has no escape for ]
+            continue;
+        }
         if (n.tok.kind == T::Variable) {
             const QString v = n.tok.text.toUpper();
             if (v == "@@IDENTITY")

@@ -756,6 +756,26 @@ void fnFit(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, s.left(qsizetype(n)));
 }
 
+// A char(n) value at its full width: the first n characters of the value
+// followed by blanks. SQLite's substr stops at a NUL, so this one walks the
+// UTF-8 bytes itself.
+void fnPad(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const auto *p = sqlite3_value_text(argv[0]);
+    const int bytes = sqlite3_value_bytes(argv[0]);
+    const qint64 n = std::max<qint64>(sqlite3_value_int64(argv[1]), 0);
+    int end = 0;
+    qint64 chars = 0;
+    for (; end < bytes && chars < n; ++chars)
+        for (++end; end < bytes && (p[end] & 0xC0) == 0x80; ++end) {
+        }
+    std::string out(reinterpret_cast<const char *>(p), size_t(end));
+    out.append(size_t(n - chars), ' ');
+    sqlite3_result_text64(ctx, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 QDateTime addPart(const QDateTime &d, Part p, qint64 n)
 {
     // Months and years past ten thousand years leave the range before they
@@ -1464,6 +1484,7 @@ void RegisterSqliteFunctions(sqlite3 *db)
     registerFn(db, "QV_DIV", 3, fnDiv);
     registerFn(db, "QV_MOD", 2, fnMod);
     registerFn(db, "QV_FIT", 2, fnFit);
+    registerFn(db, "QV_PAD", 2, fnPad);
     registerFn(db, "SUBSTRING", 3, fnSubstring);
     registerFn(db, "QV_CONVERT", 2, fnConvert);
     registerFn(db, "QV_CONVERT", 3, fnConvert);

@@ -68,6 +68,15 @@ bool literalFits(const Node &n, const QString &type)
         const qint64 v = n.tok.text.toLongLong(&ok);
         return ok && v >= lo && v <= hi;
     }
+    const QString base = ExpressionTypes::baseOf(type);
+    if (base == "money" || base == "smallmoney") {
+        // money's range ends inside its digits: 922337203685478 has 15 of them
+        const double limit = base == "money" ? 922337203685477.0 : 214748.0;
+        bool ok = false;
+        const double v = n.tok.text.toDouble(&ok);
+        if (!ok || v >= limit || v <= -limit)
+            return false;
+    }
     const QString lit = ExpressionTypes::literalType(n);
     if (ExpressionTypes::baseOf(lit) == "int")
         return precisionOf(type).first - precisionOf(type).second >= 10;

@@ -95,8 +95,7 @@ int widthOf(const ColumnShape &c, bool *unicode)
 
 QString padded(const QString &column, int n)
 {
-    const QString blanks = n <= 64 ? QuoteSqlString(QString(n, QLatin1Char(' '))) : QStringLiteral("printf('%%%1s', '')").arg(n);
-    return QStringLiteral("substr(%1 || %2, 1, %3)").arg(column, blanks).arg(n);
+    return QStringLiteral("QV_PAD(%1, %2)").arg(column).arg(n);
 }
 
 void padLevel(Seq &s, const StatementTables &tables, const QString &fn)

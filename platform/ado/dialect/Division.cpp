@@ -1,5 +1,6 @@
 #include "platform/ado/dialect/Conversions.h"
 #include "platform/ado/dialect/ExpressionTypes.h"
+#include "platform/ado/dialect/Forms.h"
 
 #include <optional>
 
@@ -156,6 +157,90 @@ private:
     ExpressionTypes types_;
 };
 
+// datetime - n is the date n days before (SQLite would read the date's
+// text as its year and subtract from that): d - a - b ->
+// QV_ADD(QV_ADD(d, -(a)), -(b)), QV_ADD adding days to a date.
+class DateMinusRule {
+public:
+    explicit DateMinusRule(const StatementTables *tables) : types_(tables) {}
+
+    void walk(Seq &s)
+    {
+        for (Node &n : s)
+            if (!n.leaf())
+                walk(n.kids);
+        for (int i = 0; i < int(s.size()); ++i) {
+            if (!s[i].isOp(QLatin1StringView("-")))
+                continue;
+            const int l = prevSig(s, i);
+            if (l < 0 || !endsOperand(s[l]))
+                continue;
+            const int start = primaryStart(s, l);
+            if (start < 0)
+                continue;
+            const int before = prevSig(s, start);
+            if (before >= 0 && (isMultiplicative(s[before]) || s[before].isOp(QLatin1StringView("+"))
+                                || s[before].isOp(QLatin1StringView("-"))))
+                continue;  // the left operand is not this primary alone
+            if (!ExpressionTypes::isDate(types_.typeOf(s, start, l)))
+                continue;
+            QString acc = render(s, size_t(start), size_t(l) + 1).trimmed();
+            int op = i, end = l;
+            while (op >= 0 && s[op].isOp(QLatin1StringView("-"))) {
+                const int r = nextSig(s, op);
+                const int rEnd = termEnd(s, r);
+                if (rEnd < 0)
+                    break;
+                const QString rType = types_.typeOf(s, r, rEnd);
+                if (rType.isEmpty() || ExpressionTypes::isDate(rType) || ExpressionTypes::isText(rType))
+                    break;  // date - date and the unknown stay as they were
+                acc = "QV_ADD(" + acc + ", -(" + render(s, size_t(r), size_t(rEnd) + 1).trimmed() + "))";
+                end = rEnd;
+                op = nextSig(s, rEnd);
+            }
+            if (end == l)
+                continue;
+            s.erase(s.begin() + start, s.begin() + end + 1);
+            Seq add = snippet(acc);
+            s.insert(s.begin() + start, add.begin(), add.end());
+            i = start;
+        }
+    }
+
+private:
+    // End of the operand of a binary minus that starts at i: a signed
+    // primary and the products and quotients after it.
+    static int termEnd(const Seq &s, int i)
+    {
+        while (i >= 0 && isUnary(s[i]))
+            i = nextSig(s, i);
+        int end = primaryEnd(s, i);
+        while (end >= 0) {
+            const int op = nextSig(s, end);
+            if (op < 0 || !isMultiplicative(s[op]))
+                break;
+            int r = nextSig(s, op);
+            while (r >= 0 && isUnary(s[r]))
+                r = nextSig(s, r);
+            const int e = primaryEnd(s, r);
+            if (e < 0)
+                return -1;
+            end = e;
+        }
+        return end;
+    }
+
+    ExpressionTypes types_;
+};
+
+bool holdsMinus(const Seq &s)
+{
+    for (const Node &n : s)
+        if (n.isOp(QLatin1StringView("-")) || (!n.leaf() && holdsMinus(n.kids)))
+            return true;
+    return false;
+}
+
 bool holdsDivision(const Seq &s)
 {
     for (const Node &n : s)
@@ -168,12 +253,16 @@ bool holdsDivision(const Seq &s)
 
 void DivisionRule(Seq &statement, const TableShapes &shapes)
 {
-    if (!holdsDivision(statement))
+    const bool division = holdsDivision(statement), minus = holdsMinus(statement);
+    if (!division && !minus)
         return;
     std::optional<StatementTables> tables;
     if (shapes)
         tables.emplace(statement, shapes);
-    Rule(tables ? &*tables : nullptr).walk(statement);
+    if (minus)
+        DateMinusRule(tables ? &*tables : nullptr).walk(statement);
+    if (division)
+        Rule(tables ? &*tables : nullptr).walk(statement);
 }
 
 } // namespace ado::dialect

@@ -310,12 +310,15 @@ void compoundBranches(Seq &s)
     int firstEnd = prevSig(s, ops[0]);
     if (firstEnd < 0)
         return;
-    int firstStart = firstEnd;
-    if (s[firstEnd].group != Node::Paren) {
-        while (firstStart >= 0 && !s[firstStart].isWord(W("SELECT")))
-            firstStart = prevSig(s, firstStart);
-        if (firstStart < 0)
+    // A parenthesised first branch stands alone at its level; one after a
+    // SELECT of this level ends that branch (x IN (SELECT ...) UNION ...).
+    int firstStart = prevSig(s, firstEnd);
+    while (firstStart >= 0 && !s[firstStart].isWord(W("SELECT")))
+        firstStart = prevSig(s, firstStart);
+    if (firstStart < 0) {
+        if (s[firstEnd].group != Node::Paren)
             return;
+        firstStart = firstEnd;
     }
     branches.push_back({firstStart, firstEnd});
     for (size_t o = 0; o < ops.size(); ++o) {

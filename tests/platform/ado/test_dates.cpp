@@ -122,6 +122,24 @@ TEST_F(DatesOnEngine, TextThatIsNoDateSortsAfterEveryDate)
     });
 }
 
+TEST_F(DatesOnEngine, ADateMinusANumberIsThatManyDaysBefore)
+{
+    expectAnswers({
+        {"SELECT Ingreso - 1 FROM ACCESOS WHERE ID = 2", "2024-03-31 09:00:00"},
+        {"SELECT Ingreso - 0.5 - 1 FROM ACCESOS WHERE ID = 2", "2024-03-30 21:00:00"},
+        {"SELECT Ingreso - 2 * 3 FROM ACCESOS WHERE ID = 2", "2024-03-26 09:00:00"},
+        {"SELECT Ingreso - -1 FROM ACCESOS WHERE ID = 2", "2024-04-02 09:00:00"},
+        {"SELECT CAST('2024-03-01' AS datetime) - 1", "2024-02-29 00:00:00"},
+        {"SELECT DATEDIFF(day, GETDATE() - 7, GETDATE())", "7"},
+        {"SELECT ID FROM ACCESOS WHERE Ingreso > CAST('2024-04-02' AS datetime) - 1 ORDER BY ID", "2"},
+        {"SELECT COUNT(*) FROM ACCESOS WHERE Ingreso > GETDATE() - 1", "0"},
+        {"UPDATE ACCESOS SET Ingreso = Ingreso - 31 WHERE ID = 2; SELECT Ingreso FROM ACCESOS WHERE ID = 2",
+         "2024-03-01 09:00:00"},
+        // numbers keep their own minus
+        {"SELECT ID - 1 FROM ACCESOS WHERE ID = 2", "1"},
+    });
+}
+
 TEST_F(DatesOnEngine, WritesStoreTheInstantAndTheIndexStaysWhole)
 {
     expectAnswers({

@@ -11,6 +11,8 @@ CREATE TABLE TA_MONEDAS (CODIGO char(4) COLLATE SQLSRV PRIMARY KEY, DESCRIPCION 
 INSERT INTO TA_MONEDAS VALUES ('US', 'Dolar', 'ABC', 'Robert King', 'abc ', 1), ('EU', 'Euro', NULL, 'Ana', 'x', 2);
 CREATE TABLE V (C varchar(4) COLLATE SQLSRV, CH char(4) COLLATE SQLSRV, N char(4) COLLATE SQLSRV);
 INSERT INTO V VALUES ('US', 'US', '7');
+CREATE TABLE W (CH char(4) COLLATE SQLSRV, L char(70) COLLATE SQLSRV);
+INSERT INTO W VALUES ('a' || char(0) || 'b', 'ñ');
 )SQL";
 
 class CharWidth : public enginecases::EngineOnFixture {
@@ -56,6 +58,17 @@ TEST_F(CharWidth, CharValuesAreFullWidthInsideExpressions)
         {"SELECT DATALENGTH(CAST('ab' AS char(6))), DATALENGTH(N'ab')", "6"},
         {"SELECT DATALENGTH(N'ab'), DATALENGTH('ab')", "4"},
         {"SELECT CAST('ab' AS char(4)) + '|'", "ab  |"},
+    });
+}
+
+TEST_F(CharWidth, PaddingKeepsEveryCharacter)
+{
+    expectAnswers({
+        // a NUL inside the value is a character like any other
+        {"SELECT REPLACE(CH + '|', CHAR(0), '0') FROM W", "a0b |"},
+        {"SELECT DATALENGTH(CH) FROM W", "4"},
+        {"SELECT LEN(L + 'x'), DATALENGTH(L) FROM W", "71"},
+        {"SELECT '[' + L + ']' FROM W", "[ñ                                                                     ]"},
     });
 }
 

@@ -86,6 +86,12 @@ TEST(EngineForms, TopInUnionBranchesAndHashNames)
         {"SELECT TOP 1 ID FROM P UNION ALL SELECT TOP 1 F FROM G ORDER BY 1", "1|1"},
         {"(SELECT TOP 1 ID FROM P ORDER BY ID DESC) UNION ALL (SELECT TOP 1 ID FROM P ORDER BY ID)", "4|1"},
         {"SELECT * FROM (SELECT TOP 50 PERCENT ID FROM P ORDER BY ID UNION ALL SELECT 9) x", "1|2|9"},
+        // a first branch that ends in a subquery is still one branch
+        {"SELECT ID FROM P WHERE GRP IN (SELECT GRP FROM G WHERE NOMBRE LIKE 'b%') UNION ALL SELECT 9", "3|9"},
+        {"SELECT ID FROM P WHERE ID IN (SELECT ID FROM P WHERE GRP IN (SELECT GRP FROM G WHERE NOMBRE LIKE 'a%') "
+         "UNION ALL SELECT 4) ORDER BY ID",
+         "1|2|4"},
+        {"(SELECT ID FROM P WHERE ID IN (SELECT 1)) UNION ALL SELECT ID FROM P WHERE ID IN (SELECT 2)", "1|2"},
         {"CREATE TABLE #tmp (Row# int, Nombre varchar(10)); INSERT INTO #tmp VALUES (1, 'uno');"
          "SELECT Row#, Nombre FROM #tmp WHERE Nombre = 'UNO'",
          "1,uno"},

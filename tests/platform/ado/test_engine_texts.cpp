@@ -80,4 +80,23 @@ TEST(EngineTexts, OverlyNestedTextsAreRefused)
     EXPECT_EQ(db.answer("SELECT " + QString(20, QLatin1Char('(')) + "1" + QString(20, QLatin1Char(')'))), "1");
 }
 
+TEST(EngineTexts, BlockCommentsNest)
+{
+    enginecase::Db db(kFixture);
+    EXPECT_EQ(db.answer("SELECT ID /* a /* b */ c */, V FROM T"), "1,uno");
+    EXPECT_EQ(db.answer("SELECT ID /* a /* b */ c */ FROM T /* d */ WHERE V = 'uno' -- e */"), "1");
+}
+
+TEST(EngineTexts, BracketedNamesKeepAnEscapedBracket)
+{
+    enginecase::Db db(kFixture);
+    const auto rs = db.q("SELECT V AS [a]]b], V AS [c d] FROM T");
+    ASSERT_EQ(rs.columns.size(), 2u);
+    EXPECT_EQ(rs.columns[0].name, "a]b");
+    EXPECT_EQ(rs.columns[1].name, "c d");
+    EXPECT_EQ(db.answer("CREATE TABLE [x]]y] ([c]]d] int, [e\"f] int); INSERT INTO [x]]y] VALUES (1, 2);"
+                        "SELECT [c]]d], [e\"f] FROM [x]]y]"),
+              "1,2");
+}
+
 } // namespace

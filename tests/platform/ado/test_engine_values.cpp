@@ -82,6 +82,11 @@ TEST_F(EngineValues, OverflowAndDivisionByZeroFailAndWriteNothing)
         {"INSERT INTO ART (ID, Tasa) VALUES (30, 999.995)", "error 8115"},
         {"INSERT INTO ART (ID, Tasa) VALUES (30, 'x')", "error 8114"},
         {"UPDATE ART SET Precio = 1e16", "error 8115"},
+        // money ends inside its fifteenth digit
+        {"UPDATE ART SET Precio = 922337203685478 WHERE ID = 1", "error 8115"},
+        {"INSERT INTO ART (ID, Precio) VALUES (30, -922337203685478)", "error 8115"},
+        {"UPDATE ART SET Precio = 922337203685477 WHERE ID = 2", "1 rows"},
+        {"SELECT CAST(Precio AS decimal(15,0)) FROM ART ORDER BY ID", "100;922337203685477"},
         {"SELECT 1 / 0", "error 8134"},
         {"SELECT 5 % 0", "error 8134"},
         {"SELECT Cost / Cant FROM ART ORDER BY ID", "error 8134"},
