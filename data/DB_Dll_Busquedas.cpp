@@ -107,7 +107,7 @@ int anchoColumnaEmbebida(ado::Connection &cnn, const QString &conexion, const QS
             }
             rs.Close();
         } catch (...) {
-            ancho = 0;  // no width: the check stays as written
+            return 0;  // no width this time: the check stays as written
         }
     }
     anchos.insert(clave, ancho);
@@ -241,7 +241,11 @@ QVariant DB_Dll::DatosTabla(const QString &Tabla, const QString &ValorBuscado, c
     QString texto;
     if (tipo == 8 && UsaTrim)
         texto = inicio + QStringLiteral("LTRIM(RTRIM(") + Campo + QStringLiteral(")) =")
-            + DialectoSql::LiteralTexto(ValorBuscado.trimmed()) + QLatin1Char(' ') + k;
+            + DialectoSql::LiteralTexto(ValorBuscado.trimmed())
+            + (Dialecto().motor() == DialectoSql::Motor::Embebido
+                   ? anclaRecorteEmbebido(gCnn, gConnString, Tabla, Campo, ValorBuscado.trimmed())
+                   : QString())
+            + QLatin1Char(' ') + k;
     else if (tipo == 8)
         texto = inicio + Campo + QStringLiteral(" =") + DialectoSql::LiteralTexto(ValorBuscado) + QLatin1Char(' ') + k;
     else

@@ -151,6 +151,10 @@ TEST_F(Lecturas, ExisteEnTablaRecortadoHallaCadaFormaDelCodigo)
         ado::Recordset rs;
         ASSERT_TRUE(db.ExisteEnTabla(tabla, QStringLiteral("cd"), QStringLiteral("IDARTICULO"), &rs, 8, QString(), true));
         EXPECT_EQ(rs.Fields(QStringLiteral("IdArticulo")).Value().toString().trimmed(), QStringLiteral("cd"));
+        EXPECT_EQ(db.DatosTabla(tabla, QStringLiteral("AB"), QStringLiteral("Descripcion"), QStringLiteral("IdArticulo"), 8,
+                                QStringLiteral("IdUnidad = '   1'"), true)
+                      .toString(),
+                  QStringLiteral("x"));
     }
 }
 
