@@ -6,6 +6,9 @@
 #include "platform/vb/Constants.h"
 #include "platform/vb/ErrorTail.h"
 
+#include <QHash>
+#include <QRegularExpression>
+
 namespace {
 
 using data::DialectoSql;
@@ -77,6 +80,65 @@ void abreEnRecordset(vb::Tail &tail, ado::Connection &cnn, ado::Recordset &LRCS,
     });
 }
 
+// The declared width of a text column on the embedded engine ("char(25)"
+// gives 25), read once per database, table and column; 0 when unknown.
+int anchoColumnaEmbebida(ado::Connection &cnn, const QString &conexion, const QString &Tabla, const QString &Campo)
+{
+    static QHash<QString, int> anchos;
+    const QString clave = conexion + QLatin1Char('\n') + Tabla.toUpper() + QLatin1Char('\n') + Campo.toUpper();
+    const auto hallado = anchos.constFind(clave);
+    if (hallado != anchos.constEnd())
+        return *hallado;
+    int ancho = 0;
+    static const QRegularExpression nombre(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (nombre.match(Tabla).hasMatch() && nombre.match(Campo).hasMatch()) {
+        try {
+            ado::Recordset rs;
+            rs.Open(QStringLiteral("SELECT type FROM pragma_table_info(") + DialectoSql::LiteralTexto(Tabla)
+                        + QStringLiteral(") WHERE name = ") + DialectoSql::LiteralTexto(Campo)
+                        + QStringLiteral(" COLLATE NOCASE"),
+                    cnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
+            if (!rs.Bof()) {
+                static const QRegularExpression tipo(QStringLiteral("^\\s*(?:n?var)?n?char\\s*\\(\\s*(\\d+)\\s*\\)\\s*$"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+                const auto m = tipo.match(data::TextoCampo(rs.Fields(0).Value()));
+                if (m.hasMatch())
+                    ancho = m.captured(1).toInt();
+            }
+            rs.Close();
+        } catch (...) {
+            return 0;  // no width this time: the check stays as written
+        }
+    }
+    anchos.insert(clave, ancho);
+    return ancho;
+}
+
+// On the embedded engine "LTRIM(RTRIM(C)) = 'v'" reads every row. LTRIM and
+// RTRIM take blanks only and the column's collation ignores trailing
+// blanks, so the rows it finds are those whose value is v after 0 to
+// width - len(v) leading blanks: " AND C IN (...)" lets the column's index
+// find them. "" when the width is unknown or too large for such a list.
+QString anclaRecorteEmbebido(ado::Connection &cnn, const QString &conexion, const QString &Tabla,
+                             const QString &Campo, const QString &valor)
+{
+    constexpr int kAnchoMaximo = 255;
+    if (valor.isEmpty())
+        return QString();
+    const int ancho = anchoColumnaEmbebida(cnn, conexion, Tabla, Campo);
+    if (ancho <= 0 || ancho > kAnchoMaximo)
+        return QString();
+    if (valor.size() > ancho)
+        return QString();
+    QString lista;
+    for (qsizetype n = valor.size(); n <= ancho; ++n) {
+        if (!lista.isEmpty())
+            lista += QLatin1Char(',');
+        lista += DialectoSql::LiteralTexto(valor.rightJustified(n, QLatin1Char(' ')));
+    }
+    return QStringLiteral(" AND ") + Campo + QStringLiteral(" IN (") + lista + QLatin1Char(')');
+}
+
 } // namespace
 
 bool DB_Dll::ExisteEnTablaST(const QString &Tabla, const QString &ValorBuscado, const QString &Campo,
@@ -142,6 +204,8 @@ bool DB_Dll::ExisteEnTabla(const QString &Tabla, const QString &ValorBuscado, co
         } else if (tipo == 8) {
             texto = QStringLiteral("SELECT TOP 1  * FROM ") + Tabla + QStringLiteral(" with(nolock)  WHERE LTRIM(RTRIM(")
                 + Campo + QStringLiteral(")) =") + DialectoSql::LiteralTexto(ValorBuscado.trimmed());
+            if (Dialecto().motor() == DialectoSql::Motor::Embebido)
+                texto += anclaRecorteEmbebido(gCnn, gConnString, Tabla, Campo, ValorBuscado.trimmed());
         } else {
             texto = QStringLiteral("SELECT TOP 1 * FROM ") + Tabla + QStringLiteral(" with(nolock)  WHERE ")
                 + comparacion(Campo, ValorBuscado, tipo, true);
@@ -177,7 +241,11 @@ QVariant DB_Dll::DatosTabla(const QString &Tabla, const QString &ValorBuscado, c
     QString texto;
     if (tipo == 8 && UsaTrim)
         texto = inicio + QStringLiteral("LTRIM(RTRIM(") + Campo + QStringLiteral(")) =")
-            + DialectoSql::LiteralTexto(ValorBuscado.trimmed()) + QLatin1Char(' ') + k;
+            + DialectoSql::LiteralTexto(ValorBuscado.trimmed())
+            + (Dialecto().motor() == DialectoSql::Motor::Embebido
+                   ? anclaRecorteEmbebido(gCnn, gConnString, Tabla, Campo, ValorBuscado.trimmed())
+                   : QString())
+            + QLatin1Char(' ') + k;
     else if (tipo == 8)
         texto = inicio + Campo + QStringLiteral(" =") + DialectoSql::LiteralTexto(ValorBuscado) + QLatin1Char(' ') + k;
     else

@@ -123,6 +123,41 @@ TEST_F(Lecturas, ExisteEnTablaYExisteEnTablaST)
     EXPECT_FALSE(gConexionQV->ExisteEnTabla(T, QStringLiteral("VISIBLE"), C, nullptr, 8));
 }
 
+// The trimmed check finds a code whatever blanks surround it in the column,
+// in any case, up to the column's full width, through the view as through
+// the table.
+TEST_F(Lecturas, ExisteEnTablaRecortadoHallaCadaFormaDelCodigo)
+{
+    Abre(*gConexion);
+    DB_Dll &db = *gConexion;
+    const QString lleno = QString(25, QLatin1Char('9'));
+    for (const QString &codigo : {Articulo("77"), QStringLiteral("ab"), QStringLiteral("  cd   "), lleno,
+                                  QStringLiteral(" x'y")})
+        db.gCnn.Execute(QStringLiteral("INSERT INTO MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) VALUES (%1, 'x', '   1')")
+                            .arg(data::DialectoSql::LiteralTexto(codigo)));
+    const struct {
+        const char *buscado;
+        bool hallado;
+    } casos[] = {
+        {"77", true},  {"                       77", true}, {" 77 ", true}, {"AB", true}, {"cd", true},
+        {"x'y", true}, {"7", false},                        {"777", false}, {"c", false}, {"", false},
+    };
+    for (const QString &tabla : {QStringLiteral("MA_ARTICULOS"), QStringLiteral("V_MA_ARTICULOS")}) {
+        for (const auto &c : casos)
+            EXPECT_EQ(db.ExisteEnTabla(tabla, QString::fromLatin1(c.buscado), QStringLiteral("IdArticulo"), nullptr, 8),
+                      c.hallado)
+                << tabla.toStdString() << " '" << c.buscado << "'";
+        EXPECT_TRUE(db.ExisteEnTabla(tabla, lleno, QStringLiteral("IdArticulo"), nullptr, 8));
+        ado::Recordset rs;
+        ASSERT_TRUE(db.ExisteEnTabla(tabla, QStringLiteral("cd"), QStringLiteral("IDARTICULO"), &rs, 8, QString(), true));
+        EXPECT_EQ(rs.Fields(QStringLiteral("IdArticulo")).Value().toString().trimmed(), QStringLiteral("cd"));
+        EXPECT_EQ(db.DatosTabla(tabla, QStringLiteral("AB"), QStringLiteral("Descripcion"), QStringLiteral("IdArticulo"), 8,
+                                QStringLiteral("IdUnidad = '   1'"), true)
+                      .toString(),
+                  QStringLiteral("x"));
+    }
+}
+
 // An existence check that could not read answers "no" but counts as a
 // failure, so a save that depends on it refuses instead of going on.
 TEST_F(Lecturas, UnaComprobacionQueNoPudoLeerEsUnFallo)
