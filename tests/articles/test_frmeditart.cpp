@@ -499,6 +499,29 @@ TEST_F(FormArticulo, SaveRefusesNumberBoxesThatHoldNoNumber)
     EXPECT_DOUBLE_EQ(Dato("SELECT CantidadPropuesta FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 6);
 }
 
+TEST_F(FormArticulo, SaveRefusesNumbersTheirColumnsCannotHold)
+{
+    // Past money's range the save would stop with Overflow half-way.
+    FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    for (const char *campo : {"PRECIO1", "Costo", "Impuestos"}) {
+        QLineEdit *t = CajaDe(f, campo);
+        const QString antes = t->text();
+        t->setText(QStringLiteral("9999999999999999"));
+        {
+            ui::Script script;
+            script.expectMsgBox(vb::vbOK, QStringLiteral("El valor del campo ") + QLatin1String(campo) +
+                                              QStringLiteral(" es Incorrecto"));
+            f.Brixel1_Click(QStringLiteral("GRABAR"));
+            EXPECT_FALSE(f.pAceptar) << campo;
+            EXPECT_EQ(script.msgBoxes().size(), 1u) << campo;
+        }
+        EXPECT_EQ(t->text(), QStringLiteral("9999999999999999")) << "the box keeps what was typed";
+        t->setText(antes);
+    }
+    EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO1 FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 121);
+    EXPECT_DOUBLE_EQ(Dato("SELECT Costo FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 60);
+}
+
 TEST_F(FormArticulo, DeleteAndCancelAskFirst)
 {
     FrmEditArt &f = Abrir(QStringLiteral("102"));
