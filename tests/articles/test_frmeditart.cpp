@@ -190,6 +190,28 @@ TEST_F(FormArticulo, FormulaTypedInThePriceBoxBecomesItsValue)
     EXPECT_EQ(precio->text(), QStringLiteral("7125"));
 }
 
+TEST_F(FormArticulo, TypingIntoAFocusedCodeBoxReplacesItsCode)
+{
+    // The codes are right-aligned with blanks: the focus selects the value,
+    // not as many of the leading blanks as the code has letters.
+    FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    f.show();
+    QApplication::setActiveWindow(&f);
+    struct Caso {
+        const char *campo, *tecleado;
+    } casos[] = {{"IdUnidad", "KG"}, {"IdRubro", "8"}, {"TasaIVA", "10,5"}};
+    for (const Caso &c : casos) {
+        QLineEdit *t = CajaDe(f, c.campo);
+        ASSERT_FALSE(t->text().trimmed().isEmpty()) << c.campo;
+        CajaDe(f, "descripcion")->setFocus(Qt::TabFocusReason);
+        t->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(t->hasFocus()) << c.campo;
+        QTest::keyClicks(t, QString::fromLatin1(c.tecleado));
+        EXPECT_EQ(t->text().trimmed(), QString::fromLatin1(c.tecleado)) << c.campo;
+    }
+}
+
 TEST_F(FormArticulo, SuspendedArticleOpensOnlyWhenReactivated)
 {
     {
