@@ -134,6 +134,10 @@ TEST_F(FormArticulo, EachFieldCheckShowsItsMessage)
         {"CantidadPropuesta", "2l", QStringLiteral("El valor del campo CantidadPropuesta es Incorrecto")},
         {"IdUnidad", " ", mensajes::FaltaUnidad},
         {"PRECIO1", "doce", QStringLiteral("El valor del campo PRECIO1 es Incorrecto")},
+        // Past money's range, or a power the arithmetic cannot take (its
+        // error 5 was passed over and the save stored 0).
+        {"PRECIO1", "9999999999999999", QStringLiteral("El valor del campo PRECIO1 es Incorrecto")},
+        {"PRECIO1", "(0-8)^0,5", QStringLiteral("El valor del campo PRECIO1 es Incorrecto")},
     };
     for (const Caso &c : casos) {
         ui::Script script;

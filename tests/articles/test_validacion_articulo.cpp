@@ -120,7 +120,9 @@ TEST(ValidacionArticulo, PriceBoxIsComputedAsFormula)
                  {"1.234,5", false}, {"10/0", false},
                  // Outside money's range: the save would stop on it.
                  {"9999999999999999", false}, {"-9999999999999999", false}, {"922337203685477", true},
-                 {"99999999999*99999999999", false}, {"9E+300*9E+300", false}};
+                 {"99999999999*99999999999", false}, {"9E+300*9E+300", false},
+                 // A power the arithmetic cannot take would be stored as 0.
+                 {"(0-8)^0,5", false}};
     for (const Caso &c : casos) {
         const auto r = ValidacionArticulo::EvaluaPrecio(f, QString::fromLatin1(c.texto), QStringLiteral("PRECIO1"));
         EXPECT_EQ(r.ok, c.ok) << c.texto;
