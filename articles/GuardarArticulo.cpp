@@ -60,6 +60,17 @@ bool emparejada(const QString &columna)
 const char *const kColumnasPrecio[] = {"COSTO", "PRECIO1", "PRECIO2", "PRECIO3", "PRECIO4",
                                        "PRECIO5", "PRECIO6", "PRECIO7", "PRECIO8"};
 
+void descartaParIncompleto()
+{
+    // A pair is listed before its value is made: when making it fails, the
+    // pair would go out as "COLUMNA = ,".
+    if (!gParesSQL.Iniciada())
+        return;
+    std::vector<ParCampoValor> &p = gParesSQL.Pares();
+    while (!p.empty() && !p.back().NombreCampo.isEmpty() && p.back().ValorSQL.isEmpty())
+        p.pop_back();
+}
+
 } // namespace
 
 QString ArticuloAGuardar::Texto(const QString &dataField) const
@@ -105,7 +116,16 @@ bool GuardarArticulo::paso(const std::function<void()> &f)
         f();
         return true;
     }
-    return tail_->step(f);
+    // A failed step leaves no half-made pair, whether it is run again or
+    // passed over.
+    return tail_->step([&] {
+        try {
+            f();
+        } catch (const vb::ErrorVB &) {
+            descartaParIncompleto();
+            throw;
+        }
+    });
 }
 
 double GuardarArticulo::PrecioParaColumna(const ArticuloAGuardar &a, bool filaLista, bool conivaFila)

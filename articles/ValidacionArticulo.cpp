@@ -132,10 +132,30 @@ QString ValidacionArticulo::ValidaUnidad(const QString &texto)
     return texto.trimmed().isEmpty() ? mensajes::FaltaUnidad : QString();
 }
 
+bool ValidacionArticulo::CabeEnMoneda(const QString &texto)
+{
+    try {
+        UtilTexto::TextoAMoneda(texto);
+        return true;
+    } catch (const vb::ErrorVB &e) {
+        if (e.Number() != vb::err::Overflow)
+            throw;
+        return false;
+    }
+}
+
 QString ValidacionArticulo::ValidaNumero(const QString &texto, const QString &dataField)
 {
     const QString t = texto.trimmed();
-    return t.isEmpty() || UtilTexto::EsNumero(t) ? QString() : mensajes::ValorIncorrecto(dataField.trimmed());
+    if (t.isEmpty())
+        return QString();
+    if (!UtilTexto::EsNumero(t))
+        return mensajes::ValorIncorrecto(dataField.trimmed());
+    // The cost and the taxes are money columns; the quantity has 14 whole
+    // digits (numeric(18,4)).
+    const bool cantidad = dataField.trimmed().compare(QLatin1String("CantidadPropuesta"), Qt::CaseInsensitive) == 0;
+    const bool cabe = cantidad ? qAbs(UtilTexto::TextoANumero(t)) < 1e14 : CabeEnMoneda(t);
+    return cabe ? QString() : mensajes::ValorIncorrecto(dataField.trimmed());
 }
 
 QString ValidacionArticulo::ValidaCodigoNuevo(const QString &codigo)
@@ -154,16 +174,23 @@ ValidacionArticulo::Precio ValidacionArticulo::EvaluaPrecio(cFormulas &evaluador
     try {
         resultado = evaluador.Calcular(texto.trimmed());
     } catch (const vb::ErrorVB &e) {
-        if (e.Number() != vb::err::DivisionByZero)
+        // A result too large for the arithmetic, or a power it cannot take,
+        // is no price: the box keeps what was typed.
+        if (e.Number() != vb::err::DivisionByZero && e.Number() != vb::err::Overflow &&
+            e.Number() != vb::err::InvalidProcedureCall)
             throw;
         p.ok = false;
         p.texto = texto;
-        p.mensaje = mensajes::DivisionPorCero(dataField.trimmed());
+        p.mensaje = e.Number() == vb::err::DivisionByZero ? mensajes::DivisionPorCero(dataField.trimmed())
+                                                          : mensajes::ValorIncorrecto(dataField.trimmed());
         return p;
     }
     // What the arithmetic did not read comes back as typed: it is refused
-    // even when the number check would take it ("5-" would be -5).
-    if (!resultado.trimmed().isEmpty() && (!UtilTexto::EsNumero(resultado) || !evaluador.EsExpresion(resultado))) {
+    // even when the number check would take it ("5-" would be -5). A
+    // number the price column cannot hold is refused too: the save would
+    // stop on it.
+    if (!resultado.trimmed().isEmpty() &&
+        (!UtilTexto::EsNumero(resultado) || !evaluador.EsExpresion(resultado) || !CabeEnMoneda(resultado))) {
         p.ok = false;
         p.texto = texto;
         p.mensaje = mensajes::ValorIncorrecto(dataField.trimmed());

@@ -86,16 +86,19 @@ public:
     static QString ValidaTasaIVA(const QString &texto, const std::function<bool(float)> &esTasaIVA);
     static QString ValidaDescripcion(const QString &texto, bool grabando, const VarianteValidacion &v = {});
     static QString ValidaUnidad(const QString &texto);
-    // A number box: empty or a number passes; anything else is refused
-    // (ValorIncorrecto), since the save writes it as a number and would
-    // store 0 in place of what was typed.
+    // A number box: empty or a number its column can hold passes; anything
+    // else is refused (ValorIncorrecto), since the save writes it as a
+    // number and would store 0 in place of what was typed, or stop.
     static QString ValidaNumero(const QString &texto, const QString &dataField);
+    // Whether a number text is within money's range (+-922,337,203,685,477.5807).
+    static bool CabeEnMoneda(const QString &texto);
     // A code for a new article: refused (its message) when it holds a
     // control character (tab, carriage return, line feed, escape ...).
     static QString ValidaCodigoNuevo(const QString &codigo);
 
     // A price box's text computed as a formula. ok false: the result is not
-    // a number, mensaje says so and the box keeps what was typed.
+    // a number or is outside money's range, mensaje says so and the box
+    // keeps what was typed.
     struct Precio {
         bool ok = true;
         QString texto;

@@ -241,7 +241,9 @@ void FrmEditArt::txtFields_GotFocus(int Index)
     causesValidation_[size_t(Index)] = true;
     IndiceCampoActual = Index;
     CampoActual = t;
-    t->setSelection(0, int(t->text().trimmed().size()));
+    // The whole text: a code is right-aligned with blanks, and typing must
+    // replace it, not the blanks before it.
+    t->selectAll();
     t->setStyleSheet(fondo(gCFondo));
     Brixel1_->setCampoConTabla(!util::Tag(t).trimmed().isEmpty());
 }

@@ -134,6 +134,10 @@ TEST_F(FormArticulo, EachFieldCheckShowsItsMessage)
         {"CantidadPropuesta", "2l", QStringLiteral("El valor del campo CantidadPropuesta es Incorrecto")},
         {"IdUnidad", " ", mensajes::FaltaUnidad},
         {"PRECIO1", "doce", QStringLiteral("El valor del campo PRECIO1 es Incorrecto")},
+        // Past money's range, or a power the arithmetic cannot take (its
+        // error 5 was passed over and the save stored 0).
+        {"PRECIO1", "9999999999999999", QStringLiteral("El valor del campo PRECIO1 es Incorrecto")},
+        {"PRECIO1", "(0-8)^0,5", QStringLiteral("El valor del campo PRECIO1 es Incorrecto")},
     };
     for (const Caso &c : casos) {
         ui::Script script;
@@ -188,6 +192,28 @@ TEST_F(FormArticulo, FormulaTypedInThePriceBoxBecomesItsValue)
     QTest::keyClicks(precio, QStringLiteral("7"));
     control(Qt::Key_V, 22);
     EXPECT_EQ(precio->text(), QStringLiteral("7125"));
+}
+
+TEST_F(FormArticulo, TypingIntoAFocusedCodeBoxReplacesItsCode)
+{
+    // The codes are right-aligned with blanks: the focus selects the value,
+    // not as many of the leading blanks as the code has letters.
+    FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    f.show();
+    QApplication::setActiveWindow(&f);
+    struct Caso {
+        const char *campo, *tecleado;
+    } casos[] = {{"IdUnidad", "KG"}, {"IdRubro", "8"}, {"TasaIVA", "10,5"}};
+    for (const Caso &c : casos) {
+        QLineEdit *t = CajaDe(f, c.campo);
+        ASSERT_FALSE(t->text().trimmed().isEmpty()) << c.campo;
+        CajaDe(f, "descripcion")->setFocus(Qt::TabFocusReason);
+        t->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(t->hasFocus()) << c.campo;
+        QTest::keyClicks(t, QString::fromLatin1(c.tecleado));
+        EXPECT_EQ(t->text().trimmed(), QString::fromLatin1(c.tecleado)) << c.campo;
+    }
 }
 
 TEST_F(FormArticulo, SuspendedArticleOpensOnlyWhenReactivated)
@@ -497,6 +523,29 @@ TEST_F(FormArticulo, SaveRefusesNumberBoxesThatHoldNoNumber)
     }
     EXPECT_DOUBLE_EQ(Dato("SELECT TasaIVA FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 21);
     EXPECT_DOUBLE_EQ(Dato("SELECT CantidadPropuesta FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 6);
+}
+
+TEST_F(FormArticulo, SaveRefusesNumbersTheirColumnsCannotHold)
+{
+    // Past money's range the save would stop with Overflow half-way.
+    FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    for (const char *campo : {"PRECIO1", "Costo", "Impuestos"}) {
+        QLineEdit *t = CajaDe(f, campo);
+        const QString antes = t->text();
+        t->setText(QStringLiteral("9999999999999999"));
+        {
+            ui::Script script;
+            script.expectMsgBox(vb::vbOK, QStringLiteral("El valor del campo ") + QLatin1String(campo) +
+                                              QStringLiteral(" es Incorrecto"));
+            f.Brixel1_Click(QStringLiteral("GRABAR"));
+            EXPECT_FALSE(f.pAceptar) << campo;
+            EXPECT_EQ(script.msgBoxes().size(), 1u) << campo;
+        }
+        EXPECT_EQ(t->text(), QStringLiteral("9999999999999999")) << "the box keeps what was typed";
+        t->setText(antes);
+    }
+    EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO1 FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 121);
+    EXPECT_DOUBLE_EQ(Dato("SELECT Costo FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 60);
 }
 
 TEST_F(FormArticulo, DeleteAndCancelAskFirst)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 
 namespace {
 
@@ -199,6 +200,38 @@ TEST_F(Guardado, FailingFirstScriptChangesNothing)
     EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM S_TA_EQUIV WHERE IDARTICULO='" + Cod("202") + "'"), 0);
     EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM MA_PRECIOS WHERE IDARTICULO='" + Cod("202") + "'"), 0);
     EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM AUX_ERR"), 1);
+}
+
+TEST_F(Guardado, AValueSkippedAfterItsErrorLeavesNoEmptyAssignment)
+{
+    // Numbers money cannot hold stop the save at their column; the operator
+    // passes over each (Omitir): the statement goes without those columns,
+    // never with "Costo = ," (which the database refuses).
+    for (const char *campo : {"PRECIO1", "Costo"}) {
+        ArticuloAGuardar a = Articulo(QStringLiteral("101"), QStringLiteral("Agua"), QStringLiteral("130"));
+        for (CampoEnPantalla &c : a.campos)
+            if (c.DataField == QLatin1String(campo))
+                c.Texto = QStringLiteral("9999999999999999");
+        a.esModificacion = true;
+        a.clasePRdef = QStringLiteral("1");
+        a.precioCambiado = true;
+        ui::Script script;
+        script.expectMsgBox(vb::vbIgnore, QStringLiteral("Overflow"));
+        GuardarArticulo g;
+        g.Guardar(a);
+        script.verify();
+        ASSERT_EQ(g.ScriptsEnviados().size(), 1) << campo;
+        const QString enviado = g.ScriptsEnviados()[0];
+        EXPECT_FALSE(enviado.contains(QRegularExpression(QStringLiteral("=\\s*(,|$| Where)")))) << enviado.toStdString();
+        EXPECT_FALSE(enviado.contains(QLatin1String(campo) + QStringLiteral(" ="), Qt::CaseInsensitive))
+            << enviado.toStdString();
+        // The rest of the article is stored; the skipped column keeps its value.
+        EXPECT_EQ(Dato("SELECT descripcion FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toString(),
+                  QStringLiteral("Agua"));
+        EXPECT_DOUBLE_EQ(Dato("SELECT Costo FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 60);
+        EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO1 FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(),
+                         QLatin1String(campo) == QLatin1String("PRECIO1") ? 121 : 130) << campo;
+    }
 }
 
 TEST_F(Guardado, ReactivatedArticleIsNoLongerSuspended)

@@ -78,6 +78,17 @@ TEST(ValidacionArticulo, NumberBoxesRefuseWhatIsNoNumber)
         EXPECT_EQ(ValidacionArticulo::ValidaNumero(QString::fromLatin1(c.texto), QStringLiteral(" Impuestos ")),
                   c.pasa ? QString() : QStringLiteral("El valor del campo Impuestos es Incorrecto"))
             << c.texto;
+    // A number its column cannot hold would stop the save (Overflow).
+    struct Rango {
+        const char *campo, *texto;
+        bool pasa;
+    } rangos[] = {{"Costo", "9999999999999999", false}, {"Impuestos", "-9999999999999999", false},
+                  {"Costo", "922337203685477", true}, {"CantidadPropuesta", "99999999999999", true},
+                  {"CantidadPropuesta", "100000000000000", false}};
+    for (const Rango &r : rangos)
+        EXPECT_EQ(ValidacionArticulo::ValidaNumero(QString::fromLatin1(r.texto), QString::fromLatin1(r.campo)).isEmpty(),
+                  r.pasa)
+            << r.campo << " " << r.texto;
 }
 
 TEST(ValidacionArticulo, PriceBoxIsComputedAsFormula)
@@ -106,7 +117,12 @@ TEST(ValidacionArticulo, PriceBoxIsComputedAsFormula)
         const char *texto;
         bool ok;
     } casos[] = {{"5-", false}, {"1E2", false}, {"+5", true}, {"-5", true}, {"1E+02", true}, {"12,5", true},
-                 {"1.234,5", false}, {"10/0", false}};
+                 {"1.234,5", false}, {"10/0", false},
+                 // Outside money's range: the save would stop on it.
+                 {"9999999999999999", false}, {"-9999999999999999", false}, {"922337203685477", true},
+                 {"99999999999*99999999999", false}, {"9E+300*9E+300", false},
+                 // A power the arithmetic cannot take would be stored as 0.
+                 {"(0-8)^0,5", false}};
     for (const Caso &c : casos) {
         const auto r = ValidacionArticulo::EvaluaPrecio(f, QString::fromLatin1(c.texto), QStringLiteral("PRECIO1"));
         EXPECT_EQ(r.ok, c.ok) << c.texto;

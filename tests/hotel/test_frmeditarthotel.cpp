@@ -257,6 +257,29 @@ TEST_F(FormHotel, SavingChangedSeasonPricesWritesTheArticleAndTheClassRowOfTheLi
     EXPECT_DOUBLE_EQ(Numero(Dato("SELECT PRECIO3 " + art)), 130);
 }
 
+TEST_F(FormHotel, SaveRefusesSeasonPricesPastMoneysRange)
+{
+    // Past money's range the save would stop with Overflow half-way, and
+    // passing over it sent "PRECIO1 = ,".
+    FrmEditArtHotel &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("4"));
+    for (const char *campo : {"PRECIO1", "PRECIO4"}) {
+        QLineEdit *t = CajaDe(f, QString::fromLatin1(campo));
+        const QString antes = t->text();
+        t->setText(QStringLiteral("9999999999999999"));
+        {
+            ui::Script script;
+            script.expectMsgBox(vb::vbOK, mensajes::ValorIncorrecto(QString::fromLatin1(campo)));
+            f.Brixel1_Click(QStringLiteral("GRABAR"));
+            EXPECT_FALSE(f.pAceptar) << campo;
+            EXPECT_EQ(script.msgBoxes().size(), 1u) << campo;
+        }
+        t->setText(antes);
+    }
+    const QString art = "FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'";
+    EXPECT_DOUBLE_EQ(Numero(Dato("SELECT PRECIO1 " + art)), 121);
+    EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM AUX_ERR"), 0);
+}
+
 TEST_F(FormHotel, NewArticleWithBothScriptsEquivalencesAndBarcode)
 {
     FrmEditArtHotel &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("7"));
