@@ -1113,6 +1113,42 @@ QString paddedText(sqlite3_stmt *st, int c, int width, const QString &last)
     return v;
 }
 
+// The short texts a column showed lately: a value that repeats from row to
+// row (a unit, a family, a brand, the list) shares one string instead of a
+// new one per row. Only plain ASCII is matched, byte for character.
+class RecentTexts {
+public:
+    QString get(const unsigned char *t, int bytes)
+    {
+        if (bytes > kLongest)
+            return QString::fromUtf8(reinterpret_cast<const char *>(t), bytes);
+        unsigned h = 2166136261u;
+        unsigned char high = 0;
+        for (int k = 0; k < bytes; ++k) {
+            h = (h ^ t[k]) * 16777619u;
+            high |= t[k];
+        }
+        if (high >= 0x80)
+            return QString::fromUtf8(reinterpret_cast<const char *>(t), bytes);
+        QString &slot = slots_[(h ^ (h >> 16)) % kSlots];
+        if (slot.size() == bytes && !slot.isNull()) {
+            const QChar *p = slot.constData();
+            bool same = true;
+            for (int k = 0; same && k < bytes; ++k)
+                same = p[k].unicode() == t[k];
+            if (same)
+                return slot;
+        }
+        slot = QString::fromLatin1(reinterpret_cast<const char *>(t), bytes);
+        return slot;
+    }
+
+private:
+    static constexpr int kLongest = 40;
+    static constexpr unsigned kSlots = 32;
+    QString slots_[kSlots];
+};
+
 } // namespace
 
 ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::optional<ColumnInfo>> *types)
@@ -1170,6 +1206,7 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
     }
     std::vector<int> isoDates(size_t(n), 0);  // untyped: all text values look like dates
     std::vector<QString> lastText(static_cast<size_t>(n));
+    std::vector<RecentTexts> recent(static_cast<size_t>(n));
     for (;;) {
         int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE)
@@ -1190,7 +1227,7 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
                     int bytes = sqlite3_column_bytes(st, c);
                     if (isoDates[size_t(c)] >= 0)
                         isoDates[size_t(c)] = looksLikeIsoDate(t, bytes) ? 1 : -1;
-                    QString s = QString::fromUtf8(reinterpret_cast<const char *>(t), bytes);
+                    QString s = recent[size_t(c)].get(t, bytes);
                     ci.definedSize = std::max<long>(ci.definedSize, long(s.size()));
                     row.push_back(QVariant(s));
                     continue;
@@ -1216,6 +1253,11 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
                 const double x = sqlite3_column_double(st, c);
                 const int k = scaleOf[size_t(c)];
                 row.push_back(QVariant(std::fabs(x) * std::pow(10.0, k) < 1e15 ? RoundToScale(x, k) : x));
+                continue;
+            }
+            if (kinds[size_t(c)] == Read::Text && sqlite3_column_type(st, c) == SQLITE_TEXT) {
+                const auto *t = sqlite3_column_text(st, c);
+                row.push_back(QVariant(recent[size_t(c)].get(t, sqlite3_column_bytes(st, c))));
                 continue;
             }
             row.push_back(readValue(st, c, kinds[size_t(c)]));

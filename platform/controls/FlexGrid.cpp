@@ -1,6 +1,7 @@
 #include "platform/controls/FlexGrid.h"
 
 #include "platform/ado/Engine.h"
+#include "platform/ado/Recordset.h"
 #include "platform/controls/VbKeys.h"
 #include "platform/vb/ErrorVB.h"
 
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace ctl {
@@ -41,20 +43,35 @@ bool looksNumeric(const QString &t)
 
 } // namespace
 
-QString CellText(const QVariant &v)
+namespace {
+
+// A double as the grid shows it, with the decimal separator given.
+QString doubleText(double d, const QString &point)
 {
-    if (!v.isValid() || v.isNull())
-        return QString();
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        // Fifteen significant digits, plain notation for ordinary amounts,
-        // no group separators and the user's decimal separator.
-        const double d = v.toDouble();
-        QString s = QString::number(d, 'g', 15);
-        const double a = std::abs(d);
+    const double a = std::abs(d);
+    // Whole amounts below 10^15 print the same as their integer.
+    if (a < 1e15 && d == std::floor(d) && !(d == 0 && std::signbit(d)))
+        return QString::number(qlonglong(d));
+    // Fifteen significant digits, plain notation for ordinary amounts,
+    // no group separators and the user's decimal separator.
+    QString s;
+    char buf[64];
+    std::to_chars_result r{buf, std::errc::value_too_large};
+    if (a >= 1e-4 && a < 1e15)
+        r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+    int digits = 0;
+    bool leading = true;
+    for (const char *p = buf; r.ec == std::errc() && p < r.ptr; ++p)
+        if (*p >= '0' && *p <= '9' && !(leading && *p == '0')) {
+            leading = false;
+            ++digits;
+        }
+    if (r.ec == std::errc() && digits <= 15) {
+        // The shortest text that reads back as d has at most 15 digits: it
+        // is d rounded to 15 digits, plain, with no zeros to drop.
+        s = QString::fromLatin1(buf, qsizetype(r.ptr - buf));
+    } else {
+        s = QString::number(d, 'g', 15);
         if (s.contains(QLatin1Char('e')) && a >= 1e-10 && a < 1e15) {
             s = QString::number(d, 'f', std::max(0, 14 - int(std::floor(std::log10(a)))));
             if (s.contains(QLatin1Char('.'))) {
@@ -64,8 +81,33 @@ QString CellText(const QVariant &v)
                     s.chop(1);
             }
         }
-        return s.replace(QLatin1Char('.'), QLocale().decimalPoint());
     }
+    if (point != QLatin1String("."))
+        s.replace(QLatin1Char('.'), point);
+    return s;
+}
+
+QString cellText(const QVariant &v, const QString &point)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        return QString();
+    case QMetaType::QString:
+        return *static_cast<const QString *>(v.constData());
+    case QMetaType::LongLong:
+        return QString::number(*static_cast<const qlonglong *>(v.constData()));
+    case QMetaType::Double:
+        return doubleText(*static_cast<const double *>(v.constData()), point);
+    default:
+        break;
+    }
+    if (v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Float:
+        return doubleText(v.toDouble(), point);
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
         return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
@@ -80,6 +122,13 @@ QString CellText(const QVariant &v)
     default:
         return v.toString();
     }
+}
+
+} // namespace
+
+QString CellText(const QVariant &v)
+{
+    return cellText(v, QLocale().decimalPoint());
 }
 
 FlexGrid::FlexGrid(QWidget *parent) : QAbstractScrollArea(parent)
@@ -1023,10 +1072,10 @@ void FlexGrid::RemoveItem(int index)
 
 // ---- binding ---------------------------------------------------------------------
 
-void FlexGrid::setDataSource(const FlexData &data)
+void FlexGrid::bind(const QStringList &names, const std::vector<std::vector<QVariant>> &rows)
 {
-    const int fields = int(data.fieldNames.size());
-    const int records = int(data.rows.size());
+    const int fields = int(names.size());
+    const int records = int(rows.size());
     const int newRows = fixedRows_ + std::max(1, records);
     const int newCols = fixedCols_ + fields;
     const bool wasRedraw = redraw_;
@@ -1040,13 +1089,14 @@ void FlexGrid::setDataSource(const FlexData &data)
     rowHeight_.assign(size_t(newRows), -1);
     if (fixedRows_ > 0)
         for (int f = 0; f < fields; ++f)
-            cell(fixedRows_ - 1, fixedCols_ + f).text = data.fieldNames[f];
+            cell(fixedRows_ - 1, fixedCols_ + f).text = names[f];
+    const QString point = QLocale().decimalPoint();
     for (int r = 0; r < records; ++r) {
-        const std::vector<QVariant> &src = data.rows[size_t(r)];
+        const std::vector<QVariant> &src = rows[size_t(r)];
         Cell *dst = &cell(fixedRows_ + r, fixedCols_);
         const int n = std::min(fields, int(src.size()));
         for (int f = 0; f < n; ++f)
-            dst[f].text = CellText(src[size_t(f)]);
+            dst[f].text = cellText(src[size_t(f)], point);
     }
     row_ = rowSel_ = std::min(fixedRows_, rows_ - 1);
     col_ = colSel_ = std::min(fixedCols_, std::max(0, cols_ - 1));
@@ -1057,13 +1107,40 @@ void FlexGrid::setDataSource(const FlexData &data)
     repaintGrid();
 }
 
+void FlexGrid::setDataSource(const FlexData &data)
+{
+    bind(data.fieldNames, data.rows);
+}
+
+namespace {
+
+QStringList namesOf(const std::vector<ado::ColumnInfo> &columns)
+{
+    QStringList names;
+    names.reserve(qsizetype(columns.size()));
+    for (const ado::ColumnInfo &c : columns)
+        names << c.name;
+    return names;
+}
+
+} // namespace
+
 void FlexGrid::setDataSource(const ado::ResultSet &result)
 {
-    FlexData data;
-    for (const ado::ColumnInfo &c : result.columns)
-        data.fieldNames << c.name;
-    data.rows = result.rows;
-    setDataSource(data);
+    bind(namesOf(result.columns), result.rows);
+}
+
+void FlexGrid::setDataSource(ado::Recordset &rs)
+{
+    const QStringList names = namesOf(rs.Columns());
+    if (rs.Bof() && rs.Eof()) {
+        bind(names, {});
+        return;
+    }
+    rs.MoveFirst(); // writes a pending edit, as the walk did
+    bind(names, rs.Rows());
+    rs.MoveLast();
+    rs.MoveNext();
 }
 
 } // namespace ctl

@@ -30,6 +30,7 @@
 
 namespace ado {
 struct ResultSet;
+class Recordset;
 }
 
 namespace ctl {
@@ -178,9 +179,11 @@ public:
     // data cell without raising cell events.
     void setDataSource(const FlexData &data);
     void setDataSource(const ado::ResultSet &result);
-    // A recordset (ado::Recordset): every row from the first; the recordset
-    // is left at its end and may be closed at once. A closed recordset
-    // raises its own error.
+    // A recordset: every row from the first; the recordset is left at its
+    // end and may be closed at once. A closed recordset raises its own
+    // error. The program's recordset is read in place, each value turned
+    // into its cell's text once.
+    void setDataSource(ado::Recordset &rs);
     template <RecordsetLike Rs>
     void setDataSource(Rs &rs);
 
@@ -234,6 +237,8 @@ private:
     void checkCol(int c) const;
     void checkRow(int r) const;
     void reshape(int rows, int cols);
+    // The cells of a result: header row from the names, then the rows.
+    void bind(const QStringList &names, const std::vector<std::vector<QVariant>> &rows);
     void clampCursor();
     Range fillRange() const;
     template <class F> void forEachFilled(F f);
