@@ -12,7 +12,9 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -1115,38 +1117,43 @@ QString paddedText(sqlite3_stmt *st, int c, int width, const QString &last)
 
 // The short texts a column showed lately: a value that repeats from row to
 // row (a unit, a family, a brand, the list) shares one string instead of a
-// new one per row. Only plain ASCII is matched, byte for character.
+// new one per row. Only plain ASCII is kept, read byte for character.
 class RecentTexts {
 public:
     QString get(const unsigned char *t, int bytes)
     {
         if (bytes > kLongest)
             return QString::fromUtf8(reinterpret_cast<const char *>(t), bytes);
-        unsigned h = 2166136261u;
-        unsigned char high = 0;
-        for (int k = 0; k < bytes; ++k) {
-            h = (h ^ t[k]) * 16777619u;
-            high |= t[k];
+        // eight bytes at a time: the hash, and whether any is not ASCII
+        std::uint64_t h = std::uint64_t(bytes), high = 0;
+        for (int k = 0; k < bytes; k += 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, t + k, size_t(std::min(8, bytes - k)));
+            high |= w;
+            h = (h ^ w) * 0x9E3779B97F4A7C15ull;
         }
-        if (high >= 0x80)
+        if (high & 0x8080808080808080ull)
             return QString::fromUtf8(reinterpret_cast<const char *>(t), bytes);
-        QString &slot = slots_[(h ^ (h >> 16)) % kSlots];
-        if (slot.size() == bytes && !slot.isNull()) {
-            const QChar *p = slot.constData();
-            bool same = true;
-            for (int k = 0; same && k < bytes; ++k)
-                same = p[k].unicode() == t[k];
-            if (same)
-                return slot;
-        }
-        slot = QString::fromLatin1(reinterpret_cast<const char *>(t), bytes);
-        return slot;
+        Slot &slot = slots_[h >> (64 - kSlotBits)];
+        if (slot.used && slot.size == bytes && std::memcmp(slot.bytes, t, size_t(bytes)) == 0)
+            return slot.text;
+        slot.text = QString::fromLatin1(reinterpret_cast<const char *>(t), bytes);
+        slot.size = bytes;
+        std::memcpy(slot.bytes, t, size_t(bytes));
+        slot.used = true;
+        return slot.text;
     }
 
 private:
     static constexpr int kLongest = 40;
-    static constexpr unsigned kSlots = 32;
-    QString slots_[kSlots];
+    static constexpr int kSlotBits = 5;
+    struct Slot {
+        QString text;
+        int size = 0;
+        bool used = false;
+        unsigned char bytes[kLongest];
+    };
+    Slot slots_[1 << kSlotBits];
 };
 
 } // namespace

@@ -446,6 +446,15 @@ int FlexGrid::TextWidth(const QString &text) const
     return fontMetrics().horizontalAdvance(text) * kTwipsPerPixel;
 }
 
+qsizetype FlexGrid::ColTextLength(int col) const
+{
+    checkCol(col);
+    qsizetype longest = 0;
+    for (int r = 0; r < rows_; ++r)
+        longest = std::max(longest, cell(r, col).text.size());
+    return longest;
+}
+
 int FlexGrid::colPx(int c) const
 {
     const int w = colWidth_[size_t(c)];

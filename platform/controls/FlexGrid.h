@@ -123,6 +123,8 @@ public:
     void setColAlignment(int col, int alignment);
     // Width of a text in the grid's font, in twips.
     int TextWidth(const QString &text) const;
+    // Characters of the longest text of a column, over every row.
+    qsizetype ColTextLength(int col) const;
 
     // Cell formatting. A colour of 0 means the grid's own colour (and is
     // what an unpainted cell reports).
