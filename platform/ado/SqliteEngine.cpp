@@ -1117,26 +1117,40 @@ QString paddedText(sqlite3_stmt *st, int c, int width, const QString &last)
 
 // The short texts a column showed lately: a value that repeats from row to
 // row (a unit, a family, a brand, the list) shares one string instead of a
-// new one per row. Only plain ASCII is kept, read byte for character.
+// new one per row. Only plain ASCII is kept, read byte for character. A
+// column whose values seldom repeat (codes, names) stops looking.
 class RecentTexts {
 public:
     QString get(const unsigned char *t, int bytes)
     {
-        if (bytes > kLongest)
+        if (bytes > kLongest || off_)
             return QString::fromUtf8(reinterpret_cast<const char *>(t), bytes);
         // eight bytes at a time: the hash, and whether any is not ASCII
         std::uint64_t h = std::uint64_t(bytes), high = 0;
-        for (int k = 0; k < bytes; k += 8) {
+        int k = 0;
+        for (; k + 8 <= bytes; k += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, t + k, 8);
+            high |= w;
+            h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        }
+        if (k < bytes) {
             std::uint64_t w = 0;
-            std::memcpy(&w, t + k, size_t(std::min(8, bytes - k)));
+            for (int j = 0; k + j < bytes; ++j)
+                w |= std::uint64_t(t[k + j]) << (8 * j);
             high |= w;
             h = (h ^ w) * 0x9E3779B97F4A7C15ull;
         }
         if (high & 0x8080808080808080ull)
             return QString::fromUtf8(reinterpret_cast<const char *>(t), bytes);
         Slot &slot = slots_[h >> (64 - kSlotBits)];
-        if (slot.used && slot.size == bytes && std::memcmp(slot.bytes, t, size_t(bytes)) == 0)
+        ++seen_;
+        if (slot.used && slot.size == bytes && std::memcmp(slot.bytes, t, size_t(bytes)) == 0) {
+            ++hits_;
             return slot.text;
+        }
+        if (seen_ >= kTrial && hits_ * 8 < seen_)
+            off_ = true;
         slot.text = QString::fromLatin1(reinterpret_cast<const char *>(t), bytes);
         slot.size = bytes;
         std::memcpy(slot.bytes, t, size_t(bytes));
@@ -1147,6 +1161,7 @@ public:
 private:
     static constexpr int kLongest = 40;
     static constexpr int kSlotBits = 5;
+    static constexpr int kTrial = 64;
     struct Slot {
         QString text;
         int size = 0;
@@ -1154,6 +1169,8 @@ private:
         unsigned char bytes[kLongest];
     };
     Slot slots_[1 << kSlotBits];
+    int seen_ = 0, hits_ = 0;
+    bool off_ = false;
 };
 
 } // namespace
@@ -1214,6 +1231,10 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
     std::vector<int> isoDates(size_t(n), 0);  // untyped: all text values look like dates
     std::vector<QString> lastText(static_cast<size_t>(n));
     std::vector<RecentTexts> recent(static_cast<size_t>(n));
+    std::vector<double> scaleFactor(size_t(n), 1.0);
+    for (int c = 0; c < n; ++c)
+        if (scaleOf[size_t(c)] >= 0)
+            scaleFactor[size_t(c)] = std::pow(10.0, scaleOf[size_t(c)]);
     for (;;) {
         int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE)
@@ -1226,9 +1247,9 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
         std::vector<QVariant> row;
         row.reserve(size_t(n));
         for (int c = 0; c < n; ++c) {
+            const int cls = sqlite3_column_type(st, c);
             if (untyped[size_t(c)]) {
                 ColumnInfo &ci = rs.columns[size_t(c)];
-                const int cls = sqlite3_column_type(st, c);
                 if (cls == SQLITE_TEXT) {
                     const auto *t = sqlite3_column_text(st, c);
                     int bytes = sqlite3_column_bytes(st, c);
@@ -1236,7 +1257,7 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
                         isoDates[size_t(c)] = looksLikeIsoDate(t, bytes) ? 1 : -1;
                     QString s = recent[size_t(c)].get(t, bytes);
                     ci.definedSize = std::max<long>(ci.definedSize, long(s.size()));
-                    row.push_back(QVariant(s));
+                    row.emplace_back(s);
                     continue;
                 }
                 if (cls == SQLITE_INTEGER && ci.type == adEmpty)
@@ -1250,21 +1271,25 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
                 row.push_back(valueByClass(st, c));
                 continue;
             }
-            if (padTo[size_t(c)] > 0 && sqlite3_column_type(st, c) == SQLITE_TEXT) {
-                lastText[size_t(c)] = paddedText(st, c, padTo[size_t(c)], lastText[size_t(c)]);
-                row.push_back(QVariant(lastText[size_t(c)]));
+            if (cls == SQLITE_NULL) {
+                row.emplace_back();
                 continue;
             }
-            if (scaleOf[size_t(c)] >= 0 && sqlite3_column_type(st, c) == SQLITE_FLOAT) {
+            if (cls == SQLITE_TEXT && padTo[size_t(c)] > 0) {
+                lastText[size_t(c)] = paddedText(st, c, padTo[size_t(c)], lastText[size_t(c)]);
+                row.emplace_back(lastText[size_t(c)]);
+                continue;
+            }
+            if (cls == SQLITE_FLOAT && scaleOf[size_t(c)] >= 0) {
                 // past 15 digits a double holds no finer scale to round to
                 const double x = sqlite3_column_double(st, c);
                 const int k = scaleOf[size_t(c)];
-                row.push_back(QVariant(std::fabs(x) * std::pow(10.0, k) < 1e15 ? RoundToScale(x, k) : x));
+                row.emplace_back(std::fabs(x) * scaleFactor[size_t(c)] < 1e15 ? RoundToScale(x, k) : x);
                 continue;
             }
-            if (kinds[size_t(c)] == Read::Text && sqlite3_column_type(st, c) == SQLITE_TEXT) {
+            if (cls == SQLITE_TEXT && kinds[size_t(c)] == Read::Text) {
                 const auto *t = sqlite3_column_text(st, c);
-                row.push_back(QVariant(recent[size_t(c)].get(t, sqlite3_column_bytes(st, c))));
+                row.emplace_back(recent[size_t(c)].get(t, sqlite3_column_bytes(st, c)));
                 continue;
             }
             row.push_back(readValue(st, c, kinds[size_t(c)]));

@@ -110,4 +110,14 @@ CREATE TABLE R (ID int PRIMARY KEY, V varchar(80) COLLATE SQLSRV, C char(4) COLL
     }
     for (int c = 0; c < 3; ++c)
         EXPECT_FALSE(rs.rows.back()[size_t(c)].isValid()) << c;
+
+    // A column of distinct codes first, repeated values after them.
+    QString mas;
+    for (int i = 0; i < 200; ++i)
+        mas += QStringLiteral("INSERT INTO R VALUES (%1, '%2', NULL);").arg(1000 + i).arg(i < 120 ? QString::number(i) : QString("U%1").arg(i % 3));
+    db.q(mas);
+    const auto codigos = db.q("SELECT V FROM R WHERE ID >= 1000 ORDER BY ID");
+    ASSERT_EQ(codigos.rows.size(), 200u);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(codigos.rows[size_t(i)][0].toString(), i < 120 ? QString::number(i) : QString("U%1").arg(i % 3)) << i;
 }
