@@ -443,7 +443,19 @@ void FlexGrid::setColAlignment(int col, int alignment)
 
 int FlexGrid::TextWidth(const QString &text) const
 {
-    return fontMetrics().horizontalAdvance(text) * kTwipsPerPixel;
+    const QFont f = font();
+    const int dpi = logicalDpiX();
+    if (dpi != widthsDpi_ || f != widthsFont_ || widths_.size() > 512) {
+        widths_.clear();
+        widthsFont_ = f;
+        widthsDpi_ = dpi;
+    }
+    const auto hit = widths_.constFind(text);
+    if (hit != widths_.constEnd())
+        return *hit;
+    const int w = fontMetrics().horizontalAdvance(text) * kTwipsPerPixel;
+    widths_.insert(text, w);
+    return w;
 }
 
 qsizetype FlexGrid::ColTextLength(int col) const
@@ -769,7 +781,8 @@ int FlexGrid::resizeBorderAt(const QPoint &p) const
     return -1;
 }
 
-void FlexGrid::paintCell(QPainter &p, const QRect &r, int row, int col, const Range &sel, bool highlight)
+void FlexGrid::paintCell(QPainter &p, const QRect &r, int row, int col, const Range &sel, bool highlight,
+                         PaintFonts &fonts)
 {
     const Cell &x = cell(row, col);
     const bool fixed = row < fixedRows_ || col < fixedCols_;
@@ -791,9 +804,10 @@ void FlexGrid::paintCell(QPainter &p, const QRect &r, int row, int col, const Ra
     p.drawLine(r.topRight(), r.bottomRight());
     p.drawLine(r.bottomLeft(), r.bottomRight());
     if (!x.text.isEmpty()) {
-        QFont f = font();
-        f.setBold(x.bold);
-        p.setFont(f);
+        if (fonts.current != int(x.bold)) {
+            p.setFont(x.bold ? fonts.bold : fonts.normal);
+            fonts.current = int(x.bold);
+        }
         p.setPen(ColorFromVB(fore));
         int a = colAlign_[size_t(col)];
         if (a == flexAlignGeneral)
@@ -826,7 +840,13 @@ void FlexGrid::paintEvent(QPaintEvent *e)
     const Range sel = fillRange();
     const bool highlight = highLight_ == flexHighlightAlways ||
                            (highLight_ == flexHighlightWithFocus && hasFocus());
+    PaintFonts fonts;
+    fonts.normal = font();
+    fonts.normal.setBold(false);
+    fonts.bold = font();
+    fonts.bold.setBold(true);
     auto paintRows = [&](int rFrom, int rTo, int y0, int cFrom, int cTo, int x0) {
+        fonts.current = -1; // a restored painter has its own font again
         int y = y0;
         for (int r = rFrom; r < rTo && y < area.height(); ++r) {
             const int h = rowPx(r);
@@ -835,7 +855,7 @@ void FlexGrid::paintEvent(QPaintEvent *e)
                 for (int c = cFrom; c < cTo && x < area.width(); ++c) {
                     const int w = colPx(c);
                     if (w > 0 && danado.intersects(QRect(x, y, w, h)))
-                        paintCell(p, QRect(x, y, w, h), r, c, sel, highlight);
+                        paintCell(p, QRect(x, y, w, h), r, c, sel, highlight, fonts);
                     x += w;
                 }
             }

@@ -24,6 +24,8 @@
 #include "platform/controls/ColorVB.h"
 
 #include <QAbstractScrollArea>
+#include <QFont>
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <vector>
@@ -258,7 +260,13 @@ private:
     void ensureVisible(int row, int col);
     void updateScrollBars();
     void repaintGrid();
-    void paintCell(QPainter &p, const QRect &r, int row, int col, const Range &sel, bool highlight);
+    // The cells' two fonts, made once per paint; the painter's font is set
+    // only when a cell needs the other one.
+    struct PaintFonts {
+        QFont normal, bold;
+        int current = -1; // -1 unknown, 0 normal, 1 bold
+    };
+    void paintCell(QPainter &p, const QRect &r, int row, int col, const Range &sel, bool highlight, PaintFonts &fonts);
     void emitMouse(void (FlexGrid::*sig)(short, short, float, float), QMouseEvent *e);
 
     std::vector<Cell> cells_;
@@ -290,6 +298,11 @@ private:
     OLE_COLOR foreColorSel_ = vbcolor::HighlightText;
     OLE_COLOR backColorBkg_ = vbcolor::AppWorkspace;
     OLE_COLOR gridColor_ = RGB(192, 192, 192);
+    // Widths already measured, for the font and resolution they were
+    // measured in (column fitting measures the same texts at every load).
+    mutable QHash<QString, int> widths_;
+    mutable QFont widthsFont_;
+    mutable int widthsDpi_ = 0;
 };
 
 template <RecordsetLike Rs>
