@@ -1109,24 +1109,32 @@ void FlexGrid::bind(const QStringList &names, const std::vector<std::vector<QVar
     const int newCols = fixedCols_ + fields;
     const bool wasRedraw = redraw_;
     redraw_ = false;
-    // Fresh cells: the previous page's texts and colours do not survive.
-    cells_.assign(size_t(newRows) * size_t(newCols), Cell());
+    // Fresh cells, each made once with its text: the previous page's texts
+    // and colours do not survive.
+    const QString point = QLocale().decimalPoint();
+    std::vector<Cell> next;
+    next.reserve(size_t(newRows) * size_t(newCols));
+    for (int r = 0; r < newRows; ++r) {
+        const int record = r - fixedRows_;
+        const std::vector<QVariant> *src = record >= 0 && record < records ? &rows[size_t(record)] : nullptr;
+        const int n = src ? std::min(fields, int(src->size())) : 0;
+        for (int c = 0; c < newCols; ++c) {
+            const int f = c - fixedCols_;
+            Cell &x = next.emplace_back();
+            if (f < 0)
+                continue;
+            if (src && f < n)
+                x.text = cellText((*src)[size_t(f)], point);
+            else if (r == fixedRows_ - 1 && f < fields)
+                x.text = names[f];
+        }
+    }
+    cells_.swap(next);
     rows_ = newRows;
     cols_ = newCols;
     colWidth_.resize(size_t(newCols), -1);
     colAlign_.resize(size_t(newCols), flexAlignGeneral);
     rowHeight_.assign(size_t(newRows), -1);
-    if (fixedRows_ > 0)
-        for (int f = 0; f < fields; ++f)
-            cell(fixedRows_ - 1, fixedCols_ + f).text = names[f];
-    const QString point = QLocale().decimalPoint();
-    for (int r = 0; r < records; ++r) {
-        const std::vector<QVariant> &src = rows[size_t(r)];
-        Cell *dst = &cell(fixedRows_ + r, fixedCols_);
-        const int n = std::min(fields, int(src.size()));
-        for (int f = 0; f < n; ++f)
-            dst[f].text = cellText(src[size_t(f)], point);
-    }
     row_ = rowSel_ = std::min(fixedRows_, rows_ - 1);
     col_ = colSel_ = std::min(fixedCols_, std::max(0, cols_ - 1));
     topRow_ = fixedRows_;
