@@ -42,9 +42,9 @@ public:
     void SetAbsolutePosition(long position);
 
     ado::Fields Fields() const;
-    // The columns and rows as read (a pending edit is not among them), for
-    // binding a control without copying each value; valid until the
-    // recordset moves, is edited, closes or opens again.
+    // The columns and rows as read or last written (a pending edit is not
+    // among them), for binding a control without copying each value; valid
+    // until the next edit, AddNew, Delete, Close or Open.
     const std::vector<ColumnInfo> &Columns() const;
     const std::vector<std::vector<QVariant>> &Rows() const;
     Field Fields(long index) const { return Fields().Item(index); }

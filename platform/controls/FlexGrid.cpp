@@ -1109,18 +1109,18 @@ void FlexGrid::bind(const QStringList &names, const std::vector<std::vector<QVar
     const int newCols = fixedCols_ + fields;
     const bool wasRedraw = redraw_;
     redraw_ = false;
-    // Fresh cells, each made once with its text: the previous page's texts
-    // and colours do not survive.
+    // Fresh cells in the same storage, each made once with its text: the
+    // previous page's texts and colours do not survive.
     const QString point = QLocale().decimalPoint();
-    std::vector<Cell> next;
-    next.reserve(size_t(newRows) * size_t(newCols));
+    cells_.clear();
+    cells_.reserve(size_t(newRows) * size_t(newCols));
     for (int r = 0; r < newRows; ++r) {
         const int record = r - fixedRows_;
         const std::vector<QVariant> *src = record >= 0 && record < records ? &rows[size_t(record)] : nullptr;
         const int n = src ? std::min(fields, int(src->size())) : 0;
         for (int c = 0; c < newCols; ++c) {
             const int f = c - fixedCols_;
-            Cell &x = next.emplace_back();
+            Cell &x = cells_.emplace_back();
             if (f < 0)
                 continue;
             if (src && f < n)
@@ -1129,7 +1129,6 @@ void FlexGrid::bind(const QStringList &names, const std::vector<std::vector<QVar
                 x.text = names[f];
         }
     }
-    cells_.swap(next);
     rows_ = newRows;
     cols_ = newCols;
     colWidth_.resize(size_t(newCols), -1);

@@ -38,7 +38,8 @@ class Recordset;
 namespace ctl {
 
 // A result to show: field names and rows of database values (Null an
-// invalid QVariant). Recordsets are copied into this form by setDataSource.
+// invalid QVariant). Recordsets other than ado::Recordset are copied into
+// this form by setDataSource.
 struct FlexData {
     QStringList fieldNames;
     std::vector<std::vector<QVariant>> rows;
