@@ -8,14 +8,13 @@
 #include "platform/ado/StatementPump.h"
 #include "platform/ado/dialect/Schema.h"
 #include "platform/ado/SqliteStatistics.h"
+#include "platform/ado/SqliteTexts.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <sqlite3.h>
 
 namespace ado {
@@ -1075,106 +1074,6 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
     }
 }
 
-namespace {
-
-// A char(n) value read back n characters wide, made in one allocation
-// when the text is plain ASCII (the usual codes and keys).
-// A value equal to the column's last one shares its text (codes repeat
-// from row to row: the list, the unit).
-QString paddedText(sqlite3_stmt *st, int c, int width, const QString &last)
-{
-    const auto *t = sqlite3_column_text(st, c);
-    const int bytes = sqlite3_column_bytes(st, c);
-    bool ascii = bytes <= width;
-    unsigned char high = 0;
-    for (int k = 0; ascii && k < bytes; ++k)
-        high |= t[k];
-    ascii = ascii && high < 0x80;
-    if (ascii && last.size() == width) {
-        const QChar *p = last.constData();
-        bool same = true;
-        for (int k = 0; same && k < bytes; ++k)
-            same = p[k].unicode() == t[k];
-        for (int k = bytes; same && k < width; ++k)
-            same = p[k].unicode() == ' ';
-        if (same)
-            return last;
-    }
-    if (ascii && bytes == width)
-        return QString::fromLatin1(reinterpret_cast<const char *>(t), bytes);
-    if (!ascii) {
-        QString v = QString::fromUtf8(reinterpret_cast<const char *>(t), bytes);
-        return v.size() < width ? v.leftJustified(width, QLatin1Char(' ')) : v;
-    }
-    QString v(width, Qt::Uninitialized);
-    QChar *out = v.data();
-    for (int k = 0; k < bytes; ++k)
-        out[k] = QLatin1Char(char(t[k]));
-    for (int k = bytes; k < width; ++k)
-        out[k] = QLatin1Char(' ');
-    return v;
-}
-
-// The short texts a column showed lately: a value that repeats from row to
-// row (a unit, a family, a brand, the list) shares one string instead of a
-// new one per row. Only plain ASCII is kept, read byte for character. A
-// column whose values seldom repeat (codes, names) stops looking.
-class RecentTexts {
-public:
-    QString get(const unsigned char *t, int bytes)
-    {
-        if (bytes > kLongest || off_)
-            return QString::fromUtf8(reinterpret_cast<const char *>(t), bytes);
-        // eight bytes at a time: the hash, and whether any is not ASCII
-        std::uint64_t h = std::uint64_t(bytes), high = 0;
-        int k = 0;
-        for (; k + 8 <= bytes; k += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, t + k, 8);
-            high |= w;
-            h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-        }
-        if (k < bytes) {
-            std::uint64_t w = 0;
-            for (int j = 0; k + j < bytes; ++j)
-                w |= std::uint64_t(t[k + j]) << (8 * j);
-            high |= w;
-            h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-        }
-        if (high & 0x8080808080808080ull)
-            return QString::fromUtf8(reinterpret_cast<const char *>(t), bytes);
-        Slot &slot = slots_[h >> (64 - kSlotBits)];
-        ++seen_;
-        if (slot.used && slot.size == bytes && std::memcmp(slot.bytes, t, size_t(bytes)) == 0) {
-            ++hits_;
-            return slot.text;
-        }
-        if (seen_ >= kTrial && hits_ * 8 < seen_)
-            off_ = true;
-        slot.text = QString::fromLatin1(reinterpret_cast<const char *>(t), bytes);
-        slot.size = bytes;
-        std::memcpy(slot.bytes, t, size_t(bytes));
-        slot.used = true;
-        return slot.text;
-    }
-
-private:
-    static constexpr int kLongest = 40;
-    static constexpr int kSlotBits = 5;
-    static constexpr int kTrial = 64;
-    struct Slot {
-        QString text;
-        int size = 0;
-        bool used = false;
-        unsigned char bytes[kLongest];
-    };
-    Slot slots_[1 << kSlotBits];
-    int seen_ = 0, hits_ = 0;
-    bool off_ = false;
-};
-
-} // namespace
-
 ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::optional<ColumnInfo>> *types)
 {
     ResultSet rs;
@@ -1276,7 +1175,7 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
                 continue;
             }
             if (cls == SQLITE_TEXT && padTo[size_t(c)] > 0) {
-                lastText[size_t(c)] = paddedText(st, c, padTo[size_t(c)], lastText[size_t(c)]);
+                lastText[size_t(c)] = PaddedText(st, c, padTo[size_t(c)], lastText[size_t(c)]);
                 row.emplace_back(lastText[size_t(c)]);
                 continue;
             }
