@@ -712,11 +712,8 @@ void QvDbGrid::AjustarColumnas()
 {
     ctl::FlexGrid *g = MsFlexGrid;
     for (int c = 1; c < g->Cols(); ++c) {
-        qsizetype largo = 0;
-        for (int r = 0; r < g->Rows(); ++r)
-            largo = qMax(largo, g->TextMatrix(r, c).size());
         // Room for the longest text and a margin, however long it is.
-        g->setColWidth(c, g->TextWidth(QString(largo, QLatin1Char('X'))) + 500);
+        g->setColWidth(c, g->TextWidth(QString(g->ColTextLength(c), QLatin1Char('X'))) + 500);
     }
 }
 
@@ -753,6 +750,10 @@ void QvDbGrid::AsignarOrdinal()
     const long long base = (paginaActual_ - 1LL) * qMax(1L, pageSize_);
     {
         const QSignalBlocker b(g);
+        // One repaint for the whole column, not one per row.
+        const bool redibuja = g->Redraw();
+        g->setRedraw(false);
+        auto vuelve = qScopeGuard([g, redibuja] { g->setRedraw(redibuja); });
         const int fila = g->Row(), col = g->Col();
         bool sombra = false;
         for (int i = 1; i < g->Rows(); ++i) {

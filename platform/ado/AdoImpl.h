@@ -51,8 +51,9 @@ struct ConnectionImpl {
 struct RecordsetImpl {
     bool open = false;
     std::vector<ColumnInfo> columns;
+    // The rows as read or last written: an edit stays in the buffer until
+    // it is written, so a row here is also its original value.
     std::vector<std::vector<QVariant>> rows;
-    std::vector<std::vector<QVariant>> originals;
     long pos = -1;                      // -1 BOF, rows.size() EOF
     bool currentDeleted = false;
     long editMode = adEditNone;

@@ -44,7 +44,7 @@ QVariant Field::OriginalValue() const
     columnOf(rs_, index_);
     RecordsetImpl &r = *rs_;
     r.requireCurrent();
-    return r.originals[static_cast<size_t>(r.pos)][static_cast<size_t>(index_)];
+    return r.rows[static_cast<size_t>(r.pos)][static_cast<size_t>(index_)];
 }
 
 long Field::ActualSize() const

@@ -197,8 +197,7 @@ void RecordsetImpl::update()
     if (!conn || !conn->open)
         Raise(adoerr::InvalidConnection, "ADODB.Recordset");
     WriteBack(*this);
-    rows[static_cast<size_t>(pos)] = buffer;
-    originals[static_cast<size_t>(pos)] = buffer;
+    rows[static_cast<size_t>(pos)] = std::move(buffer);
     editMode = adEditNone;
     buffer.clear();
     changed.clear();
@@ -209,7 +208,6 @@ void RecordsetImpl::cancelUpdate()
     requireOpen();
     if (editMode == adEditAdd) {
         rows.erase(rows.begin() + pos);
-        originals.erase(originals.begin() + pos);
         pos = posBeforeAdd;
         if (pos > count())
             pos = count();
@@ -224,7 +222,6 @@ void RecordsetImpl::clear()
     open = false;
     columns.clear();
     rows.clear();
-    originals.clear();
     pos = -1;
     currentDeleted = false;
     editMode = adEditNone;
@@ -252,8 +249,8 @@ void load(RecordsetImpl &r, ResultSet result)
     r.columns = std::move(result.columns);
     r.rows = std::move(result.rows);
     for (auto &row : r.rows)
-        row.resize(r.columns.size());
-    r.originals = r.rows;
+        if (row.size() != r.columns.size())
+            row.resize(r.columns.size());
     r.pos = r.rows.empty() ? -1 : 0;
     r.currentDeleted = false;
     r.editMode = adEditNone;
@@ -430,6 +427,20 @@ ado::Fields Recordset::Fields() const
     return ado::Fields(d_);
 }
 
+const std::vector<ColumnInfo> &Recordset::Columns() const
+{
+    const RecordsetImpl &r = self();
+    r.requireOpen();
+    return r.columns;
+}
+
+const std::vector<std::vector<QVariant>> &Recordset::Rows() const
+{
+    const RecordsetImpl &r = self();
+    r.requireOpen();
+    return r.rows;
+}
+
 void Recordset::AddNew()
 {
     RecordsetImpl &r = self();
@@ -439,7 +450,6 @@ void Recordset::AddNew()
     settle(r);
     r.posBeforeAdd = r.pos;
     r.rows.emplace_back(r.columns.size());
-    r.originals.emplace_back(r.columns.size());
     r.pos = r.count() - 1;
     r.currentDeleted = false;
     r.buffer.assign(r.columns.size(), QVariant());
@@ -468,7 +478,6 @@ void Recordset::Delete()
         Raise(adoerr::InvalidConnection, "ADODB.Recordset");
     detail::DeleteRow(r);
     r.rows.erase(r.rows.begin() + r.pos);
-    r.originals.erase(r.originals.begin() + r.pos);
     r.currentDeleted = true;
 }
 

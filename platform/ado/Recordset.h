@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 namespace ado {
 
@@ -41,6 +42,11 @@ public:
     void SetAbsolutePosition(long position);
 
     ado::Fields Fields() const;
+    // The columns and rows as read or last written (a pending edit is not
+    // among them), for binding a control without copying each value; valid
+    // until the next edit, AddNew, Delete, Close or Open.
+    const std::vector<ColumnInfo> &Columns() const;
+    const std::vector<std::vector<QVariant>> &Rows() const;
     Field Fields(long index) const { return Fields().Item(index); }
     Field Fields(const QString &name) const { return Fields().Item(name); }
 

@@ -157,7 +157,7 @@ bool isView(Engine &engine, const QString &target)
 
 QString whereOf(const RecordsetImpl &r, Engine &engine)
 {
-    const auto &orig = r.originals[static_cast<size_t>(r.pos)];
+    const auto &orig = r.rows[static_cast<size_t>(r.pos)];
     std::vector<size_t> keys;
     for (size_t i = 0; i < r.columns.size(); ++i)
         if (r.columns[i].isKey)

@@ -8,12 +8,13 @@
 #include "platform/ado/StatementPump.h"
 #include "platform/ado/dialect/Schema.h"
 #include "platform/ado/SqliteStatistics.h"
+#include "platform/ado/SqliteTexts.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <sqlite3.h>
 
 namespace ado {
@@ -1073,48 +1074,6 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
     }
 }
 
-namespace {
-
-// A char(n) value read back n characters wide, made in one allocation
-// when the text is plain ASCII (the usual codes and keys).
-// A value equal to the column's last one shares its text (codes repeat
-// from row to row: the list, the unit).
-QString paddedText(sqlite3_stmt *st, int c, int width, const QString &last)
-{
-    const auto *t = sqlite3_column_text(st, c);
-    const int bytes = sqlite3_column_bytes(st, c);
-    bool ascii = bytes <= width;
-    unsigned char high = 0;
-    for (int k = 0; ascii && k < bytes; ++k)
-        high |= t[k];
-    ascii = ascii && high < 0x80;
-    if (ascii && last.size() == width) {
-        const QChar *p = last.constData();
-        bool same = true;
-        for (int k = 0; same && k < bytes; ++k)
-            same = p[k].unicode() == t[k];
-        for (int k = bytes; same && k < width; ++k)
-            same = p[k].unicode() == ' ';
-        if (same)
-            return last;
-    }
-    if (ascii && bytes == width)
-        return QString::fromLatin1(reinterpret_cast<const char *>(t), bytes);
-    if (!ascii) {
-        QString v = QString::fromUtf8(reinterpret_cast<const char *>(t), bytes);
-        return v.size() < width ? v.leftJustified(width, QLatin1Char(' ')) : v;
-    }
-    QString v(width, Qt::Uninitialized);
-    QChar *out = v.data();
-    for (int k = 0; k < bytes; ++k)
-        out[k] = QLatin1Char(char(t[k]));
-    for (int k = bytes; k < width; ++k)
-        out[k] = QLatin1Char(' ');
-    return v;
-}
-
-} // namespace
-
 ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::optional<ColumnInfo>> *types)
 {
     ResultSet rs;
@@ -1170,6 +1129,11 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
     }
     std::vector<int> isoDates(size_t(n), 0);  // untyped: all text values look like dates
     std::vector<QString> lastText(static_cast<size_t>(n));
+    std::vector<RecentTexts> recent(static_cast<size_t>(n));
+    std::vector<double> scaleFactor(size_t(n), 1.0);
+    for (int c = 0; c < n; ++c)
+        if (scaleOf[size_t(c)] >= 0)
+            scaleFactor[size_t(c)] = std::pow(10.0, scaleOf[size_t(c)]);
     for (;;) {
         int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE)
@@ -1182,17 +1146,17 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
         std::vector<QVariant> row;
         row.reserve(size_t(n));
         for (int c = 0; c < n; ++c) {
+            const int cls = sqlite3_column_type(st, c);
             if (untyped[size_t(c)]) {
                 ColumnInfo &ci = rs.columns[size_t(c)];
-                const int cls = sqlite3_column_type(st, c);
                 if (cls == SQLITE_TEXT) {
                     const auto *t = sqlite3_column_text(st, c);
                     int bytes = sqlite3_column_bytes(st, c);
                     if (isoDates[size_t(c)] >= 0)
                         isoDates[size_t(c)] = looksLikeIsoDate(t, bytes) ? 1 : -1;
-                    QString s = QString::fromUtf8(reinterpret_cast<const char *>(t), bytes);
+                    QString s = recent[size_t(c)].get(t, bytes);
                     ci.definedSize = std::max<long>(ci.definedSize, long(s.size()));
-                    row.push_back(QVariant(s));
+                    row.emplace_back(s);
                     continue;
                 }
                 if (cls == SQLITE_INTEGER && ci.type == adEmpty)
@@ -1206,16 +1170,25 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
                 row.push_back(valueByClass(st, c));
                 continue;
             }
-            if (padTo[size_t(c)] > 0 && sqlite3_column_type(st, c) == SQLITE_TEXT) {
-                lastText[size_t(c)] = paddedText(st, c, padTo[size_t(c)], lastText[size_t(c)]);
-                row.push_back(QVariant(lastText[size_t(c)]));
+            if (cls == SQLITE_NULL) {
+                row.emplace_back();
                 continue;
             }
-            if (scaleOf[size_t(c)] >= 0 && sqlite3_column_type(st, c) == SQLITE_FLOAT) {
+            if (cls == SQLITE_TEXT && padTo[size_t(c)] > 0) {
+                lastText[size_t(c)] = PaddedText(st, c, padTo[size_t(c)], lastText[size_t(c)]);
+                row.emplace_back(lastText[size_t(c)]);
+                continue;
+            }
+            if (cls == SQLITE_FLOAT && scaleOf[size_t(c)] >= 0) {
                 // past 15 digits a double holds no finer scale to round to
                 const double x = sqlite3_column_double(st, c);
                 const int k = scaleOf[size_t(c)];
-                row.push_back(QVariant(std::fabs(x) * std::pow(10.0, k) < 1e15 ? RoundToScale(x, k) : x));
+                row.emplace_back(std::fabs(x) * scaleFactor[size_t(c)] < 1e15 ? RoundToScale(x, k) : x);
+                continue;
+            }
+            if (cls == SQLITE_TEXT && kinds[size_t(c)] == Read::Text) {
+                const auto *t = sqlite3_column_text(st, c);
+                row.emplace_back(recent[size_t(c)].get(t, sqlite3_column_bytes(st, c)));
                 continue;
             }
             row.push_back(readValue(st, c, kinds[size_t(c)]));

@@ -1,6 +1,7 @@
 #include "platform/controls/FlexGrid.h"
 
 #include "platform/ado/Engine.h"
+#include "platform/ado/Recordset.h"
 #include "platform/controls/VbKeys.h"
 #include "platform/vb/ErrorVB.h"
 
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace ctl {
@@ -41,20 +43,35 @@ bool looksNumeric(const QString &t)
 
 } // namespace
 
-QString CellText(const QVariant &v)
+namespace {
+
+// A double as the grid shows it, with the decimal separator given.
+QString doubleText(double d, const QString &point)
 {
-    if (!v.isValid() || v.isNull())
-        return QString();
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        // Fifteen significant digits, plain notation for ordinary amounts,
-        // no group separators and the user's decimal separator.
-        const double d = v.toDouble();
-        QString s = QString::number(d, 'g', 15);
-        const double a = std::abs(d);
+    const double a = std::abs(d);
+    // Whole amounts below 10^15 print the same as their integer.
+    if (a < 1e15 && d == std::floor(d) && !(d == 0 && std::signbit(d)))
+        return QString::number(qlonglong(d));
+    // Fifteen significant digits, plain notation for ordinary amounts,
+    // no group separators and the user's decimal separator.
+    QString s;
+    char buf[64];
+    std::to_chars_result r{buf, std::errc::value_too_large};
+    if (a >= 1e-4 && a < 1e15)
+        r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+    int digits = 0;
+    bool leading = true;
+    for (const char *p = buf; r.ec == std::errc() && p < r.ptr; ++p)
+        if (*p >= '0' && *p <= '9' && !(leading && *p == '0')) {
+            leading = false;
+            ++digits;
+        }
+    if (r.ec == std::errc() && digits <= 15) {
+        // The shortest text that reads back as d has at most 15 digits: it
+        // is d rounded to 15 digits, plain, with no zeros to drop.
+        s = QString::fromLatin1(buf, qsizetype(r.ptr - buf));
+    } else {
+        s = QString::number(d, 'g', 15);
         if (s.contains(QLatin1Char('e')) && a >= 1e-10 && a < 1e15) {
             s = QString::number(d, 'f', std::max(0, 14 - int(std::floor(std::log10(a)))));
             if (s.contains(QLatin1Char('.'))) {
@@ -64,8 +81,33 @@ QString CellText(const QVariant &v)
                     s.chop(1);
             }
         }
-        return s.replace(QLatin1Char('.'), QLocale().decimalPoint());
     }
+    if (point != QLatin1String("."))
+        s.replace(QLatin1Char('.'), point);
+    return s;
+}
+
+QString cellText(const QVariant &v, const QString &point)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        return QString();
+    case QMetaType::QString:
+        return *static_cast<const QString *>(v.constData());
+    case QMetaType::LongLong:
+        return QString::number(*static_cast<const qlonglong *>(v.constData()));
+    case QMetaType::Double:
+        return doubleText(*static_cast<const double *>(v.constData()), point);
+    default:
+        break;
+    }
+    if (v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Float:
+        return doubleText(v.toDouble(), point);
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
         return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
@@ -80,6 +122,13 @@ QString CellText(const QVariant &v)
     default:
         return v.toString();
     }
+}
+
+} // namespace
+
+QString CellText(const QVariant &v)
+{
+    return cellText(v, QLocale().decimalPoint());
 }
 
 FlexGrid::FlexGrid(QWidget *parent) : QAbstractScrollArea(parent)
@@ -394,7 +443,28 @@ void FlexGrid::setColAlignment(int col, int alignment)
 
 int FlexGrid::TextWidth(const QString &text) const
 {
-    return fontMetrics().horizontalAdvance(text) * kTwipsPerPixel;
+    const QFont f = font();
+    const int dpi = logicalDpiX();
+    if (dpi != widthsDpi_ || f != widthsFont_ || widths_.size() > 512) {
+        widths_.clear();
+        widthsFont_ = f;
+        widthsDpi_ = dpi;
+    }
+    const auto hit = widths_.constFind(text);
+    if (hit != widths_.constEnd())
+        return *hit;
+    const int w = fontMetrics().horizontalAdvance(text) * kTwipsPerPixel;
+    widths_.insert(text, w);
+    return w;
+}
+
+qsizetype FlexGrid::ColTextLength(int col) const
+{
+    checkCol(col);
+    qsizetype longest = 0;
+    for (int r = 0; r < rows_; ++r)
+        longest = std::max(longest, cell(r, col).text.size());
+    return longest;
 }
 
 int FlexGrid::colPx(int c) const
@@ -711,7 +781,8 @@ int FlexGrid::resizeBorderAt(const QPoint &p) const
     return -1;
 }
 
-void FlexGrid::paintCell(QPainter &p, const QRect &r, int row, int col, const Range &sel, bool highlight)
+void FlexGrid::paintCell(QPainter &p, const QRect &r, int row, int col, const Range &sel, bool highlight,
+                         PaintFonts &fonts)
 {
     const Cell &x = cell(row, col);
     const bool fixed = row < fixedRows_ || col < fixedCols_;
@@ -733,9 +804,10 @@ void FlexGrid::paintCell(QPainter &p, const QRect &r, int row, int col, const Ra
     p.drawLine(r.topRight(), r.bottomRight());
     p.drawLine(r.bottomLeft(), r.bottomRight());
     if (!x.text.isEmpty()) {
-        QFont f = font();
-        f.setBold(x.bold);
-        p.setFont(f);
+        if (fonts.current != int(x.bold)) {
+            p.setFont(x.bold ? fonts.bold : fonts.normal);
+            fonts.current = int(x.bold);
+        }
         p.setPen(ColorFromVB(fore));
         int a = colAlign_[size_t(col)];
         if (a == flexAlignGeneral)
@@ -768,7 +840,13 @@ void FlexGrid::paintEvent(QPaintEvent *e)
     const Range sel = fillRange();
     const bool highlight = highLight_ == flexHighlightAlways ||
                            (highLight_ == flexHighlightWithFocus && hasFocus());
+    PaintFonts fonts;
+    fonts.normal = font();
+    fonts.normal.setBold(false);
+    fonts.bold = font();
+    fonts.bold.setBold(true);
     auto paintRows = [&](int rFrom, int rTo, int y0, int cFrom, int cTo, int x0) {
+        fonts.current = -1; // a restored painter has its own font again
         int y = y0;
         for (int r = rFrom; r < rTo && y < area.height(); ++r) {
             const int h = rowPx(r);
@@ -777,7 +855,7 @@ void FlexGrid::paintEvent(QPaintEvent *e)
                 for (int c = cFrom; c < cTo && x < area.width(); ++c) {
                     const int w = colPx(c);
                     if (w > 0 && danado.intersects(QRect(x, y, w, h)))
-                        paintCell(p, QRect(x, y, w, h), r, c, sel, highlight);
+                        paintCell(p, QRect(x, y, w, h), r, c, sel, highlight, fonts);
                     x += w;
                 }
             }
@@ -1023,31 +1101,39 @@ void FlexGrid::RemoveItem(int index)
 
 // ---- binding ---------------------------------------------------------------------
 
-void FlexGrid::setDataSource(const FlexData &data)
+void FlexGrid::bind(const QStringList &names, const std::vector<std::vector<QVariant>> &rows)
 {
-    const int fields = int(data.fieldNames.size());
-    const int records = int(data.rows.size());
+    const int fields = int(names.size());
+    const int records = int(rows.size());
     const int newRows = fixedRows_ + std::max(1, records);
     const int newCols = fixedCols_ + fields;
     const bool wasRedraw = redraw_;
     redraw_ = false;
-    // Fresh cells: the previous page's texts and colours do not survive.
-    cells_.assign(size_t(newRows) * size_t(newCols), Cell());
+    // Fresh cells in the same storage, each made once with its text: the
+    // previous page's texts and colours do not survive.
+    const QString point = QLocale().decimalPoint();
+    cells_.clear();
+    cells_.reserve(size_t(newRows) * size_t(newCols));
+    for (int r = 0; r < newRows; ++r) {
+        const int record = r - fixedRows_;
+        const std::vector<QVariant> *src = record >= 0 && record < records ? &rows[size_t(record)] : nullptr;
+        const int n = src ? std::min(fields, int(src->size())) : 0;
+        for (int c = 0; c < newCols; ++c) {
+            const int f = c - fixedCols_;
+            Cell &x = cells_.emplace_back();
+            if (f < 0)
+                continue;
+            if (src && f < n)
+                x.text = cellText((*src)[size_t(f)], point);
+            else if (r == fixedRows_ - 1 && f < fields)
+                x.text = names[f];
+        }
+    }
     rows_ = newRows;
     cols_ = newCols;
     colWidth_.resize(size_t(newCols), -1);
     colAlign_.resize(size_t(newCols), flexAlignGeneral);
     rowHeight_.assign(size_t(newRows), -1);
-    if (fixedRows_ > 0)
-        for (int f = 0; f < fields; ++f)
-            cell(fixedRows_ - 1, fixedCols_ + f).text = data.fieldNames[f];
-    for (int r = 0; r < records; ++r) {
-        const std::vector<QVariant> &src = data.rows[size_t(r)];
-        Cell *dst = &cell(fixedRows_ + r, fixedCols_);
-        const int n = std::min(fields, int(src.size()));
-        for (int f = 0; f < n; ++f)
-            dst[f].text = CellText(src[size_t(f)]);
-    }
     row_ = rowSel_ = std::min(fixedRows_, rows_ - 1);
     col_ = colSel_ = std::min(fixedCols_, std::max(0, cols_ - 1));
     topRow_ = fixedRows_;
@@ -1057,13 +1143,40 @@ void FlexGrid::setDataSource(const FlexData &data)
     repaintGrid();
 }
 
+void FlexGrid::setDataSource(const FlexData &data)
+{
+    bind(data.fieldNames, data.rows);
+}
+
+namespace {
+
+QStringList namesOf(const std::vector<ado::ColumnInfo> &columns)
+{
+    QStringList names;
+    names.reserve(qsizetype(columns.size()));
+    for (const ado::ColumnInfo &c : columns)
+        names << c.name;
+    return names;
+}
+
+} // namespace
+
 void FlexGrid::setDataSource(const ado::ResultSet &result)
 {
-    FlexData data;
-    for (const ado::ColumnInfo &c : result.columns)
-        data.fieldNames << c.name;
-    data.rows = result.rows;
-    setDataSource(data);
+    bind(namesOf(result.columns), result.rows);
+}
+
+void FlexGrid::setDataSource(ado::Recordset &rs)
+{
+    const QStringList names = namesOf(rs.Columns());
+    if (rs.Bof() && rs.Eof()) {
+        bind(names, {});
+        return;
+    }
+    rs.MoveFirst(); // writes a pending edit, as the walk did
+    bind(names, rs.Rows());
+    rs.MoveLast();
+    rs.MoveNext();
 }
 
 } // namespace ctl

@@ -24,18 +24,22 @@
 #include "platform/controls/ColorVB.h"
 
 #include <QAbstractScrollArea>
+#include <QFont>
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <vector>
 
 namespace ado {
 struct ResultSet;
+class Recordset;
 }
 
 namespace ctl {
 
 // A result to show: field names and rows of database values (Null an
-// invalid QVariant). Recordsets are copied into this form by setDataSource.
+// invalid QVariant). Recordsets other than ado::Recordset are copied into
+// this form by setDataSource.
 struct FlexData {
     QStringList fieldNames;
     std::vector<std::vector<QVariant>> rows;
@@ -122,6 +126,8 @@ public:
     void setColAlignment(int col, int alignment);
     // Width of a text in the grid's font, in twips.
     int TextWidth(const QString &text) const;
+    // Characters of the longest text of a column, over every row.
+    qsizetype ColTextLength(int col) const;
 
     // Cell formatting. A colour of 0 means the grid's own colour (and is
     // what an unpainted cell reports).
@@ -178,9 +184,11 @@ public:
     // data cell without raising cell events.
     void setDataSource(const FlexData &data);
     void setDataSource(const ado::ResultSet &result);
-    // A recordset (ado::Recordset): every row from the first; the recordset
-    // is left at its end and may be closed at once. A closed recordset
-    // raises its own error.
+    // A recordset: every row from the first; the recordset is left at its
+    // end and may be closed at once. A closed recordset raises its own
+    // error. The program's recordset is read in place, each value turned
+    // into its cell's text once.
+    void setDataSource(ado::Recordset &rs);
     template <RecordsetLike Rs>
     void setDataSource(Rs &rs);
 
@@ -234,6 +242,8 @@ private:
     void checkCol(int c) const;
     void checkRow(int r) const;
     void reshape(int rows, int cols);
+    // The cells of a result: header row from the names, then the rows.
+    void bind(const QStringList &names, const std::vector<std::vector<QVariant>> &rows);
     void clampCursor();
     Range fillRange() const;
     template <class F> void forEachFilled(F f);
@@ -251,7 +261,13 @@ private:
     void ensureVisible(int row, int col);
     void updateScrollBars();
     void repaintGrid();
-    void paintCell(QPainter &p, const QRect &r, int row, int col, const Range &sel, bool highlight);
+    // The cells' two fonts, made once per paint; the painter's font is set
+    // only when a cell needs the other one.
+    struct PaintFonts {
+        QFont normal, bold;
+        int current = -1; // -1 unknown, 0 normal, 1 bold
+    };
+    void paintCell(QPainter &p, const QRect &r, int row, int col, const Range &sel, bool highlight, PaintFonts &fonts);
     void emitMouse(void (FlexGrid::*sig)(short, short, float, float), QMouseEvent *e);
 
     std::vector<Cell> cells_;
@@ -283,6 +299,11 @@ private:
     OLE_COLOR foreColorSel_ = vbcolor::HighlightText;
     OLE_COLOR backColorBkg_ = vbcolor::AppWorkspace;
     OLE_COLOR gridColor_ = RGB(192, 192, 192);
+    // Widths already measured, for the font and resolution they were
+    // measured in (column fitting measures the same texts at every load).
+    mutable QHash<QString, int> widths_;
+    mutable QFont widthsFont_;
+    mutable int widthsDpi_ = 0;
 };
 
 template <RecordsetLike Rs>

@@ -100,3 +100,43 @@ TEST(EngineTexts, BracketedNamesKeepAnEscapedBracket)
 }
 
 } // namespace
+
+// Texts repeated from row to row share their strings inside the reader:
+// each row must still read its own value, whatever came before it.
+TEST(EngineTexts, RepeatedAndAlternatingTextsReadBackAsWritten)
+{
+    enginecase::Db db(R"SQL(
+CREATE TABLE R (ID int PRIMARY KEY, V varchar(80) COLLATE SQLSRV, C char(4) COLLATE SQLSRV);
+)SQL");
+    const QString largo = QString(60, QLatin1Char('x'));
+    const QStringList valores = {"KG", "KG", "UN", "", "KG", "KGS", "K", QString::fromUtf8("ñandú"), QString::fromUtf8("ñandú"),
+                                 "UN", largo, largo + "y", largo, "kg", "KG", "Kg"};
+    QString sql;
+    for (int i = 0; i < valores.size(); ++i) {
+        QString v = valores[i];
+        sql += QStringLiteral("INSERT INTO R VALUES (%1, N'%2', N'%3');").arg(i).arg(v, v.left(4));
+    }
+    db.q(sql);
+    db.q("INSERT INTO R VALUES (100, NULL, NULL)");
+    // an expression column is read by the values' own class
+    const auto rs = db.q("SELECT V, C, V + '' FROM R ORDER BY ID");
+    ASSERT_EQ(rs.rows.size(), size_t(valores.size() + 1));
+    for (int i = 0; i < valores.size(); ++i) {
+        const QString v = valores[i];
+        EXPECT_EQ(rs.rows[size_t(i)][0].toString(), v) << i;
+        EXPECT_EQ(rs.rows[size_t(i)][1].toString(), v.left(4).leftJustified(4, QLatin1Char(' '))) << i;
+        EXPECT_EQ(rs.rows[size_t(i)][2].toString(), v) << i;
+    }
+    for (int c = 0; c < 3; ++c)
+        EXPECT_FALSE(rs.rows.back()[size_t(c)].isValid()) << c;
+
+    // A column of distinct codes first, repeated values after them.
+    QString mas;
+    for (int i = 0; i < 200; ++i)
+        mas += QStringLiteral("INSERT INTO R VALUES (%1, '%2', NULL);").arg(1000 + i).arg(i < 120 ? QString::number(i) : QString("U%1").arg(i % 3));
+    db.q(mas);
+    const auto codigos = db.q("SELECT V FROM R WHERE ID >= 1000 ORDER BY ID");
+    ASSERT_EQ(codigos.rows.size(), 200u);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(codigos.rows[size_t(i)][0].toString(), i < 120 ? QString::number(i) : QString("U%1").arg(i % 3)) << i;
+}

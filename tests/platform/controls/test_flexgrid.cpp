@@ -298,7 +298,7 @@ TEST(FlexGridBinding, CopiesHeaderAndValuesIntoTheCells)
     d.fieldNames = {"IDARTICULO", "PRECIO", "ALTA", "ACTIVO", "NOTA"};
     d.rows.push_back({QString("   7"), 12.5, QDateTime(QDate(2024, 3, 9), QTime(0, 0)), true, QVariant()});
     d.rows.push_back({QString("  10"), qlonglong(3), QDateTime(QDate(2024, 3, 9), QTime(8, 5, 1)), false,
-                      QString("x")});
+                      QString("x"), QString("beyond the header")});
     g.setDataSource(d);
     EXPECT_EQ(g.Rows(), 3);
     EXPECT_EQ(g.Cols(), 6);
@@ -335,9 +335,29 @@ TEST(FlexGridText, ValuesShowAsTheGridShowedThem)
         {QVariant(-0.00005), "-0.00005"},
         {QVariant(qlonglong(-42)), "-42"},
         {QVariant(QByteArray("\x01\x02")), ""},
+        {QVariant(100.0), "100"},
+        {QVariant(-0.0), "0"},
+        {QVariant(0.0001), "0.0001"},
+        {QVariant(123456.789012345678), "123456.789012346"},
+        {QVariant(99999999999999.9), "99999999999999.9"},
+        {QVariant(-15293669883118.25), "-15293669883118.3"}, // a tie rounds away from zero
+        {QVariant(12.345), "12.345"},
+        {QVariant(999999999999999.9), "1000000000000000"},
+        {QVariant(1e15), "1e+15"},
+        {QVariant(2.5e-11), "2.5e-11"},
+        {QVariant(float(0.5f)), "0.5"},
+        {QVariant(true), "True"},
+        {QVariant(QString()), ""},
     };
     for (const auto &[v, text] : cases)
         EXPECT_EQ(ctl::CellText(v), text) << v.toString().toStdString();
+    // The user's decimal separator, never group separators.
+    const QLocale antes;
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+    EXPECT_EQ(ctl::CellText(QVariant(1234567.25)), "1234567,25");
+    EXPECT_EQ(ctl::CellText(QVariant(1234567.0)), "1234567");
+    EXPECT_EQ(ctl::CellText(QVariant(-0.00005)), "-0,00005");
+    QLocale::setDefault(antes);
 }
 
 namespace {
@@ -404,3 +424,56 @@ TEST(FlexGridBinding, ReadsARecordsetFromItsFirstRow)
 // The program's recordset must stay bindable.
 #include "platform/ado/Recordset.h"
 static_assert(ctl::RecordsetLike<ado::Recordset>);
+
+// The program's recordset is read in place: every value, in its column,
+// from the first row whatever the position, and the recordset left at its
+// end; an empty one shows its header over one empty row.
+TEST(FlexGridBinding, TheProgramsRecordsetFillsTheCellsInPlace)
+{
+    ado::ResultSet r;
+    r.returnsRows = true;
+    for (const char *n : {"ID", "DESCRIPCION", "PRECIO1", "ALTA", "NOTA"}) {
+        ado::ColumnInfo c;
+        c.name = QString::fromLatin1(n);
+        r.columns.push_back(c);
+    }
+    const QString largo(300, QLatin1Char('z'));
+    r.rows.push_back({qlonglong(1), QString("VINO TINTO"), 1234.5, QDateTime(QDate(2024, 3, 9), QTime(0, 0)), QVariant()});
+    r.rows.push_back({qlonglong(2), QString(""), QVariant(), QDateTime(QDate(2024, 3, 9), QTime(8, 5, 1)), largo});
+    r.rows.push_back({qlonglong(3), QVariant(), 0.1 + 0.2, QVariant(), QString("x")});
+    ado::Recordset rs = ado::Recordset::FromResult(r, ado::Connection::Nothing(), QString(), ado::adLockReadOnly);
+    rs.MoveLast();
+    FlexGrid g;
+    g.setRows(5);
+    g.setCols(9);
+    g.setTextMatrix(4, 8, "old");
+    g.setDataSource(rs);
+    EXPECT_TRUE(rs.Eof());
+    ASSERT_EQ(g.Rows(), 4);
+    ASSERT_EQ(g.Cols(), 6);
+    const QStringList esperadas[] = {
+        {"", "ID", "DESCRIPCION", "PRECIO1", "ALTA", "NOTA"},
+        {"", "1", "VINO TINTO", "1234.5", "09/03/2024", ""},
+        {"", "2", "", "", "09/03/2024 08:05:01", largo},
+        {"", "3", "", "0.3", "", "x"},
+    };
+    for (int f = 0; f < 4; ++f)
+        for (int c = 0; c < 6; ++c)
+            EXPECT_EQ(g.TextMatrix(f, c), esperadas[f][c]) << f << "," << c;
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(g.Col(), 1);
+
+    ado::ResultSet vacio;
+    vacio.returnsRows = true;
+    vacio.columns = {r.columns[0], r.columns[1]};
+    ado::Recordset ninguno = ado::Recordset::FromResult(vacio, ado::Connection::Nothing(), QString(), ado::adLockReadOnly);
+    g.setDataSource(ninguno);
+    ASSERT_EQ(g.Rows(), 2);
+    ASSERT_EQ(g.Cols(), 3);
+    EXPECT_EQ(g.TextMatrix(0, 2), "DESCRIPCION");
+    EXPECT_EQ(g.TextMatrix(1, 1), "");
+
+    ninguno.Close();
+    EXPECT_EQ(errorOf([&] { g.setDataSource(ninguno); }), 3704);
+    EXPECT_EQ(g.Cols(), 3); // a failed binding leaves the page shown
+}
