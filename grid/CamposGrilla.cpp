@@ -1,5 +1,6 @@
 #include "grid/CamposGrilla.h"
 
+#include "data/BusquedaTrigramas.h"
 #include "grid/ConsultaGrilla.h"
 #include "platform/ado/Engine.h"
 #include "platform/ado/SqlTokenizer.h"
@@ -323,7 +324,7 @@ namespace {
 // PrefiltroArticulos): the MATCH text, the list and the tables it reads.
 struct PartesPrefiltro {
     bool vale = false;
-    QString match, like;
+    QString frases, match, like;
     long lista = 0;
     bool articulo = false, precio = false, rubro = false, marca = false;
 };
@@ -351,24 +352,9 @@ PartesPrefiltro AnalizaPrefiltro(const QString &texto, const QString &campo, con
             return r;
         r.lista = m.captured(1).trimmed().toLong();
     }
-    // Each run of 3 or more printable ASCII characters is one phrase of
-    // trigrams; other characters fold otherwise in the trigrams than in the
-    // collation, so they only split the runs. The tables hold codes without
-    // their padding: blanks around the text are left out.
-    QStringList frases;
-    QString tramo;
-    const auto cierra = [&] {
-        if (tramo.size() >= 3)
-            frases << QLatin1Char('"') + tramo.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-        tramo.clear();
-    };
-    for (QChar c : buscado) {
-        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
-            tramo += c;
-        else
-            cierra();
-    }
-    cierra();
+    // The tables hold codes without their padding: blanks around the text
+    // are left out.
+    const QString frases = data::trigramas::FrasesLiterales(buscado);
     if (frases.isEmpty())
         return r;
     static const QStringList enArticulo{QStringLiteral("ID"),       QStringLiteral("IDARTICULO"), QStringLiteral("DESCRIPCION"),
@@ -390,7 +376,8 @@ PartesPrefiltro AnalizaPrefiltro(const QString &texto, const QString &campo, con
         else
             r.articulo = true;
     }
-    r.match = LiteralSql(frases.join(QLatin1Char(' ')));
+    r.frases = frases;
+    r.match = LiteralSql(frases);
     r.like = data::DialectoSql::Para(data::DialectoSql::Motor::Embebido).PatronContiene(texto);
     r.vale = true;
     return r;
@@ -422,13 +409,10 @@ QString PrefiltroArticulos(const QString &texto, const QString &campo, const QSt
             partes << QStringLiteral("SELECT ID FROM V_MA_ARTICULOS WHERE ID IN (") + ids.join(QLatin1String(", ")) +
                           QLatin1Char(')');
     } else if (r.articulo) {
-        partes << QStringLiteral("SELECT rowid FROM MA_ARTICULOS_BUSQUEDA WHERE MA_ARTICULOS_BUSQUEDA MATCH ") + r.match +
-                      (hasta > 0 ? QStringLiteral(" AND") + hastaId(QStringLiteral("rowid")) : QString());
+        partes << data::trigramas::ParteArticulos(r.frases, hasta);
     }
     if (r.precio)
-        partes << QStringLiteral("SELECT rowid / 10000 FROM MA_PRECIOS_BUSQUEDA WHERE MA_PRECIOS_BUSQUEDA MATCH ") + r.match +
-                      QStringLiteral(" AND rowid % 10000 = ") + QString::number(r.lista) +
-                      (hasta > 0 ? QStringLiteral(" AND rowid <= ") + QString::number(hasta * 10000 + 9999) : QString());
+        partes << data::trigramas::PartePrecios(r.frases, r.lista, hasta);
     // "+ 0": the category's or brand's index leads, not a walk over the
     // articles' IDs up to the bound.
     const QString enRango = hasta > 0 ? hastaId(QStringLiteral("ID + 0")) + QStringLiteral(" AND") : QString();
@@ -447,8 +431,7 @@ QString PrefiltroArticulos(const QString &texto, const QString &campo, const QSt
     // The articles written since the tables were last brought up to date
     // (first: after a category or brand branch the embedded engine's
     // dialect refuses this one as a syntax error).
-    partes.prepend(QStringLiteral("SELECT ID FROM MA_BUSQUEDA_PENDIENTE") +
-                   (hasta > 0 ? QStringLiteral(" WHERE") + hastaId(QStringLiteral("ID")) : QString()));
+    partes.prepend(data::trigramas::PartePendientes(hasta));
     // UNION ALL: the IN's own list drops the repeated keys, without a
     // second temporary table.
     return QStringLiteral("ID IN (") + partes.join(QLatin1String(" UNION ALL ")) + QLatin1Char(')');

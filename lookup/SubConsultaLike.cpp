@@ -1,10 +1,12 @@
 #include "lookup/SubConsultaLike.h"
 
+#include "data/DB_Dll.h"
 #include "data/DialectoSql.h"
 #include "lookup/ArmaConsulta.h"
 #include "lookup/ListaConsulta.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/MascarasConsulta.h"
+#include "lookup/PrefiltroConsulta.h"
 #include "platform/ui/Interaction.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Constants.h"
@@ -200,17 +202,24 @@ void SubConsultaLike(QString &Tabla, QString &Texto, QString &Resultado, long, b
                     sql = cabeza + (condicion.trimmed().isEmpty() ? QString() : QStringLiteral(" where ") + condicion);
                     return;
                 }
-                QString like;
+                QString patron;
                 if (EsSi(Cfg(QStringLiteral("UsaConsultaLIKE")))) {
                     // Words typed apart are found in that order with anything between them.
                     if (!PorCodigo)
                         Texto.replace(QLatin1Char(' '), QLatin1Char('%'));
-                    like = QStringLiteral(" LIKE ") + Patron(QStringLiteral("%"), Texto.trimmed(), QStringLiteral("%")) +
-                           QLatin1Char(' ');
+                    patron = QLatin1Char('%') + Texto.trimmed() + QLatin1Char('%');
                 } else {
-                    like = QStringLiteral(" LIKE ") + Patron(QString(), Texto.trimmed(), QStringLiteral("%")) + QLatin1Char(' ');
+                    patron = Texto.trimmed() + QLatin1Char('%');
                 }
+                const QString like = QStringLiteral(" LIKE ") + data::DialectoSql::LiteralTexto(patron) + QLatin1Char(' ');
                 sql = cabeza + QStringLiteral(" WHERE ") + campo + like + ConAnd(condicion);
+                // The embedded engine would read every article for the LIKE:
+                // the trigram tables name the few that can match.
+                if (gConexion->Dialecto().motor() == data::DialectoSql::Motor::Embebido) {
+                    const QString previo = lookup::PrefiltroBusquedaArticulos(comoVino, campo, patron);
+                    if (!previo.isEmpty())
+                        sql += QStringLiteral(" AND ") + previo;
+                }
             }))
             return;
         if (consulta(&gClsCons3->CmpsDevueltos))

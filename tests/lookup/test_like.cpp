@@ -71,15 +71,18 @@ TEST_F(ConsultaLike, SentenciaDeCadaRama)
         const char *campoDevuelto; // the column the dialog returns
     } casos[] = {
         // Articles: begins-with search in the record's first column; the view
-        // becomes VT_MA_ARTICULOS on the service's ready-statement road.
+        // becomes VT_MA_ARTICULOS on the service's ready-statement road; this
+        // engine narrows it by the trigram tables.
         {"V_MA_Articulos", "leche", false, "",
          "SELECT top 1000 VT_MA_ARTICULOS.DESCRIPCION,VT_MA_ARTICULOS.IDARTICULO FROM VT_MA_ARTICULOS with(nolock)  WHERE "
-         "VT_MA_ARTICULOS.DESCRIPCION LIKE 'leche%' ",
+         "VT_MA_ARTICULOS.DESCRIPCION LIKE 'leche%'  AND VT_MA_ARTICULOS.ID IN (SELECT ID FROM MA_BUSQUEDA_PENDIENTE UNION ALL SELECT rowid FROM "
+         "MA_ARTICULOS_BUSQUEDA WHERE MA_ARTICULOS_BUSQUEDA MATCH '\"leche\"')",
          "IDARTICULO"},
         // By code: IdArticulo among the articles not suspended; quotes doubled.
         {"V_MA_Articulos", "D'An", true, "",
          "SELECT top 1000 VT_MA_ARTICULOS.DESCRIPCION,VT_MA_ARTICULOS.IDARTICULO FROM VT_MA_ARTICULOS with(nolock)  WHERE "
-         "IdArticulo LIKE 'D''An%'  AND SUSPENDIDO = 0",
+         "IdArticulo LIKE 'D''An%'  AND SUSPENDIDO = 0 AND VT_MA_ARTICULOS.ID IN (SELECT ID FROM MA_BUSQUEDA_PENDIENTE UNION ALL SELECT rowid FROM "
+         "MA_ARTICULOS_BUSQUEDA WHERE MA_ARTICULOS_BUSQUEDA MATCH '\"D''An\"')",
          "IDARTICULO"},
         // No text: every article within the condition.
         {"V_MA_Articulos", "", false, "SUSPENDIDO = 0",
@@ -164,7 +167,9 @@ TEST_F(ConsultaLike, AjustesDeLaBusquedaDeArticulos)
     EXPECT_EQ(vistos.back().sql,
               QStringLiteral("SELECT top 250 VT_MA_ARTICULOS.DESCRIPCION,VT_MA_ARTICULOS.IDARTICULO,V_MA_PRECIOS.PRECIO1,RutaImagen "
                              "FROM VT_MA_ARTICULOS with(nolock)  LEFT OUTER JOIN V_MA_Precios ON VT_MA_ARTICULOS.IdArticulo = "
-                             "V_MA_Precios.IdArticulo  WHERE VT_MA_ARTICULOS.DESCRIPCION LIKE '%leche%'  AND V_MA_Precios.IdLista = '   2'"));
+                             "V_MA_Precios.IdArticulo  WHERE VT_MA_ARTICULOS.DESCRIPCION LIKE '%leche%'  AND V_MA_Precios.IdLista = '   2'"
+                             " AND VT_MA_ARTICULOS.ID IN (SELECT ID FROM MA_BUSQUEDA_PENDIENTE UNION ALL SELECT rowid FROM "
+                             "MA_ARTICULOS_BUSQUEDA WHERE MA_ARTICULOS_BUSQUEDA MATCH '\"leche\"')"));
 
     // By code a caller's condition still applies beside the suspended rule.
     texto = QStringLiteral("1");
