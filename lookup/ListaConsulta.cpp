@@ -1,6 +1,7 @@
 #include "lookup/ListaConsulta.h"
 
 #include "data/DialectoSql.h"
+#include "lookup/PrefiltroConsulta.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Format.h"
 #include "startup/ValoresInicio.h"
@@ -92,11 +93,25 @@ QString NombreTablaDe(const QString &sql)
     return sql.mid(p + 4, q - (p + 4)).trimmed();
 }
 
-void Reconsulta::Reinicia(const QString &base)
+void Reconsulta::Reinicia(const QString &base, bool estrecha)
 {
     base_ = base;
     condiciones_.clear();
     const QList<Palabra> palabras = PalabrasDeNivel(base);
+    // Narrowed only when the view is read alone and by its own name: an
+    // alias or a join would make its name unknown or its ID ambiguous.
+    vista_.clear();
+    for (qsizetype k = 0; estrecha && k + 1 < palabras.size(); ++k) {
+        if (!Igual(palabras[k].texto, "from"))
+            continue;
+        const QString t = palabras[k + 1].texto;
+        const bool sola = k + 2 >= palabras.size() || Igual(palabras[k + 2].texto, "with") ||
+                          Igual(palabras[k + 2].texto, "where") || Igual(palabras[k + 2].texto, "order") ||
+                          Igual(palabras[k + 2].texto, "group");
+        if (sola && (Igual(t, "V_MA_ARTICULOS") || Igual(t, "VT_MA_ARTICULOS")))
+            vista_ = t;
+        break;
+    }
     qsizetype corte = base.size();
     qsizetype finWhere = -1;
     tieneWhere_ = false;
@@ -135,7 +150,13 @@ void Reconsulta::Agrega(const QString &columna, QString &texto, bool contiene)
         texto = UtilTexto::ReemplazaTexto(texto, QStringLiteral("*"), QStringLiteral("%"));
         patron = texto + QLatin1Char('%');
     }
-    condiciones_ << prefijo_ + columna + QStringLiteral(" like ") + data::DialectoSql::LiteralTexto(patron) + QLatin1Char(' ');
+    QString condicion = prefijo_ + columna + QStringLiteral(" like ") + data::DialectoSql::LiteralTexto(patron) + QLatin1Char(' ');
+    if (!vista_.isEmpty()) {
+        const QString previo = PrefiltroBusquedaArticulos(vista_, prefijo_ + columna, patron);
+        if (!previo.isEmpty())
+            condicion += QStringLiteral("and ") + previo + QLatin1Char(' ');
+    }
+    condiciones_ << condicion;
 }
 
 QString Reconsulta::Sentencia() const

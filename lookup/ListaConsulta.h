@@ -25,7 +25,10 @@ QString CondicionAgrupada(const QString &condicion);
 class Reconsulta {
 public:
     explicit Reconsulta(const QString &base = QString()) { Reinicia(base); }
-    void Reinicia(const QString &base);
+    // With estrecha (the embedded engine), a search of an article text in a
+    // statement on one article view is narrowed by the trigram tables too
+    // (PrefiltroBusquedaArticulos).
+    void Reinicia(const QString &base, bool estrecha = false);
     // Adds one LIKE condition on the column for the typed text. With
     // contiene the text is searched anywhere and its blanks match anything;
     // otherwise it begins the value and "*" is a wildcard (texto receives
@@ -36,6 +39,7 @@ public:
 
 private:
     QString base_, cabeza_, cola_, prefijo_;
+    QString vista_; // the one article view the statement reads, when narrowed
     bool tieneWhere_ = false;
     QStringList condiciones_;
 };

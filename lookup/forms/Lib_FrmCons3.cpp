@@ -1,6 +1,7 @@
 #include "lookup/forms/Lib_FrmCons3.h"
 
 #include "data/DB_Dll.h"
+#include "data/DialectoSql.h"
 #include "lookup/MascarasConsulta.h"
 #include "platform/ado/Recordset.h"
 #include "platform/controls/FormularioDiferido.h"
@@ -37,6 +38,12 @@
 using util::UtilTexto;
 
 namespace {
+
+// The list's own narrowing by the trigram tables holds on the embedded engine only.
+bool EnMotorEmbebido(bool udbc)
+{
+    return (udbc ? *gConexion2 : *gConexion).Dialecto().motor() == data::DialectoSql::Motor::Embebido;
+}
 
 constexpr int kTwips = 15;
 int Px(double twips) { return int(std::lround(twips / kTwips)); }
@@ -279,7 +286,7 @@ void Lib_FrmCons3::Form_Load()
         nombreTabla_ = lookup::NombreTablaDe(Sql);
         if (sqlInicial_.isEmpty()) {
             sqlInicial_ = Sql;
-            reconsulta_.Reinicia(sqlInicial_);
+            reconsulta_.Reinicia(sqlInicial_, EnMotorEmbebido(UsarUDBC));
         }
         if (!tail.step([&] {
                 DB_Dll &db = UsarUDBC ? *gConexion2 : *gConexion;
@@ -757,7 +764,7 @@ void Lib_FrmCons3::closeEvent(QCloseEvent *e)
 void Lib_FrmCons3::CmdNueva_Click()
 {
     Sql = sqlInicial_;
-    reconsulta_.Reinicia(sqlInicial_);
+    reconsulta_.Reinicia(sqlInicial_, EnMotorEmbebido(UsarUDBC));
     Form_Load();
     CmbSearch[0]->setFocus();
 }

@@ -135,3 +135,40 @@ TEST_F(PrefiltroConsulta, LaBusquedaDelFormularioLlevaElPrefiltro)
     }
     lookup::EstableceDialogoLista(anterior);
 }
+
+// The list's own F5 narrowing: the same rows with the tables as without,
+// and no narrowing where the view's name or ID would not be its own.
+TEST_F(PrefiltroConsulta, LaReconsultaDeLaListaDaLasMismasFilas)
+{
+    const QString base = QStringLiteral("SELECT TOP 1000 VT_MA_ARTICULOS.DESCRIPCION,VT_MA_ARTICULOS.IDARTICULO FROM "
+                                        "VT_MA_ARTICULOS  with(nolock)  WHERE SUSPENDIDO = 0 ORDER BY DESCRIPCION");
+    struct Caso {
+        const char *columna, *texto;
+        bool contiene, narrow;
+    } casos[] = {
+        {"DESCRIPCION", "agua gas", true, true}, {"DESCRIPCION", "vino", true, true},   {"DESCRIPCION", "Ag*gas", false, true},
+        {"IDARTICULO", "345", true, true},       {"DESCRIPCION", "pa", true, false},    {"DESCRIPCION", "zzzz", true, true},
+        {"DESCRIPCION", "nuevo", true, true},    {"Stock", "20", true, false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.columna) + " / " + c.texto);
+        lookup::Reconsulta con, sin;
+        con.Reinicia(base, true);
+        sin.Reinicia(base, false);
+        QString t1 = QString::fromUtf8(c.texto), t2 = t1;
+        con.Agrega(QString::fromLatin1(c.columna), t1, c.contiene);
+        sin.Agrega(QString::fromLatin1(c.columna), t2, c.contiene);
+        EXPECT_EQ(con.Sentencia().contains(QStringLiteral("MA_ARTICULOS_BUSQUEDA")), c.narrow) << con.Sentencia().toStdString();
+        EXPECT_EQ(Codigos(con.Sentencia()), Codigos(sin.Sentencia()));
+    }
+    EXPECT_FALSE(Codigos(QStringLiteral("SELECT IdArticulo FROM VT_MA_ARTICULOS WHERE Descripcion LIKE '%nuevo%'")).isEmpty());
+    for (const char *otra : {"SELECT A.DESCRIPCION FROM VT_MA_ARTICULOS A", "SELECT DESCRIPCION FROM VT_MA_ARTICULOS LEFT JOIN "
+                                                                            "V_MA_Precios P ON P.IdArticulo = VT_MA_ARTICULOS.IdArticulo",
+                             "SELECT DESCRIPCION FROM STK_MA_ARTICULOS"}) {
+        lookup::Reconsulta r;
+        r.Reinicia(QString::fromLatin1(otra), true);
+        QString t = QStringLiteral("agua");
+        r.Agrega(QStringLiteral("DESCRIPCION"), t, true);
+        EXPECT_FALSE(r.Sentencia().contains(QStringLiteral("MA_ARTICULOS_BUSQUEDA"))) << otra;
+    }
+}
