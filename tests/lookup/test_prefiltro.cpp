@@ -133,6 +133,14 @@ TEST_F(PrefiltroConsulta, LaBusquedaDelFormularioLlevaElPrefiltro)
             EXPECT_EQ(Codigos(sql), Codigos(sql.left(p)));
         }
     }
+    // Another engine gets the statement as it always was.
+    const QString propia = gConexion->gConnString;
+    gConexion->gConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=XE;User Id=u;Password=p;");
+    QString tabla = QStringLiteral("V_MA_Articulos"), resultado;
+    sql.clear();
+    SubConsultaLike(tabla, QStringLiteral("agua"), resultado, 0, false, QString());
+    gConexion->gConnString = propia;
+    EXPECT_TRUE(sql.endsWith(QStringLiteral("LIKE '%agua%' "))) << sql.toStdString();
     lookup::EstableceDialogoLista(anterior);
 }
 
