@@ -35,6 +35,10 @@ void QvDbGrid::Toolbar1_ButtonClick(const QString &key)
     if (key.compare(QLatin1String("BUSCAR"), Qt::CaseInsensitive) == 0) {
         BuscarEnGrilla();
     } else if (key.compare(QLatin1String("ACTUALIZAR"), Qt::CaseInsensitive) == 0) {
+        if (sinCampos_) {
+            LoadQvDBGrid(); // its fields were never read
+            return;
+        }
         filtroBusqueda_.clear();
         totalRegistros_ = 0;
         cancelarCarga_ = false;
