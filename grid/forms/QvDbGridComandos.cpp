@@ -67,9 +67,15 @@ void QvDbGrid::Toolbar1_ButtonClick(const QString &key)
                                   QStringLiteral("%1 de %2").arg(fila).arg(total));
             return cancelado;
         };
-        ExportarExcelPorRS(sqlExportar_, true, QString(), QString(), QString(), avance, QString());
-        if (abierto)
-            gCartel.CartelCerrar();
+        // Closed before the workbook opens or any message shows, so that
+        // nothing waits behind it.
+        const auto cierra = [&abierto] {
+            if (abierto)
+                gCartel.CartelCerrar();
+            abierto = false;
+        };
+        ExportarExcelPorRS(sqlExportar_, true, QString(), QString(), QString(), avance, QString(), cierra);
+        cierra();
         exportando_ = false;
     }
 }

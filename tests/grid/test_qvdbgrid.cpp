@@ -7,10 +7,12 @@
 #include "platform/controls/ListView.h"
 #include "platform/ado/FaultInjection.h"
 #include "tests/grid/BaseGrilla.h"
+#include "startup/forms/Dll_Display.h"
 #include "tests/support/Respondedor.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -369,4 +371,45 @@ TEST_F(Grilla, ALoadThatFailsIsToldOnceAndShowsNoRowsOfThePreviousStatement)
         if (n == 0)
             gConexion->gCnn.Execute(QStringLiteral("DROP TABLE V_NADA"));
     }
+}
+
+// The export's notice is closed before anything the export then shows:
+// the box saying no program opens the workbook, or a write failure.
+TEST_F(Grilla, TheExportNoticeIsClosedBeforeTheExportsMessages)
+{
+    struct Operador : testenv::Respondedor {
+        std::vector<bool> avisoAbierto;
+        int msgBox(const QString &prompt, int style, const QString &title) override
+        {
+            avisoAbierto.push_back(gCartel.Ventana() && gCartel.Ventana()->isVisible());
+            return Respondedor::msgBox(prompt, style, title);
+        }
+        bool openDocument(const QString &) override
+        {
+            avisoAbierto.push_back(gCartel.Ventana() && gCartel.Ventana()->isVisible());
+            return false;
+        }
+    };
+    struct Caso {
+        const char *nombre;
+        QString temporal; // the folder the workbook goes to
+        const char *caja;
+        size_t vistas;    // the preview tried, then the box
+    };
+    const QString temporal = home.file(QStringLiteral("tmp"));
+    QDir().mkpath(temporal);
+    for (const Caso &c : {Caso{"no program for the workbook", temporal, "No hay un programa", 2},
+                          Caso{"the workbook cannot be written", home.file(QStringLiteral("no/existe")), "", 1}}) {
+        SCOPED_TRACE(c.nombre);
+        qputenv("QV_TEMP_DIR", c.temporal.toLocal8Bit());
+        QvDbGrid g;
+        Carga(g, kSql);
+        Operador o;
+        g.Toolbar1_ButtonClick(QStringLiteral("Excel"));
+        ASSERT_EQ(o.cajas.size(), 1u) << o.Titulos().toStdString();
+        EXPECT_TRUE(o.cajas[0].texto.contains(QLatin1String(c.caja))) << o.cajas[0].texto.toStdString();
+        EXPECT_EQ(o.avisoAbierto, std::vector<bool>(c.vistas, false));
+        EXPECT_FALSE(gCartel.Ventana() && gCartel.Ventana()->isVisible());
+    }
+    qunsetenv("QV_TEMP_DIR");
 }
