@@ -587,7 +587,7 @@ void QvDbGrid::MuestraFallo(bool sinPaginas)
     if (sinPaginas) {
         totalRegistros_ = 0;
         paginaActual_ = 1;
-        ultimaPagina_ = 0;
+        ultimaPagina_ = 1; // the selector keeps its one entry
         LlenaSelector();
         MostrarNroPagina();
     }

@@ -15,7 +15,6 @@
 #include "startup/InicioAplicacion.h"
 #include "startup/ValoresInicio.h"
 #include "startup/forms/Dll_Display.h"
-#include "tests/support/Respondedor.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -523,39 +522,42 @@ TEST_F(VentanaPrincipal, UnaListaQueNoCargaAvisaUnaVezYNoMuestraOtraLista)
         ASSERT_FALSE(rs.Eof());
         crea = rs.Fields(0L).Value().toString();
     }
-    gConexion->gCnn.Execute(QStringLiteral("DROP VIEW ") + vista);
-    {
-        testenv::Respondedor r;
-        w.CmbListas->setCurrentIndex(1);
-        w.CmbListas_Click();
-        EXPECT_EQ(r.cajas.size(), 1u) << r.Titulos().toStdString();
-        if (!r.cajas.empty()) {
-            EXPECT_TRUE(r.cajas[0].texto.contains(vista, Qt::CaseInsensitive)) << r.cajas[0].texto.toStdString();
+    // The operator's answers to the report: each is the last box.
+    for (const std::vector<int> &respuestas :
+         {std::vector<int>{vb::vbAbort}, std::vector<int>{vb::vbIgnore}, std::vector<int>{vb::vbRetry, vb::vbAbort}}) {
+        SCOPED_TRACE(respuestas.size() == 1 ? respuestas[0] : -respuestas[0]);
+        gConexion->gCnn.Execute(QStringLiteral("DROP VIEW ") + vista);
+        {
+            ui::Script s;
+            for (int r : respuestas)
+                s.expectMsgBox(r, QStringLiteral("Invalid object name '") + vista + QLatin1Char('\''));
+            w.CmbListas->setCurrentIndex(1);
+            w.CmbListas_Click();
         }
-    }
-    EXPECT_TRUE(w.QvDbGrid1->CargaFallida());
-    EXPECT_FALSE(w.QvDbGrid1->CargaInterrumpida());
-    QString datos;
-    for (int i = 1; i < g.Rows(); ++i)
-        for (int c = 1; c < g.Cols(); ++c)
-            datos += g.TextMatrix(i, c).trimmed();
-    EXPECT_EQ(datos, QString()) << datos.toStdString();
-    EXPECT_EQ(w.QvDbGrid1->TotalRegistros(), 0);
-    EXPECT_EQ(w.CmbListas->currentIndex(), 1);
-    EXPECT_TRUE(w.QvDbGrid1->Sql().contains(QStringLiteral("IDLISTA='   2'")));
-    EXPECT_FALSE(w.Cargando());
-    EXPECT_TRUE(w.QvDbGrid1->isEnabled());
-    EXPECT_TRUE(w.QvDbGrid1->BtnActualizar->isEnabled());
-    {
-        // The view back, Actualizar reads the chosen list.
-        ui::Script s;
-        gConexion->gCnn.Execute(crea);
-        w.QvDbGrid1->Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
-        EXPECT_FALSE(w.QvDbGrid1->CargaFallida());
-        EXPECT_EQ(Columna(g, 8), (QStringList{QStringLiteral("2"), QStringLiteral("2")}));
-        // And the combo still chooses.
-        w.CmbListas->setCurrentIndex(0);
-        w.CmbListas_Click();
-        EXPECT_EQ(Columna(g, 8), lista1);
+        EXPECT_TRUE(w.QvDbGrid1->CargaFallida());
+        EXPECT_FALSE(w.QvDbGrid1->CargaInterrumpida());
+        QString datos;
+        for (int i = 1; i < g.Rows(); ++i)
+            for (int c = 1; c < g.Cols(); ++c)
+                datos += g.TextMatrix(i, c).trimmed();
+        EXPECT_EQ(datos, QString()) << datos.toStdString();
+        EXPECT_EQ(w.QvDbGrid1->TotalRegistros(), 0);
+        EXPECT_EQ(w.CmbListas->currentIndex(), 1);
+        EXPECT_TRUE(w.QvDbGrid1->Sql().contains(QStringLiteral("IDLISTA='   2'")));
+        EXPECT_FALSE(w.Cargando());
+        EXPECT_TRUE(w.QvDbGrid1->isEnabled());
+        EXPECT_TRUE(w.QvDbGrid1->BtnActualizar->isEnabled());
+        {
+            // The view back, Actualizar reads the chosen list.
+            ui::Script s;
+            gConexion->gCnn.Execute(crea);
+            w.QvDbGrid1->Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+            EXPECT_FALSE(w.QvDbGrid1->CargaFallida());
+            EXPECT_EQ(Columna(g, 8), (QStringList{QStringLiteral("2"), QStringLiteral("2")}));
+            // And the combo still chooses.
+            w.CmbListas->setCurrentIndex(0);
+            w.CmbListas_Click();
+            EXPECT_EQ(Columna(g, 8), lista1);
+        }
     }
 }

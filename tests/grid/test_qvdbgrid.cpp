@@ -354,6 +354,8 @@ TEST_F(Grilla, ALoadThatFailsIsToldOnceAndShowsNoRowsOfThePreviousStatement)
         if (g.CargaFallida()) {
             EXPECT_EQ(r.cajas.size(), 1u) << r.Titulos().toStdString();
             EXPECT_EQ(f.Rows(), 2);
+            EXPECT_EQ(g.cboPagSelect->count(), 1);
+            EXPECT_EQ(g.lblPaginas->text(), QStringLiteral("        Página        1 de 1"));
         } else {
             EXPECT_EQ(f.TextMatrix(1, 1), QStringLiteral("101")) << r.Titulos().toStdString();
         }
