@@ -262,6 +262,7 @@ void QvDbGrid::LoadQvDBGrid()
         // Reported by the statement itself: nothing of the statement shown
         // before stays on view, and nothing more is asked of the database.
         sinCampos_ = true;
+        sqlExportar_ = paseo_.Consulta().SentenciaExportar(QString()); // never the rows shown before
         MuestraFallo(true);
         return;
     }

@@ -355,6 +355,7 @@ TEST_F(Grilla, ALoadThatFailsIsToldOnceAndShowsNoRowsOfThePreviousStatement)
             EXPECT_EQ(r.cajas.size(), 1u) << r.Titulos().toStdString();
             EXPECT_EQ(f.Rows(), 2);
             EXPECT_EQ(g.cboPagSelect->count(), 1);
+            EXPECT_FALSE(g.SqlExportar().contains(QLatin1String("V_GRILLA"))) << g.SqlExportar().toStdString();
             EXPECT_EQ(g.lblPaginas->text(), QStringLiteral("        Página        1 de 1"));
         } else {
             EXPECT_EQ(f.TextMatrix(1, 1), QStringLiteral("101")) << r.Titulos().toStdString();
