@@ -353,7 +353,8 @@ ResultadoExportacion EscribirLibroExcel(ado::Recordset &rs, const QString &archi
 
 ResultadoExportacion ExportarExcelPorRS(const QString &SqlConsulta, bool VistaPrevia, const QString &TituloHoja,
                                         const QString &SubtituloHoja, const QString &ArchivoDestino,
-                                        const AvanceExportacion &avance, const QString &CamposTotales)
+                                        const AvanceExportacion &avance, const QString &CamposTotales,
+                                        const std::function<void()> &fin)
 {
     ResultadoExportacion r;
     ado::Recordset rs;
@@ -373,6 +374,8 @@ ResultadoExportacion ExportarExcelPorRS(const QString &SqlConsulta, bool VistaPr
     o.avance = avance;
     r = EscribirLibroExcel(rs, archivo, o);
     gConexion->CierraRecordset(rs);
+    if (fin)
+        fin();
     if (r.sinFilas)
         return r;
     if (!r.error.isEmpty()) {

@@ -44,7 +44,10 @@ ResultadoExportacion EscribirLibroExcel(ado::Recordset &rs, const QString &archi
 // ExportarExcelPorRS: opens the query on the main connection and exports it.
 // With vistaPrevia, or without a destination, the workbook is written to
 // the temporary folder and opened with the desktop; otherwise it is saved
-// as archivoDestino. A write failure is told to the user.
+// as archivoDestino. A write failure is told to the user. fin, when given,
+// runs once the rows are written, before the workbook is opened or anything
+// is shown: the caller's progress notice closes there.
 ResultadoExportacion ExportarExcelPorRS(const QString &SqlConsulta, bool VistaPrevia, const QString &TituloHoja,
                                         const QString &SubtituloHoja, const QString &ArchivoDestino,
-                                        const AvanceExportacion &avance, const QString &CamposTotales);
+                                        const AvanceExportacion &avance, const QString &CamposTotales,
+                                        const std::function<void()> &fin = {});

@@ -320,7 +320,8 @@ void FrmEditArticulos::CmbListas_Click()
         return;
     CargarDatos(util::UtilTexto::AlinearDerecha(codigo, 4));
     // A load cancelled or timed out leaves the grid on the list it showed:
-    // the combo says so too.
+    // the combo says so too. A failed one shows no rows under the list
+    // chosen, which Actualizar then tries again.
     if (QvDbGrid1->CargaInterrumpida()) {
         const QSignalBlocker b(CmbListas);
         CmbListas->setCurrentIndex(indiceLista_);

@@ -126,6 +126,10 @@ public:
     // The last load was cancelled or ran past the command timeout: the grid
     // shows what it showed before it (its statement, page and filter too).
     bool CargaInterrumpida() const { return interrumpida_; }
+    // The last load failed (a statement the database refused, a broken
+    // link): it was reported once and the grid shows no rows; its statement
+    // stays, so Actualizar tries it again.
+    bool CargaFallida() const { return fallida_; }
     // Read while a statement runs, with the grid's own cancel button: true
     // stops the load (the host's loading notice, for instance).
     std::function<bool()> CancelacionExterna;
@@ -217,6 +221,9 @@ private:
     void DecorarGrilla();
     void BuscarEnGrilla();
     void SoloEncabezados(const QStringList &nombres);
+    // A statement of the load refused (already reported once): the grid
+    // shows no rows, the page list too when the count is lost.
+    void MuestraFallo(bool sinPaginas);
     void MarcaMenu(QMenu *menu, int valor);
     void HabilitaPaginado(bool on);
     void LlenaSelector();
@@ -304,6 +311,8 @@ private:
     bool cuentaEnPagina_ = false; // the first page, which holds every row, gives the count
     QString sqlCargada_; // the statement of the last load that ended
     bool interrumpida_ = false;
+    bool fallida_ = false;
+    bool sinCampos_ = false; // the statement's fields were never read: a refresh loads it whole
     int operaciones_ = 0;
     std::shared_ptr<EstadoCarga> previo_;
 };

@@ -69,7 +69,7 @@ struct QvDbGrid::EstadoCarga {
     QString sql, camposSel, orderBy, sqlExportar, listaCamposSel, filtro, ultimaSentencia, buscar;
     QStringList campos, listaCampos, columnasFecha, nombresCampos, itemsFiltro;
     int indiceFiltro = -1;
-    bool columnas = false, ocultarOrdenar = false;
+    bool columnas = false, ocultarOrdenar = false, fallida = false, sinCampos = false;
     long paginaActual = 1, ultimaPagina = 0, total = 0;
     int columnaOrden = 0;
     TablaAlias alias;
@@ -84,6 +84,7 @@ public:
         if (g_.operaciones_++ == 0) {
             g_.interrumpida_ = false;
             g_.GuardaEstado();
+            g_.fallida_ = false;
         }
     }
     ~Operacion()
@@ -119,6 +120,8 @@ void QvDbGrid::GuardaEstado()
     e->indiceFiltro = CboFiltroCampo->currentIndex();
     e->columnas = columnas_;
     e->ocultarOrdenar = ocultarOrdenar_;
+    e->fallida = fallida_;
+    e->sinCampos = sinCampos_;
     e->paginaActual = paginaActual_;
     e->ultimaPagina = ultimaPagina_;
     e->total = totalRegistros_;
@@ -146,6 +149,8 @@ void QvDbGrid::RestauraEstado()
     nombresCampos_ = e.nombresCampos;
     columnas_ = e.columnas;
     ocultarOrdenar_ = e.ocultarOrdenar;
+    fallida_ = e.fallida;
+    sinCampos_ = e.sinCampos;
     paginaActual_ = e.paginaActual;
     ultimaPagina_ = e.ultimaPagina;
     totalRegistros_ = e.total;
@@ -252,6 +257,16 @@ void QvDbGrid::LoadQvDBGrid()
     columnaOrden_ = 0;
     columnasFecha_.clear();
     CargarCampos();
+    if (fallida_) {
+        sqlCargada_ = sql_;
+        // Reported by the statement itself: nothing of the statement shown
+        // before stays on view, and nothing more is asked of the database.
+        sinCampos_ = true;
+        sqlExportar_ = paseo_.Consulta().SentenciaExportar(QString()); // never the rows shown before
+        MuestraFallo(true);
+        return;
+    }
+    sinCampos_ = false;
     cancelarCarga_ = false;
     if (!cmdColumnas->isHidden())
         LeerCampos();
@@ -269,6 +284,13 @@ void QvDbGrid::CargarCampos()
     vb::Tail tail(QString(), TrataErrorTail);
     ado::Recordset rs;
     tail.step([&] { gConexion->AbrirRecordset(paseo_.Consulta().SentenciaCampos(), rs, ado::Connection::Nothing(), 0, 1, -1, true); });
+    if (rs.State() != ado::adStateOpen) {
+        // Refused and already told: reading its fields would only report
+        // the closed recordset again.
+        nombresCampos_.clear();
+        fallida_ = true;
+        return;
+    }
     std::vector<CampoConsulta> campos;
     if (!tail.step([&] {
             const ado::Fields f = rs.Fields();
@@ -350,8 +372,10 @@ void QvDbGrid::CargarPaginas()
         vb::DoEvents();
         QString leido = filtroBusqueda_;
         const bool acotada = AcotaBusqueda(leido, nullptr, Lector());
-        if (interrumpida_) {
+        if (interrumpida_ || fallida_) {
             ui::SetMousePointer(ui::pointer::Default);
+            if (fallida_)
+                MuestraFallo(true);
             return;
         }
         QString cuenta = paseo_.Consulta().SentenciaCuenta(leido, Motor());
@@ -371,6 +395,12 @@ void QvDbGrid::CargarPaginas()
             return;
         }
         sqlExportar_ = exportar;
+        if (a == Apertura::Fallida || fallida_) {
+            // Refused and already told: no page is asked for on top of it.
+            ui::SetMousePointer(ui::pointer::Default);
+            MuestraFallo(true);
+            return;
+        }
         tail.step([&] {
             if (rs.State() != ado::adStateOpen)
                 return;
@@ -406,6 +436,10 @@ void QvDbGrid::Releer()
 {
     if (cargando_ || !isEnabled())
         return;
+    if (sinCampos_) {
+        LoadQvDBGrid();
+        return;
+    }
     // The sort is rebuilt from the current column at every load: the
     // column it was built from becomes current again.
     if (columnaOrden_ > 0 && columnaOrden_ < MsFlexGrid->Cols()) {
@@ -544,6 +578,23 @@ void QvDbGrid::SoloEncabezados(const QStringList &nombres)
     }
 }
 
+void QvDbGrid::MuestraFallo(bool sinPaginas)
+{
+    fallida_ = true;
+    {
+        const QSignalBlocker b(MsFlexGrid);
+        SoloEncabezados(nombresCampos_.isEmpty() ? QStringList{QString()} : nombresCampos_);
+    }
+    if (sinPaginas) {
+        totalRegistros_ = 0;
+        paginaActual_ = 1;
+        ultimaPagina_ = 1; // the selector keeps its one entry
+        LlenaSelector();
+        MostrarNroPagina();
+    }
+    progreso(Pbar, 0);
+}
+
 void QvDbGrid::CargarGrid()
 {
     if (cargando_)
@@ -578,6 +629,10 @@ void QvDbGrid::CargarGrid()
         return;
     if (!planeada || interrumpida_)
         return;
+    if (fallida_) {
+        MuestraFallo(false);
+        return;
+    }
     QString sentencia = *planeada;
     progreso(Pbar, 50);
 
@@ -626,6 +681,15 @@ void QvDbGrid::CargarGrid()
         ultimaSentencia_ = sql_;
         salta.step([&] { gConexion->AbrirRecordset(sql_, rs, ado::Connection::Nothing(), 0, 1, -1, true); });
         sinPaginar = true;
+    }
+    if (rs.State() != ado::adStateOpen || fallida_) {
+        // Refused and already told: the rows of another page or statement
+        // do not stay on view under this one.
+        gConexion->CierraRecordset(rs);
+        paseo_.OlvidaAncla();
+        MuestraFallo(false);
+        cancelarCarga_ = false;
+        return;
     }
     paseo_.OlvidaAncla();
     if (rs.State() == ado::adStateOpen) {
@@ -679,6 +743,8 @@ LectorFilas QvDbGrid::Lector()
         const Apertura a = AbreSentencia(sentencia, rs, false);
         if (a == Apertura::Cancelada || a == Apertura::Vencida)
             return false;
+        if (a == Apertura::Fallida)
+            fallida_ = true; // told once: the load stops where it checks
         if (rs.State() == ado::adStateOpen)
             while (!rs.Eof()) {
                 const ado::Fields f = rs.Fields();

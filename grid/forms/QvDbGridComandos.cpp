@@ -35,6 +35,10 @@ void QvDbGrid::Toolbar1_ButtonClick(const QString &key)
     if (key.compare(QLatin1String("BUSCAR"), Qt::CaseInsensitive) == 0) {
         BuscarEnGrilla();
     } else if (key.compare(QLatin1String("ACTUALIZAR"), Qt::CaseInsensitive) == 0) {
+        if (sinCampos_) {
+            LoadQvDBGrid(); // its fields were never read
+            return;
+        }
         filtroBusqueda_.clear();
         totalRegistros_ = 0;
         cancelarCarga_ = false;
@@ -63,9 +67,15 @@ void QvDbGrid::Toolbar1_ButtonClick(const QString &key)
                                   QStringLiteral("%1 de %2").arg(fila).arg(total));
             return cancelado;
         };
-        ExportarExcelPorRS(sqlExportar_, true, QString(), QString(), QString(), avance, QString());
-        if (abierto)
-            gCartel.CartelCerrar();
+        // Closed before the workbook opens or any message shows, so that
+        // nothing waits behind it.
+        const auto cierra = [&abierto] {
+            if (abierto)
+                gCartel.CartelCerrar();
+            abierto = false;
+        };
+        ExportarExcelPorRS(sqlExportar_, true, QString(), QString(), QString(), avance, QString(), cierra);
+        cierra();
         exportando_ = false;
     }
 }

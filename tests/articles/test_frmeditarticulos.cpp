@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -493,4 +494,70 @@ TEST_F(VentanaPrincipal, CerrarLaVentanaCierraLasConexiones)
     w.close();
     EXPECT_EQ(gConexion->gCnn.State(), 0);
     EXPECT_FALSE(gConexion->gOpenFlag);
+}
+
+// A list whose view is gone: the failure is told once, the grid shows no
+// rows of the list it showed before under the new list's name, and the
+// window goes on: another list loads, and Actualizar loads the chosen list
+// once its view is back.
+TEST_F(VentanaPrincipal, UnaListaQueNoCargaAvisaUnaVezYNoMuestraOtraLista)
+{
+    FrmEditArticulos *v = nullptr;
+    {
+        ui::Script s;
+        v = &AbreVentana();
+        v->CmbListas->setCurrentIndex(0);
+        v->CmbListas_Click();
+    }
+    FrmEditArticulos &w = *v;
+    ctl::FlexGrid &g = Grilla(w);
+    const QStringList lista1 = Columna(g, 8);
+    ASSERT_FALSE(lista1.isEmpty());
+    ASSERT_EQ(lista1.filter(QStringLiteral("1")).size(), lista1.size());
+    const QString vista = QStringLiteral("VT_PLANILLA_PRECIOS_RESUMIDO");
+    QString crea;
+    {
+        ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '") +
+                                                    vista + QStringLiteral("'"));
+        ASSERT_FALSE(rs.Eof());
+        crea = rs.Fields(0L).Value().toString();
+    }
+    // The operator's answers to the report: each is the last box.
+    for (const std::vector<int> &respuestas :
+         {std::vector<int>{vb::vbAbort}, std::vector<int>{vb::vbIgnore}, std::vector<int>{vb::vbRetry, vb::vbAbort}}) {
+        SCOPED_TRACE(respuestas.size() == 1 ? respuestas[0] : -respuestas[0]);
+        gConexion->gCnn.Execute(QStringLiteral("DROP VIEW ") + vista);
+        {
+            ui::Script s;
+            for (int r : respuestas)
+                s.expectMsgBox(r, QStringLiteral("Invalid object name '") + vista + QLatin1Char('\''));
+            w.CmbListas->setCurrentIndex(1);
+            w.CmbListas_Click();
+        }
+        EXPECT_TRUE(w.QvDbGrid1->CargaFallida());
+        EXPECT_FALSE(w.QvDbGrid1->CargaInterrumpida());
+        QString datos;
+        for (int i = 1; i < g.Rows(); ++i)
+            for (int c = 1; c < g.Cols(); ++c)
+                datos += g.TextMatrix(i, c).trimmed();
+        EXPECT_EQ(datos, QString()) << datos.toStdString();
+        EXPECT_EQ(w.QvDbGrid1->TotalRegistros(), 0);
+        EXPECT_EQ(w.CmbListas->currentIndex(), 1);
+        EXPECT_TRUE(w.QvDbGrid1->Sql().contains(QStringLiteral("IDLISTA='   2'")));
+        EXPECT_FALSE(w.Cargando());
+        EXPECT_TRUE(w.QvDbGrid1->isEnabled());
+        EXPECT_TRUE(w.QvDbGrid1->BtnActualizar->isEnabled());
+        {
+            // The view back, Actualizar reads the chosen list.
+            ui::Script s;
+            gConexion->gCnn.Execute(crea);
+            w.QvDbGrid1->Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+            EXPECT_FALSE(w.QvDbGrid1->CargaFallida());
+            EXPECT_EQ(Columna(g, 8), (QStringList{QStringLiteral("2"), QStringLiteral("2")}));
+            // And the combo still chooses.
+            w.CmbListas->setCurrentIndex(0);
+            w.CmbListas_Click();
+            EXPECT_EQ(Columna(g, 8), lista1);
+        }
+    }
 }

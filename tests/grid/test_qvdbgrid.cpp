@@ -5,10 +5,14 @@
 #include "grid/forms/FrmCampos.h"
 #include "grid/forms/QvDbGrid.h"
 #include "platform/controls/ListView.h"
+#include "platform/ado/FaultInjection.h"
 #include "tests/grid/BaseGrilla.h"
+#include "startup/forms/Dll_Display.h"
+#include "tests/support/Respondedor.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -307,3 +311,108 @@ TEST_F(Grilla, ChooserAppliesStoresAndReadsBackAColumnSet)
 }
 
 } // namespace
+
+// A load whose statement the database refuses, or whose link breaks at any
+// of its statements: told once, and the grid never keeps the rows of the
+// statement it showed before under the new one; Actualizar tries it again.
+TEST_F(Grilla, ALoadThatFailsIsToldOnceAndShowsNoRowsOfThePreviousStatement)
+{
+    gConexion->gCnn.Execute(QStringLiteral("CREATE TABLE V_OTRA (ID int PRIMARY KEY, NOMBRE varchar(20));"
+                                           "INSERT INTO V_OTRA VALUES (101, 'otra uno'), (102, 'otra dos');"));
+    const QString otra = QStringLiteral("SELECT ID, NOMBRE FROM V_OTRA ");
+    int sentencias = 0;
+    {
+        QvDbGrid g;
+        Carga(g, kSql);
+        ado::fault::Reset();
+        Carga(g, otra);
+        sentencias = ado::fault::ExecuteCalls();
+        ASSERT_EQ(g.MsFlexGrid->TextMatrix(1, 1), QStringLiteral("101"));
+    }
+    ASSERT_GT(sentencias, 1);
+    auto SinFilasDeOtra = [](const ctl::FlexGrid &f) {
+        for (int i = 1; i < f.Rows(); ++i)
+            for (int c = 1; c < f.Cols(); ++c)
+                if (f.TextMatrix(i, c).contains(QLatin1String("Nombre")) || f.TextMatrix(i, c).startsWith(QLatin1Char('C')))
+                    return false;
+        return true;
+    };
+    for (int n = 0; n <= sentencias; ++n) {
+        SCOPED_TRACE(n == 0 ? std::string("no such table") : "link broken at statement " + std::to_string(n));
+        QvDbGrid g;
+        Carga(g, kSql);
+        ASSERT_EQ(g.TotalRegistros(), 25);
+        testenv::Respondedor r;
+        ado::fault::Reset();
+        if (n > 0)
+            ado::fault::BreakLinkAtExecute(n);
+        Carga(g, n == 0 ? QStringLiteral("SELECT ID, NOMBRE FROM V_NADA ") : otra);
+        const ctl::FlexGrid &f = *g.MsFlexGrid;
+        EXPECT_TRUE(SinFilasDeOtra(f)) << f.TextMatrix(1, 1).toStdString();
+        EXPECT_TRUE(g.isEnabled());
+        EXPECT_FALSE(g.Cargando());
+        if (g.CargaFallida()) {
+            EXPECT_EQ(r.cajas.size(), 1u) << r.Titulos().toStdString();
+            EXPECT_EQ(f.Rows(), 2);
+            EXPECT_EQ(g.cboPagSelect->count(), 1);
+            EXPECT_FALSE(g.SqlExportar().contains(QLatin1String("V_GRILLA"))) << g.SqlExportar().toStdString();
+            EXPECT_EQ(g.lblPaginas->text(), QStringLiteral("        Página        1 de 1"));
+        } else {
+            EXPECT_EQ(f.TextMatrix(1, 1), QStringLiteral("101")) << r.Titulos().toStdString();
+        }
+        if (n == 0) {
+            EXPECT_TRUE(g.CargaFallida());
+        }
+        ado::fault::Reset();
+        // The table there, or the link back: Actualizar reads the statement.
+        if (n == 0)
+            gConexion->gCnn.Execute(QStringLiteral("CREATE TABLE V_NADA (ID int PRIMARY KEY, NOMBRE varchar(20));"
+                                                   "INSERT INTO V_NADA VALUES (101, 'nada uno');"));
+        g.Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+        EXPECT_FALSE(g.CargaFallida());
+        EXPECT_EQ(f.TextMatrix(1, 1), QStringLiteral("101"));
+        if (n == 0)
+            gConexion->gCnn.Execute(QStringLiteral("DROP TABLE V_NADA"));
+    }
+}
+
+// The export's notice is closed before anything the export then shows:
+// the box saying no program opens the workbook, or a write failure.
+TEST_F(Grilla, TheExportNoticeIsClosedBeforeTheExportsMessages)
+{
+    struct Operador : testenv::Respondedor {
+        std::vector<bool> avisoAbierto;
+        int msgBox(const QString &prompt, int style, const QString &title) override
+        {
+            avisoAbierto.push_back(gCartel.Ventana() && gCartel.Ventana()->isVisible());
+            return Respondedor::msgBox(prompt, style, title);
+        }
+        bool openDocument(const QString &) override
+        {
+            avisoAbierto.push_back(gCartel.Ventana() && gCartel.Ventana()->isVisible());
+            return false;
+        }
+    };
+    struct Caso {
+        const char *nombre;
+        QString temporal; // the folder the workbook goes to
+        const char *caja;
+        size_t vistas;    // the preview tried, then the box
+    };
+    const QString temporal = home.file(QStringLiteral("tmp"));
+    QDir().mkpath(temporal);
+    for (const Caso &c : {Caso{"no program for the workbook", temporal, "No hay un programa", 2},
+                          Caso{"the workbook cannot be written", home.file(QStringLiteral("no/existe")), "", 1}}) {
+        SCOPED_TRACE(c.nombre);
+        qputenv("QV_TEMP_DIR", c.temporal.toLocal8Bit());
+        QvDbGrid g;
+        Carga(g, kSql);
+        Operador o;
+        g.Toolbar1_ButtonClick(QStringLiteral("Excel"));
+        ASSERT_EQ(o.cajas.size(), 1u) << o.Titulos().toStdString();
+        EXPECT_TRUE(o.cajas[0].texto.contains(QLatin1String(c.caja))) << o.cajas[0].texto.toStdString();
+        EXPECT_EQ(o.avisoAbierto, std::vector<bool>(c.vistas, false));
+        EXPECT_FALSE(gCartel.Ventana() && gCartel.Ventana()->isVisible());
+    }
+    qunsetenv("QV_TEMP_DIR");
+}
