@@ -62,8 +62,9 @@ const char *const kColumnasPrecio[] = {"COSTO", "PRECIO1", "PRECIO2", "PRECIO3",
 
 void descartaParIncompleto()
 {
-    // A pair is listed before its value is made: when making it fails, the
-    // pair would go out as "COLUMNA = ,".
+    // A pair without a value would go out as "COLUMNA = ,"; the pair list
+    // no longer leaves one behind a failed value, this keeps the save safe
+    // from any step that still could.
     if (!gParesSQL.Iniciada())
         return;
     std::vector<ParCampoValor> &p = gParesSQL.Pares();

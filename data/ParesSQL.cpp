@@ -67,19 +67,21 @@ QString AlinearDerecha(const QString &texto, int ancho)
 
 void AgregaParSQL(const QString &Campo, const QVariant &Valor, const QString &Tipo, bool Nuevo)
 {
+    // The value is made before the pair is listed: when making it raises
+    // (Overflow) and the error is passed over, no "COLUMNA = ," is left.
     if (Nuevo) {
         gParesSQL.Reinicia();
+        gParesSQL.Pares().clear();
     } else {
-        gParesSQL.Pares().push_back(ParCampoValor{});
+        gParesSQL.Pares(); // a list not started raises 9 before the value is made
     }
-    ParCampoValor &p = gParesSQL.Pares().back();
-    p.NombreCampo = Campo;
+    QString valor;
     if (Valor.metaType().id() == QMetaType::QString
-        && Valor.toString().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
-        p.ValorSQL = QStringLiteral("Null");
-        return;
-    }
-    p.ValorSQL = gConexion->SQLValue(Valor, Tipo);
+        && Valor.toString().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        valor = QStringLiteral("Null");
+    else
+        valor = gConexion->SQLValue(Valor, Tipo);
+    gParesSQL.Pares().push_back(ParCampoValor{Campo, valor});
 }
 
 void AgregaParSegunTipo(const ado::Recordset &Rs, const QString &Campo, const QString &Valor, bool Nuevo)

@@ -42,7 +42,8 @@ using ListaSentencias = std::vector<QString>;
 // Adds one pair. Valor "NULL" in any case gives Null; otherwise the main
 // connection's SQLValue of the value for Tipo ("'" text, "@" number), with
 // apostrophes inside a text doubled. A date value gives the engine's date
-// literal.
+// literal. A value that cannot be made (Overflow) raises and adds no pair;
+// with Nuevo the list is then started and empty.
 void AgregaParSQL(const QString &Campo, const QVariant &Valor, const QString &Tipo, bool Nuevo);
 // The literal kind chosen from the type of column Campo in Rs.
 void AgregaParSegunTipo(const ado::Recordset &Rs, const QString &Campo, const QString &Valor, bool Nuevo);

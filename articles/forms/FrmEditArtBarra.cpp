@@ -89,6 +89,9 @@ void FrmEditArt::ArmaDatosGuardado(ArticuloAGuardar &a)
 
 void FrmEditArt::ActualizarDatos()
 {
+    // Failed until the save answers: a step that raises and is passed over
+    // never reads as a save that went well.
+    HayError_ = true;
     Carga();
     ArticuloAGuardar a;
     ArmaDatosGuardado(a);

@@ -397,6 +397,12 @@ void FrmArtAlta::CmdAlta_Click()
     mGrabando = true;
     mMuestraAntes = false;
     if (!txtFields_[1]->text().trimmed().isEmpty()) {
+        if (!MontosValidos()) {
+            // Nothing saved: the form stays, with what was typed.
+            pAceptar = false;
+            mHayError = true;
+            return;
+        }
         AltaArticulos();
         if (mMuestraAntes) {
             // The form now shows the article its barcode names, for the

@@ -125,6 +125,9 @@ private:
     void Consultar();
     void RecalcularPrecio(const QString &Campo, bool PorUtilidad);
     QString ValidaCodigoBarra(const QString &valor);
+    // False, with its message, when the cost, price or margin holds a number
+    // money cannot hold: the writer would fail on it.
+    bool MontosValidos();
     QString ValidaCodigoRelacionado(const QString &campo, const QString &valor);
     QString ValidaProveedor(QLineEdit *Texto, const QString &valor);
     void AvisaCodigoProveedor(const QString &valor);

@@ -97,6 +97,25 @@ void FrmArtAlta::CampoValida(QLineEdit *Texto)
     }
 }
 
+bool FrmArtAlta::MontosValidos()
+{
+    for (const char *campo : {"Costo", "Precio", "Utl_P1"}) {
+        QLineEdit *caja = Caja(QString::fromLatin1(campo));
+        if (!caja)
+            continue;
+        try {
+            UtilTexto::TextoAMoneda(caja->text());
+        } catch (const vb::ErrorVB &) {
+            ui::MsgBox(QStringLiteral("El valor del campo ") + util::DataField(caja) + QStringLiteral(" es Incorrecto"),
+                       vb::vbCritical, QStringLiteral("Aviso al operador..."));
+            if (caja->isEnabled())
+                caja->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    return true;
+}
+
 QString FrmArtAlta::ValidaCodigoBarra(const QString &valor)
 {
     if (valor.trimmed().isEmpty()) {

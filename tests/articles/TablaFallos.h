@@ -10,6 +10,18 @@
 #include <QFile>
 #include <functional>
 #include <iostream>
+#include <memory>
+
+// An operator who passes over every error report (Ignore) and answers the
+// other boxes as Respondedor does.
+class RespondedorQueOmite : public testenv::Respondedor {
+public:
+    int msgBox(const QString &prompt, int style, const QString &title) override
+    {
+        const int r = Respondedor::msgBox(prompt, style, title);
+        return (style & vb::vbButtonsMask) == vb::vbAbortRetryIgnore ? int(vb::vbIgnore) : r;
+    }
+};
 
 class TablaConFallos : public BaseArticulos {
 protected:
@@ -87,14 +99,22 @@ protected:
 
     // avisa: a failure is told in a box (the layouts tell only by their
     // result: they never bother the operator).
-    void Tabla(const char *camino, const Preparacion &prepara, bool avisa = true)
+    // omite: every error report is answered Ignore instead of Cancel, and
+    // the link stays broken from the nth statement on (reconnections too).
+    void Tabla(const char *camino, const Preparacion &prepara, bool avisa = true, bool omite = false)
     {
+        auto operador = [omite]() -> std::unique_ptr<testenv::Respondedor> {
+            if (omite)
+                return std::make_unique<RespondedorQueOmite>();
+            return std::make_unique<testenv::Respondedor>();
+        };
         Restaura();
         const QString antes = Huella();
         Restaura();
         int total = 0;
         {
-            testenv::Respondedor r;
+            const auto operadorVivo = operador();
+            testenv::Respondedor &r = *operadorVivo;
             const Grabacion graba = prepara(r);
             const int desde = ado::fault::ExecuteCalls();
             ASSERT_TRUE(graba()) << camino << ": " << r.Titulos().toStdString();
@@ -105,11 +125,12 @@ protected:
         ASSERT_GT(total, 0);
         for (int n = 1; n <= total; ++n) {
             Restaura();
-            testenv::Respondedor r;
+            const auto operadorVivo = operador();
+            testenv::Respondedor &r = *operadorVivo;
             bool exito = false;
             {
                 const Grabacion graba = prepara(r);
-                ado::fault::BreakLinkAtExecute(n);
+                ado::fault::BreakLinkAtExecute(n, omite ? 1000 : 1);
                 try {
                     exito = graba();
                 } catch (const ui::ProgramEnded &) {

@@ -184,6 +184,14 @@ TEST_F(GrabacionConFallos, FormularioDesdeSuApertura)
           }));
 }
 
+TEST_F(GrabacionConFallos, FormularioCuyoErrorSeOmite)
+{
+    // A failure the operator passes over is still a failure: the form never
+    // clears itself as if the article had been saved.
+    Tabla("formulario, errores omitidos",
+          Formulario([](FrmEditArt &f) { Caja(f, "PRECIO1")->setText(QStringLiteral("130")); }), true, true);
+}
+
 TEST_F(GrabacionConFallos, BajaDeArticulo)
 {
     Tabla("baja", Articulos(

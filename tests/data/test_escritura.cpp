@@ -80,6 +80,37 @@ TEST_F(Escritura, UnNumeroLlegaExactoHastaLosLimitesDelDinero)
     EXPECT_EQ(gConexion->SQLValue(-0.00001, QStringLiteral("@")), QStringLiteral("0"));
 }
 
+// A value money cannot hold raises before its pair is listed: a caller that
+// passes over the error sends the statement without that column, never with
+// "PRECIO1 = ," (which the database refuses).
+TEST_F(Escritura, UnValorQueNoSePuedeArmarNoDejaParVacio)
+{
+    const QString enorme = QStringLiteral("9999999999999999");
+    auto agrega = [](const QString &campo, const QString &valor, bool nuevo) {
+        try {
+            AgregaParSQL(campo, valor, QStringLiteral("@"), nuevo);
+            return 0L;
+        } catch (const vb::ErrorVB &e) {
+            return e.Number();
+        }
+    };
+    ListaSentencias s(1);
+    EXPECT_EQ(agrega(QStringLiteral("COSTO"), QStringLiteral("5"), true), 0);
+    EXPECT_EQ(agrega(QStringLiteral("PRECIO1"), enorme, false), vb::err::Overflow);
+    EXPECT_EQ(agrega(QStringLiteral("PRECIO2"), QStringLiteral("7"), false), 0);
+    ArmaSentenciaScript(gParesSQL, s, QStringLiteral("T"), true, QStringLiteral("WHERE ID = 1"), false);
+    EXPECT_EQ(s[1].toStdString(), "UPDATE T SET COSTO = 5,PRECIO2 = 7 WHERE ID = 1");
+
+    // The first pair of a statement: the earlier pairs are gone all the same.
+    EXPECT_EQ(agrega(QStringLiteral("X"), QStringLiteral("1"), true), 0);
+    EXPECT_EQ(agrega(QStringLiteral("PRECIO1"), enorme, true), vb::err::Overflow);
+    EXPECT_TRUE(gParesSQL.Iniciada());
+    EXPECT_EQ(gParesSQL.Count(), 0);
+    EXPECT_EQ(agrega(QStringLiteral("PRECIO2"), QStringLiteral("7"), false), 0);
+    ArmaSentenciaScript(gParesSQL, s, QStringLiteral("T"), false, QString(), false);
+    EXPECT_EQ(s[3].toStdString(), "INSERT INTO T (PRECIO2) VALUES (7)");
+}
+
 TEST_F(Escritura, AgregaParSegunTipoEligeElLiteralPorElTipoDeLaColumna)
 {
     const std::pair<const char *, const char *> casos[][2] = {

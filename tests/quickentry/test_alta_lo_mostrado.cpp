@@ -5,6 +5,8 @@
 #include "BaseFrmArtAlta.h"
 
 #include "articles/ImagenArticulo.h"
+#include "platform/ui/Script.h"
+#include "platform/vb/Constants.h"
 #include "platform/util/UtilTexto.h"
 
 #include <QCheckBox>
@@ -104,6 +106,39 @@ TEST_F(AltaLoMostrado, AnArticleFoundByItsDescriptionKeepsEveryColumnNobodyTyped
                   .toDouble(),
               16.5);
     EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")), 3);
+}
+
+// A cost, price or margin money cannot hold is refused before the save: the
+// form, hidden after a save when no lookup opened it, stays with what was
+// typed, and nothing is stored.
+TEST_F(AltaLoMostrado, AnAmountPastMoneysRangeIsRefusedAndKeptOnTheForm)
+{
+    const QString antes = Articulo(QStringLiteral("101"));
+    const QString enorme = QStringLiteral("9999999999999999");
+    for (const char *campo : {"Costo", "Precio", "Utl_P1"}) {
+        FrmArtAlta &f = Form();
+        f.DesdeConsulta = false;
+        Muestra(f);
+        Pon(f, "Descripcion", QStringLiteral("Agua mineral"));
+        Pon(f, "Costo", QStringLiteral("8"));
+        Pon(f, "Precio", QStringLiteral("16.5"));
+        Pon(f, "Utl_P1", QString());
+        Pon(f, campo, enorme);
+        {
+            ui::Script script;
+            script.expectMsgBox(vb::vbOK, QStringLiteral("El valor del campo ") + QLatin1String(campo) +
+                                              QStringLiteral(" es Incorrecto"));
+            f.CmdAlta_Click();
+            script.verify();
+        }
+        EXPECT_TRUE(f.HayError()) << campo;
+        EXPECT_FALSE(f.pAceptar) << campo;
+        EXPECT_TRUE(f.isVisible()) << campo;
+        EXPECT_EQ(Texto(f, campo), enorme) << campo;
+        EXPECT_EQ(Texto(f, "Descripcion"), QStringLiteral("Agua mineral")) << campo;
+        EXPECT_EQ(Articulo(QStringLiteral("101")), antes) << campo;
+        f.CmdCancelar_Click();
+    }
 }
 
 // Codes stay as shown: an existing article saved unchanged keeps its unit
