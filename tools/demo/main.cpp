@@ -55,7 +55,8 @@ int main(int argc, char **argv)
                 return usage();
             ado::CreateEmbeddedDatabase(args.at(1), ado::EmbeddedKind::Main, o);
         } else {
-            if (args.isEmpty() || args.size() > 3)
+            // An option it does not know (--help) is no folder to fill.
+            if (args.isEmpty() || args.size() > 3 || args.first().startsWith(QLatin1Char('-')))
                 return usage();
             ado::DemoOptions o;
             o.encipher = encipher;
