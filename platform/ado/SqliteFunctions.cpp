@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -131,7 +132,14 @@ int collateAccents(const unsigned char *a, int na, const unsigned char *b, int n
 
 bool hasNonAscii(const unsigned char *s, int n)
 {
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        if (w & 0x8080808080808080ULL)
+            return true;
+    }
+    for (; i < n; ++i)
         if (s[i] >= 0x80)
             return true;
     return false;
@@ -771,9 +779,19 @@ void fnPad(sqlite3_context *ctx, int, sqlite3_value **argv)
     for (; end < bytes && chars < n; ++chars)
         for (++end; end < bytes && (p[end] & 0xC0) == 0x80; ++end) {
         }
-    std::string out(reinterpret_cast<const char *>(p), size_t(end));
-    out.append(size_t(n - chars), ' ');
-    sqlite3_result_text64(ctx, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    const size_t size = size_t(end) + size_t(n - chars);
+    // a code or a key is short: built on the stack, not on the heap
+    char local[128];
+    std::string far;
+    char *out = local;
+    if (size > sizeof local) {
+        far.resize(size);
+        out = far.data();
+    }
+    if (end > 0)
+        std::memcpy(out, p, size_t(end));
+    std::memset(out + end, ' ', size - size_t(end));
+    sqlite3_result_text64(ctx, out, size, SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 QDateTime addPart(const QDateTime &d, Part p, qint64 n)
@@ -992,7 +1010,9 @@ inline bool tokenMatches(const LikeToken &t, char32_t c)
     return false;
 }
 
-bool likeMatch(const std::vector<LikeToken> &pat, const std::u32string &s, size_t n)
+// `at(i)` is the folded character i of the matched text.
+template <class At>
+bool likeMatch(const std::vector<LikeToken> &pat, At at, size_t n)
 {
     size_t pi = 0, si = 0;
     size_t starP = size_t(-1), starS = 0;
@@ -1000,7 +1020,7 @@ bool likeMatch(const std::vector<LikeToken> &pat, const std::u32string &s, size_
         if (pi < pat.size() && pat[pi].kind == LikeToken::Many) {
             starP = pi++;
             starS = si;
-        } else if (pi < pat.size() && tokenMatches(pat[pi], s[si])) {
+        } else if (pi < pat.size() && tokenMatches(pat[pi], at(si))) {
             ++pi;
             ++si;
         } else if (starP != size_t(-1)) {
@@ -1015,6 +1035,16 @@ bool likeMatch(const std::vector<LikeToken> &pat, const std::u32string &s, size_
     return pi == pat.size();
 }
 
+// The match, also without the text's trailing blanks (they do not count).
+template <class At>
+bool likeMatchTrimmed(const std::vector<LikeToken> &pat, At at, size_t n)
+{
+    size_t trimmed = n;
+    while (trimmed > 0 && at(trimmed - 1) == U' ')
+        --trimmed;
+    return likeMatch(pat, at, n) || (trimmed != n && likeMatch(pat, at, trimmed));
+}
+
 void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
@@ -1025,7 +1055,10 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     int sn = sqlite3_value_bytes(argv[1]);
     char32_t esc = 0;
     bool hasEsc = false;
-    if (argc > 2) {
+    if (argc > 2 && sqlite3_value_bytes(argv[2]) == 1 && sqlite3_value_text(argv[2])[0] < 0x80) {
+        esc = foldCase(sqlite3_value_text(argv[2])[0]);
+        hasEsc = true;
+    } else if (argc > 2) {
         const std::u32string e = textOf(argv[2]).toStdU32String();
         if (e.size() != 1)
             return resultError(ctx, QStringLiteral("The invalid escape character \"%1\" was specified in a LIKE predicate.")
@@ -1045,12 +1078,17 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         c = &local;
     }
     const auto &pat = c->tokens;
-    const std::u32string s = foldedOf(sp, sn);
-    // Trailing blanks of the matched text do not count.
-    size_t trimmed = s.size();
-    while (trimmed > 0 && s[trimmed - 1] == U' ')
-        --trimmed;
-    bool m = likeMatch(pat, s, s.size()) || (trimmed != s.size() && likeMatch(pat, s, trimmed));
+    bool m;
+    if (!hasNonAscii(sp, sn)) {
+        // Plain ASCII folds byte by byte: no copy of the text for each row.
+        m = likeMatchTrimmed(pat, [sp](size_t i) {
+            const unsigned char b = sp[i];
+            return char32_t(b >= 'A' && b <= 'Z' ? b + 32 : b);
+        }, size_t(sn));
+    } else {
+        const std::u32string s = foldedOf(sp, sn);
+        m = likeMatchTrimmed(pat, [&s](size_t i) { return s[i]; }, s.size());
+    }
     sqlite3_result_int(ctx, m ? 1 : 0);
 }
 
@@ -1255,6 +1293,58 @@ QString exactNumberText(double d, const TypeSpec &source, int style)
     return QString::number(roundHalfAway(d, source.b), 'f', source.b);
 }
 
+// Whether the bytes are ASCII and two-byte UTF-8 sequences alone (the
+// accented Latin letters): such a text comes back from a QString as the
+// same bytes, one character for each sequence.
+bool plainLatinUtf8(const unsigned char *s, int n)
+{
+    int i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t w;
+            std::memcpy(&w, s + i, 8);
+            if (!(w & 0x8080808080808080ULL)) {
+                i += 8;
+                continue;
+            }
+        }
+        if (s[i] < 0x80)
+            ++i;
+        else if (s[i] >= 0xC2 && s[i] <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80)
+            i += 2;
+        else
+            return false;
+    }
+    return true;
+}
+
+// CONVERT to a varchar of a text that already fits (no date style to
+// apply) or of an integer: the result is the text itself or the digits,
+// made without a QString on the way. False leaves the value to the full
+// conversion.
+bool convertsAsIs(sqlite3_context *ctx, sqlite3_value *v, int vt, const TypeSpec &type, bool noStyle, bool exact)
+{
+    const int len = type.kind == TypeSpec::LongText ? -1 : (type.a > 0 ? type.a : 30);
+    if (vt == SQLITE_TEXT && noStyle) {
+        const int bytes = sqlite3_value_bytes(v);
+        // a byte count within the length holds no more characters than that
+        if ((len >= 0 && bytes > len) || !plainLatinUtf8(sqlite3_value_text(v), bytes))
+            return false;
+        sqlite3_result_value(ctx, v);
+        return true;
+    }
+    if (vt == SQLITE_INTEGER && !exact) {
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(v));
+        const int n = int(r.ptr - digits);
+        if (len >= 0 && n > len)
+            return false;
+        sqlite3_result_text(ctx, digits, n, SQLITE_TRANSIENT);
+        return true;
+    }
+    return false;
+}
+
 void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     sqlite3_value *v = argv[1];
@@ -1275,11 +1365,13 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         if (argc > 3 && sqlite3_value_type(argv[3]) == SQLITE_TEXT)
             source = &typeArg(ctx, argv, 3, localSource);
         const bool exact = source && (source->kind == TypeSpec::Money || source->kind == TypeSpec::Decimal);
+        const bool fromDate = source && (source->kind == TypeSpec::DateTime || source->kind == TypeSpec::SmallDateTime);
+        if (type.kind != TypeSpec::FixedText && convertsAsIs(ctx, v, vt, type, style < 0 && !fromDate, exact))
+            return;
         QString s;
         if (vt == SQLITE_TEXT) {
             s = textOf(v);
             // a datetime becomes text in style 0 unless another is given
-            const bool fromDate = source && (source->kind == TypeSpec::DateTime || source->kind == TypeSpec::SmallDateTime);
             const int st = style < 0 && fromDate ? 0 : style;
             if (st >= 0) {
                 if (auto d = ParseSqlDate(s))
