@@ -1070,21 +1070,49 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         std::vector<LikeToken> tokens;
         char32_t esc = 0;
         bool hasEsc = false;
+        // '%text%' with plain ASCII letters only, as the grid's search
+        // writes it: a search for the bytes, folded
+        std::string infix;
+        bool isInfix = false;
+    };
+    auto compile = [&] {
+        Compiled k{compileLike(foldedOf(pp, pn), esc, hasEsc), esc, hasEsc, {}, false};
+        const auto &t = k.tokens;
+        k.isInfix = t.size() >= 3 && t.front().kind == LikeToken::Many && t.back().kind == LikeToken::Many;
+        for (size_t i = 1; k.isInfix && i + 1 < t.size(); ++i) {
+            k.isInfix = t[i].kind == LikeToken::Lit && t[i].ch < 0x80;
+            k.infix.push_back(char(t[i].ch));
+        }
+        return k;
     };
     Compiled local;
-    const Compiled *c = &cachedArg(ctx, 0, local, [&] { return Compiled{compileLike(foldedOf(pp, pn), esc, hasEsc), esc, hasEsc}; });
+    const Compiled *c = &cachedArg(ctx, 0, local, compile);
     if (c->esc != esc || c->hasEsc != hasEsc) {
-        local = Compiled{compileLike(foldedOf(pp, pn), esc, hasEsc), esc, hasEsc};
+        local = compile();
         c = &local;
     }
     const auto &pat = c->tokens;
     bool m;
     if (!hasNonAscii(sp, sn)) {
-        // Plain ASCII folds byte by byte: no copy of the text for each row.
-        m = likeMatchTrimmed(pat, [sp](size_t i) {
-            const unsigned char b = sp[i];
-            return char32_t(b >= 'A' && b <= 'Z' ? b + 32 : b);
-        }, size_t(sn));
+        auto lower = [](unsigned char b) { return char(b >= 'A' && b <= 'Z' ? b + 32 : b); };
+        if (c->isInfix) {
+            // (trailing blanks cannot hide a text that is there)
+            const std::string &x = c->infix;
+            const size_t nx = x.size();
+            m = false;
+            for (size_t i = 0; !m && i + nx <= size_t(sn); ++i) {
+                if (lower(sp[i]) != x[0])
+                    continue;
+                size_t k = 1;
+                while (k < nx && lower(sp[i + k]) == x[k])
+                    ++k;
+                m = k == nx;
+            }
+        } else {
+            // Plain ASCII folds byte by byte: no copy of the text for each row.
+            m = likeMatchTrimmed(pat, [sp, lower](size_t i) { return char32_t(static_cast<unsigned char>(lower(sp[i]))); },
+                                 size_t(sn));
+        }
     } else {
         const std::u32string s = foldedOf(sp, sn);
         m = likeMatchTrimmed(pat, [&s](size_t i) { return s[i]; }, s.size());

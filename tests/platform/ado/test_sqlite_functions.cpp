@@ -260,6 +260,11 @@ TEST_F(SqlFns, SearchFilterKeepsTheRulesOnEveryKindOfText)
         {"select 'abcde' like '_B%e'", "1"},
         {"select 'VINO TINTO' like '%vino%'", "1"},
         {"select 'VIN' like '%vino%'", "0"},
+        {"select 'ab ' like '%B %'", "1"},
+        {"select 'ab' like '%b %'", "0"},
+        {"select 'x50%y' like '%50!%%' escape '!'", "1"},
+        {"select 'x500y' like '%50!%%' escape '!'", "0"},
+        {"select 'VVINO' like '%vino%'", "1"},
         {"select 'a_c' like 'a[_]c'", "1"},
         {"select 'abc' like 'a[_]c'", "0"},
         // escapes: a letter folds as the pattern does, an accented one works
