@@ -1347,10 +1347,11 @@ bool plainLatinUtf8(const unsigned char *s, int n)
 }
 
 // CONVERT to a varchar of a text that already fits (no date style to
-// apply) or of an integer: the result is the text itself or the digits,
+// apply), of an integer or of money: the result is the text itself or the digits,
 // made without a QString on the way. False leaves the value to the full
 // conversion.
-bool convertsAsIs(sqlite3_context *ctx, sqlite3_value *v, int vt, const TypeSpec &type, bool noStyle, bool exact)
+bool convertsAsIs(sqlite3_context *ctx, sqlite3_value *v, int vt, const TypeSpec &type, bool noStyle, bool exact,
+                  const TypeSpec &source, int style)
 {
     const int len = type.kind == TypeSpec::LongText ? -1 : (type.a > 0 ? type.a : 30);
     if (vt == SQLITE_TEXT && noStyle) {
@@ -1359,6 +1360,20 @@ bool convertsAsIs(sqlite3_context *ctx, sqlite3_value *v, int vt, const TypeSpec
         if ((len >= 0 && bytes > len) || !plainLatinUtf8(sqlite3_value_text(v), bytes))
             return false;
         sqlite3_result_value(ctx, v);
+        return true;
+    }
+    if ((vt == SQLITE_INTEGER || vt == SQLITE_FLOAT) && exact && source.kind == TypeSpec::Money && style != 1 && style != 2) {
+        // two decimals of a value already rounded to them: no tie is left
+        // to round either way, so any exact printing gives the same digits
+        const double r = roundHalfAway(sqlite3_value_double(v), 2);
+        if (!std::isfinite(r) || std::fabs(r) < 0.005)
+            return false;
+        char digits[400];
+        const auto e = std::to_chars(digits, digits + sizeof digits, r, std::chars_format::fixed, 2);
+        const int n = int(e.ptr - digits);
+        if (e.ec != std::errc() || (len >= 0 && n > len))
+            return false;
+        sqlite3_result_text(ctx, digits, n, SQLITE_TRANSIENT);
         return true;
     }
     if (vt == SQLITE_INTEGER && !exact) {
@@ -1394,7 +1409,8 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             source = &typeArg(ctx, argv, 3, localSource);
         const bool exact = source && (source->kind == TypeSpec::Money || source->kind == TypeSpec::Decimal);
         const bool fromDate = source && (source->kind == TypeSpec::DateTime || source->kind == TypeSpec::SmallDateTime);
-        if (type.kind != TypeSpec::FixedText && convertsAsIs(ctx, v, vt, type, style < 0 && !fromDate, exact))
+        if (type.kind != TypeSpec::FixedText && convertsAsIs(ctx, v, vt, type, style < 0 && !fromDate, exact,
+                                                                 source ? *source : localSource, style))
             return;
         QString s;
         if (vt == SQLITE_TEXT) {
