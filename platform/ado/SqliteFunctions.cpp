@@ -221,6 +221,35 @@ int collateDates(void *, int na, const void *a, int nb, const void *b)
                            collateUtf8);
 }
 
+// Text of ASCII and Latin letters below U+0300 (none of them combining, so
+// the text is already in NFC) case folded into out[0..cap); the number of
+// characters, or -1 for any other text or one longer than cap.
+int foldLatin(const unsigned char *s, int n, char32_t *out, int cap)
+{
+    static const std::array<char32_t, 0x300> table = [] {
+        std::array<char32_t, 0x300> t{};
+        for (char32_t cp = 0; cp < 0x300; ++cp)
+            t[cp] = foldCase(cp);
+        return t;
+    }();
+    int len = 0;
+    for (int i = 0; i < n; ++len) {
+        if (len == cap)
+            return -1;
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            out[len] = table[c];
+            ++i;
+        } else if (c >= 0xC2 && c <= 0xCB && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+            out[len] = table[(char32_t(c & 0x1F) << 6) | (s[i + 1] & 0x3F)];
+            i += 2;
+        } else {
+            return -1;
+        }
+    }
+    return len;
+}
+
 // Case-folded characters for LIKE, which keeps accents significant.
 std::u32string foldedOf(const unsigned char *s, int n)
 {
@@ -1114,8 +1143,15 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                                  size_t(sn));
         }
     } else {
-        const std::u32string s = foldedOf(sp, sn);
-        m = likeMatchTrimmed(pat, [&s](size_t i) { return s[i]; }, s.size());
+        // accented names: folded on the stack, not through a QString
+        char32_t latin[256];
+        const int n = foldLatin(sp, sn, latin, 256);
+        if (n >= 0) {
+            m = likeMatchTrimmed(pat, [&latin](size_t i) { return latin[i]; }, size_t(n));
+        } else {
+            const std::u32string s = foldedOf(sp, sn);
+            m = likeMatchTrimmed(pat, [&s](size_t i) { return s[i]; }, s.size());
+        }
     }
     sqlite3_result_int(ctx, m ? 1 : 0);
 }

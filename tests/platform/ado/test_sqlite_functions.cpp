@@ -250,6 +250,9 @@ TEST_F(SqlFns, SearchFilterKeepsTheRulesOnEveryKindOfText)
         {"select 'árbol' like 'Á%'", "1"},
         {"select 'arbol' like 'Á%'", "0"},
         {"select 'x' like '[^ñ]'", "1"},
+        {"select 'cafe' || char(769) like '%É'", "1"},
+        {"select 'Ǆ' like 'ǆ' and 'Ω' like 'ω'", "1"},
+        {"select REPLICATE('á', 300) || 'x' like '%Á_'", "1"},
         {"select 'Ñ' like '[ñ]'", "1"},
         // empty sides, blanks, _ with %
         {"select '' like ''", "1"},
