@@ -1,4 +1,5 @@
 #include "platform/ado/SqliteFunctions.h"
+#include "platform/ado/SqliteFolding.h"
 
 #include "platform/ado/ConnectionFunctions.h"
 #include "platform/ado/dialect/Dates.h"
@@ -970,192 +971,6 @@ void fnPartOf(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int64(ctx, *partValue(*d, P));
 }
 
-// ------------------------------------------------------------------- LIKE
-
-struct LikeToken {
-    enum Kind { Lit, One, Many, Set } kind;
-    char32_t ch = 0;
-    bool negate = false;
-    std::vector<std::pair<char32_t, char32_t>> ranges;
-
-    LikeToken(Kind k, char32_t c = 0) : kind(k), ch(c) {}
-};
-
-std::vector<LikeToken> compileLike(const std::u32string &p, char32_t esc, bool hasEsc)
-{
-    std::vector<LikeToken> out;
-    for (size_t k = 0; k < p.size(); ++k) {
-        char32_t c = p[k];
-        if (hasEsc && c == esc && k + 1 < p.size()) {
-            out.emplace_back(LikeToken::Lit, p[++k]);
-        } else if (c == U'%') {
-            if (out.empty() || out.back().kind != LikeToken::Many)
-                out.emplace_back(LikeToken::Many);
-        } else if (c == U'_') {
-            out.emplace_back(LikeToken::One);
-        } else if (c == U'[') {
-            size_t close = p.find(U']', k + 2);  // "[]...]" holds a literal ']'
-            if (close == std::u32string::npos) {
-                out.emplace_back(LikeToken::Lit, c);
-                continue;
-            }
-            LikeToken t(LikeToken::Set);
-            size_t q = k + 1;
-            if (p[q] == U'^' && q + 1 < close) {
-                t.negate = true;
-                ++q;
-            }
-            for (; q < close; ++q) {
-                if (q + 2 < close && p[q + 1] == U'-')
-                    t.ranges.push_back({p[q], p[q + 2]}), q += 2;
-                else
-                    t.ranges.push_back({p[q], p[q]});
-            }
-            out.push_back(std::move(t));
-            k = close;
-        } else {
-            out.emplace_back(LikeToken::Lit, c);
-        }
-    }
-    return out;
-}
-
-inline bool tokenMatches(const LikeToken &t, char32_t c)
-{
-    switch (t.kind) {
-    case LikeToken::Lit: return t.ch == c;
-    case LikeToken::One: return true;
-    case LikeToken::Set: {
-        bool in = false;
-        for (auto [lo, hi] : t.ranges)
-            if (c >= lo && c <= hi) {
-                in = true;
-                break;
-            }
-        return in != t.negate;
-    }
-    case LikeToken::Many: break;
-    }
-    return false;
-}
-
-// `at(i)` is the folded character i of the matched text.
-template <class At>
-bool likeMatch(const std::vector<LikeToken> &pat, At at, size_t n)
-{
-    size_t pi = 0, si = 0;
-    size_t starP = size_t(-1), starS = 0;
-    while (si < n) {
-        if (pi < pat.size() && pat[pi].kind == LikeToken::Many) {
-            starP = pi++;
-            starS = si;
-        } else if (pi < pat.size() && tokenMatches(pat[pi], at(si))) {
-            ++pi;
-            ++si;
-        } else if (starP != size_t(-1)) {
-            pi = starP + 1;
-            si = ++starS;
-        } else {
-            return false;
-        }
-    }
-    while (pi < pat.size() && pat[pi].kind == LikeToken::Many)
-        ++pi;
-    return pi == pat.size();
-}
-
-// The match, also without the text's trailing blanks (they do not count).
-template <class At>
-bool likeMatchTrimmed(const std::vector<LikeToken> &pat, At at, size_t n)
-{
-    size_t trimmed = n;
-    while (trimmed > 0 && at(trimmed - 1) == U' ')
-        --trimmed;
-    return likeMatch(pat, at, n) || (trimmed != n && likeMatch(pat, at, trimmed));
-}
-
-void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
-    if (anyNull(argc, argv))
-        return sqlite3_result_null(ctx);
-    const auto *pp = sqlite3_value_text(argv[0]);
-    int pn = sqlite3_value_bytes(argv[0]);
-    const auto *sp = sqlite3_value_text(argv[1]);
-    int sn = sqlite3_value_bytes(argv[1]);
-    char32_t esc = 0;
-    bool hasEsc = false;
-    if (argc > 2 && sqlite3_value_bytes(argv[2]) == 1 && sqlite3_value_text(argv[2])[0] < 0x80) {
-        esc = foldCase(sqlite3_value_text(argv[2])[0]);
-        hasEsc = true;
-    } else if (argc > 2) {
-        const std::u32string e = textOf(argv[2]).toStdU32String();
-        if (e.size() != 1)
-            return resultError(ctx, QStringLiteral("The invalid escape character \"%1\" was specified in a LIKE predicate.")
-                                        .arg(textOf(argv[2])));
-        esc = foldCase(e[0]);
-        hasEsc = true;
-    }
-    struct Compiled {
-        std::vector<LikeToken> tokens;
-        char32_t esc = 0;
-        bool hasEsc = false;
-        // '%text%' with plain ASCII letters only, as the grid's search
-        // writes it: a search for the bytes, folded
-        std::string infix;
-        bool isInfix = false;
-    };
-    auto compile = [&] {
-        Compiled k{compileLike(foldedOf(pp, pn), esc, hasEsc), esc, hasEsc, {}, false};
-        const auto &t = k.tokens;
-        k.isInfix = t.size() >= 3 && t.front().kind == LikeToken::Many && t.back().kind == LikeToken::Many;
-        for (size_t i = 1; k.isInfix && i + 1 < t.size(); ++i) {
-            k.isInfix = t[i].kind == LikeToken::Lit && t[i].ch < 0x80;
-            k.infix.push_back(char(t[i].ch));
-        }
-        return k;
-    };
-    Compiled local;
-    const Compiled *c = &cachedArg(ctx, 0, local, compile);
-    if (c->esc != esc || c->hasEsc != hasEsc) {
-        local = compile();
-        c = &local;
-    }
-    const auto &pat = c->tokens;
-    bool m;
-    if (!hasNonAscii(sp, sn)) {
-        auto lower = [](unsigned char b) { return char(b >= 'A' && b <= 'Z' ? b + 32 : b); };
-        if (c->isInfix) {
-            // (trailing blanks cannot hide a text that is there)
-            const std::string &x = c->infix;
-            const size_t nx = x.size();
-            m = false;
-            for (size_t i = 0; !m && i + nx <= size_t(sn); ++i) {
-                if (lower(sp[i]) != x[0])
-                    continue;
-                size_t k = 1;
-                while (k < nx && lower(sp[i + k]) == x[k])
-                    ++k;
-                m = k == nx;
-            }
-        } else {
-            // Plain ASCII folds byte by byte: no copy of the text for each row.
-            m = likeMatchTrimmed(pat, [sp, lower](size_t i) { return char32_t(static_cast<unsigned char>(lower(sp[i]))); },
-                                 size_t(sn));
-        }
-    } else {
-        // accented names: folded on the stack, not through a QString
-        char32_t latin[256];
-        const int n = foldLatin(sp, sn, latin, 256);
-        if (n >= 0) {
-            m = likeMatchTrimmed(pat, [&latin](size_t i) { return latin[i]; }, size_t(n));
-        } else {
-            const std::u32string s = foldedOf(sp, sn);
-            m = likeMatchTrimmed(pat, [&s](size_t i) { return s[i]; }, s.size());
-        }
-    }
-    sqlite3_result_int(ctx, m ? 1 : 0);
-}
-
 // ------------------------------------------------------- "+" and CONVERT
 
 // A datetime value as the engine stores it (a text column holding another
@@ -1648,8 +1463,8 @@ void RegisterSqliteFunctions(sqlite3 *db)
     registerFn(db, "YEAR", 1, fnPartOf<Part::Year>);
     registerFn(db, "MONTH", 1, fnPartOf<Part::Month>);
     registerFn(db, "DAY", 1, fnPartOf<Part::Day>);
-    registerFn(db, "LIKE", 2, fnLike);
-    registerFn(db, "LIKE", 3, fnLike);
+    registerFn(db, "LIKE", 2, SqlLike);
+    registerFn(db, "LIKE", 3, SqlLike);
     registerFn(db, "QV_ADD", 2, fnAdd);
     registerFn(db, "QV_ADD", 3, fnAdd);
     registerFn(db, "QV_DIV", 2, fnDiv);
@@ -1663,5 +1478,10 @@ void RegisterSqliteFunctions(sqlite3 *db)
     RegisterConnectionFunctions(db);
     registerFn(db, "QV_CONVERT", 4, fnConvert);
 }
+
+char32_t FoldCase(char32_t cp) { return foldCase(cp); }
+bool HasNonAscii(const unsigned char *s, int n) { return hasNonAscii(s, n); }
+std::u32string FoldedOf(const unsigned char *s, int n) { return foldedOf(s, n); }
+int FoldLatin(const unsigned char *s, int n, char32_t *out, int cap) { return foldLatin(s, n, out, cap); }
 
 } // namespace ado
