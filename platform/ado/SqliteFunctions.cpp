@@ -1,4 +1,5 @@
 #include "platform/ado/SqliteFunctions.h"
+#include "platform/ado/SqliteFolding.h"
 
 #include "platform/ado/ConnectionFunctions.h"
 #include "platform/ado/dialect/Dates.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -131,7 +133,14 @@ int collateAccents(const unsigned char *a, int na, const unsigned char *b, int n
 
 bool hasNonAscii(const unsigned char *s, int n)
 {
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        if (w & 0x8080808080808080ULL)
+            return true;
+    }
+    for (; i < n; ++i)
         if (s[i] >= 0x80)
             return true;
     return false;
@@ -211,6 +220,35 @@ int collateDates(void *, int na, const void *a, int nb, const void *b)
 {
     return CompareSqlDates(static_cast<const unsigned char *>(a), na, static_cast<const unsigned char *>(b), nb,
                            collateUtf8);
+}
+
+// Text of ASCII and Latin letters below U+0300 (none of them combining, so
+// the text is already in NFC) case folded into out[0..cap); the number of
+// characters, or -1 for any other text or one longer than cap.
+int foldLatin(const unsigned char *s, int n, char32_t *out, int cap)
+{
+    static const std::array<char32_t, 0x300> table = [] {
+        std::array<char32_t, 0x300> t{};
+        for (char32_t cp = 0; cp < 0x300; ++cp)
+            t[cp] = foldCase(cp);
+        return t;
+    }();
+    int len = 0;
+    for (int i = 0; i < n; ++len) {
+        if (len == cap)
+            return -1;
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            out[len] = table[c];
+            ++i;
+        } else if (c >= 0xC2 && c <= 0xCB && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+            out[len] = table[(char32_t(c & 0x1F) << 6) | (s[i + 1] & 0x3F)];
+            i += 2;
+        } else {
+            return -1;
+        }
+    }
+    return len;
 }
 
 // Case-folded characters for LIKE, which keeps accents significant.
@@ -771,9 +809,19 @@ void fnPad(sqlite3_context *ctx, int, sqlite3_value **argv)
     for (; end < bytes && chars < n; ++chars)
         for (++end; end < bytes && (p[end] & 0xC0) == 0x80; ++end) {
         }
-    std::string out(reinterpret_cast<const char *>(p), size_t(end));
-    out.append(size_t(n - chars), ' ');
-    sqlite3_result_text64(ctx, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    const size_t size = size_t(end) + size_t(n - chars);
+    // a code or a key is short: built on the stack, not on the heap
+    char local[128];
+    std::string far;
+    char *out = local;
+    if (size > sizeof local) {
+        far.resize(size);
+        out = far.data();
+    }
+    if (end > 0)
+        std::memcpy(out, p, size_t(end));
+    std::memset(out + end, ' ', size - size_t(end));
+    sqlite3_result_text64(ctx, out, size, SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 QDateTime addPart(const QDateTime &d, Part p, qint64 n)
@@ -921,137 +969,6 @@ void fnPartOf(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (!d)
         return badDate(ctx);
     sqlite3_result_int64(ctx, *partValue(*d, P));
-}
-
-// ------------------------------------------------------------------- LIKE
-
-struct LikeToken {
-    enum Kind { Lit, One, Many, Set } kind;
-    char32_t ch = 0;
-    bool negate = false;
-    std::vector<std::pair<char32_t, char32_t>> ranges;
-
-    LikeToken(Kind k, char32_t c = 0) : kind(k), ch(c) {}
-};
-
-std::vector<LikeToken> compileLike(const std::u32string &p, char32_t esc, bool hasEsc)
-{
-    std::vector<LikeToken> out;
-    for (size_t k = 0; k < p.size(); ++k) {
-        char32_t c = p[k];
-        if (hasEsc && c == esc && k + 1 < p.size()) {
-            out.emplace_back(LikeToken::Lit, p[++k]);
-        } else if (c == U'%') {
-            if (out.empty() || out.back().kind != LikeToken::Many)
-                out.emplace_back(LikeToken::Many);
-        } else if (c == U'_') {
-            out.emplace_back(LikeToken::One);
-        } else if (c == U'[') {
-            size_t close = p.find(U']', k + 2);  // "[]...]" holds a literal ']'
-            if (close == std::u32string::npos) {
-                out.emplace_back(LikeToken::Lit, c);
-                continue;
-            }
-            LikeToken t(LikeToken::Set);
-            size_t q = k + 1;
-            if (p[q] == U'^' && q + 1 < close) {
-                t.negate = true;
-                ++q;
-            }
-            for (; q < close; ++q) {
-                if (q + 2 < close && p[q + 1] == U'-')
-                    t.ranges.push_back({p[q], p[q + 2]}), q += 2;
-                else
-                    t.ranges.push_back({p[q], p[q]});
-            }
-            out.push_back(std::move(t));
-            k = close;
-        } else {
-            out.emplace_back(LikeToken::Lit, c);
-        }
-    }
-    return out;
-}
-
-inline bool tokenMatches(const LikeToken &t, char32_t c)
-{
-    switch (t.kind) {
-    case LikeToken::Lit: return t.ch == c;
-    case LikeToken::One: return true;
-    case LikeToken::Set: {
-        bool in = false;
-        for (auto [lo, hi] : t.ranges)
-            if (c >= lo && c <= hi) {
-                in = true;
-                break;
-            }
-        return in != t.negate;
-    }
-    case LikeToken::Many: break;
-    }
-    return false;
-}
-
-bool likeMatch(const std::vector<LikeToken> &pat, const std::u32string &s, size_t n)
-{
-    size_t pi = 0, si = 0;
-    size_t starP = size_t(-1), starS = 0;
-    while (si < n) {
-        if (pi < pat.size() && pat[pi].kind == LikeToken::Many) {
-            starP = pi++;
-            starS = si;
-        } else if (pi < pat.size() && tokenMatches(pat[pi], s[si])) {
-            ++pi;
-            ++si;
-        } else if (starP != size_t(-1)) {
-            pi = starP + 1;
-            si = ++starS;
-        } else {
-            return false;
-        }
-    }
-    while (pi < pat.size() && pat[pi].kind == LikeToken::Many)
-        ++pi;
-    return pi == pat.size();
-}
-
-void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
-    if (anyNull(argc, argv))
-        return sqlite3_result_null(ctx);
-    const auto *pp = sqlite3_value_text(argv[0]);
-    int pn = sqlite3_value_bytes(argv[0]);
-    const auto *sp = sqlite3_value_text(argv[1]);
-    int sn = sqlite3_value_bytes(argv[1]);
-    char32_t esc = 0;
-    bool hasEsc = false;
-    if (argc > 2) {
-        const std::u32string e = textOf(argv[2]).toStdU32String();
-        if (e.size() != 1)
-            return resultError(ctx, QStringLiteral("The invalid escape character \"%1\" was specified in a LIKE predicate.")
-                                        .arg(textOf(argv[2])));
-        esc = foldCase(e[0]);
-        hasEsc = true;
-    }
-    struct Compiled {
-        std::vector<LikeToken> tokens;
-        char32_t esc = 0;
-        bool hasEsc = false;
-    };
-    Compiled local;
-    const Compiled *c = &cachedArg(ctx, 0, local, [&] { return Compiled{compileLike(foldedOf(pp, pn), esc, hasEsc), esc, hasEsc}; });
-    if (c->esc != esc || c->hasEsc != hasEsc) {
-        local = Compiled{compileLike(foldedOf(pp, pn), esc, hasEsc), esc, hasEsc};
-        c = &local;
-    }
-    const auto &pat = c->tokens;
-    const std::u32string s = foldedOf(sp, sn);
-    // Trailing blanks of the matched text do not count.
-    size_t trimmed = s.size();
-    while (trimmed > 0 && s[trimmed - 1] == U' ')
-        --trimmed;
-    bool m = likeMatch(pat, s, s.size()) || (trimmed != s.size() && likeMatch(pat, s, trimmed));
-    sqlite3_result_int(ctx, m ? 1 : 0);
 }
 
 // ------------------------------------------------------- "+" and CONVERT
@@ -1255,6 +1172,73 @@ QString exactNumberText(double d, const TypeSpec &source, int style)
     return QString::number(roundHalfAway(d, source.b), 'f', source.b);
 }
 
+// Whether the bytes are ASCII and two-byte UTF-8 sequences alone (the
+// accented Latin letters): such a text comes back from a QString as the
+// same bytes, one character for each sequence.
+bool plainLatinUtf8(const unsigned char *s, int n)
+{
+    int i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t w;
+            std::memcpy(&w, s + i, 8);
+            if (!(w & 0x8080808080808080ULL)) {
+                i += 8;
+                continue;
+            }
+        }
+        if (s[i] < 0x80)
+            ++i;
+        else if (s[i] >= 0xC2 && s[i] <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80)
+            i += 2;
+        else
+            return false;
+    }
+    return true;
+}
+
+// CONVERT to a varchar of a text that already fits (no date style to
+// apply), of an integer or of money: the result is the text itself or the digits,
+// made without a QString on the way. False leaves the value to the full
+// conversion.
+bool convertsAsIs(sqlite3_context *ctx, sqlite3_value *v, int vt, const TypeSpec &type, bool noStyle, bool exact,
+                  const TypeSpec &source, int style)
+{
+    const int len = type.kind == TypeSpec::LongText ? -1 : (type.a > 0 ? type.a : 30);
+    if (vt == SQLITE_TEXT && noStyle) {
+        const int bytes = sqlite3_value_bytes(v);
+        // a byte count within the length holds no more characters than that
+        if ((len >= 0 && bytes > len) || !plainLatinUtf8(sqlite3_value_text(v), bytes))
+            return false;
+        sqlite3_result_value(ctx, v);
+        return true;
+    }
+    if ((vt == SQLITE_INTEGER || vt == SQLITE_FLOAT) && exact && source.kind == TypeSpec::Money && style != 1 && style != 2) {
+        // two decimals of a value already rounded to them: no tie is left
+        // to round either way, so any exact printing gives the same digits
+        const double r = roundHalfAway(sqlite3_value_double(v), 2);
+        if (!std::isfinite(r) || std::fabs(r) < 0.005)
+            return false;
+        char digits[400];
+        const auto e = std::to_chars(digits, digits + sizeof digits, r, std::chars_format::fixed, 2);
+        const int n = int(e.ptr - digits);
+        if (e.ec != std::errc() || (len >= 0 && n > len))
+            return false;
+        sqlite3_result_text(ctx, digits, n, SQLITE_TRANSIENT);
+        return true;
+    }
+    if (vt == SQLITE_INTEGER && !exact) {
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(v));
+        const int n = int(r.ptr - digits);
+        if (len >= 0 && n > len)
+            return false;
+        sqlite3_result_text(ctx, digits, n, SQLITE_TRANSIENT);
+        return true;
+    }
+    return false;
+}
+
 void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     sqlite3_value *v = argv[1];
@@ -1275,11 +1259,14 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         if (argc > 3 && sqlite3_value_type(argv[3]) == SQLITE_TEXT)
             source = &typeArg(ctx, argv, 3, localSource);
         const bool exact = source && (source->kind == TypeSpec::Money || source->kind == TypeSpec::Decimal);
+        const bool fromDate = source && (source->kind == TypeSpec::DateTime || source->kind == TypeSpec::SmallDateTime);
+        if (type.kind != TypeSpec::FixedText && convertsAsIs(ctx, v, vt, type, style < 0 && !fromDate, exact,
+                                                                 source ? *source : localSource, style))
+            return;
         QString s;
         if (vt == SQLITE_TEXT) {
             s = textOf(v);
             // a datetime becomes text in style 0 unless another is given
-            const bool fromDate = source && (source->kind == TypeSpec::DateTime || source->kind == TypeSpec::SmallDateTime);
             const int st = style < 0 && fromDate ? 0 : style;
             if (st >= 0) {
                 if (auto d = ParseSqlDate(s))
@@ -1476,8 +1463,8 @@ void RegisterSqliteFunctions(sqlite3 *db)
     registerFn(db, "YEAR", 1, fnPartOf<Part::Year>);
     registerFn(db, "MONTH", 1, fnPartOf<Part::Month>);
     registerFn(db, "DAY", 1, fnPartOf<Part::Day>);
-    registerFn(db, "LIKE", 2, fnLike);
-    registerFn(db, "LIKE", 3, fnLike);
+    registerFn(db, "LIKE", 2, SqlLike);
+    registerFn(db, "LIKE", 3, SqlLike);
     registerFn(db, "QV_ADD", 2, fnAdd);
     registerFn(db, "QV_ADD", 3, fnAdd);
     registerFn(db, "QV_DIV", 2, fnDiv);
@@ -1491,5 +1478,10 @@ void RegisterSqliteFunctions(sqlite3 *db)
     RegisterConnectionFunctions(db);
     registerFn(db, "QV_CONVERT", 4, fnConvert);
 }
+
+char32_t FoldCase(char32_t cp) { return foldCase(cp); }
+bool HasNonAscii(const unsigned char *s, int n) { return hasNonAscii(s, n); }
+std::u32string FoldedOf(const unsigned char *s, int n) { return foldedOf(s, n); }
+int FoldLatin(const unsigned char *s, int n, char32_t *out, int cap) { return foldLatin(s, n, out, cap); }
 
 } // namespace ado

@@ -239,6 +239,76 @@ TEST_F(SqlFns, LikeIsCaseInsensitiveWithSets)
         EXPECT_EQ(eval(c.sql).toStdString(), std::string(c.expected)) << c.sql;
 }
 
+// The grid's search filter, CONVERT(NVARCHAR(n), column) LIKE '%text%',
+// takes shortcuts for plain text: each case is where one could go wrong.
+TEST_F(SqlFns, SearchFilterKeepsTheRulesOnEveryKindOfText)
+{
+    const Case cases[] = {
+        // accented text, plain pattern and the other way round
+        {"select 'ÁRBOL' like '%rbol'", "1"},
+        {"select 'ÁRBOL' like 'a%'", "0"},
+        {"select 'árbol' like 'Á%'", "1"},
+        {"select 'arbol' like 'Á%'", "0"},
+        {"select 'x' like '[^ñ]'", "1"},
+        {"select 'cafe' || char(769) like '%É'", "1"},
+        {"select 'Ǆ' like 'ǆ' and 'Ω' like 'ω'", "1"},
+        {"select REPLICATE('á', 300) || 'x' like '%Á_'", "1"},
+        {"select 'Ñ' like '[ñ]'", "1"},
+        // empty sides, blanks, _ with %
+        {"select '' like ''", "1"},
+        {"select '' like '%'", "1"},
+        {"select '' like '_'", "0"},
+        {"select '   ' like ''", "1"},
+        {"select 'ab  ' like '%B'", "1"},
+        {"select 'abcde' like '_B%e'", "1"},
+        {"select 'VINO TINTO' like '%vino%'", "1"},
+        {"select 'VIN' like '%vino%'", "0"},
+        {"select 'ab ' like '%B %'", "1"},
+        {"select 'ab' like '%b %'", "0"},
+        {"select 'x50%y' like '%50!%%' escape '!'", "1"},
+        {"select 'x500y' like '%50!%%' escape '!'", "0"},
+        {"select 'VVINO' like '%vino%'", "1"},
+        {"select 'a_c' like 'a[_]c'", "1"},
+        {"select 'abc' like 'a[_]c'", "0"},
+        // escapes: a letter folds as the pattern does, an accented one works
+        {"select '50%' like '50X%' escape 'X'", "1"},
+        {"select '50%' like '50ñ%' escape 'ñ'", "1"},
+        {"select '50x' like '50ñ%' escape 'ñ'", "0"},
+        {"select 'a' like 'a' escape NULL", "NULL"},
+        {"select 'a' like NULL", "NULL"},
+        {"select 'a' like 'a' escape 'ab'", "ERR: The invalid escape character \"ab\" was specified in a LIKE predicate."},
+        // CONVERT to text: the value itself when it fits, the full rules otherwise
+        {"select '[' || QV_CONVERT('NVARCHAR(4000)', 'Árbol  ') || ']'", "[Árbol  ]"},
+        {"select typeof(QV_CONVERT('nvarchar(10)', 'ab')) || typeof(QV_CONVERT('nvarchar(10)', 12))", "texttext"},
+        {"select QV_CONVERT('varchar(3)', 'ñandú')", "ñan"},
+        {"select QV_CONVERT('varchar(5)', 'ñandú')", "ñandú"},
+        {"select QV_CONVERT('varchar(3)', '€uro')", "€ur"},
+        {"select QV_CONVERT('varchar(max)', '€uro')", "€uro"},
+        {"select QV_CONVERT('varchar(2)', 12345)", "*"},
+        {"select QV_CONVERT('nvarchar(2)', 12345)", "ERR: Arithmetic overflow error converting expression to data type nvarchar."},
+        {"select QV_CONVERT('varchar(5)', -1234)", "-1234"},
+        {"select QV_CONVERT('NVARCHAR(4000)', -9223372036854775808)", "-9223372036854775808"},
+        {"select QV_CONVERT('NVARCHAR(4000)', 12.5, NULL, 'money')", "12.50"},
+        {"select QV_CONVERT('NVARCHAR(4000)', 7, NULL, 'money') || ' ' || QV_CONVERT('NVARCHAR(4000)', -3.455, NULL, 'money')",
+         "7.00 -3.46"},
+        {"select QV_CONVERT('NVARCHAR(4000)', 2.675, NULL, 'money') || ' ' || QV_CONVERT('NVARCHAR(4000)', 1e16, NULL, 'money')",
+         "2.68 10000000000000000.00"},
+        {"select QV_CONVERT('NVARCHAR(4000)', -0.001, NULL, 'money') || ' ' || QV_CONVERT('NVARCHAR(4000)', 0, NULL, 'money')",
+         "0.00 0.00"},
+        {"select QV_CONVERT('NVARCHAR(4000)', 1234.5, 1, 'money') || ' ' || QV_CONVERT('NVARCHAR(4000)', 1.5, 2, 'money')",
+         "1,234.50 1.5000"},
+        {"select QV_CONVERT('varchar(4)', 123.45, NULL, 'money')",
+         "ERR: Arithmetic overflow error converting numeric to data type varchar."},
+        {"select QV_CONVERT('NVARCHAR(4000)', '2023-12-31 10:30:00')", "2023-12-31 10:30:00"},
+        {"select QV_CONVERT('NVARCHAR(4000)', '2023-12-31 10:30:00', NULL, 'datetime')",
+         "Dec 31 2023 10:30AM"},
+        {"select QV_CONVERT('NVARCHAR(4000)', NULL)", "NULL"},
+        {"select '[' || QV_PAD('ab', 5) || ']' || QV_PAD('ñandú', 3) || length(QV_PAD('x', 300))", "[ab   ]ñan300"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(eval(c.sql).toStdString(), std::string(c.expected)) << c.sql;
+}
+
 TEST(SqlDates, ParsesTheFormsTheProgramWrites)
 {
     struct D {
