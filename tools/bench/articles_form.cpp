@@ -2,6 +2,7 @@
 // the main window does (load, code resolution, list price, fill) and
 // saving a changed price of a list. QV_BENCH_ARTICLES sets the demo size
 // (1,000,000 by default).
+#include "BenchMain.h"
 #include "articles/GuardarArticulo.h"
 #include "articles/forms/FrmEditArt.h"
 #include "data/DB_Dll.h"
@@ -128,11 +129,6 @@ BENCHMARK(GuardarPrecio)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::SinPantalla();
+    return bench::Corre<QApplication>(argc, argv);
 }

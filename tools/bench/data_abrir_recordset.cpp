@@ -1,5 +1,6 @@
 // AbrirRecordset of a 2,000-row query against the engine layer's own open of
 // the same query (the data layer should stay within 1.2 times of it).
+#include "BenchMain.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "demo/DemoDatabases.h"
@@ -66,9 +67,5 @@ BENCHMARK(AbrirRecordset)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::Corre<QCoreApplication>(argc, argv);
 }

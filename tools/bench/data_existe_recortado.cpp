@@ -3,6 +3,7 @@
 // barcode found (the last article) and one that no article has, beside its
 // bare twin: the same trimmed statement without the index anchor, which
 // reads every row. QV_BENCH_DEMOS keeps the demos between runs.
+#include "BenchMain.h"
 #include "DemoGrilla.h"
 
 #include "data/DialectoSql.h"
@@ -61,9 +62,5 @@ BENCHMARK(ExisteRecortadoSinAncla)->ArgsProduct({{2000, 1000000}, {0, 1}})->Unit
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::Corre<QCoreApplication>(argc, argv);
 }

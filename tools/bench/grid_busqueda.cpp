@@ -16,6 +16,7 @@
 // Goals: at 1,000,000 articles a search or a sort within 3 times the same
 // at 2,000; the export within 1.5 times its bare twin.
 // Set QV_BENCH_DEMOS to a folder to keep the demos between runs.
+#include "BenchMain.h"
 #include "tools/bench/DemoGrilla.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
@@ -317,10 +318,6 @@ BENCHMARK(BM_ExportaGrillaBare)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::SinPantalla();
+    return bench::Corre<QApplication>(argc, argv);
 }

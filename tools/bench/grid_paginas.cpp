@@ -14,6 +14,7 @@
 // Goals: at 1,000,000 articles the middle and last pages within 3 times
 // the first; a 2,000-row page within 2 times BM_ConsultaPagina.
 // Set QV_BENCH_DEMOS to a folder to keep the demos between runs.
+#include "BenchMain.h"
 #include "tools/bench/DemoGrilla.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
@@ -156,10 +157,6 @@ BENCHMARK(BM_SaltoConocido)->Apply(ArgsSalto);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::SinPantalla();
+    return bench::Corre<QApplication>(argc, argv);
 }

@@ -8,6 +8,7 @@
 //   BM_CargaPaginaBare: the page statement stepped through the sqlite3 C
 //     API on the same file, every value read as text.
 // Set QV_BENCH_DEMOS to a folder to keep the demo between runs.
+#include "BenchMain.h"
 #include "tools/bench/DemoGrilla.h"
 #include "grid/forms/QvDbGrid.h"
 #include "platform/ado/Recordset.h"
@@ -120,10 +121,6 @@ BENCHMARK(BM_CargaPaginaBare)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::SinPantalla();
+    return bench::Corre<QApplication>(argc, argv);
 }

@@ -3,6 +3,7 @@
 // without the trigram tables' narrowing, beside a bare twin: the same
 // statement in SQLite's own form through the sqlite3 C API.
 // Sizes 2,000 and 1,000,000 (QV_BENCH_DEMOS holds ready demos).
+#include "BenchMain.h"
 #include "DemoGrilla.h"
 
 #include "data/DialectoSql.h"
@@ -121,9 +122,5 @@ BENCHMARK(Desnudo)->Apply(Casos)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::Corre<QCoreApplication>(argc, argv);
 }

@@ -2,6 +2,7 @@
 // with the barcode index in the plan) and opening the article lookup list
 // (the definition-file statement loaded into the list dialog).
 // QV_BENCH_ARTICLES sets the demo size (1,000,000 by default).
+#include "BenchMain.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "demo/DemoDatabases.h"
@@ -110,11 +111,6 @@ BENCHMARK(AbrirListaDeArticulos)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::SinPantalla();
+    return bench::Corre<QApplication>(argc, argv);
 }

@@ -9,6 +9,7 @@
 //  - AccionMasiva: the destination action "C" on a range of 500 grid rows
 //    (one question for all of them, one batch in one transaction).
 // The demos are made once per size and kept for the process.
+#include "BenchMain.h"
 #include "app/Servicios.h"
 #include "articles/forms/FrmEditArticulos.h"
 #include "data/DB_Dll.h"
@@ -298,12 +299,6 @@ BENCHMARK(AccionMasiva)->Args({2000, 500})->Args({1000000, 500})->Unit(benchmark
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    Cierra();
-    benchmark::Shutdown();
-    return 0;
+    bench::SinPantalla();
+    return bench::Corre<QApplication>(argc, argv, Cierra);
 }

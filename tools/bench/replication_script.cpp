@@ -1,6 +1,7 @@
 // The SQL script runner on a script of 300 batches (one keyed UPDATE of an
 // article each, then GO) on the demo of 2,000 and 1,000,000 articles, in
 // batch and in line mode. QV_BENCH_DEMOS keeps the demos between runs.
+#include "BenchMain.h"
 #include "DemoGrilla.h"
 
 #include "platform/util/UtilTexto.h"
@@ -49,9 +50,5 @@ BENCHMARK(CorreScript)->ArgsProduct({{2000, 1000000}, {0, 1}})->Unit(benchmark::
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::Corre<QCoreApplication>(argc, argv);
 }

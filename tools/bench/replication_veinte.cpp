@@ -1,6 +1,7 @@
 // One article change replicated to 20 points of sale: each target is
 // checked, reconnected, probed and updated (the description alternates, so
 // every run writes an UPDATE at every target).
+#include "BenchMain.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "demo/DemoDatabases.h"
@@ -106,10 +107,5 @@ BENCHMARK(ReplicaUnArticuloAVeintePuntos)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    data::LiberaInstancias();
-    return 0;
+    return bench::Corre<QCoreApplication>(argc, argv, data::LiberaInstancias);
 }

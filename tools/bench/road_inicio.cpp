@@ -1,6 +1,7 @@
 // The start-up road on the demo databases (connections, statistics
 // time-out, settings load, login and entry row) and a per-user layout saved
 // and restored. QV_BENCH_ARTICLES sets the demo size (2,000 by default).
+#include "BenchMain.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "demo/DemoDatabases.h"
@@ -99,11 +100,6 @@ BENCHMARK(Disposicion)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::SinPantalla();
+    return bench::Corre<QApplication>(argc, argv);
 }
