@@ -3,40 +3,25 @@
 // codes, accented names, units, families and prices. BM_FiltroSinHallazgo
 // finds nothing (every column of every row evaluated), BM_FiltroHallazgo
 // finds the text in the names; BM_FiltroBare reads the same columns bare.
-#include "platform/ado/SqliteFunctions.h"
+#include "BaseFunciones.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 namespace {
 
-struct Db {
-    QTemporaryDir dir;
-    sqlite3 *db = nullptr;
-
-    Db()
-    {
-        sqlite3_open(dir.filePath("F.db").toUtf8().constData(), &db);
-        ado::RegisterSqliteFunctions(db);
-        sqlite3_exec(db,
-                     "CREATE TABLE A (ID INTEGER PRIMARY KEY, IDARTICULO char(25) COLLATE SQLSRV,"
-                     " DESCRIPCION varchar(60) COLLATE SQLSRV, IDUNIDAD char(4) COLLATE SQLSRV,"
-                     " RUBRO varchar(40) COLLATE SQLSRV, PRECIO1 money);"
-                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
-                     " INSERT INTO A (IDARTICULO, DESCRIPCION, IDUNIDAD, RUBRO, PRECIO1) SELECT"
-                     " printf('%d', 100000 + i * 37), CASE i % 3 WHEN 0 THEN 'VINO TINTO CRIANZA ' || i"
-                     " WHEN 1 THEN 'Jamón ibérico de bellota ' || i ELSE 'ACEITE DE OLIVA VIRGEN ' || i END,"
-                     " 'UN', CASE i % 4 WHEN 0 THEN 'BEBIDAS' WHEN 1 THEN 'CHARCUTERÍA' ELSE 'ALMACÉN' END,"
-                     " i * 1.255 FROM n;",
-                     nullptr, nullptr, nullptr);
-    }
-    ~Db() { sqlite3_close(db); }
-};
-
-Db &db()
+bench::BaseFunciones &db()
 {
-    static Db d;
+    static bench::BaseFunciones d(
+        "CREATE TABLE A (ID INTEGER PRIMARY KEY, IDARTICULO char(25) COLLATE SQLSRV,"
+        " DESCRIPCION varchar(60) COLLATE SQLSRV, IDUNIDAD char(4) COLLATE SQLSRV,"
+        " RUBRO varchar(40) COLLATE SQLSRV, PRECIO1 money);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+        " INSERT INTO A (IDARTICULO, DESCRIPCION, IDUNIDAD, RUBRO, PRECIO1) SELECT"
+        " printf('%d', 100000 + i * 37), CASE i % 3 WHEN 0 THEN 'VINO TINTO CRIANZA ' || i"
+        " WHEN 1 THEN 'Jamón ibérico de bellota ' || i ELSE 'ACEITE DE OLIVA VIRGEN ' || i END,"
+        " 'UN', CASE i % 4 WHEN 0 THEN 'BEBIDAS' WHEN 1 THEN 'CHARCUTERÍA' ELSE 'ALMACÉN' END,"
+        " i * 1.255 FROM n;");
     return d;
 }
 

@@ -2,37 +2,22 @@
 // CONVERT(decimal(14,2), money) over a 2,000-row column against reading the
 // bare column, the SQLSRV collation on right-aligned codes (index seeks and a
 // sort), and the date collation on a sort of datetime values.
-#include "platform/ado/SqliteFunctions.h"
+#include "BaseFunciones.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 namespace {
 
-struct Db {
-    QTemporaryDir dir;
-    sqlite3 *db = nullptr;
-
-    Db()
-    {
-        sqlite3_open(dir.filePath("F.db").toUtf8().constData(), &db);
-        ado::RegisterSqliteFunctions(db);
-        sqlite3_exec(db,
-                     "CREATE TABLE A (ID INTEGER PRIMARY KEY, CODIGO char(25) COLLATE SQLSRV UNIQUE,"
-                     " NOMBRE varchar(40) COLLATE SQLSRV, PRECIO money, FECHA datetime COLLATE SQLDATE);"
-                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
-                     " INSERT INTO A (CODIGO, NOMBRE, PRECIO, FECHA) SELECT printf('%25d', (i * 7919) % 100000),"
-                     " 'Artículo ' || i, i * 1.255, printf('2024-%02d-%02d 10:%02d:00', i % 12 + 1, i % 28 + 1,"
-                     " i % 60) FROM n;",
-                     nullptr, nullptr, nullptr);
-    }
-    ~Db() { sqlite3_close(db); }
-};
-
-Db &db()
+bench::BaseFunciones &db()
 {
-    static Db d;
+    static bench::BaseFunciones d(
+        "CREATE TABLE A (ID INTEGER PRIMARY KEY, CODIGO char(25) COLLATE SQLSRV UNIQUE,"
+        " NOMBRE varchar(40) COLLATE SQLSRV, PRECIO money, FECHA datetime COLLATE SQLDATE);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+        " INSERT INTO A (CODIGO, NOMBRE, PRECIO, FECHA) SELECT printf('%25d', (i * 7919) % 100000),"
+        " 'Artículo ' || i, i * 1.255, printf('2024-%02d-%02d 10:%02d:00', i % 12 + 1, i % 28 + 1,"
+        " i % 60) FROM n;");
     return d;
 }
 
