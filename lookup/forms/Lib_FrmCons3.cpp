@@ -772,6 +772,15 @@ void Lib_FrmCons3::CmdNueva_Click()
 void Lib_FrmCons3::CmdNuevo_Click()
 {
     const lookup::ProgramaAlta p = lookup::ProgramaDeAlta(nombreTabla_);
+    // No program configured for the table: there is nothing to start, so the
+    // user is told what a program that does not start tells, not that the
+    // program's own folder is no file.
+    if (p.ejecutable.trimmed().isEmpty()) {
+        ui::MsgBox(QStringLiteral("Opcion no Implementada!") + QLatin1Char('\r') +
+                       QStringLiteral("Comuniquese con su proveedor de sistemas"),
+                   vb::vbOKOnly | vb::vbCritical, QStringLiteral("Atención"));
+        return;
+    }
     // The additional parameter loses everything up to its first blank.
     QString parametro = QStringLiteral("x ") + p.parametro;
     long resultado = 0;

@@ -8,8 +8,11 @@
 #include "lookup/ListaConsulta.h"
 #include "lookup/forms/Lib_FrmCons3.h"
 #include "platform/vb/Constants.h"
+#include "startup/ValoresInicio.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -263,6 +266,58 @@ TEST_F(ListaConsulta, FaltanteSinEnlaceSeInformaComoFallo)
     ado::fault::Reset();
     AbreConexion(*gConexion, QStringLiteral("PRUEBA"), false, false);
     EXPECT_TRUE(gConexion->gCnn.Execute(QStringLiteral("SELECT * FROM MV_FALTANTES")).Eof());
+}
+
+// "Nuevo" starts the program configured for the listed table; with none
+// configured the user is told the option is not there, not that the
+// program's folder is no file; a configured program that is missing is
+// reported as the launcher reports it.
+TEST_F(ListaConsulta, NuevoArrancaElProgramaDeLaTablaOAvisaQueNoHay)
+{
+    const QString carpeta = InstallationSettings::Current().programFolder();
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    {
+        QFile exe(QDir(carpeta).filePath(QStringLiteral("editor-tablas")));
+        ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+        exe.write("#!/bin/sh\n");
+        exe.close();
+        exe.setPermissions(exe.permissions() | QFileDevice::ExeOwner);
+    }
+    struct Caso {
+        const char *programa; // the EditorTablas setting; "" = not configured
+        const char *cajas;    // the boxes shown, in order, by a fragment of each
+        bool arranca;
+    };
+    const Caso casos[] = {
+        {"", "Opcion no Implementada!", false},
+        {"editor-tablas", "", true},
+        {"no-esta", "(53)|Opcion no Implementada!", false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.programa);
+        InstallationSettings::Current().setValue(startup::kGrupoPrograma, QStringLiteral("EditorTablas"),
+                                                 QString::fromLatin1(c.programa));
+        ui::Script script;
+        const QStringList cajas = QString::fromLatin1(c.cajas).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+        script.expectModal(QStringLiteral("Lib_FrmCons3"), [&](ui::ModalDialog &d) {
+            Lib_FrmCons3 &f = Dialogo(d);
+            for (const QString &caja : cajas)
+                script.expectMsgBox(caja.startsWith(QLatin1Char('(')) ? vb::vbIgnore : vb::vbOK, caja);
+            if (c.arranca)
+                script.expectStartProgram(7, QStringLiteral("@ParametroAdicional=V_TA_RUBROS;"));
+            f.CmdNuevo->click();
+            EXPECT_EQ(script.pending(), 0);
+            f.CmdCancelar->click();
+        });
+        gClsCons3->CampoDevuelto = QStringLiteral("IdRubro");
+        gClsCons3->ConsultaSearch(QStringLiteral("select Descripcion, IdRubro from V_TA_RUBROS"));
+        const auto mostradas = script.msgBoxes();
+        ASSERT_EQ(mostradas.size(), size_t(cajas.size()));
+        if (!cajas.isEmpty()) {
+            EXPECT_EQ(mostradas.back().title, QStringLiteral("Atención"));
+            EXPECT_EQ(mostradas.back().icon, vb::vbCritical);
+        }
+    }
 }
 
 TEST_F(ListaConsulta, SentenciaRechazadaSeInformaUnaVezYLaListaQuedaVacia)
