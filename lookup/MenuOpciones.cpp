@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <limits>
 
 namespace lookup {
 
@@ -38,7 +39,9 @@ int AnchoOpciones(const QString &titulo, const QStringList &textos)
     qsizetype largo = titulo.size();
     for (const QString &t : textos)
         largo = std::max(largo, t.size());
-    return int(largo) * kTwipsPorCaracter;
+    // A line of millions of characters (a file that is no list) would take
+    // the width past the integers, to a negative one: it is as wide as can be.
+    return int(std::min<qint64>(qint64(largo) * kTwipsPorCaracter, std::numeric_limits<int>::max()));
 }
 
 } // namespace lookup

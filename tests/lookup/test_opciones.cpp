@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 Lib_FrmCons3 &Dialogo(ui::ModalDialog &d)
@@ -187,6 +189,18 @@ TEST_F(Opciones, LineasDeUnArchivoEnSuOrden)
         f.CmdAceptar->click();
     });
     EXPECT_EQ(gClsCons3->ConsultaDesdeArchivo(QStringLiteral("Zonas"), vacio), QString());
+}
+
+// A file that is no list, one line of millions of characters: its width in
+// twips is past the integers, and the dialog is as wide as can be (then the
+// screen) instead of a width the conversion made up.
+TEST_F(Opciones, UnaLineaEnormeEsLaMasAncha)
+{
+    EXPECT_EQ(lookup::AnchoOpciones(QStringLiteral("Clases de Precios"), kClases), 2040);
+    const qsizetype enorme = std::numeric_limits<int>::max() / 120 + 1;
+    EXPECT_EQ(lookup::AnchoOpciones(QStringLiteral("Zonas"), {QStringLiteral("Corta"), QString(enorme, QLatin1Char('x'))}),
+              std::numeric_limits<int>::max());
+    EXPECT_EQ(lookup::AnchoOpciones(QString(enorme, QLatin1Char('T')), {}), std::numeric_limits<int>::max());
 }
 
 TEST_F(Opciones, ArchivoQueNoExisteSeAvisaSinLista)
