@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -51,16 +52,23 @@ int Px(double twips) { return int(std::lround(twips / kTwips)); }
 // A column no wider than a few screens (in twips).
 constexpr double kAnchoMaximoTwips = 100000;
 // A width of the widths file; one past money's range (a damaged line) reads
-// as the widest, or none when negative.
-double AnchoLeido(const QString &texto)
+// as the widest, or none when negative. Nothing when it is no number (an
+// empty entry, letters): the column keeps the width it was built with.
+std::optional<double> AnchoLeido(const QString &texto)
 {
+    double w = 0;
     try {
-        return util::UtilTexto::TextoAMoneda(texto).toDouble();
+        w = util::UtilTexto::TextoAMoneda(texto).toDouble();
     } catch (const vb::ErrorVB &e) {
         if (e.Number() != vb::err::Overflow)
             throw;
         return texto.trimmed().startsWith(QLatin1Char('-')) ? 0.0 : kAnchoMaximoTwips;
     }
+    // The reader gives 0 for a text it cannot read; a written zero reads so too.
+    static const QRegularExpression cero(QStringLiteral("^[+-]?0*([.,]0*)?$"));
+    if (w == 0 && (texto.trimmed().isEmpty() || !cero.match(texto.trimmed()).hasMatch()))
+        return std::nullopt;
+    return w;
 }
 QRect Twips(int l, int t, int w, int h) { return QRect(Px(l), Px(t), Px(w), Px(h)); }
 int Tw(int px) { return px * kTwips; }
@@ -322,8 +330,13 @@ void Lib_FrmCons3::Form_Load()
                 const qsizetype p = resto.indexOf(QLatin1Char('|'));
                 if (p < 0)
                     break; // a short line leaves the remaining columns as built
+                // A width that is no number leaves this column and the next
+                // as built, as a short line does.
+                const std::optional<double> leido = AnchoLeido(resto.left(p));
+                if (!leido)
+                    break;
                 // A damaged width is bounded before it becomes an integer.
-                const double w = std::clamp(AnchoLeido(resto.left(p)), 0.0, kAnchoMaximoTwips);
+                const double w = std::clamp(*leido, 0.0, kAnchoMaximoTwips);
                 ListView1->setColumnHeaderWidth(i, int(w));
                 resto = resto.mid(p + 1);
             }

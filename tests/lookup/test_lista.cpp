@@ -512,6 +512,45 @@ TEST_F(ListaConsulta, SinArchivoDeDefinicionesLaConsultaDirectaONada)
     EXPECT_TRUE(script.msgBoxes().empty());
 }
 
+// A widths line whose entry is no number (an empty entry, letters) leaves
+// that column and the next with the widths the list built, as a short line
+// does, instead of a column of no width that vanishes from the list.
+TEST_F(ListaConsulta, AnchoGuardadoQueNoEsNumeroDejaLasColumnasComoSeArmaron)
+{
+    const QString sql = QStringLiteral("select Descripcion, IdRubro from V_TA_RUBROS");
+    auto anchos = [&] {
+        std::pair<int, int> w;
+        ui::Script script;
+        script.expectModal(QStringLiteral("Lib_FrmCons3"), [&w](ui::ModalDialog &d) {
+            Lib_FrmCons3 &f = Dialogo(d);
+            w = {f.ListView1->ColumnHeaderWidth(1), f.ListView1->ColumnHeaderWidth(2)};
+            f.CmdCancelar->click();
+        });
+        gClsCons3->CampoDevuelto = QStringLiteral("IdRubro");
+        gClsCons3->ConsultaSearch(sql);
+        EXPECT_TRUE(script.msgBoxes().empty());
+        return w;
+    };
+    const auto [uno, dos] = anchos();
+    ASSERT_GT(uno, 0);
+    ASSERT_GT(dos, 0);
+    struct Caso {
+        const char *linea;
+        int primera, segunda; // -1: as built
+    };
+    const Caso casos[] = {
+        {"abc|900|", -1, -1}, {"|900|", -1, -1}, {" |900|", -1, -1}, {"1200|xyz|", 1200, -1},
+        {"1200||", 1200, -1}, {"1200,5|900|", 1200, 900}, {"0|900|", 0, 900}, {"0.00|900|", 0, 900},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.linea);
+        consultas::GrabaAnchos(QStringLiteral("V_TA_RUBROS"), QString::fromLatin1(c.linea));
+        const auto [a, b] = anchos();
+        EXPECT_EQ(a, c.primera < 0 ? uno : c.primera);
+        EXPECT_EQ(b, c.segunda < 0 ? dos : c.segunda);
+    }
+}
+
 TEST_F(ListaConsulta, CantidadesConInsertSuprYMayusInsert)
 {
     ui::Script script;
