@@ -83,12 +83,16 @@ bool ExisteArticulo(QString &CodArticulo, ado::Recordset &RsResultado, bool Solo
     const long bloqueo = SoloLectura ? 1 : 3;
     bool articulos = false;
 
-    // Opens one attempt; true when it returned a row.
+    // Opens one attempt; true when it returned a row. abierto tells whether
+    // the last attempt was answered at all (a lost link is no "not found").
+    bool abierto = false;
     auto intento = [&](const QString &sql) {
         bool fila = false;
+        abierto = false;
         tail.step([&] {
             gConexion->AbrirRecordset(sql, rs, ado::Connection::Nothing(), cursor, bloqueo, -1, true);
-            fila = rs.State() != 0 && !rs.Eof();
+            abierto = rs.State() != 0;
+            fila = abierto && !rs.Eof();
             if (fila)
                 UnidadBase = UtilTexto::ValorCampo(rs.Fields(QStringLiteral("UdBase"))).toString();
         });
@@ -173,7 +177,9 @@ bool ExisteArticulo(QString &CodArticulo, ado::Recordset &RsResultado, bool Solo
                     (CodArticulo.trimmed().size() == 13 && CodArticulo.trimmed().startsWith(QStringLiteral("-0"))))
                     CodArticulo = CodArticulo.trimmed().mid(1);
             });
-            // Attempt 1 and 2 or 8 compare the same column; each column is tried once.
+            // Attempt 1 and 2 or 8 compare the same column; each column is
+            // tried once, unless its attempt went unanswered (the link was
+            // lost and has been opened again): then it is asked again.
             struct Intento {
                 const char *columna;
                 const char *unidad;
@@ -195,8 +201,10 @@ bool ExisteArticulo(QString &CodArticulo, ado::Recordset &RsResultado, bool Solo
                 const QString col = QString::fromLatin1(i.columna);
                 if (probadas.contains(col, Qt::CaseInsensitive))
                     continue;
-                probadas << col;
-                if (articulo(col, K(), QString::fromLatin1(i.unidad))) {
+                const bool hallado = articulo(col, K(), QString::fromLatin1(i.unidad));
+                if (abierto)
+                    probadas << col;
+                if (hallado) {
                     encontrado();
                     break;
                 }

@@ -5,7 +5,9 @@
 
 #include "lookup/ExisteArticulo.h"
 #include "startup/ValoresInicio.h"
+#include "platform/ado/FaultInjection.h"
 #include "platform/vb/Constants.h"
+#include "tests/support/Respondedor.h"
 
 namespace {
 
@@ -99,6 +101,30 @@ TEST_F(ResolucionArticulo, CadaIntentoDevuelveElCodigoGuardado)
             EXPECT_GE(s.rs.Fields().IndexOf(QStringLiteral("PRECIO1")), 0) << c.nombre;
             EXPECT_EQ(s.descripcion, QStringLiteral("sin tocar")) << c.nombre;
         }
+    }
+}
+
+// The link lost at the chain's first question, by code (the data layer
+// reports it and opens the link again): the code column, which the chain
+// asks again at its end, is asked again there, so an existing article is not
+// taken for a new one; a code that is no article still is none.
+TEST_F(ResolucionArticulo, CodigoSinRespuestaPorEnlacePerdidoSeVuelveAPreguntar)
+{
+    struct Caso {
+        const char *codigo;
+        bool resultado;
+    } casos[] = {{"12345", true}, {"NOEXISTE", false}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.codigo);
+        testenv::Respondedor operador;
+        ado::fault::BreakLinkAtExecute(1, 1);
+        const Salida s = Resolver({QString::fromLatin1(c.codigo)});
+        ado::fault::Reset();
+        EXPECT_EQ(operador.cajas.size(), 1u); // the data layer's report of the lost link
+        EXPECT_EQ(s.resultado, c.resultado);
+        EXPECT_EQ(s.codigo.trimmed(), QString::fromLatin1(c.codigo));
+        data::LiberaInstancias();
+        Abre(*gConexion);
     }
 }
 
