@@ -447,10 +447,15 @@ void Lib_FrmCons3::Leer(long &, short)
     while (!rs.Eof() && !tail.left()) {
         ++filasLeidas_;
         QVariant color;
-        if (colorea)
-            color = lookup::ColorStock(UtilTexto::TextoAMoneda(UtilTexto::ValorCampo(campos.Item(QStringLiteral("PUNTOPEDIDO"))).toString()).toDouble(),
-                                       UtilTexto::TextoAMoneda(UtilTexto::ValorCampo(campos.Item(QStringLiteral("Stock"))).toString()).toDouble(),
-                                       StkNivel1, StkNivel2, StkNivel3, StkNivel4);
+        // A stock past money's range is reported like any failing step; the
+        // row is then listed without its colour.
+        if (colorea && !tail.step([&] {
+                color = lookup::ColorStock(
+                    UtilTexto::TextoAMoneda(UtilTexto::ValorCampo(campos.Item(QStringLiteral("PUNTOPEDIDO"))).toString()).toDouble(),
+                    UtilTexto::TextoAMoneda(UtilTexto::ValorCampo(campos.Item(QStringLiteral("Stock"))).toString()).toDouble(),
+                    StkNivel1, StkNivel2, StkNivel3, StkNivel4);
+            }))
+            break;
         ctl::ListItem fila = ListView1->AddListItem(UtilTexto::ValorCampo(campos.Item(0L)).toString().trimmed());
         if (CheckBoxes && devuelto >= 0) {
             const QString v = UtilTexto::ValorCampo(campos.Item(long(devuelto))).toString().trimmed();

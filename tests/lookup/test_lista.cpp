@@ -551,6 +551,30 @@ TEST_F(ListaConsulta, AnchoGuardadoQueNoEsNumeroDejaLasColumnasComoSeArmaron)
     }
 }
 
+// Stock colours on a stock past money's range: the failing step is reported
+// (FORM_LOAD) and, passed over, the row is listed uncoloured and the list
+// shows, instead of a lookup that silently never opens.
+TEST_F(ListaConsulta, StockFueraDeRangoSeInformaYLaFilaSeListaSinColor)
+{
+    gClsCons3->MuestraStock = QStringLiteral("SI");
+    gClsCons3->StkNivel1 = gClsCons3->StkNivel2 = gClsCons3->StkNivel3 = gClsCons3->StkNivel4 = QStringLiteral("255");
+    ui::Script script;
+    script.expectMsgBox(vb::vbIgnore, QStringLiteral("(6)"));
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        ASSERT_EQ(Textos(f), (QStringList{QStringLiteral("Leche entera"), QStringLiteral("Pan")}));
+        EXPECT_FALSE(f.ListView1->ListItems(1).Bold());
+        EXPECT_TRUE(f.ListView1->ListItems(2).Bold()); // its stock reads: coloured
+        f.CmdCancelar->click();
+    });
+    gClsCons3->CampoDevuelto = QStringLiteral("IdArticulo");
+    gClsCons3->ConsultaSearch(QStringLiteral(
+        "SELECT Descripcion, IdArticulo, CASE WHEN Descripcion = 'Pan' THEN 5 ELSE 1000000000000000 END AS Stock, "
+        "0 AS PUNTOPEDIDO FROM VT_MA_ARTICULOS WHERE Descripcion IN ('Pan', 'Leche entera') ORDER BY Descripcion"));
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(script.msgBoxes().at(0).title.contains(QStringLiteral("FORM_LOAD")));
+}
+
 TEST_F(ListaConsulta, CantidadesConInsertSuprYMayusInsert)
 {
     ui::Script script;
