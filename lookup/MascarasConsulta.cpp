@@ -83,19 +83,30 @@ QByteArray LineaAnchos(const QString &tabla, const QString &anchos)
            QByteArray("\r\n");
 }
 
+// The file's lines without their ends: CR LF, LF alone (a copy made in
+// text mode) or CR alone end a line, as the suite's readers take them.
+QList<QByteArray> LineasDeBytes(const QByteArray &todo)
+{
+    QList<QByteArray> out;
+    qsizetype desde = 0;
+    for (qsizetype i = 0; i <= todo.size(); ++i) {
+        if (i < todo.size() && todo[i] != '\r' && todo[i] != '\n')
+            continue;
+        if (i > desde)
+            out << todo.mid(desde, i - desde);
+        desde = i + 1;
+    }
+    return out;
+}
+
 QStringList LineasDe(const QString &ruta)
 {
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     QStringList out;
-    const QList<QByteArray> lineas = f.readAll().split('\n');
-    for (QByteArray l : lineas) {
-        if (l.endsWith('\r'))
-            l.chop(1);
-        if (!l.isEmpty())
-            out << util::FromCp1252(l);
-    }
+    for (const QByteArray &l : LineasDeBytes(f.readAll()))
+        out << util::FromCp1252(l);
     return out;
 }
 
@@ -216,12 +227,7 @@ bool GrabaAnchos(const QString &tabla, const QString &anchos, const QString &rut
     {
         QFile viejo(ruta);
         if (viejo.open(QIODevice::ReadOnly)) {
-            const QList<QByteArray> lineas = viejo.readAll().split('\n');
-            for (QByteArray l : lineas) {
-                if (l.endsWith('\r'))
-                    l.chop(1);
-                if (l.isEmpty())
-                    continue;
+            for (const QByteArray &l : LineasDeBytes(viejo.readAll())) {
                 QString t, a;
                 if (PartirLinea(util::FromCp1252(l), t, a) && t.compare(tabla, Qt::CaseInsensitive) == 0)
                     continue;

@@ -196,4 +196,17 @@ TEST_F(Mascaras, AnchosReemplazanSoloLaLineaDeSuTabla)
     EXPECT_FALSE(consultas::LeeAnchos(QStringLiteral("B")).has_value());
     // The working file never stays behind.
     EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("data/CONSULTASLEN.AUX"))));
+
+    // Lines ended by LF alone or by CR alone (copies through other systems)
+    // are lines too: every table is found, and a rewrite keeps the others.
+    for (const char *fin : {"\n", "\r", "\r\n\r\n"}) {
+        SCOPED_TRACE(QByteArray(fin).toHex().toStdString());
+        const QByteArray f(fin);
+        Escribir(anchos, "\"A\",\"1|\"" + f + "\"B\",\"2|\"" + f + "\"C\",\"3|\"");
+        EXPECT_EQ(consultas::LeeAnchos(QStringLiteral("A")), QStringLiteral("1|"));
+        EXPECT_EQ(consultas::LeeAnchos(QStringLiteral("B")), QStringLiteral("2|"));
+        EXPECT_EQ(consultas::LeeAnchos(QStringLiteral("C")), QStringLiteral("3|"));
+        GrabaAnchosConsulta(QStringLiteral("b"), QStringLiteral("9|"));
+        EXPECT_EQ(Leer(anchos), QByteArray("\"A\",\"1|\"\r\n\"C\",\"3|\"\r\n\"b\",\"9|\"\r\n"));
+    }
 }
