@@ -10,6 +10,7 @@
 #include "startup/Utilidades.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <limits>
@@ -102,11 +103,17 @@ QString Lib_ClsCons3::ConsultaDesdeArchivo(const QString &Titulo, const QString 
             return;
         QByteArray todo = f.readAll();
         // The suite writes Windows-1252; an editor may have saved the list
-        // as UTF-8 with its mark.
+        // as UTF-8, with its mark or without it (then it reads as UTF-8 as a
+        // whole, which accented Windows-1252 text never does).
         const QByteArray marca("\xEF\xBB\xBF");
-        const bool utf8 = todo.startsWith(marca);
-        if (utf8)
+        bool utf8 = todo.startsWith(marca);
+        if (utf8) {
             todo.remove(0, marca.size());
+        } else if (std::any_of(todo.cbegin(), todo.cend(), [](char c) { return uchar(c) >= 0x80; })) {
+            QStringDecoder prueba(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            [[maybe_unused]] const QString leido = prueba.decode(todo);
+            utf8 = !prueba.hasError();
+        }
         qsizetype desde = 0;
         while (desde < todo.size()) {
             qsizetype fin = desde;

@@ -182,6 +182,22 @@ TEST_F(Opciones, LineasDeUnArchivoEnSuOrden)
     });
     EXPECT_EQ(gClsCons3->ConsultaDesdeArchivo(QStringLiteral("Zonas"), utf8), QStringLiteral("Córdoba"));
 
+    // Saved as UTF-8 without the mark (what today's editors do): UTF-8 too;
+    // a Windows-1252 list with a byte that is no UTF-8 stays Windows-1252.
+    const QString sinMarca = Archivo(QStringLiteral("zonas-utf8-sin-marca.txt"), QStringLiteral("Córdoba\r\nNeuquén\r\n").toUtf8());
+    const QString ansi = Archivo(QStringLiteral("zonas-1252.txt"), util::ToCp1252(QStringLiteral("Córdoba\r\nNeuquén ½\r\n")));
+    for (const auto &[ruta, segunda] : {std::pair{sinMarca, QStringLiteral("Neuquén")}, std::pair{ansi, QStringLiteral("Neuquén ½")}}) {
+        SCOPED_TRACE(ruta.toStdString());
+        const QString esperada = segunda;
+        script.expectModal(QStringLiteral("Lib_FrmCons3"), [esperada](ui::ModalDialog &d) {
+            Lib_FrmCons3 &f = Dialogo(d);
+            EXPECT_EQ(Textos(f), (QStringList{QStringLiteral("Córdoba"), esperada}));
+            f.ListView1->setSelectedItem(f.ListView1->ListItems(2));
+            f.CmdAceptar->click();
+        });
+        EXPECT_EQ(gClsCons3->ConsultaDesdeArchivo(QStringLiteral("Zonas"), ruta), esperada);
+    }
+
     const QString vacio = Archivo(QStringLiteral("vacio.txt"), QByteArray());
     script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
         Lib_FrmCons3 &f = Dialogo(d);
