@@ -551,6 +551,11 @@ void Lib_FrmCons3::Form_Unload()
 
 long Lib_FrmCons3::Busqueda(long Clave, const QString &QueValor)
 {
+    // A column the list does not have (a box left from a load with more
+    // columns) finds nothing; the error would end the program from a
+    // typed character.
+    if (Clave >= ListView1->ColumnHeaderCount())
+        return 0;
     const QString buscado = QueValor.trimmed();
     for (int i = 1; i <= ListView1->ListItemCount(); ++i) {
         const ctl::ListItem fila = ListView1->ListItems(i);

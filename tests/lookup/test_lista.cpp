@@ -484,6 +484,11 @@ TEST_F(ListaConsulta, SinArchivoDeDefinicionesLaConsultaDirectaONada)
         EXPECT_EQ(f.ListView1->ColumnHeaderWidth(1), 1200);
         EXPECT_NE(f.ListView1->ColumnHeaderWidth(2), 1200);
         f.ListView1->setSelectedItem(f.ListView1->ListItems(f.Busqueda(0, QStringLiteral("alm"))));
+        // By the code column; a column past the list's finds nothing, also
+        // when a box over no column is typed into.
+        EXPECT_EQ(f.Busqueda(1, QStringLiteral("3")), f.Busqueda(0, QStringLiteral("alm")));
+        EXPECT_EQ(f.Busqueda(2, QStringLiteral("a")), 0);
+        EXPECT_EQ(f.Busqueda(7, QString()), 0);
         f.CmdAceptar->click();
     });
     QString codigo2;
