@@ -6,6 +6,7 @@
 #include "startup/InstallationSettings.h"
 #include "startup/TrataError.h"
 #include "startup/Utilidades.h"
+#include "startup/InicioAplicacion.h"
 #include "startup/ValoresInicio.h"
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/util/UtilTexto.h"
@@ -480,10 +481,7 @@ void frmAcceso::Registra()
         });
     } else if (!tail.left()) {
         tail.run({
-            [&] {
-                if (gConexion->gOpenFlag)
-                    gConexion->gCnn.Close();
-            },
+            [&] { CierraParaReabrir(*gConexion); },
             [&] {
                 gConexion->gServidor = servidorAlternativo_.isEmpty() ? TxtServidor->text() : servidorAlternativo_;
                 gConexion->gUsuario = TxtUserId->text();
