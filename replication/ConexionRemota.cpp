@@ -100,6 +100,7 @@ bool EstaConectado(const QString &codigo)
 // Sets the target's values and opens gConexionRemota without a box.
 void Abre(DB_Dll &r, const QString &servidor, const QString &base, const QString &usuario, const QString &clave)
 {
+    CierraParaReabrir(r);
     r.gProveedor = DB_Dll::pSQLOLEDB();
     r.gServidor = NombreServidor(servidor.trimmed());
     r.gDBName = base.trimmed();

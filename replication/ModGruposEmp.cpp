@@ -7,6 +7,7 @@
 #include "platform/vb/Constants.h"
 #include "platform/vb/ErrorTail.h"
 #include "startup/Configuracion.h"
+#include "startup/InicioAplicacion.h"
 #include "startup/TrataError.h"
 
 #include <initializer_list>
@@ -313,9 +314,7 @@ void ConectaBaseGrupo(QString &Servidor, QString &Base, QString &Usuario, const 
             Usuario = Cfg(QStringLiteral("GRP_User"));
     }
     DB_Dll &g = *gConexionGrupo;
-    if (g.gOpenFlag && g.gCnn.State() == ado::adStateOpen)
-        g.gCnn.Close();
-    g.gOpenFlag = false;
+    CierraParaReabrir(g);
     const qsizetype dosPuntos = Servidor.indexOf(QLatin1Char(':'));
     g.gServidor = dosPuntos >= 0 ? Servidor.left(dosPuntos) : Servidor;
     g.gDBName = Base;

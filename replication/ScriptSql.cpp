@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace scriptsql {
 
 namespace {
@@ -15,15 +17,19 @@ const QByteArray kMarcaUtf8("\xEF\xBB\xBF");
 const QChar kMarca(0xFEFF);
 
 // A file that begins with the UTF-8 mark is UTF-8 (the mark kept, as
-// U+FEFF, for the line rule); any other, or one whose bytes are no UTF-8,
-// is Windows-1252.
+// U+FEFF, for the line rule); so is one without the mark whose letters
+// beyond ASCII are all valid UTF-8 (an editor's default), which text in
+// Windows-1252 never is in practice ("ñ" alone is no UTF-8). Any other is
+// Windows-1252.
 QString Decodifica(const QByteArray &bytes)
 {
-    if (bytes.startsWith(kMarcaUtf8)) {
+    const bool marca = bytes.startsWith(kMarcaUtf8);
+    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
+    if (marca || !ascii) {
         QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        const QString texto = utf8.decode(bytes.mid(kMarcaUtf8.size()));
+        const QString texto = utf8.decode(marca ? bytes.mid(kMarcaUtf8.size()) : bytes);
         if (!utf8.hasError())
-            return kMarca + texto;
+            return marca ? kMarca + texto : texto;
     }
     return util::FromCp1252(bytes);
 }

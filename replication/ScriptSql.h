@@ -13,7 +13,8 @@
 namespace scriptsql {
 
 // The lines of a script file: Windows-1252 text (UTF-8 when the file begins
-// with its mark), lines ended by CR LF, LF or a lone CR. A last line without
+// with its mark, or when its bytes beyond ASCII are valid UTF-8), lines
+// ended by CR LF, LF or a lone CR. A last line without
 // an end counts; an empty file has none.
 QStringList LeeLineas(const QByteArray &bytes);
 

@@ -33,6 +33,11 @@ QStringList SistemasAceptados()
     return codigos;
 }
 
+QString Corta(const QString &t, int largo)
+{
+    return util::UtilTexto::CortaTexto(t, largo);
+}
+
 } // namespace
 
 bool ValidaUsuario(const QString &Usuario, const QString &Password)
@@ -103,18 +108,26 @@ void RegistraAcceso(const QString &Formulario)
             }
         },
         [&] { gConexion->CierraRecordset(rs); },
+        // Each value cut to its column: a host name or a database login
+        // longer than the column would otherwise fail the entry at every start.
         [&] {
-            AgregaParSQL(QStringLiteral("Maquina"), util::UtilSistema::NombreEquipo().trimmed().toUpper(),
+            AgregaParSQL(QStringLiteral("Maquina"), Corta(util::UtilSistema::NombreEquipo().trimmed().toUpper(), 50),
                          QStringLiteral("'"), true);
         },
-        [&] { AgregaParSQL(QStringLiteral("Usuario"), gUsuarioLogeado.trimmed().toUpper(), QStringLiteral("'"), false); },
-        [&] { AgregaParSQL(QStringLiteral("Formulario"), programa.trimmed().toUpper(), QStringLiteral("'"), false); },
-        [&] { AgregaParSQL(QStringLiteral("Tarea"), tarea.trimmed().toUpper(), QStringLiteral("'"), false); },
+        [&] {
+            AgregaParSQL(QStringLiteral("Usuario"), Corta(gUsuarioLogeado.trimmed().toUpper(), 50), QStringLiteral("'"),
+                         false);
+        },
+        [&] {
+            AgregaParSQL(QStringLiteral("Formulario"), Corta(programa.trimmed().toUpper(), 100), QStringLiteral("'"),
+                         false);
+        },
+        [&] { AgregaParSQL(QStringLiteral("Tarea"), Corta(tarea.trimmed().toUpper(), 100), QStringLiteral("'"), false); },
         [&] {
             AgregaParSQL(QStringLiteral("Ingreso"), vb::Format(QVariant(vb::Now()), FmtFecha() + QLatin1Char(' ') + FmtHora()),
                          QStringLiteral("'"), false);
         },
-        [&] { AgregaParSQL(QStringLiteral("NombreUsuario"), gUsuarioLogeado, QStringLiteral("'"), false); },
+        [&] { AgregaParSQL(QStringLiteral("NombreUsuario"), Corta(gUsuarioLogeado, 50), QStringLiteral("'"), false); },
         [&] {
             sentencias.assign(1, QString());
             ArmaSentenciaScript(gParesSQL, sentencias, QStringLiteral("Control_Acceso"), false);

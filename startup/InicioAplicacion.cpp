@@ -260,6 +260,17 @@ QString NombreServidor(const QString &Servidor)
     return s;
 }
 
+void CierraParaReabrir(DB_Dll &Conexion)
+{
+    auto skip = vb::Tail::Skipping(QStringLiteral("CierraParaReabrir"));
+    skip.step([&] {
+        if (Conexion.gCnn.State() == ado::adStateOpen)
+            Conexion.gCnn.Close();
+    });
+    Conexion.gOpenFlag = false;
+    skip.step([&] { Conexion.gCnn.SetDefaultDatabase(QString()); });
+}
+
 void ConectaBaseQV()
 {
     auto skip = vb::Tail::Skipping(QStringLiteral("ConectaBaseQV"));
@@ -473,6 +484,7 @@ void InicioAplicacion(const QString &Parametros, QString &ConnString, long lCurs
             break;
         // Another database or server typed in the dialog: open it.
         servidor = gConexion->gServidor;
+        CierraParaReabrir(*gConexion);
     }
     if (tail.left())
         Termina(1);

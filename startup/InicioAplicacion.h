@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 
+class DB_Dll;
+
 namespace startup {
 
 // The items of the suite's parameter text ("@Key=value;" items). A missing
@@ -97,6 +99,12 @@ void InicioAplicacion(const QString &Parametros, QString &ConnString, long lCurs
 // setting (90 when the database does not answer or the setting is 0).
 // Every step runs with its errors ignored.
 void ConectaBaseQV();
+
+// Closes the connection, whatever its open flag says, and forgets the
+// database it was switched to: the next open then reaches only the database
+// it names, never the one before (the embedded engine would keep that one
+// reachable for the names the new one lacks).
+void CierraParaReabrir(DB_Dll &Conexion);
 
 // The server part of a server text: after the first "/", before the first
 // ":" ("X/SERVER:1433" gives "SERVER").

@@ -244,7 +244,11 @@ QString InstallationSettings::value(const QString &group, const QString &key, co
 {
     if (!usable_)
         return defaultValue; // nothing of a refused file is taken
-    return file_->value(group + QLatin1Char('/') + key, defaultValue).toString();
+    const QVariant v = file_->value(group + QLatin1Char('/') + key, defaultValue);
+    // A list written by hand without quotes ("a,b,c") is read as one.
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(QLatin1Char(','));
+    return v.toString();
 }
 
 bool InstallationSettings::setValue(const QString &group, const QString &key, const QString &value)

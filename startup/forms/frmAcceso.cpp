@@ -3,6 +3,7 @@
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "startup/BasesTxt.h"
+#include "startup/InicioAplicacion.h"
 #include "startup/InstallationSettings.h"
 #include "startup/TrataError.h"
 #include "startup/Utilidades.h"
@@ -480,10 +481,7 @@ void frmAcceso::Registra()
         });
     } else if (!tail.left()) {
         tail.run({
-            [&] {
-                if (gConexion->gOpenFlag)
-                    gConexion->gCnn.Close();
-            },
+            [&] { CierraParaReabrir(*gConexion); },
             [&] {
                 gConexion->gServidor = servidorAlternativo_.isEmpty() ? TxtServidor->text() : servidorAlternativo_;
                 gConexion->gUsuario = TxtUserId->text();

@@ -385,6 +385,29 @@ TEST_F(Replica, DestinoConUnaColumnaDeMasODeMenos)
     EXPECT_TRUE(s.msgBoxes().empty());
 }
 
+// The replication connection is reused target after target and call after
+// call: a delete for a point of sale that lacks the table must not reach the
+// target it was connected to before (here the group, which takes no delete).
+TEST_F(Replica, UnBorradoNoAlcanzaAlDestinoAnterior)
+{
+    ui::Script s;
+    CopiaArticulo(1);
+    ASSERT_EQ(Articulo(G, 1).size(), 1);
+    ASSERT_EQ(gConexionGrupo->gDBName, G);
+    Cfg(QStringLiteral("GRP_TIPOS"), QStringLiteral("110"));
+    Directo("TPV_A", QStringLiteral("DROP VIEW V_MA_ARTICULOS;"));
+    s.expectMsgBox(vb::vbOK, QStringLiteral("Invalid object name 'V_MA_ARTICULOS'.\r\nNo se pudo actualizar la base "
+                                            "de datos TPV_A Server: servidor-a"));
+    s.expectMsgBox(vb::vbOK, QStringLiteral("No se pudo actualizar el Punto de ventas SUCURSAL A"));
+    ActualizaGEmpresas(QStringLiteral("V_MA_ARTICULOS"), 3, LiteralCodigo(1));
+    s.verify();
+    EXPECT_EQ(Articulo(G, 1), Articulo(P, 1));
+    EXPECT_TRUE(Articulo(TB, 1).isEmpty());
+    // The point of sale without the table is told and left pending.
+    EXPECT_EQ(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1);
+    EXPECT_TRUE(Tpv(QStringLiteral("   2"), "PEND_ARTICULOS").isNull());
+}
+
 TEST_F(Replica, MascaraDelGrupo)
 {
     struct Caso {

@@ -2,6 +2,7 @@
 // table, a target's column list and the replication connection.
 #include "tests/replication/EntornoReplicacion.h"
 
+#include "replication/ConexionRemota.h"
 #include "replication/ModGruposEmp.h"
 
 using namespace entorno;
@@ -156,4 +157,32 @@ TEST_F(GruposEmp, ConectaBaseGrupoDeUnPuntoDeVentaNoTomaLaBaseDelGrupo)
     EXPECT_TRUE(base.isEmpty());
     EXPECT_FALSE(gConexionGrupo->gOpenFlag);
     EXPECT_EQ(s.pending(), 0);
+}
+
+// A connection pointed at one target after another reaches only the last:
+// a table the new target lacks is missing there, not read from the one
+// before.
+TEST_F(GruposEmp, ElDestinoAnteriorNoQuedaAlAlcanceDelSiguiente)
+{
+    ui::Script s;
+    Directo("TPV_B", QStringLiteral("DROP VIEW V_MA_ARTICULOS;"));
+    Ejecuta(QStringLiteral("TPV_A"), InsertArticulo(1, QStringLiteral("de A")));
+    const QString consulta = QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS");
+
+    QString servidor = QStringLiteral("servidor-a"), base = QStringLiteral("TPV_A"), usuario = QStringLiteral("u");
+    ConectaBaseGrupo(servidor, base, usuario, QString(), false);
+    ASSERT_TRUE(gConexionGrupo->gOpenFlag);
+    EXPECT_EQ(gConexionGrupo->gCnn.Execute(consulta).Fields(0L).Value().toInt(), 1);
+    servidor = QStringLiteral("servidor-b");
+    base = QStringLiteral("TPV_B");
+    ConectaBaseGrupo(servidor, base, usuario, QString(), false);
+    ASSERT_TRUE(gConexionGrupo->gOpenFlag);
+    EXPECT_ANY_THROW(gConexionGrupo->gCnn.Execute(consulta));
+
+    ASSERT_TRUE(ConexionBaseRemota(QStringLiteral("servidor-a"), QStringLiteral("TPV_A"), QStringLiteral("u"),
+                                   QString(), QString(), QString()));
+    EXPECT_EQ(gConexionRemota->gCnn.Execute(consulta).Fields(0L).Value().toInt(), 1);
+    ASSERT_TRUE(ConexionBaseRemota(QStringLiteral("servidor-b"), QStringLiteral("TPV_B"), QStringLiteral("u"),
+                                   QString(), QString(), QString()));
+    EXPECT_ANY_THROW(gConexionRemota->gCnn.Execute(consulta));
 }

@@ -28,6 +28,19 @@ TEST(ScriptSql, LineasConCualquierFinDeLinea)
     EXPECT_EQ(QuitaMarcaUtf8(u.at(1)), QStringLiteral("GO"));
     // Bytes that are no UTF-8 after the mark keep the suite's code page.
     EXPECT_EQ(QuitaMarcaUtf8(LeeLineas(QByteArray("\xEF\xBB\xBF" "CAMPI\xD1" "A")).at(0)), QStringLiteral("CAMPIÑA"));
+    // Saved as UTF-8 without the mark: still read as written, not as two
+    // Windows-1252 letters per accent; one byte that is no UTF-8 anywhere
+    // makes the whole file Windows-1252.
+    const struct {
+        QByteArray bytes;
+        QString linea;
+    } sinMarca[] = {
+        {QByteArray("INSERT INTO T VALUES ('A\xC3\xB1" "ejo \xE2\x82\xAC')"), QStringLiteral("INSERT INTO T VALUES ('Añejo €')")},
+        {QByteArray("-- a\xC3\xB1o\r\nSELECT 'CAMPI\xD1" "A'"), QStringLiteral("SELECT 'CAMPIÑA'")},
+        {QByteArray("SELECT 'Se\xF1or \x80'"), QStringLiteral("SELECT 'Señor €'")},
+    };
+    for (const auto &c : sinMarca)
+        EXPECT_EQ(LeeLineas(c.bytes).last(), c.linea) << c.bytes.constData();
 }
 
 TEST(ScriptSql, Separadores)

@@ -2,6 +2,7 @@
 #include "startup/Acceso.h"
 #include "tests/startup/BaseInicio.h"
 
+#include "platform/ui/Script.h"
 #include "platform/util/UtilSistema.h"
 #include "platform/util/UtilTexto.h"
 
@@ -101,6 +102,29 @@ TEST_F(Acceso, SinTareaLaTareaDependeDelLogin)
     gUsuarioLogeado.clear();
     RegistraAcceso();
     EXPECT_EQ(gUsuarioLogeado, QStringLiteral("prueba"));
+}
+
+// Longer names than the columns hold (a database login named as the user,
+// a long host or form name) are cut to the columns: the entry is still
+// written instead of failing at every start.
+TEST_F(Acceso, NombresLargosSeCortanALaColumna)
+{
+    struct Caso {
+        const char *columna;
+        int largo;
+    };
+    const Caso casos[] = {{"Usuario", 50}, {"NombreUsuario", 50}, {"Formulario", 100}};
+    ui::Script s;
+    gUsuarioLogeado.clear();
+    gConexion->gUsuario = QString(60, QLatin1Char('u'));
+    RegistraAcceso(QString(120, QLatin1Char('f')));
+    s.verify();
+    EXPECT_TRUE(s.msgBoxes().empty());
+    ASSERT_EQ(Valor(*gConexion, QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")).toLongLong(), 1);
+    for (const Caso &c : casos)
+        EXPECT_EQ(Campo(QString::fromLatin1(c.columna)).toString().size(), c.largo) << c.columna;
+    EXPECT_EQ(Campo(QStringLiteral("Usuario")).toString(), QString(50, QLatin1Char('U')));
+    EXPECT_EQ(gUsuarioLogeado, QString(60, QLatin1Char('u')));
 }
 
 } // namespace

@@ -346,6 +346,37 @@ TEST_F(Inicio, OtraBaseEnElDialogoAbreEsaBase)
     EXPECT_EQ(Entradas(), 0); // none on PRUEBA
 }
 
+// The main connection opened again on the dialog's database reaches that
+// database alone: a table it lacks is not written in the one left behind.
+TEST_F(Inicio, OtraBaseEnElDialogoNoDejaLaPrimeraAlAlcance)
+{
+    CreaBase(QStringLiteral("OTRA"), ado::EmbeddedKind::Main, QString());
+    Abre(*gConexion2, QStringLiteral("OTRA"));
+    Ejecuta(*gConexion2, QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, Password) VALUES ('ANA', 'kt412vx', '')"));
+    Ejecuta(*gConexion2, QStringLiteral("DROP TABLE Control_Acceso"));
+    gConexion2->gCnn.Close();
+    ui::Script s;
+    s.expectMsgBox(vb::vbOK, QStringLiteral("incorrecto"));
+    s.expectModal(QStringLiteral("frmAcceso"), [](ui::ModalDialog &d) {
+        auto &f = static_cast<frmAcceso &>(d);
+        f.TxtUserPassword->setText(QStringLiteral("Secreta"));
+        f.TxtDbName->setText(QStringLiteral("OTRA"));
+        f.bcAceptar_Click();
+    });
+    s.expectMsgBox(vb::vbOK, QStringLiteral("incorrecto"));
+    s.expectModal(QStringLiteral("frmAcceso"), [](ui::ModalDialog &d) {
+        static_cast<frmAcceso &>(d).TxtUserPassword->setText(QString());
+        static_cast<frmAcceso &>(d).bcAceptar_Click();
+    });
+    // The entry row has no table to go to, and says so.
+    s.expectMsgBox(vb::vbOK, QStringLiteral("Invalid object name 'Control_Acceso'"));
+    EXPECT_FALSE(Arranca(Parametros("mala")));
+    s.verify();
+    EXPECT_EQ(gConexion->gDBName, QStringLiteral("OTRA"));
+    EXPECT_ANY_THROW(gConexion->gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")));
+    EXPECT_EQ(Entradas(), 0); // none on PRUEBA
+}
+
 // A registration that could not connect leaves the main connection closed;
 // accepting the dialog afterwards opens it again instead of checking the
 // login on a closed connection (an error that ended the program).

@@ -277,4 +277,33 @@ TEST(InstallationSettings, AKeyIsAddedToOwnFileOnlyWhenMissing)
     EXPECT_EQ(InstallationSettings::Reload().value(QStringLiteral("security"), QStringLiteral("cipher_key")), clave);
 }
 
+// Lists are written by hand as names separated by commas: each reads back
+// as the text typed, never as nothing (nor as the default).
+TEST(InstallationSettings, AHandWrittenListReadsAsItsText)
+{
+    testenv::TempHome home;
+    const QString file = home.file(QStringLiteral("instalacion.ini"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[engine]\nkind=embedded\n[program]\naccepted_systems=kt412vx,ZORV,OTRO\n"
+                "ProgramasArticulos = ARTICULOS, FICHAS\nlaunch_marker=QVKT5\nvacia=\n");
+    }
+    EnvVar propia("QV_SETTINGS_FILE", QFile::encodeName(file));
+    InstallationSettings &s = InstallationSettings::Reload();
+    ASSERT_TRUE(s.usable()) << qPrintable(s.problem());
+    const struct {
+        const char *clave;
+        const char *esperado;
+    } casos[] = {{"accepted_systems", "kt412vx,ZORV,OTRO"},
+                 {"ProgramasArticulos", "ARTICULOS,FICHAS"},
+                 {"launch_marker", "QVKT5"},
+                 {"vacia", ""}};
+    for (const auto &c : casos)
+        EXPECT_EQ(s.value(QStringLiteral("program"), QString::fromLatin1(c.clave), QStringLiteral("<defecto>")),
+                  QString::fromLatin1(c.esperado))
+            << c.clave;
+    InstallationSettings::Reload();
+}
+
 } // namespace
