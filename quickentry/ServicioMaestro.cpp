@@ -66,6 +66,11 @@ DatosMaestros LeeRespuestaMaestra(const QByteArray &cuerpo, const QByteArray &ti
     if (raiz.EsNada())
         return ilegible(QStringLiteral("the answer could not be read as JSON: ") +
                         json::gErroresJSON.section(QStringLiteral("\r\n"), 0, 0));
+    // The reader keeps what it read of a text that ends inside an object or
+    // an array: an answer cut short, whose last text may be cut too.
+    for (const QString &entrada : json::gErroresJSON.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        if (entrada.startsWith(QLatin1String("Missing '}'")) || entrada.startsWith(QLatin1String("Missing ']'")))
+            return ilegible(QStringLiteral("the answer ends before its JSON does: ") + entrada);
     std::shared_ptr<DiccionarioJSON> objeto;
     if (raiz.EsObjeto()) {
         objeto = raiz.objeto();

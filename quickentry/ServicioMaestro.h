@@ -24,8 +24,9 @@ struct DatosMaestros {
 // The members of an answer: the object itself, or the first element of an
 // array answer. A missing or null member reads as "". The body is decoded
 // by the charset its Content-Type (tipo) declares. An empty body is an
-// answer without a description; a body that is not JSON, or that the reader
-// gives up on, is not read at all (ilegible).
+// answer without a description; a body that is not JSON, that the reader
+// gives up on, or that ends inside its object or array (cut short), is not
+// read at all (ilegible).
 DatosMaestros LeeRespuestaMaestra(const QByteArray &cuerpo, const QByteArray &tipo = QByteArray());
 
 // GET of prefix + barcode (percent-encoded) and its answer read.

@@ -11,6 +11,13 @@
 
 FrmEditArtHotel *FrmEditArtHotel::instancia_ = nullptr;
 
+namespace {
+
+// The visible boxes top to bottom, left to right; the picture path last.
+constexpr int kOrdenTabulacion[] = {0, 1, 5, 4, 2, 10, 11, 12, 9, 8, 7, 6};
+
+} // namespace
+
 FrmEditArtHotel &FrmEditArtHotel::Instancia()
 {
     if (!instancia_)
@@ -26,6 +33,16 @@ bool FrmEditArtHotel::Existe()
 FrmEditArtHotel::FrmEditArtHotel() : FrmEditArt(Diseno(), Variante())
 {
     setObjectName(QStringLiteral("FrmEditArtHotel"));
+    // Tab and Enter follow the boxes as they are laid out: the season boxes
+    // are not consecutive by index, and moving by index took Enter from the
+    // low season to the category box.
+    QWidget *anterior = nullptr;
+    for (int i : kOrdenTabulacion) {
+        QLineEdit *caja = txtFields_[size_t(i)];
+        if (anterior)
+            setTabOrder(anterior, caja);
+        anterior = caja;
+    }
 }
 
 FrmEditArtHotel::~FrmEditArtHotel()

@@ -496,9 +496,23 @@ void FrmArtAlta::CmdBuscar1_Click()
         const QString elegido = mDialogo->FileName.trimmed();
         if (elegido.isEmpty())
             return;
-        DescartaTrabajo();
+        // A file that cannot be shown (told by AsignarFoto) takes nothing:
+        // the picture and the path the save stores stay as they were.
+        QLineEdit *ruta = Caja(QStringLiteral("RutaImagen"));
+        const QString rutaAntes = ruta ? ruta->text() : QString();
+        const QImage antes = imglogo_;
         PonRutaImagen(elegido);
         AsignarFoto(elegido);
+        if (imglogo_.isNull()) {
+            imglogo_ = antes;
+            if (ruta)
+                ruta->setText(rutaAntes);
+            if (!antes.isNull())
+                Escalar_Imagen(imglogo_, *PicLogo_);
+            return;
+        }
+        if (elegido != mTrabajo)
+            DescartaTrabajo();
     } catch (const vb::ErrorVB &) {
         // Cancelling or any failure ends the command without a message.
     }

@@ -116,6 +116,29 @@ TEST_F(CamposHotel, EnterConfirmsAndTheSeasonBoxesReadTheirSeparators)
     EXPECT_DOUBLE_EQ(util::UtilTexto::TextoANumero(baja->text()), 12.5);
 }
 
+TEST_F(CamposHotel, EnterAndTabGoThroughTheBoxesAsTheyAreLaidOut)
+{
+    // The season boxes are not consecutive by index (2, 10, 11, 12): moving
+    // by index would take Enter from the low season to the category box,
+    // where the next price typed would replace the category's code.
+    FrmEditArtHotel &f = Abrir(QStringLiteral("101"));
+    const struct {
+        int desde, hasta;
+    } pasos[] = {{1, 5}, {5, 4}, {4, 2}, {2, 10}, {10, 11}, {11, 12}, {12, 9}, {9, 8}, {8, 7}, {7, 6}};
+    for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Tab}) {
+        for (const auto &p : pasos) {
+            QLineEdit *desde = f.txtFields(p.desde);
+            desde->setFocus();
+            QApplication::processEvents();
+            ASSERT_TRUE(desde->hasFocus()) << p.desde;
+            QTest::keyClick(desde, tecla);
+            QApplication::processEvents();
+            EXPECT_TRUE(f.txtFields(p.hasta)->hasFocus())
+                << "key " << tecla << " from box " << p.desde << " should reach box " << p.hasta;
+        }
+    }
+}
+
 TEST_F(CamposHotel, SavingFromAFocusedBoxChecksNothingTheClearedFormShows)
 {
     // Clearing the form after the save disables the boxes one by one; the

@@ -335,6 +335,52 @@ TEST_F(FormAltaRapida, BrowsedPictureIsShownAndItsPathKept)
         f.Boton(QStringLiteral("CmdBuscar1"))->click();
     }
     EXPECT_EQ(Texto(f, "RutaImagen"), archivo) << "cancelling changes nothing";
+
+    // A chosen file that is no picture is told and taken for nothing: the
+    // picture shown and the path the save stores stay as they were (the
+    // picture box kept showing it, and the save would have stored the
+    // unreadable file's path with the article). Likewise for a picture
+    // pasted before: its working file is kept.
+    const QString falsa = Imagenes(QStringLiteral("falsa.jpg"));
+    {
+        QFile t(falsa);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("not a picture");
+    }
+    QImage roja(16, 16, QImage::Format_RGB32);
+    roja.fill(Qt::red);
+    for (bool pegada : {false, true}) {
+        if (pegada) {
+            QApplication::clipboard()->setImage(roja);
+            f.Boton(QStringLiteral("CmdPegar"))->click();
+        }
+        const QString antes = Texto(f, "RutaImagen");
+        const QRgb color = f.imglogo().pixel(0, 0);
+        ASSERT_TRUE(QFile::exists(antes));
+        {
+            ui::Script script;
+            script.expectFileDialog(falsa, QStringLiteral("Buscar Archivos"));
+            script.expectMsgBox(vb::vbOK, QStringLiteral("Invalid picture"));
+            f.Boton(QStringLiteral("CmdBuscar1"))->click();
+            script.verify();
+        }
+        EXPECT_EQ(Texto(f, "RutaImagen"), antes) << "pasted " << pegada;
+        ASSERT_FALSE(f.imglogo().isNull()) << "pasted " << pegada;
+        EXPECT_EQ(f.imglogo().pixel(0, 0), color) << "pasted " << pegada;
+        EXPECT_FALSE(f.PicLogo()->pixmap().isNull()) << "pasted " << pegada;
+        EXPECT_TRUE(QFile::exists(antes)) << "pasted " << pegada;
+    }
+    // With no picture before, none after, and no path to store.
+    f.Boton(QStringLiteral("CmdQuitar1"))->click();
+    {
+        ui::Script script;
+        script.expectFileDialog(falsa, QStringLiteral("Buscar Archivos"));
+        script.expectMsgBox(vb::vbOK, QStringLiteral("Invalid picture"));
+        f.Boton(QStringLiteral("CmdBuscar1"))->click();
+        script.verify();
+    }
+    EXPECT_EQ(Texto(f, "RutaImagen"), QString());
+    EXPECT_TRUE(f.imglogo().isNull());
 }
 
 TEST_F(FormAltaRapida, PictureFromADeepFolderIsStoredWhole)

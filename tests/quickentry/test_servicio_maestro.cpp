@@ -103,6 +103,15 @@ TEST_F(ServicioMaestro_, AnswerTexts)
         // Not JSON: an answer that cannot be read, never an empty one.
         {"not json", "", "", false},
         {"<!DOCTYPE html><html><body>Service moved</body></html>", "", "", false},
+        // Cut short (a connection closed mid-answer, no length to tell): a
+        // cut description is never taken for the article's.
+        {R"({"descripcion":"QUESO CREMO)", "", "", false},
+        {R"({"descripcion":"QUESO","descRubro":"LAC)", "", "", false},
+        {R"([{"descripcion":"PRIMERO"},{"descripcion":"SEG)", "", "", false},
+        {R"({"descripcion":"A\u00)", "", "", false},
+        // Whole but sloppy answers stay readable.
+        {R"({descripcion:'A' descRubro:'R'})", "A", "R", true},
+        {R"({"descripcion":"A","descripcion":"B","descRubro":"R"})", "A", "", true},
     };
     for (const auto &c : casos) {
         const DatosMaestros d = LeeRespuestaMaestra(QByteArray(c.cuerpo));
