@@ -139,6 +139,32 @@ private:
     lookup::FabricaDialogoLista previa_;
 };
 
+// Passes every interaction on to the script and notes, for each message
+// box, whether the loading notice was on the screen while it was asked.
+class CartelEnCadaCuadro : public ui::Backend {
+public:
+    CartelEnCadaCuadro() : previo_(ui::SetBackend(this)) {}
+    ~CartelEnCadaCuadro() override { ui::SetBackend(previo_); }
+    std::vector<bool> visible;
+
+    int msgBox(const QString &p, int style, const QString &t) override
+    {
+        visible.push_back(gCartel.Ventana() && gCartel.Ventana()->isVisible());
+        return previo_->msgBox(p, style, t);
+    }
+    QString inputBox(const QString &p, const QString &t, const QString &d) override { return previo_->inputBox(p, t, d); }
+    void showModal(ui::ModalDialog &d) override { previo_->showModal(d); }
+    QString fileDialog(const ui::FileDialogRequest &r) override { return previo_->fileDialog(r); }
+    bool openDocument(const QString &a) override { return previo_->openDocument(a); }
+    qint64 startProgram(const QString &c) override { return previo_->startProgram(c); }
+    void pushBusyCursor() override { previo_->pushBusyCursor(); }
+    void popBusyCursor() override { previo_->popBusyCursor(); }
+    [[noreturn]] void endProgram(int e) override { previo_->endProgram(e); }
+
+private:
+    ui::Backend *previo_;
+};
+
 } // namespace
 
 TEST_F(VentanaPrincipal, ArrancaCreaLasVistasYMuestraLasListasYLaGrilla)
@@ -531,8 +557,11 @@ TEST_F(VentanaPrincipal, UnaListaQueNoCargaAvisaUnaVezYNoMuestraOtraLista)
             ui::Script s;
             for (int r : respuestas)
                 s.expectMsgBox(r, QStringLiteral("Invalid object name '") + vista + QLatin1Char('\''));
+            CartelEnCadaCuadro cuadros;
             w.CmbListas->setCurrentIndex(1);
             w.CmbListas_Click();
+            // No report is asked with the loading notice still up.
+            EXPECT_EQ(cuadros.visible, std::vector<bool>(respuestas.size(), false));
         }
         EXPECT_TRUE(w.QvDbGrid1->CargaFallida());
         EXPECT_FALSE(w.QvDbGrid1->CargaInterrumpida());
