@@ -30,6 +30,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 namespace {
 
 TEST(ReglasVentanaPrincipal, ClaseDePrecio)
@@ -383,6 +385,42 @@ TEST_F(VentanaPrincipal, MarcasConCtrlYAccionSobreLasFilasMarcadas)
     w.QvDbGrid1->Releer();
     EXPECT_EQ(Marcadas(w).size(), 1u);
     EXPECT_EQ(Marcadas(w), w.FilasSeleccionadas(g));
+}
+
+TEST_F(VentanaPrincipal, UnaAccionQueNoCambiaNadaDejaLasMarcas)
+{
+    FrmEditArticulos &w = AbreVentana();
+    ctl::FlexGrid &g = Grilla(w);
+    // The operator backs out of each action: nothing changed, so the rows
+    // stay marked for the action meant.
+    struct Caso {
+        const char *nombre;
+        int item;
+        std::function<void(ui::Script &)> responde;
+    } casos[] = {
+        {"rubro, consulta cancelada", 3, [](ui::Script &) {}},
+        {"destino sin valor", 2,
+         [](ui::Script &s) {
+             s.expectInputBox(QString(), QStringLiteral("destino")).expectMsgBox(vb::vbNo, QStringLiteral("Debe ingresar"));
+         }},
+        {"quitar de la lista, todo No", 1,
+         [](ui::Script &s) {
+             s.expectMsgBox(vb::vbNo, QStringLiteral("quitar")).expectMsgBox(vb::vbNo, QStringLiteral("quitar"));
+         }},
+    };
+    lookup::EstableceDialogoLista([] { return std::make_unique<RubroFijo>(QString()); });
+    for (const Caso &c : casos) {
+        Click(w, 1);
+        Click(w, 3, 2);
+        ASSERT_EQ(Marcadas(w), (std::vector<int>{1, 3})) << c.nombre;
+        ui::Script s;
+        c.responde(s);
+        w.CmbAcciones->setCurrentIndex(c.item);
+        w.CmbAcciones_Click();
+        EXPECT_TRUE(s.verify().isEmpty()) << c.nombre;
+        EXPECT_EQ(Marcadas(w), (std::vector<int>{1, 3})) << c.nombre;
+        EXPECT_EQ(w.FilasSeleccionadas(g), (std::vector<int>{1, 3})) << c.nombre;
+    }
 }
 
 // The clerk's own hand on the grid: a click on a row, with Ctrl or Shift
