@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -307,6 +308,32 @@ TEST_F(Grilla, ChooserAppliesStoresAndReadsBackAColumnSet)
     otra.cmdColumnas_Click();
     EXPECT_TRUE(otra.CamposSel().isEmpty());
     EXPECT_EQ(Cabecera(*otra.MsFlexGrid), QStringList({"ID", "CODIGO", "NOMBRE", "FECHA"}));
+    columnas::EstableceLineaComandos(QString());
+}
+
+TEST_F(Grilla, ChooserLeftWithEscapeChangesNothing)
+{
+    columnas::EstableceLineaComandos(QStringLiteral("@Servidor=local"));
+    QvDbGrid g;
+    g.setColumnas(true);
+    Carga(g, QStringLiteral("SELECT ID, CODIGO, NOMBRE, FECHA FROM V_GRILLA "));
+    g.MsFlexGrid->setCol(2);
+    g.ImgOrdenDesc_Click();
+    const QString orden = g.OrderBy();
+    ASSERT_TRUE(orden.contains(QStringLiteral("[CODIGO] Desc"))) << orden.toStdString();
+    // The operator checks a column, then leaves with Escape, as with the
+    // close picture: no set applied, none stored, the sort kept.
+    script->expectModal(QStringLiteral("FrmCampos"), [](ui::ModalDialog &d) {
+        auto &f = dynamic_cast<FrmCampos &>(d);
+        f.LstLista->ListItems(2).setChecked(true);
+        QTest::keyClick(&f, Qt::Key_Escape);
+    });
+    g.cmdColumnas_Click();
+    EXPECT_TRUE(g.CamposSel().isEmpty());
+    EXPECT_EQ(g.OrderBy(), orden);
+    EXPECT_EQ(Cabecera(*g.MsFlexGrid), QStringList({"ID", "CODIGO", "NOMBRE", "FECHA"}));
+    ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIG_FORM"));
+    EXPECT_EQ(rs.Fields(0L).Value().toInt(), 0);
     columnas::EstableceLineaComandos(QString());
 }
 
