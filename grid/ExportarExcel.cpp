@@ -259,7 +259,15 @@ ResultadoExportacion EscribirLibroExcel(ado::Recordset &rs, const QString &archi
     std::vector<bool> ensanchada(size_t(n), false);
     const long total = rs.RecordCount();
     long contador = filaCabecera + 1; // 1-based sheet row of the header
+    // The rows the sheet holds under the header (and above the totals):
+    // the writer leaves out any row past its last one without a word.
+    const long filasHoja = o.filasHoja > 0 ? o.filasHoja : long(LXW_ROW_MAX);
+    const long caben = filasHoja - (filaCabecera + 1) - (o.camposTotales.isEmpty() ? 0 : 1);
     for (; !rs.Eof(); rs.MoveNext()) {
+        if (r.filas >= caben) {
+            r.recortado = true;
+            break;
+        }
         if (o.avance && o.avance(contador, total)) {
             r.cancelado = true;
             break;
@@ -382,6 +390,10 @@ ResultadoExportacion ExportarExcelPorRS(const QString &SqlConsulta, bool VistaPr
         ui::MsgBox(r.error, vb::vbExclamation, QStringLiteral("Exportar a Excel"));
         return r;
     }
+    if (r.recortado)
+        ui::MsgBox(QStringLiteral("La planilla no admite m\u00E1s filas: se exportaron las primeras %1 filas de la consulta.")
+                       .arg(r.filas),
+                   vb::vbExclamation, QStringLiteral("Exportar a Excel"));
     // With no program for the workbook the operator is told where it is.
     if (abrir && !ui::OpenDocument(archivo))
         ui::MsgBox(QStringLiteral("No hay un programa para abrir la planilla. El archivo se guardó en:") + vb::vbCrLf +

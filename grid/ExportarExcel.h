@@ -24,6 +24,7 @@ struct OpcionesExportacion {
     QString camposTotales;                // comma list of field names, exact
     AvanceExportacion avance;             // may be empty
     std::function<QDateTime()> fecha;     // the title's date; the server's when empty
+    long filasHoja = 0;                   // the sheet's rows (0: the workbook's 1,048,576)
 };
 
 struct ResultadoExportacion {
@@ -31,6 +32,7 @@ struct ResultadoExportacion {
     bool cancelado = false;
     bool escrito = false;     // the file is complete in its place
     long filas = 0;           // data rows written
+    bool recortado = false;   // the sheet was full: the rows after filas were left out
     QString error;            // why the workbook could not be written
 };
 

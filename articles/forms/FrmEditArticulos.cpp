@@ -7,6 +7,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/StatusBar.h"
+#include "platform/ui/Interaction.h"
 #include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/util/DialogoError.h"
 #include "platform/util/UtilTexto.h"
@@ -51,6 +52,47 @@ QFont FuenteVentana(bool negrita = false)
 {
     return ui::FuenteFormularios(ui::kPuntosFormularios, negrita);
 }
+
+// While the grid loads, a box the load shows (a failed statement, a time
+// out) takes the loading notice away first: the operator answers it with
+// no spinning "Cargando" and no dead Cancelar left over it.
+class CartelFueraDeLosCuadros : public ui::Backend {
+public:
+    CartelFueraDeLosCuadros() : previo_(ui::CurrentBackend())
+    {
+        if (previo_)
+            ui::SetBackend(this);
+    }
+    ~CartelFueraDeLosCuadros() override
+    {
+        if (previo_ && ui::CurrentBackend() == this)
+            ui::SetBackend(previo_);
+    }
+    int msgBox(const QString &prompt, int style, const QString &title) override
+    {
+        gCartel.CartelCerrar();
+        return previo_->msgBox(prompt, style, title);
+    }
+    QString inputBox(const QString &prompt, const QString &title, const QString &defaultText) override
+    {
+        gCartel.CartelCerrar();
+        return previo_->inputBox(prompt, title, defaultText);
+    }
+    void showModal(ui::ModalDialog &dialog) override
+    {
+        gCartel.CartelCerrar();
+        previo_->showModal(dialog);
+    }
+    QString fileDialog(const ui::FileDialogRequest &request) override { return previo_->fileDialog(request); }
+    bool openDocument(const QString &address) override { return previo_->openDocument(address); }
+    qint64 startProgram(const QString &commandLine) override { return previo_->startProgram(commandLine); }
+    void pushBusyCursor() override { previo_->pushBusyCursor(); }
+    void popBusyCursor() override { previo_->popBusyCursor(); }
+    [[noreturn]] void endProgram(int exitCode) override { previo_->endProgram(exitCode); }
+
+private:
+    ui::Backend *previo_;
+};
 
 } // namespace
 
@@ -307,7 +349,10 @@ void FrmEditArticulos::CargarDatos(const QString &IdLista)
     tail.step([&] { sql = planilla::SentenciaGrilla(IdLista, clasePrecio_); });
     tail.step([&] { QvDbGrid1->setSql(sql); });
     tail.step([&] { QvDbGrid1->setColumnas(false); });
-    tail.step([&] { QvDbGrid1->LoadQvDBGrid(); });
+    tail.step([&] {
+        const CartelFueraDeLosCuadros cuadros;
+        QvDbGrid1->LoadQvDBGrid();
+    });
     tail.step([&] { gCartel.CartelCerrar(); });
 }
 

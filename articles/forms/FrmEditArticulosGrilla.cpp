@@ -113,8 +113,10 @@ void FrmEditArticulos::RealizaAccion(ctl::FlexGrid &MsGrid, QObject * /*Lvw*/, c
             return;
     }
     AvisoCartel aviso;
-    acciones::RealizaAccion(codigos, Accion, listaDefecto_, &aviso);
-    QvDbGrid1->Releer(); // the rows as the action left them
+    // The rows as the action left them; an action that changed nothing
+    // (backed out of, refused or rolled back) leaves the marks for the next.
+    if (acciones::RealizaAccion(codigos, Accion, listaDefecto_, &aviso).fin == acciones::Fin::Aplicado)
+        QvDbGrid1->Releer();
 }
 
 // Each save of the form shows in the grid: the page is read again.

@@ -192,3 +192,9 @@ void FrmCampos::ImgCancelar_Click()
     hide();
     done(QDialog::Rejected);
 }
+
+void FrmCampos::reject()
+{
+    cancelar = true;
+    QDialog::reject();
+}

@@ -54,6 +54,8 @@ public:
 
     QString modalName() const override { return QStringLiteral("FrmCampos"); }
     void showModal() override;
+    // Escape (or the window closed) leaves as the close picture does.
+    void reject() override;
 
 private:
     void Mueve(int desde, int hasta);

@@ -115,6 +115,8 @@ public:
     // ---- state the control's parts share, readable by hosts and tests
     long TotalRegistros() const { return totalRegistros_; }
     QString SqlExportar() const { return sqlExportar_; }
+    // What the Excel button exports: SqlExportar in the order of the pages.
+    QString SentenciaExportacion() const;
     QString NombreTabla() const { return paseo_.Consulta().NombreTabla(); }
     QString FiltroBusqueda() const { return filtroBusqueda_; }
     QString ListaCampos() const { return listaCampos_.join(QLatin1String(", ")); }

@@ -74,10 +74,20 @@ void QvDbGrid::Toolbar1_ButtonClick(const QString &key)
                 gCartel.CartelCerrar();
             abierto = false;
         };
-        ExportarExcelPorRS(sqlExportar_, true, QString(), QString(), QString(), avance, QString(), cierra);
+        ExportarExcelPorRS(SentenciaExportacion(), true, QString(), QString(), QString(), avance, QString(), cierra);
         cierra();
         exportando_ = false;
     }
+}
+
+// A host TOP keeps the first rows of the pages' order: unsorted, the
+// export would hold other rows than those listed.
+QString QvDbGrid::SentenciaExportacion() const
+{
+    const ConsultaGrilla &q = paseo_.Consulta();
+    if (sqlExportar_.trimmed().isEmpty() || !q.Paginable() || !q.OrdenHost().trimmed().isEmpty())
+        return sqlExportar_;
+    return sqlExportar_.trimmed() + QStringLiteral(" ORDER BY ") + q.OrdenPagina(orderBy_);
 }
 
 namespace {

@@ -30,6 +30,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 namespace {
 
 TEST(ReglasVentanaPrincipal, ClaseDePrecio)
@@ -137,6 +139,32 @@ protected:
 
 private:
     lookup::FabricaDialogoLista previa_;
+};
+
+// Passes every interaction on to the script and notes, for each message
+// box, whether the loading notice was on the screen while it was asked.
+class CartelEnCadaCuadro : public ui::Backend {
+public:
+    CartelEnCadaCuadro() : previo_(ui::SetBackend(this)) {}
+    ~CartelEnCadaCuadro() override { ui::SetBackend(previo_); }
+    std::vector<bool> visible;
+
+    int msgBox(const QString &p, int style, const QString &t) override
+    {
+        visible.push_back(gCartel.Ventana() && gCartel.Ventana()->isVisible());
+        return previo_->msgBox(p, style, t);
+    }
+    QString inputBox(const QString &p, const QString &t, const QString &d) override { return previo_->inputBox(p, t, d); }
+    void showModal(ui::ModalDialog &d) override { previo_->showModal(d); }
+    QString fileDialog(const ui::FileDialogRequest &r) override { return previo_->fileDialog(r); }
+    bool openDocument(const QString &a) override { return previo_->openDocument(a); }
+    qint64 startProgram(const QString &c) override { return previo_->startProgram(c); }
+    void pushBusyCursor() override { previo_->pushBusyCursor(); }
+    void popBusyCursor() override { previo_->popBusyCursor(); }
+    [[noreturn]] void endProgram(int e) override { previo_->endProgram(e); }
+
+private:
+    ui::Backend *previo_;
 };
 
 } // namespace
@@ -359,6 +387,42 @@ TEST_F(VentanaPrincipal, MarcasConCtrlYAccionSobreLasFilasMarcadas)
     EXPECT_EQ(Marcadas(w), w.FilasSeleccionadas(g));
 }
 
+TEST_F(VentanaPrincipal, UnaAccionQueNoCambiaNadaDejaLasMarcas)
+{
+    FrmEditArticulos &w = AbreVentana();
+    ctl::FlexGrid &g = Grilla(w);
+    // The operator backs out of each action: nothing changed, so the rows
+    // stay marked for the action meant.
+    struct Caso {
+        const char *nombre;
+        int item;
+        std::function<void(ui::Script &)> responde;
+    } casos[] = {
+        {"rubro, consulta cancelada", 3, [](ui::Script &) {}},
+        {"destino sin valor", 2,
+         [](ui::Script &s) {
+             s.expectInputBox(QString(), QStringLiteral("destino")).expectMsgBox(vb::vbNo, QStringLiteral("Debe ingresar"));
+         }},
+        {"quitar de la lista, todo No", 1,
+         [](ui::Script &s) {
+             s.expectMsgBox(vb::vbNo, QStringLiteral("quitar")).expectMsgBox(vb::vbNo, QStringLiteral("quitar"));
+         }},
+    };
+    lookup::EstableceDialogoLista([] { return std::make_unique<RubroFijo>(QString()); });
+    for (const Caso &c : casos) {
+        Click(w, 1);
+        Click(w, 3, 2);
+        ASSERT_EQ(Marcadas(w), (std::vector<int>{1, 3})) << c.nombre;
+        ui::Script s;
+        c.responde(s);
+        w.CmbAcciones->setCurrentIndex(c.item);
+        w.CmbAcciones_Click();
+        EXPECT_TRUE(s.verify().isEmpty()) << c.nombre;
+        EXPECT_EQ(Marcadas(w), (std::vector<int>{1, 3})) << c.nombre;
+        EXPECT_EQ(w.FilasSeleccionadas(g), (std::vector<int>{1, 3})) << c.nombre;
+    }
+}
+
 // The clerk's own hand on the grid: a click on a row, with Ctrl or Shift
 // held down on the keyboard (the key goes down on the grid, then the click,
 // then the key comes up), as real events.
@@ -531,8 +595,11 @@ TEST_F(VentanaPrincipal, UnaListaQueNoCargaAvisaUnaVezYNoMuestraOtraLista)
             ui::Script s;
             for (int r : respuestas)
                 s.expectMsgBox(r, QStringLiteral("Invalid object name '") + vista + QLatin1Char('\''));
+            CartelEnCadaCuadro cuadros;
             w.CmbListas->setCurrentIndex(1);
             w.CmbListas_Click();
+            // No report is asked with the loading notice still up.
+            EXPECT_EQ(cuadros.visible, std::vector<bool>(respuestas.size(), false));
         }
         EXPECT_TRUE(w.QvDbGrid1->CargaFallida());
         EXPECT_FALSE(w.QvDbGrid1->CargaInterrumpida());

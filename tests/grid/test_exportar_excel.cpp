@@ -159,6 +159,47 @@ TEST_F(Exportacion, CancelKeepsTheRowsWrittenAndAFailedWriteIsReported)
     EXPECT_TRUE(EscribirLibroExcel(vacio, archivo, {}).sinFilas);
 }
 
+// More rows than the sheet holds: it is filled to its last row (the totals
+// included), and the export says rows were left out.
+TEST_F(Exportacion, ASheetFullStopsAtItsLastRowAndSaysSo)
+{
+    struct Caso {
+        const char *nombre;
+        QString titulo, totales;
+        long filas;          // data rows that fit in a sheet of 10 rows
+        const char *ultima;  // the sheet's last cell written
+    } casos[] = {
+        {"header and rows", QString(), QString(), 9, "B10"},
+        {"title and totals", QStringLiteral("Lista"), QStringLiteral("PRECIO"), 7, "B10"},
+    };
+    for (const Caso &c : casos) {
+        const QString archivo = home.file(QStringLiteral("lleno.xlsx"));
+        ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral("SELECT ID, NOMBRE, PRECIO FROM V_GRILLA ORDER BY ID"));
+        OpcionesExportacion o;
+        o.titulo = c.titulo;
+        o.camposTotales = c.totales;
+        o.fecha = [] { return QDateTime(QDate(2024, 1, 1), QTime(0, 0)); };
+        o.filasHoja = 10;
+        const ResultadoExportacion r = EscribirLibroExcel(rs, archivo, o);
+        EXPECT_TRUE(r.escrito) << c.nombre;
+        EXPECT_TRUE(r.recortado) << c.nombre;
+        EXPECT_FALSE(r.cancelado) << c.nombre;
+        EXPECT_EQ(r.filas, c.filas) << c.nombre;
+        const auto celdas = Celdas(archivo);
+        EXPECT_TRUE(celdas.contains(QString::fromLatin1(c.ultima))) << c.nombre;
+        EXPECT_FALSE(celdas.contains(QStringLiteral("A11"))) << c.nombre;
+        if (!c.totales.isEmpty())
+            EXPECT_EQ(Parte(celdas[QStringLiteral("B10")], 2), QStringLiteral("SUM(B3:B9)")) << c.nombre;
+    }
+    // Rows that fit exactly are not cut.
+    ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral("SELECT ID, NOMBRE FROM V_GRILLA WHERE ID <= 9"));
+    OpcionesExportacion o;
+    o.filasHoja = 10;
+    const ResultadoExportacion r = EscribirLibroExcel(rs, home.file(QStringLiteral("justo.xlsx")), o);
+    EXPECT_FALSE(r.recortado);
+    EXPECT_EQ(r.filas, 9);
+}
+
 TEST_F(Exportacion, SavesToTheChosenFileAndTellsAFailure)
 {
     const QString archivo = home.file(QStringLiteral("destino.xlsx"));

@@ -16,6 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -307,6 +310,81 @@ TEST_F(Grilla, ChooserAppliesStoresAndReadsBackAColumnSet)
     otra.cmdColumnas_Click();
     EXPECT_TRUE(otra.CamposSel().isEmpty());
     EXPECT_EQ(Cabecera(*otra.MsFlexGrid), QStringList({"ID", "CODIGO", "NOMBRE", "FECHA"}));
+    columnas::EstableceLineaComandos(QString());
+}
+
+// The export writes the rows the grid lists, in its order: a list its TOP
+// bounds holds the first rows of the sort (and of the search), not the
+// first of the source's own order.
+TEST_F(Grilla, TheExportHoldsTheRowsTheGridListsInItsOrder)
+{
+    QvDbGrid g;
+    Carga(g, QStringLiteral("SELECT TOP 10 ID, NOMBRE, PRECIO FROM V_GRILLA "), 4);
+    ctl::FlexGrid &f = *g.MsFlexGrid;
+    auto listadas = [&] {
+        std::vector<long> ids;
+        g.cmdPrimero_Click();
+        for (long p = 1; p <= g.UltimaPagina(); ++p) {
+            for (int r = 1; r < f.Rows(); ++r)
+                ids.push_back(f.TextMatrix(r, 1).toLong());
+            g.cmdSiguiente_Click();
+        }
+        return ids;
+    };
+    struct Caso {
+        const char *nombre;
+        std::function<void()> prepara;
+        const char *esperadas; // the first ten rows of the list, in this order
+    } casos[] = {
+        {"natural order", [] {}, "SELECT ID FROM V_GRILLA ORDER BY ID"},
+        {"price descending",
+         [&] {
+             f.setCol(3);
+             g.ImgOrdenDesc_Click();
+         },
+         "SELECT ID FROM V_GRILLA ORDER BY PRECIO DESC, ID DESC"},
+        {"searched and sorted by name",
+         [&] {
+             g.CboFiltroCampo->setCurrentText(QStringLiteral("NOMBRE"));
+             g.txtBuscar->setText(QStringLiteral("Nombre"));
+             g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+             f.setCol(2);
+             g.ImgOrdenAsc_Click();
+         },
+         "SELECT ID FROM V_GRILLA WHERE NOMBRE LIKE '%Nombre%' ORDER BY NOMBRE, ID"},
+    };
+    for (const Caso &c : casos) {
+        c.prepara();
+        std::vector<long> esperadas = Ids(QString::fromLatin1(c.esperadas));
+        esperadas.resize(10);
+        EXPECT_EQ(listadas(), esperadas) << c.nombre;
+        EXPECT_EQ(Ids(g.SentenciaExportacion()), esperadas) << c.nombre << " " << g.SentenciaExportacion().toStdString();
+    }
+}
+
+TEST_F(Grilla, ChooserLeftWithEscapeChangesNothing)
+{
+    columnas::EstableceLineaComandos(QStringLiteral("@Servidor=local"));
+    QvDbGrid g;
+    g.setColumnas(true);
+    Carga(g, QStringLiteral("SELECT ID, CODIGO, NOMBRE, FECHA FROM V_GRILLA "));
+    g.MsFlexGrid->setCol(2);
+    g.ImgOrdenDesc_Click();
+    const QString orden = g.OrderBy();
+    ASSERT_TRUE(orden.contains(QStringLiteral("[CODIGO] Desc"))) << orden.toStdString();
+    // The operator checks a column, then leaves with Escape, as with the
+    // close picture: no set applied, none stored, the sort kept.
+    script->expectModal(QStringLiteral("FrmCampos"), [](ui::ModalDialog &d) {
+        auto &f = dynamic_cast<FrmCampos &>(d);
+        f.LstLista->ListItems(2).setChecked(true);
+        QTest::keyClick(&f, Qt::Key_Escape);
+    });
+    g.cmdColumnas_Click();
+    EXPECT_TRUE(g.CamposSel().isEmpty());
+    EXPECT_EQ(g.OrderBy(), orden);
+    EXPECT_EQ(Cabecera(*g.MsFlexGrid), QStringList({"ID", "CODIGO", "NOMBRE", "FECHA"}));
+    ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIG_FORM"));
+    EXPECT_EQ(rs.Fields(0L).Value().toInt(), 0);
     columnas::EstableceLineaComandos(QString());
 }
 

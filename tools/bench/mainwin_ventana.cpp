@@ -293,7 +293,7 @@ void AccionMasiva(benchmark::State &state)
         "SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE TALLEDEFAULT = 'B' OR TALLEDEFAULT = 'C'"));
     state.counters["marked"] = rs.Eof() ? 0.0 : rs.Fields(0L).Value().toDouble();
 }
-BENCHMARK(AccionMasiva)->Args({2000, 500})->Args({1000000, 500})->Unit(benchmark::kMillisecond);
+BENCHMARK(AccionMasiva)->Args({2000, 500})->Args({100000, 500})->Args({100000, 2000})->Args({1000000, 500})->Unit(benchmark::kMillisecond);
 
 } // namespace
 
