@@ -156,6 +156,13 @@ void FrmEditArt::ValidaCodigo(QLineEdit *Texto, const QString &texto, QString &m
             return;
         }
     }
+    // Opened again after a load that could not read: what it lacked is
+    // read now, or the save would refuse every article of this form.
+    if (cargaFallida_ && !Grabando_) {
+        const long antes = gConexion->Fallos();
+        LeeAjustes();
+        cargaFallida_ = gConexion->Fallos() != antes;
+    }
     if (RsArticulo.IsNothing())
         RsArticulo = ado::Recordset();
     if (ExisteArticulo(codigo, RsArticulo, false)) {
