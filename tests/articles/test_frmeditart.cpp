@@ -573,6 +573,7 @@ TEST_F(FormArticulo, SaveRefusesAPriceWhoseStoredValueMoneyCannotHold)
         if (!c.guardado) {
             EXPECT_TRUE(f.HayError()) << c.precio;
             EXPECT_EQ(precio->text(), QString::fromLatin1(c.precio)) << "the form keeps what was typed";
+            EXPECT_EQ(f.focusWidget(), precio) << "the price box takes the focus";
         }
         const double fila = Dato("SELECT PRECIO1 FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='" + Cod("101") + "'").toDouble();
         EXPECT_DOUBLE_EQ(fila, c.guardado ? 762200000000000.0 * 1.21 : 121) << c.precio;
