@@ -257,7 +257,9 @@ void FrmEditArt::txtFields_GotFocus(int Index)
 
 void FrmEditArt::txtFields_LostFocus(int Index)
 {
-    txtFields_[size_t(Index)]->setStyleSheet(QStringLiteral("background-color: white;"));
+    // White while it can be typed into: disabled (browse mode) it looks as
+    // the skin shows a disabled box, as do the boxes never focused.
+    txtFields_[size_t(Index)]->setStyleSheet(QStringLiteral("QLineEdit:enabled { background-color: white; }"));
 }
 
 void FrmEditArt::txtFields_KeyDown(int Index, short KeyCode, short)

@@ -310,3 +310,37 @@ TEST_F(FormEstado, UnaLecturaQueSigueFallandoSigueImpidiendoGuardar)
     EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO1 FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='" + Cod("101") + "'").toDouble(),
                      121);
 }
+
+TEST_F(FormEstado, UnaCajaDeshabilitadaSeVeDeshabilitadaAunqueHayaTenidoElFoco)
+{
+    // Browse mode disables the detail boxes: one the operator passed
+    // through must not keep an enabled box's white as if it could be typed
+    // into.
+    FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QLineEdit *descripcion = Caja(f, "descripcion");
+    QLineEdit *cantidad = Caja(f, "CantidadPropuesta");
+    QLineEdit *impuestos = Caja(f, "Impuestos");
+    auto fondo = [](QLineEdit *t) { return t->grab().toImage().pixelColor(t->width() / 2, t->height() - 4); };
+    for (QLineEdit *t : {descripcion, cantidad}) {
+        t->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(t->hasFocus());
+    }
+    impuestos->setFocus();
+    QApplication::processEvents();
+    const QColor habilitada = fondo(descripcion);
+    EXPECT_EQ(habilitada, fondo(Caja(f, "IdUnidad"))) << "left, a box looks like any enabled one";
+    {
+        ui::Script s;
+        s.expectMsgBox(vb::vbYes, QStringLiteral("abandonar"));
+        f.Brixel1_Click(QStringLiteral("CANCELAR"));
+    }
+    QApplication::processEvents();
+    ASSERT_FALSE(descripcion->isEnabled());
+    ASSERT_FALSE(Caja(f, "IdUnidad")->isEnabled());
+    for (QLineEdit *t : {descripcion, cantidad, impuestos})
+        EXPECT_EQ(fondo(t), fondo(Caja(f, "IdUnidad"))) << util::DataField(t).toStdString();
+    EXPECT_NE(fondo(descripcion), habilitada);
+}
