@@ -3,6 +3,7 @@
 #include "articles/GuardarArticuloAlta.h"
 #include "articles/ImagenArticulo.h"
 #include "articles/TextoSentencia.h"
+#include "articles/ValidacionArticulo.h"
 #include "data/DB_Dll.h"
 #include "data/DialectoSql.h"
 #include "data/GrabacionUnica.h"
@@ -148,11 +149,19 @@ double GuardarArticulo::PrecioParaColumna(const ArticuloAGuardar &a, bool filaLi
                                                 UtilTexto::TextoANumero(a.Texto(QStringLiteral("TasaIVA"))), a.moneda,
                                                 a.mostrado.terminos ? &*a.mostrado.terminos : nullptr);
     const vb::Moneda neto = UtilTexto::TextoAMoneda(a.Texto(v_.campoPrecio));
-    const vb::Moneda almacenado = PrecioLista::PrecioAlmacenado(neto, t);
+    vb::Moneda almacenado, mostrado;
+    try {
+        // A net price that fits may not once its VAT, taxes and rate are in.
+        almacenado = PrecioLista::PrecioAlmacenado(neto, t);
+        mostrado = PrecioLista::PrecioMostrado(almacenado, t);
+    } catch (const vb::ErrorVB &e) {
+        if (e.Number() == vb::err::Overflow)
+            precioFueraDeRango_ = v_.campoPrecio;
+        throw;
+    }
     // The terms the form reads the price back in: the list row's with a
     // list, else the article's own column.
     const bool releido = filaLista == !a.listaDef.trimmed().isEmpty();
-    const vb::Moneda mostrado = PrecioLista::PrecioMostrado(almacenado, t);
     if (releido && !inexacto_ && qAbs((mostrado - neto).raw()) >= 50)
         inexacto_ = PrecioInexacto{neto, almacenado, mostrado, t};
     return almacenado.toDouble();
@@ -479,6 +488,7 @@ bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
     hayError_ = false;
     campoConError_.clear();
     campoEnCurso_.clear();
+    precioFueraDeRango_.clear();
     enviados_.clear();
     inexacto_.reset();
     borraImagen_ = false;
@@ -491,6 +501,14 @@ bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
     // being written, and its answer retries, skips or ends the save.
     vb::Tail tail(QStringLiteral("Actualizar Datos"), [this](const vb::ErrorVB &e, const QString &) {
         hayError_ = true;
+        // Told as the box's check tells it, and the save ends: passed over,
+        // the rest would be stored without the price typed.
+        if (!precioFueraDeRango_.isEmpty()) {
+            campoConError_ = precioFueraDeRango_;
+            precioFueraDeRango_.clear();
+            ui::MsgBox(mensajes::ValorIncorrecto(campoConError_), vb::vbInformation, mensajes::TituloAviso);
+            return 0;
+        }
         const int respuesta = MuestraErrorGrabacion(e, campoEnCurso_);
         if (respuesta != vb::vbRetry && respuesta != vb::vbIgnore && respuesta != vb::vbAbort)
             campoConError_ = campoEnCurso_;

@@ -171,6 +171,8 @@ private:
     VarianteGuardado v_;
     QString campoConError_;
     QString campoEnCurso_;
+    // The box whose price, as stored, money cannot hold (its step raised).
+    QString precioFueraDeRango_;
     QStringList enviados_;
     std::optional<PrecioInexacto> inexacto_;
     bool hayError_ = false;

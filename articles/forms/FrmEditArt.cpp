@@ -351,14 +351,10 @@ QStringList FrmEditArt::NombresClases() const
 
 // ---- load and reset
 
-void FrmEditArt::Form_Load()
+// The settings and the currency list the load reads; read again when an
+// article is opened in a form whose load could not read them.
+void FrmEditArt::LeeAjustes()
 {
-    // Every read of the load is noted, however it ends.
-    struct Lecturas {
-        bool &fallida;
-        const long antes = gConexion->Fallos();
-        ~Lecturas() { fallida = gConexion->Fallos() != antes; }
-    } lecturas{cargaFallida_};
     auto skip = vb::Tail::Skipping(QStringLiteral("Form_Load"));
     skip.step([&] {
         ConsultaPorCodigo_ = Cfg(QStringLiteral("ConsultaPorCodigo")).trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
@@ -391,6 +387,18 @@ void FrmEditArt::Form_Load()
             CarpetaImagenes_ = Cfg(QStringLiteral("RutaImagenes")).trimmed();
         }
     });
+}
+
+void FrmEditArt::Form_Load()
+{
+    // Every read of the load is noted, however it ends.
+    struct Lecturas {
+        bool &fallida;
+        const long antes = gConexion->Fallos();
+        ~Lecturas() { fallida = gConexion->Fallos() != antes; }
+    } lecturas{cargaFallida_};
+    LeeAjustes();
+    auto skip = vb::Tail::Skipping(QStringLiteral("Form_Load"));
     QString sql;
     skip.step([&] {
         QString codigo = pIdArticulo;

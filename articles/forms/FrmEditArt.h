@@ -170,6 +170,7 @@ private:
     void ConstruyeControles(const DisenoFormulario &d);
     void AjustaBarra();
     void Form_Load() override;
+    void LeeAjustes();
     void Form_KeyDown(short KeyCode, short Shift) override;
     // Escape abandons an open entry as Cancelar does (asking first); with
     // no entry open it closes the form, as Cerrar does.

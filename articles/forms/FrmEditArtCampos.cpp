@@ -156,6 +156,13 @@ void FrmEditArt::ValidaCodigo(QLineEdit *Texto, const QString &texto, QString &m
             return;
         }
     }
+    // Opened again after a load that could not read: what it lacked is
+    // read now, or the save would refuse every article of this form.
+    if (cargaFallida_ && !Grabando_) {
+        const long antes = gConexion->Fallos();
+        LeeAjustes();
+        cargaFallida_ = gConexion->Fallos() != antes;
+    }
     if (RsArticulo.IsNothing())
         RsArticulo = ado::Recordset();
     if (ExisteArticulo(codigo, RsArticulo, false)) {
@@ -250,7 +257,9 @@ void FrmEditArt::txtFields_GotFocus(int Index)
 
 void FrmEditArt::txtFields_LostFocus(int Index)
 {
-    txtFields_[size_t(Index)]->setStyleSheet(QStringLiteral("background-color: white;"));
+    // White while it can be typed into: disabled (browse mode) it looks as
+    // the skin shows a disabled box, as do the boxes never focused.
+    txtFields_[size_t(Index)]->setStyleSheet(QStringLiteral("QLineEdit:enabled { background-color: white; }"));
 }
 
 void FrmEditArt::txtFields_KeyDown(int Index, short KeyCode, short)

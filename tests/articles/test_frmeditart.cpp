@@ -548,6 +548,39 @@ TEST_F(FormArticulo, SaveRefusesNumbersTheirColumnsCannotHold)
     EXPECT_DOUBLE_EQ(Dato("SELECT Costo FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 60);
 }
 
+TEST_F(FormArticulo, SaveRefusesAPriceWhoseStoredValueMoneyCannotHold)
+{
+    // The box holds a net price that fits; the list row keeps it with VAT,
+    // which money cannot hold: the field's message, not the raw Overflow
+    // report that offered to save the rest without the price.
+    struct Caso {
+        const char *precio;
+        bool guardado;
+    } casos[] = {{"900000000000000", false}, {"762200000000000", true}};
+    for (const Caso &c : casos) {
+        FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+        QLineEdit *precio = CajaDe(f, "PRECIO1");
+        precio->setText(QString::fromLatin1(c.precio));
+        {
+            ui::Script script;
+            if (!c.guardado)
+                script.expectMsgBox(vb::vbOK, QStringLiteral("El valor del campo PRECIO1 es Incorrecto"));
+            f.Brixel1_Click(QStringLiteral("GRABAR"));
+            EXPECT_EQ(f.pAceptar, c.guardado) << c.precio;
+            const auto cajas = script.msgBoxes();
+            ASSERT_EQ(cajas.size(), c.guardado ? 0u : 1u) << c.precio << ": " << (cajas.empty() ? std::string() : cajas.front().prompt.toStdString());
+        }
+        if (!c.guardado) {
+            EXPECT_TRUE(f.HayError()) << c.precio;
+            EXPECT_EQ(precio->text(), QString::fromLatin1(c.precio)) << "the form keeps what was typed";
+            EXPECT_EQ(f.focusWidget(), precio) << "the price box takes the focus";
+        }
+        const double fila = Dato("SELECT PRECIO1 FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='" + Cod("101") + "'").toDouble();
+        EXPECT_DOUBLE_EQ(fila, c.guardado ? 762200000000000.0 * 1.21 : 121) << c.precio;
+        CierraFormulario();
+    }
+}
+
 TEST_F(FormArticulo, DeleteAndCancelAskFirst)
 {
     FrmEditArt &f = Abrir(QStringLiteral("102"));

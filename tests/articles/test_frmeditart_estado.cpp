@@ -9,7 +9,9 @@
 #include "lookup/Lib_ClsCons3.h"
 #include "platform/controls/Brixel2021.h"
 #include "platform/util/UtilControles.h"
+#include "platform/ado/FaultInjection.h"
 #include "platform/vb/Constants.h"
+#include "tests/support/Respondedor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -263,3 +265,82 @@ TEST_F(FormEstado, PorBarraAlternativaElFormularioMuestraYGuardaLaUnidadDelArtic
 }
 
 } // namespace
+
+TEST_F(FormEstado, UnaCargaQueNoPudoLeerSeRehaceAlAbrirElArticulo)
+{
+    // The currency list is lost to a broken link while the form loads; the
+    // form stays loaded, so no later opening loads it again. Opening an
+    // article reads what the load could not: the currency is shown and the
+    // save goes through, instead of refusing every article of this form.
+    testenv::Respondedor r;
+    ado::fault::BreakLinkAtStatementContaining(QStringLiteral("TA_MONEDAS"));
+    FrmEditArt &f = FrmEditArt::Instancia();
+    ASSERT_EQ(f.CmbMoneda()->count(), 0) << "the load's read failed";
+    r.cajas.clear();
+    FrmEditArt &g = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    ASSERT_EQ(&g, &f) << "the same form, not loaded again";
+    ASSERT_EQ(g.CmbMoneda()->count(), 2);
+    EXPECT_EQ(g.CmbMoneda()->currentText().right(50).trimmed(), QStringLiteral("1"));
+    Caja(g, "PRECIO1")->setText(QStringLiteral("130"));
+    g.Brixel1_Click(QStringLiteral("GRABAR"));
+    EXPECT_TRUE(g.pAceptar) << r.Titulos().toStdString();
+    EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO1 FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='" + Cod("101") + "'").toDouble(),
+                     157.3);
+    EXPECT_EQ(Dato("SELECT Moneda FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toString(), QStringLiteral("   1"));
+}
+
+TEST_F(FormEstado, UnaLecturaQueSigueFallandoSigueImpidiendoGuardar)
+{
+    // While the reads keep failing, opening the article again reads nothing
+    // new and the save still refuses, keeping what was typed.
+    testenv::Respondedor r;
+    ado::fault::BreakLinkAtStatementContaining(QStringLiteral("TA_MONEDAS"));
+    FrmEditArt &f = FrmEditArt::Instancia();
+    ASSERT_EQ(f.CmbMoneda()->count(), 0);
+    ado::fault::BreakLinkAtStatementContaining(QStringLiteral("TA_MONEDAS"));
+    Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    EXPECT_EQ(f.CmbMoneda()->count(), 0);
+    Caja(f, "PRECIO1")->setText(QStringLiteral("130"));
+    r.cajas.clear();
+    f.Brixel1_Click(QStringLiteral("GRABAR"));
+    EXPECT_FALSE(f.pAceptar);
+    ASSERT_EQ(r.cajas.size(), 1u) << r.Titulos().toStdString();
+    EXPECT_EQ(r.cajas[0].texto, GuardarArticulo::MensajeLecturaFallida());
+    EXPECT_EQ(Caja(f, "PRECIO1")->text(), QStringLiteral("130"));
+    EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO1 FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='" + Cod("101") + "'").toDouble(),
+                     121);
+}
+
+TEST_F(FormEstado, UnaCajaDeshabilitadaSeVeDeshabilitadaAunqueHayaTenidoElFoco)
+{
+    // Browse mode disables the detail boxes: one the operator passed
+    // through must not keep an enabled box's white as if it could be typed
+    // into.
+    FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QLineEdit *descripcion = Caja(f, "descripcion");
+    QLineEdit *cantidad = Caja(f, "CantidadPropuesta");
+    QLineEdit *impuestos = Caja(f, "Impuestos");
+    auto fondo = [](QLineEdit *t) { return t->grab().toImage().pixelColor(t->width() / 2, t->height() - 4); };
+    for (QLineEdit *t : {descripcion, cantidad}) {
+        t->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(t->hasFocus());
+    }
+    impuestos->setFocus();
+    QApplication::processEvents();
+    const QColor habilitada = fondo(descripcion);
+    EXPECT_EQ(habilitada, fondo(Caja(f, "IdUnidad"))) << "left, a box looks like any enabled one";
+    {
+        ui::Script s;
+        s.expectMsgBox(vb::vbYes, QStringLiteral("abandonar"));
+        f.Brixel1_Click(QStringLiteral("CANCELAR"));
+    }
+    QApplication::processEvents();
+    ASSERT_FALSE(descripcion->isEnabled());
+    ASSERT_FALSE(Caja(f, "IdUnidad")->isEnabled());
+    for (QLineEdit *t : {descripcion, cantidad, impuestos})
+        EXPECT_EQ(fondo(t), fondo(Caja(f, "IdUnidad"))) << util::DataField(t).toStdString();
+    EXPECT_NE(fondo(descripcion), habilitada);
+}

@@ -202,6 +202,46 @@ TEST_F(GrabacionConFallos, BajaDeArticulo)
                       QStringLiteral("102")));
 }
 
+TEST_F(GrabacionConFallos, FormularioArticuloNuevoYBaja)
+{
+    // The form's own roads: the new-article command (its proposed code, the
+    // checks that read whether the code is free) and the delete command.
+    auto cierra = [](FrmEditArt &f) {
+        f.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        gClsCons3.Libera();
+    };
+    Tabla("formulario, articulo nuevo", [=](testenv::Respondedor &) -> Grabacion {
+        return [=] {
+            FrmEditArt &f = FrmEditArt::Instancia();
+            f.ClasePRdef = QStringLiteral("1");
+            f.ListaDef = QStringLiteral("1");
+            f.Brixel1_Click(QStringLiteral("NUEVO"));
+            f.CampoValida(f.txtFields(0));
+            Caja(f, "descripcion")->setText(QStringLiteral("Articulo nuevo del formulario"));
+            Caja(f, "IdRubro")->setText(QStringLiteral("7"));
+            Caja(f, "IdUnidad")->setText(QStringLiteral("UD"));
+            Caja(f, "PRECIO1")->setText(QStringLiteral("50"));
+            f.Brixel1_Click(QStringLiteral("GRABAR"));
+            const bool exito = !f.HayError() && f.pAceptar;
+            cierra(f);
+            return exito;
+        };
+    });
+    Tabla("formulario, baja", [=](testenv::Respondedor &) -> Grabacion {
+        return [=] {
+            FrmEditArt &f = FrmEditArt::Instancia();
+            f.pIdArticulo = QStringLiteral("102");
+            f.txtFields(0)->setText(QStringLiteral("102"));
+            f.CampoValida(f.txtFields(0));
+            f.Brixel1_Click(QStringLiteral("BORRAR"));
+            const bool exito = !f.HayError() && !f.EsModificacion() && f.txtFields(0)->text().isEmpty();
+            cierra(f);
+            return exito;
+        };
+    });
+}
+
 // The category lookup choosing category 8 from what it read.
 class RubroOcho : public lookup::DialogoLista {
 public:
