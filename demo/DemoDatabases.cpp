@@ -575,6 +575,11 @@ long long GenerateDemoArticles(sqlite3 *db, int articleCount, bool withPictures)
         exec(db, "INSERT INTO MA_ARTICULOS_BUSQUEDA (rowid, Texto) SELECT ID, Texto FROM V_MA_ARTICULOS_BUSQUEDA");
         exec(db, "INSERT INTO MA_PRECIOS_BUSQUEDA (rowid, Texto) SELECT Fila, Texto FROM V_MA_PRECIOS_BUSQUEDA"
                  " ORDER BY Fila");
+        // Written in one go, the tables hold a dozen segments each, and a
+        // search reads every trigram from each of them: merged into one, it
+        // finds each trigram's doclist in one place.
+        exec(db, "INSERT INTO MA_ARTICULOS_BUSQUEDA (MA_ARTICULOS_BUSQUEDA) VALUES ('optimize');"
+                 " INSERT INTO MA_PRECIOS_BUSQUEDA (MA_PRECIOS_BUSQUEDA) VALUES ('optimize');");
         for (const QString &sql : triggerSql)
             exec(db, sql.toUtf8().constData());
     }

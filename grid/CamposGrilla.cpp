@@ -400,14 +400,16 @@ QString PrefiltroArticulos(const QString &texto, const QString &campo, const QSt
     };
     QStringList partes;
     if (r.articulo && articulos) {
-        // The article texts' matches as found just before: read by key.
+        // The article texts' matches as found just before, as a list of
+        // numbers: the page looks each up once, where a list of keys checked
+        // against the articles would look each up twice.
         QStringList ids;
         for (qint64 id : *articulos)
             if (hasta <= 0 || id <= hasta)
                 ids << QString::number(id);
         if (!ids.isEmpty())
-            partes << QStringLiteral("SELECT ID FROM V_MA_ARTICULOS WHERE ID IN (") + ids.join(QLatin1String(", ")) +
-                          QLatin1Char(')');
+            partes << QStringLiteral("SELECT value FROM json_each('[") + ids.join(QLatin1Char(',')) +
+                          QStringLiteral("]')");
     } else if (r.articulo) {
         partes << data::trigramas::ParteArticulos(r.frases, hasta);
     }

@@ -162,6 +162,36 @@ TEST_F(BusquedaIndexada, GivesTheRowsOfTheLikeFormAndFollowsTheWrites)
     EXPECT_EQ(enLista2("2.00"), std::vector<long>{}); // moved, and recoded away from its rows
 }
 
+// The matches a probe read, given back by key: keys gone since, repeated or
+// also noted give each row once and only the rows the search finds.
+TEST_F(BusquedaIndexada, KeysReadBeforeGiveEachRowOnce)
+{
+    gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_MA_BUSQUEDA_PENDIENTE"));
+    gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_MA_ARTICULOS WHERE ID = 3;\n"
+                                           "UPDATE V_MA_ARTICULOS SET Descripcion = 'ACEITE NUEVO' WHERE ID = 4;\n"));
+    const TablaAlias alias;
+    const struct {
+        const char *texto;
+        QList<qint64> claves;
+        std::vector<long> filas; // in list 2
+    } casos[] = {
+        {"ACEI", {3, 3, 4, 999999}, {4}}, // 3 gone, 4 noted and given, 999999 never there
+        {"1234", {12345, 1, 1}, {1, 12345}}, // out of order and repeated
+        {"Vinos", {}, {2, 6}},            // none given: the category's table still counts
+    };
+    for (const auto &c : casos) {
+        const ConsultaGrilla q(kConLista, {});
+        const QString texto = QString::fromUtf8(c.texto);
+        const QString like = ArmarBusqueda(texto, QStringLiteral("Todos"), kCabeceras, {}, alias, {}, kEmbebido).termino;
+        const QString previo = PrefiltroArticulos(texto, QStringLiteral("Todos"), kCabeceras, alias, q.NombreTabla(), {},
+                                                  q.Donde(), 0, c.claves);
+        ASSERT_FALSE(previo.isEmpty()) << c.texto;
+        const std::vector<long> filas =
+            Filas(kConLista, QStringLiteral("(") + previo + QStringLiteral(" AND ") + like + QLatin1Char(')'));
+        EXPECT_EQ(filas, c.filas) << c.texto;
+    }
+}
+
 // Writes are noted and folded into the tables by the next search: found
 // while noted and once folded, up to a bound of articles per fold.
 TEST_F(BusquedaIndexada, FoldsTheNotedWritesIntoTheTables)
