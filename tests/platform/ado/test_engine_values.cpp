@@ -163,6 +163,28 @@ TEST_F(EngineValues, DatetimeKeepsItsSteps)
     });
 }
 
+// datetime starts on 1 January 1753: an earlier date written into a
+// datetime column, or compared with one, is refused (242) and writes
+// nothing; the first day and the last instant are values.
+TEST_F(EngineValues, DatetimeColumnsRefuseDatesBefore1753)
+{
+    expectAnswers({
+        {"INSERT INTO ART (ID, Alta) VALUES (30, '1700-01-01')", "error 242"},
+        {"INSERT INTO ART (ID, Alta) VALUES (30, '31/12/1752 23:59:59')", "error 242"},
+        {"INSERT INTO ta_cotizacion (fecha_hora, Moneda1) VALUES ('17520101', 1)", "error 242"},
+        {"INSERT INTO ART (ID, Alta) SELECT 31, '0001-01-01'", "error 242"},
+        {"UPDATE ART SET Alta = '01/06/1600' WHERE ID = 1", "error 242"},
+        {"SELECT COUNT(*) FROM ART WHERE Alta < '1700-01-01'", "error 242"},
+        {"SELECT COUNT(*) FROM ART WHERE Alta BETWEEN '1/1/1700' AND '1/1/2000'", "error 242"},
+        {"SELECT COUNT(*) FROM ART WHERE ID > 30", "0"},
+        {"SELECT CONVERT(varchar(19), Alta, 120) FROM ART WHERE ID = 1", "2006-04-18 09:58:04"},
+        {"INSERT INTO ART (ID, Alta) VALUES (32, '1753-01-01')", "1 rows"},
+        {"INSERT INTO ART (ID, Alta) VALUES (33, '31/12/9999 23:59:59.998')", "1 rows"},
+        {"SELECT Alta FROM ART WHERE ID >= 32 ORDER BY ID", "1753-01-01 00:00:00;9999-12-31 23:59:59.997"},
+        {"SELECT COUNT(*) FROM ART WHERE Alta >= '1753-01-01'", "3"},
+    });
+}
+
 TEST_F(EngineValues, ConversionsToTextAndNumbers)
 {
     expectAnswers({
