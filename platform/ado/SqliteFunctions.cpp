@@ -438,6 +438,21 @@ void fnLen(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int64(ctx, rtrimBlanks(textOf(argv[0])).size());
 }
 
+// length() of the width checks: every character of a text, a NUL among
+// them (SQLite's own stops at the first NUL); a blob's bytes.
+void fnLength(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int t = sqlite3_value_type(argv[0]);
+    if (t == SQLITE_NULL || t == SQLITE_BLOB)
+        return t == SQLITE_NULL ? sqlite3_result_null(ctx) : sqlite3_result_int64(ctx, sqlite3_value_bytes(argv[0]));
+    const unsigned char *s = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    qint64 chars = 0;
+    for (int i = 0; i < n; ++i)
+        chars += (s[i] & 0xC0) != 0x80;
+    sqlite3_result_int64(ctx, chars);
+}
+
 void fnLeftRight(sqlite3_context *ctx, int, sqlite3_value **argv, bool left)
 {
     if (anyNull(2, argv))
@@ -1438,6 +1453,7 @@ void RegisterSqliteFunctions(sqlite3 *db)
 
     registerFn(db, "GETDATE", 0, fnGetdate, false);
     registerFn(db, "LEN", 1, fnLen);
+    registerFn(db, "length", 1, fnLength);
     // LEFT and RIGHT are join keywords to SQLite: the rewriter calls these.
     registerFn(db, "QV_LEFT", 2, fnLeft);
     registerFn(db, "QV_RIGHT", 2, fnRight);

@@ -281,6 +281,27 @@ TEST_F(EngineValues, TextWrittenPastTheWidthLosesOnlyBlanks)
     });
 }
 
+// A NUL is a character of the text: one inside a value counts towards the
+// width like any other (a pasted text or a service's answer may hold one).
+TEST_F(EngineValues, ANulInsideATextCountsTowardsTheWidth)
+{
+    const QString nul(QChar(0));
+    const struct {
+        QString statement;
+        const char *answer;
+    } cases[] = {
+        {"UPDATE TA_MONEDAS SET DESCRIPCION = 'Do" + nul + "lar americano' WHERE CODIGO = 'US'", "error 8152"},
+        {"INSERT INTO TA_MONEDAS VALUES ('AR', 'P" + nul + "eso argentino')", "error 8152"},
+        {"UPDATE TA_MONEDAS SET DESCRIPCION = 'ab' + CHAR(0) + 'cdefghijk' WHERE CODIGO = 'EU'", "error 8152"},
+        {"INSERT INTO TA_MONEDAS VALUES ('A" + nul + "BCD', 'x')", "error 8152"},
+        {"UPDATE TA_MONEDAS SET DESCRIPCION = 'ab' + CHAR(0) + 'cdefghi' WHERE CODIGO = 'EU'", "1 rows"},
+        {"SELECT LEN(DESCRIPCION) FROM TA_MONEDAS ORDER BY CODIGO", "10;5"},
+        {"SELECT DESCRIPCION FROM TA_MONEDAS WHERE CODIGO = 'US'", "Dolar"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(answer(c.statement).toStdString(), c.answer) << c.statement.toStdString();
+}
+
 TEST_F(EngineValues, SubstringCountsFromItsStart)
 {
     expectAnswers({
