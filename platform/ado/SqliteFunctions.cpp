@@ -341,8 +341,7 @@ std::optional<QDateTime> dateOfValue(sqlite3_value *v)
         double d = sqlite3_value_double(v);
         double whole = std::floor(d);
         qint64 ms = qint64(std::llround((d - whole) * 86400000.0));
-        QDateTime base(QDate(1900, 1, 1), QTime(0, 0));
-        return base.addDays(qint64(whole)).addMSecs(ms);
+        return NaiveDateTime(QDate(1900, 1, 1), QTime(0, 0)).addDays(qint64(whole)).addMSecs(ms);
     }
     case SQLITE_TEXT:
         return ParseSqlDate(textOf(v));
@@ -1419,7 +1418,7 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             return resultText(ctx, x.toString(x.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
                                                                : QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         if (type.kind == TypeSpec::SmallDateTime)
-            x = QDateTime(x.date(), QTime(x.time().hour(), x.time().minute())).addSecs(x.time().second() >= 30 ? 60 : 0);
+            x = NaiveDateTime(x.date(), QTime(x.time().hour(), x.time().minute())).addSecs(x.time().second() >= 30 ? 60 : 0);
         return resultText(ctx, FormatSqlDate(x));
     }
     case TypeSpec::Unknown:
