@@ -184,9 +184,23 @@ TEST_F(DatesOnEngine, TextColumnsKeepDateShapedTextByteForByte)
 // converts, and arithmetic never crosses a change.
 TEST_F(DatesOnEngine, DaylightSavingChangesMoveNoDatetime)
 {
-    const QByteArray antes = qgetenv("TZ");
-    qputenv("TZ", "<-04>4<-03>,M9.1.0/0,M4.1.0/0");
-    tzset();
+    // put back however the test ends
+    struct Zona {
+        QByteArray antes = qgetenv("TZ");
+        Zona()
+        {
+            qputenv("TZ", "<-04>4<-03>,M9.1.0/0,M4.1.0/0");
+            tzset();
+        }
+        ~Zona()
+        {
+            if (antes.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", antes);
+            tzset();
+        }
+    } zona;
     expectAnswers({
         {"INSERT INTO ORDEN (ID, F) VALUES (20, '2023-09-03'), (21, '03/09/2023 00:30'), (22, '2023-09-02 23:30'), "
          "(23, '2023-04-01 23:30')",
@@ -216,11 +230,6 @@ TEST_F(DatesOnEngine, DaylightSavingChangesMoveNoDatetime)
     EXPECT_EQ(leidas[0].time(), QTime(0, 0));
     EXPECT_EQ(leidas[1].time(), QTime(0, 30));
     EXPECT_EQ(leidas[2], QDateTime(QDate(2023, 9, 2), QTime(23, 30))); // an ordinary one is a local time
-    if (antes.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", antes);
-    tzset();
 }
 
 } // namespace
