@@ -3,6 +3,7 @@
 #include "data/CadenaConexion.h"
 #include "data/FechaEstricta.h"
 #include "platform/ado/SqlTokenizer.h"
+#include "platform/vb/Conversion.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -376,7 +377,7 @@ std::optional<QDateTime> LeeFechaEstricta(const QString &texto, bool *tieneHora)
         return std::nullopt;
     if (tieneHora)
         *tieneHora = f.conHora;
-    return QDateTime(QDate(f.anio, f.mes, f.dia), QTime(f.hora, f.minuto, f.segundo));
+    return vb::WallClock(QDate(f.anio, f.mes, f.dia), QTime(f.hora, f.minuto, f.segundo));
 }
 
 } // namespace data

@@ -1,5 +1,7 @@
 #include "platform/ado/OdbcTypes.h"
 
+#include "platform/vb/Conversion.h"
+
 #include "platform/ado/AdoConstants.h"
 
 #include <QDateTime>
@@ -180,17 +182,20 @@ QVariant ValueFromText(const QString &text, int adoType)
     }
     case adDBTimeStamp: case adDate: case adDBDate: {
         const QString t = text.trimmed();
-        QDateTime dt = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        if (!dt.isValid())
-            dt = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-ddThh:mm:ss"));
-        if (!dt.isValid()) {
-            const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
-            if (d.isValid())
-                dt = d.startOfDay();
+        const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+        if (!d.isValid())
+            return QVariant(text);
+        // The server's wall clock, also for an hour the local clock skips.
+        QTime tm(0, 0);
+        if (t.size() >= 19 && (t[10] == QLatin1Char(' ') || t[10] == QLatin1Char('T'))) {
+            const QTime leida = QTime::fromString(t.mid(11, 8), QStringLiteral("hh:mm:ss"));
+            if (leida.isValid()) {
+                tm = leida;
+                if (t.size() > 20 && t[19] == QLatin1Char('.'))
+                    tm = tm.addMSecs(qMin(999, qRound(QLocale::c().toDouble(QStringLiteral("0") + t.mid(19)) * 1000)));
+            }
         }
-        if (dt.isValid() && t.size() > 20 && t[19] == QLatin1Char('.'))
-            dt = dt.addMSecs(qRound(QLocale::c().toDouble(QStringLiteral("0") + t.mid(19)) * 1000));
-        return dt.isValid() ? QVariant(dt) : QVariant(text);
+        return QVariant(vb::WallClock(d, tm));
     }
     case adDBTime: {
         const QTime tm = QTime::fromString(text.trimmed().left(8), QStringLiteral("hh:mm:ss"));

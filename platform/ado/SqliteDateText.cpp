@@ -13,6 +13,14 @@ const char *const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 } // namespace
 
+QDateTime NaiveDateTime(const QDate &date, const QTime &time) { return QDateTime(date, time, Qt::UTC); }
+
+QDateTime ProgramDateTime(const QDateTime &naive)
+{
+    const QDateTime local(naive.date(), naive.time());
+    return local.isValid() ? local : naive;
+}
+
 std::optional<QDateTime> ParseSqlDate(QStringView text)
 {
     return ParseDateStyle(text, 0);
@@ -29,7 +37,7 @@ std::optional<QDateTime> ParseDateStyle(QStringView text, int style)
     const auto d = ReadSqlServerDate(u.constData(), u.size(), order);
     if (!d)
         return std::nullopt;
-    return QDateTime(QDate(d->year, d->month, d->day), QTime(d->hour, d->minute, d->second, d->msec));
+    return NaiveDateTime(QDate(d->year, d->month, d->day), QTime(d->hour, d->minute, d->second, d->msec));
 }
 
 QDateTime RoundToDatetime(const QDateTime &dt)

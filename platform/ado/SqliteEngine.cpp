@@ -358,15 +358,15 @@ QVariant readValue(sqlite3_stmt *st, int c, Read kind)
         if (cls == SQLITE_TEXT) {
             const QString t = columnText(st, c);
             if (auto d = ParseSqlDate(t))
-                return QVariant(*d);
+                return QVariant(ProgramDateTime(*d));
             return QVariant(t);
         }
         if (cls == SQLITE_INTEGER || cls == SQLITE_FLOAT) {
             double d = sqlite3_column_double(st, c);
             double whole = std::floor(d);
-            return QVariant(QDateTime(QDate(1900, 1, 1), QTime(0, 0))
-                                .addDays(qint64(whole))
-                                .addMSecs(qint64(std::llround((d - whole) * 86400000.0))));
+            return QVariant(ProgramDateTime(NaiveDateTime(QDate(1900, 1, 1), QTime(0, 0))
+                                                .addDays(qint64(whole))
+                                                .addMSecs(qint64(std::llround((d - whole) * 86400000.0)))));
         }
         return valueByClass(st, c);
     case Read::Blob:
@@ -1206,7 +1206,7 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
             for (auto &row : rs.rows)
                 if (row[size_t(c)].typeId() == QMetaType::QString)
                     if (auto d = ParseSqlDate(row[size_t(c)].toString()))
-                        row[size_t(c)] = QVariant(*d);
+                        row[size_t(c)] = QVariant(ProgramDateTime(*d));
             continue;
         }
         bool anyText = false;

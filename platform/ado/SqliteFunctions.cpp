@@ -341,8 +341,7 @@ std::optional<QDateTime> dateOfValue(sqlite3_value *v)
         double d = sqlite3_value_double(v);
         double whole = std::floor(d);
         qint64 ms = qint64(std::llround((d - whole) * 86400000.0));
-        QDateTime base(QDate(1900, 1, 1), QTime(0, 0));
-        return base.addDays(qint64(whole)).addMSecs(ms);
+        return NaiveDateTime(QDate(1900, 1, 1), QTime(0, 0)).addDays(qint64(whole)).addMSecs(ms);
     }
     case SQLITE_TEXT:
         return ParseSqlDate(textOf(v));
@@ -436,6 +435,21 @@ void fnLen(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_BLOB)
         return sqlite3_result_int64(ctx, sqlite3_value_bytes(argv[0]));
     sqlite3_result_int64(ctx, rtrimBlanks(textOf(argv[0])).size());
+}
+
+// length() of the width checks: every character of a text, a NUL among
+// them (SQLite's own stops at the first NUL); a blob's bytes.
+void fnLength(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int t = sqlite3_value_type(argv[0]);
+    if (t == SQLITE_NULL || t == SQLITE_BLOB)
+        return t == SQLITE_NULL ? sqlite3_result_null(ctx) : sqlite3_result_int64(ctx, sqlite3_value_bytes(argv[0]));
+    const unsigned char *s = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    qint64 chars = 0;
+    for (int i = 0; i < n; ++i)
+        chars += (s[i] & 0xC0) != 0x80;
+    sqlite3_result_int64(ctx, chars);
 }
 
 void fnLeftRight(sqlite3_context *ctx, int, sqlite3_value **argv, bool left)
@@ -1404,7 +1418,7 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             return resultText(ctx, x.toString(x.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
                                                                : QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         if (type.kind == TypeSpec::SmallDateTime)
-            x = QDateTime(x.date(), QTime(x.time().hour(), x.time().minute())).addSecs(x.time().second() >= 30 ? 60 : 0);
+            x = NaiveDateTime(x.date(), QTime(x.time().hour(), x.time().minute())).addSecs(x.time().second() >= 30 ? 60 : 0);
         return resultText(ctx, FormatSqlDate(x));
     }
     case TypeSpec::Unknown:
@@ -1438,6 +1452,7 @@ void RegisterSqliteFunctions(sqlite3 *db)
 
     registerFn(db, "GETDATE", 0, fnGetdate, false);
     registerFn(db, "LEN", 1, fnLen);
+    registerFn(db, "length", 1, fnLength);
     // LEFT and RIGHT are join keywords to SQLite: the rewriter calls these.
     registerFn(db, "QV_LEFT", 2, fnLeft);
     registerFn(db, "QV_RIGHT", 2, fnRight);

@@ -51,6 +51,15 @@ double RoundToScale(double x, int decimals);
 // Text comparison as the SQLSRV collation does it (<0, 0, >0).
 int CompareSqlText(QStringView a, QStringView b);
 
+// The engine's dates are wall-clock times without a zone, as SQL Server's
+// datetime: held as UTC so that no daylight-saving change moves them (a
+// local 00:30 on the night the clocks skip that hour does not exist, and
+// an added hour would cross the change). The program gets local times.
+QDateTime NaiveDateTime(const QDate &date, const QTime &time);
+// The same wall clock as a local time, or the naive one for a time the
+// local clock skips.
+QDateTime ProgramDateTime(const QDateTime &naive);
+
 // Reads a date as SQL Server reads a text assigned to a datetime under
 // day-month-year order (every form ReadSqlServerDate takes).
 std::optional<QDateTime> ParseSqlDate(QStringView text);

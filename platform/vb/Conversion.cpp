@@ -73,9 +73,9 @@ QDateTime dateOf(const QVariant &v)
 {
     switch (v.metaType().id()) {
     case QMetaType::QDate:
-        return QDateTime(v.toDate(), QTime(0, 0));
+        return WallClock(v.toDate(), QTime(0, 0));
     case QMetaType::QTime:
-        return QDateTime(QDate(1899, 12, 30), v.toTime());
+        return WallClock(QDate(1899, 12, 30), v.toTime());
     default:
         return v.toDateTime();
     }
@@ -380,6 +380,12 @@ const QDate kOaBase(1899, 12, 30);
 constexpr qint64 kDayMs = 86400000;
 } // namespace
 
+QDateTime WallClock(const QDate &date, const QTime &time)
+{
+    const QDateTime local(date, time);
+    return local.isValid() || !date.isValid() || !time.isValid() ? local : QDateTime(date, time, Qt::UTC);
+}
+
 double ToOADate(const QDateTime &dt)
 {
     const double days = double(kOaBase.daysTo(dt.date()));
@@ -397,7 +403,7 @@ QDateTime FromOADate(double d)
         ms -= kDayMs;
         days += d < 0 ? -1 : 1;
     }
-    return QDateTime(kOaBase.addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    return WallClock(kOaBase.addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
 namespace {
@@ -476,7 +482,7 @@ bool ParseDateText(const QString &text, QDateTime &out)
         return false;
     QTime time(0, 0);
     if (parseTime(s, time)) {
-        out = QDateTime(kOaBase, time);
+        out = WallClock(kOaBase, time);
         return true;
     }
     // Year first (ISO and the like).
@@ -527,7 +533,7 @@ bool ParseDateText(const QString &text, QDateTime &out)
         return false;
     if (!timePart.isEmpty() && !parseTime(timePart.trimmed(), time))
         return false;
-    out = QDateTime(date, time);
+    out = WallClock(date, time);
     return true;
 }
 

@@ -104,6 +104,11 @@ double Int(double v); // downwards
 double Abs(double v);
 int Sgn(double v);
 
+// A date and time as the program holds it: the local time, or, for a time
+// the local clock skips (the hour a daylight-saving change leaves out), the
+// same wall clock held as UTC, so that such a date is a date all the same.
+QDateTime WallClock(const QDate &date, const QTime &time);
+
 // Dates as numbers: days since 30 December 1899, the time as the fraction.
 double ToOADate(const QDateTime &dt);
 QDateTime FromOADate(double d); // error 6 outside years 100 to 9999

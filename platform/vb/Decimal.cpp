@@ -140,9 +140,12 @@ bool ScaledRound(const Dec &d, int decimals, Tie tie, qint64 &out)
         v = v * 10 + unsigned(c - '0');
     for (int i = 0; i < zeros; ++i)
         v *= 10;
-    if (v > static_cast<unsigned __int128>(std::numeric_limits<qint64>::max()))
+    // The negative end is one further than the positive (money's lowest
+    // amount, -922337203685477.5808, is a value of the type).
+    const auto limite = static_cast<unsigned __int128>(std::numeric_limits<qint64>::max()) + (r.neg ? 1 : 0);
+    if (v > limite)
         return false;
-    out = r.neg ? -qint64(v) : qint64(v);
+    out = r.neg ? qint64(0 - static_cast<quint64>(v)) : qint64(v);
     return true;
 }
 

@@ -633,9 +633,9 @@ QDateTime dateValue(const QVariant &v)
 {
     switch (v.metaType().id()) {
     case QMetaType::QDate:
-        return QDateTime(v.toDate(), QTime(0, 0));
+        return WallClock(v.toDate(), QTime(0, 0));
     case QMetaType::QTime:
-        return QDateTime(QDate(1899, 12, 30), v.toTime());
+        return WallClock(QDate(1899, 12, 30), v.toTime());
     default:
         return v.toDateTime();
     }

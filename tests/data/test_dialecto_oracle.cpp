@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using data::DialectoOracle;
 using data::DialectoSql;
 using data::PasoScriptOracle;
@@ -124,6 +126,45 @@ TEST(LeeFechaEstricta, SoloLasFormasCompletasYFechasValidas)
         if (f) {
             EXPECT_EQ(conHora, c.conHora) << c.texto;
         }
+    }
+}
+
+// Under a zone whose clocks skip from midnight to one on a September
+// Sunday (as in Chile), that day and its skipped hour are dates: the
+// literal written is the date typed, not an empty one.
+TEST(LeeFechaEstricta, LaHoraQueSaltaElRelojEsUnaFecha)
+{
+    struct Zona {
+        QByteArray antes = qgetenv("TZ");
+        Zona()
+        {
+            qputenv("TZ", "<-04>4<-03>,M9.1.0/0,M4.1.0/0");
+            tzset();
+        }
+        ~Zona()
+        {
+            if (antes.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", antes);
+            tzset();
+        }
+    } zona;
+    using data::DialectoSql;
+    const struct {
+        const char *texto;
+        const char *embebido;
+        const char *sqlServer;
+    } casos[] = {
+        {"03/09/2023", "'2023-09-03 00:00:00'", "'20230903 00:00:00'"},
+        {"03/09/2023 00:30", "'2023-09-03 00:30:00'", "'20230903 00:30:00'"},
+        {"02/09/2023 23:30", "'2023-09-02 23:30:00'", "'20230902 23:30:00'"},
+    };
+    for (const auto &c : casos) {
+        const auto f = data::LeeFechaEstricta(QString::fromLatin1(c.texto));
+        ASSERT_TRUE(f && f->isValid()) << c.texto;
+        EXPECT_EQ(DialectoSql::Para(DialectoSql::Motor::Embebido).LiteralFecha(*f).toStdString(), c.embebido);
+        EXPECT_EQ(DialectoSql::Para(DialectoSql::Motor::SqlServer).LiteralFecha(*f).toStdString(), c.sqlServer);
     }
 }
 

@@ -424,6 +424,18 @@ private:
         return c && c->isDate;
     }
 
+    // A column of datetime or smalldatetime, whose dates start in 1753.
+    static bool startsIn1753(const ColumnShape *c)
+    {
+        if (!c)
+            return false;
+        const QString base = c->type.section(QLatin1Char('('), 0, 0).trimmed();
+        return base.compare(QLatin1String("datetime"), Qt::CaseInsensitive) == 0 ||
+               base.compare(QLatin1String("smalldatetime"), Qt::CaseInsensitive) == 0;
+    }
+
+    bool startsIn1753(const Seq &s, int from, int to) const { return startsIn1753(tables().columnAt(s, from, to)); }
+
     static bool isDateType(const QString &type)
     {
         const QString t = type.trimmed().section(QLatin1Char('('), 0, 0).trimmed().toLower();
@@ -478,11 +490,16 @@ private:
         return found;
     }
 
-    static void convert(Node &lit)
+    // from1753: the literal is taken as a datetime, which has no earlier
+    // date; such a one is left to the conversion, which refuses it (242).
+    static void convert(Node &lit, bool from1753 = false)
     {
         const QString v = lit.tok.stringValue();
         const QByteArray u = v.toUtf8();
-        if (auto d = ReadSqlServerDate(u.constData(), u.size())) {
+        auto d = ReadSqlServerDate(u.constData(), u.size());
+        if (d && from1753 && d->year < 1753)
+            d.reset();
+        if (d) {
             lit.tok.text = QuoteSqlString(SqlDateStorageText(*d));
         } else if (v.trimmed().isEmpty()) {
             lit.tok.text = QStringLiteral("'1900-01-01 00:00:00'");
@@ -505,15 +522,16 @@ private:
                 const int lStart = operandStart(s, lEnd), rEnd = operandEnd(s, rStart);
                 const int ll = loneString(s, lStart, lEnd), rl = loneString(s, rStart, rEnd);
                 if (rl >= 0 && isDateOperand(s, lStart, lEnd))
-                    convert(s[rl]);
+                    convert(s[rl], startsIn1753(s, lStart, lEnd));
                 else if (ll >= 0 && isDateOperand(s, rStart, rEnd))
-                    convert(s[ll]);
+                    convert(s[ll], startsIn1753(s, rStart, rEnd));
             } else if (s[i].isWord(QLatin1StringView("BETWEEN")) || s[i].isWord(QLatin1StringView("IN"))) {
                 int lEnd = prevSig(s, i);
                 if (isWordAt(s, lEnd, QLatin1StringView("NOT")))
                     lEnd = prevSig(s, lEnd);
                 if (lEnd < 0 || !isDateOperand(s, operandStart(s, lEnd), lEnd))
                     continue;
+                const bool from1753 = startsIn1753(s, operandStart(s, lEnd), lEnd);
                 if (s[i].isWord(QLatin1StringView("IN"))) {
                     const int g = nextSig(s, i);
                     if (g < 0 || s[g].group != Node::Paren || isWordAt(s[g].kids, firstSig(s[g].kids), QLatin1StringView("SELECT")))
@@ -524,7 +542,7 @@ private:
                         if (k == int(items.size()) || items[k].is(T::Comma)) {
                             const int l = loneString(items, from, k - 1);
                             if (l >= 0)
-                                convert(items[l]);
+                                convert(items[l], from1753);
                             from = k + 1;
                         }
                 } else {
@@ -538,9 +556,9 @@ private:
                     const int b = nextSig(s, andAt);
                     const int lb = b < 0 ? -1 : loneString(s, b, operandEnd(s, b));
                     if (la >= 0)
-                        convert(s[la]);
+                        convert(s[la], from1753);
                     if (lb >= 0)
-                        convert(s[lb]);
+                        convert(s[lb], from1753);
                 }
             }
         }
@@ -558,19 +576,19 @@ private:
             int after = StatementTables::readTableRef(s, t, &table, nullptr);
             if (table.isEmpty())
                 return;
-            std::vector<bool> dates;
+            std::vector<const ColumnShape *> dates; // null where the column is no date
             if (after >= 0 && s[after].group == Node::Paren) {
                 for (const Node &c : s[after].kids)
                     if (isNamePart(c)) {
                         const ColumnShape *col = tables().column(table, c.tok.nameText());
-                        dates.push_back(col && col->isDate);
+                        dates.push_back(col && col->isDate ? col : nullptr);
                     }
                 after = nextSig(s, after);
             } else if (const auto *cols = tables().shape(table)) {
                 for (const ColumnShape &c : *cols)
-                    dates.push_back(c.isDate);
+                    dates.push_back(c.isDate ? &c : nullptr);
             }
-            if (std::find(dates.begin(), dates.end(), true) == dates.end())
+            if (std::all_of(dates.begin(), dates.end(), [](const ColumnShape *c) { return c == nullptr; }))
                 return;
             if (isWordAt(s, after, QLatin1StringView("VALUES"))) {
                 for (int g = nextSig(s, after); g >= 0; g = nextSig(s, g)) {
@@ -608,7 +626,7 @@ private:
         }
     }
 
-    void convertItems(Seq &s, int from, int to, const std::vector<bool> &dates)
+    void convertItems(Seq &s, int from, int to, const std::vector<const ColumnShape *> &dates)
     {
         size_t pos = 0;
         int start = from;
@@ -617,7 +635,7 @@ private:
                 if (pos < dates.size() && dates[pos]) {
                     const int l = loneString(s, start, k - 1);
                     if (l >= 0)
-                        convert(s[l]);
+                        convert(s[l], startsIn1753(dates[pos]));
                 }
                 ++pos;
                 start = k + 1;
@@ -634,7 +652,7 @@ private:
             return;
         const int l = loneString(s, eq + 1, to);
         if (l >= 0 && isDateColumnRef(s, from, eq - 1))
-            convert(s[l]);
+            convert(s[l], startsIn1753(s, from, eq - 1));
     }
 
     // Read the first time a column's type is asked for.

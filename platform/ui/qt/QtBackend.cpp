@@ -163,6 +163,35 @@ void VbMessageBox::showEvent(QShowEvent *event)
                           grid->columnCount());
     }
     QMessageBox::showEvent(event);
+    FitHeightToScreen();
+}
+
+void VbMessageBox::FitHeightToScreen()
+{
+    // A text taller than the screen (a failed script's list of errors)
+    // would put the buttons out of reach: the box shows as much of it as
+    // fits, and says that it goes on.
+    const QScreen *s = screen();
+    if (!s)
+        return;
+    const int room = s->availableGeometry().height() * 9 / 10;
+    // The box sizes itself to its text on every change while it shows.
+    if (height() <= room)
+        return;
+    const QString full = text();
+    const QString more = QStringLiteral("\n...");
+    qsizetype keep = 0, over = full.size();
+    while (over - keep > 1) {
+        const qsizetype mid = (keep + over) / 2;
+        setText(full.left(mid) + more);
+        if (height() <= room)
+            keep = mid;
+        else
+            over = mid;
+    }
+    setText(full.left(keep) + more);
+    const QRect area = s->availableGeometry();
+    move(x(), std::max(area.top(), area.top() + (area.height() - height()) / 2));
 }
 
 void VbMessageBox::closeEvent(QCloseEvent *event)

@@ -29,6 +29,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void FitHeightToScreen();
     std::map<QAbstractButton *, int> answers_;
     bool widthForTitle_ = false;
     int escapeAnswer_ = 0; // 0: escape does nothing

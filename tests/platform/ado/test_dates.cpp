@@ -4,6 +4,8 @@
 #include "EngineCases.h"
 #include "platform/ado/dialect/Dates.h"
 
+#include <ctime>
+
 namespace {
 
 using enginecases::Case;
@@ -174,6 +176,60 @@ TEST_F(DatesOnEngine, TextColumnsKeepDateShapedTextByteForByte)
         {"UPDATE TA_CONFIGURACION SET Valor = '20240301 10:00' WHERE Clave = 'X'", "1 rows"},
         {"SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'X'", "20240301 10:00"},
     });
+}
+
+// Under a zone whose clocks skip from midnight to one on a September
+// Sunday and go back on an April one (as in Chile), datetimes are still
+// wall-clock times as SQL Server holds them: the skipped hour reads and
+// converts, and arithmetic never crosses a change.
+TEST_F(DatesOnEngine, DaylightSavingChangesMoveNoDatetime)
+{
+    // put back however the test ends
+    struct Zona {
+        QByteArray antes = qgetenv("TZ");
+        Zona()
+        {
+            qputenv("TZ", "<-04>4<-03>,M9.1.0/0,M4.1.0/0");
+            tzset();
+        }
+        ~Zona()
+        {
+            if (antes.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", antes);
+            tzset();
+        }
+    } zona;
+    expectAnswers({
+        {"INSERT INTO ORDEN (ID, F) VALUES (20, '2023-09-03'), (21, '03/09/2023 00:30'), (22, '2023-09-02 23:30'), "
+         "(23, '2023-04-01 23:30')",
+         "4 rows"},
+        {"SELECT F FROM ORDEN WHERE ID >= 20 ORDER BY ID",
+         "2023-09-03 00:00:00;2023-09-03 00:30:00;2023-09-02 23:30:00;2023-04-01 23:30:00"},
+        {"SELECT CONVERT(varchar(16), F, 120) FROM ORDEN WHERE ID = 21", "2023-09-03 00:30"},
+        {"SELECT CONVERT(varchar(10), F, 103) FROM ORDEN WHERE ID = 20", "03/09/2023"},
+        {"SELECT DATEADD(hour, 2, F) FROM ORDEN WHERE ID = 22", "2023-09-03 01:30:00"},
+        {"SELECT DATEADD(hour, 2, F) FROM ORDEN WHERE ID = 23", "2023-04-02 01:30:00"},
+        {"SELECT DATEADD(minute, 30, F) FROM ORDEN WHERE ID = 22", "2023-09-03 00:00:00"},
+        {"SELECT DATEADD(day, 1, '2023-09-02 00:30')", "2023-09-03 00:30:00"},
+        {"SELECT F + 1 FROM ORDEN WHERE ID = 22", "2023-09-03 23:30:00"},
+        {"SELECT F - 0.5 FROM ORDEN WHERE ID = 20", "2023-09-02 12:00:00"},
+        {"SELECT CAST(45170.5 AS datetime)", "2023-09-03 12:00:00"},
+        {"SELECT CAST('2023-09-03 00:15' AS datetime)", "2023-09-03 00:15:00"},
+        {"SELECT DATEDIFF(minute, '2023-09-02 23:00', '2023-09-03 02:00')", "180"},
+        {"SELECT COUNT(*) FROM ORDEN WHERE F >= '3/9/2023' AND F < DATEADD(hour, 1, '3/9/2023')", "2"},
+    });
+    // The program gets the wall clock of every value, the skipped hour too.
+    long n = 0;
+    const ado::ResultSet rs = engine.execute(QStringLiteral("SELECT F FROM ORDEN WHERE ID IN (20, 21, 22) ORDER BY ID"), &n);
+    ASSERT_EQ(rs.rows.size(), 3u);
+    const QDateTime leidas[] = {rs.rows[0].at(0).toDateTime(), rs.rows[1].at(0).toDateTime(),
+                                rs.rows[2].at(0).toDateTime()};
+    EXPECT_EQ(leidas[0].date(), QDate(2023, 9, 3));
+    EXPECT_EQ(leidas[0].time(), QTime(0, 0));
+    EXPECT_EQ(leidas[1].time(), QTime(0, 30));
+    EXPECT_EQ(leidas[2], QDateTime(QDate(2023, 9, 2), QTime(23, 30))); // an ordinary one is a local time
 }
 
 } // namespace

@@ -163,6 +163,28 @@ TEST_F(EngineValues, DatetimeKeepsItsSteps)
     });
 }
 
+// datetime starts on 1 January 1753: an earlier date written into a
+// datetime column, or compared with one, is refused (242) and writes
+// nothing; the first day and the last instant are values.
+TEST_F(EngineValues, DatetimeColumnsRefuseDatesBefore1753)
+{
+    expectAnswers({
+        {"INSERT INTO ART (ID, Alta) VALUES (30, '1700-01-01')", "error 242"},
+        {"INSERT INTO ART (ID, Alta) VALUES (30, '31/12/1752 23:59:59')", "error 242"},
+        {"INSERT INTO ta_cotizacion (fecha_hora, Moneda1) VALUES ('17520101', 1)", "error 242"},
+        {"INSERT INTO ART (ID, Alta) SELECT 31, '0001-01-01'", "error 242"},
+        {"UPDATE ART SET Alta = '01/06/1600' WHERE ID = 1", "error 242"},
+        {"SELECT COUNT(*) FROM ART WHERE Alta < '1700-01-01'", "error 242"},
+        {"SELECT COUNT(*) FROM ART WHERE Alta BETWEEN '1/1/1700' AND '1/1/2000'", "error 242"},
+        {"SELECT COUNT(*) FROM ART WHERE ID > 30", "0"},
+        {"SELECT CONVERT(varchar(19), Alta, 120) FROM ART WHERE ID = 1", "2006-04-18 09:58:04"},
+        {"INSERT INTO ART (ID, Alta) VALUES (32, '1753-01-01')", "1 rows"},
+        {"INSERT INTO ART (ID, Alta) VALUES (33, '31/12/9999 23:59:59.998')", "1 rows"},
+        {"SELECT Alta FROM ART WHERE ID >= 32 ORDER BY ID", "1753-01-01 00:00:00;9999-12-31 23:59:59.997"},
+        {"SELECT COUNT(*) FROM ART WHERE Alta >= '1753-01-01'", "3"},
+    });
+}
+
 TEST_F(EngineValues, ConversionsToTextAndNumbers)
 {
     expectAnswers({
@@ -257,6 +279,27 @@ TEST_F(EngineValues, TextWrittenPastTheWidthLosesOnlyBlanks)
         {"SELECT DATALENGTH(DESCRIPCION) FROM TA_MONEDAS WHERE CODIGO = 'CL'", "10"},
         {"UPDATE TA_MONEDAS SET DESCRIPCION = RTRIM('Peso chileno  ') WHERE CODIGO = 'CL'", "error 8152"},
     });
+}
+
+// A NUL is a character of the text: one inside a value counts towards the
+// width like any other (a pasted text or a service's answer may hold one).
+TEST_F(EngineValues, ANulInsideATextCountsTowardsTheWidth)
+{
+    const QString nul(QChar(0));
+    const struct {
+        QString statement;
+        const char *answer;
+    } cases[] = {
+        {"UPDATE TA_MONEDAS SET DESCRIPCION = 'Do" + nul + "lar americano' WHERE CODIGO = 'US'", "error 8152"},
+        {"INSERT INTO TA_MONEDAS VALUES ('AR', 'P" + nul + "eso argentino')", "error 8152"},
+        {"UPDATE TA_MONEDAS SET DESCRIPCION = 'ab' + CHAR(0) + 'cdefghijk' WHERE CODIGO = 'EU'", "error 8152"},
+        {"INSERT INTO TA_MONEDAS VALUES ('A" + nul + "BCD', 'x')", "error 8152"},
+        {"UPDATE TA_MONEDAS SET DESCRIPCION = 'ab' + CHAR(0) + 'cdefghi' WHERE CODIGO = 'EU'", "1 rows"},
+        {"SELECT LEN(DESCRIPCION) FROM TA_MONEDAS ORDER BY CODIGO", "10;5"},
+        {"SELECT DESCRIPCION FROM TA_MONEDAS WHERE CODIGO = 'US'", "Dolar"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(answer(c.statement).toStdString(), c.answer) << c.statement.toStdString();
 }
 
 TEST_F(EngineValues, SubstringCountsFromItsStart)

@@ -3,7 +3,10 @@
 #include "platform/ado/Engine.h"
 #include "platform/ado/OdbcTypes.h"
 
+#include <QDateTime>
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 TEST(OdbcValueFromText, IntegerColumnsKeepWholeNumbersAndNeverWrap)
 {
@@ -15,4 +18,50 @@ TEST(OdbcValueFromText, IntegerColumnsKeepWholeNumbersAndNeverWrap)
     const QVariant huge = ValueFromText(QStringLiteral("1e30"), ado::adBigInt);
     EXPECT_EQ(huge.typeId(), QMetaType::Double);
     EXPECT_DOUBLE_EQ(huge.toDouble(), 1e30);
+}
+
+// Dates as the server writes them, read as the server's wall clock; under
+// a zone whose clocks skip from midnight to one on a September Sunday (as
+// in Chile) that night's values are dates too, not texts.
+TEST(OdbcValueFromText, DatesAreTheServersWallClock)
+{
+    using ado::odbc::ValueFromText;
+    struct Zona {
+        QByteArray antes = qgetenv("TZ");
+        Zona()
+        {
+            qputenv("TZ", "<-04>4<-03>,M9.1.0/0,M4.1.0/0");
+            tzset();
+        }
+        ~Zona()
+        {
+            if (antes.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", antes);
+            tzset();
+        }
+    } zona;
+    const struct {
+        const char *text;
+        QDate date;
+        QTime time;
+    } cases[] = {
+        {"2023-05-01 10:30:00", {2023, 5, 1}, {10, 30}},
+        {"2023-05-01 10:30:00.123", {2023, 5, 1}, {10, 30, 0, 123}},
+        {"2023-05-01T23:59:59.9999999", {2023, 5, 1}, {23, 59, 59, 999}}, // never the next day
+        {"2023-05-01", {2023, 5, 1}, {0, 0}},
+        {"2023-09-03 00:00:00.000", {2023, 9, 3}, {0, 0}},
+        {"2023-09-03 00:30:00", {2023, 9, 3}, {0, 30}},
+        {"2023-09-03", {2023, 9, 3}, {0, 0}},
+    };
+    for (const auto &c : cases) {
+        const QVariant v = ValueFromText(QString::fromLatin1(c.text), ado::adDBTimeStamp);
+        ASSERT_EQ(v.typeId(), QMetaType::QDateTime) << c.text;
+        EXPECT_EQ(v.toDateTime().date(), c.date) << c.text;
+        EXPECT_EQ(v.toDateTime().time(), c.time) << c.text;
+    }
+    EXPECT_EQ(ValueFromText(QStringLiteral("2023-05-01 10:30:00"), ado::adDBTimeStamp).toDateTime(),
+              QDateTime(QDate(2023, 5, 1), QTime(10, 30)));
+    EXPECT_EQ(ValueFromText(QStringLiteral("no es fecha"), ado::adDBTimeStamp).toString(), QStringLiteral("no es fecha"));
 }

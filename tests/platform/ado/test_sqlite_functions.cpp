@@ -132,7 +132,8 @@ TEST_F(SqlFns, DateFunctions)
     const QString now = eval("select GETDATE()");
     auto parsed = ado::ParseSqlDate(now);
     ASSERT_TRUE(parsed.has_value()) << now.toStdString();
-    EXPECT_LT(std::abs(parsed->secsTo(QDateTime::currentDateTime())), 5);
+    // the engine's dates are wall-clock times: the program's local time is the same clock
+    EXPECT_LT(std::abs(ado::ProgramDateTime(*parsed).secsTo(QDateTime::currentDateTime())), 5);
 }
 
 TEST_F(SqlFns, ConvertHelper)

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -104,6 +105,37 @@ TEST(QtBackend, MessageBoxIsWideEnoughForItsTitle)
     backend.msgBox(QStringLiteral("Sin conexion"), vb::vbOKOnly, title);
     EXPECT_GT(needed, 0);
     EXPECT_GE(width, needed);
+}
+
+// A prompt taller than the screen (a failed script's errors, one per line,
+// or one endless line) shows its beginning and says it goes on: the box
+// and its buttons stay on the screen.
+TEST(QtBackend, MessageBoxNoTallerThanTheScreen)
+{
+    QString lines;
+    for (int i = 0; i < 150; ++i)
+        lines += QStringLiteral("2627 : Violation of PRIMARY KEY constraint 'PK_MA_ARTICULOS' (%1)\r\n").arg(i);
+    const QString prompts[] = {lines, QString(20000, QLatin1Char('x')), lines + QString(5000, QLatin1Char('y'))};
+    ui::qt::QtBackend backend;
+    for (const QString &prompt : prompts) {
+        QRect box, area, button;
+        QString shown;
+        WhenShown<ui::qt::VbMessageBox>([&](ui::qt::VbMessageBox &b) {
+            box = b.frameGeometry();
+            area = b.screen()->availableGeometry();
+            shown = b.text();
+            QAbstractButton *ok = b.buttonFor(vb::vbOK);
+            button = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+            ok->click();
+        });
+        EXPECT_EQ(backend.msgBox(prompt, vb::vbOKOnly | vb::vbCritical, QStringLiteral("Aviso al Operador!")), vb::vbOK);
+        EXPECT_LE(box.height(), area.height()) << prompt.size();
+        EXPECT_TRUE(area.contains(button)) << prompt.size();
+        EXPECT_TRUE(shown.endsWith(QLatin1String("\n..."))) << prompt.size();
+        EXPECT_GT(shown.size(), 100);
+        const QString start = shown.left(shown.size() - 4);
+        EXPECT_TRUE(QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).startsWith(start));
+    }
 }
 
 TEST(QtBackend, EscapeDoesNothingWithoutCancel)

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace {
 
 using util::UtilControles;
@@ -226,6 +228,42 @@ TEST(UtilTexto, ElegirFechaKeepsTheTextWhenCancelledOrInvalid)
         util::UtilTexto::ElegirFecha(fecha);
     }
     EXPECT_EQ(fecha, QStringLiteral("02/01/2025"));
+}
+
+// The day a daylight-saving change skips its midnight (as in Chile) is
+// offered and chosen like any other.
+TEST(UtilTexto, ElegirFechaOnTheDayTheClocksSkipMidnight)
+{
+    struct Zona {
+        QByteArray antes = qgetenv("TZ");
+        Zona()
+        {
+            qputenv("TZ", "<-04>4<-03>,M9.1.0/0,M4.1.0/0");
+            tzset();
+        }
+        ~Zona()
+        {
+            if (antes.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", antes);
+            tzset();
+        }
+    } zona;
+    QString fecha = QStringLiteral("03/09/2023");
+    {
+        ui::Script s;
+        s.expectInputBox(QString());
+        util::UtilTexto::ElegirFecha(fecha);
+        EXPECT_EQ(s.shown().at(0).defaultText, QStringLiteral("03/09/2023"));
+    }
+    fecha = QStringLiteral("01/01/2023");
+    {
+        ui::Script s;
+        s.expectInputBox(QStringLiteral("3/9/2023"));
+        util::UtilTexto::ElegirFecha(fecha);
+    }
+    EXPECT_EQ(fecha, QStringLiteral("03/09/2023"));
 }
 
 } // namespace

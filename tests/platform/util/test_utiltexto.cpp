@@ -91,6 +91,10 @@ TEST(UtilTexto, WholeNumbersAndOverflow)
     EXPECT_EQ(UtilTexto::TextoAEntero("-2147483648"), INT32_MIN);
     EXPECT_THROW(UtilTexto::TextoAEntero("2147483648"), vb::ErrorVB);
     EXPECT_THROW(UtilTexto::TextoAMoneda("1e20"), vb::ErrorVB);
+    // money's lowest amount, typed with either decimal separator
+    EXPECT_EQ(UtilTexto::TextoAMoneda("-922337203685477,5808").raw(), INT64_MIN);
+    EXPECT_EQ(UtilTexto::TextoAMoneda("-922.337.203.685.477,5808").raw(), INT64_MIN);
+    EXPECT_THROW(UtilTexto::TextoAMoneda("-922337203685477.5809"), vb::ErrorVB);
 }
 
 TEST(UtilTexto, CodesAndTexts)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 
 using namespace vb;
 
@@ -233,6 +234,50 @@ TEST(Dates, SerialNumbers)
     EXPECT_EQ(CDate(45291.5), QDateTime(QDate(2023, 12, 31), QTime(12, 0)));
     EXPECT_DOUBLE_EQ(CDbl(QDate(2023, 12, 31)), 45291.0);
     EXPECT_EQ(errorOf([] { FromOADate(3e6); }), err::Overflow);
+}
+
+// Under a zone whose clocks skip from midnight to one on a September
+// Sunday (as in Chile), that day and its skipped hour are dates all the
+// same: typed, converted, formatted and counted as on any other day.
+TEST(Dates, TheHourTheClocksSkipIsADateAllTheSame)
+{
+    // put back however the test ends
+    struct Zona {
+        QByteArray antes = qgetenv("TZ");
+        Zona()
+        {
+            qputenv("TZ", "<-04>4<-03>,M9.1.0/0,M4.1.0/0");
+            tzset();
+        }
+        ~Zona()
+        {
+            if (antes.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", antes);
+            tzset();
+        }
+    } zona;
+    const struct {
+        const char *text;
+        QTime time;
+    } cases[] = {{"03/09/2023", QTime(0, 0)}, {"3/9/2023 00:30", QTime(0, 30)}, {"2023-09-03 00:59:59", QTime(0, 59, 59)},
+                 {"03/09/2023 01:00", QTime(1, 0)}};
+    for (const auto &c : cases) {
+        EXPECT_TRUE(vb::IsDate(QString::fromLatin1(c.text))) << c.text;
+        const QDateTime d = vb::CDate(QString::fromLatin1(c.text));
+        EXPECT_TRUE(d.isValid()) << c.text;
+        EXPECT_EQ(d.date(), QDate(2023, 9, 3)) << c.text;
+        EXPECT_EQ(d.time(), c.time) << c.text;
+        EXPECT_DOUBLE_EQ(vb::ToOADate(d), 45172.0 + c.time.msecsSinceStartOfDay() / 86400000.0) << c.text;
+    }
+    const QDateTime serial = vb::FromOADate(45172.0);
+    EXPECT_TRUE(serial.isValid());
+    EXPECT_EQ(serial.date(), QDate(2023, 9, 3));
+    EXPECT_EQ(serial.time(), QTime(0, 0));
+    EXPECT_EQ(vb::CDate(QVariant(QDate(2023, 9, 3))).time(), QTime(0, 0));
+    // an ordinary day is a local time, as the clock gives it
+    EXPECT_EQ(vb::CDate(QStringLiteral("02/09/2023 23:30")), QDateTime(QDate(2023, 9, 2), QTime(23, 30)));
 }
 
 TEST(Values, NullEmptyAndBooleans)

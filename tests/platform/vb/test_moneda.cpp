@@ -110,3 +110,39 @@ TEST(Moneda, OverflowDivisionByZeroAndBadText)
         EXPECT_EQ(errorOf(cases[i].f), cases[i].number) << "case " << i;
     EXPECT_EQ(Moneda::FromText(QStringLiteral("922337203685477.5807")), max);
 }
+
+// Money's two ends read from text as every reader of a typed or stored
+// amount reads them; one step past either end overflows.
+TEST(Moneda, BothEndsReadFromText)
+{
+    const Moneda max = Moneda::FromRaw(std::numeric_limits<qint64>::max());
+    const Moneda min = Moneda::FromRaw(std::numeric_limits<qint64>::min());
+    struct Case {
+        const char *text;
+        Moneda expected;
+        long error;
+    } cases[] = {
+        {"922337203685477.5807", max, 0},
+        {"-922337203685477.5808", min, 0},
+        {"-922337203685477.58075", min, 0}, // half to even rounds up to the end
+        {"922337203685477.5808", Moneda(), vb::err::Overflow},
+        {"-922337203685477.5809", Moneda(), vb::err::Overflow},
+        {"-922337203685477.58085", min, 0}, // the half to the even end stays in
+        {"-922337203685477.58086", Moneda(), vb::err::Overflow},
+    };
+    for (const Case &c : cases) {
+        const QString t = QString::fromLatin1(c.text);
+        const std::function<Moneda()> readers[] = {
+            [&] { return Moneda::FromText(t); },
+            [&] { return vb::CCur(QVariant(t)); },
+        };
+        for (const auto &read : readers) {
+            if (c.error) {
+                EXPECT_EQ(errorOf([&] { (void)read(); }), c.error) << c.text;
+            } else {
+                EXPECT_EQ(read(), c.expected) << c.text;
+            }
+        }
+    }
+    EXPECT_EQ(vb::CLng(QVariant(QStringLiteral("-2147483648"))), std::numeric_limits<int>::min());
+}
