@@ -164,6 +164,9 @@ private:
     long long tope(long long filas) const;
     bool primeraClaveAcotable(const QString &orderBy, ClaveOrden *clave) const;
     QString condsPagina(const QString &filtro, const QString &orderBy) const;
+    QString condsLectura(const QString &filtro, const QString &orderBy, const FilaAncla &desde, bool incluida,
+                         bool reverso) const;
+    bool cotaExacta(const QString &filtro, const QString &orderBy) const;
     QStringList columnasFijas() const;
     QString condicionDesde(const FilaAncla &fila, bool incluida, bool reverso, const QString &filtro,
                            const QString &orderBy) const;
