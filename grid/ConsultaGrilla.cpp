@@ -411,6 +411,26 @@ QString ConsultaGrilla::condsPagina(const QString &filtro, const QString &orderB
     return joinAnd({conds, e + (c.descendente ? QStringLiteral(" >= ") : QStringLiteral(" <= ")) + cota});
 }
 
+// The rows of a read from a row (or from the start or the end when none is
+// given). The first key's range only helps a search read from a row, whose
+// matches the engine might otherwise sort whole: elsewhere the order's own
+// index stops at the rows asked for, and the bound would cost a read of the
+// TOP's depth for nothing (what the range tells, no NULL among the pages'
+// rows, holds without it: see condicionDesde).
+QString ConsultaGrilla::condsLectura(const QString &filtro, const QString &orderBy, const FilaAncla &desde, bool incluida,
+                                     bool reverso) const
+{
+    if (!desde.Valida())
+        return condicionesSinCota(filtro);
+    return joinAnd({filtro.trimmed().isEmpty() ? condicionesSinCota(filtro) : condsPagina(filtro, orderBy),
+                    condicionDesde(desde, incluida, reverso, filtro, orderBy)});
+}
+
+bool ConsultaGrilla::cotaExacta(const QString &filtro, const QString &orderBy) const
+{
+    return cota_.usable && cota_.filtro == filtro && cota_.orderBy == orderBy && primeraClaveAcotable(orderBy, nullptr);
+}
+
 long long ConsultaGrilla::tope(long long filas) const
 {
     return topN_.isEmpty() ? filas : qMin(filas, topN_.toLongLong());
@@ -494,7 +514,7 @@ QString ConsultaGrilla::condicionDesde(const FilaAncla &fila, bool incluida, boo
 {
     const QList<ClaveOrden> claves = PartirOrden(OrdenPagina(orderBy));
     const QString conds = joinAnd({condicionesSinCota(filtro), clave_ + QStringLiteral(" = ") + fila.clave});
-    const bool enRango = condsPagina(filtro, orderBy) != condicionesSinCota(filtro);
+    const bool enRango = cotaExacta(filtro, orderBy);
     auto valor = [&](const ClaveOrden &c) {
         if (NombreLlano(c.expresion) == NombreLlano(clave_))
             return fila.clave;
@@ -561,10 +581,7 @@ QString ConsultaGrilla::SentenciaLimite(const PasoPagina &paso, const QString &f
     QStringList vuelta;
     for (int i = 0; i < claves.size(); ++i)
         vuelta << QStringLiteral("QV_O%1").arg(i + 1) + (claves[i].descendente != paso.reverso ? QString() : QStringLiteral(" DESC"));
-    const QString conds =
-        joinAnd({condsPagina(filtro, orderBy), paso.desde.Valida()
-                                                ? condicionDesde(paso.desde, paso.incluida, paso.reverso, filtro, orderBy)
-                                                : QString()});
+    const QString conds = condsLectura(filtro, orderBy, paso.desde, paso.incluida, paso.reverso);
     return QStringLiteral("SELECT TOP 1 * FROM (SELECT TOP ") + QString::number(paso.salto + 1) + QLatin1Char(' ') +
            columnas.join(QLatin1String(", ")) + QStringLiteral(" FROM ") + desde_ +
            (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) + QStringLiteral(" ORDER BY ") +
@@ -606,8 +623,7 @@ QString ConsultaGrilla::SentenciaInicios(const FilaAncla &desde, bool reverso, l
     salida << QStringLiteral("QV_FILA");
     const QString orden = ordenTexto(orderBy, reverso, QString());
     columnas << QStringLiteral("ROW_NUMBER() OVER (ORDER BY ") + orden + QStringLiteral(") AS QV_FILA");
-    const QString conds = joinAnd({condsPagina(filtro, orderBy),
-                                   desde.Valida() ? condicionDesde(desde, !reverso, reverso, filtro, orderBy) : QString()});
+    const QString conds = condsLectura(filtro, orderBy, desde, !reverso, reverso);
     return QStringLiteral("SELECT ") + salida.join(QLatin1String(", ")) + QStringLiteral(" FROM (SELECT TOP ") +
            QString::number(qMax(1LL, filas)) + QLatin1Char(' ') + columnas.join(QLatin1String(", ")) +
            QStringLiteral(" FROM ") + desde_ +
@@ -619,9 +635,7 @@ QString ConsultaGrilla::SentenciaInicios(const FilaAncla &desde, bool reverso, l
 QString ConsultaGrilla::SentenciaPaso(const QString &lista, const QString &filtro, const QString &orderBy,
                                       const PasoPagina &paso) const
 {
-    const QString conds =
-        joinAnd({condsPagina(filtro, orderBy),
-                 paso.desde.Valida() ? condicionDesde(paso.desde, paso.incluida, paso.reverso, filtro, orderBy) : QString()});
+    const QString conds = condsLectura(filtro, orderBy, paso.desde, paso.incluida, paso.reverso);
     return paginaDe(lista, conds, orderBy, paso.reverso, tope(qMax(0L, paso.cuantos)));
 }
 
@@ -646,8 +660,7 @@ QString ConsultaGrilla::paginaDe(const QString &lista, const QString &conds, con
 QString ConsultaGrilla::SentenciaOrdenClaves(const FilaAncla &desde, const QString &filtro, const QString &orderBy,
                                              long long filas) const
 {
-    const QString conds = joinAnd({condsPagina(filtro, orderBy),
-                                   desde.Valida() ? condicionDesde(desde, true, false, filtro, orderBy) : QString()});
+    const QString conds = condsLectura(filtro, orderBy, desde, true, false);
     return QStringLiteral("SELECT TOP ") + QString::number(qMax(1LL, tope(filas))) + QLatin1Char(' ') + clave_ +
            QStringLiteral(" AS QV_K FROM ") + desde_ + (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) +
            QStringLiteral(" ORDER BY ") + ordenTexto(orderBy, false, QString());

@@ -143,7 +143,9 @@ public:
     // are not NULL there and, ascending, no row is (NULLs sort first): the
     // form asks SentenciaCotaUsable once per order and filter (its two
     // numbers: non-NULL rows up to the TOP, and whether any row is NULL)
-    // and tells the answer with FijaCota. The embedded engine only.
+    // and tells the answer with FijaCota. The embedded engine only. Once
+    // known, a descending read from a row is bounded by that row's value;
+    // the depth's value itself bounds only a search read from a row.
     bool PideCota(const QString &filtro, const QString &orderBy) const;
     QString SentenciaCotaUsable(const QString &filtro, const QString &orderBy) const;
     void FijaCota(const QString &filtro, const QString &orderBy, long long noNulos, long long nulos);
@@ -164,6 +166,9 @@ private:
     long long tope(long long filas) const;
     bool primeraClaveAcotable(const QString &orderBy, ClaveOrden *clave) const;
     QString condsPagina(const QString &filtro, const QString &orderBy) const;
+    QString condsLectura(const QString &filtro, const QString &orderBy, const FilaAncla &desde, bool incluida,
+                         bool reverso) const;
+    bool cotaExacta(const QString &filtro, const QString &orderBy) const;
     QStringList columnasFijas() const;
     QString condicionDesde(const FilaAncla &fila, bool incluida, bool reverso, const QString &filtro,
                            const QString &orderBy) const;

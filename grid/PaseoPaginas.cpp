@@ -150,21 +150,33 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
     IndicePaginas &indice = *indice_;
     if (!indice.Vale(p.orderBy, p.filtro, tam, p.total))
         indice = IndicePaginas{p.orderBy, p.filtro, tam, p.total, {}};
-    if (paso.salto > 0 && claves && !indice.inicios.count(p.pagina) && !claves_->Vale(p.orderBy, p.filtro, tam, p.total)) {
+    const long paginas = (p.total + tam - 1) / tam;
+    const auto despues = indice.inicios.upper_bound(p.pagina);
+    // The first page's start is the start of the list: a read from there
+    // needs no row to compare with and goes straight down the order's index.
+    const bool conInicio = despues != indice.inicios.begin() && std::prev(despues)->first > 1;
+    const bool salta = paso.salto > 0 && !indice.inicios.count(p.pagina) && !claves_->Vale(p.orderBy, p.filtro, tam, p.total);
+    // The last page of a list the host's TOP cut, with no start known on
+    // the way: its first row is the one at its depth from the start, found
+    // in one read down the order that hands over that row alone (reading
+    // every key to the end, or numbering the rows, costs a row per row).
+    const bool alFinalCortado = salta && !conInicio && p.pagina >= paginas && !consulta_.FinLeible(p.total);
+    if (alFinalCortado) {
+        paso = PasoPagina();
+        paso.cuantos = long(p.total - (paginas - 1LL) * tam);
+        paso.salto = (paginas - 1LL) * tam;
+    } else if (salta && claves) {
         // A jump in a bounded list: its keys from the nearest start known
         // before the page (the values there bound the read, as an index
         // range where the order has one) to its end, in one read over the
         // order columns, then the page by its keys, instead of numbering
         // the rows on the way.
-        const auto despues = indice.inicios.upper_bound(p.pagina);
-        const bool conInicio = despues != indice.inicios.begin();
-        const long base = conInicio ? std::prev(despues)->first : 1;
-        if (!leeClaves(p, base, conInicio ? std::prev(despues)->second : FilaAncla(), lee))
+        if (!leeClaves(p, conInicio ? std::prev(despues)->first : 1, conInicio ? std::prev(despues)->second : FilaAncla(), lee))
             return std::nullopt;
         if (conClaves(p))
             return deClaves(p);
     }
-    if (paso.salto > 0) {
+    if (paso.salto > 0 && !alFinalCortado) {
         // A walk is done once: it keeps the first row of every page it
         // passes, so any of those pages is read later from its own first row.
         if (!indice.inicios.count(p.pagina) && !ampliaIndice(p, paso.salto / tam + 1, lee))

@@ -1,9 +1,9 @@
 // The main window's price sheet walked page by page while the engine reads
 // it from the table kept for the view: for every column the grid sorts, both
-// ways, the first, a middle, the last and the page before the last give the
-// OFFSET slice of the view as SQLite itself reads it (joins, collation ties,
-// NULL names, suspended articles and other lists left out), cut at the
-// host's TOP of 2,000 on a list larger than that.
+// ways, the first, a middle, the last (also straight from the first) and the
+// pages before the last give the OFFSET slice of the view as SQLite itself
+// reads it (joins, collation ties, NULL names, suspended articles and other
+// lists left out), cut at the host's TOP of 2,000 on a list larger than that.
 #include "grid/PaseoPaginas.h"
 #include "platform/ado/SqliteKeptViews.h"
 #include "tests/grid/BaseGrilla.h"
@@ -114,12 +114,16 @@ TEST_F(PaseoHoja, EverySortedPageIsTheViewsSlice)
             p.lista = QStringLiteral("ID, ") + c;
             p.orderBy = QStringLiteral(" Order by [%1] %2 ").arg(c, QString::fromLatin1(dir));
             p.dialecto = &data::DialectoSql::Para(data::DialectoSql::Motor::Embebido);
-            PaseoPaginas w{q};
-            w.FijaColumnasRango({QStringLiteral("ID"), QStringLiteral("PRECIO1")});
-            for (long n : {1L, 21L, 40L, 39L, 2L}) {
-                p.pagina = n;
-                const auto desde = todo.begin() + (n - 1) * tam;
-                EXPECT_EQ(Lee(w, p), std::vector<long>(desde, desde + tam)) << columna << " " << dir << ", page " << n;
+            // Through the middle, and straight from the first page to the
+            // last (found at its depth) and back.
+            for (const std::vector<long> &camino : {std::vector<long>{1, 21, 40, 39, 2}, std::vector<long>{1, 40, 39, 38}}) {
+                PaseoPaginas w{q};
+                w.FijaColumnasRango({QStringLiteral("ID"), QStringLiteral("PRECIO1")});
+                for (long n : camino) {
+                    p.pagina = n;
+                    const auto desde = todo.begin() + (n - 1) * tam;
+                    EXPECT_EQ(Lee(w, p), std::vector<long>(desde, desde + tam)) << columna << " " << dir << ", page " << n;
+                }
             }
         }
 }

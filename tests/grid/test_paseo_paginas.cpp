@@ -25,6 +25,7 @@ protected:
             if (detener)
                 return false;
             ++lecturas;
+            leidas << sentencia;
             return LeeEnConexion(sentencia, fila);
         };
     }
@@ -74,6 +75,7 @@ protected:
     }
 
     int lecturas = 0;
+    QStringList leidas;
     bool detener = false;
 };
 
@@ -396,6 +398,79 @@ TEST_F(Paseo, SearchThenSortSortsTheFoundRowsOncePerOrder)
     EXPECT_EQ(Lee(w, p, &sentencia), Tramo(quedan, 5, 6));
     EXPECT_TRUE(sentencia.contains(QStringLiteral("ROW_NUMBER")));
     EXPECT_FALSE(w.Claves().leidas);
+}
+
+// The last page of a list the host's TOP cut, straight after the first:
+// its first row is found at its depth in one read (no keys read, no rows
+// numbered), whatever ties, NULLs, search or engine form the order meets;
+// the pages before it are then read from its rows.
+struct CasoUltima {
+    const char *sql;
+    const char *filtro;
+    const char *orderBy;
+    const char *esperado;
+    long top, tam;
+    data::DialectoSql::Motor motor = data::DialectoSql::Motor::Embebido;
+};
+
+const CasoUltima kUltimas[] = {
+    // collation ties across the cut and the page boundary, NULLs first
+    {"SELECT TOP 40 ID, T FROM V_PASEO ", "", " Order by [T] Asc ", "SELECT ID FROM V_PASEO ORDER BY T, ID", 40, 6},
+    {"SELECT TOP 41 ID, T FROM V_PASEO ", "", " Order by [T] Desc ", "SELECT ID FROM V_PASEO ORDER BY T DESC, ID DESC", 41, 5},
+    // a number column, over its NULLs ascending, in its range descending
+    {"SELECT TOP 37 ID, N FROM V_PASEO ", "", " Order by [N] Asc ", "SELECT ID FROM V_PASEO ORDER BY N, ID", 37, 4},
+    {"SELECT TOP 50 ID, N FROM V_PASEO ", "", " Order by [N] Desc ", "SELECT ID FROM V_PASEO ORDER BY N DESC, ID DESC", 50, 7},
+    {"SELECT TOP 45 ID, F, T FROM V_PASEO WHERE ID <> 8 ", "", " Order by [F] Asc, [T] Desc ",
+     "SELECT ID FROM V_PASEO WHERE ID <> 8 ORDER BY F, T DESC, ID DESC", 45, 6},
+    {"SELECT TOP 30 ID, T, N FROM V_PASEO ", "T LIKE '%a%'", " Order by [N] Desc ",
+     "SELECT ID FROM V_PASEO WHERE T LIKE '%a%' ORDER BY N DESC, ID DESC", 30, 4},
+    {"SELECT TOP 40 ID, T FROM V_PASEO ", "", " Order by [T] Desc ", "SELECT ID FROM V_PASEO ORDER BY T DESC, ID DESC", 40, 6,
+     data::DialectoSql::Motor::SqlServer},
+};
+
+TEST_F(Paseo, TheLastPageOfACutListIsFoundAtItsDepth)
+{
+    for (const CasoUltima &c : kUltimas) {
+        std::vector<long> todo = Ids(QString::fromLatin1(c.esperado));
+        ASSERT_GT(long(todo.size()), c.top) << c.sql;
+        todo.resize(size_t(c.top));
+        const ConsultaGrilla q(QString::fromLatin1(c.sql), QStringLiteral("ID"));
+        PedidoPagina p = Pedido(0, c.tam, c.orderBy);
+        p.filtro = QString::fromLatin1(c.filtro);
+        p.total = Cuenta(q, p.filtro);
+        ASSERT_EQ(p.total, c.top) << c.sql;
+        p.lista = QStringLiteral("ID, T");
+        p.dialecto = &data::DialectoSql::Para(c.motor);
+        const long paginas = (c.top + c.tam - 1) / c.tam;
+        PaseoPaginas w{q};
+        w.FijaColumnasRango({QStringLiteral("ID"), QStringLiteral("N"), QStringLiteral("F")});
+        w.FijaTopeClaves(0); // a search is not sorted by its keys first
+        for (long n : {1L, paginas, paginas - 1, paginas - 2, paginas}) {
+            p.pagina = n;
+            lecturas = 0;
+            leidas.clear();
+            QString sentencia;
+            EXPECT_EQ(Lee(w, p, &sentencia), Tramo(todo, n, c.tam)) << c.sql << c.orderBy << ", page " << n;
+            leidas << sentencia;
+            EXPECT_FALSE(leidas.join(QLatin1Char('\n')).contains(QStringLiteral("ROW_NUMBER")))
+                << c.sql << c.orderBy << ", page " << n << ": " << qPrintable(leidas.join(QLatin1Char('\n')));
+            EXPECT_FALSE(w.Claves().leidas) << c.sql << c.orderBy << ", page " << n;
+        }
+        // Reached from page 1 where the keys could be read: the row at its
+        // depth, then the page's own rows told (its neighbours are read
+        // from them). A search is sorted by its keys first.
+        if (!p.filtro.isEmpty())
+            continue;
+        PaseoPaginas otro{q};
+        otro.FijaColumnasRango({QStringLiteral("N")});
+        for (long n : {1L, paginas}) {
+            p.pagina = n;
+            lecturas = 0;
+            EXPECT_EQ(Lee(otro, p), Tramo(todo, n, c.tam)) << c.sql << c.orderBy << ", page " << n;
+        }
+        EXPECT_FALSE(otro.Claves().leidas) << c.sql << c.orderBy;
+        EXPECT_EQ(lecturas, 2) << c.sql << c.orderBy;
+    }
 }
 
 } // namespace
