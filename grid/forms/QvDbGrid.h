@@ -301,6 +301,8 @@ private:
     };
     std::optional<BusquedaAcotable> acotable_;
     int columnaOrden_ = 0;
+    int filaReleida_ = 0; // the row a re-read returns to, on its page
+    long paginaReleida_ = 0;
     bool cancelarCarga_ = false;
     bool bloqueoPagina_ = false;
     int cargando_ = 0;

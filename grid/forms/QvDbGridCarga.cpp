@@ -448,6 +448,10 @@ void QvDbGrid::Releer()
     }
     totalRegistros_ = 0;
     cancelarCarga_ = false;
+    // The user stays on the row they were on: the page loaded marks it.
+    filaReleida_ = MsFlexGrid->Row();
+    paginaReleida_ = paginaActual_;
+    auto olvida = qScopeGuard([this] { filaReleida_ = 0; });
     CargarPaginas();
 }
 
@@ -730,6 +734,11 @@ void QvDbGrid::CargarGrid()
     AsignarOrdinal();
     progreso(Pbar, 100);
     cancelarCarga_ = false;
+    if (filaReleida_ > 0 && paginaActual_ == paginaReleida_ && filaReleida_ < MsFlexGrid->Rows()) {
+        const QSignalBlocker b(MsFlexGrid);
+        MsFlexGrid->setRow(filaReleida_);
+    }
+    filaReleida_ = 0;
     long pagina = paginaActual_;
     emit PaginaCargada(pagina);
     paginaActual_ = pagina;

@@ -259,7 +259,9 @@ TEST_F(Grilla, ReReadAfterASaveShowsTheSavedOrderOnTheSamePage)
     // The row on top of the last page becomes the dearest.
     const long movida = pagina().front();
     gConexion->gCnn.Execute(QStringLiteral("UPDATE V_GRILLA SET PRECIO = 1000 WHERE ID = ") + QString::number(movida));
+    f.setRow(3);
     g.Releer();
+    EXPECT_EQ(f.Row(), 3); // the user stays where they were
     EXPECT_EQ(g.PaginaActual(), 5);
     EXPECT_EQ(g.OrderBy(), QStringLiteral(" Order by [PRECIO] Desc "));
     EXPECT_FALSE(g.FiltroBusqueda().isEmpty());
