@@ -191,4 +191,28 @@ std::vector<SqlTokenView> TokenizeSqlViews(QStringView s)
     return out;
 }
 
+QStringList SplitSqlStatements(QStringView s)
+{
+    QStringList out;
+    qsizetype start = 0, at = 0;
+    bool any = false;
+    auto cut = [&] {
+        if (any)
+            out << s.mid(start, at - start).toString();
+        any = false;
+    };
+    scanSql(s, [&](SqlToken::Kind k, qsizetype from, qsizetype to) {
+        if (k == SqlToken::Semicolon) {
+            at = from;
+            cut();
+            start = to;
+        } else if (k != SqlToken::Space && k != SqlToken::Comment) {
+            any = true;
+        }
+    });
+    at = s.size();
+    cut();
+    return out;
+}
+
 } // namespace ado

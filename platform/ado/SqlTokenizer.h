@@ -4,6 +4,7 @@
 // doubled quotes, N'...'), quoted names ("..." and [...]) and comments
 // (-- and /* */) are single tokens, so no rewrite ever reaches inside them.
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <vector>
 
@@ -47,6 +48,11 @@ struct SqlTokenView {
     QStringView text;
 };
 std::vector<SqlTokenView> TokenizeSqlViews(QStringView text);
+
+// A text cut at the ";" that end statements, by the tokens above (so never
+// inside a literal, a quoted name or a comment), for a driver that takes
+// one statement a call. Pieces with nothing but blanks and comments are left out.
+QStringList SplitSqlStatements(QStringView text);
 
 // A text literal in SQLite's form ('...' with quotes doubled).
 QString QuoteSqlString(const QString &value);

@@ -57,6 +57,25 @@ TEST(SqlTokenizer, UnterminatedLiteralRunsToTheEnd)
     EXPECT_EQ(toks.back().text, "'abc");
 }
 
+// The cut a driver of one statement a call gets: only at a ";" outside
+// literals, quoted names (with "]]" inside) and nested block comments.
+TEST(SqlTokenizer, SplitsStatementsOnlyAtTheirSemicolons)
+{
+    const struct {
+        QString text;
+        QStringList pieces;
+    } cases[] = {
+        {"SELECT [a]]b;c] FROM t; SELECT 2", {"SELECT [a]]b;c] FROM t", " SELECT 2"}},
+        {"/* outer /* inner */ ; still */ SELECT 1;SELECT 2", {"/* outer /* inner */ ; still */ SELECT 1", "SELECT 2"}},
+        {"SELECT 'a;b''c'; -- x;y\nSELECT \"q;\"\"r\"", {"SELECT 'a;b''c'", " -- x;y\nSELECT \"q;\"\"r\""}},
+        {"UPDATE t SET a = 1;; ;\n -- done; /* x */\n", {"UPDATE t SET a = 1"}},
+        {"SELECT 'open; never closed", {"SELECT 'open; never closed"}},
+        {" ; ", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ado::SplitSqlStatements(c.text), c.pieces) << c.text.toStdString();
+}
+
 // The one SQL statement a text adapts to.
 QString adapted(const QString &text, const QString &mainDb = "TIENDA")
 {
