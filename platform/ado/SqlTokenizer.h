@@ -36,6 +36,9 @@ struct SqlToken {
     QString nameText() const;
     // The literal's value without quotes and N prefix, quotes undoubled.
     QString stringValue() const;
+    // A literal, quoted name or block comment that runs to the end of the
+    // text without its closing mark.
+    bool unterminated() const;
 };
 
 std::vector<SqlToken> TokenizeSql(QStringView text);

@@ -55,6 +55,20 @@ TEST(SqlTokenizer, UnterminatedLiteralRunsToTheEnd)
     const auto toks = ado::TokenizeSql(u"select 'abc");
     ASSERT_EQ(toks.back().kind, SqlToken::String);
     EXPECT_EQ(toks.back().text, "'abc");
+    // which tokens lack their closing mark
+    const struct {
+        QString text;
+        bool open;
+    } cases[] = {
+        {"'abc", true},       {"'it''s'", false},  {"N'", true},          {"'a''", true},
+        {"[a]]b", true},      {"[a]]b]", false},   {"\"x\"\"", true},    {"/* a /* b */", true},
+        {"/* a /* b */ */", false}, {"-- open", false},
+    };
+    for (const auto &c : cases) {
+        const auto t = ado::TokenizeSql(c.text);
+        ASSERT_EQ(t.size(), 1u) << c.text.toStdString();
+        EXPECT_EQ(t[0].unterminated(), c.open) << c.text.toStdString();
+    }
 }
 
 // The cut a driver of one statement a call gets: only at a ";" outside
