@@ -77,6 +77,9 @@ void openOn(ConnectionImpl &c, std::unique_ptr<Engine> engine, OpenParams params
     params.commandTimeout = static_cast<int>(c.commandTimeout);
     if (!params.keys.contains(QStringLiteral("CONNECT TIMEOUT")))
         params.connectionTimeout = static_cast<int>(c.connectionTimeout);
+    // A database the string names wins over one set while closed.
+    if (!params.database.trimmed().isEmpty())
+        c.defaultDatabase.clear();
     c.run([&] { engine->open(params); });
     c.engine = std::move(engine);
     c.open = true;
@@ -132,6 +135,8 @@ void Connection::Close()
     if (!c.open)
         Raise(adoerr::ObjectClosed, "ADODB.Connection");
     c.open = false;
+    // The database chosen in this session is not the next session's default.
+    c.defaultDatabase.clear();
     std::unique_ptr<Engine> engine = std::move(c.engine);
     c.run([&] { engine->close(); });
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ado/AdoConstants.h"
 #include "platform/ado/OdbcTypes.h"
+#include "platform/ado/SqlTokenizer.h"
 #include "platform/ado/StatementPump.h"
 
 #include <QAtomicInteger>
@@ -312,51 +313,6 @@ QVariant readValue(const Statement &st, SQLUSMALLINT col, const ColumnInfo &info
     return odbc::ValueFromText(text, info.type);
 }
 
-// Splits a text at the ";" that end statements (outside literals, names and
-// comments), for drivers that take one statement per call.
-QStringList splitStatements(const QString &text)
-{
-    QStringList out;
-    QString current;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            current += c;
-            for (++i; i < n; ++i) {
-                current += text[i];
-                if (text[i] == close) {
-                    if (close != QLatin1Char(']') && i + 1 < n && text[i + 1] == close) {
-                        current += text[++i];
-                        continue;
-                    }
-                    break;
-                }
-            }
-        } else if (c == QLatin1Char('-') && i + 1 < n && text[i + 1] == QLatin1Char('-')) {
-            while (i < n && text[i] != QLatin1Char('\n'))
-                current += text[i++];
-            if (i < n)
-                current += text[i];
-        } else if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
-            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
-            const qsizetype stop = end < 0 ? n : end + 2;
-            current += text.mid(i, stop - i);
-            i = stop - 1;
-        } else if (c == QLatin1Char(';')) {
-            if (!current.trimmed().isEmpty())
-                out << current;
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.trimmed().isEmpty())
-        out << current;
-    return out;
-}
-
 SQLULEN isolationFor(int level)
 {
     switch (level) {
@@ -614,7 +570,7 @@ ResultSet OdbcEngine::execute(const QString &text, long *recordsAffected)
     Run run;
     run.hdbc = d->hdbc;
     run.timeout = d->timeout;
-    run.pieces = d->sqlServer ? QStringList{text} : splitStatements(text);
+    run.pieces = d->sqlServer ? QStringList{text} : SplitSqlStatements(text);
     if (StatementPumpActive())
         runPumped(d, run);
     else

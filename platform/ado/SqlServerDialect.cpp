@@ -1099,6 +1099,14 @@ AdaptedText SqlServerDialect::adaptUncached(const QString &text) const
             out.statements.push_back(d);
             continue;
         }
+        if (const DialectError unbalanced = unbalancedError(toks); unbalanced.number != 0) {
+            DialectStatement d;
+            d.kind = DialectStatement::Fail;
+            d.error = unbalanced.number;
+            d.sql = unbalanced.message;
+            out.statements.push_back(d);
+            continue;
+        }
         size_t i = 0;
         Seq tree = buildTree(toks, i, 0);
         nulRule(tree);

@@ -42,29 +42,56 @@ QString QuoteSqlString(const QString &value)
 
 namespace {
 
+// Past the closing quote of a literal or name starting at `from` (its
+// opening character); a doubled closing character stands for itself. An
+// unterminated one runs to the end of the text.
+qsizetype quotedEnd(QStringView s, qsizetype from, QChar close, bool *closed = nullptr)
+{
+    const qsizetype n = s.size();
+    qsizetype k = from + 1;
+    while (k < n) {
+        if (s[k] == close) {
+            if (k + 1 < n && s[k + 1] == close) {
+                k += 2;
+                continue;
+            }
+            if (closed)
+                *closed = true;
+            return k + 1;
+        }
+        ++k;
+    }
+    if (closed)
+        *closed = false;
+    return n;
+}
+
+// Past a block comment starting at i; SQL Server nests them.
+qsizetype blockCommentEnd(QStringView s, qsizetype i, bool *closed = nullptr)
+{
+    const qsizetype n = s.size();
+    qsizetype k = i + 2;
+    int depth = 1;
+    while (k < n && depth > 0) {
+        if (s[k] == QLatin1Char('/') && k + 1 < n && s[k + 1] == QLatin1Char('*'))
+            ++depth, k += 2;
+        else if (s[k] == QLatin1Char('*') && k + 1 < n && s[k + 1] == QLatin1Char('/'))
+            --depth, k += 2;
+        else
+            ++k;
+    }
+    if (closed)
+        *closed = depth == 0;
+    return k;
+}
+
 // The one scanner behind both forms: push(kind, from, to) for each token.
 template <class Push>
 void scanSql(QStringView s, Push &&push)
 {
     const qsizetype n = s.size();
     qsizetype i = 0;
-    // Closing quote of a literal or name starting at `from` (its opening
-    // character); a doubled closing character stands for itself. An
-    // unterminated one runs to the end of the text.
-    auto closeQuoted = [&](qsizetype from, QChar close) {
-        qsizetype k = from + 1;
-        while (k < n) {
-            if (s[k] == close) {
-                if (k + 1 < n && s[k + 1] == close) {
-                    k += 2;
-                    continue;
-                }
-                return k + 1;
-            }
-            ++k;
-        }
-        return n;
-    };
+    auto closeQuoted = [&](qsizetype from, QChar close) { return quotedEnd(s, from, close); };
     while (i < n) {
         const QChar c = s[i];
         const QChar next = i + 1 < n ? s[i + 1] : QChar();
@@ -81,17 +108,7 @@ void scanSql(QStringView s, Push &&push)
             push(SqlToken::Comment, i, k);
             i = k;
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            // SQL Server nests block comments.
-            qsizetype k = i + 2;
-            int depth = 1;
-            while (k < n && depth > 0) {
-                if (s[k] == QLatin1Char('/') && k + 1 < n && s[k + 1] == QLatin1Char('*'))
-                    ++depth, k += 2;
-                else if (s[k] == QLatin1Char('*') && k + 1 < n && s[k + 1] == QLatin1Char('/'))
-                    --depth, k += 2;
-                else
-                    ++k;
-            }
+            const qsizetype k = blockCommentEnd(s, i);
             push(SqlToken::Comment, i, k);
             i = k;
         } else if (c == QLatin1Char('\'')) {
@@ -188,6 +205,42 @@ std::vector<SqlTokenView> TokenizeSqlViews(QStringView s)
     std::vector<SqlTokenView> out;
     out.reserve(size_t(s.size() / 3 + 4));
     scanSql(s, [&](SqlToken::Kind k, qsizetype from, qsizetype to) { out.push_back({k, s.mid(from, to - from)}); });
+    return out;
+}
+
+bool SqlToken::unterminated() const
+{
+    bool closed = true;
+    if (kind == String)
+        quotedEnd(text, text.indexOf(QLatin1Char('\'')), QLatin1Char('\''), &closed);
+    else if (kind == Name)
+        quotedEnd(text, 0, text.startsWith(QLatin1Char('[')) ? QLatin1Char(']') : QLatin1Char('"'), &closed);
+    else if (kind == Comment && text.startsWith(QLatin1String("/*")))
+        blockCommentEnd(text, 0, &closed);
+    return !closed;
+}
+
+QStringList SplitSqlStatements(QStringView s)
+{
+    QStringList out;
+    qsizetype start = 0, at = 0;
+    bool any = false;
+    auto cut = [&] {
+        if (any)
+            out << s.mid(start, at - start).toString();
+        any = false;
+    };
+    scanSql(s, [&](SqlToken::Kind k, qsizetype from, qsizetype to) {
+        if (k == SqlToken::Semicolon) {
+            at = from;
+            cut();
+            start = to;
+        } else if (k != SqlToken::Space && k != SqlToken::Comment) {
+            any = true;
+        }
+    });
+    at = s.size();
+    cut();
     return out;
 }
 

@@ -4,6 +4,7 @@
 // doubled quotes, N'...'), quoted names ("..." and [...]) and comments
 // (-- and /* */) are single tokens, so no rewrite ever reaches inside them.
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct SqlToken {
     QString nameText() const;
     // The literal's value without quotes and N prefix, quotes undoubled.
     QString stringValue() const;
+    // A literal, quoted name or block comment that runs to the end of the
+    // text without its closing mark.
+    bool unterminated() const;
 };
 
 std::vector<SqlToken> TokenizeSql(QStringView text);
@@ -47,6 +51,11 @@ struct SqlTokenView {
     QStringView text;
 };
 std::vector<SqlTokenView> TokenizeSqlViews(QStringView text);
+
+// A text cut at the ";" that end statements, by the tokens above (so never
+// inside a literal, a quoted name or a comment), for a driver that takes
+// one statement a call. Pieces with nothing but blanks and comments are left out.
+QStringList SplitSqlStatements(QStringView text);
 
 // A text literal in SQLite's form ('...' with quotes doubled).
 QString QuoteSqlString(const QString &value);

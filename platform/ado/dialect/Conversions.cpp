@@ -73,6 +73,29 @@ private:
         fn.tok.text = QStringLiteral("QV_CONVERT");
     }
 
+    // A datetime converted to float is its days since 1900-01-01, the time
+    // of day as the fraction; SQLite holds it as text, which is no number.
+    static bool datetimeToFloat(const QString &type, const QString &source)
+    {
+        const QString target = ExpressionTypes::baseOf(type).toLower();
+        const QString from = ExpressionTypes::baseOf(source).toLower();
+        return (target == "float" || target == "real") && (from == "datetime" || from == "smalldatetime");
+    }
+
+    static Seq daysSince1900(const Seq &expr)
+    {
+        Node value;
+        value.group = Node::Paren;
+        value.tok = {T::LParen, QStringLiteral("(")};
+        value.close = {T::RParen, QStringLiteral(")")};
+        value.kids = expr;
+        Node days = value;
+        days.kids = {leafOf(T::Word, QStringLiteral("julianday")), std::move(value), leafOf(T::Space, QStringLiteral(" ")),
+                     leafOf(T::Op, QStringLiteral("-")), leafOf(T::Space, QStringLiteral(" ")),
+                     leafOf(T::Number, QStringLiteral("2415020.5"))};
+        return {std::move(days)};
+    }
+
     void convert(Node &fn, Node &group) const
     {
         Seq &args = group.kids;
@@ -84,6 +107,12 @@ private:
             return;
         const QString type = render(trimmedSeq(args, 0, size_t(commas[0]))).simplified();
         const int exprEnd = commas.size() > 1 ? commas[1] : int(args.size());
+        if (datetimeToFloat(type, typeOf(args, commas[0] + 1, exprEnd - 1))) {
+            const Seq days = daysSince1900(trimmedSeq(args, size_t(commas[0]) + 1, size_t(exprEnd)));
+            args.erase(args.begin() + commas[0] + 1, args.begin() + exprEnd);
+            args.insert(args.begin() + commas[0] + 1, days.begin(), days.end());
+            return;
+        }
         if (!ExpressionTypes::isText(type))
             return;
         const QString source = typeOf(args, commas[0] + 1, exprEnd - 1);
@@ -104,6 +133,13 @@ private:
         if (as < 0)
             return;
         const QString type = render(trimmedSeq(args, size_t(as) + 1, args.size())).simplified();
+        if (datetimeToFloat(type, typeOf(args, 0, as - 1))) {
+            Seq days = daysSince1900(trimmedSeq(args, 0, size_t(as)));
+            days.push_back(leafOf(T::Space, QStringLiteral(" ")));
+            args.erase(args.begin(), args.begin() + as);
+            args.insert(args.begin(), days.begin(), days.end());
+            return;
+        }
         if (!ExpressionTypes::isText(type))
             return;
         const QString source = typeOf(args, 0, as - 1);

@@ -6,6 +6,8 @@
 //     Where the value's type is known (dialect/ExpressionTypes.h) the call
 //     becomes QV_CONVERT('type', value, style, 'source type');
 //   - ISNULL(a, b) with a of type varchar(n): b cut to n characters;
+//   - a datetime or smalldatetime converted to float or real: its days since
+//     1900-01-01 with the time of day as the fraction;
 //   - a number column compared with a text that is no number: the statement
 //     fails with SQL Server's conversion error (245, 8114).
 #include "platform/ado/dialect/Columns.h"

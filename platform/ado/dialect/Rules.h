@@ -31,4 +31,9 @@ struct ResultTypeInference {
 };
 ResultTypeInference inferResultTypes(const Seq &statement);
 
+// Balance.cpp: the error SQL Server's parser gives a batch whose literals,
+// quoted names, block comments, parentheses or CASE ... END do not close
+// (number 0 when they all do).
+DialectError unbalancedError(const std::vector<SqlToken> &toks);
+
 } // namespace ado::dialect

@@ -228,6 +228,15 @@ void finishTop(Seq &s, int m, const TopSpec &top, DialectError &error, bool nest
         error.message = QStringLiteral("Incorrect syntax near 'BY'.");
         return;
     }
+    if (top.percent) {
+        bool known = false;
+        const double value = top.count.toDouble(&known);
+        if (known && (value < 0 || value > 100)) {
+            error.number = 1031;
+            error.message = QStringLiteral("Percent values must be between 0 and 100.");
+            return;
+        }
+    }
     if (top.ties && ob < 0) {
         error.number = 1062;
         error.message = QStringLiteral("The TOP N WITH TIES clause is not allowed without a corresponding ORDER BY clause.");
@@ -302,7 +311,10 @@ void topRule(Seq &s)
             last = nextSig(s, p);
         }
         s.erase(s.begin() + t, s.begin() + last + 1);
-        bool whole = top.percent && top.count.toDouble() >= 100;
+        bool known = false;
+        const double value = top.count.toDouble(&known);
+        // Out of range: the marker stays for topTailRule to refuse it.
+        bool whole = top.percent && known && value == 100;
         if (whole && !top.ties) {
             s.insert(s.begin() + t, leafOf(T::Space, " "));  // every row
         } else if (top.percent || top.ties) {

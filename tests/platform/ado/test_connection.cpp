@@ -1,10 +1,13 @@
 // Connection behaviour over a scripted engine: the error list of each
 // connection, closed-object errors, transactions and the reported string.
 #include "platform/ado/Connection.h"
+#include "platform/ado/EngineFactory.h"
 #include "platform/vb/ErrorVB.h"
 #include "tests/platform/ado/test_recordset_fakeengine.h"
+#include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace ado;
 using adotest::FakeEngine;
@@ -131,6 +134,75 @@ TEST(Connection, PropertiesKeepTheirValues)
     EXPECT_EQ(cn.CursorLocation(), adUseClient);
     EXPECT_EQ(errorOf([&] { cn.SetIsolationLevel(3); }), adoerr::InvalidArgument);
     EXPECT_EQ(errorOf([&] { cn.SetCursorLocation(7); }), adoerr::InvalidArgument);
+}
+
+// The database chosen in one session is no default of the next: a reopened
+// connection starts where its string says, and only a name set while closed
+// serves a string that names none.
+TEST(Connection, ADefaultDatabaseLastsOneSession)
+{
+    const QString noDb = QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;UId=sa;Pwd=se;");
+    struct Case {
+        const char *what;
+        bool setWhileOpen;  // else set before the first Open
+        QString reopenWith;
+        QStringList applied;  // names the reopened engine was switched to
+        QString reported;     // DefaultDatabase once closed again
+    } cases[] = {
+        {"chosen in the session, string names a database", true, kCs, {}, QString()},
+        {"chosen in the session, string names none", true, noDb, {}, QString()},
+        {"set while closed, string names a database", false, kCs, {}, QString()},
+        {"set while closed, string names none", false, noDb, {QStringLiteral("OTRA")}, QString()},
+    };
+    for (const Case &c : cases) {
+        auto shared = std::make_shared<FakeEngine::Shared>();
+        Connection cn;
+        if (c.setWhileOpen) {
+            cn.Open(std::make_unique<FakeEngine>(shared), kCs);
+            cn.SetDefaultDatabase(QStringLiteral("OTRA"));
+            cn.Close();
+        } else {
+            cn.SetDefaultDatabase(QStringLiteral("OTRA"));
+        }
+        shared->databases.clear();
+        cn.Open(std::make_unique<FakeEngine>(shared), c.reopenWith);
+        EXPECT_EQ(shared->databases, c.applied) << c.what;
+        cn.Close();
+        EXPECT_EQ(cn.DefaultDatabase(), c.reported) << c.what;
+    }
+}
+
+// On the embedded engine a stale default attached the old database, so a
+// table the new one lacks was read and written in the old one.
+TEST(Connection, AReopenedEmbeddedConnectionReachesOnlyItsNewDatabase)
+{
+    testenv::TempHome home;
+    for (const char *name : {"VIEJA", "NUEVA"}) {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(home.file(QStringLiteral("%1.db").arg(QLatin1String(name))).toUtf8().constData(), &db),
+                  SQLITE_OK);
+        const QByteArray sql = qstrcmp(name, "VIEJA") == 0
+                                   ? QByteArray("CREATE TABLE SOLO_VIEJA (A int); INSERT INTO SOLO_VIEJA VALUES (1);")
+                                   : QByteArray("CREATE TABLE T (A int);");
+        ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    EngineSettings settings;
+    settings.sqliteDataDir = home.path();
+    SetEngineSettings(settings);
+    Connection cn;
+    cn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=local;Database=VIEJA;UId=u;Pwd=p;"));
+    cn.SetDefaultDatabase(QStringLiteral("VIEJA"));
+    cn.Close();
+    cn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=local;Database=NUEVA;UId=u;Pwd=p;"));
+    EXPECT_EQ(cn.DefaultDatabase().toUpper(), QStringLiteral("NUEVA"));
+    for (const char *sql : {"SELECT A FROM SOLO_VIEJA", "DELETE FROM SOLO_VIEJA"}) {
+        EXPECT_NE(errorOf([&] { cn.Execute(QString::fromLatin1(sql)); }), 0) << sql;
+        ASSERT_GE(cn.Errors().Count(), 1);
+        EXPECT_EQ(cn.Errors()(0).NativeError(), 208) << sql;
+    }
+    cn.Close();
+    SetEngineSettings(EngineSettings());
 }
 
 TEST(Connection, ExecuteGivesAnOpenRecordsetOnlyForRows)

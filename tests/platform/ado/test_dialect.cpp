@@ -55,6 +55,39 @@ TEST(SqlTokenizer, UnterminatedLiteralRunsToTheEnd)
     const auto toks = ado::TokenizeSql(u"select 'abc");
     ASSERT_EQ(toks.back().kind, SqlToken::String);
     EXPECT_EQ(toks.back().text, "'abc");
+    // which tokens lack their closing mark
+    const struct {
+        QString text;
+        bool open;
+    } cases[] = {
+        {"'abc", true},       {"'it''s'", false},  {"N'", true},          {"'a''", true},
+        {"[a]]b", true},      {"[a]]b]", false},   {"\"x\"\"", true},    {"/* a /* b */", true},
+        {"/* a /* b */ */", false}, {"-- open", false},
+    };
+    for (const auto &c : cases) {
+        const auto t = ado::TokenizeSql(c.text);
+        ASSERT_EQ(t.size(), 1u) << c.text.toStdString();
+        EXPECT_EQ(t[0].unterminated(), c.open) << c.text.toStdString();
+    }
+}
+
+// The cut a driver of one statement a call gets: only at a ";" outside
+// literals, quoted names (with "]]" inside) and nested block comments.
+TEST(SqlTokenizer, SplitsStatementsOnlyAtTheirSemicolons)
+{
+    const struct {
+        QString text;
+        QStringList pieces;
+    } cases[] = {
+        {"SELECT [a]]b;c] FROM t; SELECT 2", {"SELECT [a]]b;c] FROM t", " SELECT 2"}},
+        {"/* outer /* inner */ ; still */ SELECT 1;SELECT 2", {"/* outer /* inner */ ; still */ SELECT 1", "SELECT 2"}},
+        {"SELECT 'a;b''c'; -- x;y\nSELECT \"q;\"\"r\"", {"SELECT 'a;b''c'", " -- x;y\nSELECT \"q;\"\"r\""}},
+        {"UPDATE t SET a = 1;; ;\n -- done; /* x */\n", {"UPDATE t SET a = 1"}},
+        {"SELECT 'open; never closed", {"SELECT 'open; never closed"}},
+        {" ; ", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ado::SplitSqlStatements(c.text), c.pieces) << c.text.toStdString();
 }
 
 // The one SQL statement a text adapts to.

@@ -1,5 +1,5 @@
-// Texts that once crashed or hung the engine: IF at the end, NUL
-// characters after a statement or inside a literal.
+// Texts that once crashed, hung or ran wrongly on the engine: IF at the
+// end, unbalanced texts, NUL characters after a statement or inside a literal.
 #include "tests/platform/ado/EngineCase.h"
 
 namespace {
@@ -36,6 +36,47 @@ TEST(EngineTexts, IfWithoutItsPartsIsASyntaxErrorAndNothingRuns)
     // SQL Server compiles the batch before running it: no INSERT ran.
     EXPECT_EQ(db.answer("SELECT COUNT(*) FROM T"), "1");
     EXPECT_EQ(db.answer("IF 1 = 1 SELECT 'si' ELSE SELECT 'no'"), "si");
+}
+
+// An unbalanced text is refused when SQL Server compiles it: the rewrite
+// once closed a CREATE TABLE's parenthesis and made the table.
+TEST(EngineTexts, UnbalancedTextsAreSyntaxErrorsAndNothingRuns)
+{
+    enginecase::Db db(kFixture);
+    const struct {
+        QString sql;
+        long error;
+        QString message;  // empty: any "Incorrect syntax near ..."
+    } cases[] = {
+        {"CREATE TABLE ZZ (a int", 102, "Incorrect syntax near 'int'."},
+        {"INSERT INTO T VALUES (2,'a') CREATE TABLE ZZ (a int", 102, "Incorrect syntax near 'int'."},
+        {"SELECT (1", 102, "Incorrect syntax near '1'."},
+        {"SELECT ((1)", 102, "Incorrect syntax near ')'."},
+        {"INSERT INTO T (ID VALUES (2)", 102, QString()},
+        {"INSERT INTO T VALUES (2,'a'))", 102, "Incorrect syntax near ')'."},
+        {"SELECT CASE WHEN ID = 1 THEN 'x' FROM T", 102, "Incorrect syntax near 'T'."},
+        {"SELECT (CASE WHEN ID = 1 THEN 'x') FROM T", 102, "Incorrect syntax near ')'."},
+        {"INSERT INTO T VALUES (2,'a)", 105, "Unclosed quotation mark after the character string 'a)'."},
+        {"INSERT INTO T VALUES (2,N'it''s)", 105, "Unclosed quotation mark after the character string 'it''s)'."},
+        {"SELECT [ID FROM T", 105, "Unclosed quotation mark after the character string 'ID FROM T'."},
+        {"SELECT [a]]b FROM T", 105, "Unclosed quotation mark after the character string 'a]]b FROM T'."},
+        {"INSERT INTO T VALUES (2,'a') /* open", 113, "Missing end comment mark '*/'."},
+        {"INSERT INTO T VALUES (2,'a') /* outer /* inner */", 113, "Missing end comment mark '*/'."},
+    };
+    for (const auto &c : cases) {
+        QString msg;
+        EXPECT_EQ(db.error(c.sql, &msg), c.error) << c.sql.toStdString();
+        if (c.message.isEmpty())
+            EXPECT_TRUE(msg.startsWith("Incorrect syntax near")) << msg.toStdString();
+        else
+            EXPECT_EQ(msg, c.message) << c.sql.toStdString();
+    }
+    EXPECT_EQ(db.answer("SELECT COUNT(*) FROM T"), "1");
+    EXPECT_EQ(db.error("SELECT * FROM ZZ"), 208);
+    // Balanced forms that look alike still run; a GO batch is checked on its own.
+    EXPECT_EQ(db.answer("SELECT ')' + '(' AS [a]]b] /* /* ( */ ) */ -- (\n"), ")(");
+    EXPECT_EQ(db.answer("SELECT CASE WHEN (1 = 1) THEN (SELECT COUNT(*) FROM T) END"), "1");
+    EXPECT_EQ(db.error("SELECT 1\nGO\nSELECT (1"), 102);
 }
 
 TEST(EngineTexts, NulIsABlankOutsideLiteralsAndACharacterInside)

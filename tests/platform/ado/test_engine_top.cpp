@@ -51,6 +51,11 @@ TEST(EngineTop, RowsAsSqlServerGivesThem)
         {"SELECT TOP 50 PERCENT GRP FROM P GROUP BY GRP ORDER BY GRP", "A|B", false},
         {"SELECT TOP 50 PERCENT WITH TIES ID FROM P ORDER BY V", "1|2|3|4|5|6", true},
         {"SELECT TOP 12.5 PERCENT ID FROM P ORDER BY ID", "1", false},
+        {"SELECT TOP 100 PERCENT WITH TIES ID FROM P ORDER BY V", "1|2|3|4|5|6|7", true},
+        // a percentage out of 0..100 is refused, at any level
+        {"SELECT TOP 101 PERCENT ID FROM P", "ERR 1031", false},
+        {"SELECT TOP (100.5) PERCENT WITH TIES ID FROM P ORDER BY V", "ERR 1031", false},
+        {"SELECT COUNT(*) FROM P WHERE ID IN (SELECT TOP 200 PERCENT ID FROM P ORDER BY ID)", "ERR 1031", false},
         // per outer row: the subquery's own count
         {"SELECT COUNT(*) FROM P a WHERE ID IN (SELECT TOP 50 PERCENT b.ID FROM P b WHERE b.GRP = a.GRP ORDER BY b.ID)",
          "4", false},

@@ -163,6 +163,21 @@ TEST_F(EngineValues, DatetimeKeepsItsSteps)
     });
 }
 
+// A datetime as a float is its days since 1 January 1900, the time of day
+// as the fraction (the day before is -1).
+TEST_F(EngineValues, DatetimeAsFloatCountsDaysSince1900)
+{
+    expectAnswers({
+        {"SELECT CAST(CAST('2024-01-01 18:00' AS datetime) AS float)", "45290.75"},
+        {"SELECT CONVERT(float, CAST('19000101' AS datetime))", "0"},
+        {"SELECT CAST(CAST('1899-12-31 12:00' AS datetime) AS real)", "-0.5"},
+        {"SELECT CAST(CAST('1900-01-02 06:00' AS smalldatetime) AS float)", "1.25"},
+        {"SELECT FLOOR(CAST(Alta AS float)) FROM ART WHERE ID = 1", "38823"},
+        {"SELECT CONVERT(float, Alta) FROM ART WHERE ID = 2", "NULL"},
+        {"SELECT COUNT(*) FROM ART WHERE CAST(Alta AS float) > 38823.4 AND CAST(Alta AS float) < 38823.5", "1"},
+    });
+}
+
 // datetime starts on 1 January 1753: an earlier date written into a
 // datetime column, or compared with one, is refused (242) and writes
 // nothing; the first day and the last instant are values.

@@ -11,6 +11,7 @@ namespace adotest {
 struct FakeEngine : ado::Engine {
     struct Shared {
         QStringList sent;
+        QStringList databases;  // every setDefaultDatabase, in order
         QHash<QString, ado::ResultSet> results;
         QHash<QString, ado::EngineError> failures;
         QHash<QString, long> affected;
@@ -53,7 +54,7 @@ struct FakeEngine : ado::Engine {
     void rollbackTrans() override { --s->level; }
     int transactionLevel() const override { return s->level; }
     void setCommandTimeout(int) override {}
-    void setDefaultDatabase(const QString &) override {}
+    void setDefaultDatabase(const QString &name) override { s->databases << name; }
     QString defaultDatabase() const override { return QStringLiteral("DB"); }
     ado::ResultSet openSchema(int, const QVariantList &r) override
     {
