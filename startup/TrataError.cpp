@@ -1,10 +1,13 @@
 #include "startup/TrataError.h"
 
 #include "data/Sesion.h"
+#include "platform/ui/Interaction.h"
 #include "startup/ErrorLog.h"
 
 int TrataError(const vb::ErrorVB &error, std::optional<int> botones, const QString &rutina)
 {
+    // The box is answered with the arrow, not under a leftover hourglass.
+    ui::SetMousePointer(ui::pointer::Default);
     data::InformeError como;
     como.sufijoTitulo = QStringLiteral(" Aviso al operador!!! - 2 ");
     como.rutaLog = RutaLogTrataError();

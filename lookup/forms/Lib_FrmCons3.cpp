@@ -7,6 +7,7 @@
 #include "platform/controls/FormularioDiferido.h"
 #include "platform/controls/VbKeys.h"
 #include "platform/ui/qt/FuenteFormularios.h"
+#include "platform/ui/Interaction.h"
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Clock.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -296,6 +298,10 @@ void Lib_FrmCons3::Form_Load()
             sqlInicial_ = Sql;
             reconsulta_.Reinicia(sqlInicial_, EnMotorEmbebido(UsarUDBC));
         }
+        // A search over a large article table can take a while: the
+        // hourglass stays up until the list is read (an error box clears it).
+        ui::SetMousePointer(ui::pointer::Hourglass);
+        auto reloj = qScopeGuard([] { ui::SetMousePointer(ui::pointer::Default); });
         if (!tail.step([&] {
                 DB_Dll &db = UsarUDBC ? *gConexion2 : *gConexion;
                 db.AbrirRecordset(Sql, rs, ado::Connection::Nothing(), 0, 1, -1, true);
@@ -312,6 +318,8 @@ void Lib_FrmCons3::Form_Load()
         Leer(desde, 0);
         if (tail.left())
             return;
+        reloj.dismiss();
+        ui::SetMousePointer(ui::pointer::Default);
         tail.step([&] { AjustaAnchosAlContenido(); });
         if (OrdenarPorLwv)
             ListView1->setSorted(true);

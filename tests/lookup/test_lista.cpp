@@ -7,7 +7,10 @@
 #include "lookup/Def_QConsulta.h"
 #include "lookup/ListaConsulta.h"
 #include "lookup/forms/Lib_FrmCons3.h"
+#include "platform/ui/Interaction.h"
 #include "platform/vb/Constants.h"
+#include "platform/vb/ErrorVB.h"
+#include "startup/TrataError.h"
 #include "startup/ValoresInicio.h"
 
 #include <QComboBox>
@@ -17,6 +20,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -332,6 +339,82 @@ TEST_F(ListaConsulta, SentenciaRechazadaSeInformaUnaVezYLaListaQuedaVacia)
     gClsCons3->CampoDevuelto = QStringLiteral("X");
     gClsCons3->ConsultaSearch(QStringLiteral("SELECT X FROM NO_EXISTE"));
     EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QString());
+}
+
+// Passes every interaction on to the script and notes the hourglass: how
+// many rows the list held when it went up and when it came down, and
+// whether it was up while a message box was asked.
+class Reloj : public ui::Backend {
+public:
+    Reloj() : previo_(ui::SetBackend(this)) {}
+    ~Reloj() override { ui::SetBackend(previo_); }
+    std::function<int()> filas = [] { return -1; };
+    std::vector<std::pair<int, int>> vueltas; // rows at push, rows at pop
+    std::vector<int> enCuadros;               // depth at each message box
+    int profundidad = 0;
+
+    int msgBox(const QString &p, int style, const QString &t) override
+    {
+        enCuadros.push_back(profundidad);
+        return previo_->msgBox(p, style, t);
+    }
+    QString inputBox(const QString &p, const QString &t, const QString &d) override { return previo_->inputBox(p, t, d); }
+    void showModal(ui::ModalDialog &d) override { previo_->showModal(d); }
+    QString fileDialog(const ui::FileDialogRequest &r) override { return previo_->fileDialog(r); }
+    bool openDocument(const QString &a) override { return previo_->openDocument(a); }
+    qint64 startProgram(const QString &c) override { return previo_->startProgram(c); }
+    void pushBusyCursor() override
+    {
+        ++profundidad;
+        vueltas.push_back({filas(), -1});
+        previo_->pushBusyCursor();
+    }
+    void popBusyCursor() override
+    {
+        --profundidad;
+        if (!vueltas.empty())
+            vueltas.back().second = filas();
+        previo_->popBusyCursor();
+    }
+    [[noreturn]] void endProgram(int e) override { previo_->endProgram(e); }
+
+private:
+    ui::Backend *previo_;
+};
+
+// A narrowing on a large table takes a while: the hourglass is up from the
+// emptied list until the new rows are in, and down again afterwards; an
+// error box is never asked under it.
+TEST_F(ListaConsulta, RelojMientrasSeLeeLaListaYNuncaSobreUnCuadro)
+{
+    CreaConsultasDefault();
+    ui::Script script;
+    Reloj reloj;
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [&reloj](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        f.show();
+        reloj.vueltas.clear();
+        reloj.filas = [&f] { return int(f.ListView1->ListItemCount()); };
+        f.CmbSearch[0]->setEditText(QStringLiteral("a"));
+        Tecla(f.CmbSearch[0]->lineEdit(), Qt::Key_F5);
+        EXPECT_EQ(reloj.vueltas, (std::vector<std::pair<int, int>>{{0, 1}}));
+        EXPECT_EQ(reloj.profundidad, 0);
+        reloj.filas = [] { return -1; };
+        f.CmdCancelar->click();
+    });
+    QString tabla = QStringLiteral("V_TA_RUBROS"), desc, codigo, extra, condicion;
+    ConsultaPorTabla(tabla, desc, codigo, extra, true, condicion);
+    EXPECT_EQ(reloj.profundidad, 0);
+
+    // An error raised while the list is read goes to the error tail's
+    // routine: its box comes with the arrow, and the hourglass is gone.
+    ui::SetMousePointer(ui::pointer::Hourglass);
+    script.expectMsgBox(vb::vbIgnore);
+    EXPECT_EQ(TrataErrorTail(vb::ErrorVB(9, QStringLiteral("Fuera de rango")), QStringLiteral("FORM_LOAD")), vb::vbIgnore);
+    EXPECT_EQ(reloj.enCuadros, (std::vector<int>{0}));
+    EXPECT_EQ(reloj.profundidad, 0);
+    EXPECT_EQ(ui::MousePointer(), ui::pointer::Default);
+    script.verify();
 }
 
 TEST_F(ListaConsulta, RegistroSinColumnasSeRechazaYNoDejaValoresViejos)

@@ -27,6 +27,11 @@ struct Busqueda {
     {"muchos", "V_MA_ARTICULOS.DESCRIPCION", "%girasol%", ""},
     {"comienza", "V_MA_ARTICULOS.DESCRIPCION", "zzqx%", ""},
     {"codigo", "IdArticulo", "%99999%", "SUSPENDIDO = 0"},
+    // A common word: the trigram keys run to tens of thousands.
+    {"vino", "V_MA_ARTICULOS.DESCRIPCION", "%VINO%", ""},
+    // Two letters have no trigram: every article is read when few match.
+    {"corto raro", "V_MA_ARTICULOS.DESCRIPCION", "%zq%", ""},
+    {"corto comun", "V_MA_ARTICULOS.DESCRIPCION", "%vi%", ""},
 };
 
 // The statement the lookup lists; with limite, in SQLite's own form.

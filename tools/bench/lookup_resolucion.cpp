@@ -1,6 +1,7 @@
 // Resolving a scanned barcode on the large demo database (goal: under 2 ms,
-// with the barcode index in the plan) and opening the article lookup list
-// (the definition-file statement loaded into the list dialog).
+// with the barcode index in the plan), resolving one that no article has,
+// and opening the article lookup list (the definition-file statement loaded
+// into the list dialog).
 // QV_BENCH_ARTICLES sets the demo size (1,000,000 by default).
 #include "BenchMain.h"
 #include "data/DB_Dll.h"
@@ -93,6 +94,21 @@ void ResolverCodigoDeBarras(benchmark::State &state)
     }
 }
 BENCHMARK(ResolverCodigoDeBarras)->Unit(benchmark::kMillisecond);
+
+// A barcode no article has: every attempt of the chain (code, barcode, the
+// package and the four alternative barcodes, code again) is asked.
+void CodigoDeBarrasInexistente(benchmark::State &state)
+{
+    base();
+    for (auto _ : state) {
+        QString codigo = QStringLiteral("7790099999990");
+        ado::Recordset rs;
+        if (ExisteArticulo(codigo, rs, true))
+            state.SkipWithError("the barcode was found");
+        benchmark::DoNotOptimize(codigo);
+    }
+}
+BENCHMARK(CodigoDeBarrasInexistente)->Unit(benchmark::kMillisecond);
 
 void AbrirListaDeArticulos(benchmark::State &state)
 {
