@@ -6,6 +6,7 @@
 #include "platform/ado/SqlTokenizer.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -277,10 +278,31 @@ QString LiteralSql(const QString &texto)
     return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
 }
 
+namespace {
+
+// Which columns a search over all of them tests first: 0 first ... 3 last.
+int TurnoBusqueda(int tipo, bool conLetras)
+{
+    switch (tipo) {
+    case ado::adDate: case ado::adDBDate: case ado::adDBTime: case ado::adDBTimeStamp:
+        return 3;
+    case ado::adSmallInt: case ado::adInteger: case ado::adSingle: case ado::adDouble: case ado::adCurrency:
+    case ado::adDecimal: case ado::adTinyInt: case ado::adUnsignedTinyInt: case ado::adBigInt: case ado::adNumeric:
+    case ado::adBoolean:
+        return conLetras ? 3 : 0;
+    case ado::adChar: case ado::adWChar:
+        return conLetras ? 2 : 1; // fixed-width texts hold the codes
+    default:
+        return conLetras ? 0 : 2; // free texts, and columns of no known type
+    }
+}
+
+} // namespace
+
 TerminoBusqueda ArmarBusqueda(const QString &texto, const QString &campo, const QStringList &encabezados,
                               const QStringList &columnasFecha, const TablaAlias &alias,
                               const std::function<QString(const QString &)> &fechaLiteral,
-                              const data::DialectoSql &dialecto)
+                              const data::DialectoSql &dialecto, const std::vector<int> &tipos)
 {
     TerminoBusqueda r;
     if (texto.trimmed().isEmpty())
@@ -303,8 +325,22 @@ TerminoBusqueda ArmarBusqueda(const QString &texto, const QString &campo, const 
         }
         return r;
     }
+    // OR is commutative: the order only decides how soon a row is known.
+    std::vector<int> orden(size_t(encabezados.size()));
+    for (size_t i = 0; i < orden.size(); ++i)
+        orden[i] = int(i);
+    if (!tipos.empty()) {
+        const bool conLetras = std::any_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.isLetter(); });
+        std::vector<int> turno(orden.size());
+        for (size_t i = 0; i < orden.size(); ++i)
+            // a date column is one equality, and only for a date
+            turno[i] = esFecha(encabezados[qsizetype(i)]) ? -1
+                                                          : TurnoBusqueda(i < tipos.size() ? tipos[i] : ado::adEmpty, conLetras);
+        std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) { return turno[size_t(a)] < turno[size_t(b)]; });
+    }
     QStringList partes;
-    for (const QString &h : encabezados) {
+    for (const int i : orden) {
+        const QString &h = encabezados[i];
         const QString e = alias.EquiCampo(QLatin1Char('[') + h + QLatin1Char(']'), false);
         if (esFecha(h)) {
             if (!fecha.isEmpty())

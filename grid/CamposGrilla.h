@@ -72,6 +72,11 @@ QString OrdenNatural(const QString &ordenHost);
 // date literal, only when the text is a date; the LIKE pattern is the
 // engine's (DialectoSql::PatronContiene). fechaLiteral turns a date
 // text into the engine's literal ("" when the text is no date).
+// tipos, when given, holds the ADO type of each header's column: "Todos"
+// then tests first the columns likeliest to hold the text (free texts
+// before codes and numbers for a text with letters, numbers and codes
+// first for one without), so that most rows end at their first test; the
+// rows found are the same in any order.
 struct TerminoBusqueda {
     QString termino;
     bool fechaInvalida = false; // a date field was asked with a text that is no date
@@ -79,7 +84,8 @@ struct TerminoBusqueda {
 TerminoBusqueda ArmarBusqueda(const QString &texto, const QString &campo, const QStringList &encabezados,
                               const QStringList &columnasFecha, const TablaAlias &alias,
                               const std::function<QString(const QString &)> &fechaLiteral,
-                              const data::DialectoSql &dialecto = data::DialectoSql::Para(data::DialectoSql::Motor::SqlServer));
+                              const data::DialectoSql &dialecto = data::DialectoSql::Para(data::DialectoSql::Motor::SqlServer),
+                              const std::vector<int> &tipos = {});
 
 // The embedded engine's narrowing of a text search on the price sheets
 // (the views of one price list, its host's WHERE naming the list, and of

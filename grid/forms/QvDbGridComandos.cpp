@@ -275,10 +275,13 @@ void QvDbGrid::BuscarEnGrilla()
     } else {
         if (!texto.trimmed().isEmpty()) {
             QStringList cabeceras;
-            for (int c = 1; c < g->Cols(); ++c)
+            std::vector<int> tipos; // the page's field types: which columns to test first
+            for (int c = 1; c < g->Cols(); ++c) {
                 cabeceras << g->TextMatrix(0, c);
+                tipos.push_back(g->ColDataType(c));
+            }
             const TerminoBusqueda t = ArmarBusqueda(texto, todos ? QStringLiteral("Todos") : campo, cabeceras,
-                                                    columnasFecha_, alias_, literalFecha, gConexion->Dialecto());
+                                                    columnasFecha_, alias_, literalFecha, gConexion->Dialecto(), tipos);
             if (t.fechaInvalida) {
                 ui::MsgBox(QStringLiteral("Debe Ingresar un Formato de Fecha Válido."), vb::vbInformation,
                            QStringLiteral("Aviso al Usuario"));

@@ -168,6 +168,7 @@ void FlexGrid::reshape(int rows, int cols)
     cols_ = cols;
     colWidth_.resize(size_t(cols), -1);
     colAlign_.resize(size_t(cols), flexAlignGeneral);
+    colType_.resize(size_t(cols), 0);
     rowHeight_.resize(size_t(rows), -1);
     fixedRows_ = std::min(fixedRows_, rows_);
     fixedCols_ = std::min(fixedCols_, cols_);
@@ -465,6 +466,11 @@ qsizetype FlexGrid::ColTextLength(int col) const
     for (int r = 0; r < rows_; ++r)
         longest = std::max(longest, cell(r, col).text.size());
     return longest;
+}
+
+int FlexGrid::ColDataType(int col) const
+{
+    return col >= 0 && size_t(col) < colType_.size() ? colType_[size_t(col)] : 0;
 }
 
 int FlexGrid::colPx(int c) const
@@ -1101,7 +1107,7 @@ void FlexGrid::RemoveItem(int index)
 
 // ---- binding ---------------------------------------------------------------------
 
-void FlexGrid::bind(const QStringList &names, const std::vector<std::vector<QVariant>> &rows)
+void FlexGrid::bind(const QStringList &names, const std::vector<std::vector<QVariant>> &rows, const std::vector<int> &types)
 {
     const int fields = int(names.size());
     const int records = int(rows.size());
@@ -1133,6 +1139,9 @@ void FlexGrid::bind(const QStringList &names, const std::vector<std::vector<QVar
     cols_ = newCols;
     colWidth_.resize(size_t(newCols), -1);
     colAlign_.resize(size_t(newCols), flexAlignGeneral);
+    colType_.assign(size_t(newCols), 0);
+    for (int f = 0; f < fields && f < int(types.size()); ++f)
+        colType_[size_t(fixedCols_ + f)] = types[size_t(f)];
     rowHeight_.assign(size_t(newRows), -1);
     row_ = rowSel_ = std::min(fixedRows_, rows_ - 1);
     col_ = colSel_ = std::min(fixedCols_, std::max(0, cols_ - 1));
@@ -1150,6 +1159,15 @@ void FlexGrid::setDataSource(const FlexData &data)
 
 namespace {
 
+std::vector<int> typesOf(const std::vector<ado::ColumnInfo> &columns)
+{
+    std::vector<int> types;
+    types.reserve(columns.size());
+    for (const ado::ColumnInfo &c : columns)
+        types.push_back(c.type);
+    return types;
+}
+
 QStringList namesOf(const std::vector<ado::ColumnInfo> &columns)
 {
     QStringList names;
@@ -1163,18 +1181,19 @@ QStringList namesOf(const std::vector<ado::ColumnInfo> &columns)
 
 void FlexGrid::setDataSource(const ado::ResultSet &result)
 {
-    bind(namesOf(result.columns), result.rows);
+    bind(namesOf(result.columns), result.rows, typesOf(result.columns));
 }
 
 void FlexGrid::setDataSource(ado::Recordset &rs)
 {
     const QStringList names = namesOf(rs.Columns());
+    const std::vector<int> types = typesOf(rs.Columns());
     if (rs.Bof() && rs.Eof()) {
-        bind(names, {});
+        bind(names, {}, types);
         return;
     }
     rs.MoveFirst(); // writes a pending edit, as the walk did
-    bind(names, rs.Rows());
+    bind(names, rs.Rows(), types);
     rs.MoveLast();
     rs.MoveNext();
 }

@@ -128,6 +128,9 @@ public:
     int TextWidth(const QString &text) const;
     // Characters of the longest text of a column, over every row.
     qsizetype ColTextLength(int col) const;
+    // The ADO type of the field bound to a column by the last binding of a
+    // result or recordset; 0 (adEmpty) for any other column or source.
+    int ColDataType(int col) const;
 
     // Cell formatting. A colour of 0 means the grid's own colour (and is
     // what an unpainted cell reports).
@@ -243,7 +246,7 @@ private:
     void checkRow(int r) const;
     void reshape(int rows, int cols);
     // The cells of a result: header row from the names, then the rows.
-    void bind(const QStringList &names, const std::vector<std::vector<QVariant>> &rows);
+    void bind(const QStringList &names, const std::vector<std::vector<QVariant>> &rows, const std::vector<int> &types = {});
     void clampCursor();
     Range fillRange() const;
     template <class F> void forEachFilled(F f);
@@ -274,6 +277,7 @@ private:
     std::vector<int> colWidth_;  // twips, -1 default
     std::vector<int> rowHeight_; // twips, -1 default
     std::vector<int> colAlign_;
+    std::vector<int> colType_;   // bound field's ADO type, 0 none
     int rows_ = 0, cols_ = 0;
     int fixedRows_ = 0, fixedCols_ = 0;
     int row_ = 0, col_ = 0, rowSel_ = 0, colSel_ = 0;

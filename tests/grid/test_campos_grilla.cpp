@@ -4,6 +4,7 @@
 #include "grid/ColumnasGuardadas.h"
 #include "platform/ado/Engine.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -152,6 +153,43 @@ TEST(ArmarBusqueda, QuotesTheTextAndTreatsDatesByName)
     const TerminoBusqueda mal = ArmarBusqueda(QStringLiteral("ayer"), QStringLiteral("F"), cab, fechas, t, Fecha);
     EXPECT_TRUE(mal.fechaInvalida);
     EXPECT_TRUE(mal.termino.isEmpty());
+}
+
+// Over all columns, with the page's field types, the columns likeliest to
+// hold the text are tested first: free texts for a text with letters,
+// numbers and codes for one without, a date's equality first when the text
+// is a date. Every column is still tested once.
+TEST(ArmarBusqueda, TestsFirstTheColumnsLikeliestToHoldTheText)
+{
+    const TablaAlias t = Alias(QStringLiteral("SELECT ID, COD, DESC, PV, F, X FROM T "));
+    const QStringList cab{QStringLiteral("ID"), QStringLiteral("COD"), QStringLiteral("DESC"),
+                          QStringLiteral("PV"), QStringLiteral("F"), QStringLiteral("X")};
+    const std::vector<int> tipos{ado::adInteger, ado::adChar, ado::adVarWChar, ado::adNumeric, ado::adVarWChar, ado::adEmpty};
+    const QStringList fechas{QStringLiteral("F")};
+    struct Caso {
+        const char *texto;
+        std::vector<int> tipos;
+        const char *orden;
+    } casos[] = {
+        {"vino", tipos, "DESC X COD ID PV"},
+        {"Año", tipos, "DESC X COD ID PV"},
+        {"3750", tipos, "ID PV COD DESC X"},
+        {"12.50", tipos, "ID PV COD DESC X"},
+        {"01/02/2024", tipos, "F ID PV COD DESC X"},
+        {"vino", {}, "ID COD DESC PV X"},                 // no types: the grid's order
+        {"vino", {ado::adInteger}, "COD DESC PV X ID"}, // fewer types than columns
+    };
+    for (const Caso &c : casos) {
+        const QString texto = QString::fromUtf8(c.texto);
+        const QString termino = ArmarBusqueda(texto, QStringLiteral("Todos"), cab, fechas, t, Fecha,
+                                              data::DialectoSql::Para(data::DialectoSql::Motor::SqlServer), c.tipos).termino;
+        static const QRegularExpression columna(QStringLiteral("\\[(\\w+)\\]"));
+        QStringList orden;
+        for (const QRegularExpressionMatch &m : columna.globalMatch(termino))
+            orden << m.captured(1);
+        EXPECT_EQ(orden.join(QLatin1Char(' ')), QString::fromLatin1(c.orden)) << c.texto << ": " << qPrintable(termino);
+        EXPECT_EQ(termino.count(QStringLiteral(" or ")), QString::fromLatin1(c.orden).count(QLatin1Char(' '))) << c.texto;
+    }
 }
 
 TEST(ColumnasGuardadas, KeyDropsThePasswordItem)

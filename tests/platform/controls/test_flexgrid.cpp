@@ -477,3 +477,41 @@ TEST(FlexGridBinding, TheProgramsRecordsetFillsTheCellsInPlace)
     EXPECT_EQ(errorOf([&] { g.setDataSource(ninguno); }), 3704);
     EXPECT_EQ(g.Cols(), 3); // a failed binding leaves the page shown
 }
+
+// The grid remembers each bound field's type, for whoever reads the page
+// (the search tests the columns likeliest to match first); a source that
+// gives no types leaves none from the previous page.
+TEST(FlexGridBinding, RemembersTheTypeOfEachBoundField)
+{
+    ado::ResultSet r;
+    r.returnsRows = true;
+    const std::pair<const char *, int> campos[] = {
+        {"ID", ado::adInteger}, {"IDARTICULO", ado::adChar}, {"DESCRIPCION", ado::adVarWChar}, {"PRECIO1", ado::adNumeric}};
+    for (const auto &[n, t] : campos) {
+        ado::ColumnInfo c;
+        c.name = QString::fromLatin1(n);
+        c.type = t;
+        r.columns.push_back(c);
+    }
+    r.rows.push_back({qlonglong(1), QString("   1"), QString("VINO"), 2.5});
+    ado::Recordset rs = ado::Recordset::FromResult(r, ado::Connection::Nothing(), QString(), ado::adLockReadOnly);
+    FlexGrid g;
+    g.setDataSource(rs);
+    ASSERT_EQ(g.Cols(), 5);
+    EXPECT_EQ(g.ColDataType(0), ado::adEmpty); // the fixed column holds no field
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(g.ColDataType(c + 1), campos[c].second) << c;
+    EXPECT_EQ(g.ColDataType(5), ado::adEmpty);
+    EXPECT_EQ(g.ColDataType(-1), ado::adEmpty);
+
+    r.rows.clear(); // an empty result still names its fields' types
+    g.setDataSource(r);
+    EXPECT_EQ(g.ColDataType(4), ado::adNumeric);
+
+    ctl::FlexData d;
+    d.fieldNames = {"A", "B", "C", "D"};
+    d.rows.push_back({qlonglong(1), QString("x"), QString("y"), 1.5});
+    g.setDataSource(d);
+    for (int c = 0; c < g.Cols(); ++c)
+        EXPECT_EQ(g.ColDataType(c), ado::adEmpty) << c;
+}
