@@ -425,7 +425,7 @@ bool GuardarArticulo::CorreScript(const ListaSentencias &s)
     return !error;
 }
 
-void GuardarArticulo::ImagenYCodigoBarra(ArticuloAGuardar &a)
+void GuardarArticulo::ImagenYCodigoBarra(ArticuloAGuardar &a, const data::GrabacionUnica &grabacion)
 {
     const QString codigo = a.Texto(QStringLiteral("IdArticulo"));
     ado::Recordset &rs = a.rsArticulo;
@@ -440,8 +440,14 @@ void GuardarArticulo::ImagenYCodigoBarra(ArticuloAGuardar &a)
         paso([&] { gConexion->CierraRecordset(rs); });
         return;
     }
+    // Read before any change to the row: a read that fails loses the
+    // save's transaction, and the row must then not be written at all.
+    bool barraAutomatica = false;
+    paso([&] {
+        barraAutomatica = Cfg(QStringLiteral("CodigoBarraAutomatico")).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+    });
     const QString imagen = a.Texto(QStringLiteral("RutaImagen"));
-    if (!imagen.isEmpty()) {
+    if (!imagen.isEmpty() && !grabacion.Fallo()) {
         QString archivo;
         bool guardada = false;
         // The files replaced come back if the save is not stored.
@@ -456,12 +462,17 @@ void GuardarArticulo::ImagenYCodigoBarra(ArticuloAGuardar &a)
         // Deleted once the save is stored: a failed one keeps its picture.
         borraImagen_ = true;
     }
-    paso([&] {
-        if (Cfg(QStringLiteral("CodigoBarraAutomatico")).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0)
+    if (barraAutomatica)
+        paso([&] {
             rs.Fields(QStringLiteral("codigobarra"))
                 .SetValue(alinea(data::TextoCampo(UtilTexto::ValorCampo(rs.Fields(QStringLiteral("ID")))), 25));
-    });
-    paso([&] { rs.Update(); });
+        });
+    // With the transaction lost the cursor would write on its own, outside
+    // the save that is rolled back.
+    if (grabacion.Fallo())
+        rs.CancelUpdate();
+    else
+        paso([&] { rs.Update(); });
     paso([&] { gConexion->CierraRecordset(rs); });
 }
 
@@ -560,7 +571,7 @@ bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
             hayError_ = true;
         return termina();
     }
-    ImagenYCodigoBarra(a);
+    ImagenYCodigoBarra(a, grabacion);
     const bool error = termina();
     if (!error && inexacto_)
         ui::MsgBox(MensajePrecioInexacto(*inexacto_, a.nombreMoneda), vb::vbOKOnly | vb::vbInformation,

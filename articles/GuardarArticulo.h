@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace vb { class Tail; }
+namespace data { class GrabacionUnica; }
 namespace Rt_ImgThumbs { class RespaldoImagen; }
 
 // One bound text box as the save sees it.
@@ -165,7 +166,7 @@ private:
     static double FactorMoneda(const ArticuloAGuardar &a, const QString &desde);
     void ArmaEquivalencias(const ArticuloAGuardar &a, ListaSentencias &s);
     bool CorreScript(const ListaSentencias &s);
-    void ImagenYCodigoBarra(ArticuloAGuardar &a);
+    void ImagenYCodigoBarra(ArticuloAGuardar &a, const data::GrabacionUnica &grabacion);
     bool Suspende(const ArticuloAGuardar &a);
 
     VarianteGuardado v_;
