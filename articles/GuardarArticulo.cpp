@@ -109,6 +109,20 @@ QString ColumnaClase(const QString &clasePRdef)
     return clase == 0 ? QStringLiteral("COSTO") : QStringLiteral("PRECIO") + QString::number(clase);
 }
 
+QString GuardarArticulo::NombreMoneda(const ArticuloAGuardar &a, const QString &codigo)
+{
+    if (mismaMoneda(codigo, a.moneda) && !a.nombreMoneda.trimmed().isEmpty())
+        return a.nombreMoneda.trimmed();
+    return codigo.trimmed();
+}
+
+QString GuardarArticulo::MensajeSinCotizacion(const QString &moneda)
+{
+    return QStringLiteral("La moneda ") + moneda +
+           QStringLiteral(" no tiene cotizacion: el precio no se puede guardar. Cargue su cotizacion o elija otra "
+                          "moneda; no se guardo ningun cambio.");
+}
+
 GuardarArticulo::GuardarArticulo(VarianteGuardado variante) : v_(std::move(variante)) {}
 GuardarArticulo::~GuardarArticulo() = default;
 
@@ -157,6 +171,10 @@ double GuardarArticulo::PrecioParaColumna(const ArticuloAGuardar &a, bool filaLi
     } catch (const vb::ErrorVB &e) {
         if (e.Number() == vb::err::Overflow)
             precioFueraDeRango_ = v_.campoPrecio;
+        if (e.Number() == vb::err::DivisionByZero && t.convierte && t.cotizacion == vb::Moneda()) {
+            sinCotizacion_ = NombreMoneda(a, t.moneda);
+            campoSinCotizacion_ = v_.campoPrecio;
+        }
         throw;
     }
     // The terms the form reads the price back in: the list row's with a
@@ -272,8 +290,10 @@ double GuardarArticulo::FactorMoneda(const ArticuloAGuardar &a, const QString &d
     const vb::Moneda de = calculo.TerminosDe(false, 0, false, true, {}, 0, desde, referencia).cotizacion;
     const vb::Moneda hacia = calculo.TerminosDe(false, 0, false, true, {}, 0, a.moneda, referencia).cotizacion;
     // Without both rates a price would lose its worth (or become 0).
-    if (de == vb::Moneda() || hacia == vb::Moneda())
+    if (de == vb::Moneda() || hacia == vb::Moneda()) {
+        sinCotizacion_ = NombreMoneda(a, de == vb::Moneda() ? desde : a.moneda);
         throw vb::ErrorVB(vb::err::DivisionByZero, QStringLiteral("Division by zero"));
+    }
     return de.toDouble() / hacia.toDouble();
 }
 
@@ -500,6 +520,8 @@ bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
     campoConError_.clear();
     campoEnCurso_.clear();
     precioFueraDeRango_.clear();
+    sinCotizacion_.clear();
+    campoSinCotizacion_.clear();
     enviados_.clear();
     inexacto_.reset();
     borraImagen_ = false;
@@ -514,6 +536,15 @@ bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
         hayError_ = true;
         // Told as the box's check tells it, and the save ends: passed over,
         // the rest would be stored without the price typed.
+        // A price in a currency without a rate cannot be worked out: passed
+        // over, the rest would be stored without it.
+        if (!sinCotizacion_.isEmpty()) {
+            campoConError_ = campoSinCotizacion_;
+            ui::MsgBox(MensajeSinCotizacion(sinCotizacion_), vb::vbOKOnly | vb::vbExclamation, mensajes::TituloAviso);
+            sinCotizacion_.clear();
+            campoSinCotizacion_.clear();
+            return 0;
+        }
         if (!precioFueraDeRango_.isEmpty()) {
             campoConError_ = precioFueraDeRango_;
             precioFueraDeRango_.clear();
