@@ -26,6 +26,10 @@ void FrmEditArt::EnfocaCodigo()
     if (t->isEnabled() && t->isVisible())
         t->setFocus(Qt::OtherFocusReason);
     t->setSelection(0, int(t->text().size()));
+    // The current field from here (what F5 looks up), even when the window
+    // is not active and the box's focus event comes late or never.
+    if (t->isEnabled() && t->isVisible() && focusWidget() == t && IndiceCampoActual != 0)
+        txtFields_GotFocus(0);
 }
 
 // One more than the largest right-aligned code of digits only, passing

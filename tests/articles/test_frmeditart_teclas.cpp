@@ -20,10 +20,12 @@ namespace {
 
 struct ListaVista : lookup::DialogoLista {
     int *veces;
-    explicit ListaVista(int *v) : veces(v) {}
-    lookup::ResultadoLista Mostrar(const lookup::ParametrosLista &) override
+    QString *sql;
+    ListaVista(int *v, QString *s) : veces(v), sql(s) {}
+    lookup::ResultadoLista Mostrar(const lookup::ParametrosLista &p) override
     {
         ++*veces;
+        *sql = p.Sql;
         return {};
     }
 };
@@ -46,7 +48,7 @@ protected:
         gClsCons3->gRutaMascaraConsultas = consultas::RutaMascarasDefault();
         gClsCons3->gUsarMascarasConsultas = true;
         CreaConsultasDefault();
-        lookup::EstableceDialogoLista([this] { return std::make_unique<ListaVista>(&consultas); });
+        lookup::EstableceDialogoLista([this] { return std::make_unique<ListaVista>(&consultas, &sqlConsulta); });
         lookup::EstableceDialogoOpciones([this] { return std::make_unique<MenuVisto>(&consultas); });
     }
     void TearDown() override
@@ -96,6 +98,7 @@ protected:
             .toDouble();
     }
     int consultas = 0;
+    QString sqlConsulta; // the last list's statement
 };
 
 } // namespace
@@ -145,6 +148,39 @@ TEST_F(TeclasDelFormulario, F5ConsultaYF2GrabaConLasMismasComprobaciones)
     EXPECT_EQ(Dato("SELECT Descripcion FROM MA_ARTICULOS WHERE IdArticulo = '" + Cod(codigo) + "'").toString(),
               QStringLiteral("Soda"));
     EXPECT_DOUBLE_EQ(PrecioGuardado("105"), 20.0);
+}
+
+// After Nuevo the code box is the field F5 looks up, whichever box had the
+// focus before the entry was abandoned.
+TEST_F(TeclasDelFormulario, F5TrasNuevoConsultaElCodigo)
+{
+    FrmEditArt &f = FrmEditArt::Instancia();
+    Abrir(f, QStringLiteral("101"));
+    QLineEdit *rubro = Caja(f, "IdRubro");
+    QTest::mouseClick(rubro, Qt::LeftButton);
+    QApplication::processEvents();
+    // The question takes the activation and the window is not given it back
+    // (no window manager does, or another window took it): the focus then
+    // moves without focus events.
+    QApplication::setActiveWindow(nullptr);
+    QApplication::processEvents();
+    {
+        ui::Script s;
+        s.expectMsgBox(vb::vbYes, QStringLiteral("abandonar la carga"));
+        QTest::keyClick(rubro, Qt::Key_Escape);
+        QApplication::processEvents();
+        s.verify();
+    }
+    QLineEdit *codigo = f.txtFields(0);
+    QTest::keyClick(codigo, Qt::Key_F3);
+    QApplication::processEvents();
+    ASSERT_TRUE(f.EsNuevo());
+    QTest::keyClicks(codigo, QStringLiteral("Agua"));
+    QTest::keyClick(codigo, Qt::Key_F5);
+    QApplication::processEvents();
+    EXPECT_EQ(consultas, 1);
+    EXPECT_TRUE(sqlConsulta.contains(QStringLiteral("ARTICULOS"), Qt::CaseInsensitive)) << sqlConsulta.toStdString();
+    EXPECT_FALSE(sqlConsulta.contains(QStringLiteral("RUBRO"), Qt::CaseInsensitive)) << sqlConsulta.toStdString();
 }
 
 // Escape takes the Cancelar road: it asks, No keeps what was typed, Yes
