@@ -11,6 +11,7 @@
 #include "platform/vb/Constants.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -181,6 +182,38 @@ TEST_F(TeclasDelFormulario, F5TrasNuevoConsultaElCodigo)
     EXPECT_EQ(consultas, 1);
     EXPECT_TRUE(sqlConsulta.contains(QStringLiteral("ARTICULOS"), Qt::CaseInsensitive)) << sqlConsulta.toStdString();
     EXPECT_FALSE(sqlConsulta.contains(QStringLiteral("RUBRO"), Qt::CaseInsensitive)) << sqlConsulta.toStdString();
+}
+
+// Enter and Tab go through the boxes as they are laid out: by index Enter
+// on the description skipped the category and the unit for the price.
+TEST_F(TeclasDelFormulario, EnterYTabSiguenLasCajasComoEstanDispuestas)
+{
+    FrmEditArt &f = FrmEditArt::Instancia();
+    Abrir(f, QStringLiteral("101"));
+    QWidget *moneda = f.CmbMoneda();
+    auto caja = [&](const char *campo) -> QWidget * { return Caja(f, campo); };
+    const struct {
+        const char *desde, *hasta; // nullptr: the currency beside the price
+        bool conEnter;              // Enter moves too (the combo takes only Tab)
+    } pasos[] = {
+        {"descripcion", "IdRubro", true}, {"IdRubro", "IdUnidad", true}, {"IdUnidad", "PRECIO1", true},
+        {"PRECIO1", nullptr, true},       {nullptr, "Costo", false},     {"Costo", "CantidadPropuesta", true},
+        {"CantidadPropuesta", "TasaIVA", true}, {"TasaIVA", "Impuestos", true},
+    };
+    for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Tab}) {
+        for (const auto &p : pasos) {
+            if (tecla == Qt::Key_Return && !p.conEnter)
+                continue;
+            QWidget *desde = p.desde ? caja(p.desde) : moneda, *hasta = p.hasta ? caja(p.hasta) : moneda;
+            desde->setFocus();
+            QApplication::processEvents();
+            ASSERT_TRUE(desde->hasFocus()) << (p.desde ? p.desde : "moneda");
+            QTest::keyClick(desde, tecla);
+            QApplication::processEvents();
+            EXPECT_TRUE(hasta->hasFocus()) << "key " << tecla << " from " << (p.desde ? p.desde : "moneda")
+                                           << " should reach " << (p.hasta ? p.hasta : "moneda");
+        }
+    }
 }
 
 // Escape takes the Cancelar road: it asks, No keeps what was typed, Yes
