@@ -493,6 +493,7 @@ void FrmEditArt::LimpiaMostrado()
     PicLogo_->clear();
     imglogo_ = QImage();
     imglogoToolTip_.clear();
+    imagenesIlegibles_.clear();
     CmbMoneda_->setCurrentIndex(-1);
     for (QCheckBox *c : ChkComanda_)
         c->setChecked(false);

@@ -243,6 +243,8 @@ private:
     QLabel *PicLogo_ = nullptr;
     QImage imglogo_;
     QString imglogoToolTip_;
+    // Files found unreadable while this article is shown: told once each.
+    QStringList imagenesIlegibles_;
     QPushButton *cmdPegar_ = nullptr, *CmdBuscar_ = nullptr, *CmdAbrir_ = nullptr, *CmdGoogle_ = nullptr,
                 *cmdQuitar_ = nullptr;
     ctl::Brixel2021 *Brixel1_ = nullptr;
