@@ -36,20 +36,33 @@ void FrmEditArt::EnfocaCodigo()
 // over codes that begin with 0. A code with letters ("A100" sorts above
 // every number) would propose 1, a code in use; the count is kept in text,
 // so a long code loses no digit.
+//
+// Codes of digits only with the same number of leading blanks lie between
+// blanks + "0...0" and blanks + "9...9", and fewer blanks sort above more:
+// each width is one descending walk of the code's index from its top,
+// stopped at the first code of digits only, instead of a scan of every
+// article.
 QString FrmEditArt::CodigoNuevo()
 {
     // A failed read raises its error to the command, which proposes nothing.
-    const auto mayor = [](const QString &condicion) {
-        ado::Recordset rs;
-        rs.Open(QStringLiteral("SELECT MAX(IDARTICULO) AS MAYOR FROM V_MA_ARTICULOS WHERE") + condicion, gConexion->gCnn,
-                ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
-        return rs.Eof() ? QString() : data::TextoCampo(rs.Fields(QStringLiteral("MAYOR")).Value()).trimmed();
+    const auto mayor = [](bool sinCero) {
+        for (int largo = 24; largo >= 1; --largo) {
+            const QString blancos(25 - largo, QLatin1Char(' '));
+            const QString desde = blancos + QLatin1Char(sinCero ? '1' : '0') + QString(largo - 1, QLatin1Char('0'));
+            const QString hasta = blancos + QString(largo, QLatin1Char('9'));
+            ado::Recordset rs;
+            rs.Open(QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS WHERE IDARTICULO >= '") + desde +
+                        QStringLiteral("' AND IDARTICULO <= '") + hasta +
+                        QStringLiteral("' AND LTRIM(IDARTICULO) NOT LIKE '%[^0-9]%' ORDER BY IDARTICULO DESC"),
+                    gConexion->gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
+            if (!rs.Eof())
+                return data::TextoCampo(rs.Fields(QStringLiteral("IDARTICULO")).Value()).trimmed();
+        }
+        return QString();
     };
-    const QString digitos =
-        QStringLiteral("  SUBSTRING(IDARTICULO,1,1) = ' ' AND LTRIM(IDARTICULO) NOT LIKE '%[^0-9]%'");
-    QString codigo = mayor(digitos);
+    QString codigo = mayor(false);
     if (codigo.startsWith(QLatin1Char('0')))
-        codigo = mayor(digitos + QStringLiteral(" AND SUBSTRING(LTRIM(IDARTICULO),1,1) <> '0'"));
+        codigo = mayor(true);
     if (codigo.isEmpty())
         return QStringLiteral("1");
     qsizetype i = codigo.size() - 1;

@@ -1,6 +1,6 @@
 // The article edit form on the large demo database: opening an article as
 // the main window does (load, code resolution, list price, fill) and
-// saving a changed price of a list. QV_BENCH_ARTICLES sets the demo size
+// saving a changed price of a list, and Nuevo's code proposal. QV_BENCH_ARTICLES sets the demo size
 // (1,000,000 by default).
 #include "BenchMain.h"
 #include "articles/GuardarArticulo.h"
@@ -124,6 +124,25 @@ void GuardarPrecio(benchmark::State &state)
     Cierra();
 }
 BENCHMARK(GuardarPrecio)->Unit(benchmark::kMillisecond);
+
+// Nuevo on an open form: the reset and the proposal of the next code, one
+// more than the largest code of digits only.
+void NuevoCodigo(benchmark::State &state)
+{
+    const Base &b = base();
+    if (b.codigo.isEmpty()) {
+        state.SkipWithError("no article with a list row in the demo");
+        return;
+    }
+    FrmEditArt &f = Abre(b);
+    for (auto _ : state) {
+        f.Brixel1_Click(QStringLiteral("NUEVO"));
+        benchmark::DoNotOptimize(f.txtFields(0)->text());
+    }
+    state.SetLabel(f.txtFields(0)->text().trimmed().toStdString());
+    Cierra();
+}
+BENCHMARK(NuevoCodigo)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
