@@ -27,9 +27,14 @@ void FrmEditArt::EnfocaCodigo()
         t->setFocus(Qt::OtherFocusReason);
     t->setSelection(0, int(t->text().size()));
     // The current field from here (what F5 looks up), even when the window
-    // is not active and the box's focus event comes late or never.
-    if (t->isEnabled() && t->isVisible() && focusWidget() == t && IndiceCampoActual != 0)
-        txtFields_GotFocus(0);
+    // is not active and the box's focus event comes late or never. Only
+    // the field: its colour comes with the focus itself, which the box may
+    // never get before the form moves on.
+    if (t->isEnabled() && t->isVisible() && focusWidget() == t) {
+        IndiceCampoActual = 0;
+        CampoActual = t;
+        Brixel1_->setCampoConTabla(!util::Tag(t).trimmed().isEmpty());
+    }
 }
 
 // One more than the largest right-aligned code of digits only, passing
