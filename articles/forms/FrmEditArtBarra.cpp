@@ -17,6 +17,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <optional>
+
 using util::UtilControles;
 using util::UtilTexto;
 
@@ -45,23 +47,37 @@ void FrmEditArt::EnfocaCodigo()
 // Codes of digits only with the same number of leading blanks lie between
 // blanks + "0...0" and blanks + "9...9", and fewer blanks sort above more:
 // each width is one descending walk of the code's index from its top,
-// stopped at the first code of digits only, instead of a scan of every
-// article.
+// stopped at the first code of digits only, instead of a walk over every
+// code that sorts above the numbers (codes with letters).
 QString FrmEditArt::CodigoNuevo()
 {
     // A failed read raises its error to the command, which proposes nothing.
-    const auto mayor = [](bool sinCero) {
-        for (int largo = 24; largo >= 1; --largo) {
+    const auto primero = [](const QString &sql) {
+        ado::Recordset rs;
+        rs.Open(sql, gConexion->gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
+        return rs.Eof() ? std::optional<QString>() : data::TextoCampo(rs.Fields(QStringLiteral("IDARTICULO")).Value());
+    };
+    // No code of digits only is wider than the widest code that begins
+    // with a blank (the one with the fewest blanks sorts above the others).
+    const std::optional<QString> ancho = primero(QStringLiteral(
+        "SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS WHERE IDARTICULO >= ' ' AND IDARTICULO < '!' ORDER BY IDARTICULO DESC"));
+    if (!ancho)
+        return QStringLiteral("1");
+    qsizetype blancosMayor = 0;
+    while (blancosMayor < ancho->size() && ancho->at(blancosMayor) == QLatin1Char(' '))
+        ++blancosMayor;
+    const int masAncho = int(qMin<qsizetype>(24, 25 - blancosMayor));
+    const auto mayor = [&](bool sinCero) {
+        for (int largo = masAncho; largo >= 1; --largo) {
             const QString blancos(25 - largo, QLatin1Char(' '));
             const QString desde = blancos + QLatin1Char(sinCero ? '1' : '0') + QString(largo - 1, QLatin1Char('0'));
             const QString hasta = blancos + QString(largo, QLatin1Char('9'));
-            ado::Recordset rs;
-            rs.Open(QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS WHERE IDARTICULO >= '") + desde +
+            const std::optional<QString> c =
+                primero(QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS WHERE IDARTICULO >= '") + desde +
                         QStringLiteral("' AND IDARTICULO <= '") + hasta +
-                        QStringLiteral("' AND LTRIM(IDARTICULO) NOT LIKE '%[^0-9]%' ORDER BY IDARTICULO DESC"),
-                    gConexion->gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
-            if (!rs.Eof())
-                return data::TextoCampo(rs.Fields(QStringLiteral("IDARTICULO")).Value()).trimmed();
+                        QStringLiteral("' AND LTRIM(IDARTICULO) NOT LIKE '%[^0-9]%' ORDER BY IDARTICULO DESC"));
+            if (c)
+                return c->trimmed();
         }
         return QString();
     };
