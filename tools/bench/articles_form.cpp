@@ -144,6 +144,27 @@ void NuevoCodigo(benchmark::State &state)
 }
 BENCHMARK(NuevoCodigo)->Unit(benchmark::kMillisecond);
 
+// The same with 200,000 codes with letters that sort above every number
+// ("X000000001", wider than the demo's codes). Run last: it adds them.
+void NuevoCodigoConLetras(benchmark::State &state)
+{
+    const Base &b = base();
+    if (b.codigo.isEmpty()) {
+        state.SkipWithError("no article with a list row in the demo");
+        return;
+    }
+    static bool agregados = false;
+    if (!agregados) {
+        agregados = true;
+        gConexion->gCnn.Execute(QStringLiteral(
+            "INSERT INTO MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) "
+            "SELECT RIGHT(SPACE(25) + 'X' + RIGHT('000000000' + CAST(ID AS varchar(9)), 9), 25), 'Con letras', '  UD' "
+            "FROM MA_ARTICULOS WHERE ID <= 200000"));
+    }
+    NuevoCodigo(state);
+}
+BENCHMARK(NuevoCodigoConLetras)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
