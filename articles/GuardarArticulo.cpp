@@ -109,6 +109,20 @@ QString ColumnaClase(const QString &clasePRdef)
     return clase == 0 ? QStringLiteral("COSTO") : QStringLiteral("PRECIO") + QString::number(clase);
 }
 
+QString GuardarArticulo::NombreMoneda(const ArticuloAGuardar &a, const QString &codigo)
+{
+    if (mismaMoneda(codigo, a.moneda) && !a.nombreMoneda.trimmed().isEmpty())
+        return a.nombreMoneda.trimmed();
+    return codigo.trimmed();
+}
+
+QString GuardarArticulo::MensajeSinCotizacion(const QString &moneda)
+{
+    return QStringLiteral("La moneda ") + moneda +
+           QStringLiteral(" no tiene cotizacion: el precio no se puede guardar. Cargue su cotizacion o elija otra "
+                          "moneda; no se guardo ningun cambio.");
+}
+
 GuardarArticulo::GuardarArticulo(VarianteGuardado variante) : v_(std::move(variante)) {}
 GuardarArticulo::~GuardarArticulo() = default;
 
@@ -157,6 +171,10 @@ double GuardarArticulo::PrecioParaColumna(const ArticuloAGuardar &a, bool filaLi
     } catch (const vb::ErrorVB &e) {
         if (e.Number() == vb::err::Overflow)
             precioFueraDeRango_ = v_.campoPrecio;
+        if (e.Number() == vb::err::DivisionByZero && t.convierte && t.cotizacion == vb::Moneda()) {
+            sinCotizacion_ = NombreMoneda(a, t.moneda);
+            campoSinCotizacion_ = v_.campoPrecio;
+        }
         throw;
     }
     // The terms the form reads the price back in: the list row's with a
@@ -272,8 +290,10 @@ double GuardarArticulo::FactorMoneda(const ArticuloAGuardar &a, const QString &d
     const vb::Moneda de = calculo.TerminosDe(false, 0, false, true, {}, 0, desde, referencia).cotizacion;
     const vb::Moneda hacia = calculo.TerminosDe(false, 0, false, true, {}, 0, a.moneda, referencia).cotizacion;
     // Without both rates a price would lose its worth (or become 0).
-    if (de == vb::Moneda() || hacia == vb::Moneda())
+    if (de == vb::Moneda() || hacia == vb::Moneda()) {
+        sinCotizacion_ = NombreMoneda(a, de == vb::Moneda() ? desde : a.moneda);
         throw vb::ErrorVB(vb::err::DivisionByZero, QStringLiteral("Division by zero"));
+    }
     return de.toDouble() / hacia.toDouble();
 }
 
@@ -425,7 +445,7 @@ bool GuardarArticulo::CorreScript(const ListaSentencias &s)
     return !error;
 }
 
-void GuardarArticulo::ImagenYCodigoBarra(ArticuloAGuardar &a)
+void GuardarArticulo::ImagenYCodigoBarra(ArticuloAGuardar &a, const data::GrabacionUnica &grabacion)
 {
     const QString codigo = a.Texto(QStringLiteral("IdArticulo"));
     ado::Recordset &rs = a.rsArticulo;
@@ -440,8 +460,14 @@ void GuardarArticulo::ImagenYCodigoBarra(ArticuloAGuardar &a)
         paso([&] { gConexion->CierraRecordset(rs); });
         return;
     }
+    // Read before any change to the row: a read that fails loses the
+    // save's transaction, and the row must then not be written at all.
+    bool barraAutomatica = false;
+    paso([&] {
+        barraAutomatica = Cfg(QStringLiteral("CodigoBarraAutomatico")).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+    });
     const QString imagen = a.Texto(QStringLiteral("RutaImagen"));
-    if (!imagen.isEmpty()) {
+    if (!imagen.isEmpty() && !grabacion.Fallo()) {
         QString archivo;
         bool guardada = false;
         // The files replaced come back if the save is not stored.
@@ -456,12 +482,17 @@ void GuardarArticulo::ImagenYCodigoBarra(ArticuloAGuardar &a)
         // Deleted once the save is stored: a failed one keeps its picture.
         borraImagen_ = true;
     }
-    paso([&] {
-        if (Cfg(QStringLiteral("CodigoBarraAutomatico")).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0)
+    if (barraAutomatica)
+        paso([&] {
             rs.Fields(QStringLiteral("codigobarra"))
                 .SetValue(alinea(data::TextoCampo(UtilTexto::ValorCampo(rs.Fields(QStringLiteral("ID")))), 25));
-    });
-    paso([&] { rs.Update(); });
+        });
+    // With the transaction lost the cursor would write on its own, outside
+    // the save that is rolled back.
+    if (grabacion.Fallo())
+        rs.CancelUpdate();
+    else
+        paso([&] { rs.Update(); });
     paso([&] { gConexion->CierraRecordset(rs); });
 }
 
@@ -489,6 +520,8 @@ bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
     campoConError_.clear();
     campoEnCurso_.clear();
     precioFueraDeRango_.clear();
+    sinCotizacion_.clear();
+    campoSinCotizacion_.clear();
     enviados_.clear();
     inexacto_.reset();
     borraImagen_ = false;
@@ -503,6 +536,15 @@ bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
         hayError_ = true;
         // Told as the box's check tells it, and the save ends: passed over,
         // the rest would be stored without the price typed.
+        // A price in a currency without a rate cannot be worked out: passed
+        // over, the rest would be stored without it.
+        if (!sinCotizacion_.isEmpty()) {
+            campoConError_ = campoSinCotizacion_;
+            ui::MsgBox(MensajeSinCotizacion(sinCotizacion_), vb::vbOKOnly | vb::vbExclamation, mensajes::TituloAviso);
+            sinCotizacion_.clear();
+            campoSinCotizacion_.clear();
+            return 0;
+        }
         if (!precioFueraDeRango_.isEmpty()) {
             campoConError_ = precioFueraDeRango_;
             precioFueraDeRango_.clear();
@@ -560,7 +602,7 @@ bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
             hayError_ = true;
         return termina();
     }
-    ImagenYCodigoBarra(a);
+    ImagenYCodigoBarra(a, grabacion);
     const bool error = termina();
     if (!error && inexacto_)
         ui::MsgBox(MensajePrecioInexacto(*inexacto_, a.nombreMoneda), vb::vbOKOnly | vb::vbInformation,

@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace vb { class Tail; }
+namespace data { class GrabacionUnica; }
 namespace Rt_ImgThumbs { class RespaldoImagen; }
 
 // One bound text box as the save sees it.
@@ -136,6 +137,8 @@ public:
     static QString MensajeLecturaFallida();
     // What the save says when it stored a price that does not read back as typed.
     static QString MensajePrecioInexacto(const PrecioInexacto &p, const QString &nombreMoneda);
+    // The save refused: a price in that currency, which has no rate.
+    static QString MensajeSinCotizacion(const QString &moneda);
 
 private:
     // One step of the save under its error handler (run plainly outside a save).
@@ -162,10 +165,10 @@ private:
     bool ReexpresaArticulo(const ArticuloAGuardar &a) const;
     // Stored in currency desde x this = the same worth in the chosen one; 1
     // when the currencies are not converted or are the same.
-    static double FactorMoneda(const ArticuloAGuardar &a, const QString &desde);
+    double FactorMoneda(const ArticuloAGuardar &a, const QString &desde);
     void ArmaEquivalencias(const ArticuloAGuardar &a, ListaSentencias &s);
     bool CorreScript(const ListaSentencias &s);
-    void ImagenYCodigoBarra(ArticuloAGuardar &a);
+    void ImagenYCodigoBarra(ArticuloAGuardar &a, const data::GrabacionUnica &grabacion);
     bool Suspende(const ArticuloAGuardar &a);
 
     VarianteGuardado v_;
@@ -173,6 +176,10 @@ private:
     QString campoEnCurso_;
     // The box whose price, as stored, money cannot hold (its step raised).
     QString precioFueraDeRango_;
+    // The currency whose missing rate stopped a price (its name when the
+    // form gave it, else its code), and the box of that price.
+    QString sinCotizacion_, campoSinCotizacion_;
+    static QString NombreMoneda(const ArticuloAGuardar &a, const QString &codigo);
     QStringList enviados_;
     std::optional<PrecioInexacto> inexacto_;
     bool hayError_ = false;

@@ -129,6 +129,8 @@ DisenoFormulario FrmEditArt::DisenoEstandar()
     d.abrir = {8640, 3720, 1095, 375};
     d.google = {7560, 4200, 2175, 375};
     d.quitar = {7560, 4680, 2175, 375};
+    // Top to bottom, left to right; the picture path last, with its panel.
+    d.ordenTabulacion = {0, 1, 4, 5, 2, DisenoFormulario::kOrdenMoneda, 3, 9, 10, 8, 7, 19};
     return d;
 }
 
@@ -250,15 +252,22 @@ void FrmEditArt::ConstruyeControles(const DisenoFormulario &d)
     boton(CmdGoogle_, "CmdGoogle", "Buscar en Google", d.google);
     boton(cmdQuitar_, "cmdQuitar", "Borrar", d.quitar);
 
-    // Tab order follows the boxes' indexes.
-    QWidget *anterior = nullptr;
-    for (QLineEdit *t : txtFields_) {
-        if (!t)
-            continue;
-        if (anterior)
-            setTabOrder(anterior, t);
-        anterior = t;
+    // Tab order follows the layout's order, else the boxes' indexes.
+    std::vector<QWidget *> orden;
+    if (d.ordenTabulacion.empty()) {
+        for (QLineEdit *t : txtFields_)
+            if (t)
+                orden.push_back(t);
+    } else {
+        for (int i : d.ordenTabulacion) {
+            QWidget *w = i == DisenoFormulario::kOrdenMoneda ? static_cast<QWidget *>(CmbMoneda_)
+                         : i >= 0 && size_t(i) < txtFields_.size() ? txtFields_[size_t(i)] : nullptr;
+            if (w)
+                orden.push_back(w);
+        }
     }
+    for (size_t i = 1; i < orden.size(); ++i)
+        setTabOrder(orden[i - 1], orden[i]);
 
     // Key preview: every key of the form reaches Form_KeyDown first.
     for (QWidget *w : findChildren<QWidget *>())
@@ -484,6 +493,7 @@ void FrmEditArt::LimpiaMostrado()
     PicLogo_->clear();
     imglogo_ = QImage();
     imglogoToolTip_.clear();
+    imagenesIlegibles_.clear();
     CmbMoneda_->setCurrentIndex(-1);
     for (QCheckBox *c : ChkComanda_)
         c->setChecked(false);

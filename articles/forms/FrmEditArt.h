@@ -74,6 +74,10 @@ struct DisenoFormulario {
     int pasoDestino = 2160, anchoDestino = 1800;                 // their spacing in the frame
     Lugar marcoDestinos, etiquetaMoneda, moneda, exento, descRubro, descUnidad, etiquetaImagen, imagen;
     Lugar pegar, buscar, abrir, google, quitar;
+    // Tab and Enter order: box indexes as the boxes are laid out, with
+    // kOrdenMoneda where the currency combo comes; empty goes by index.
+    static constexpr int kOrdenMoneda = -1;
+    std::vector<int> ordenTabulacion;
 };
 
 class FrmEditArt : public ctl::FormularioDiferido {
@@ -239,6 +243,8 @@ private:
     QLabel *PicLogo_ = nullptr;
     QImage imglogo_;
     QString imglogoToolTip_;
+    // Files found unreadable while this article is shown: told once each.
+    QStringList imagenesIlegibles_;
     QPushButton *cmdPegar_ = nullptr, *CmdBuscar_ = nullptr, *CmdAbrir_ = nullptr, *CmdGoogle_ = nullptr,
                 *cmdQuitar_ = nullptr;
     ctl::Brixel2021 *Brixel1_ = nullptr;

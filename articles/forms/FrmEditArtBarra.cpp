@@ -17,6 +17,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <optional>
+
 using util::UtilControles;
 using util::UtilTexto;
 
@@ -26,26 +28,62 @@ void FrmEditArt::EnfocaCodigo()
     if (t->isEnabled() && t->isVisible())
         t->setFocus(Qt::OtherFocusReason);
     t->setSelection(0, int(t->text().size()));
+    // The current field from here (what F5 looks up), even when the window
+    // is not active and the box's focus event comes late or never. Only
+    // the field: its colour comes with the focus itself, which the box may
+    // never get before the form moves on.
+    if (t->isEnabled() && t->isVisible() && focusWidget() == t) {
+        IndiceCampoActual = 0;
+        CampoActual = t;
+        Brixel1_->setCampoConTabla(!util::Tag(t).trimmed().isEmpty());
+    }
 }
 
 // One more than the largest right-aligned code of digits only, passing
 // over codes that begin with 0. A code with letters ("A100" sorts above
 // every number) would propose 1, a code in use; the count is kept in text,
 // so a long code loses no digit.
+//
+// Codes of digits only with the same number of leading blanks lie between
+// blanks + "0...0" and blanks + "9...9", and fewer blanks sort above more:
+// each width is one descending walk of the code's index from its top,
+// stopped at the first code of digits only, instead of a walk over every
+// code that sorts above the numbers (codes with letters).
 QString FrmEditArt::CodigoNuevo()
 {
     // A failed read raises its error to the command, which proposes nothing.
-    const auto mayor = [](const QString &condicion) {
+    const auto primero = [](const QString &sql) {
         ado::Recordset rs;
-        rs.Open(QStringLiteral("SELECT MAX(IDARTICULO) AS MAYOR FROM V_MA_ARTICULOS WHERE") + condicion, gConexion->gCnn,
-                ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
-        return rs.Eof() ? QString() : data::TextoCampo(rs.Fields(QStringLiteral("MAYOR")).Value()).trimmed();
+        rs.Open(sql, gConexion->gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
+        return rs.Eof() ? std::optional<QString>() : data::TextoCampo(rs.Fields(QStringLiteral("IDARTICULO")).Value());
     };
-    const QString digitos =
-        QStringLiteral("  SUBSTRING(IDARTICULO,1,1) = ' ' AND LTRIM(IDARTICULO) NOT LIKE '%[^0-9]%'");
-    QString codigo = mayor(digitos);
+    // No code of digits only is wider than the widest code that begins
+    // with a blank (the one with the fewest blanks sorts above the others).
+    const std::optional<QString> ancho = primero(QStringLiteral(
+        "SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS WHERE IDARTICULO >= ' ' AND IDARTICULO < '!' ORDER BY IDARTICULO DESC"));
+    if (!ancho)
+        return QStringLiteral("1");
+    qsizetype blancosMayor = 0;
+    while (blancosMayor < ancho->size() && ancho->at(blancosMayor) == QLatin1Char(' '))
+        ++blancosMayor;
+    const int masAncho = int(qMin<qsizetype>(24, 25 - blancosMayor));
+    const auto mayor = [&](bool sinCero) {
+        for (int largo = masAncho; largo >= 1; --largo) {
+            const QString blancos(25 - largo, QLatin1Char(' '));
+            const QString desde = blancos + QLatin1Char(sinCero ? '1' : '0') + QString(largo - 1, QLatin1Char('0'));
+            const QString hasta = blancos + QString(largo, QLatin1Char('9'));
+            const std::optional<QString> c =
+                primero(QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS WHERE IDARTICULO >= '") + desde +
+                        QStringLiteral("' AND IDARTICULO <= '") + hasta +
+                        QStringLiteral("' AND LTRIM(IDARTICULO) NOT LIKE '%[^0-9]%' ORDER BY IDARTICULO DESC"));
+            if (c)
+                return c->trimmed();
+        }
+        return QString();
+    };
+    QString codigo = mayor(false);
     if (codigo.startsWith(QLatin1Char('0')))
-        codigo = mayor(digitos + QStringLiteral(" AND SUBSTRING(LTRIM(IDARTICULO),1,1) <> '0'"));
+        codigo = mayor(true);
     if (codigo.isEmpty())
         return QStringLiteral("1");
     qsizetype i = codigo.size() - 1;

@@ -15,6 +15,7 @@
 #include "startup/Utilidades.h"
 #include "startup/ValoresInicio.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QUrl>
@@ -40,8 +41,14 @@ void FrmEditArt::AsignarFoto(const QString &Imagen)
         imglogoToolTip_ = Imagen;
         PintaLogo();
     } catch (const vb::ErrorVB &e) {
-        // A file that is no picture: told, and the holder emptied.
-        ui::MsgBox(e.Description(), vb::vbCritical, QStringLiteral("Aviso al operador!!!"));
+        // A file that is no picture: told, and the holder emptied. The fill
+        // and the window that opened the article both show its picture: the
+        // same file is told once.
+        const QString archivo = QFileInfo(Imagen).absoluteFilePath();
+        if (!imagenesIlegibles_.contains(archivo)) {
+            imagenesIlegibles_ << archivo;
+            ui::MsgBox(e.Description(), vb::vbCritical, QStringLiteral("Aviso al operador!!!"));
+        }
         imglogo_ = QImage();
     }
 }
@@ -69,6 +76,8 @@ void FrmEditArt::CmdBuscar_Click()
     if (archivo.isEmpty())
         return;
     MuestraEnCaja(cajaDe(txtFields_, "RutaImagen"), archivo);
+    // A file chosen is told about whatever was told before.
+    imagenesIlegibles_.clear();
     AsignarFoto(archivo);
 }
 

@@ -421,6 +421,31 @@ TEST_F(FormArticuloCodigos, NewCodeFollowsTheLargestNumberInUse)
     }
 }
 
+// Codes that sort among the numbers without being one: letters after the
+// digits in the same width, and widths with only codes beginning with 0.
+TEST_F(FormArticuloCodigos, NewCodePassesOverCodesAmongTheNumbers)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("101"));
+    const struct {
+        std::vector<const char *> codigos;
+        const char *propuesto;
+    } casos[] = {
+        {{"10A", "1X", "9Z"}, "105"},
+        {{"1000A", "99", "7"}, "105"},
+        {{"00012", "2000"}, "2001"},
+        {{"0000000000000000000000001", "0500"}, "105"},
+        {{"12 4", " 999"}, "1000"},
+    };
+    for (const auto &c : casos) {
+        for (const char *codigo : c.codigos)
+            gConexion->gCnn.Execute(QStringLiteral("INSERT INTO MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) VALUES ('") +
+                                    Cod(QString::fromLatin1(codigo)) + QStringLiteral("', 'Otro', '  UD')"));
+        f.Brixel1_Click(QStringLiteral("NUEVO"));
+        EXPECT_EQ(f.txtFields(0)->text(), QString::fromLatin1(c.propuesto)) << c.codigos.front();
+        gConexion->gCnn.Execute(QStringLiteral("DELETE FROM MA_ARTICULOS WHERE Descripcion = 'Otro'"));
+    }
+}
+
 // More articles than one page of the article list.
 class FormArticuloMuchos : public FormArticulo {
 protected:

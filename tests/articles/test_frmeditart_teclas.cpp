@@ -11,6 +11,7 @@
 #include "platform/vb/Constants.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -20,10 +21,12 @@ namespace {
 
 struct ListaVista : lookup::DialogoLista {
     int *veces;
-    explicit ListaVista(int *v) : veces(v) {}
-    lookup::ResultadoLista Mostrar(const lookup::ParametrosLista &) override
+    QString *sql;
+    ListaVista(int *v, QString *s) : veces(v), sql(s) {}
+    lookup::ResultadoLista Mostrar(const lookup::ParametrosLista &p) override
     {
         ++*veces;
+        *sql = p.Sql;
         return {};
     }
 };
@@ -46,7 +49,7 @@ protected:
         gClsCons3->gRutaMascaraConsultas = consultas::RutaMascarasDefault();
         gClsCons3->gUsarMascarasConsultas = true;
         CreaConsultasDefault();
-        lookup::EstableceDialogoLista([this] { return std::make_unique<ListaVista>(&consultas); });
+        lookup::EstableceDialogoLista([this] { return std::make_unique<ListaVista>(&consultas, &sqlConsulta); });
         lookup::EstableceDialogoOpciones([this] { return std::make_unique<MenuVisto>(&consultas); });
     }
     void TearDown() override
@@ -96,6 +99,7 @@ protected:
             .toDouble();
     }
     int consultas = 0;
+    QString sqlConsulta; // the last list's statement
 };
 
 } // namespace
@@ -145,6 +149,71 @@ TEST_F(TeclasDelFormulario, F5ConsultaYF2GrabaConLasMismasComprobaciones)
     EXPECT_EQ(Dato("SELECT Descripcion FROM MA_ARTICULOS WHERE IdArticulo = '" + Cod(codigo) + "'").toString(),
               QStringLiteral("Soda"));
     EXPECT_DOUBLE_EQ(PrecioGuardado("105"), 20.0);
+}
+
+// After Nuevo the code box is the field F5 looks up, whichever box had the
+// focus before the entry was abandoned.
+TEST_F(TeclasDelFormulario, F5TrasNuevoConsultaElCodigo)
+{
+    FrmEditArt &f = FrmEditArt::Instancia();
+    Abrir(f, QStringLiteral("101"));
+    QLineEdit *rubro = Caja(f, "IdRubro");
+    QTest::mouseClick(rubro, Qt::LeftButton);
+    QApplication::processEvents();
+    // The question takes the activation and the window is not given it back
+    // (no window manager does, or another window took it): the focus then
+    // moves without focus events.
+    QApplication::setActiveWindow(nullptr);
+    QApplication::processEvents();
+    {
+        ui::Script s;
+        s.expectMsgBox(vb::vbYes, QStringLiteral("abandonar la carga"));
+        QTest::keyClick(rubro, Qt::Key_Escape);
+        QApplication::processEvents();
+        s.verify();
+    }
+    QLineEdit *codigo = f.txtFields(0);
+    QTest::keyClick(codigo, Qt::Key_F3);
+    QApplication::processEvents();
+    ASSERT_TRUE(f.EsNuevo());
+    QTest::keyClicks(codigo, QStringLiteral("Agua"));
+    QTest::keyClick(codigo, Qt::Key_F5);
+    QApplication::processEvents();
+    EXPECT_EQ(consultas, 1);
+    EXPECT_TRUE(sqlConsulta.contains(QStringLiteral("ARTICULOS"), Qt::CaseInsensitive)) << sqlConsulta.toStdString();
+    EXPECT_FALSE(sqlConsulta.contains(QStringLiteral("RUBRO"), Qt::CaseInsensitive)) << sqlConsulta.toStdString();
+}
+
+// Enter and Tab go through the boxes as they are laid out: by index Enter
+// on the description skipped the category and the unit for the price.
+TEST_F(TeclasDelFormulario, EnterYTabSiguenLasCajasComoEstanDispuestas)
+{
+    FrmEditArt &f = FrmEditArt::Instancia();
+    Abrir(f, QStringLiteral("101"));
+    QWidget *moneda = f.CmbMoneda();
+    auto caja = [&](const char *campo) -> QWidget * { return Caja(f, campo); };
+    const struct {
+        const char *desde, *hasta; // nullptr: the currency beside the price
+        bool conEnter;              // Enter moves too (the combo takes only Tab)
+    } pasos[] = {
+        {"descripcion", "IdRubro", true}, {"IdRubro", "IdUnidad", true}, {"IdUnidad", "PRECIO1", true},
+        {"PRECIO1", nullptr, true},       {nullptr, "Costo", false},     {"Costo", "CantidadPropuesta", true},
+        {"CantidadPropuesta", "TasaIVA", true}, {"TasaIVA", "Impuestos", true},
+    };
+    for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Tab}) {
+        for (const auto &p : pasos) {
+            if (tecla == Qt::Key_Return && !p.conEnter)
+                continue;
+            QWidget *desde = p.desde ? caja(p.desde) : moneda, *hasta = p.hasta ? caja(p.hasta) : moneda;
+            desde->setFocus();
+            QApplication::processEvents();
+            ASSERT_TRUE(desde->hasFocus()) << (p.desde ? p.desde : "moneda");
+            QTest::keyClick(desde, tecla);
+            QApplication::processEvents();
+            EXPECT_TRUE(hasta->hasFocus()) << "key " << tecla << " from " << (p.desde ? p.desde : "moneda")
+                                           << " should reach " << (p.hasta ? p.hasta : "moneda");
+        }
+    }
 }
 
 // Escape takes the Cancelar road: it asks, No keeps what was typed, Yes

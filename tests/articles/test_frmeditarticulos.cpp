@@ -6,6 +6,7 @@
 #include "articles/MainWindowDatos.h"
 #include "articles/forms/FrmEditArt.h"
 #include "articles/forms/FrmEditArticulos.h"
+#include "data/DialectoSql.h"
 #include "grid/forms/QvDbGrid.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "platform/controls/FlexGrid.h"
@@ -18,6 +19,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
@@ -312,6 +314,34 @@ TEST_F(VentanaPrincipal, DobleClicAbreElEditorSobreElArticuloDeLaLista)
     w.QvDbGrid1_MSFlexGridKeyDown(enter, sinShift);
     s.verify();
     EXPECT_TRUE(FrmEditArt::Instancia().isVisible());
+    EXPECT_EQ(FrmEditArt::Instancia().txtFields(desc)->text().trimmed(), QStringLiteral("Agua mineral 500 ml"));
+}
+
+// An article whose stored picture file cannot be read: opening it tells
+// so once, not once from the fill and again from the window's own call.
+TEST_F(VentanaPrincipal, UnaImagenIlegibleSeAvisaUnaVezAlAbrir)
+{
+    QDir().mkpath(home.file(QStringLiteral("img")));
+    const QString carpeta = home.file(QStringLiteral("img")) + QLatin1Char('/');
+    QFile basura(carpeta + QStringLiteral("101.bmp"));
+    ASSERT_TRUE(basura.open(QIODevice::WriteOnly));
+    basura.write("no es una imagen");
+    basura.close();
+    ui::Script s;
+    FrmEditArticulos &w = AbreVentana();
+    w.CmbListas->setCurrentIndex(1);
+    w.CmbListas_Click();
+    gConexion->gCnn.Execute(QStringLiteral("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('DATOS', 'RutaImagenes', ") +
+                            data::DialectoSql::LiteralTexto(carpeta) + QStringLiteral(")"));
+    gConexion->gCnn.Execute(QStringLiteral("UPDATE MA_ARTICULOS SET RutaImagen = ") +
+                            data::DialectoSql::LiteralTexto(basura.fileName()) +
+                            QStringLiteral(" WHERE IdArticulo = '") + Cod(QStringLiteral("101")) + QLatin1Char('\''));
+    Grilla(w).setRow(1);
+    s.expectMsgBox(vb::vbOK, QStringLiteral("Invalid picture"));
+    w.QvDbGrid1_MsFlexGridDblClick();
+    s.verify();
+    ASSERT_TRUE(FrmEditArt::Existe());
+    const int desc = util::UtilControles::IndiceCampo(QStringLiteral("Descripcion"), FrmEditArt::Instancia().txtFieldsArray());
     EXPECT_EQ(FrmEditArt::Instancia().txtFields(desc)->text().trimmed(), QStringLiteral("Agua mineral 500 ml"));
 }
 

@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
 
 namespace {
@@ -181,6 +182,30 @@ TEST_F(GrabacionConFallos, FormularioDesdeSuApertura)
     Tabla("formulario con cambio de moneda", Formulario([](FrmEditArt &f) {
               Caja(f, "PRECIO1")->setText(QStringLiteral("130"));
               f.CmbMoneda()->setCurrentIndex(1);
+          }));
+}
+
+// A picture chosen goes with the rest of the change or not at all: its
+// columns are written through the row after the scripts, and the barcode
+// setting is read on the way.
+TEST_F(GrabacionConFallos, ImagenNuevaConElArticulo)
+{
+    const QString foto = home.file(QStringLiteral("foto.png"));
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    ASSERT_TRUE(img.save(foto));
+    Tabla("modificado con imagen", Articulos(
+                                       [foto](ArticuloAGuardar &a) {
+                                           a.esModificacion = true;
+                                           for (CampoEnPantalla &c : a.campos)
+                                               if (c.DataField == QLatin1String("RutaImagen"))
+                                                   c.Texto = foto;
+                                       },
+                                       QStringLiteral("101")));
+    Tabla("formulario con imagen", Formulario([foto](FrmEditArt &f) {
+              Caja(f, "PRECIO1")->setText(QStringLiteral("130"));
+              Caja(f, "RutaImagen")->setText(foto);
+              f.AsignarFoto(foto);
           }));
 }
 

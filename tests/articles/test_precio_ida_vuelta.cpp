@@ -324,4 +324,65 @@ TEST_F(CambioDeMoneda, TodosLosPreciosConservanSuValor)
     EXPECT_EQ(Precio(g)->text(), antes);
 }
 
+// A currency with no rate: a price in it cannot be worked out, so the
+// save is refused with a message saying so, and nothing of the change is
+// stored (the description typed with it neither).
+class MonedaSinCotizacion : public PrecioEnDolares {
+protected:
+    QString FixtureArticulos() const override
+    {
+        return QStringLiteral("INSERT INTO ta_cotizacion (fecha_hora, Moneda1, moneda2) VALUES ('2020-01-01 00:00:00', 1, NULL);\n");
+    }
+    static QString Descripcion()
+    {
+        return Dato(QStringLiteral("SELECT Descripcion FROM MA_ARTICULOS WHERE IDARTICULO = '") + Cod(QStringLiteral("101")) +
+                    QLatin1Char('\''))
+            .toString();
+    }
+};
+
+TEST_F(MonedaSinCotizacion, LaGrabacionSeRechazaSinGuardarNada)
+{
+    struct Caso {
+        const char *nombre;
+        const char *preparacion;
+        bool cambiaMoneda; // the currency chosen in the form, else a price typed
+    };
+    const Caso casos[] = {
+        {"precio en una moneda sin cotizacion",
+         "UPDATE MA_ARTICULOS SET Moneda = '   2'; UPDATE MA_PRECIOS SET IDMONEDA = '   2' WHERE IDLISTA = '   1'", false},
+        {"cambio a una moneda sin cotizacion", "", true},
+    };
+    for (const Caso &c : casos) {
+        for (const QString &sql : QString::fromLatin1(c.preparacion).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            gConexion->gCnn.Execute(sql);
+        const QString descripcion = Descripcion();
+        const double precio = Fila("PRECIO1"), costo = Fila("COSTO");
+        {
+            FrmEditArt &f = Abrir();
+            QLineEdit *desc = UtilControles::Control(
+                f.txtFieldsArray(), UtilControles::IndiceCampo(QStringLiteral("descripcion"), f.txtFieldsArray()));
+            desc->setText(QStringLiteral("Cambiada"));
+            if (c.cambiaMoneda)
+                f.CmbMoneda()->setCurrentIndex(1);
+            else
+                Precio(f)->setText(QStringLiteral("120"));
+            ui::Script script;
+            script.expectMsgBox(vb::vbOK, QStringLiteral("no tiene cotizacion"));
+            f.Brixel1_Click(QStringLiteral("GRABAR"));
+            script.verify();
+            EXPECT_FALSE(f.pAceptar) << c.nombre;
+            EXPECT_TRUE(f.HayError()) << c.nombre;
+            EXPECT_EQ(desc->text(), QStringLiteral("Cambiada")) << c.nombre;
+            f.Unload();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_EQ(Descripcion(), descripcion) << c.nombre;
+        EXPECT_EQ(Fila("PRECIO1"), precio) << c.nombre;
+        EXPECT_EQ(Fila("COSTO"), costo) << c.nombre;
+        gConexion->gCnn.Execute(QStringLiteral("UPDATE MA_ARTICULOS SET Moneda = '   1'"));
+        gConexion->gCnn.Execute(QStringLiteral("UPDATE MA_PRECIOS SET IDMONEDA = '   1'"));
+    }
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
 
 namespace {
@@ -100,6 +101,34 @@ TEST_F(HotelConFallos, ArticuloModificado)
 {
     Tabla("hotel modificado", Hotel(QStringLiteral("7"), Modifica, false));
     Tabla("hotel modificado desde la apertura", Hotel(QStringLiteral("7"), Modifica, true));
+}
+
+// A picture chosen for the article is stored with the save: its row's
+// picture columns go with the rest of the change or not at all. (Without
+// the automatic barcode, whose setting the save reads after the picture.)
+class HotelConImagen : public HotelConFallos {
+protected:
+    QString FixtureArticulos() const override
+    {
+        QString f = HotelConFallos::FixtureArticulos();
+        f.replace(QStringLiteral("'CodigoBarraAutomatico', 'SI'"), QStringLiteral("'CodigoBarraAutomatico', 'NO'"));
+        return f;
+    }
+};
+
+TEST_F(HotelConImagen, ArticuloModificadoConImagenNueva)
+{
+    const QString foto = home.file(QStringLiteral("foto.png"));
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(foto));
+    auto teclea = [foto](FrmEditArtHotel &f) {
+        Modifica(f);
+        Caja(f, "RutaImagen")->setText(foto);
+        f.AsignarFoto(foto);
+    };
+    Tabla("hotel con imagen nueva", Hotel(QStringLiteral("7"), teclea, false));
+    Tabla("hotel con imagen nueva desde la apertura", Hotel(QStringLiteral("7"), teclea, true));
 }
 
 TEST_F(HotelConFallos, BajaDesdeLaApertura)

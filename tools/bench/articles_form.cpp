@@ -1,6 +1,6 @@
 // The article edit form on the large demo database: opening an article as
 // the main window does (load, code resolution, list price, fill) and
-// saving a changed price of a list. QV_BENCH_ARTICLES sets the demo size
+// saving a changed price of a list, and Nuevo's code proposal. QV_BENCH_ARTICLES sets the demo size
 // (1,000,000 by default).
 #include "BenchMain.h"
 #include "articles/GuardarArticulo.h"
@@ -124,6 +124,46 @@ void GuardarPrecio(benchmark::State &state)
     Cierra();
 }
 BENCHMARK(GuardarPrecio)->Unit(benchmark::kMillisecond);
+
+// Nuevo on an open form: the reset and the proposal of the next code, one
+// more than the largest code of digits only.
+void NuevoCodigo(benchmark::State &state)
+{
+    const Base &b = base();
+    if (b.codigo.isEmpty()) {
+        state.SkipWithError("no article with a list row in the demo");
+        return;
+    }
+    FrmEditArt &f = Abre(b);
+    for (auto _ : state) {
+        f.Brixel1_Click(QStringLiteral("NUEVO"));
+        benchmark::DoNotOptimize(f.txtFields(0)->text());
+    }
+    state.SetLabel(f.txtFields(0)->text().trimmed().toStdString());
+    Cierra();
+}
+BENCHMARK(NuevoCodigo)->Unit(benchmark::kMillisecond);
+
+// The same with 200,000 codes with letters that sort above every number
+// ("X000000001", wider than the demo's codes). Run last: it adds them.
+void NuevoCodigoConLetras(benchmark::State &state)
+{
+    const Base &b = base();
+    if (b.codigo.isEmpty()) {
+        state.SkipWithError("no article with a list row in the demo");
+        return;
+    }
+    static bool agregados = false;
+    if (!agregados) {
+        agregados = true;
+        gConexion->gCnn.Execute(QStringLiteral(
+            "INSERT INTO MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) "
+            "SELECT RIGHT(SPACE(25) + 'X' + RIGHT('000000000' + CAST(ID AS varchar(9)), 9), 25), 'Con letras', '  UD' "
+            "FROM MA_ARTICULOS WHERE ID <= 200000"));
+    }
+    NuevoCodigo(state);
+}
+BENCHMARK(NuevoCodigoConLetras)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
