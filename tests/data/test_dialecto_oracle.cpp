@@ -2,10 +2,10 @@
 // string forms of each engine.
 #include "data/DB_Dll.h"
 #include "data/DialectoSql.h"
+#include "tests/support/ZonaHoraria.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 
 using data::DialectoOracle;
 using data::DialectoSql;
@@ -134,22 +134,7 @@ TEST(LeeFechaEstricta, SoloLasFormasCompletasYFechasValidas)
 // literal written is the date typed, not an empty one.
 TEST(LeeFechaEstricta, LaHoraQueSaltaElRelojEsUnaFecha)
 {
-    struct Zona {
-        QByteArray antes = qgetenv("TZ");
-        Zona()
-        {
-            qputenv("TZ", "<-04>4<-03>,M9.1.0/0,M4.1.0/0");
-            tzset();
-        }
-        ~Zona()
-        {
-            if (antes.isNull())
-                qunsetenv("TZ");
-            else
-                qputenv("TZ", antes);
-            tzset();
-        }
-    } zona;
+    testenv::ZonaQueSaltaMedianoche zona;
     using data::DialectoSql;
     const struct {
         const char *texto;

@@ -3,8 +3,8 @@
 // whatever form each value was written in, and text columns kept as written.
 #include "EngineCases.h"
 #include "platform/ado/dialect/Dates.h"
+#include "tests/support/ZonaHoraria.h"
 
-#include <ctime>
 
 namespace {
 
@@ -185,22 +185,7 @@ TEST_F(DatesOnEngine, TextColumnsKeepDateShapedTextByteForByte)
 TEST_F(DatesOnEngine, DaylightSavingChangesMoveNoDatetime)
 {
     // put back however the test ends
-    struct Zona {
-        QByteArray antes = qgetenv("TZ");
-        Zona()
-        {
-            qputenv("TZ", "<-04>4<-03>,M9.1.0/0,M4.1.0/0");
-            tzset();
-        }
-        ~Zona()
-        {
-            if (antes.isNull())
-                qunsetenv("TZ");
-            else
-                qputenv("TZ", antes);
-            tzset();
-        }
-    } zona;
+    testenv::ZonaQueSaltaMedianoche zona;
     expectAnswers({
         {"INSERT INTO ORDEN (ID, F) VALUES (20, '2023-09-03'), (21, '03/09/2023 00:30'), (22, '2023-09-02 23:30'), "
          "(23, '2023-04-01 23:30')",

@@ -2,11 +2,11 @@
 #include "platform/ado/AdoConstants.h"
 #include "platform/ado/Engine.h"
 #include "platform/ado/OdbcTypes.h"
+#include "tests/support/ZonaHoraria.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
 
-#include <ctime>
 
 TEST(OdbcValueFromText, IntegerColumnsKeepWholeNumbersAndNeverWrap)
 {
@@ -26,22 +26,7 @@ TEST(OdbcValueFromText, IntegerColumnsKeepWholeNumbersAndNeverWrap)
 TEST(OdbcValueFromText, DatesAreTheServersWallClock)
 {
     using ado::odbc::ValueFromText;
-    struct Zona {
-        QByteArray antes = qgetenv("TZ");
-        Zona()
-        {
-            qputenv("TZ", "<-04>4<-03>,M9.1.0/0,M4.1.0/0");
-            tzset();
-        }
-        ~Zona()
-        {
-            if (antes.isNull())
-                qunsetenv("TZ");
-            else
-                qputenv("TZ", antes);
-            tzset();
-        }
-    } zona;
+    testenv::ZonaQueSaltaMedianoche zona;
     const struct {
         const char *text;
         QDate date;

@@ -5,6 +5,7 @@
 #include "platform/util/UtilDialogo.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Constants.h"
+#include "tests/support/ZonaHoraria.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 
 namespace {
 
@@ -234,22 +234,7 @@ TEST(UtilTexto, ElegirFechaKeepsTheTextWhenCancelledOrInvalid)
 // offered and chosen like any other.
 TEST(UtilTexto, ElegirFechaOnTheDayTheClocksSkipMidnight)
 {
-    struct Zona {
-        QByteArray antes = qgetenv("TZ");
-        Zona()
-        {
-            qputenv("TZ", "<-04>4<-03>,M9.1.0/0,M4.1.0/0");
-            tzset();
-        }
-        ~Zona()
-        {
-            if (antes.isNull())
-                qunsetenv("TZ");
-            else
-                qputenv("TZ", antes);
-            tzset();
-        }
-    } zona;
+    testenv::ZonaQueSaltaMedianoche zona;
     QString fecha = QStringLiteral("03/09/2023");
     {
         ui::Script s;

@@ -2,11 +2,11 @@
 #include "platform/vb/Conversion.h"
 #include "platform/vb/ErrorVB.h"
 #include "platform/vb/Regional.h"
+#include "tests/support/ZonaHoraria.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ctime>
 
 using namespace vb;
 
@@ -242,22 +242,7 @@ TEST(Dates, SerialNumbers)
 TEST(Dates, TheHourTheClocksSkipIsADateAllTheSame)
 {
     // put back however the test ends
-    struct Zona {
-        QByteArray antes = qgetenv("TZ");
-        Zona()
-        {
-            qputenv("TZ", "<-04>4<-03>,M9.1.0/0,M4.1.0/0");
-            tzset();
-        }
-        ~Zona()
-        {
-            if (antes.isNull())
-                qunsetenv("TZ");
-            else
-                qputenv("TZ", antes);
-            tzset();
-        }
-    } zona;
+    testenv::ZonaQueSaltaMedianoche zona;
     const struct {
         const char *text;
         QTime time;
