@@ -59,7 +59,12 @@ TEST(EngineOffset, RowsAndErrorsAsSqlServerGivesThem)
         {"SELECT ID FROM P ORDER BY ID OFFSET 1 ROWS FETCH NEXT 2 ROWS", "ERR 102"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(db.answer(QString::fromUtf8(c.sql)).toStdString(), c.rows) << c.sql;
+        EXPECT_EQ(db.answer(QString::fromUtf8(c.sql)).toStdString(), c.rows) << c.sql;    // a branch of its own in parentheses keeps its rows
+    EXPECT_EQ(db.answer(QStringLiteral("(SELECT ID FROM P ORDER BY ID DESC OFFSET 0 ROWS FETCH NEXT 1 ROWS ONLY) UNION ALL "
+                                       "(SELECT ID FROM P ORDER BY ID OFFSET 1 ROWS FETCH NEXT 2 ROWS ONLY)"),
+                        true)
+                  .toStdString(),
+              "2|3|7");
 }
 
 } // namespace
