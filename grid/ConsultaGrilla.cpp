@@ -574,19 +574,25 @@ QStringList ConsultaGrilla::columnasAncla(const QString &orderBy) const
     return columnas;
 }
 
-QString ConsultaGrilla::SentenciaLimite(const PasoPagina &paso, const QString &filtro, const QString &orderBy) const
+QString ConsultaGrilla::SentenciaLimite(const PasoPagina &paso, const QString &filtro, const QString &orderBy,
+                                        const data::DialectoSql &dialecto) const
 {
     const QList<ClaveOrden> claves = PartirOrden(OrdenPagina(orderBy));
     const QStringList columnas = columnasAncla(orderBy);
+    const QString conds = condsLectura(filtro, orderBy, paso.desde, paso.incluida, paso.reverso);
+    const QString fuente = columnas.join(QLatin1String(", ")) + QStringLiteral(" FROM ") + desde_ +
+                           (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) + QStringLiteral(" ORDER BY ") +
+                           ordenTexto(orderBy, paso.reverso, QString());
+    // The embedded engine passes over the rows down the order's index and
+    // hands the one row: re-sorting the TOP's rows costs a compare per row.
+    if (dialecto.motor() == data::DialectoSql::Motor::Embebido)
+        return QStringLiteral("SELECT ") + fuente + QStringLiteral(" OFFSET ") + QString::number(paso.salto) +
+               QStringLiteral(" ROWS FETCH NEXT 1 ROWS ONLY");
     QStringList vuelta;
     for (int i = 0; i < claves.size(); ++i)
         vuelta << QStringLiteral("QV_O%1").arg(i + 1) + (claves[i].descendente != paso.reverso ? QString() : QStringLiteral(" DESC"));
-    const QString conds = condsLectura(filtro, orderBy, paso.desde, paso.incluida, paso.reverso);
-    return QStringLiteral("SELECT TOP 1 * FROM (SELECT TOP ") + QString::number(paso.salto + 1) + QLatin1Char(' ') +
-           columnas.join(QLatin1String(", ")) + QStringLiteral(" FROM ") + desde_ +
-           (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) + QStringLiteral(" ORDER BY ") +
-           ordenTexto(orderBy, paso.reverso, QString()) + QStringLiteral(") AS Limite ORDER BY ") +
-           vuelta.join(QLatin1String(", "));
+    return QStringLiteral("SELECT TOP 1 * FROM (SELECT TOP ") + QString::number(paso.salto + 1) + QLatin1Char(' ') + fuente +
+           QStringLiteral(") AS Limite ORDER BY ") + vuelta.join(QLatin1String(", "));
 }
 
 // Whether the page's order keys mean the source's columns when written

@@ -104,7 +104,10 @@ public:
                           const AnclaPagina &ancla) const;
     // The row the page starts from when the plan passes over rows: its key
     // as QV_K and its order values as QV_O1, QV_O2 ... (one row or none).
-    QString SentenciaLimite(const PasoPagina &paso, const QString &filtro, const QString &orderBy) const;
+    // The embedded engine's by OFFSET, the others' by a reversed TOP.
+    QString SentenciaLimite(const PasoPagina &paso, const QString &filtro, const QString &orderBy,
+                            const data::DialectoSql &dialecto =
+                                data::DialectoSql::Para(data::DialectoSql::Motor::SqlServer)) const;
     // A walk over `filas` rows in the page order (or its reverse) from a
     // row (included forwards, not backwards; from the start or the end when
     // it is not valid), giving as QV_K, QV_O1 ... the rows whose number in

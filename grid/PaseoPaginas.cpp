@@ -192,7 +192,7 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
     if (paso.salto > 0) {
         // The page's first row, found over the keys and order values only.
         FilaAncla fila;
-        if (!lee(consulta_.SentenciaLimite(paso, p.filtro, p.orderBy), [&](const QVariantList &valores) {
+        if (!lee(consulta_.SentenciaLimite(paso, p.filtro, p.orderBy, *p.dialecto), [&](const QVariantList &valores) {
                 fila = filaAncla(valores, valores.size());
                 return false;
             }))

@@ -603,6 +603,7 @@ private:
             if (createTableRule(part, &made))
                 rememberTable(std::move(made));
         }
+        offsetRule(part, *cx_.error);
         if (first == "INSERT")
             d.identityTable = identityInsertRule(part, *cx_.shapes);
         if (first == "ALTER" && secondWord == "TABLE")

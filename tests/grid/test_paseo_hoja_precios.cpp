@@ -113,16 +113,21 @@ TEST_F(PaseoHoja, EverySortedPageIsTheViewsSlice)
             p.total = 2000;
             p.lista = QStringLiteral("ID, ") + c;
             p.orderBy = QStringLiteral(" Order by [%1] %2 ").arg(c, QString::fromLatin1(dir));
-            p.dialecto = &data::DialectoSql::Para(data::DialectoSql::Motor::Embebido);
             // Through the middle, and straight from the first page to the
-            // last (found at its depth) and back.
-            for (const std::vector<long> &camino : {std::vector<long>{1, 21, 40, 39, 2}, std::vector<long>{1, 40, 39, 38}}) {
-                PaseoPaginas w{q};
-                w.FijaColumnasRango({QStringLiteral("ID"), QStringLiteral("PRECIO1")});
-                for (long n : camino) {
-                    p.pagina = n;
-                    const auto desde = todo.begin() + (n - 1) * tam;
-                    EXPECT_EQ(Lee(w, p), std::vector<long>(desde, desde + tam)) << columna << " " << dir << ", page " << n;
+            // last (found at its depth: by OFFSET on the embedded engine, by
+            // a reversed TOP in SQL Server's form) and back.
+            for (auto motor : {data::DialectoSql::Motor::Embebido, data::DialectoSql::Motor::SqlServer}) {
+                p.dialecto = &data::DialectoSql::Para(motor);
+                for (const std::vector<long> &camino : {std::vector<long>{1, 21, 40, 39, 2}, std::vector<long>{1, 40, 39, 38}}) {
+                    PaseoPaginas w{q};
+                    w.FijaColumnasRango({QStringLiteral("ID"), QStringLiteral("PRECIO1")});
+                    for (long n : camino) {
+                        p.pagina = n;
+                        const auto desde = todo.begin() + (n - 1) * tam;
+                        EXPECT_EQ(Lee(w, p), std::vector<long>(desde, desde + tam))
+                            << columna << " " << dir << ", page " << n
+                            << (motor == data::DialectoSql::Motor::Embebido ? ", embedded" : ", SQL Server form");
+                    }
                 }
             }
         }

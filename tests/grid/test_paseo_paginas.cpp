@@ -445,6 +445,7 @@ TEST_F(Paseo, TheLastPageOfACutListIsFoundAtItsDepth)
         PaseoPaginas w{q};
         w.FijaColumnasRango({QStringLiteral("ID"), QStringLiteral("N"), QStringLiteral("F")});
         w.FijaTopeClaves(0); // a search is not sorted by its keys first
+        bool alFinal = false;
         for (long n : {1L, paginas, paginas - 1, paginas - 2, paginas}) {
             p.pagina = n;
             lecturas = 0;
@@ -454,6 +455,16 @@ TEST_F(Paseo, TheLastPageOfACutListIsFoundAtItsDepth)
             leidas << sentencia;
             EXPECT_FALSE(leidas.join(QLatin1Char('\n')).contains(QStringLiteral("ROW_NUMBER")))
                 << c.sql << c.orderBy << ", page " << n << ": " << qPrintable(leidas.join(QLatin1Char('\n')));
+            // The start row at the depth: by OFFSET on the embedded engine,
+            // by a reversed TOP on SQL Server.
+            if (n == paginas && !alFinal) {
+                alFinal = true;
+                const bool embebido = c.motor == data::DialectoSql::Motor::Embebido;
+                EXPECT_EQ(leidas.join(QLatin1Char('\n')).contains(QStringLiteral(" ROWS FETCH NEXT 1 ROWS ONLY")), embebido)
+                    << c.sql << c.orderBy << ", page " << n << ": " << qPrintable(leidas.join(QLatin1Char('\n')));
+                EXPECT_EQ(leidas.join(QLatin1Char('\n')).contains(QStringLiteral(") AS Limite ORDER BY")), !embebido)
+                    << c.sql << c.orderBy << ", page " << n;
+            }
             EXPECT_FALSE(w.Claves().leidas) << c.sql << c.orderBy << ", page " << n;
         }
         // Reached from page 1 where the keys could be read: the row at its

@@ -61,12 +61,17 @@ protected:
         return an;
     }
 
-    // The plan carried out: the row it starts from when it passes over rows,
+    // The plan carried out: the row it starts from when it passes over rows
+    // (in the engine's form: a reversed TOP, or OFFSET on the embedded one),
     // then the page from that row.
-    static std::vector<long> Lee(const ConsultaGrilla &q, PasoPagina paso, const QString &filtro, const QString &orderBy)
+    static std::vector<long> Lee(const ConsultaGrilla &q, PasoPagina paso, const QString &filtro, const QString &orderBy,
+                                 data::DialectoSql::Motor motor)
     {
         if (paso.salto > 0) {
-            ado::Recordset rs = gConexion->gCnn.Execute(q.SentenciaLimite(paso, filtro, orderBy));
+            const QString limite = q.SentenciaLimite(paso, filtro, orderBy, data::DialectoSql::Para(motor));
+            EXPECT_EQ(limite.contains(QStringLiteral(" OFFSET ")), motor == data::DialectoSql::Motor::Embebido)
+                << qPrintable(limite);
+            ado::Recordset rs = gConexion->gCnn.Execute(limite);
             if (rs.Eof())
                 return {-1};
             paso.desde = Fila(rs.Fields(), 1, rs.Fields().Count());
@@ -150,9 +155,11 @@ TEST_F(PlanPagina, EveryPlanGivesTheOffsetSliceOfTheBoundedSource)
                     const AnclaPagina ancla = a == 0 ? AnclaPagina() : Ancla(q, Tramo(todo, a, tam), a, filtro, orderBy);
                     const PasoPagina paso = q.PlanPagina(p, tam, total, orderBy, filtro, ancla);
                     EXPECT_EQ(paso.cuantos, long(esperado.size())) << qPrintable(donde) << ", from page " << a;
-                    EXPECT_EQ(Lee(q, paso, filtro, orderBy), esperado)
-                        << qPrintable(donde) << ", from page " << a << (paso.reverso ? ", backwards" : "")
-                        << ", passing " << paso.salto << (acotada ? ", in the first key's range" : "");
+                    for (auto m : {data::DialectoSql::Motor::SqlServer, data::DialectoSql::Motor::Embebido})
+                        EXPECT_EQ(Lee(q, paso, filtro, orderBy, m), esperado)
+                            << qPrintable(donde) << ", from page " << a << (paso.reverso ? ", backwards" : "")
+                            << ", passing " << paso.salto << (acotada ? ", in the first key's range" : "")
+                            << (m == data::DialectoSql::Motor::Embebido ? ", by OFFSET" : ", by a reversed TOP");
                 }
             }
         }

@@ -17,6 +17,7 @@ struct DialectError {
 void nulRule(Seq &s);                             // Nul.cpp: before the others
 void catalogRule(Seq &s);                         // Catalog.cpp: SYSTEM_USER and the like
 void topRule(Seq &s);                             // Top.cpp: first pass
+void offsetRule(Seq &s, DialectError &error);     // Offset.cpp: before the expression rules
 // Top.cpp, after the other rules; nested: a subquery, whose rows may
 // depend on the outer row (SQLite's LIMIT cannot).
 void topTailRule(Seq &s, DialectError &error, bool nested);
