@@ -16,6 +16,7 @@
 #include "startup/InicioAplicacion.h"
 #include "startup/ValoresInicio.h"
 #include "startup/forms/Dll_Display.h"
+#include "tests/support/BackendDelante.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -145,28 +146,15 @@ private:
 
 // Passes every interaction on to the script and notes, for each message
 // box, whether the loading notice was on the screen while it was asked.
-class CartelEnCadaCuadro : public ui::Backend {
+class CartelEnCadaCuadro : public testenv::BackendDelante {
 public:
-    CartelEnCadaCuadro() : previo_(ui::SetBackend(this)) {}
-    ~CartelEnCadaCuadro() override { ui::SetBackend(previo_); }
     std::vector<bool> visible;
 
     int msgBox(const QString &p, int style, const QString &t) override
     {
         visible.push_back(gCartel.Ventana() && gCartel.Ventana()->isVisible());
-        return previo_->msgBox(p, style, t);
+        return BackendDelante::msgBox(p, style, t);
     }
-    QString inputBox(const QString &p, const QString &t, const QString &d) override { return previo_->inputBox(p, t, d); }
-    void showModal(ui::ModalDialog &d) override { previo_->showModal(d); }
-    QString fileDialog(const ui::FileDialogRequest &r) override { return previo_->fileDialog(r); }
-    bool openDocument(const QString &a) override { return previo_->openDocument(a); }
-    qint64 startProgram(const QString &c) override { return previo_->startProgram(c); }
-    void pushBusyCursor() override { previo_->pushBusyCursor(); }
-    void popBusyCursor() override { previo_->popBusyCursor(); }
-    [[noreturn]] void endProgram(int e) override { previo_->endProgram(e); }
-
-private:
-    ui::Backend *previo_;
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/vb/ErrorVB.h"
 #include "startup/TrataError.h"
 #include "startup/ValoresInicio.h"
+#include "tests/support/BackendDelante.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -344,10 +345,8 @@ TEST_F(ListaConsulta, SentenciaRechazadaSeInformaUnaVezYLaListaQuedaVacia)
 // Passes every interaction on to the script and notes the hourglass: how
 // many rows the list held when it went up and when it came down, and
 // whether it was up while a message box was asked.
-class Reloj : public ui::Backend {
+class Reloj : public testenv::BackendDelante {
 public:
-    Reloj() : previo_(ui::SetBackend(this)) {}
-    ~Reloj() override { ui::SetBackend(previo_); }
     std::function<int()> filas = [] { return -1; };
     std::vector<std::pair<int, int>> vueltas; // rows at push, rows at pop
     std::vector<int> enCuadros;               // depth at each message box
@@ -356,30 +355,21 @@ public:
     int msgBox(const QString &p, int style, const QString &t) override
     {
         enCuadros.push_back(profundidad);
-        return previo_->msgBox(p, style, t);
+        return BackendDelante::msgBox(p, style, t);
     }
-    QString inputBox(const QString &p, const QString &t, const QString &d) override { return previo_->inputBox(p, t, d); }
-    void showModal(ui::ModalDialog &d) override { previo_->showModal(d); }
-    QString fileDialog(const ui::FileDialogRequest &r) override { return previo_->fileDialog(r); }
-    bool openDocument(const QString &a) override { return previo_->openDocument(a); }
-    qint64 startProgram(const QString &c) override { return previo_->startProgram(c); }
     void pushBusyCursor() override
     {
         ++profundidad;
         vueltas.push_back({filas(), -1});
-        previo_->pushBusyCursor();
+        BackendDelante::pushBusyCursor();
     }
     void popBusyCursor() override
     {
         --profundidad;
         if (!vueltas.empty())
             vueltas.back().second = filas();
-        previo_->popBusyCursor();
+        BackendDelante::popBusyCursor();
     }
-    [[noreturn]] void endProgram(int e) override { previo_->endProgram(e); }
-
-private:
-    ui::Backend *previo_;
 };
 
 // A narrowing on a large table takes a while: the hourglass is up from the

@@ -26,6 +26,47 @@ protected:
         e += Existe(QStringLiteral("V_T")) ? QStringLiteral("vista") : QStringLiteral("sin vista");
         return e;
     }
+
+    // Runs the script once whole, then again from an empty table with the
+    // link broken at each of its statements in turn, once (the reconnection
+    // brings it back: the script ends whole) and three times (the statement
+    // keeps failing: what is not whole is reported, in the log or, when
+    // `cajaInforma`, in a box).
+    void CadaRupturaQuedaEnteraOSeInforma(const QString &ruta, bool porLinea, const char *etiqueta, bool cajaInforma)
+    {
+        const QString antes = Estado();
+        int total = 0;
+        {
+            testenv::Respondedor r;
+            ado::fault::Reset();
+            Ejecutar(ruta, nullptr, QString(), false, porLinea);
+            total = ado::fault::ExecuteCalls();
+            ASSERT_TRUE(r.cajas.empty()) << r.Titulos().toStdString();
+        }
+        const QString entero = Estado();
+        ASSERT_EQ(entero, QStringLiteral("1=UNO;2=dos;vista"));
+        for (int veces : {1, 3})
+            for (int n = 1; n <= total; ++n) {
+                // The database as before.
+                if (Existe(QStringLiteral("V_T")))
+                    gConexion->gCnn.Execute(QStringLiteral("DROP VIEW V_T"));
+                gConexion->gCnn.Execute(QStringLiteral("DELETE FROM T"));
+                ASSERT_EQ(Estado(), antes);
+                avisos.clear();
+                testenv::Respondedor r;
+                ado::fault::BreakLinkAtExecute(n, veces);
+                Ejecutar(ruta, nullptr, QString(), false, porLinea);
+                const QString e = Estado();
+                if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
+                    std::cout << etiqueta << " x" << veces << " | " << n << "/" << total << " | " << e.toStdString()
+                              << " | " << avisos.size() << " avisos | " << r.Titulos().toStdString() << "\n";
+                if (veces == 1)
+                    EXPECT_EQ(e, entero) << "N=" << n;
+                else if (e != entero)
+                    EXPECT_FALSE(avisos.empty() && (!cajaInforma || r.cajas.empty()))
+                        << "N=" << n << ": " << e.toStdString();
+            }
+    }
 };
 
 } // namespace
@@ -36,39 +77,7 @@ TEST_F(EjecutarConFallos, CadaLoteQuedaEnteroOSeInforma)
                                 {"INSERT INTO T VALUES (1, 'uno')", "INSERT INTO T VALUES (2, 'dos')", "GO",
                                  "UPDATE T SET txt = 'UNO' WHERE n = 1", "GO", "CREATE VIEW V_T AS SELECT n FROM T",
                                  "GO"});
-    const QString antes = Estado();
-    int total = 0;
-    {
-        testenv::Respondedor r;
-        ado::fault::Reset();
-        Ejecutar(ruta, nullptr, QString(), false, false);
-        total = ado::fault::ExecuteCalls();
-        ASSERT_TRUE(r.cajas.empty()) << r.Titulos().toStdString();
-    }
-    const QString entero = Estado();
-    ASSERT_EQ(entero, QStringLiteral("1=UNO;2=dos;vista"));
-    // Once: the reconnection brings the link back. Three times: the batch
-    // keeps failing after the reconnections and is written to the log.
-    for (int veces : {1, 3})
-    for (int n = 1; n <= total; ++n) {
-        // The database as before.
-        if (Existe(QStringLiteral("V_T")))
-            gConexion->gCnn.Execute(QStringLiteral("DROP VIEW V_T"));
-        gConexion->gCnn.Execute(QStringLiteral("DELETE FROM T"));
-        ASSERT_EQ(Estado(), antes);
-        avisos.clear();
-        testenv::Respondedor r;
-        ado::fault::BreakLinkAtExecute(n, veces);
-        Ejecutar(ruta, nullptr, QString(), false, false);
-        const QString e = Estado();
-        if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
-            std::cout << "script x" << veces << " | " << n << "/" << total << " | " << e.toStdString() << " | " << avisos.size()
-                      << " avisos | " << r.Titulos().toStdString() << "\n";
-        if (veces == 1)
-            EXPECT_EQ(e, entero) << "N=" << n;
-        else if (e != entero)
-            EXPECT_FALSE(avisos.empty()) << "N=" << n << ": " << e.toStdString();
-    }
+    CadaRupturaQuedaEnteraOSeInforma(ruta, false, "script", false);
 }
 
 // Line by line: each INSERT line and each gathered statement alone, with the
@@ -78,34 +87,5 @@ TEST_F(EjecutarConFallos, PorLineaCadaSentenciaQuedaEnteraOSeInforma)
     const QString ruta = Script(QStringLiteral("lineas.sql"),
                                 {"INSERT INTO T VALUES (1, 'uno')", "INSERT INTO T VALUES (2, 'dos')",
                                  "UPDATE T SET txt = 'UNO'", "WHERE n = 1", "GO", "CREATE VIEW V_T AS SELECT n FROM T"});
-    const QString antes = Estado();
-    int total = 0;
-    {
-        testenv::Respondedor r;
-        ado::fault::Reset();
-        Ejecutar(ruta, nullptr, QString(), false, true);
-        total = ado::fault::ExecuteCalls();
-        ASSERT_TRUE(r.cajas.empty()) << r.Titulos().toStdString();
-    }
-    const QString entero = Estado();
-    ASSERT_EQ(entero, QStringLiteral("1=UNO;2=dos;vista"));
-    for (int veces : {1, 3})
-    for (int n = 1; n <= total; ++n) {
-        if (Existe(QStringLiteral("V_T")))
-            gConexion->gCnn.Execute(QStringLiteral("DROP VIEW V_T"));
-        gConexion->gCnn.Execute(QStringLiteral("DELETE FROM T"));
-        ASSERT_EQ(Estado(), antes);
-        avisos.clear();
-        testenv::Respondedor r;
-        ado::fault::BreakLinkAtExecute(n, veces);
-        Ejecutar(ruta, nullptr, QString(), false, true);
-        const QString e = Estado();
-        if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
-            std::cout << "lineas x" << veces << " | " << n << "/" << total << " | " << e.toStdString() << " | "
-                      << avisos.size() << " avisos | " << r.Titulos().toStdString() << "\n";
-        if (veces == 1)
-            EXPECT_EQ(e, entero) << "N=" << n;
-        else if (e != entero)
-            EXPECT_FALSE(avisos.empty() && r.cajas.empty()) << "N=" << n << ": " << e.toStdString();
-    }
+    CadaRupturaQuedaEnteraOSeInforma(ruta, true, "lineas", true);
 }

@@ -1,0 +1,30 @@
+#pragma once
+// A backend put in front of the installed one for the life of a test object:
+// every interaction is passed on; a test overrides the ones it watches.
+
+#include "platform/ui/Interaction.h"
+
+namespace testenv {
+
+class BackendDelante : public ui::Backend {
+public:
+    BackendDelante() : previo_(ui::SetBackend(this)) {}
+    ~BackendDelante() override { ui::SetBackend(previo_); }
+    BackendDelante(const BackendDelante &) = delete;
+    BackendDelante &operator=(const BackendDelante &) = delete;
+
+    int msgBox(const QString &p, int style, const QString &t) override { return previo_->msgBox(p, style, t); }
+    QString inputBox(const QString &p, const QString &t, const QString &d) override { return previo_->inputBox(p, t, d); }
+    void showModal(ui::ModalDialog &d) override { previo_->showModal(d); }
+    QString fileDialog(const ui::FileDialogRequest &r) override { return previo_->fileDialog(r); }
+    bool openDocument(const QString &a) override { return previo_->openDocument(a); }
+    qint64 startProgram(const QString &c) override { return previo_->startProgram(c); }
+    void pushBusyCursor() override { previo_->pushBusyCursor(); }
+    void popBusyCursor() override { previo_->popBusyCursor(); }
+    [[noreturn]] void endProgram(int e) override { previo_->endProgram(e); }
+
+private:
+    ui::Backend *previo_;
+};
+
+} // namespace testenv
