@@ -5,7 +5,7 @@
 
 #include "data/DB_Dll.h"
 #include "data/DialectoSql.h"
-#include "grid/forms/CargaViva.h"
+#include "startup/forms/CargaViva.h"
 #include "platform/ado/Recordset.h"
 #include "grid/ColumnasGuardadas.h"
 #include "platform/controls/ProgressBar.h"
