@@ -4,7 +4,7 @@
 // statement in SQLite's own form through the sqlite3 C API.
 // Sizes 2,000 and 1,000,000 (QV_BENCH_DEMOS holds ready demos). Detenida:
 // the list dialog's road for a search that reads the whole table, stopped
-// by the operator half a second in; timed is how long the window then
+// by the operator 50 ms in; timed is how long the window then
 // waits for the statement to end.
 #include "BenchMain.h"
 #include "DemoGrilla.h"
@@ -124,7 +124,7 @@ void Detenida(benchmark::State &state)
     const Busqueda &b = kBusquedas[state.range(1)];
     bench::DemoDe(n);
     const QString sql = Sentencia(b, true, false);
-    constexpr qint64 kDetenerMs = 500;
+    constexpr qint64 kDetenerMs = 50;
     long numero = 0;
     for (auto _ : state) {
         QElapsedTimer reloj;
