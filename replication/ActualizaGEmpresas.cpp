@@ -1,6 +1,7 @@
 #include "replication/ActualizaGEmpresas.h"
 
 #include "data/DB_Dll.h"
+#include "data/DialectoSql.h"
 #include "data/GrabacionUnica.h"
 #include "data/ScriptTransaccional.h"
 #include "data/Sesion.h"
@@ -18,6 +19,7 @@
 #include "startup/TrataError.h"
 
 #include <QRegularExpression>
+#include <QSysInfo>
 
 #include <deque>
 #include <optional>
@@ -164,6 +166,44 @@ ClaseTabla ClaseDe(const QString &Tabla)
     if (Igual(Tabla, "TA_CONFIGURACION"))
         return ClaseTabla::Configuracion;
     return ClaseTabla::Ninguna;
+}
+
+namespace {
+
+// The machine a server text reaches: no protocol, no port, no letter case,
+// the local machine's names as one; a named instance stays apart.
+QString MaquinaDe(const QString &servidor)
+{
+    const QString s = NombreServidor(servidor.trimmed()).trimmed().toLower();
+    const qsizetype barra = s.indexOf(QLatin1Char('\\'));
+    QString maquina = barra >= 0 ? s.left(barra) : s;
+    const QString instancia = barra >= 0 ? s.mid(barra) : QString();
+    static const QStringList locales{QString(), QStringLiteral("."), QStringLiteral("(local)"), QStringLiteral("local"),
+                                     QStringLiteral("localhost"), QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
+    if (locales.contains(maquina) || maquina == QSysInfo::machineHostName().toLower())
+        maquina = QStringLiteral("(local)");
+    return maquina + instancia;
+}
+
+// The main database's own engine serves every database by its name alone.
+bool UnMotorPorNombre()
+{
+    return gConexion->Dialecto().motor() == data::DialectoSql::Motor::Embebido;
+}
+
+bool EsLaPrincipal(const QString &servidor, const QString &base)
+{
+    return MismaBase(servidor, base, gConexion->gServidor, gConexion->gDBName, UnMotorPorNombre());
+}
+
+} // namespace
+
+bool MismaBase(const QString &servidor, const QString &base, const QString &servidorPrincipal,
+               const QString &basePrincipal, bool soloNombre)
+{
+    if (base.trimmed().isEmpty() || base.trimmed().compare(basePrincipal.trimmed(), Qt::CaseInsensitive) != 0)
+        return false;
+    return soloNombre || MaquinaDe(servidor) == MaquinaDe(servidorPrincipal);
 }
 
 QString Seleccion(const QString &Tabla, const QString Valores[6], const QString &Where, bool *valida)
@@ -445,6 +485,16 @@ ResultadoReplicacion Replicacion::Corre()
             Pierde(p, false);
             continue;
         }
+        if (EsLaPrincipal(p.server, p.dbname)) {
+            // Its deletes and updates would land on the main rows themselves.
+            ui::MsgBox(QStringLiteral("No se replica al Punto de ventas ") + p.descripcion + vb::vbCrLf
+                           + QStringLiteral("Su base de datos ") + p.dbname.trimmed()
+                           + QStringLiteral(" es la base de datos principal: corrija su servidor o su base en los "
+                                            "puntos de venta."),
+                       vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
+            Pierde(p, false);
+            continue;
+        }
         if (!Punto(p)) {
             // The operator ended the routine: the points of sale not reached miss the change too.
             for (std::size_t j = i + 1; j < puntos.size(); ++j)
@@ -461,11 +511,25 @@ ResultadoReplicacion Replicacion::Corre()
         return resultado_;
     if (alGrupo) {
         bool escrito = false;
-        tail_.step([&] {
-            escrito = Destino(Cfg(QStringLiteral("GRP_Tipos")), Cfg(QStringLiteral("GRP_Server")),
-                              Cfg(QStringLiteral("GRP_Base")), Cfg(QStringLiteral("GRP_User")),
-                              Cfg(QStringLiteral("GRP_Password")), true);
-        });
+        QString servidor, base;
+        if (tail_.step([&] {
+                servidor = Cfg(QStringLiteral("GRP_Server"));
+                base = Cfg(QStringLiteral("GRP_Base"));
+            })) {
+            if (EsLaPrincipal(servidor, base)) {
+                CierraCartel();
+                ui::MsgBox(QStringLiteral("No se replica a la base de datos del grupo de empresas ") + base.trimmed()
+                               + vb::vbCrLf
+                               + QStringLiteral("Es la base de datos principal: corrija GRP_Server o GRP_Base en la "
+                                                "configuracion."),
+                           vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
+            } else {
+                tail_.step([&] {
+                    escrito = Destino(Cfg(QStringLiteral("GRP_Tipos")), servidor, base, Cfg(QStringLiteral("GRP_User")),
+                                      Cfg(QStringLiteral("GRP_Password")), true);
+                });
+            }
+        }
         resultado_.grupoPendiente = !escrito && HayCambio();
     }
     return resultado_;

@@ -67,6 +67,14 @@ QString Seleccion(const QString &Tabla, const QString Valores[6], const QString 
 // texts quoted with their quotes doubled.
 QString LiteralDeCampo(const QVariant &v, int tipo, const data::DialectoSql &dialecto);
 
+// True when a target (its server, port dropped, and database name) is the
+// main database itself: the same name on the same machine (its local
+// aliases alike), or the same name alone where one engine serves every
+// database by name (soloNombre). Such a target never receives a change:
+// its deletes would remove the main database's own rows.
+bool MismaBase(const QString &servidor, const QString &base, const QString &servidorPrincipal,
+               const QString &basePrincipal, bool soloNombre);
+
 // Closes the progress notice before a database-error message (the forms
 // install gCartel's).
 void EstableceCierreCartel(std::function<void()> f);

@@ -49,7 +49,12 @@ void CargaConfiguracion(const QString &RutaAplicacion)
         [&] { gTituloProveedores = Cfg(QStringLiteral("TituloProveedores")).trimmed(); },
         [&] { gExigeClaveConsultaLike = EsSi(Cfg(QStringLiteral("EXIGECLAVECONSULTALIKEARTICULOS"))); },
         [&] { gCantidadDecimales = Cfg(QStringLiteral("CantidadDecimales")); },
-        [&] { gSSConfidencialidad = EsSi(Cfg(QStringLiteral("SS_CONFIDENCIALIDAD"))); },
+        [&] {
+            // A read that failed cannot say the entries are open to every
+            // user: they stay behind the security views.
+            QString valor;
+            gSSConfidencialidad = !CfgLeida(QStringLiteral("SS_CONFIDENCIALIDAD"), valor) || EsSi(valor);
+        },
         [&] { gUsaMultilesMonedas = EsSi(Cfg(QStringLiteral("UsaMultilesMonedas"))); },
         [&] {
             const QString sql = QStringLiteral("Select * from ta_usuarios  with(nolock)  where Nombre = ")

@@ -24,12 +24,14 @@ QString Texto(const QVariant &v)
 
 // The read of one key; only Ignore goes on after a failed step, any other
 // answer (Retry too) gives up with an empty result.
-QString LeeClave(DB_Dll &db, const QString &tabla, const QString &Clave, QString &ValorAux, const QString &rutina)
+QString LeeClave(DB_Dll &db, const QString &tabla, const QString &Clave, QString &ValorAux, const QString &rutina,
+                 bool *fallo = nullptr)
 {
     auto informe = [](const vb::ErrorVB &e, const QString &r) {
         return TrataError(e, std::nullopt, r) == vb::vbIgnore ? vb::vbIgnore : vb::vbAbort;
     };
     vb::Tail tail(rutina, informe);
+    const long fallosAntes = db.Fallos();
     QString resultado;
     QString sql;
     ado::Recordset rs;
@@ -59,6 +61,8 @@ QString LeeClave(DB_Dll &db, const QString &tabla, const QString &Clave, QString
                 resultado = QStringLiteral("1");
         },
     });
+    if (fallo)
+        *fallo = tail.lastError() != nullptr || db.Fallos() != fallosAntes;
     if (!completo) {
         auto skip = vb::Tail::Skipping();
         skip.step([&] { db.CierraRecordset(rs); });
@@ -130,6 +134,19 @@ QString Cfg(const QString &Clave, QString &ValorAux)
     if (gTablaConfiguracion.trimmed().isEmpty())
         gTablaConfiguracion = kTablaFija;
     return LeeClave(*gConexion, gTablaConfiguracion, Clave, ValorAux, QStringLiteral("Cfg"));
+}
+
+bool CfgLeida(const QString &Clave, QString &Valor)
+{
+    Valor.clear();
+    if (!gConexion->gOpenFlag)
+        return true;
+    if (gTablaConfiguracion.trimmed().isEmpty())
+        gTablaConfiguracion = kTablaFija;
+    QString aux;
+    bool fallo = false;
+    Valor = LeeClave(*gConexion, gTablaConfiguracion, Clave, aux, QStringLiteral("Cfg"), &fallo);
+    return !fallo;
 }
 
 QString Cfg(const QString &Clave)

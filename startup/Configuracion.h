@@ -16,6 +16,9 @@ extern QString gTablaConfiguracion;
 // untouched when the main connection is not open).
 QString Cfg(const QString &Clave, QString &ValorAux);
 QString Cfg(const QString &Clave);
+// As Cfg, for a caller that must not take a failed read for a value: false
+// when the read failed (reported as Cfg reports it). Valor as Cfg gives it.
+bool CfgLeida(const QString &Clave, QString &Valor);
 
 // Adds or updates the row of the key (stored trimmed and upper-cased);
 // Borrar -1 deletes an existing row. Errors are ignored step by step.

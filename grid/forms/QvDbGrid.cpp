@@ -1,7 +1,7 @@
 // The grid control's shape: child controls, properties and their storage in
 // the host form, layout, event relays and keyboard navigation.
 #include "grid/forms/QvDbGrid.h"
-#include "grid/forms/CargaViva.h"
+#include "startup/forms/CargaViva.h"
 
 #include "data/DB_Dll.h"
 #include "platform/controls/ProgressBar.h"

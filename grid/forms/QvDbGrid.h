@@ -301,6 +301,9 @@ private:
     };
     std::optional<BusquedaAcotable> acotable_;
     int columnaOrden_ = 0;
+    QString cabeceraOrden_; // the header columnaOrden_ had when the sort was built
+    // The grid shows a failed load's bare headers, not the page's columns.
+    bool encabezadoFallo_ = false;
     int filaReleida_ = 0; // the row a re-read returns to, on its page
     long paginaReleida_ = 0;
     bool cancelarCarga_ = false;

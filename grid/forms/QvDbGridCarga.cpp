@@ -5,7 +5,7 @@
 
 #include "data/DB_Dll.h"
 #include "data/DialectoSql.h"
-#include "grid/forms/CargaViva.h"
+#include "startup/forms/CargaViva.h"
 #include "platform/ado/Recordset.h"
 #include "grid/ColumnasGuardadas.h"
 #include "platform/controls/ProgressBar.h"
@@ -72,6 +72,7 @@ struct QvDbGrid::EstadoCarga {
     bool columnas = false, ocultarOrdenar = false, fallida = false, sinCampos = false;
     long paginaActual = 1, ultimaPagina = 0, total = 0;
     int columnaOrden = 0;
+    QString cabeceraOrden;
     TablaAlias alias;
     PaseoPaginas paseo;
 };
@@ -126,6 +127,7 @@ void QvDbGrid::GuardaEstado()
     e->ultimaPagina = ultimaPagina_;
     e->total = totalRegistros_;
     e->columnaOrden = columnaOrden_;
+    e->cabeceraOrden = cabeceraOrden_;
     e->alias = alias_;
     e->paseo = paseo_;
     previo_ = e;
@@ -155,6 +157,7 @@ void QvDbGrid::RestauraEstado()
     ultimaPagina_ = e.ultimaPagina;
     totalRegistros_ = e.total;
     columnaOrden_ = e.columnaOrden;
+    cabeceraOrden_ = e.cabeceraOrden;
     alias_ = e.alias;
     paseo_ = e.paseo;
     {
@@ -255,6 +258,8 @@ void QvDbGrid::LoadQvDBGrid()
     ultimaPagina_ = 0;
     filtroBusqueda_.clear();
     columnaOrden_ = 0;
+    cabeceraOrden_.clear();
+    encabezadoFallo_ = false;
     columnasFecha_.clear();
     CargarCampos();
     if (fallida_) {
@@ -556,15 +561,21 @@ void QvDbGrid::CmdCancel_Click()
 
 void QvDbGrid::ArmarOrderBy()
 {
-    columnaOrden_ = MsFlexGrid->Col();
+    // A failed load's headers stand in other places than the page's
+    // columns: the sort stays on the column marked on the last page shown.
+    if (!encabezadoFallo_)
+        columnaOrden_ = MsFlexGrid->Col();
     if (ordenSent_ == 0) {
         orderBy_ = OrdenNatural(paseo_.Consulta().OrdenHost());
     } else if (ordenSent_ == 1 || ordenSent_ == 2) {
-        const QString cabecera = columnaOrden_ > 0 && columnaOrden_ < MsFlexGrid->Cols() && MsFlexGrid->Rows() > 0
+        const QString cabecera = encabezadoFallo_ ? cabeceraOrden_
+                                 : columnaOrden_ > 0 && columnaOrden_ < MsFlexGrid->Cols() && MsFlexGrid->Rows() > 0
                                      ? MsFlexGrid->TextMatrix(0, columnaOrden_)
                                      : QString();
-        if (!cabecera.trimmed().isEmpty())
+        if (!cabecera.trimmed().isEmpty()) {
             orderBy_ = ::ArmarOrderBy(orderBy_, cabecera, ordenSent_, order_, alias_);
+            cabeceraOrden_ = cabecera;
+        }
     }
     StatusBar1->Panels(1).setText(QStringLiteral(" Orden: ") + orderBy_);
 }
@@ -585,6 +596,7 @@ void QvDbGrid::SoloEncabezados(const QStringList &nombres)
 void QvDbGrid::MuestraFallo(bool sinPaginas)
 {
     fallida_ = true;
+    encabezadoFallo_ = true;
     {
         const QSignalBlocker b(MsFlexGrid);
         SoloEncabezados(nombresCampos_.isEmpty() ? QStringList{QString()} : nombresCampos_);
@@ -716,6 +728,7 @@ void QvDbGrid::CargarGrid()
                 }
                 MsFlexGrid->setDataSource(rs);
             }
+            encabezadoFallo_ = false;
         });
     }
     salta.step([&] { gConexion->CierraRecordset(rs); });

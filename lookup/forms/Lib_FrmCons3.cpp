@@ -16,9 +16,12 @@
 #include "startup/Configuracion.h"
 #include "startup/Programas.h"
 #include "startup/TrataError.h"
+#include "startup/forms/CargaViva.h"
+#include "startup/forms/Dll_Display.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -47,6 +50,9 @@ bool EnMotorEmbebido(bool udbc)
 {
     return (udbc ? *gConexion2 : *gConexion).Dialecto().motor() == data::DialectoSql::Motor::Embebido;
 }
+
+// A query still running after this long shows the notice with its Cancelar.
+constexpr qint64 kEsperaAvisoMs = 400;
 
 constexpr int kTwips = 15;
 int Px(double twips) { return int(std::lround(twips / kTwips)); }
@@ -302,11 +308,15 @@ void Lib_FrmCons3::Form_Load()
         // hourglass stays up until the list is read (an error box clears it).
         ui::SetMousePointer(ui::pointer::Hourglass);
         auto reloj = qScopeGuard([] { ui::SetMousePointer(ui::pointer::Default); });
-        if (!tail.step([&] {
-                DB_Dll &db = UsarUDBC ? *gConexion2 : *gConexion;
-                db.AbrirRecordset(Sql, rs, ado::Connection::Nothing(), 0, 1, -1, true);
-            }))
+        bool abierta = true;
+        if (!tail.step([&] { abierta = AbreLista(rs); }))
             return;
+        if (!abierta) {
+            // Stopped by the operator: the list stays empty for a narrower search.
+            ListView1->setCheckBoxes(CheckBoxes);
+            tail.step([&] { CalcularAncho(); });
+            return;
+        }
         ListView1->setCheckBoxes(CheckBoxes);
         // A statement the database refused has been reported once: the list stays empty.
         if (rs.State() == 0) {
@@ -353,6 +363,57 @@ void Lib_FrmCons3::Form_Load()
     }();
     rs_ = nullptr;
     cargando_ = false;
+}
+
+bool Lib_FrmCons3::AbreLista(ado::Recordset &rs)
+{
+    DB_Dll &db = UsarUDBC ? *gConexion2 : *gConexion;
+    if (db.Dialecto().TraduceSentencias()) {
+        // Statements translated on the way go by the road that translates them.
+        db.AbrirRecordset(Sql, rs, ado::Connection::Nothing(), 0, 1, -1, true);
+        return true;
+    }
+    // A search that reads a whole large table (a text of one or two letters
+    // has no trigram to narrow it) takes seconds: after a moment the notice
+    // shows, and its Cancelar stops the statement.
+    QElapsedTimer reloj;
+    reloj.start();
+    const bool cartelAjeno = gCartel.Ventana() && gCartel.Ventana()->isVisible();
+    bool aviso = cartelAjeno;
+    const bool yaCancelado = cartelAjeno && gCartel.Cancelado(); // another work's answer
+    bool abrio = false;
+    auto salta = vb::Tail::Skipping(QStringLiteral("FORM_LOAD"));
+    salta.step([&] {
+        db.gCnn.Errors().Clear();
+        const QString texto = db.SS_TSinonimos(Sql);
+        CargaViva viva([&] {
+            if (!aviso && reloj.elapsed() >= kEsperaAvisoMs) {
+                aviso = true;
+                gCartel.CartelInicio(QStringLiteral("Consulta"), true);
+                bool cancelado = false;
+                gCartel.CartelMostrar(cancelado, QVariant(QStringLiteral("Buscando...")),
+                                      QVariant(QStringLiteral("Espere Por Favor")), QVariant(QString()));
+            }
+            return aviso && !yaCancelado && gCartel.Cancelado();
+        });
+        rs = ado::Recordset();
+        rs.Open(texto, db.gCnn, 0, 1, -1);
+        abrio = true;
+    });
+    if (aviso && !cartelAjeno)
+        gCartel.CartelCerrar();
+    // As the data layer's road does after every open.
+    QCoreApplication::processEvents();
+    if (abrio)
+        return true;
+    if (salta.errNumber() == ado::kOperationCanceled) {
+        db.gCnn.Errors().Clear();
+        rs = ado::Recordset();
+        return false;
+    }
+    // Reported, and retried on the operator's word, as every statement is.
+    db.AbrirRecordset(Sql, rs, ado::Connection::Nothing(), 0, 1, -1, true);
+    return true;
 }
 
 void Lib_FrmCons3::Encolumnar()

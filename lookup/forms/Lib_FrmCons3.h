@@ -120,6 +120,8 @@ private:
     QComboBox *NuevaCaja(int index);
     QString ValorFila(const ctl::ListItem &fila, const QString &columna, const QString &previo);
     void Reconsultar(int index);
+    // Opens the list's statement; false when the operator stopped it.
+    bool AbreLista(ado::Recordset &rs);
     void Faltante();
     void Cantidad(int modo);
 

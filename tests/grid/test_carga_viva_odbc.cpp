@@ -2,7 +2,7 @@
 // driver): while the statement runs the window processes its events, the
 // loading notice animates, only the cancel buttons take clicks, and the
 // notice's Cancelar stops the statement with the connection still usable.
-#include "grid/forms/CargaViva.h"
+#include "startup/forms/CargaViva.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/EngineFactory.h"
 #include "platform/vb/ErrorVB.h"

@@ -456,6 +456,42 @@ TEST_F(Grilla, ALoadThatFailsIsToldOnceAndShowsNoRowsOfThePreviousStatement)
     }
 }
 
+// A failed load shows its bare headers, which stand elsewhere than the
+// page's columns (the long text, never shown, is among them): Actualizar
+// afterwards, or a direction chosen meanwhile, sorts by the column marked
+// on the last page shown.
+TEST_F(Grilla, AfterAFailedLoadTheSortStaysOnTheMarkedColumn)
+{
+    QvDbGrid g;
+    Carga(g, QStringLiteral("SELECT ID, NOTA, CODIGO, NOMBRE, PRECIO FROM V_GRILLA "));
+    ctl::FlexGrid &f = *g.MsFlexGrid;
+    ASSERT_EQ(Cabecera(f), QStringList({"ID", "CODIGO", "NOMBRE", "PRECIO"}));
+    f.setCol(3);
+    g.ImgOrdenDesc_Click();
+    ASSERT_EQ(g.OrderBy(), QStringLiteral(" Order by [NOMBRE] Desc "));
+    auto falla = [&](const std::function<void()> &orden) {
+        testenv::Respondedor r;
+        ado::fault::Reset();
+        ado::fault::BreakLinkAtExecute(1, 20);
+        orden();
+        ado::fault::Reset();
+        ASSERT_TRUE(g.CargaFallida());
+        ASSERT_NE(f.TextMatrix(0, 3), QStringLiteral("NOMBRE")); // the failure's headers
+    };
+    falla([&] { g.Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR")); });
+    g.Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+    EXPECT_FALSE(g.CargaFallida());
+    EXPECT_EQ(g.OrderBy(), QStringLiteral(" Order by [NOMBRE] Desc "));
+    EXPECT_EQ(f.TextMatrix(0, 3), QStringLiteral("NOMBRE"));
+    EXPECT_EQ(f.TextMatrix(1, 3), QStringLiteral("O'Hara|x"));
+
+    falla([&] { g.Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR")); });
+    g.ImgOrdenAsc_Click();
+    EXPECT_FALSE(g.CargaFallida());
+    EXPECT_EQ(g.OrderBy(), QStringLiteral(" Order by [NOMBRE] Asc "));
+    EXPECT_EQ(f.TextMatrix(1, 3), QStringLiteral("Nombre A"));
+}
+
 // The export's notice is closed before anything the export then shows:
 // the box saying no program opens the workbook, or a write failure.
 TEST_F(Grilla, TheExportNoticeIsClosedBeforeTheExportsMessages)

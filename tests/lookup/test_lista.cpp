@@ -12,6 +12,7 @@
 #include "platform/vb/ErrorVB.h"
 #include "startup/TrataError.h"
 #include "startup/ValoresInicio.h"
+#include "startup/forms/Dll_Display.h"
 #include "tests/support/BackendDelante.h"
 
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <utility>
@@ -339,6 +341,53 @@ TEST_F(ListaConsulta, SentenciaRechazadaSeInformaUnaVezYLaListaQuedaVacia)
     });
     gClsCons3->CampoDevuelto = QStringLiteral("X");
     gClsCons3->ConsultaSearch(QStringLiteral("SELECT X FROM NO_EXISTE"));
+    EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QString());
+}
+
+// A query that reads a whole large table (a one- or two-letter search has
+// nothing to narrow it): after a moment the notice shows with its Cancelar,
+// which stops the statement; the list stays empty, nothing else is told, and
+// the dialog goes on. A quick query shows no notice at all.
+TEST_F(ListaConsulta, ConsultaLargaMuestraElAvisoYSuCancelarLaDetiene)
+{
+    ui::Script script;
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
+        EXPECT_EQ(Dialogo(d).ListView1->ListItemCount(), 3);
+        EXPECT_EQ(gCartel.Ventana(), nullptr);
+        Dialogo(d).CmdCancelar->click();
+    });
+    gClsCons3->ConsultaSearch(QStringLiteral("SELECT IdRubro, Descripcion FROM TA_Rubros"));
+
+    // Walking it takes several seconds.
+    gConexion->gCnn.Execute(QStringLiteral(
+        "CREATE VIEW V_LENTA AS WITH C (X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 30000000) "
+        "SELECT X AS ID, X AS NOMBRE FROM C"));
+    bool avisoVisible = false, cancelarVisible = false, otroPulsado = false;
+    QPushButton otro(QStringLiteral("Otra orden"));
+    otro.show();
+    QObject::connect(&otro, &QPushButton::clicked, [&] { otroPulsado = true; });
+    QTimer::singleShot(900, [&] {
+        Lbf_CtrlDisplay *v = gCartel.Ventana();
+        ASSERT_NE(v, nullptr);
+        avisoVisible = v->isVisible();
+        cancelarVisible = v->CmdDisplayCancelar->isVisible();
+        QTest::mouseClick(&otro, Qt::LeftButton); // nothing else starts meanwhile
+        QTest::mouseClick(v->CmdDisplayCancelar, Qt::LeftButton);
+    });
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        EXPECT_EQ(f.ListView1->ListItemCount(), 0);
+        EXPECT_FALSE(gCartel.Ventana() && gCartel.Ventana()->isVisible());
+        f.CmdCancelar->click();
+    });
+    gClsCons3->CampoDevuelto = QStringLiteral("ID");
+    gClsCons3->ConsultaSearch(QStringLiteral("SELECT ID, NOMBRE FROM V_LENTA WHERE NOMBRE = 0"));
+    EXPECT_TRUE(avisoVisible);
+    EXPECT_TRUE(cancelarVisible);
+    EXPECT_FALSE(otroPulsado);
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(script.msgBoxes().empty());
+    EXPECT_EQ(gConexion->gCnn.Errors().Count(), 0);
     EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QString());
 }
 

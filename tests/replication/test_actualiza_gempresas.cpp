@@ -5,6 +5,8 @@
 #include "data/DialectoSql.h"
 #include "replication/ActualizaGEmpresas.h"
 
+#include <QSysInfo>
+
 using namespace entorno;
 using replicacion::ClaseTabla;
 
@@ -457,6 +459,62 @@ TEST_F(Replica, SeleccionVaciaNoCorreNada)
     EXPECT_EQ(Cuenta(G, QStringLiteral("V_MA_ARTICULOS")), 0);
     EXPECT_EQ(Cuenta(P, QStringLiteral("V_TA_TPV WHERE CONECTADO IS NOT NULL")), 0);
     EXPECT_TRUE(s.msgBoxes().empty());
+}
+
+TEST(MismaBase, LaPrincipalPorNombreYMaquina)
+{
+    const QString host = QSysInfo::machineHostName();
+    struct Caso {
+        QString servidor, base;
+        bool soloNombre, misma;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("CENTRAL"), QStringLiteral("empresa"), false, true},
+        {QStringLiteral("tcp/central:1433"), QStringLiteral(" EMPRESA "), false, true},
+        {QStringLiteral("central\\sucursal"), QStringLiteral("EMPRESA"), false, false}, // another instance
+        {QStringLiteral("sucursal-1"), QStringLiteral("EMPRESA"), false, false},        // its own copy
+        {QStringLiteral("sucursal-1"), QStringLiteral("EMPRESA"), true, true},          // one engine by name
+        {QStringLiteral("CENTRAL"), QStringLiteral("TPV_1"), true, false},
+        {QStringLiteral("CENTRAL"), QStringLiteral(""), true, false},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(replicacion::MismaBase(c.servidor, c.base, QStringLiteral("central"), QStringLiteral("EMPRESA"),
+                                         c.soloNombre),
+                  c.misma)
+            << c.servidor.toStdString() << " " << c.base.toStdString();
+    // The local machine under any of its names.
+    for (const QString &local : {QStringLiteral("(local)"), QStringLiteral("."), QStringLiteral("localhost:1433"),
+                                 QStringLiteral("127.0.0.1"), host})
+        EXPECT_TRUE(replicacion::MismaBase(local, QStringLiteral("EMPRESA"), QStringLiteral("(LOCAL)"),
+                                           QStringLiteral("EMPRESA"), false))
+            << local.toStdString();
+}
+
+// A point of sale or a company group configured with the main database's
+// name would take the change's deletes on the main rows themselves.
+TEST_F(Replica, LaBasePrincipalNuncaEsDestino)
+{
+    ArticuloViejo(TB, 1);
+    Ejecuta(P, QStringLiteral("UPDATE V_TA_TPV SET Dbname = 'principal' WHERE CODIGO = '   1'"));
+    Cfg(QStringLiteral("GRP_BASE"), QStringLiteral("Principal "));
+    const QStringList principal1 = Articulo(P, 1);
+    ASSERT_EQ(principal1.size(), 1);
+    for (long operacion : {3L, 2L}) {
+        SCOPED_TRACE(operacion);
+        ui::Script s;
+        s.expectMsgBox(vb::vbOK, QStringLiteral("No se replica al Punto de ventas SUCURSAL A"))
+            .expectMsgBox(vb::vbOK, QStringLiteral("No se replica a la base de datos del grupo de empresas Principal"));
+        const auto r = replicacion::Replica(QStringLiteral("V_MA_ARTICULOS"), operacion, LiteralCodigo(1));
+        EXPECT_EQ(Articulo(P, 1), principal1);
+        ASSERT_EQ(s.pending(), 0);
+        EXPECT_TRUE(s.msgBoxes()[0].prompt.contains(QStringLiteral("es la base de datos principal")));
+        EXPECT_EQ(s.msgBoxes()[0].title, QStringLiteral("Aviso al operador"));
+        EXPECT_EQ(Articulo(TB, 1).isEmpty(), operacion == 3);
+        EXPECT_EQ(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1);
+        EXPECT_EQ(r.puntosPendientes, QStringList{QStringLiteral("SUCURSAL A")});
+        EXPECT_TRUE(r.grupoPendiente);
+    }
+    EXPECT_EQ(Articulo(TB, 1), principal1);
 }
 
 TEST_F(Replica, PuntoSinServidorSeSaltaYSeAvisa)

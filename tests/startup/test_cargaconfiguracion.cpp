@@ -1,6 +1,9 @@
 // Start-up settings loaded once, and the VAT-rate check.
 #include "tests/startup/BaseInicio.h"
 
+#include "platform/ado/FaultInjection.h"
+#include "tests/support/Respondedor.h"
+
 namespace {
 
 class CargaConfig : public BaseInicio {
@@ -69,6 +72,22 @@ TEST_F(CargaConfig, UnidadNulaOConexionCerradaDaUnoYCian)
     EXPECT_EQ(gUNegocio, QStringLiteral("   1"));
     EXPECT_EQ(gCFondo, 16776960L);
     EXPECT_FALSE(gMostrarStockenConsultas);
+}
+
+// A confidentiality setting that cannot be read cannot say the accounting
+// entries are open to every user: they stay behind the security views.
+TEST_F(CargaConfig, ConfidencialidadIlegibleQuedaActiva)
+{
+    Pone(QStringLiteral("SS_CONFIDENCIALIDAD"), QStringLiteral("NO"));
+    gUsuarioLogeado = QStringLiteral("ANA");
+    testenv::Respondedor r;
+    ado::fault::Reset();
+    ado::fault::BreakLinkAtStatementContaining(QStringLiteral("'SS_CONFIDENCIALIDAD'"));
+    ado::fault::FailNextOpens(1000);
+    CargaConfiguracion(QStringLiteral("/x/"));
+    ado::fault::Reset();
+    EXPECT_FALSE(r.cajas.empty()); // the failed read was reported
+    EXPECT_TRUE(gSSConfidencialidad);
 }
 
 TEST_F(CargaConfig, TasaDeIvaSeComparaACuatroDecimales)

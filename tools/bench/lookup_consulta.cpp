@@ -2,7 +2,10 @@
 // sends it on the embedded engine (TOP 1000, every row read), with and
 // without the trigram tables' narrowing, beside a bare twin: the same
 // statement in SQLite's own form through the sqlite3 C API.
-// Sizes 2,000 and 1,000,000 (QV_BENCH_DEMOS holds ready demos).
+// Sizes 2,000 and 1,000,000 (QV_BENCH_DEMOS holds ready demos). Detenida:
+// the list dialog's road for a search that reads the whole table, stopped
+// by the operator 50 ms in; timed is how long the window then
+// waits for the statement to end.
 #include "BenchMain.h"
 #include "DemoGrilla.h"
 
@@ -10,8 +13,11 @@
 #include "lookup/ArmaConsulta.h"
 #include "lookup/PrefiltroConsulta.h"
 #include "platform/ado/SqliteFunctions.h"
+#include "platform/ado/StatementPump.h"
+#include "platform/vb/ErrorTail.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -112,6 +118,38 @@ void Desnudo(benchmark::State &state)
     Etiqueta(state, b, prefiltro, filas);
 }
 
+void Detenida(benchmark::State &state)
+{
+    const int n = kTamanos[state.range(0)];
+    const Busqueda &b = kBusquedas[state.range(1)];
+    bench::DemoDe(n);
+    const QString sql = Sentencia(b, true, false);
+    constexpr qint64 kDetenerMs = 50;
+    long numero = 0;
+    for (auto _ : state) {
+        QElapsedTimer reloj;
+        reloj.start();
+        qint64 pedida = -1;
+        {
+            ado::StatementPump pump([&] {
+                if (pedida < 0 && reloj.elapsed() >= kDetenerMs)
+                    pedida = reloj.nsecsElapsed();
+                return pedida >= 0;
+            });
+            auto salta = vb::Tail::Skipping();
+            salta.step([&] {
+                ado::Recordset rs = gConexion->gCnn.Execute(sql);
+                benchmark::DoNotOptimize(rs.RecordCount());
+            });
+            numero = salta.errNumber();
+        }
+        const qint64 fin = reloj.nsecsElapsed();
+        state.SetIterationTime(double(pedida < 0 ? 0 : fin - pedida) / 1e9);
+    }
+    state.SetLabel(std::string(b.nombre) + ", " + std::to_string(n) + " articulos" +
+                   (numero == ado::kOperationCanceled ? ", detenida" : ", termino antes"));
+}
+
 void Casos(benchmark::internal::Benchmark *b)
 {
     for (int t = 0; t < int(std::size(kTamanos)); ++t)
@@ -122,6 +160,7 @@ void Casos(benchmark::internal::Benchmark *b)
 
 BENCHMARK(Programa)->Apply(Casos)->Unit(benchmark::kMillisecond);
 BENCHMARK(Desnudo)->Apply(Casos)->Unit(benchmark::kMillisecond);
+BENCHMARK(Detenida)->Args({1, 6})->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
-// While the grid's count or page statement runs, the window stays alive:
+// While a long statement runs (the grid's count or page, the lookup list's
+// query), the window stays alive:
 // the engine's statement pump processes the pending events (paint, the
 // notice's animation timer, the progress bar), and only widgets marked as
 // load cancel buttons (MarcaCancelaCarga: the grid's "Cancelar carga..." and

@@ -1,4 +1,4 @@
-#include "grid/forms/CargaViva.h"
+#include "startup/forms/CargaViva.h"
 
 #include <QApplication>
 #include <QEvent>
