@@ -137,11 +137,12 @@ TEST_F(CodigosReferencia, AFullFamilyLevelIsRefusedNotWidened)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
         Ejecuta(QStringLiteral("DELETE FROM TA_FAMILIAS"));
+        QStringList filas;
         if (!c.padre.isEmpty())
-            Ejecuta(QStringLiteral("INSERT INTO TA_FAMILIAS (IdFamilia, Descripcion) VALUES ('%1', 'RAIZ')").arg(c.padre));
+            filas << QStringLiteral("('%1', 'RAIZ')").arg(c.padre);
         for (int i = 1; i <= c.hijos; ++i)
-            Ejecuta(QStringLiteral("INSERT INTO TA_FAMILIAS (IdFamilia, Descripcion) VALUES ('%1%2', 'F%2')")
-                        .arg(c.padre, QString::number(i).rightJustified(2, QLatin1Char('0'))));
+            filas << QStringLiteral("('%1%2', 'F%2')").arg(c.padre, QString::number(i).rightJustified(2, QLatin1Char('0')));
+        Ejecuta(QStringLiteral("INSERT INTO TA_FAMILIAS (IdFamilia, Descripcion) VALUES ") + filas.join(QLatin1Char(',')));
         const long long antes = Cuenta(QStringLiteral("TA_FAMILIAS"));
         ui::Script s;
         if (c.esperado.isEmpty())
