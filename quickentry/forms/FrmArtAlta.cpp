@@ -269,12 +269,7 @@ void FrmArtAlta::inicializa()
 void FrmArtAlta::PonerCodigo()
 {
     Carga();
-    // The limit bounds typing: a longer barcode from the opener comes in
-    // whole, to be refused, not cut to another article's barcode.
-    QLineEdit *barra = Caja(QStringLiteral("Codigo"));
-    const QString codigo = CodArtNuevo.trimmed();
-    barra->setMaxLength(int(std::max<qsizetype>({barra->maxLength(), codigo.size(), frmartalta::kLargoBarra})));
-    barra->setText(codigo);
+    Caja(QStringLiteral("Codigo"))->setText(CodArtNuevo.trimmed());
     CodArtNuevo.clear();
 }
 

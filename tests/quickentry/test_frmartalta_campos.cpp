@@ -446,6 +446,20 @@ TEST_F(CamposAltaRapida, BarcodesAtAndPastTheStoredWidth)
         f.Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    // Scanned: the box takes every key, so the 26th is refused too, not
+    // dropped to leave the other article's 25.
+    FrmArtAlta &f = Form();
+    Muestra(f);
+    QLineEdit *barra = Caja(f, "Codigo");
+    barra->setFocus();
+    QTest::keyClicks(barra, ancho + QLatin1Char('6'));
+    EXPECT_EQ(barra->text(), ancho + QLatin1Char('6'));
+    ui::Script s;
+    s.expectMsgBox(vb::vbOK, QStringLiteral("El codigo de barras no puede tener mas de 25 caracteres."));
+    QTest::keyClick(barra, Qt::Key_Return);
+    EXPECT_EQ(Texto(f, "Descripcion"), QString());
+    EXPECT_EQ(QApplication::focusWidget(), barra);
 }
 
 TEST_F(CamposAltaRapida, RateCostAndPriceChecks)
