@@ -438,6 +438,10 @@ TEST_F(CamposAltaRapida, BarcodesAtAndPastTheStoredWidth)
             s.expectMsgBox(vb::vbOK, QStringLiteral("El codigo de barras no puede tener mas de 25 caracteres."));
             f.AltaArticulos();
             EXPECT_TRUE(f.HayError());
+            // Nor is the master-article service asked for it (F7).
+            s.expectMsgBox(vb::vbOK, QStringLiteral("El codigo de barras no puede tener mas de 25 caracteres."));
+            f.CmdMaestro_Click();
+            EXPECT_EQ(servidor.Pedidos(), pedidos);
         }
         EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")), articulos);
         EXPECT_EQ(Dato(QStringLiteral("SELECT Descripcion FROM MA_ARTICULOS WHERE CodigoBarra = '%1'").arg(ancho))
