@@ -197,6 +197,11 @@ QString codigoPlano(const QString &tabla, Clase clase, const QString &valor, boo
 
 // ---- family
 
+// A code longer than its level is no code of that level: the hundredth
+// child of "01" would be "01100", which reads as a child of "0110". Empty:
+// the level is full.
+QString ajustaNivel(const QString &codigo, int L) { return codigo.size() > L ? QString() : codigo; }
+
 QString siguienteCodigoFamilia(const QString &tabla, int L, const QString &P)
 {
     // The maximum covers every family, also those the user's security view
@@ -211,7 +216,7 @@ QString siguienteCodigoFamilia(const QString &tabla, int L, const QString &P)
         if (m.isNull() || !m.isValid())
             return P + QStringLiteral("01");
         const qint64 n = qint64(vb::Val(m.toString().trimmed().mid(P.size()))) + 1;
-        return P + QString::number(n).rightJustified(2, QLatin1Char('0'));
+        return ajustaNivel(P + QString::number(n).rightJustified(2, QLatin1Char('0')), L);
     }
     const QVariant m = maximo(QStringLiteral("SELECT MAX(Idfamilia) AS Maximo From ") + origen +
                               QStringLiteral(" WHERE LEN(LTRIM(RTRIM(Idfamilia))) = ") + QString::number(L) +
@@ -219,7 +224,7 @@ QString siguienteCodigoFamilia(const QString &tabla, int L, const QString &P)
     if (m.isNull() || !m.isValid())
         return QString::number(1).rightJustified(L, QLatin1Char('0'));
     const qint64 n = qint64(vb::CDbl(m.toString())) + 1;
-    return QString::number(n).rightJustified(L, QLatin1Char('0'));
+    return ajustaNivel(QString::number(n).rightJustified(L, QLatin1Char('0')), L);
 }
 
 QString codigoFamilia(const QString &tabla, QString &valor)
@@ -259,6 +264,10 @@ QString codigoFamilia(const QString &tabla, QString &valor)
         bool hecho = false;
         for (int intento = 0; intento < kReintentosCodigo && !hecho; ++intento) {
             codigo = siguienteCodigoFamilia(tabla, L, padre.trimmed()).trimmed();
+            if (codigo.isEmpty()) {
+                ui::MsgBox(QStringLiteral("No quedan codigos libres en ") + tabla, vb::vbOKOnly);
+                return QString();
+            }
             bool duplicada = false;
             hecho = inserta(QStringLiteral("insert into ") + tabla + QStringLiteral("(idfamilia,descripcion) values(") +
                                 literal(codigo) + QLatin1Char(',') + literal(texto) + QLatin1Char(')'),

@@ -160,6 +160,10 @@ QString ValidacionArticulo::ValidaNumero(const QString &texto, const QString &da
 
 QString ValidacionArticulo::ValidaCodigoNuevo(const QString &codigo)
 {
+    // The stored code's width: a longer one is refused whole, never cut to
+    // what could be another article's code.
+    if (codigo.trimmed().size() > 25)
+        return mensajes::CodigoLargo;
     for (const QChar c : codigo)
         if (c.category() == QChar::Other_Control)
             return mensajes::CodigoConControl;

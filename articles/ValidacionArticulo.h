@@ -43,6 +43,7 @@ QString ValorIncorrecto(const QString &campo);
 QString DivisionPorCero(const QString &campo);
 // "El código <code> no existe en <table's name>."
 QString CodigoInexistente(const QString &codigo, const QString &nombreTabla);
+inline const QString CodigoLargo = QStringLiteral("El código no puede tener más de 25 caracteres.");
 inline const QString CodigoConControl =
     QStringLiteral("El código no puede contener tabulaciones, saltos de línea ni otros caracteres de control.");
 } // namespace mensajes

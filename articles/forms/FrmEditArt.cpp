@@ -103,7 +103,9 @@ DisenoFormulario FrmEditArt::DisenoEstandar()
     d.cantidadCajas = 20;
     // index, DataField, Tag, MaxLength, caption, place, caption's place
     d.cajas = {
-        {0, "IdArticulo", "V_ma_articulos", 25, "Código Interno:", 1680, 900, 2400, 120, 1500},
+        // The code box takes a typed or scanned code of any length: the
+        // check refuses one past the stored 25 instead of a cut to another.
+        {0, "IdArticulo", "V_ma_articulos", 0, "Código Interno:", 1680, 900, 2400, 120, 1500},
         {1, "descripcion", "", 100, "Descripción:", 1680, 1260, 5400, 120, 1500},
         {2, "PRECIO1", "", 0, "Precio Venta", 1680, 2340, 1335, 120, 1500},
         {3, "CuentaProveedor", "vt_proveedores", 15, nullptr, 6000, 2340, 1080, 0, 0},

@@ -68,7 +68,9 @@ DisenoFormulario FrmEditArtHotel::Diseno()
     // index, DataField, Tag, MaxLength, caption, place, caption's place;
     // the season boxes sit in the price frame, two a row.
     d.cajas = {
-        {0, "IdArticulo", "V_ma_articulos", 25, "Código Interno:", 1680, 900, 2400, 120, 1500},
+        // The code box takes a typed or scanned code of any length: the
+        // check refuses one past the stored 25 instead of a cut to another.
+        {0, "IdArticulo", "V_ma_articulos", 0, "Código Interno:", 1680, 900, 2400, 120, 1500},
         {1, "descripcion", "", 100, "Descripción:", 1680, 1260, 5400, 120, 1500},
         {2, kTemporadas[0].campo, "", 0, kTemporadas[0].nombre, 840, 300, 1335, 120, 720, true},
         {3, "CuentaProveedor", "vt_proveedores", 15, nullptr, 6000, 900, 1080, 0, 0},

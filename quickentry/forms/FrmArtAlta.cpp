@@ -429,6 +429,12 @@ void FrmArtAlta::CmdCancelar_Click()
 void FrmArtAlta::CmdMaestro_Click()
 {
     Carga();
+    // No article can have a barcode past the stored width: the service is
+    // not asked for one (its answer would make rows for nothing saved).
+    if (Caja(QStringLiteral("Codigo"))->text().trimmed().size() > frmartalta::kLargoBarra) {
+        ui::MsgBox(frmartalta::BarraDemasiadoLarga(), vb::vbCritical, QStringLiteral("Aviso al operador..."));
+        return;
+    }
     bool error = false;
     QString mensaje;
     QString descripcion;

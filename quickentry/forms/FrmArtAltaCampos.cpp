@@ -26,6 +26,8 @@
 
 using util::UtilControles;
 using util::UtilTexto;
+using frmartalta::BarraDemasiadoLarga;
+using frmartalta::kLargoBarra;
 using frmartalta::literal;
 using frmartalta::marcado;
 
@@ -118,7 +120,9 @@ bool FrmArtAlta::MontosValidos()
 
 QString FrmArtAlta::ValidaCodigoBarra(const QString &valor)
 {
-    if (valor.trimmed().isEmpty()) {
+    if (valor.trimmed().size() > kLargoBarra) {
+        return BarraDemasiadoLarga();
+    } else if (valor.trimmed().isEmpty()) {
         mEsNuevo = true;
         mExiste = false;
     } else if (gConexion->ExisteEnTabla(QStringLiteral("V_MA_ARTICULOS"), UtilTexto::AlinearDerecha(valor.trimmed(), 25),

@@ -9,6 +9,14 @@ namespace frmartalta {
 
 inline constexpr char kColorBlanco[] = "#FFFFFF";
 
+// The stored barcode's width: a longer one can be no article's barcode.
+inline constexpr qsizetype kLargoBarra = 25;
+
+inline QString BarraDemasiadoLarga()
+{
+    return QStringLiteral("El codigo de barras no puede tener mas de 25 caracteres.");
+}
+
 inline QString literal(const QString &t) { return data::DialectoSql::LiteralTexto(t); }
 
 // A flag column: any nonzero value (or True) checks the box.

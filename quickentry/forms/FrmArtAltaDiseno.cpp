@@ -146,8 +146,10 @@ struct CajaDef {
 const char kAyudaProveedor[] = "Este es el codigo de articulo que utiliza el proveedor";
 
 // In the frame's order, which is the tab order of the boxes shown.
+// The barcode box takes a scan of any length: cut to the stored 25
+// characters it could be another article's barcode; the check refuses it.
 const CajaDef kCajasMarco[] = {
-    {8, "Codigo", "V_MA_ARTICULOS", 25, "Codigo de Barras", 150, kCajas, 2250, 285, RotuloNegrita},
+    {8, "Codigo", "V_MA_ARTICULOS", 0, "Codigo de Barras", 150, kCajas, 2250, 285, RotuloNegrita},
     {0, "IdArticulo", "v_ma_articulos", 25, "Codigo :", 480, kCajas, 2250, 285},
     {1, "Descripcion", "", 150, "Descripción", 810, kCajas, 5145, 435, Arial},
     {3, "IdUnidad", "V_ta_unidad", 4, "Unidad Medida:", 1320, kCajas, 615, 285, 0, 2},

@@ -8,9 +8,12 @@
 #include "data/DB_Dll.h"
 #include "data/DialectoSql.h"
 #include "platform/util/UtilControles.h"
+#include "platform/ui/Interaction.h"
 #include "platform/util/UtilTexto.h"
+#include "platform/vb/Constants.h"
 #include "platform/vb/ErrorTail.h"
 #include "quickentry/CodigoNuevo.h"
+#include "quickentry/forms/FrmArtAltaComun.h"
 #include "articles/CodigosReferencia.h"
 #include "replication/ActualizaGEmpresas.h"
 #include "startup/TrataError.h"
@@ -156,6 +159,11 @@ void FrmArtAlta::AltaArticulos()
     const QString barra = Caja(QStringLiteral("Codigo"))->text().trimmed();
     const QString descripcion = Caja(QStringLiteral("Descripcion"))->text().trimmed();
     const QString mostrado = Caja(QStringLiteral("IdArticulo"))->text().trimmed();
+    if (barra.size() > frmartalta::kLargoBarra) {
+        mHayError = true;
+        ui::MsgBox(frmartalta::BarraDemasiadoLarga(), vb::vbCritical, QStringLiteral("Aviso al operador..."));
+        return;
+    }
     // The article the form shows, with the barcode it showed, is saved as
     // shown: another article with the same barcode is not looked up.
     if (mExiste && !mMostrado.isEmpty() && mostrado == mMostrado && barra == mBarraMostrada) {

@@ -275,3 +275,38 @@ TEST_F(AccionesMasivas, UnaSentenciaRechazadaDevuelveElLoteEntero)
               Fin::Aplicado);
     EXPECT_EQ(Columna(QStringLiteral("IdRubro"), QStringLiteral("101")), QStringLiteral("   5"));
 }
+
+// As many rows as the grid can mark: every statement of the batch runs in
+// the one transaction, and the last article is changed like the first.
+TEST_F(AccionesMasivas, DosMilFilasMarcadasEnUnSoloLote)
+{
+    QStringList codigos;
+    QString valores;
+    for (int i = 1; i <= 2000; ++i) {
+        const QString c = QStringLiteral("M%1").arg(i, 24, 10, QLatin1Char('0')); // a code at full width
+        codigos << c;
+        valores += (valores.isEmpty() ? QString() : QStringLiteral(",")) +
+                   QStringLiteral("('%1', 'Masivo', '  UD', '   8', NULL, 0)").arg(c);
+    }
+    gConexion->gCnn.Execute(QStringLiteral("INSERT INTO MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad, IdRubro, TalleDefault, "
+                           "Suspendido) VALUES ") + valores);
+    struct Caso {
+        const char *accion;
+        const char *columna;
+        const char *valor;
+    } casos[] = {{"C", "TalleDefault", "B"}, {"R", "IdRubro", "   7"}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.accion);
+        EligeRubro(QStringLiteral("7"));
+        ui::Script s;
+        if (QLatin1String(c.accion) == QLatin1String("C"))
+            s.expectInputBox(QStringLiteral("B")).expectMsgBox(vb::vbYes, QStringLiteral("Esta seguro de poner la marca Barra"));
+        s.expectMsgBox(vb::vbOK, QStringLiteral("Proceso Finalizado!."));
+        EXPECT_EQ(acciones::RealizaAccion(codigos, QLatin1String(c.accion), QStringLiteral("1"), &aviso).fin,
+                  Fin::Aplicado);
+        EXPECT_EQ(Dato(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS WHERE Descripcion = 'Masivo' AND %1 = '%2'")
+                           .arg(QLatin1String(c.columna), QLatin1String(c.valor)))
+                      .toLongLong(),
+                  2000);
+    }
+}

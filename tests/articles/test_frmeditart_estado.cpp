@@ -14,6 +14,7 @@
 #include "tests/support/Respondedor.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -231,7 +232,13 @@ TEST_F(FormEstado, CodigosQueUnArticuloNuevoNoPuedeTomar)
         {"AB\nC", "caracteres de control"},
         {"AB\x1b", "caracteres de control"},
         {"1e308*101", "La cantidad 1e308 está fuera de rango."},
+        // One past the stored width: cut, it would be the article below.
+        {"12345678901234567890123456", "El código no puede tener más de 25 caracteres."},
+        {" 1234567890123456789012345678901234567890 ", "El código no puede tener más de 25 caracteres."},
     };
+    const QString ancho = QStringLiteral("1234567890123456789012345");
+    gConexion->gCnn.Execute(QStringLiteral("INSERT INTO MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) VALUES ('") +
+                            ancho + QStringLiteral("', 'Codigo de 25', '  UD')"));
     // The form in its browse state, as the new-article command leaves it.
     FrmEditArt &f = Abrir(QStringLiteral("104"));
     f.Brixel1_Click(QStringLiteral("NUEVO"));
@@ -245,8 +252,19 @@ TEST_F(FormEstado, CodigosQueUnArticuloNuevoNoPuedeTomar)
         // Still in the browse state: only the code can be typed.
         EXPECT_TRUE(f.txtFields(0)->isEnabled()) << c.codigo;
         EXPECT_FALSE(Caja(f, "descripcion")->isEnabled()) << c.codigo;
+        EXPECT_FALSE(f.EsModificacion()) << c.codigo;
     }
-    EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")), 4);
+    // Typed key by key (a scanner), the 26th character is kept to be refused.
+    f.txtFields(0)->clear();
+    f.txtFields(0)->setFocus();
+    QTest::keyClicks(f.txtFields(0), ancho + QLatin1Char('6'));
+    EXPECT_EQ(f.txtFields(0)->text(), ancho + QLatin1Char('6'));
+    // At the width, the article is found.
+    f.txtFields(0)->setText(ancho);
+    f.CampoValida(f.txtFields(0));
+    EXPECT_TRUE(f.EsModificacion());
+    EXPECT_EQ(Caja(f, "descripcion")->text(), QStringLiteral("Codigo de 25"));
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")), 5);
 }
 
 TEST_F(FormEstado, PorBarraAlternativaElFormularioMuestraYGuardaLaUnidadDelArticulo)

@@ -172,12 +172,15 @@ TEST(ValidacionArticulo, CodesOfRelatedTablesMustExist)
     }
 }
 
-TEST(ValidacionArticulo, NewCodesWithControlCharactersAreRefused)
+TEST(ValidacionArticulo, NewCodesWithControlCharactersOrPastTheStoredWidthAreRefused)
 {
     for (const char *c : {"AB\tC", "AB\rC", "AB\nC", "AB\x1b" "C", "\x1b" "123"})
         EXPECT_EQ(ValidacionArticulo::ValidaCodigoNuevo(QString::fromLatin1(c)), mensajes::CodigoConControl) << c;
-    for (const char *c : {"123", "AB C", "A.B-C/1", "Ñandú"})
+    for (const char *c : {"123", "AB C", "A.B-C/1", "Ñandú", "ÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑ€", "  1234567890123456789012345  "})
         EXPECT_TRUE(ValidacionArticulo::ValidaCodigoNuevo(QString::fromUtf8(c)).isEmpty()) << c;
+    // Past the stored 25 characters ("ñ" and "€" one each, as the column counts them).
+    for (const char *c : {"12345678901234567890123456", "ÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑÑ€€"})
+        EXPECT_EQ(ValidacionArticulo::ValidaCodigoNuevo(QString::fromUtf8(c)), mensajes::CodigoLargo) << c;
 }
 
 TEST(ValidacionArticulo, SuspendedMarkReadAsText)

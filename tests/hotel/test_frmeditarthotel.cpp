@@ -217,6 +217,17 @@ TEST_F(FormHotel, SuspendedMarkAndAnEmptyCode)
         f.Brixel1_Click(QStringLiteral("GRABAR"));
         EXPECT_FALSE(f.pAceptar);
     }
+    {
+        // A code typed past the stored 25 characters is kept whole and
+        // refused, not cut to 25 and looked up as another code.
+        ui::Script script;
+        script.expectMsgBox(vb::vbOK, mensajes::CodigoLargo);
+        f.txtFields(0)->clear();
+        QTest::keyClicks(f.txtFields(0), QStringLiteral("10123456789012345678901234"));
+        EXPECT_EQ(f.txtFields(0)->text().size(), 26);
+        f.CampoValida(f.txtFields(0));
+        EXPECT_TRUE(f.HayError());
+    }
 }
 
 TEST_F(FormHotel, SavingChangedSeasonPricesWritesTheArticleAndTheClassRowOfTheList)

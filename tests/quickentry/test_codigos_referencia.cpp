@@ -114,6 +114,45 @@ TEST_F(CodigosReferencia, FamiliesByLevelUnderTheirParent)
     EXPECT_EQ(codigo(QStringLiteral("v_ta_familias"), QString()), QString());
 }
 
+// A level holds 99 codes of two digits: the next one is refused, never
+// made one character longer (the hundredth child of "01" would be "01100",
+// a child of "0110" to every reader of the tree).
+TEST_F(CodigosReferencia, AFullFamilyLevelIsRefusedNotWidened)
+{
+    const QString sep(QChar(0xFF));
+    const QString bajoRaiz = QStringLiteral("RAIZ") + sep + QStringLiteral("NUEVA");
+    struct Caso {
+        const char *nombre;
+        QString padre;    // the families 01..hijos are made under it ("": the top)
+        int hijos;
+        QString camino;   // the description asked for
+        QString esperado; // the code; empty: refused
+    } casos[] = {
+        {"the 99th child still fits", QStringLiteral("01"), 98, bajoRaiz, QStringLiteral("0199")},
+        {"the 100th child", QStringLiteral("01"), 99, bajoRaiz, QString()},
+        {"the 100th top family", QString(), 99, QStringLiteral("NUEVA"), QString()},
+        {"a full top level leaves room below it", QString(), 99, QStringLiteral("F07") + sep + QStringLiteral("NUEVA"),
+         QStringLiteral("0701")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Ejecuta(QStringLiteral("DELETE FROM TA_FAMILIAS"));
+        QStringList filas;
+        if (!c.padre.isEmpty())
+            filas << QStringLiteral("('%1', 'RAIZ')").arg(c.padre);
+        for (int i = 1; i <= c.hijos; ++i)
+            filas << QStringLiteral("('%1%2', 'F%2')").arg(c.padre, QString::number(i).rightJustified(2, QLatin1Char('0')));
+        Ejecuta(QStringLiteral("INSERT INTO TA_FAMILIAS (IdFamilia, Descripcion) VALUES ") + filas.join(QLatin1Char(',')));
+        const long long antes = Cuenta(QStringLiteral("TA_FAMILIAS"));
+        ui::Script s;
+        if (c.esperado.isEmpty())
+            s.expectMsgBox(vb::vbOK, QStringLiteral("No quedan codigos libres en v_ta_familias"));
+        EXPECT_EQ(codigo(QStringLiteral("v_ta_familias"), c.camino), c.esperado);
+        EXPECT_EQ(Cuenta(QStringLiteral("TA_FAMILIAS")), antes + (c.esperado.isEmpty() ? 0 : 1));
+        EXPECT_EQ(Cuenta(QStringLiteral("TA_FAMILIAS WHERE LEN(IdFamilia) % 2 = 1")), 0);
+    }
+}
+
 TEST_F(CodigosReferencia, ColoursSizesAndSex)
 {
     EXPECT_EQ(codigo(QStringLiteral("Color"), QStringLiteral(" ROJO ")), QString(24, QLatin1Char(' ')) + QLatin1Char('1'));

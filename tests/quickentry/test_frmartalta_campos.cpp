@@ -394,6 +394,78 @@ TEST_F(CamposAltaRapida, NotFoundFromTheServiceIsAnUnknownBarcode)
     EXPECT_TRUE(f.EsNuevo());
 }
 
+// Barcodes around the stored width. One over it is refused as a whole, on
+// confirming and on saving: cut to 25 it would be the barcode of another
+// article (here the fixture's 25-digit one).
+TEST_F(CamposAltaRapida, BarcodesAtAndPastTheStoredWidth)
+{
+    const QString ancho = QStringLiteral("1234567890123456789012345");
+    gConexion->gCnn.Execute(QStringLiteral("INSERT INTO MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad, CodigoBarra) "
+                                           "VALUES ('%1', 'Vino de 25', '  UD', '%2')")
+                                .arg(Cod(QStringLiteral("104")), ancho));
+    struct Caso {
+        const char *nombre;
+        QString barra;
+        bool rechazada;
+        QString descripcion; // shown after confirming
+    } casos[] = {
+        {"short", QStringLiteral("7790001"), false, QStringLiteral("Agua mineral")},
+        {"full width", ancho, false, QStringLiteral("Vino de 25")},
+        {"one over", ancho + QLatin1Char('6'), true, QString()},
+        {"many over, blanks around", QStringLiteral("  ") + ancho + ancho + QStringLiteral("  "), true, QString()},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const long long articulos = Cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS"));
+        const int pedidos = servidor.Pedidos();
+        FrmArtAlta &f = Form(c.barra);
+        // The opener's barcode is put in whole, never cut to the box's limit.
+        EXPECT_EQ(Texto(f, "Codigo"), c.barra.trimmed());
+        {
+            ui::Script s;
+            if (c.rechazada)
+                s.expectMsgBox(vb::vbOK, QStringLiteral("El codigo de barras no puede tener mas de 25 caracteres."));
+            f.CampoValida(Caja(f, "Codigo"));
+        }
+        EXPECT_EQ(f.HayError(), c.rechazada);
+        EXPECT_EQ(Texto(f, "Descripcion"), c.descripcion);
+        EXPECT_EQ(f.ExisteArticulo(), !c.rechazada);
+        if (c.rechazada) {
+            EXPECT_EQ(servidor.Pedidos(), pedidos) << "no article can have it: the service is not asked";
+            // Saved anyway with a description typed: refused, nothing written.
+            Caja(f, "Descripcion")->setText(QStringLiteral("NUEVO"));
+            ui::Script s;
+            s.expectMsgBox(vb::vbOK, QStringLiteral("El codigo de barras no puede tener mas de 25 caracteres."));
+            f.AltaArticulos();
+            EXPECT_TRUE(f.HayError());
+            // Nor is the master-article service asked for it (F7).
+            s.expectMsgBox(vb::vbOK, QStringLiteral("El codigo de barras no puede tener mas de 25 caracteres."));
+            f.CmdMaestro_Click();
+            EXPECT_EQ(servidor.Pedidos(), pedidos);
+        }
+        EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")), articulos);
+        EXPECT_EQ(Dato(QStringLiteral("SELECT Descripcion FROM MA_ARTICULOS WHERE CodigoBarra = '%1'").arg(ancho))
+                      .toString(),
+                  QStringLiteral("Vino de 25"));
+        f.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Scanned: the box takes every key, so the 26th is refused too, not
+    // dropped to leave the other article's 25.
+    FrmArtAlta &f = Form();
+    Muestra(f);
+    QLineEdit *barra = Caja(f, "Codigo");
+    barra->setFocus();
+    QTest::keyClicks(barra, ancho + QLatin1Char('6'));
+    EXPECT_EQ(barra->text(), ancho + QLatin1Char('6'));
+    ui::Script s;
+    s.expectMsgBox(vb::vbOK, QStringLiteral("El codigo de barras no puede tener mas de 25 caracteres."));
+    QTest::keyClick(barra, Qt::Key_Return);
+    EXPECT_EQ(Texto(f, "Descripcion"), QString());
+    EXPECT_EQ(QApplication::focusWidget(), barra);
+}
+
 TEST_F(CamposAltaRapida, RateCostAndPriceChecks)
 {
     FrmArtAlta &f = Form();

@@ -597,3 +597,37 @@ TEST_F(Replica, UnCambioDuranteLaEsperaCorreDespues)
     for (const QString &b : {TA, TB, G})
         EXPECT_EQ(Articulos(b), Articulos(P).mid(0, 2)) << b.toStdString();
 }
+
+// More points of sale than a screen of boxes, a database name and a name at
+// their columns' widths (the name with "ñ" and "€", one character each as
+// the column counts them): every point that answers gets the article, the
+// one that does not is named whole and left pending, and nothing stops.
+TEST_F(Replica, CientoVeintePuntosYNombresAlAnchoDeSusColumnas)
+{
+    const QString base50 = QStringLiteral("TPV_") + QString(46, QLatin1Char('X'));
+    ASSERT_TRUE(QFile::copy(Plantillas::Una().destino(), ado::EmbeddedDatabaseFile(datos_, base50)));
+    const QString nombre50 = (QStringLiteral("SUCURSAL ÑANDÚ € ") + QString(50, QLatin1Char('Z'))).left(50);
+    QStringList filas;
+    for (int i = 1; i <= 120; ++i) {
+        const QString base = i == 60 ? base50 : i == 120 ? QStringLiteral("NO_EXISTE") : TB;
+        const QString nombre = i == 120 ? nombre50 : QStringLiteral("PUNTO %1").arg(i);
+        filas << QStringLiteral("('%1', '%2', 'servidor', '%3', 'u', 0, 0)")
+                     .arg(QString::number(i).rightJustified(4, QLatin1Char(' ')), nombre, base);
+    }
+    Ejecuta(P, QStringLiteral("DELETE FROM V_TA_TPV"));
+    Ejecuta(P, QStringLiteral("INSERT INTO V_TA_TPV (CODIGO, Descripcion, Server, Dbname, Usuario, INTERNET, BAJA) "
+                              "VALUES ") + filas.join(QLatin1Char(',')));
+    ASSERT_EQ(Tpv(QStringLiteral(" 120"), "Descripcion").toString(), nombre50);
+
+    ui::Script s;
+    s.expectMsgBox(vb::vbOK, QStringLiteral("No se pudo conectar al Punto de ventas ") + nombre50);
+    CopiaArticulo(1);
+    ASSERT_EQ(s.msgBoxes().size(), 1u);
+    EXPECT_EQ(s.msgBoxes()[0].prompt, QStringLiteral("No se pudo conectar al Punto de ventas ") + nombre50);
+    EXPECT_EQ(Cuenta(P, QStringLiteral("V_TA_TPV WHERE CONECTADO = 1")), 119);
+    EXPECT_EQ(Cuenta(P, QStringLiteral("V_TA_TPV WHERE PEND_ARTICULOS = 1")), 1);
+    EXPECT_EQ(Tpv(QStringLiteral(" 120"), "PEND_ARTICULOS").toInt(), 1);
+    EXPECT_EQ(Articulo(TB, 1), Articulo(P, 1));
+    EXPECT_EQ(Articulo(base50, 1), Articulo(P, 1));
+    EXPECT_EQ(Articulo(G, 1), Articulo(P, 1));
+}
