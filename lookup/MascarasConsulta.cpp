@@ -149,16 +149,22 @@ std::vector<MascaraConsulta> LeeMascaras(const QString &ruta)
     return out;
 }
 
-std::optional<MascaraConsulta> BuscaMascara(const QString &ruta, const QString &tabla)
+std::optional<MascaraConsulta> PrimeraMascara(const QString &ruta,
+                                              const std::function<bool(const MascaraConsulta &)> &elige)
 {
     std::optional<MascaraConsulta> hallada;
     RecorreMascaras(ruta, [&](const MascaraConsulta &m) {
-        if (!MismaTabla(LimpiaCampo(m.TablaConsulta), tabla))
+        if (!elige(m))
             return false;
         hallada = m;
         return true;
     });
     return hallada;
+}
+
+std::optional<MascaraConsulta> BuscaMascara(const QString &ruta, const QString &tabla)
+{
+    return PrimeraMascara(ruta, [&](const MascaraConsulta &m) { return MismaTabla(LimpiaCampo(m.TablaConsulta), tabla); });
 }
 
 void AgregaMascaras(const QString &ruta, const std::vector<MascaraConsulta> &registros)
@@ -305,18 +311,21 @@ void CamposDeMascara(const QString &Tabla, QString &ListaCampos, QString &Primer
     };
     const QString ruta = gClsCons3->gRutaMascaraConsultas;
     if (QFileInfo(ruta).isFile()) {
-        for (const MascaraConsulta &m : consultas::LeeMascaras(ruta)) {
-            const QString t = consultas::LimpiaCampo(m.TablaConsulta);
-            if (t.compare(Tabla.trimmed(), Qt::CaseInsensitive) == 0) {
-                desdeRegistro(m);
-                break;
-            }
-            if (esStk && t.compare(QStringLiteral("V_MA_ARTICULOS"), Qt::CaseInsensitive) == 0) {
-                desdeRegistro(m);
+        // Read record by record up to the match: a file of any size is
+        // never held whole.
+        bool deArticulos = false;
+        const std::optional<MascaraConsulta> m = consultas::PrimeraMascara(ruta, [&](const MascaraConsulta &r) {
+            const QString t = consultas::LimpiaCampo(r.TablaConsulta);
+            if (t.compare(Tabla.trimmed(), Qt::CaseInsensitive) == 0)
+                return true;
+            deArticulos = esStk && t.compare(QStringLiteral("V_MA_ARTICULOS"), Qt::CaseInsensitive) == 0;
+            return deArticulos;
+        });
+        if (m) {
+            desdeRegistro(*m);
+            if (deArticulos)
                 ListaCampos += lookup::MostrarStockEnConsultas() ? QStringLiteral(",Deposito,Stock,PuntoPedido")
                                                                  : QStringLiteral(",Deposito");
-                break;
-            }
         }
     }
     if (ListaCampos.trimmed().isEmpty())

@@ -9,6 +9,12 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 QByteArray Leer(const QString &ruta)
@@ -179,6 +185,45 @@ TEST_F(Mascaras, CamposDeMascara)
     QString lista = QStringLiteral("A,B"), primero;
     CamposDeMascara(QStringLiteral("SIN_REGISTRO"), lista, primero);
     EXPECT_EQ(lista, QStringLiteral("A,B"));
+}
+
+// A definition file of a gigabyte (its tail of NULs, as a damaged copy
+// leaves it) is read record by record up to the match: the lookup's lists
+// come within a few megabytes, never from the whole file held in memory.
+TEST_F(Mascaras, UnArchivoEnormeSeLeeSoloHastaSuRegistro)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more memory than the limit allows";
+#else
+    CreaConsultasDefault();
+    {
+        QFile f(ruta());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(qint64(1) << 30)); // sparse: takes no disk
+    }
+    const std::string estilo = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto leeConLimite = [&] {
+        // What the process holds now plus 256 MB, for the reading alone.
+        long paginas = 0;
+        if (FILE *m = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(m, "%ld", &paginas) != 1)
+                paginas = 0;
+            std::fclose(m);
+        }
+        const rlim_t limite = rlim_t(paginas) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+        const rlimit r{limite, limite};
+        if (paginas <= 0 || setrlimit(RLIMIT_AS, &r) != 0)
+            std::exit(2);
+        QString lista, primero;
+        CamposDeMascara(QStringLiteral("MA_CONTACTOS"), lista, primero);
+        const bool campos = lista == QStringLiteral("Nombre_y_Apellido,Domicilio,Localidad,Telefono");
+        const bool busca = consultas::BuscaMascara(ruta(), QStringLiteral("V_TA_DEPOSITO")).has_value();
+        std::exit(campos && busca ? 0 : 1);
+    };
+    EXPECT_EXIT(leeConLimite(), ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, estilo);
+#endif
 }
 
 TEST_F(Mascaras, AnchosReemplazanSoloLaLineaDeSuTabla)
