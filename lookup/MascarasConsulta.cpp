@@ -99,13 +99,23 @@ QList<QByteArray> LineasDeBytes(const QByteArray &todo)
     return out;
 }
 
+// A width file holds a short line per table: one past this size is
+// damaged, and reading it whole would take gigabytes.
+constexpr qint64 kLargoMaximoAnchos = 16 << 20;
+
+bool ArchivoAnchosLegible(const QString &ruta)
+{
+    const QFileInfo info(ruta);
+    return info.isFile() && info.size() <= kLargoMaximoAnchos;
+}
+
 QStringList LineasDe(const QString &ruta)
 {
     QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!ArchivoAnchosLegible(ruta) || !f.open(QIODevice::ReadOnly))
         return {};
     QStringList out;
-    for (const QByteArray &l : LineasDeBytes(f.readAll()))
+    for (const QByteArray &l : LineasDeBytes(f.read(kLargoMaximoAnchos)))
         out << util::FromCp1252(l);
     return out;
 }
@@ -231,9 +241,14 @@ bool GrabaAnchos(const QString &tabla, const QString &anchos, const QString &rut
 {
     QByteArray nuevo;
     {
+        // A damaged file too large to read, or one this user cannot read,
+        // is left as it is, never replaced by this one line.
         QFile viejo(ruta);
-        if (viejo.open(QIODevice::ReadOnly)) {
-            for (const QByteArray &l : LineasDeBytes(viejo.readAll())) {
+        const bool existe = QFileInfo::exists(ruta);
+        if (existe && (!ArchivoAnchosLegible(ruta) || !viejo.open(QIODevice::ReadOnly)))
+            return false;
+        if (existe) {
+            for (const QByteArray &l : LineasDeBytes(viejo.read(kLargoMaximoAnchos))) {
                 QString t, a;
                 if (PartirLinea(util::FromCp1252(l), t, a) && t.compare(tabla, Qt::CaseInsensitive) == 0)
                     continue;
