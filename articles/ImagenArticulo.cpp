@@ -253,6 +253,14 @@ QImage CargarImagen(const QString &ruta)
 {
     QImageReader reader(ruta);
     reader.setDecideFormatFromContent(true);
+    // A camera photo is larger than any box or thumbnail that shows it, and
+    // decoded whole it passes the reader's allocation limit (and was taken
+    // for no picture): it is decoded at a bounded size, which JPEG does
+    // without holding the whole picture. The stored file stays as it is.
+    const QSize medida = reader.size();
+    if (medida.isValid() && (medida.width() > kLadoMaximoDecodificado || medida.height() > kLadoMaximoDecodificado))
+        reader.setScaledSize(medida.scaled(kLadoMaximoDecodificado, kLadoMaximoDecodificado, Qt::KeepAspectRatio)
+                                 .expandedTo(QSize(1, 1)));
     return reader.read();
 }
 

@@ -80,8 +80,12 @@ QString RutaPegado(const QString &carpeta, const QString &codigo);
 
 // ---- pictures
 
-// A picture file read by its content, whatever its extension; a null image
-// when the file is not a picture this system reads.
+// The longest side a picture is decoded at; larger pictures come scaled down.
+inline constexpr int kLadoMaximoDecodificado = 4096;
+
+// A picture file read by its content, whatever its extension, at most
+// kLadoMaximoDecodificado pixels a side; a null image when the file is not a
+// picture this system reads (or would take more memory than the reader allows).
 QImage CargarImagen(const QString &ruta);
 // CargarImagen, raising run-time error 481 ("Invalid picture") for a file
 // that is not a picture (the callers' error tails report it).

@@ -99,13 +99,23 @@ QList<QByteArray> LineasDeBytes(const QByteArray &todo)
     return out;
 }
 
+// A width file holds a short line per table: one past this size is
+// damaged, and reading it whole would take gigabytes.
+constexpr qint64 kLargoMaximoAnchos = 16 << 20;
+
+bool ArchivoAnchosLegible(const QString &ruta)
+{
+    const QFileInfo info(ruta);
+    return info.isFile() && info.size() <= kLargoMaximoAnchos;
+}
+
 QStringList LineasDe(const QString &ruta)
 {
     QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!ArchivoAnchosLegible(ruta) || !f.open(QIODevice::ReadOnly))
         return {};
     QStringList out;
-    for (const QByteArray &l : LineasDeBytes(f.readAll()))
+    for (const QByteArray &l : LineasDeBytes(f.read(kLargoMaximoAnchos)))
         out << util::FromCp1252(l);
     return out;
 }
@@ -149,16 +159,22 @@ std::vector<MascaraConsulta> LeeMascaras(const QString &ruta)
     return out;
 }
 
-std::optional<MascaraConsulta> BuscaMascara(const QString &ruta, const QString &tabla)
+std::optional<MascaraConsulta> PrimeraMascara(const QString &ruta,
+                                              const std::function<bool(const MascaraConsulta &)> &elige)
 {
     std::optional<MascaraConsulta> hallada;
     RecorreMascaras(ruta, [&](const MascaraConsulta &m) {
-        if (!MismaTabla(LimpiaCampo(m.TablaConsulta), tabla))
+        if (!elige(m))
             return false;
         hallada = m;
         return true;
     });
     return hallada;
+}
+
+std::optional<MascaraConsulta> BuscaMascara(const QString &ruta, const QString &tabla)
+{
+    return PrimeraMascara(ruta, [&](const MascaraConsulta &m) { return MismaTabla(LimpiaCampo(m.TablaConsulta), tabla); });
 }
 
 void AgregaMascaras(const QString &ruta, const std::vector<MascaraConsulta> &registros)
@@ -225,9 +241,14 @@ bool GrabaAnchos(const QString &tabla, const QString &anchos, const QString &rut
 {
     QByteArray nuevo;
     {
+        // A damaged file too large to read, or one this user cannot read,
+        // is left as it is, never replaced by this one line.
         QFile viejo(ruta);
-        if (viejo.open(QIODevice::ReadOnly)) {
-            for (const QByteArray &l : LineasDeBytes(viejo.readAll())) {
+        const bool existe = QFileInfo::exists(ruta);
+        if (existe && (!ArchivoAnchosLegible(ruta) || !viejo.open(QIODevice::ReadOnly)))
+            return false;
+        if (existe) {
+            for (const QByteArray &l : LineasDeBytes(viejo.read(kLargoMaximoAnchos))) {
                 QString t, a;
                 if (PartirLinea(util::FromCp1252(l), t, a) && t.compare(tabla, Qt::CaseInsensitive) == 0)
                     continue;
@@ -305,18 +326,21 @@ void CamposDeMascara(const QString &Tabla, QString &ListaCampos, QString &Primer
     };
     const QString ruta = gClsCons3->gRutaMascaraConsultas;
     if (QFileInfo(ruta).isFile()) {
-        for (const MascaraConsulta &m : consultas::LeeMascaras(ruta)) {
-            const QString t = consultas::LimpiaCampo(m.TablaConsulta);
-            if (t.compare(Tabla.trimmed(), Qt::CaseInsensitive) == 0) {
-                desdeRegistro(m);
-                break;
-            }
-            if (esStk && t.compare(QStringLiteral("V_MA_ARTICULOS"), Qt::CaseInsensitive) == 0) {
-                desdeRegistro(m);
+        // Read record by record up to the match: a file of any size is
+        // never held whole.
+        bool deArticulos = false;
+        const std::optional<MascaraConsulta> m = consultas::PrimeraMascara(ruta, [&](const MascaraConsulta &r) {
+            const QString t = consultas::LimpiaCampo(r.TablaConsulta);
+            if (t.compare(Tabla.trimmed(), Qt::CaseInsensitive) == 0)
+                return true;
+            deArticulos = esStk && t.compare(QStringLiteral("V_MA_ARTICULOS"), Qt::CaseInsensitive) == 0;
+            return deArticulos;
+        });
+        if (m) {
+            desdeRegistro(*m);
+            if (deArticulos)
                 ListaCampos += lookup::MostrarStockEnConsultas() ? QStringLiteral(",Deposito,Stock,PuntoPedido")
                                                                  : QStringLiteral(",Deposito");
-                break;
-            }
         }
     }
     if (ListaCampos.trimmed().isEmpty())

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,9 @@ std::vector<MascaraConsulta> LeeMascaras(const QString &ruta);
 // The first record whose cleaned table equals tabla (trimmed, letter case
 // ignored); nothing without a file or a match. Stops reading at the match.
 std::optional<MascaraConsulta> BuscaMascara(const QString &ruta, const QString &tabla);
+// The first record, in file order, that elige accepts; reading stops there.
+std::optional<MascaraConsulta> PrimeraMascara(const QString &ruta,
+                                              const std::function<bool(const MascaraConsulta &)> &elige);
 // Appends the records after the last whole record of the file (a partial
 // tail is overwritten), creating the file. Raises run-time error 75 when the
 // file cannot be written.

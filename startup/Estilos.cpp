@@ -54,9 +54,17 @@ QString HojaDeEstilo(const ArchivoEstilo &archivo)
 {
     const QString ruta = archivo.ajustes.isEmpty() ? archivo.ruta : QDir(archivo.ruta).filePath(archivo.ajustes);
     QFile f(ruta);
-    if (!QFileInfo(ruta).isFile() || !f.open(QIODevice::ReadOnly))
+    const QFileInfo info(ruta);
+    // Styling every widget walks every rule: a sheet this large would hold
+    // the program for minutes before its first window.
+    if (!info.isFile() || info.size() > kLargoMaximoHoja || !f.open(QIODevice::ReadOnly))
         return QString();
-    return QString::fromUtf8(f.readAll());
+    const QByteArray bytes = f.read(kLargoMaximoHoja + 1);
+    // A skin file of another kind (the old binary skins had these names)
+    // is no style sheet.
+    if (bytes.size() > kLargoMaximoHoja || bytes.contains('\0'))
+        return QString();
+    return QString::fromUtf8(bytes);
 }
 
 } // namespace startup

@@ -19,7 +19,11 @@ short NumeroDeEstilo(const QString &texto);
 // Reads the choice (and stores it in gEstilo).
 short LeeEstilo();
 ArchivoEstilo ArchivoDeEstilo(short numero);
-// The style sheet text of a skin; empty when its file is missing.
+// Style sheets past this size are not applied.
+inline constexpr qint64 kLargoMaximoHoja = 256 * 1024;
+
+// The style sheet text of a skin; empty when its file is missing, is not
+// text, or is larger than kLargoMaximoHoja.
 QString HojaDeEstilo(const ArchivoEstilo &archivo);
 
 // Writes the program's default style sheets into <program folder>/Styles

@@ -320,4 +320,43 @@ TEST_F(Carpetas, PicturesAreReadByContentNotByName)
     EXPECT_THROW(R::CargarImagenOError(t.fileName()), vb::ErrorVB);
 }
 
+// Pictures from outside: a camera photo too large to decode whole is shown
+// and thumbnailed from a bounded decode (its file stored byte for byte);
+// a header claiming 20000 x 20000, a cut file, a folder, a link loop come
+// back as no picture, without taking the memory they claim.
+TEST_F(Carpetas, LargeAndHostilePictureFiles)
+{
+    // 8000 x 6000 is 192 MB decoded whole, past the reader's 128 MB.
+    const QString foto = fuente(QStringLiteral("camara.jpg"), {8000, 6000}, "JPEG");
+    const QImage leida = R::CargarImagen(foto);
+    EXPECT_EQ(leida.size(), QSize(4096, 3072));
+    QString archivo;
+    ASSERT_TRUE(R::GuardarImagenArticulo(carpeta, foto, QStringLiteral("125"), 0, archivo, true));
+    EXPECT_EQ(bytes(fotos + QStringLiteral("125.jpg")), bytes(foto));
+    EXPECT_EQ(miniatura(4, QStringLiteral("125")), QSize(300, 225));
+
+    auto escribe = [&](const char *nombre, const QByteArray &contenido) {
+        QFile f(home.file(QString::fromLatin1(nombre)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(contenido);
+        return f.fileName();
+    };
+    // A PNG header of 20000 x 20000 (1.6 GB decoded) with almost no data.
+    static const unsigned char kPngEnorme[] = {
+        0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0x4e, 0x20,
+        0, 0, 0x4e, 0x20, 8, 2, 0, 0, 0, 0x90, 0x8e, 0x8e, 0x72, 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+    const QByteArray jpeg = bytes(fuente(QStringLiteral("chica.jpg"), {200, 150}, "JPEG"));
+    const QString enorme = escribe("enorme.png", QByteArray(reinterpret_cast<const char *>(kPngEnorme), sizeof kPngEnorme));
+    const QString cortada = escribe("cortada.jpg", jpeg.left(20));
+    const QString carpetaFoto = home.file(QStringLiteral("carpeta.jpg"));
+    ASSERT_TRUE(QDir().mkpath(carpetaFoto));
+    const QString lazo = home.file(QStringLiteral("lazo.jpg"));
+    ASSERT_TRUE(QFile::link(home.file(QStringLiteral("lazo2.jpg")), lazo));
+    ASSERT_TRUE(QFile::link(lazo, home.file(QStringLiteral("lazo2.jpg"))));
+    for (const QString &ruta : {enorme, cortada, carpetaFoto, lazo}) {
+        EXPECT_TRUE(R::CargarImagen(ruta).isNull()) << ruta.toStdString();
+        EXPECT_THROW(R::CargarImagenOError(ruta), vb::ErrorVB) << ruta.toStdString();
+    }
+}
+
 } // namespace

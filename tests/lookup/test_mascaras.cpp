@@ -7,7 +7,15 @@
 #include "tests/support/TestEnv.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -28,6 +36,31 @@ QByteArray Relleno(const char *texto, int ancho)
 {
     QByteArray b(texto);
     return b + QByteArray(ancho - b.size(), ' ');
+}
+
+// In a death test's child: runs prueba with the address space capped at
+// what the process holds now plus 256 MB, and exits 0 when it held.
+[[noreturn]] void SaleConMemoriaLimitada(const std::function<bool()> &prueba)
+{
+    long paginas = 0;
+    if (FILE *m = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(m, "%ld", &paginas) != 1)
+            paginas = 0;
+        std::fclose(m);
+    }
+    const rlim_t limite = rlim_t(paginas) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+    const rlimit r{limite, limite};
+    if (paginas <= 0 || setrlimit(RLIMIT_AS, &r) != 0)
+        std::exit(2);
+    std::exit(prueba() ? 0 : 1);
+}
+
+// A sparse file of a gigabyte of NULs, as a damaged copy leaves one: takes no disk.
+void Agranda(const QString &ruta)
+{
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(qint64(1) << 30));
 }
 
 class Mascaras : public ::testing::Test {
@@ -179,6 +212,53 @@ TEST_F(Mascaras, CamposDeMascara)
     QString lista = QStringLiteral("A,B"), primero;
     CamposDeMascara(QStringLiteral("SIN_REGISTRO"), lista, primero);
     EXPECT_EQ(lista, QStringLiteral("A,B"));
+}
+
+// A definition file of a gigabyte (its tail of NULs) is read record by
+// record up to the match, and a width file of a gigabyte is neither read
+// nor replaced: a lookup opens within a few megabytes, never holding the
+// whole file.
+TEST_F(Mascaras, ArchivosEnormesNoSeLeenEnteros)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more memory than the limit allows";
+#else
+    CreaConsultasDefault();
+    Agranda(ruta());
+    const QString anchos = consultas::RutaAnchos();
+    Escribir(anchos, "\"A\",\"1|\"\r\n");
+    Agranda(anchos);
+    const std::string estilo = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(SaleConMemoriaLimitada([&] {
+                    QString lista, primero;
+                    CamposDeMascara(QStringLiteral("MA_CONTACTOS"), lista, primero);
+                    return lista == QStringLiteral("Nombre_y_Apellido,Domicilio,Localidad,Telefono") &&
+                           consultas::BuscaMascara(ruta(), QStringLiteral("V_TA_DEPOSITO")).has_value();
+                }),
+                ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(SaleConMemoriaLimitada([&] {
+                    return !consultas::LeeAnchos(QStringLiteral("A")).has_value() &&
+                           !consultas::GrabaAnchos(QStringLiteral("B"), QStringLiteral("2|"));
+                }),
+                ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, estilo);
+    EXPECT_EQ(QFileInfo(anchos).size(), qint64(1) << 30);
+#endif
+}
+
+// A width file this user cannot read is left whole, never replaced by the
+// one table's line.
+TEST_F(Mascaras, UnArchivoDeAnchosIlegibleNoSeReemplaza)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    const QString anchos = consultas::RutaAnchos();
+    Escribir(anchos, "\"A\",\"1|\"\r\n");
+    ASSERT_TRUE(QFile::setPermissions(anchos, QFileDevice::WriteOwner));
+    EXPECT_FALSE(consultas::GrabaAnchos(QStringLiteral("B"), QStringLiteral("2|")));
+    QFile::setPermissions(anchos, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(Leer(anchos), QByteArray("\"A\",\"1|\"\r\n"));
 }
 
 TEST_F(Mascaras, AnchosReemplazanSoloLaLineaDeSuTabla)

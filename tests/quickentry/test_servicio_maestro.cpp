@@ -61,6 +61,8 @@ TEST_F(ServicioMaestro_, AnswersReadAndFailuresRefused)
     } fallas[] = {
         {servicio::kCodigo500, "HTTP status 500", false}, // its body is never read
         {servicio::kCodigoLento, "no answer within 1500 ms", false},
+        // Bytes keep coming, the answer never ends: the whole transfer is timed.
+        {servicio::kCodigoGoteo, "no answer within 1500 ms", false},
         {servicio::kCodigoEnorme, "answer larger than 1048576 bytes", true},
     };
     for (const auto &f : fallas) {
@@ -175,6 +177,8 @@ TEST_F(ServicioMaestro_, RedirectsAreFollowedOnlyOnTheSameServerAndScheme)
     desvio("/articulos/R3", otro.Base().toLatin1() + gaseosa);
     desvio("/articulos/R4", "https://127.0.0.1:" + QByteArray::number(servidor.Puerto()) + gaseosa);
     desvio("/UPC/R5.png", otro.Base().toLatin1() + "/UPC/7791234500017.png");
+    desvio("/articulos/R6", "/articulos/R7"); // a loop
+    desvio("/articulos/R7", "/articulos/R6");
 
     for (const char *codigo : {"R1", "R2"}) {
         const DatosMaestros d = ConsultaMaestra(Prefijo(), QString::fromLatin1(codigo), opciones);
@@ -188,6 +192,10 @@ TEST_F(ServicioMaestro_, RedirectsAreFollowedOnlyOnTheSameServerAndScheme)
         EXPECT_TRUE(d.error.startsWith(QLatin1String("redirect to another server or scheme refused"))) << codigo << ": "
                                                                                                        << d.error.toStdString();
     }
+    const DatosMaestros lazo = ConsultaMaestra(Prefijo(), QStringLiteral("R6"), opciones);
+    EXPECT_FALSE(lazo.respondio);
+    EXPECT_FALSE(lazo.ilegible);
+    EXPECT_FALSE(lazo.error.isEmpty());
     const ImagenProducto p = DescargaImagenProducto(servidor.Base(), QStringLiteral("R5"),
                                                     home.file(QStringLiteral("TMP_R5.jpg")), opciones);
     EXPECT_FALSE(p.encontrada);
@@ -204,7 +212,8 @@ TEST_F(ServicioMaestro_, ProductPictures)
     EXPECT_EQ(p.imagen.size(), QSize(480, 360));
     EXPECT_FALSE(QFile::exists(trabajo));
 
-    for (const char *codigo : {servicio::kCodigoNoImagen, servicio::kCodigo404, "7799999999999"}) {
+    for (const char *codigo :
+         {servicio::kCodigoNoImagen, servicio::kCodigo404, "7799999999999", servicio::kCodigoGoteo}) {
         const ImagenProducto m = DescargaImagenProducto(servidor.Base(), QString::fromLatin1(codigo), trabajo, opciones);
         EXPECT_FALSE(m.encontrada) << codigo;
         EXPECT_TRUE(m.imagen.isNull()) << codigo;

@@ -8,6 +8,8 @@
 #include "platform/util/UtilSistema.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QWidget>
 
@@ -74,6 +76,41 @@ TEST_F(Estilos, ArchivoFaltanteDejaElAspectoNormal)
     otra.setStyleSheet(QStringLiteral("QWidget { color: red; }"));
     AplicaEstilos(otra);
     EXPECT_EQ(otra.styleSheet(), QStringLiteral("QWidget { color: red; }"));
+}
+
+// A skin file that is not a style sheet of this program, or one so large
+// that styling the window would hold the start for minutes, leaves the
+// normal look.
+TEST_F(Estilos, HojaBinariaOEnormeDejaElAspectoNormal)
+{
+    const QString ruta = startup::ArchivoDeEstilo(1).ruta;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ruta).absolutePath()));
+    const QByteArray regla = "QPushButton { background-color: #0000ff; border: 1px solid #123456; }\n";
+    QByteArray enorme = "QWidget { color: red; }\n";
+    while (enorme.size() <= startup::kLargoMaximoHoja)
+        enorme += regla;
+    const struct {
+        const char *nombre;
+        QByteArray contenido;
+        bool aplicada;
+    } casos[] = {
+        {"hoja chica", "QWidget { color: red; }\n", true},
+        {"hoja al limite", enorme.left(startup::kLargoMaximoHoja), true},
+        {"hoja enorme", enorme, false},
+        {"piel binaria", QByteArray("MZ\x90\0\x03\0\0\0QWidget { color: red; }", 31), false},
+    };
+    Elige(QStringLiteral("1"));
+    for (const auto &c : casos) {
+        {
+            QFile f(ruta);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.contenido);
+        }
+        QWidget ventana;
+        new SkinFramework(&ventana);
+        AplicaEstilos(ventana);
+        EXPECT_EQ(ventana.styleSheet().contains(QStringLiteral("color: red")), c.aplicada) << c.nombre;
+    }
 }
 
 TEST(BarraDeProgreso, TextoYBarra)

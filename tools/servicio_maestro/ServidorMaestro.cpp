@@ -130,6 +130,19 @@ void ServidorMaestro::atiende(QTcpSocket *s)
         responde(s, 200, "application/json", cuerpo);
         return;
     }
+    if (codigo == QLatin1String(kCodigoGoteo)) {
+        // No length: the answer ends only when the connection does.
+        s->write(QByteArray("HTTP/1.1 200 OK\r\nContent-Type: ") + (imagen ? "image/png" : "application/json") +
+                 "\r\nConnection: close\r\n\r\n[");
+        auto *reloj = new QTimer(s);
+        QPointer<QTcpSocket> p(s);
+        connect(reloj, &QTimer::timeout, s, [p] {
+            if (p && p->state() == QAbstractSocket::ConnectedState)
+                p->write(" ");
+        });
+        reloj->start(100);
+        return;
+    }
     if (codigo == QLatin1String(kCodigoLento)) {
         QPointer<QTcpSocket> p(s);
         QTimer::singleShot(demoraMs_, this, [this, p] {

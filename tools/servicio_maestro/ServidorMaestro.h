@@ -25,6 +25,7 @@ inline constexpr const char *kCodigo500 = "7790000000500";      // 500 with a JS
 inline constexpr const char *kCodigoLento = "7790000000999";    // answers after the delay set
 inline constexpr const char *kCodigoEnorme = "7790000000777";   // a body of 20 MB
 inline constexpr const char *kCodigoNoImagen = "7790000000666"; // known; its picture is not a picture
+inline constexpr const char *kCodigoGoteo = "7790000000111";    // both paths: one byte every 100 ms, never ending
 
 // An answer given as it is for one path, for answers a real service might
 // give by mistake (a web page, another character set, a redirect...).

@@ -149,6 +149,29 @@ TEST_F(UtilIniTest, FileWithAUtf8MarkReadsAndKeepsItsForm)
     EXPECT_EQ(read(), QByteArray("\xEF\xBB\xBF[ANA_TIENDAStyles]\r\nStyles=A\xC3\xB1o\r\nTitulo=Caf\xC3\xA9\r\n"));
 }
 
+// Copies through other systems leave CR alone or LF alone as line ends:
+// every section is still found, and a write gives the file CR LF without
+// losing a line.
+TEST_F(UtilIniTest, LinesEndedByCrOrLfAloneAreLines)
+{
+    for (const char *fin : {"\r", "\n"}) {
+        QByteArray texto = kFixture;
+        texto.replace("\r\n", fin);
+        write(texto);
+        EXPECT_EQ(UtilIni::LeerIni(path, QStringLiteral("ANA_TIENDAStyles"), QStringLiteral("Styles"),
+                                   QStringLiteral("4")),
+                  QStringLiteral("7"))
+            << int(fin[0]);
+        EXPECT_EQ(UtilIni::LeerIni(path, QStringLiteral("Otra"), QStringLiteral("Styles"), QStringLiteral("4")),
+                  QStringLiteral("2"))
+            << int(fin[0]);
+        ASSERT_TRUE(UtilIni::GrabarIni(path, QStringLiteral("Otra"), QStringLiteral("Styles"), QStringLiteral("5")));
+        QByteArray want = kFixture;
+        want.replace("Styles=2\r\n", "Styles=5\r\n");
+        EXPECT_EQ(read(), want) << int(fin[0]);
+    }
+}
+
 TEST(Cp1252, MapsTheWindowsOnlyCharacters)
 {
     const QString text = QStringLiteral("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ ¡ÿ");
