@@ -212,6 +212,10 @@ int collateBase(const unsigned char *a, int na, const unsigned char *b, int nb)
 
 int collateCallback(void *, int na, const void *a, int nb, const void *b)
 {
+    // The same bytes are the same text under any rule: an index seek on a
+    // coded column (a list's code) compares mostly equal keys.
+    if (na == nb && std::memcmp(a, b, size_t(na)) == 0)
+        return 0;
     return collateUtf8(static_cast<const unsigned char *>(a), na,
                        static_cast<const unsigned char *>(b), nb);
 }
