@@ -316,6 +316,10 @@ void FrmArtAlta::CambiaFoco(int indice, const QFocusEvent &e)
     const bool ventana = e.reason() == Qt::ActiveWindowFocusReason || e.reason() == Qt::PopupFocusReason;
     if (ventana && (e.type() == QEvent::FocusOut || indice == mIndiceActual))
         return;
+    // The focus moved while the window was inactive (Enter moving on after
+    // a message): the box left then had no focus-out and is still coloured.
+    if (ventana && mIndiceActual >= 0 && size_t(mIndiceActual) < txtFields_.size() && txtFields_[size_t(mIndiceActual)])
+        txtFields_LostFocus(mIndiceActual);
     if (e.type() == QEvent::FocusIn) {
         txtFields_GotFocus(indice);
         return;

@@ -599,4 +599,32 @@ TEST_F(CamposAltaRapida, FocusStaysWhereTheOperatorPutItAcrossARequest)
     EXPECT_EQ(servidor.Pedidos(), 2);
 }
 
+// A message that comes up while Enter moves on (the service could not be
+// reached) takes the window's activation: the move lands while the form is
+// inactive, so the box left gets no focus-out of its own. When the form is
+// active again only the box with the focus is highlighted.
+TEST_F(CamposAltaRapida, OneHighlightedBoxAfterAMessageTookTheWindow)
+{
+    FrmArtAlta &f = Form();
+    Muestra(f);
+    QLineEdit *barra = Caja(f, "Codigo");
+    QLineEdit *codigo = Caja(f, "IdArticulo");
+    barra->setFocus();
+    const QString cian = barra->styleSheet();
+    ASSERT_TRUE(cian.contains(QLatin1String("#00FFFF")));
+
+    QWidget aviso;
+    aviso.show();
+    aviso.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&aviso));
+    codigo->setFocus(); // the move, made while the message has the window
+    aviso.hide();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+
+    EXPECT_EQ(QApplication::focusWidget(), codigo);
+    EXPECT_EQ(codigo->styleSheet(), cian);
+    EXPECT_FALSE(barra->styleSheet().contains(QLatin1String("#00FFFF"))) << "the barcode box was left";
+}
+
 } // namespace
