@@ -243,6 +243,9 @@ void FrmEditArt::ConstruyeControles(const DisenoFormulario &d)
     auto boton = [&](QPushButton *&b, const char *nombre, const char *texto, const DisenoFormulario::Lugar &l) {
         b = new QPushButton(QString::fromUtf8(texto), this);
         b->setObjectName(QString::fromLatin1(nombre));
+        // No button of the form is a default one: Enter on the currency or
+        // a destination box pressed PEGAR (a dialog's first button).
+        b->setAutoDefault(false);
         en(b, l);
     };
     boton(cmdPegar_, "cmdPegar", "PEGAR", d.pegar);
