@@ -18,7 +18,7 @@ public:
     DB_Dll &operator=(const DB_Dll &) = delete;
 
     // ---- public variables, in the order of the class interface
-    QString gUsuarioClave;      // put into the dialog's password box
+    QString gUsuarioClave;      // the dialog's password box: shown, and what was typed
     bool gOpenFlag = false;     // the connection is taken as open
     QVariant gIgnoraPassWord;   // answer a Jet password error with gUserPassWord
     ado::Connection gCnn;       // the connection

@@ -88,7 +88,11 @@ bool DB_Dll::CaminoDialogo()
     gOpenFlag = true;
     gDBName = c.TxtDbName;
     gServidor = c.TxtServidor;
-    // The login stays the installation's one the caller set.
+    // The login stays the installation's one the caller set. The user and
+    // password typed are the session's, as the command line would give them
+    // (the start-up checks them as the application login).
+    gUsuarioLogeado = c.TxtUserId.trimmed();
+    gUsuarioClave = c.TxtUserPassword;
     if (c.CboPlataformaDB > 0) {
         gProveedor = data::kProveedorOracle;
         if (!gServidor.contains(QLatin1Char('#')))

@@ -448,7 +448,11 @@ void InicioAplicacion(const QString &Parametros, QString &ConnString, long lCurs
         if (!tail)
             break;
         const bool pide = servidor.trimmed().isEmpty() || usuario.trimmed().isEmpty();
+        // The connection dialog shows the session's password and hands back
+        // the one typed.
+        gConexion->gUsuarioClave = gPasswordUsuario;
         tail.step([&] { gConexion->OpenServerADODB(pide, lCursor, ConnString, true, true); });
+        gPasswordUsuario = gConexion->gUsuarioClave;
         if (!tail)
             break;
         if (!gConexion->gOpenFlag)

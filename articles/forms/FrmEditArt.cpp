@@ -245,6 +245,9 @@ void FrmEditArt::ConstruyeControles(const DisenoFormulario &d)
     auto boton = [&](QPushButton *&b, const char *nombre, const char *texto, const DisenoFormulario::Lugar &l) {
         b = new QPushButton(QString::fromUtf8(texto), this);
         b->setObjectName(QString::fromLatin1(nombre));
+        // No button of the form is a default one: Enter on the currency or
+        // a destination box pressed PEGAR (a dialog's first button).
+        b->setAutoDefault(false);
         en(b, l);
     };
     boton(cmdPegar_, "cmdPegar", "PEGAR", d.pegar);
@@ -508,13 +511,22 @@ void FrmEditArt::MuestraTerminosPrecio(const TerminosPrecio *t)
 {
     if (!etiquetaPrecio_)
         return;
-    static const QString designado = QStringLiteral("Precio Venta");
+    // Opened without a price class (the grid's Enter key) the box holds the
+    // cost, and the save stores it there: its caption says so, not "Precio".
+    const double clase = UtilTexto::TextoANumero(ClasePRdef);
+    const bool costo = clase > -0.5 && clase < 0.5;
+    const QString designado = costo ? QStringLiteral("Costo") : QStringLiteral("Precio Venta");
+    const auto nombre = [costo](QString texto) {
+        if (costo && texto.startsWith(QLatin1String("Precio")))
+            texto.replace(0, 6, QStringLiteral("Costo"));
+        return texto;
+    };
     QString local;
     for (int i = 0; i < CmbMoneda_->count(); ++i)
         if (CmbMoneda_->itemText(i).right(50).trimmed() == QLatin1String("1"))
             local = CmbMoneda_->itemText(i).left(50).trimmed();
-    const QString texto = t ? EtiquetaTerminos(*t, local) : QString();
-    const QString caja = t && !texto.isEmpty() ? DescripcionTerminos(*t, local) : QString();
+    const QString texto = t ? nombre(EtiquetaTerminos(*t, local)) : QString();
+    const QString caja = t && !texto.isEmpty() ? nombre(DescripcionTerminos(*t, local)) : QString();
     etiquetaPrecio_->setText(texto.isEmpty() ? designado : texto);
     etiquetaPrecio_->setToolTip(caja);
     const int i = UtilControles::IndiceCampo(QStringLiteral("PRECIO1"), txtFields_);

@@ -139,4 +139,7 @@ void FrmEditArt::cmdQuitar_Click()
 {
     imglogo_ = QImage();
     cajaDe(txtFields_, "RutaImagen")->clear();
+    // The preview goes too: it would go on showing a picture the save is
+    // about to delete.
+    PicLogo_->clear();
 }

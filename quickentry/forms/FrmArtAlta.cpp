@@ -113,8 +113,15 @@ int FrmArtAlta::IndiceDe(const QString &campo) const { return UtilControles::Ind
 
 bool FrmArtAlta::event(QEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate && carga_.cargado() && !descargado_)
+    if (e->type() == QEvent::WindowActivate && carga_.cargado() && !descargado_) {
+        // The focus moved while the window was inactive (Enter moving on
+        // after a message): the box left had no focus-out of its own and
+        // would stay coloured beside the one that has the focus.
+        if (mIndiceActual >= 0 && size_t(mIndiceActual) < txtFields_.size() && txtFields_[size_t(mIndiceActual)] &&
+            focusWidget() != txtFields_[size_t(mIndiceActual)])
+            txtFields_LostFocus(mIndiceActual);
         Form_Activate();
+    }
     return QDialog::event(e);
 }
 

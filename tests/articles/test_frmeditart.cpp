@@ -752,9 +752,11 @@ TEST_F(FormArticulo, PicturePanelCommands)
     EXPECT_EQ(Caja(f, "RutaImagen"), Rt_ImgThumbs::RutaPegado(f.CarpetaImagenes(), QStringLiteral("101")));
     EXPECT_TRUE(QFile::exists(Caja(f, "RutaImagen")));
 
+    ASSERT_FALSE(f.PicLogoImagen().isNull());
     f.Boton(QStringLiteral("cmdQuitar"))->click();
     EXPECT_TRUE(Caja(f, "RutaImagen").isEmpty());
     EXPECT_TRUE(f.imglogo().isNull());
+    EXPECT_TRUE(f.PicLogoImagen().isNull()) << "the preview no longer shows the removed picture";
     // The save with an empty box removes the picture files.
     f.Brixel1_Click(QStringLiteral("GRABAR"));
     EXPECT_FALSE(QFile::exists(carpeta + QStringLiteral("101.jpg")));

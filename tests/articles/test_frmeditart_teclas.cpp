@@ -11,6 +11,8 @@
 #include "platform/vb/Constants.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -214,6 +216,25 @@ TEST_F(TeclasDelFormulario, EnterYTabSiguenLasCajasComoEstanDispuestas)
                                            << " should reach " << (p.hasta ? p.hasta : "moneda");
         }
     }
+}
+
+// Enter where no box takes it (the currency, a destination) presses no
+// picture button: it pasted an empty clipboard ("Invalid picture") again at
+// every Enter, or would have emptied the picture.
+TEST_F(TeclasDelFormulario, EnterFueraDeLasCajasNoPulsaNingunBoton)
+{
+    FrmEditArt &f = FrmEditArt::Instancia();
+    Abrir(f, QStringLiteral("101"));
+    QApplication::clipboard()->clear();
+    const QString ruta = Caja(f, "RutaImagen")->text();
+    ui::Script s; // any message box fails the test
+    for (QWidget *w : {static_cast<QWidget *>(f.CmbMoneda()), static_cast<QWidget *>(f.ChkComanda(1))}) {
+        for (Qt::Key k : {Qt::Key_Return, Qt::Key_Enter}) {
+            Tecla(w, k);
+            EXPECT_EQ(Caja(f, "RutaImagen")->text(), ruta) << w->objectName().toStdString();
+        }
+    }
+    EXPECT_TRUE(s.msgBoxes().empty());
 }
 
 // Escape takes the Cancelar road: it asks, No keeps what was typed, Yes

@@ -268,6 +268,26 @@ TEST_F(PrecioEnDolares, LaCajaDiceSusTerminosYElPrecioVuelveComoSeTecleoOSeAvisa
     }
 }
 
+// Opened without a price class (the grid's Enter key) the price box holds
+// the cost and the save stores it there: its caption names the cost, for
+// the article shown as for a new one.
+TEST_F(PrecioEnDolares, SinClaseLaCajaSeLlamaCosto)
+{
+    FrmEditArt &f = FrmEditArt::Instancia();
+    f.pIdArticulo = QStringLiteral("101");
+    f.txtFields(0)->setText(QStringLiteral("101"));
+    f.CampoValida(f.txtFields(0));
+    EXPECT_EQ(Etiqueta(f), QStringLiteral("Costo Pesos"));
+    EXPECT_TRUE(Precio(f)->toolTip().startsWith(QStringLiteral("Costo neto"))) << Precio(f)->toolTip().toStdString();
+    f.Brixel1_Click(QStringLiteral("NUEVO"));
+    f.CampoValida(f.txtFields(0));
+    EXPECT_EQ(Etiqueta(f), QStringLiteral("Costo"));
+    // With a class it is the sale price, as designed.
+    f.ClasePRdef = QStringLiteral("1");
+    f.Brixel1_Click(QStringLiteral("NUEVO"));
+    EXPECT_EQ(Etiqueta(f), QStringLiteral("Precio Venta"));
+}
+
 // A currency change re-expresses every price of the article and of its
 // list row, not only the class the box shows: each keeps its worth.
 class CambioDeMoneda : public PrecioEnDolares {

@@ -671,4 +671,39 @@ TEST_F(CamposAltaRapida, FocusStaysWhereTheOperatorPutItAcrossARequest)
     EXPECT_EQ(servidor.Pedidos(), 2);
 }
 
+// A message that comes up while Enter moves on (the service could not be
+// reached, a lookup chosen) takes the window's activation: the move lands
+// while the form is inactive, so the box left gets no focus-out of its own.
+// When the form is active again only the box with the focus is highlighted,
+// whether the focus went to a box or to a description beside one.
+TEST_F(CamposAltaRapida, OneHighlightedBoxAfterAMessageTookTheWindow)
+{
+    FrmArtAlta &f = Form();
+    Muestra(f);
+    QLineEdit *barra = Caja(f, "Codigo");
+    QLineEdit *unidad = Caja(f, "IdUnidad");
+    const struct {
+        QLineEdit *dejada;
+        QWidget *destino;
+        bool destinoCian;
+    } casos[] = {{barra, Caja(f, "IdArticulo"), true}, {unidad, f.TxtDesc(0), false}};
+    for (const auto &c : casos) {
+        c.dejada->setFocus();
+        const QString cian = c.dejada->styleSheet();
+        ASSERT_TRUE(cian.contains(QLatin1String("#00FFFF")));
+        QWidget aviso;
+        aviso.show();
+        aviso.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&aviso));
+        c.destino->setFocus(); // the move, made while the message has the window
+        aviso.hide();
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+
+        EXPECT_EQ(QApplication::focusWidget(), c.destino);
+        EXPECT_EQ(c.destino->styleSheet().contains(QLatin1String("#00FFFF")), c.destinoCian);
+        EXPECT_FALSE(c.dejada->styleSheet().contains(QLatin1String("#00FFFF"))) << c.dejada->objectName().toStdString();
+    }
+}
+
 } // namespace

@@ -274,6 +274,49 @@ TEST_F(Inicio, SinServidorNiUsuarioPideLaConexionYCancelarTermina)
     EXPECT_EQ(Entradas(), 0);
 }
 
+// Started without a session text, the connection dialog asks for the user
+// and password too: what the operator types there is the login, so a right
+// one goes in at once, without being told it is wrong first.
+TEST_F(Inicio, SinParametrosElUsuarioYLaClaveDelDialogoEntran)
+{
+    struct Caso {
+        const char *clave;
+        bool entra;
+    };
+    for (const Caso &c : {Caso{"Secreta", true}, Caso{"mala", false}}) {
+        data::LiberaInstancias();
+        gUsuarioLogeado.clear();
+        gPasswordUsuario.clear();
+        ui::Script s;
+        s.expectModal(QStringLiteral("frmAcceso"), [&c](ui::ModalDialog &d) {
+            auto &f = static_cast<frmAcceso &>(d);
+            f.TxtUserId->setText(QStringLiteral("ANA"));
+            f.TxtUserPassword->setText(QString::fromLatin1(c.clave));
+            f.TxtDbName->setText(QStringLiteral("PRUEBA"));
+            f.TxtServidor->setText(QStringLiteral("local"));
+            f.bcAceptar_Click();
+        });
+        if (!c.entra) {
+            // A wrong password is told, and the login dialog shows what was typed.
+            s.expectMsgBox(vb::vbOK, QStringLiteral("El usuario o clave en la base de datos es incorrecto!"));
+            s.expectModal(QStringLiteral("frmAcceso"), [](ui::ModalDialog &d) {
+                auto &f = static_cast<frmAcceso &>(d);
+                EXPECT_EQ(f.TxtUserId->text(), QStringLiteral("ANA"));
+                f.bcCancelar_Click();
+            });
+        }
+        startup::EstableceLineaDeComandos(QString());
+        EXPECT_EQ(Arranca(QString()), !c.entra) << c.clave;
+        s.verify();
+        if (c.entra) {
+            EXPECT_TRUE(s.msgBoxes().empty());
+            EXPECT_EQ(gUsuarioLogeado, QStringLiteral("ANA"));
+            EXPECT_EQ(Entradas(), 1);
+        }
+        frmAcceso::Descarga();
+    }
+}
+
 TEST_F(Inicio, TresIntentosFallidosDejanSusFilasYTerminan)
 {
     ui::Script s;
