@@ -23,15 +23,19 @@ public:
     }
 };
 
-class TablaConFallos : public BaseArticulos {
+// On the fixture of Base (a BaseDePrueba whose SetUp opens gConexion).
+template <class Base>
+class TablaConFallosEn : public Base {
 protected:
+    using Base::home;
+
     void SetUp() override
     {
-        BaseArticulos::SetUp();
+        Base::SetUp();
         archivo_ = ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA"));
         data::LiberaInstancias();
         ASSERT_TRUE(QFile::copy(archivo_, archivo_ + QStringLiteral(".original")));
-        Abre(*gConexion);
+        Base::Abre(*gConexion);
     }
 
     // The database as the fixture made it, the main connection open on it.
@@ -41,7 +45,7 @@ protected:
         ado::fault::Reset();
         QFile::remove(archivo_);
         ASSERT_TRUE(QFile::copy(archivo_ + QStringLiteral(".original"), archivo_));
-        Abre(*gConexion);
+        Base::Abre(*gConexion);
     }
 
     // Every row of every table, read on a fresh connection (closing the old
@@ -51,7 +55,7 @@ protected:
     {
         data::LiberaInstancias();
         ado::fault::Reset();
-        Abre(*gConexion);
+        Base::Abre(*gConexion);
         QStringList tablas;
         {
             ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral(
@@ -157,3 +161,5 @@ protected:
 
     QString archivo_;
 };
+
+using TablaConFallos = TablaConFallosEn<BaseArticulos>;
