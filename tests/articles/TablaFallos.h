@@ -48,9 +48,12 @@ protected:
         Base::Abre(*gConexion);
     }
 
+    // Tables left out of the print: the error rows a failure writes are
+    // its report, not part of the save.
+    virtual QStringList FueraDeHuella() const { return {QStringLiteral("AUX_ERR")}; }
+
     // Every row of every table, read on a fresh connection (closing the old
-    // one drops whatever it left uncommitted). The error rows a failure
-    // writes are its report, not part of the save.
+    // one drops whatever it left uncommitted).
     QString Huella()
     {
         data::LiberaInstancias();
@@ -68,7 +71,7 @@ protected:
         EXPECT_GT(tablas.size(), 20);
         QString h;
         for (const QString &t : tablas) {
-            if (t.compare(QLatin1String("AUX_ERR"), Qt::CaseInsensitive) == 0)
+            if (FueraDeHuella().contains(t, Qt::CaseInsensitive))
                 continue;
             QStringList filas;
             ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral("SELECT * FROM [") + t + QLatin1Char(']'));

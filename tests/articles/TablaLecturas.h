@@ -144,6 +144,12 @@ protected:
                 }
                 cierre.Ahora();
                 const QString h = this->Huella();
+                if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS") && v != vista) {
+                    const QStringList a = v.split(QLatin1Char('\n')), b = vista.split(QLatin1Char('\n'));
+                    for (qsizetype i = 0; i < qMin(a.size(), b.size()); ++i)
+                        if (a[i] != b[i])
+                            std::cout << "   " << a[i].toStdString() << "  (clean: " << b[i].toStdString() << ")\n";
+                }
                 if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
                     std::cout << donde << " | " << (h == entera ? "entera" : h == antes ? "nada" : "OTRA") << " | "
                               << (exito ? "exito" : "fallo") << " | " << (v == vista ? "igual" : "distinta") << " | "
