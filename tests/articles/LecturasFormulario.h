@@ -15,7 +15,7 @@
 #include <QLineEdit>
 
 class TablaLecturasFormulario : public TablaLecturas {
-protected:
+public:
     static QLineEdit *Caja(FrmEditArt &f, const char *campo)
     {
         const auto &cajas = f.txtFieldsArray();

@@ -51,6 +51,8 @@ protected:
     // Tables left out of the print: the error rows a failure writes are
     // its report, not part of the save.
     virtual QStringList FueraDeHuella() const { return {QStringLiteral("AUX_ERR")}; }
+    // Dates printed as a mark, for roads that stamp the clock's time.
+    virtual bool FechasComoMarca() const { return false; }
 
     // Every row of every table, read on a fresh connection (closing the old
     // one drops whatever it left uncommitted).
@@ -77,8 +79,11 @@ protected:
             ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral("SELECT * FROM [") + t + QLatin1Char(']'));
             while (!rs.Eof()) {
                 QString f;
-                for (long i = 0; i < rs.Fields().Count(); ++i)
-                    f += rs.Fields(i).Value().toString() + QLatin1Char('|');
+                for (long i = 0; i < rs.Fields().Count(); ++i) {
+                    const QVariant v = rs.Fields(i).Value();
+                    f += (FechasComoMarca() && v.typeId() == QMetaType::QDateTime ? QStringLiteral("<fecha>") : v.toString()) +
+                         QLatin1Char('|');
+                }
                 filas << f;
                 rs.MoveNext();
             }

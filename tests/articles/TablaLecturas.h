@@ -86,8 +86,18 @@ protected:
 
     void Lecturas(const char *camino, const Apertura &abre)
     {
-        this->Restaura();
-        const QString antes = this->Huella();
+        // Nothing saved: what the road writes of itself (a setting's
+        // default, the form's layout) with a clean read and no save.
+        QString antes;
+        {
+            this->Restaura();
+            testenv::Respondedor r;
+            const Camino c = abre(r);
+            Cierre cierre{c};
+            c.lee();
+            cierre.Ahora();
+            antes = this->Huella();
+        }
         this->Restaura();
         int total = 0;
         QString vista;

@@ -19,6 +19,8 @@ protected:
     {
         return {QStringLiteral("AUX_ERR"), QStringLiteral("TA_CONFIG_FORM")};
     }
+    // A new article is stamped with the clock's time.
+    bool FechasComoMarca() const override { return true; }
 
     // Everything the form shows of an article.
     static QString Muestra()
