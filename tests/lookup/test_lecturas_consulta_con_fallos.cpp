@@ -4,11 +4,19 @@
 // connection's count, so a caller never takes an unread code for a new one.
 #include "BaseConsultas.h"
 
+#include "lookup/ArbolConsulta.h"
 #include "lookup/ExisteArticulo.h"
 #include "lookup/ExisteCuenta.h"
+#include "lookup/ListaConsulta.h"
+#include "lookup/forms/Lib_FrmCons3.h"
+#include "lookup/forms/Lib_FrmCons3Tree.h"
+#include "platform/controls/ListView.h"
+#include "platform/controls/TreeView.h"
 #include "platform/ado/FaultInjection.h"
 #include "platform/vb/Constants.h"
 #include "tests/articles/TablaLecturas.h"
+
+#include <QPushButton>
 
 #include <functional>
 
@@ -23,17 +31,36 @@ protected:
 
     // A resolution: what it gives back, one line per value.
     using Resuelve = std::function<QString()>;
+    // The operator in a lookup dialog.
+    using EnDialogo = std::function<void(ui::ModalDialog &)>;
 
-    void Tabla(const char *camino, const Resuelve &resuelve)
+    // Answers as RespondedorFijo does and plays a lookup dialog with en.
+    class Operador : public RespondedorFijo {
+    public:
+        Operador(int respuesta, EnDialogo en) : RespondedorFijo(respuesta), en_(std::move(en)) {}
+        void showModal(ui::ModalDialog &d) override
+        {
+            if (en_)
+                en_(d);
+        }
+
+    private:
+        EnDialogo en_;
+    };
+
+    void Tabla(const char *camino, const Resuelve &resuelve, const EnDialogo &en = {})
     {
         int total = 0;
         QString limpia;
         {
-            testenv::Respondedor r;
+            Operador r(vb::vbCancel, en);
             const int desde = ado::fault::ExecuteCalls();
             limpia = resuelve();
             total = ado::fault::ExecuteCalls() - desde;
             ASSERT_TRUE(r.cajas.empty()) << camino;
+            // A dialog is played to choose: a clean read lets it.
+            if (en)
+                ASSERT_TRUE(limpia.startsWith(QLatin1String("1|"))) << camino << ": " << limpia.toStdString();
         }
         ASSERT_GT(total, 0) << camino;
         for (const int respuesta : {int(vb::vbRetry), int(vb::vbIgnore), int(vb::vbAbort)}) {
@@ -43,7 +70,7 @@ protected:
                 data::LiberaInstancias();
                 ado::fault::Reset();
                 Abre(*gConexion);
-                RespondedorFijo r(respuesta);
+                Operador r(respuesta, en);
                 const long antes = gConexion->Fallos();
                 ado::fault::BreakLinkAtExecute(n);
                 QString s;
@@ -123,4 +150,61 @@ TEST_F(ResolucionConFallos, CuentaPorSuCodigoOPorElOpcional)
             return QString::number(hallada) + QLatin1Char('|') + c + QLatin1Char('|') + QString::number(opcional) +
                    QLatin1Char('|') + fila;
         });
+}
+
+// A lookup dialog whose rows could not be read offers nothing to choose:
+// the lookup gives back nothing, never another row or part of one.
+TEST_F(ResolucionConFallos, DialogosDeListaYDeArbol)
+{
+    struct Dialogos {
+        lookup::FabricaDialogoLista lista = lookup::EstableceDialogoLista({});
+        lookup::FabricaDialogoArbol arbol = lookup::EstableceDialogoArbol({});
+        Dialogos()
+        {
+            lookup::InstalaDialogosConsulta();
+            lookup::InstalaDialogoArbol();
+        }
+        ~Dialogos()
+        {
+            lookup::EstableceDialogoLista(lista);
+            lookup::EstableceDialogoArbol(arbol);
+        }
+    } dialogos;
+    gConexion->gCnn.Execute(QStringLiteral(
+        "INSERT INTO V_TA_FAMILIAS (IdFamilia, Descripcion) VALUES ('01', 'Bebidas'), ('0101', 'Gaseosas'), ('02', 'Comidas')"));
+    data::LiberaInstancias();
+    Abre(*gConexion);
+    // What the lookup hands back: "1|" when a value was chosen.
+    auto devuelto = [] {
+        QStringList v;
+        for (const QVariant &x : gClsCons3->Valores.value_or(QVariantList()))
+            v << x.toString().trimmed();
+        const QString r = gClsCons3->ValorDevuelto.toString().trimmed();
+        return QString::number(!r.isEmpty()) + QLatin1Char('|') + r + QLatin1Char('|') + v.join(QLatin1Char(','));
+    };
+    Tabla("lista de rubros", [&] {
+        gClsCons3.Libera();
+        gClsCons3->CampoDevuelto = QStringLiteral("IdRubro");
+        gClsCons3->ConsultaSearch(QStringLiteral("SELECT Descripcion, IdRubro FROM V_TA_RUBROS ORDER BY Descripcion"));
+        return devuelto();
+    }, [](ui::ModalDialog &d) {
+        auto &f = dynamic_cast<Lib_FrmCons3 &>(d);
+        if (f.ListView1->ListItemCount() >= 2)
+            f.ListView1->setSelectedItem(f.ListView1->ListItems(2));
+        f.CmdAceptar->click();
+    });
+    Tabla("arbol de familias", [&] {
+        gClsCons3.Libera();
+        gClsCons3->CampoDevuelto = QStringLiteral("IDFAMILIA");
+        gClsCons3->ConsultaSearch(QStringLiteral("SELECT IDFAMILIA,DESCRIPCION FROM V_TA_FAMILIAS ORDER BY IDFAMILIA"),
+                                  nullptr, QString(), nullptr, nullptr, QString(), true);
+        return devuelto();
+    }, [](ui::ModalDialog &d) {
+        auto &f = dynamic_cast<Lib_FrmCons3Tree &>(d);
+        const ctl::Node n = f.TreeV->Nodes(lookup::kClaveRaiz + QStringLiteral("0101"));
+        if (!n.IsNothing())
+            f.TreeV->setSelectedItem(n);
+        f.CmdAceptar->click();
+    });
+    gClsCons3.Libera();
 }
