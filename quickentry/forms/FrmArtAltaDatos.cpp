@@ -57,7 +57,7 @@ void FrmArtAlta::AsignarDatos()
     auto skip = vb::Tail::Skipping(QStringLiteral("AsignarDatos"));
     // The class and the list the price is read by: one that could not be
     // read would show a price of another class or list as this article's.
-    const long fallosAntes = gConexion->Fallos();
+    const long fallosAntes = gConexion->FallosSinReconexiones();
     bool ajustesLeidos = true;
     skip.run({
         [&] {
@@ -76,7 +76,7 @@ void FrmArtAlta::AsignarDatos()
         [&] { CodArtNuevo = Caja(QStringLiteral("IdArticulo"))->text(); },
         [&] {
             pIdLista = Cfg(QStringLiteral("MAVE_ListaPr"));
-            ajustesLeidos = gConexion->Fallos() == fallosAntes;
+            ajustesLeidos = gConexion->FallosSinReconexiones() == fallosAntes;
         },
         [&] {
             // The box never keeps the previous article's price: the row

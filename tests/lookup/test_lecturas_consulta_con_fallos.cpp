@@ -208,3 +208,20 @@ TEST_F(ResolucionConFallos, DialogosDeListaYDeArbol)
     });
     gClsCons3.Libera();
 }
+
+// A read retried on the link opened again read what it asked for: only the
+// reads given up count as failures a form must refuse its save for.
+TEST_F(ResolucionConFallos, UnaLecturaReintentadaNoEsUnaLecturaPerdida)
+{
+    for (const int respuesta : {int(vb::vbRetry), int(vb::vbIgnore)}) {
+        RespondedorFijo r(respuesta);
+        const long fallos = gConexion->Fallos(), perdidas = gConexion->FallosSinReconexiones();
+        ado::fault::BreakLinkAtExecute(1);
+        ado::Recordset rs;
+        gConexion->AbrirRecordset(QStringLiteral("SELECT * FROM V_TA_RUBROS"), rs);
+        EXPECT_EQ(rs.State() == ado::adStateOpen, respuesta == vb::vbRetry) << NombreRespuesta(respuesta);
+        EXPECT_GT(gConexion->Fallos(), fallos) << NombreRespuesta(respuesta); // the reconnection
+        EXPECT_EQ(gConexion->FallosSinReconexiones() > perdidas, respuesta != vb::vbRetry) << NombreRespuesta(respuesta);
+        ado::fault::Reset();
+    }
+}

@@ -14,6 +14,11 @@ namespace {
 class LecturasAlta : public TablaLecturasEn<BaseFrmArtAlta> {
 protected:
     static FrmArtAlta &F() { return FrmArtAlta::Instancia(); }
+    QString FixtureForm() const override
+    {
+        return QStringLiteral("INSERT INTO TA_TipoArticulo (IdTipo, Descripcion) VALUES ('   2', 'Marca Dos');\n"
+                              "INSERT INTO MA_CUENTAS (Codigo, DESCRIPCION, TIPOVISTA) VALUES ('P02', 'Proveedor Dos', 'PR');\n");
+    }
     // The form keeps its boxes per user whenever it closes.
     QStringList FueraDeHuella() const override
     {
@@ -96,6 +101,21 @@ TEST_F(LecturasAlta, ArticuloPorSuCodigoDeBarras)
     };
     for (const auto &c : casos)
         Lecturas(c.camino, [&](testenv::Respondedor &) { return Lectura(c.barra, c.anterior); });
+}
+
+// A brand, category or supplier typed into the form showing an article:
+// its check reads the code's row.
+TEST_F(LecturasAlta, CodigosRelacionadosTecleados)
+{
+    const struct {
+        const char *campo, *valor;
+    } casos[] = {{"IdTipo", "2"}, {"IdRubro", "8"}, {"CuentaProveedor", "P02"}};
+    for (const auto &c : casos)
+        Lecturas(c.campo, [&](testenv::Respondedor &) {
+            Camino k = Lectura(nullptr, "7790001");
+            k.lee = [&] { Valida(F(), c.campo, QString::fromLatin1(c.valor)); };
+            return k;
+        });
 }
 
 // An article without a row in the sale list shows no price, never the one
