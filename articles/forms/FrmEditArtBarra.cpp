@@ -212,11 +212,11 @@ void FrmEditArt::Brixel1_Click(QString &Boton)
         } fin{Grabando_};
         bool validos = false;
         // A check that could not read passed nothing: the save refuses.
-        const long fallos = gConexion->Fallos();
+        const long fallos = gConexion->FallosSinReconexiones();
         tail.step([&] { validos = DatosValidos(); });
         if (tail.left() || !validos || HayError_)
             return;
-        validacionFallida_ = gConexion->Fallos() != fallos;
+        validacionFallida_ = gConexion->FallosSinReconexiones() != fallos;
         tail.step([&] { ActualizarDatos(); });
         validacionFallida_ = false;
         // A failed save keeps what the form shows; the save told why.

@@ -47,12 +47,15 @@ class TablaLecturasEn : public TablaConFallosEn<Base> {
 protected:
     // A read road: lee is what is counted; muestra what the operator sees
     // after it; sigue (optional) what the operator does next, returning
-    // true when it reported success; cierra closes what the road opened.
+    // true when it reported success; cierra closes what the road opened;
+    // antes (optional) what it shows before the read, where it already
+    // shows something (looking must not load what lee is to load).
     struct Camino {
         std::function<void()> lee;
         std::function<QString()> muestra;
         std::function<bool()> sigue;
         std::function<void()> cierra;
+        std::function<QString()> antes;
     };
     // Closes the road however the run ends.
     struct Cierre {
@@ -124,7 +127,7 @@ protected:
                     std::to_string(total);
                 const Camino c = abre(r);
                 Cierre cierre{c};
-                const QString previa = c.muestra();
+                const QString previa = c.antes ? c.antes() : QString();
                 if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
                     std::cout << donde << " ..." << std::endl;
                 ado::fault::BreakLinkAtExecute(n);
@@ -161,6 +164,10 @@ protected:
                             std::cout << "   " << a[i].toStdString() << "  (clean: " << b[i].toStdString() << ")\n";
                 }
                 if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
+                    for (const auto &caja : r.cajas)
+                        std::cout << "   [" << caja.titulo.trimmed().toStdString() << "] "
+                                  << caja.texto.simplified().left(100).toStdString() << "\n";
+                if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
                     std::cout << donde << " | " << (h == entera ? "entera" : h == antes ? "nada" : "OTRA") << " | "
                               << (exito ? "exito" : "fallo") << " | " << (v == vista ? "igual" : "distinta") << " | "
                               << r.Titulos().toStdString() << "\n";
@@ -172,6 +179,10 @@ protected:
                                             << TablaConFallosEn<Base>::Diferencia(h, antes);
                 if (!exito)
                     EXPECT_FALSE(r.cajas.empty()) << donde << ": refused untold";
+                // Retried to the end, the read showed all of it: nothing to refuse.
+                if (respuesta == vb::vbRetry && v == vista)
+                    EXPECT_TRUE(exito) << donde << ": a read retried to success still refuses the save: "
+                                       << r.Titulos().toStdString();
             }
         }
     }

@@ -42,6 +42,7 @@ TEST_F(LecturasFormulario, OtroArticuloEnElFormularioAbierto)
             F().txtFields(0)->setText(QStringLiteral("102"));
             F().CampoValida(F().txtFields(0));
         };
+        c.antes = c.muestra;
         return c;
     });
 }
@@ -64,6 +65,7 @@ TEST_F(LecturasFormulario, ArticuloNuevo)
             Caja(F(), "PRECIO1")->setText(QStringLiteral("50"));
             return Graba(F());
         };
+        c.antes = c.muestra;
         return c;
     });
 }

@@ -72,7 +72,7 @@ protected:
     {
         AbreVentana();
         antes();
-        return {std::move(lee), Muestra, AbreYGraba, Cierra};
+        return {std::move(lee), Muestra, AbreYGraba, Cierra, Muestra};
     }
     static void Elige(int indice)
     {

@@ -84,7 +84,7 @@ protected:
         Prepara();
         if (anterior)
             Escanea(anterior);
-        return {[barra] { Escanea(barra); }, Muestra, Graba, Cierra};
+        return {[barra] { Escanea(barra); }, Muestra, Graba, Cierra, Muestra};
     }
 };
 
