@@ -136,6 +136,9 @@ public:
     // errors stayed in the list, a lookup that gave up), and reconnections
     // (which lose an open transaction). Only ever grows.
     long Fallos() const { return fallos_; }
+    // The same without the reconnections: reads and statements given up.
+    // A read retried after a reconnection read what it asked for.
+    long FallosSinReconexiones() const { return fallos_ - reconexiones_; }
 
 private:
     friend struct DB_DllPrueba;
@@ -156,6 +159,7 @@ private:
     bool GrabacionCancelada(const QString &sql);
 
     long fallos_ = 0;
+    long reconexiones_ = 0;
     mutable QString dialectoDe_;
     mutable const data::DialectoSql *dialecto_ = nullptr;
 };

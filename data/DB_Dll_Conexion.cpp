@@ -220,6 +220,7 @@ void DB_Dll::ReintentaConectar()
 {
     // Closing the connection loses any transaction in progress.
     ++fallos_;
+    ++reconexiones_;
     gOpenFlag = false;
     auto informe = [&](const vb::ErrorVB &e, const QString &) -> int {
         if (e.Number() == ado::adoerr::ObjectClosed)

@@ -393,9 +393,9 @@ void FrmEditArt::LeeAjustes()
     skip.step([&] {
         // Only a setting that is missing gets the default: one that could
         // not be read is not overwritten.
-        const long fallos = gConexion->Fallos();
+        const long fallos = gConexion->FallosSinReconexiones();
         const bool falta = Cfg(QStringLiteral("RutaImagenes")).trimmed().isEmpty();
-        if (variante_.carpetaPorDefecto && falta && gConexion->Fallos() == fallos) {
+        if (variante_.carpetaPorDefecto && falta && gConexion->FallosSinReconexiones() == fallos) {
             GrabaDfg(QStringLiteral("RutaImagenes"), QString::fromLatin1(Rt_ImgThumbs::kCarpetaPorDefecto), QString(), false,
                      QStringLiteral("DATOS"), true, 0);
             CarpetaImagenes_ = Cfg(QStringLiteral("RutaImagenes")).trimmed();
@@ -408,8 +408,8 @@ void FrmEditArt::Form_Load()
     // Every read of the load is noted, however it ends.
     struct Lecturas {
         bool &fallida;
-        const long antes = gConexion->Fallos();
-        ~Lecturas() { fallida = gConexion->Fallos() != antes; }
+        const long antes = gConexion->FallosSinReconexiones();
+        ~Lecturas() { fallida = gConexion->FallosSinReconexiones() != antes; }
     } lecturas{cargaFallida_};
     LeeAjustes();
     auto skip = vb::Tail::Skipping(QStringLiteral("Form_Load"));

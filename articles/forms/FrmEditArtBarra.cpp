@@ -51,16 +51,27 @@ void FrmEditArt::EnfocaCodigo()
 // code that sorts above the numbers (codes with letters).
 QString FrmEditArt::CodigoNuevo()
 {
-    // A failed read raises its error to the command, which proposes nothing.
-    const auto primero = [](const QString &sql) {
+    // Read through the data layer, whose lost-link rule reconnects before
+    // the operator's Retry (read on the broken link, Retry could never
+    // succeed). A read that failed proposes nothing: "1" would be a guess.
+    bool leido = true;
+    const auto primero = [&](const QString &sql) -> std::optional<QString> {
+        if (!leido)
+            return std::nullopt;
         ado::Recordset rs;
-        rs.Open(sql, gConexion->gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
+        gConexion->AbrirRecordset(sql, rs, ado::Connection::Nothing(), ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
+        if (rs.State() != ado::adStateOpen) {
+            leido = false;
+            return std::nullopt;
+        }
         return rs.Eof() ? std::optional<QString>() : data::TextoCampo(rs.Fields(QStringLiteral("IDARTICULO")).Value());
     };
     // No code of digits only is wider than the widest code that begins
     // with a blank (the one with the fewest blanks sorts above the others).
     const std::optional<QString> ancho = primero(QStringLiteral(
         "SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS WHERE IDARTICULO >= ' ' AND IDARTICULO < '!' ORDER BY IDARTICULO DESC"));
+    if (!leido)
+        return QString();
     if (!ancho)
         return QStringLiteral("1");
     qsizetype blancosMayor = 0;
@@ -84,6 +95,8 @@ QString FrmEditArt::CodigoNuevo()
     QString codigo = mayor(false);
     if (codigo.startsWith(QLatin1Char('0')))
         codigo = mayor(true);
+    if (!leido)
+        return QString();
     if (codigo.isEmpty())
         return QStringLiteral("1");
     qsizetype i = codigo.size() - 1;
@@ -199,11 +212,11 @@ void FrmEditArt::Brixel1_Click(QString &Boton)
         } fin{Grabando_};
         bool validos = false;
         // A check that could not read passed nothing: the save refuses.
-        const long fallos = gConexion->Fallos();
+        const long fallos = gConexion->FallosSinReconexiones();
         tail.step([&] { validos = DatosValidos(); });
         if (tail.left() || !validos || HayError_)
             return;
-        validacionFallida_ = gConexion->Fallos() != fallos;
+        validacionFallida_ = gConexion->FallosSinReconexiones() != fallos;
         tail.step([&] { ActualizarDatos(); });
         validacionFallida_ = false;
         // A failed save keeps what the form shows; the save told why.

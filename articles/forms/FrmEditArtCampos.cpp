@@ -143,7 +143,7 @@ void FrmEditArt::ValidaCodigo(QLineEdit *Texto, const QString &texto, QString &m
     QString codigo = texto;
     // A read of the code or of the fill that fails leaves the form unsure
     // of what it shows: the save will refuse it.
-    const long fallos = gConexion->Fallos();
+    const long fallos = gConexion->FallosSinReconexiones();
     if (const QString fuera = lookup::PrefijoFueraDeRango(codigo); !fuera.isEmpty()) {
         mensaje = fuera;
         return;
@@ -159,9 +159,9 @@ void FrmEditArt::ValidaCodigo(QLineEdit *Texto, const QString &texto, QString &m
     // Opened again after a load that could not read: what it lacked is
     // read now, or the save would refuse every article of this form.
     if (cargaFallida_ && !Grabando_) {
-        const long antes = gConexion->Fallos();
+        const long antes = gConexion->FallosSinReconexiones();
         LeeAjustes();
-        cargaFallida_ = gConexion->Fallos() != antes;
+        cargaFallida_ = gConexion->FallosSinReconexiones() != antes;
     }
     if (RsArticulo.IsNothing())
         RsArticulo = ado::Recordset();
@@ -194,7 +194,7 @@ void FrmEditArt::ValidaCodigo(QLineEdit *Texto, const QString &texto, QString &m
         EsModificacion_ = true;
         if (!Grabando_) {
             AsignarDatos();
-            mostrado_.lecturaFallida = gConexion->Fallos() != fallos;
+            mostrado_.lecturaFallida = gConexion->FallosSinReconexiones() != fallos;
         }
     } else {
         if (const QString m = ValidacionArticulo::ValidaCodigoNuevo(texto); !m.isEmpty()) {
@@ -209,7 +209,7 @@ void FrmEditArt::ValidaCodigo(QLineEdit *Texto, const QString &texto, QString &m
             PreparaCampos();
             Texto->setText(texto);
             mostrado_.reactivar = false;
-            mostrado_.lecturaFallida = gConexion->Fallos() != fallos;
+            mostrado_.lecturaFallida = gConexion->FallosSinReconexiones() != fallos;
         }
         EsNuevo_ = true;
         EsModificacion_ = false;

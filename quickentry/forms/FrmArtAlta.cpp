@@ -195,6 +195,7 @@ void FrmArtAlta::Opcion_Click(QCheckBox *c)
 
 void FrmArtAlta::inicializa()
 {
+    mSinLeer.clear();
     vb::Tail::Skipping().run({
         [&] { mRetail = Cfg(QStringLiteral("RETAIL")).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0; },
         [&] {
@@ -404,6 +405,16 @@ void FrmArtAlta::CmdAlta_Click()
     mGrabando = true;
     mMuestraAntes = false;
     if (!txtFields_[1]->text().trimmed().isEmpty()) {
+        if (!mSinLeer.isEmpty()) {
+            ui::MsgBox(QStringLiteral("No se pudo leer de la base de datos todo lo que el formulario muestra (") +
+                           mSinLeer.join(QStringLiteral(", ")) +
+                           QStringLiteral("); no se guardo ningun cambio. Vuelva a ingresar esos datos e intente "
+                                          "grabar nuevamente."),
+                       vb::vbCritical, QStringLiteral("Aviso al operador..."));
+            pAceptar = false;
+            mHayError = true;
+            return;
+        }
         if (!MontosValidos()) {
             // Nothing saved: the form stays, with what was typed.
             pAceptar = false;

@@ -168,6 +168,10 @@ private:
     bool mHayError = false;
     bool mMuestraAntes = false; // a save showed the barcode's article instead of saving
     QStringList mBase;          // the boxes as last cleared or shown (TomaBase)
+    // Boxes whose check could not read what it shows with them (a
+    // category's weighable flag, a code's description, the article
+    // itself): the save refuses until they are read again.
+    QStringList mSinLeer;
     QString mMostrado;          // code of the article shown, trimmed ("" none)
     QString mBarraMostrada;     // the barcode it was shown with, trimmed
     ado::Recordset rsArticulo;

@@ -46,6 +46,19 @@ void FrmArtAlta::CampoValida(QLineEdit *Texto)
     const QString valor = Texto->text();
     const QString campo = util::DataField(Texto);
     QString rechazo;
+    // Whether this check read all it shows; the barcode's article read
+    // again replaces every box (ValidaCodigoBarra).
+    struct Lectura {
+        QStringList &sinLeer;
+        const QString campo;
+        const long antes = gConexion->FallosSinReconexiones();
+        ~Lectura()
+        {
+            if (gConexion->FallosSinReconexiones() != antes && !sinLeer.contains(campo))
+                sinLeer << campo;
+        }
+    } lectura{mSinLeer, campo};
+    mSinLeer.removeAll(campo);
     // Run-time errors of the steps go to the connection's error report;
     // retry runs the step again, ignore goes on, any other answer leaves.
     vb::Tail tail(QStringLiteral("CAMPO_VALIDA"), [](const vb::ErrorVB &e, const QString &rutina) {
@@ -127,6 +140,7 @@ QString FrmArtAlta::ValidaCodigoBarra(const QString &valor)
         mExiste = false;
     } else if (gConexion->ExisteEnTabla(QStringLiteral("V_MA_ARTICULOS"), UtilTexto::AlinearDerecha(valor.trimmed(), 25),
                                         QStringLiteral("codigobarra"), &rsArticulo, 8, QString(), true)) {
+        mSinLeer.clear();
         AsignarDatos();
         VerRelacion();
         CopiaDescripciones();

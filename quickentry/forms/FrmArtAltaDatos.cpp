@@ -55,6 +55,10 @@ void FrmArtAlta::AsignarDatos()
 {
     Carga();
     auto skip = vb::Tail::Skipping(QStringLiteral("AsignarDatos"));
+    // The class and the list the price is read by: one that could not be
+    // read would show a price of another class or list as this article's.
+    const long fallosAntes = gConexion->FallosSinReconexiones();
+    bool ajustesLeidos = true;
     skip.run({
         [&] {
             mPrecioClase = Cfg(QStringLiteral("ClasePrecioVenta")).trimmed();
@@ -70,9 +74,19 @@ void FrmArtAlta::AsignarDatos()
         },
         [&] { MuestraProceso(QStringLiteral("EL PRODUCTO YA EXISTE EN LA BASE DE DATOS"), QString()); },
         [&] { CodArtNuevo = Caja(QStringLiteral("IdArticulo"))->text(); },
-        [&] { pIdLista = Cfg(QStringLiteral("MAVE_ListaPr")); },
         [&] {
+            pIdLista = Cfg(QStringLiteral("MAVE_ListaPr"));
+            ajustesLeidos = gConexion->FallosSinReconexiones() == fallosAntes;
+        },
+        [&] {
+            // The box never keeps the previous article's price: the row
+            // has no price box column, so an article without a row in the
+            // list (or whose row could not be read) shows none.
             QLineEdit *precio = Caja(QStringLiteral("Precio"));
+            precio->clear();
+            mUltimoPrecio = vb::Moneda();
+            if (!ajustesLeidos)
+                return;
             if (pIdLista.trimmed().isEmpty()) {
                 // No list: the article's own price of the class.
                 precio->setText(

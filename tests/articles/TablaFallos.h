@@ -23,15 +23,19 @@ public:
     }
 };
 
-class TablaConFallos : public BaseArticulos {
+// On the fixture of Base (a BaseDePrueba whose SetUp opens gConexion).
+template <class Base>
+class TablaConFallosEn : public Base {
 protected:
+    using Base::home;
+
     void SetUp() override
     {
-        BaseArticulos::SetUp();
+        Base::SetUp();
         archivo_ = ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA"));
         data::LiberaInstancias();
         ASSERT_TRUE(QFile::copy(archivo_, archivo_ + QStringLiteral(".original")));
-        Abre(*gConexion);
+        Base::Abre(*gConexion);
     }
 
     // The database as the fixture made it, the main connection open on it.
@@ -41,17 +45,22 @@ protected:
         ado::fault::Reset();
         QFile::remove(archivo_);
         ASSERT_TRUE(QFile::copy(archivo_ + QStringLiteral(".original"), archivo_));
-        Abre(*gConexion);
+        Base::Abre(*gConexion);
     }
 
+    // Tables left out of the print: the error rows a failure writes are
+    // its report, not part of the save.
+    virtual QStringList FueraDeHuella() const { return {QStringLiteral("AUX_ERR")}; }
+    // Dates printed as a mark, for roads that stamp the clock's time.
+    virtual bool FechasComoMarca() const { return false; }
+
     // Every row of every table, read on a fresh connection (closing the old
-    // one drops whatever it left uncommitted). The error rows a failure
-    // writes are its report, not part of the save.
+    // one drops whatever it left uncommitted).
     QString Huella()
     {
         data::LiberaInstancias();
         ado::fault::Reset();
-        Abre(*gConexion);
+        Base::Abre(*gConexion);
         QStringList tablas;
         {
             ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral(
@@ -64,14 +73,17 @@ protected:
         EXPECT_GT(tablas.size(), 20);
         QString h;
         for (const QString &t : tablas) {
-            if (t.compare(QLatin1String("AUX_ERR"), Qt::CaseInsensitive) == 0)
+            if (FueraDeHuella().contains(t, Qt::CaseInsensitive))
                 continue;
             QStringList filas;
             ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral("SELECT * FROM [") + t + QLatin1Char(']'));
             while (!rs.Eof()) {
                 QString f;
-                for (long i = 0; i < rs.Fields().Count(); ++i)
-                    f += rs.Fields(i).Value().toString() + QLatin1Char('|');
+                for (long i = 0; i < rs.Fields().Count(); ++i) {
+                    const QVariant v = rs.Fields(i).Value();
+                    f += (FechasComoMarca() && v.typeId() == QMetaType::QDateTime ? QStringLiteral("<fecha>") : v.toString()) +
+                         QLatin1Char('|');
+                }
                 filas << f;
                 rs.MoveNext();
             }
@@ -157,3 +169,5 @@ protected:
 
     QString archivo_;
 };
+
+using TablaConFallos = TablaConFallosEn<BaseArticulos>;

@@ -1,0 +1,141 @@
+// The quick-entry form's reads with the link broken at each statement in
+// turn, every error report answered Retry, Ignore or Abort: the article a
+// barcode names shown as stored (or the form says it could not read it),
+// never with what the previous article showed; and a save right after
+// stores what a clean read would have let it store, or nothing.
+#include "BaseFrmArtAlta.h"
+#include "tests/articles/TablaLecturas.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+namespace {
+
+class LecturasAlta : public TablaLecturasEn<BaseFrmArtAlta> {
+protected:
+    static FrmArtAlta &F() { return FrmArtAlta::Instancia(); }
+    QString FixtureForm() const override
+    {
+        return QStringLiteral("INSERT INTO TA_TipoArticulo (IdTipo, Descripcion) VALUES ('   2', 'Marca Dos');\n"
+                              "INSERT INTO MA_CUENTAS (Codigo, DESCRIPCION, TIPOVISTA) VALUES ('P02', 'Proveedor Dos', 'PR');\n");
+    }
+    // The form keeps its boxes per user whenever it closes.
+    QStringList FueraDeHuella() const override
+    {
+        return {QStringLiteral("AUX_ERR"), QStringLiteral("TA_CONFIG_FORM")};
+    }
+    // A new article is stamped with the clock's time.
+    bool FechasComoMarca() const override { return true; }
+
+    // Everything the form shows of an article.
+    static QString Muestra()
+    {
+        FrmArtAlta &f = F();
+        QString v;
+        for (QLineEdit *t : f.txtFieldsArray())
+            v += util::DataField(t) + QLatin1Char('=') + t->text() + QLatin1Char('\n');
+        for (int i = 0; i < 3; ++i)
+            v += QStringLiteral("desc%1=").arg(i) + f.TxtDesc(i)->text() + QLatin1Char('\n') +
+                 QStringLiteral("etiqueta%1=").arg(i) + f.lblDesc(i)->text() + QLatin1Char('\n');
+        for (int i = 0; f.ChkFields(i); ++i)
+            v += util::DataField(f.ChkFields(i)) + QLatin1Char('=') + QString::number(f.ChkFields(i)->isChecked()) +
+                 QLatin1Char('\n');
+        v += QStringLiteral("proceso=") + f.Etiqueta(QStringLiteral("LblProceso"))->text().simplified();
+        return v;
+    }
+
+    // The form as an opener leaves it, the master service and the picture
+    // server off.
+    static void Prepara()
+    {
+        FrmArtAlta &f = F();
+        f.DesdeConsulta = true;
+        f.txtFields(0);
+        f.Opcion(QStringLiteral("ChkBaseMaestra"))->setChecked(false);
+        f.Opcion(QStringLiteral("ChkBuscarImagen"))->setChecked(false);
+    }
+
+    static void Escanea(const char *barra)
+    {
+        QLineEdit *c = Caja(F(), "Codigo");
+        c->setText(QString::fromLatin1(barra));
+        F().CampoValida(c);
+    }
+
+    // What the operator does next: a description typed, then F2.
+    static bool Graba()
+    {
+        Caja(F(), "Descripcion")->setText(QStringLiteral("DESCRIPCION NUEVA"));
+        F().CmdAlta_Click();
+        return !F().HayError() &&
+               F().Etiqueta(QStringLiteral("LblProceso"))->text().startsWith(QStringLiteral("Se ha grabado correctamente"));
+    }
+
+    static void Cierra()
+    {
+        if (FrmArtAlta::Existe())
+            FrmArtAlta::Instancia().Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        gClsCons3.Libera();
+    }
+
+    static Camino Lectura(const char *barra, const char *anterior)
+    {
+        Prepara();
+        if (anterior)
+            Escanea(anterior);
+        return {[barra] { Escanea(barra); }, Muestra, Graba, Cierra, Muestra};
+    }
+};
+
+} // namespace
+
+TEST_F(LecturasAlta, ArticuloPorSuCodigoDeBarras)
+{
+    const struct {
+        const char *camino, *barra, *anterior;
+    } casos[] = {
+        {"existente", "7790001", nullptr},
+        {"otro existente tras el primero", "7790002", "7790001"},
+        {"inexistente tras uno existente", "7790999", "7790001"},
+    };
+    for (const auto &c : casos)
+        Lecturas(c.camino, [&](testenv::Respondedor &) { return Lectura(c.barra, c.anterior); });
+}
+
+// A brand, category or supplier typed into the form showing an article:
+// its check reads the code's row.
+TEST_F(LecturasAlta, CodigosRelacionadosTecleados)
+{
+    const struct {
+        const char *campo, *valor;
+    } casos[] = {{"IdTipo", "2"}, {"IdRubro", "8"}, {"CuentaProveedor", "P02"}};
+    for (const auto &c : casos)
+        Lecturas(c.campo, [&](testenv::Respondedor &) {
+            Camino k = Lectura(nullptr, "7790001");
+            k.lee = [&] { Valida(F(), c.campo, QString::fromLatin1(c.valor)); };
+            return k;
+        });
+}
+
+// An article without a row in the sale list shows no price, never the one
+// the article shown before it had; the settings the price is read by that
+// could not be read show none either (not the article's own price as if it
+// were the list's).
+TEST_F(LecturasAlta, SinPrecioDeListaNoQuedaElDelArticuloAnterior)
+{
+    Prepara();
+    Escanea("7790001");
+    ASSERT_EQ(Texto(F(), "Precio"), QStringLiteral("110"));
+    Escanea("7790002");
+    EXPECT_EQ(Texto(F(), "Descripcion"), QStringLiteral("Salame"));
+    EXPECT_EQ(Texto(F(), "Precio"), QString());
+
+    RespondedorFijo r(vb::vbIgnore);
+    ado::fault::BreakLinkAtStatementContaining(QStringLiteral("MAVE_ListaPr"));
+    Escanea("7790001");
+    EXPECT_EQ(Texto(F(), "Descripcion"), QStringLiteral("Agua mineral"));
+    EXPECT_EQ(Texto(F(), "Precio"), QString());
+    EXPECT_FALSE(r.cajas.empty());
+    Cierra();
+}
