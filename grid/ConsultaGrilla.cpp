@@ -560,7 +560,62 @@ QString ConsultaGrilla::condicionDesde(const FilaAncla &fila, bool incluida, boo
     const QString existe = leidos ? QStringLiteral("EXISTS (SELECT 1 FROM ") + desde_ +
                                         QStringLiteral(" WHERE ") + conds + QLatin1Char(')')
                                   : QString();
+    // The same rows as one comparison of row values, which the engine
+    // seeks in the order's index (the terms above stay: they are exact).
+    // A NULL in the row compares with nothing, and descending the NULLs
+    // after it lie outside the comparison unless none can be read.
+    bool conNulo = false;
+    for (int i = 0; i < claves.size(); ++i)
+        conNulo = conNulo || (i < fila.nulos.size() && fila.nulos[i]);
+    if (comparaFilas_ && !conNulo && ordenDeFilas(orderBy)) {
+        const bool desc = claves.first().descendente != reverso;
+        const bool sinNulos = nulos_.decidido && nulos_.orderBy == orderBy && !nulos_.hay;
+        if (!desc || sinNulos) {
+            QStringList columnas, valores;
+            for (const ClaveOrden &c : claves) {
+                columnas << c.expresion;
+                valores << valor(c);
+            }
+            const QString op = QString(desc ? QLatin1Char('<') : QLatin1Char('>')) + (incluida ? QStringLiteral("= ") : QStringLiteral(" "));
+            ayuda = claves.size() == 1 ? columnas.first() + QLatin1Char(' ') + op + valores.first()
+                                       : QLatin1Char('(') + columnas.join(QLatin1String(", ")) + QStringLiteral(") ") + op +
+                                             QLatin1Char('(') + valores.join(QLatin1String(", ")) + QLatin1Char(')');
+        }
+    }
     return joinAnd({existe, ayuda, o});
+}
+
+// Plain columns, each sorted the same way: the orders a row-value
+// comparison serves (the key alone too: descending, its comparison is an
+// OR with its NULLs otherwise, which no index serves).
+bool ConsultaGrilla::ordenDeFilas(const QString &orderBy) const
+{
+    const QList<ClaveOrden> claves = PartirOrden(OrdenPagina(orderBy));
+    for (const ClaveOrden &c : claves)
+        if (!NombreSolo(c.expresion) || c.descendente != claves.first().descendente)
+            return false;
+    return !claves.isEmpty();
+}
+
+bool ConsultaGrilla::PideNulos(const QString &orderBy, bool reverso) const
+{
+    if (!comparaFilas_ || !paginable_ || !ordenDeFilas(orderBy) || (nulos_.decidido && nulos_.orderBy == orderBy))
+        return false;
+    return PartirOrden(OrdenPagina(orderBy)).first().descendente != reverso;
+}
+
+QString ConsultaGrilla::SentenciaNulos(const QString &orderBy) const
+{
+    // One look per column, each over its own index; always one row: no row
+    // at all is a failed read, not an answer.
+    QStringList nulos;
+    const QList<ClaveOrden> claves = PartirOrden(OrdenPagina(orderBy));
+    for (int i = 0; i < claves.size(); ++i)
+        nulos << QStringLiteral("(SELECT COUNT(*) FROM (SELECT TOP 1 ") + clave_ + QStringLiteral(" AS QV_K FROM ") + desde_ +
+                     QStringLiteral(" WHERE ") +
+                     joinAnd({condicionesSinCota(QString()), claves[i].expresion + QStringLiteral(" IS NULL")}) +
+                     QStringLiteral(") AS QV_N%1)").arg(i + 1);
+    return QStringLiteral("SELECT ") + nulos.join(QLatin1String(" + ")) + QStringLiteral(" AS QV_NULOS");
 }
 
 // The key as QV_K and each order key of a page as QV_O1, QV_O2 ...: what

@@ -152,7 +152,26 @@ public:
     bool PideCota(const QString &filtro, const QString &orderBy) const;
     QString SentenciaCotaUsable(const QString &filtro, const QString &orderBy) const;
     void FijaCota(const QString &filtro, const QString &orderBy, long long noNulos, long long nulos);
-    void OlvidaCota() { cota_ = Cota(); }
+    void OlvidaCota()
+    {
+        cota_ = Cota();
+        nulos_ = Nulos();
+    }
+
+    // The embedded engine compares row values: a read from a row whose
+    // order keys all run one way then seeks (values, key) in the order's
+    // index, where the comparisons key by key only bound the first value
+    // (or nothing, descending), and a column of few values makes the read
+    // pass over its ties one by one. Descending, NULLs sort last, outside
+    // that range: the form is then used only once SentenciaNulos (asked
+    // once per order) found none among the host's rows. PideNulos: whether
+    // a read from a row in the order (or its reverse) needs that answer.
+    void FijaComparaFilas(bool si) { comparaFilas_ = si; }
+    bool PideNulos(const QString &orderBy, bool reverso) const;
+    // One row, QV_NULOS: not 0 when a row of the host's (the search aside)
+    // is NULL in an order column.
+    QString SentenciaNulos(const QString &orderBy) const;
+    void FijaNulos(const QString &orderBy, bool hay) { nulos_ = Nulos{orderBy, true, hay}; }
 
     // "SELECT COUNT(*) ..." of the rows the pages show, at most the host's
     // TOP; "" for an EXEC
@@ -173,6 +192,7 @@ private:
                          bool reverso) const;
     bool cotaExacta(const QString &filtro, const QString &orderBy) const;
     QStringList columnasFijas() const;
+    bool ordenDeFilas(const QString &orderBy) const;
     QString condicionDesde(const FilaAncla &fila, bool incluida, bool reverso, const QString &filtro,
                            const QString &orderBy) const;
     QString ordenTexto(const QString &orderBy, bool reverso, const QString &calificador) const;
@@ -188,6 +208,12 @@ private:
         bool decidida = false, usable = false;
     };
     Cota cota_;
+    struct Nulos {
+        QString orderBy;
+        bool decidido = false, hay = true;
+    };
+    Nulos nulos_;
+    bool comparaFilas_ = false;
     QString sql_;
     QString clave_ = QStringLiteral("ID");
     bool esSelect_ = false;

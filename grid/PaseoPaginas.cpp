@@ -146,6 +146,7 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
             return std::nullopt;
         consulta_.FijaCota(p.filtro, p.orderBy, noNulos, nulos);
     }
+    consulta_.FijaComparaFilas(p.dialecto->motor() == data::DialectoSql::Motor::Embebido);
     PasoPagina paso = consulta_.PlanPagina(p.pagina, tam, p.total, p.orderBy, p.filtro, ancla_);
     IndicePaginas &indice = *indice_;
     if (!indice.Vale(p.orderBy, p.filtro, tam, p.total))
@@ -171,7 +172,8 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
         // range where the order has one) to its end, in one read over the
         // order columns, then the page by its keys, instead of numbering
         // the rows on the way.
-        if (!leeClaves(p, conInicio ? std::prev(despues)->first : 1, conInicio ? std::prev(despues)->second : FilaAncla(), lee))
+        if ((conInicio && !sabeNulos(p, false, lee)) ||
+            !leeClaves(p, conInicio ? std::prev(despues)->first : 1, conInicio ? std::prev(despues)->second : FilaAncla(), lee))
             return std::nullopt;
         if (conClaves(p))
             return deClaves(p);
@@ -192,6 +194,8 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
     if (paso.salto > 0) {
         // The page's first row, found over the keys and order values only.
         FilaAncla fila;
+        if (paso.desde.Valida() && !sabeNulos(p, paso.reverso, lee))
+            return std::nullopt;
         if (!lee(consulta_.SentenciaLimite(paso, p.filtro, p.orderBy, *p.dialecto), [&](const QVariantList &valores) {
                 fila = filaAncla(valores, valores.size());
                 return false;
@@ -205,7 +209,25 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
         paso.incluida = true;
         paso.salto = 0;
     }
+    if (paso.desde.Valida() && !sabeNulos(p, paso.reverso, lee))
+        return std::nullopt;
     return consulta_.SentenciaPaso(p.lista, p.filtro, p.orderBy, paso);
+}
+
+// Before a read from a row that walks the order descending: whether a NULL
+// lies in it (once per order). False when the read was stopped.
+bool PaseoPaginas::sabeNulos(const PedidoPagina &p, bool reverso, const LectorFilas &lee)
+{
+    if (!consulta_.PideNulos(p.orderBy, reverso))
+        return true;
+    bool hay = true; // no answer: as if there were
+    if (!lee(consulta_.SentenciaNulos(p.orderBy), [&](const QVariantList &fila) {
+            hay = fila.isEmpty() || fila.first().isNull() || fila.first().toLongLong() != 0;
+            return false;
+        }))
+        return false;
+    consulta_.FijaNulos(p.orderBy, hay);
+    return true;
 }
 
 QString PaseoPaginas::PorNumero(const PedidoPagina &p)
@@ -252,6 +274,8 @@ bool PaseoPaginas::ampliaIndice(const PedidoPagina &p, long long limite, const L
     }
     if (mejor > limite)
         return true;
+    if (desde.Valida() && !sabeNulos(p, reverso, lee))
+        return false;
     long long filas, resto;
     if (!reverso) {
         filas = (pagina - base) * tam + 1;

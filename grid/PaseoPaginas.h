@@ -114,6 +114,7 @@ public:
 private:
     bool ampliaIndice(const PedidoPagina &p, long long limite, const LectorFilas &lee);
     bool porClaves(const PedidoPagina &p) const;
+    bool sabeNulos(const PedidoPagina &p, bool reverso, const LectorFilas &lee);
     bool leeClaves(const PedidoPagina &p, long base, const FilaAncla &desde, const LectorFilas &lee);
     bool conClaves(const PedidoPagina &p) const;
     QString deClaves(const PedidoPagina &p);

@@ -469,7 +469,9 @@ TEST_F(Paseo, TheLastPageOfACutListIsFoundAtItsDepth)
         }
         // Reached from page 1 where the keys could be read: the row at its
         // depth, then the page's own rows told (its neighbours are read
-        // from them). A search is sorted by its keys first.
+        // from them). A search is sorted by its keys first. An order all
+        // descending makes the embedded engine ask once whether a NULL lies
+        // in it.
         if (!p.filtro.isEmpty())
             continue;
         PaseoPaginas otro{q};
@@ -477,10 +479,15 @@ TEST_F(Paseo, TheLastPageOfACutListIsFoundAtItsDepth)
         for (long n : {1L, paginas}) {
             p.pagina = n;
             lecturas = 0;
+            leidas.clear();
             EXPECT_EQ(Lee(otro, p), Tramo(todo, n, c.tam)) << c.sql << c.orderBy << ", page " << n;
         }
         EXPECT_FALSE(otro.Claves().leidas) << c.sql << c.orderBy;
-        EXPECT_EQ(lecturas, 2) << c.sql << c.orderBy;
+        const QString o = QString::fromLatin1(c.orderBy).trimmed();
+        const bool nulos = c.motor == data::DialectoSql::Motor::Embebido && !o.contains(QLatin1Char(',')) &&
+                           o.endsWith(QLatin1String("Desc"));
+        EXPECT_EQ(leidas.filter(QStringLiteral("QV_NULOS")).size(), nulos ? 1 : 0) << c.sql << c.orderBy;
+        EXPECT_EQ(lecturas, nulos ? 3 : 2) << c.sql << c.orderBy;
     }
 }
 

@@ -64,9 +64,18 @@ protected:
     // The plan carried out: the row it starts from when it passes over rows
     // (in the engine's form: a reversed TOP, or OFFSET on the embedded one),
     // then the page from that row.
-    static std::vector<long> Lee(const ConsultaGrilla &q, PasoPagina paso, const QString &filtro, const QString &orderBy,
+    static std::vector<long> Lee(ConsultaGrilla q, PasoPagina paso, const QString &filtro, const QString &orderBy,
                                  data::DialectoSql::Motor motor)
     {
+        // The embedded engine reads from a row by comparing row values,
+        // descending only once it knows no NULL is there.
+        q.FijaComparaFilas(motor == data::DialectoSql::Motor::Embebido);
+        if (q.PideNulos(orderBy, paso.reverso)) {
+            ado::Recordset rs = gConexion->gCnn.Execute(q.SentenciaNulos(orderBy));
+            EXPECT_FALSE(rs.Eof());
+            q.FijaNulos(orderBy, rs.Eof() || rs.Fields(0L).Value().toLongLong() != 0);
+            EXPECT_FALSE(q.PideNulos(orderBy, paso.reverso));
+        }
         if (paso.salto > 0) {
             const QString limite = q.SentenciaLimite(paso, filtro, orderBy, data::DialectoSql::Para(motor));
             EXPECT_EQ(limite.contains(QStringLiteral(" OFFSET ")), motor == data::DialectoSql::Motor::Embebido)
@@ -110,6 +119,19 @@ const CasoPlan kCasos[] = {
     {"SELECT TOP 30 ID, T, N FROM V_PLAN ", "", " Order by [N] Asc ", "SELECT ID FROM V_PLAN ORDER BY N, ID", 30},
     {"SELECT TOP 13 ID, T, N FROM V_PLAN WHERE N IS NOT NULL ", "T LIKE '%a%'", " Order by [T] Asc ",
      "SELECT ID FROM V_PLAN WHERE N IS NOT NULL AND T LIKE '%a%' ORDER BY T, ID", 13},
+    // Runs of equal values longer than a page, cut by the TOP inside a run,
+    // with no NULL in the order (row values compared both ways) and with
+    // NULLs first or last; keys sorted all one way or not.
+    {"SELECT TOP 23 ID, T, N FROM V_PLAN WHERE T IS NOT NULL ", "", " Order by [T] Desc ",
+     "SELECT ID FROM V_PLAN WHERE T IS NOT NULL ORDER BY T DESC, ID DESC", 23},
+    {"SELECT TOP 23 ID, T, N FROM V_PLAN WHERE T IS NOT NULL ", "", " Order by [T] Asc ",
+     "SELECT ID FROM V_PLAN WHERE T IS NOT NULL ORDER BY T, ID", 23},
+    {"SELECT TOP 40 ID, T, N FROM V_PLAN WHERE T IS NOT NULL AND N IS NOT NULL ", "", " Order by [N] Desc, [T] Desc ",
+     "SELECT ID FROM V_PLAN WHERE T IS NOT NULL AND N IS NOT NULL ORDER BY N DESC, T DESC, ID DESC", 40},
+    {"SELECT ID, T, N FROM V_PLAN ", "", " Order by [N] Asc, [T] Asc ", "SELECT ID FROM V_PLAN ORDER BY N, T, ID", 0},
+    {"SELECT TOP 50 ID, T, N FROM V_PLAN ", "", " Order by [T] Desc, [N] Desc ",
+     "SELECT ID FROM V_PLAN ORDER BY T DESC, N DESC, ID DESC", 50},
+    {"SELECT TOP 35 ID, T, N FROM V_PLAN ", "N > 1", " Order by [T] Asc ", "SELECT ID FROM V_PLAN WHERE N > 1 ORDER BY T, ID", 35},
     // Sorted by a column the host's WHERE fixes: by the key alone.
     {"SELECT TOP 9 ID, T, N FROM V_PLAN WHERE N = 2.5 ", "", " Order by [N] Desc ",
      "SELECT ID FROM V_PLAN WHERE N = 2.5 ORDER BY ID DESC", 9},

@@ -6,9 +6,10 @@
 //   BM_BuscaLista/<articles>/<0 no list, 1 list 2>: three searches in
 //     "Todos" over all pages, each from the unfiltered list: "VINO", an
 //     article's code beyond the first 2,000 rows and a part of one.
-//   BM_OrdenaLista/<articles>/<column 2..9>/<1 asc, 2 desc>/<0 first, 1 last
-//     page>: the sort clicked on a grid column of list 2 (pages of 50),
-//     then, for the last page, the jump there.
+//   BM_OrdenaLista/<articles>/<column 2..9>/<1 asc, 2 desc>/<0 first, 1 last,
+//     2 the one before the last>: the sort clicked on a grid column of list
+//     2 (pages of 50), then, for the last page, the jump there; for 2 only
+//     the step back from the last page ("<").
 //   BM_BuscaOrdenaLista/<articles>/<column>/<2 desc>/<page>: "VINO" found
 //     in list 2, then sorted by MARCA or PRECIO1.
 //   BM_ExportaGrilla/2000: the grid's "Exportar a Excel" on list 2's 2,000
@@ -177,7 +178,15 @@ void Ordena(benchmark::State &state, const QString &busqueda)
         g.ImgOrdenN_Click();
         g.cmdPrimero_Click();
         g.MsFlexGrid->setCol(col);
+        if (state.range(3) == 2) {
+            state.range(2) == 1 ? g.ImgOrdenAsc_Click() : g.ImgOrdenDesc_Click();
+            g.cmdUltimo_Click();
+        }
         state.ResumeTiming();
+        if (state.range(3) == 2) {
+            g.cmdAnterior_Click();
+            continue;
+        }
         state.range(2) == 1 ? g.ImgOrdenAsc_Click() : g.ImgOrdenDesc_Click();
         if (state.range(3))
             g.cmdUltimo_Click();
@@ -199,7 +208,7 @@ void OrdenaBare(benchmark::State &state, const QString &busqueda)
         Busca(g, busqueda);
     g.MsFlexGrid->setCol(int(state.range(1)));
     state.range(2) == 1 ? g.ImgOrdenAsc_Click() : g.ImgOrdenDesc_Click();
-    const long pagina = state.range(3) ? g.UltimaPagina() : 1;
+    const long pagina = state.range(3) ? g.UltimaPagina() - (state.range(3) == 2 ? 1 : 0) : 1;
     const ConsultaGrilla q(g.Sql(), g.PrimaryKey());
     const QString lista = QStringLiteral("ID, IDARTICULO, DESCRIPCION, IDUNIDAD, RUBRO, MARCA, PRECIO1, IDLISTA, DESTINO");
     const QString sentencia = QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM ") + q.Desde() +
@@ -223,7 +232,7 @@ void ArgsOrdena(benchmark::internal::Benchmark *b)
     for (long n : {2000L, 100000L, 1000000L})
         for (long col = 2; col <= 9; ++col)
             for (long dir : {1L, 2L})
-                for (long pag : {0L, 1L})
+                for (long pag : {0L, 1L, 2L})
                     b->Args({n, col, dir, pag});
     b->Unit(benchmark::kMillisecond);
 }

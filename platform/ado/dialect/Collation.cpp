@@ -6,7 +6,7 @@ namespace ado::dialect {
 
 namespace {
 
-enum class Operand { Column, Number, Null, Subquery, Collated, Star, Expression, Empty };
+enum class Operand { Column, Number, Null, Subquery, Collated, Star, Row, Expression, Empty };
 
 Operand classify(const Seq &s, int from, int to)
 {
@@ -40,6 +40,10 @@ Operand classify(const Seq &s, int from, int to)
             return Operand::Star;
         if (f.group == Node::Paren && isWordAt(f.kids, firstSig(f.kids), QLatin1StringView("SELECT")))
             return Operand::Subquery;
+        // A row value (the grid's own comparisons: T-SQL has none): each
+        // item compares under its own collation, and none may follow it.
+        if (f.group == Node::Paren && std::any_of(f.kids.begin(), f.kids.end(), [](const Node &k) { return k.is(T::Comma); }))
+            return Operand::Row;
     }
     if (count == 2 && (f.isOp(QLatin1StringView("-")) || f.isOp(QLatin1StringView("+"))) && s[last].is(T::Number))
         return Operand::Number;

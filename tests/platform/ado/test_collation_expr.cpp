@@ -37,6 +37,9 @@ TEST_F(CollationOfExpressions, ComparisonsOfExpressions)
         {"SELECT SUM(CASE WHEN LOWER(nombre) = 'CARLOS' THEN 1 ELSE 0 END) FROM TA_USUARIOS", "1"},
         {"SELECT COUNT(*) FROM TA_USUARIOS WHERE nombre + '' = 'bea'", "1"},
         {"SELECT COUNT(*) FROM TA_USUARIOS WHERE 'ANGEL' = RTRIM(nombre)", "0"},  // accents count
+        // row values (the grid's reads from a row): each item under its own column's collation
+        {"SELECT COUNT(*) FROM W WHERE (t, ID) > ('ABC', 1)", "3"},
+        {"SELECT ID FROM W WHERE (t, ID) <= ((SELECT t FROM W WHERE ID = 3), 2) ORDER BY ID", "1;2"},
     });
 }
 
