@@ -130,7 +130,9 @@ void InstallationSettings::resolveFolders()
     const QString appDir =
         QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     programFolder_ = pick("QV_PROGRAM_DIR", "program", appDir);
-    tempFolder_ = pick("QV_TEMP_DIR", "temp", QDir::tempPath());
+    // The system's temporary folder is every user's: the default is one of
+    // this user's own inside it.
+    tempFolder_ = pick("QV_TEMP_DIR", "temp", util::UtilSistema::CarpetaTemporalPropia());
     dataFolder_ = pick("QV_DATA_DIR", "data",
                        QDir(XdgFolder("XDG_DATA_HOME", ".local/share")).filePath(QStringLiteral("maestro-articulos")));
     suiteIni_ = pick("QV_SUITE_INI", "suite_ini", QDir(programFolder_).filePath(QStringLiteral("KT412vx.INI")));

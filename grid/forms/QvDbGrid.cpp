@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QToolButton>
@@ -241,6 +242,11 @@ void QvDbGrid::construye()
                             QStringLiteral("1000"), QStringLiteral("2000")});
     coloca(CboRegistros, 885, 105, 735, 315);
     CboRegistros->lineEdit()->installEventFilter(this);
+    // The key check sees single typed characters only: a paste, a drop, an
+    // input method's text or several queued keys in one event would put
+    // letters in the page size. Only digits are taken, by any road.
+    CboRegistros->lineEdit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), CboRegistros->lineEdit()));
     {
         // The box gets the room its longest size needs beside its arrow; the
         // magnifier gives up what that takes.

@@ -66,15 +66,36 @@ RespuestaHttp HttpGet(const QUrl &url, const OpcionesHttp &opciones)
             respuesta->abort();
         }
     });
+    bool cancelado = false;
+    QTimer sondeo;
+    sondeo.setInterval(50);
+    QObject::connect(&sondeo, &QTimer::timeout, &espera, [&] {
+        if (cancelado || respuesta->isFinished())
+            return;
+        sondeo.stop(); // the caller may pump events: no second call inside it
+        if (opciones.esperando()) {
+            cancelado = true;
+            respuesta->abort();
+        } else if (!respuesta->isFinished()) {
+            sondeo.start();
+        }
+    });
     QObject::connect(respuesta, &QNetworkReply::finished, &espera, &QEventLoop::quit);
     reloj.start(opciones.tiempoMaximoMs);
+    if (opciones.esperando)
+        sondeo.start();
     if (!respuesta->isFinished())
-        espera.exec(QEventLoop::ExcludeUserInputEvents);
+        espera.exec(opciones.esperando ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     reloj.stop();
+    sondeo.stop();
 
     r.estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.tipo = respuesta->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    if (!desvioRechazado.isEmpty()) {
+    if (cancelado) {
+        r.cancelado = true;
+        r.estado = 0; // whatever had come, no answer was read
+        r.error = QStringLiteral("cancelled while waiting for the answer");
+    } else if (!desvioRechazado.isEmpty()) {
         r.error = QStringLiteral("redirect to another server or scheme refused: ") +
                   desvioRechazado.toDisplayString(QUrl::RemoveUserInfo);
     } else if (excedido) {

@@ -8,12 +8,18 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 namespace net {
 
 struct OpcionesHttp {
     int tiempoMaximoMs = 15000;         // the whole transfer
     qint64 bytesMaximos = 8 << 20;      // answer bodies past this are refused
     int megasImagenMaximos = 64;        // decoding a picture may take this much
+    // Called about every 50 ms while the answer is awaited; true abandons
+    // the request (no answer). While it is set the wait delivers the user's
+    // input, so the caller must hold back what may not re-enter (CargaViva).
+    std::function<bool()> esperando;
 };
 
 struct RespuestaHttp {
@@ -22,6 +28,7 @@ struct RespuestaHttp {
     QByteArray cuerpo;  // only when ok
     QByteArray tipo;    // the answer's Content-Type, as sent
     bool excedido = false; // an answer came but was larger than the cap
+    bool cancelado = false; // abandoned by the caller's esperando
     QString error;      // why not, in English, for the log
 };
 

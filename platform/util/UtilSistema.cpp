@@ -3,9 +3,12 @@
 #include "platform/ui/Interaction.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSysInfo>
 
+#include <cerrno>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace util {
@@ -60,9 +63,61 @@ QString UtilSistema::UsuarioWindows()
     return QString();
 }
 
+namespace {
+
+// A folder only this user can write into: a real directory (not a link),
+// ours, closed to the group and others. A wider one of ours is closed.
+bool EsPropia(const QByteArray &ruta)
+{
+    struct stat st {};
+    if (::lstat(ruta.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    if ((st.st_mode & 077) != 0 && ::chmod(ruta.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+
+QString NombreSeguro(const QString &nombre)
+{
+    QString s;
+    for (QChar c : nombre)
+        s += (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.'))
+                 ? c
+                 : QLatin1Char('_');
+    return s;
+}
+
+} // namespace
+
+QString UtilSistema::CarpetaTemporalPropia(const QString &base)
+{
+    const QString raiz = QDir::cleanPath(base.isEmpty() ? QDir::tempPath() : base);
+    QString usuario = NombreSeguro(UsuarioWindows());
+    if (usuario.isEmpty() || usuario.startsWith(QLatin1Char('.')))
+        usuario = QString::number(::geteuid());
+    const QString ruta = raiz + QStringLiteral("/maestro-articulos-") + usuario;
+    const QByteArray nativa = QFile::encodeName(ruta);
+    if (::mkdir(nativa.constData(), 0700) == 0 || errno == EEXIST) {
+        if (EsPropia(nativa))
+            return ruta;
+    }
+    // Taken (or not makeable): a folder of a name no one can foresee, made
+    // once per program run and per base.
+    static QString reserva, reservaDe;
+    if (!reserva.isEmpty() && reservaDe == raiz && EsPropia(QFile::encodeName(reserva)))
+        return reserva;
+    QByteArray plantilla = nativa + "-XXXXXX";
+    if (::mkdtemp(plantilla.data())) {
+        reserva = QFile::decodeName(plantilla);
+        reservaDe = raiz;
+        return reserva;
+    }
+    return ruta; // nothing makeable here: the writes fail and say so
+}
+
 QString UtilSistema::CarpetaTemporal()
 {
-    const QString f = TempFolder().isEmpty() ? QDir::tempPath() : TempFolder();
+    const QString f = TempFolder().isEmpty() ? CarpetaTemporalPropia() : TempFolder();
     return WithSeparator(QDir::cleanPath(f));
 }
 

@@ -19,9 +19,15 @@ public:
     static QString UsuarioWindows();
     // The installation's temporary folder, ending in a separator.
     static QString CarpetaTemporal();
-    // Set by the installation settings; the system's temporary folder
+    // Set by the installation settings; the user's own temporary folder
     // until then.
     static void SetTempFolder(const QString &folder);
+    // The default temporary folder: "maestro-articulos-" and the login name
+    // under the system's (base, QDir::tempPath() when empty), which every
+    // user of the machine shares. Made owner-only when missing; one that is
+    // a link, belongs to another user or others may write into is never
+    // used: a new owner-only folder beside it is. Without a separator.
+    static QString CarpetaTemporalPropia(const QString &base = QString());
 
     // Opens a document or web address with the desktop (verb "open" or
     // empty); with parameters the address is a program started with them.

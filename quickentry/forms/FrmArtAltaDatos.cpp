@@ -18,9 +18,12 @@
 #include "startup/InstallationSettings.h"
 #include "startup/TrataError.h"
 #include "startup/Utilidades.h"
+#include "startup/forms/CargaViva.h"
+#include "startup/forms/Dll_Display.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +40,52 @@ namespace {
 const char *const kAmarillo = "#FFFF00";
 const char *const kVerde = "#00FF00";
 const char *const kBlanco = "#FFFFFF";
+
+// A request to the service or the picture server may wait up to its
+// time-out: after a moment the progress notice shows, and its Cancelar
+// abandons the request as one that got no answer. Meanwhile only the
+// notice takes the mouse and keys.
+class AvisoEspera {
+public:
+    AvisoEspera(QString titulo, QString linea) : titulo_(std::move(titulo)), linea_(std::move(linea)), viva_({})
+    {
+        reloj_.start();
+        ajeno_ = gCartel.Ventana() && gCartel.Ventana()->isVisible();
+        yaCancelado_ = ajeno_ && gCartel.Cancelado(); // another work's answer
+        aviso_ = ajeno_;
+    }
+    ~AvisoEspera()
+    {
+        if (aviso_ && !ajeno_)
+            gCartel.CartelCerrar();
+    }
+    AvisoEspera(const AvisoEspera &) = delete;
+    AvisoEspera &operator=(const AvisoEspera &) = delete;
+
+    net::OpcionesHttp Opciones(net::OpcionesHttp o)
+    {
+        o.esperando = [this] { return Sigue(); };
+        return o;
+    }
+
+private:
+    static constexpr qint64 kEsperaAvisoMs = 400;
+    bool Sigue()
+    {
+        if (!aviso_ && reloj_.elapsed() >= kEsperaAvisoMs) {
+            aviso_ = true;
+            gCartel.CartelInicio(titulo_, true);
+            bool cancelado = false;
+            gCartel.CartelMostrar(cancelado, QVariant(linea_), QVariant(QStringLiteral("Espere Por Favor")),
+                                  QVariant(QString()));
+        }
+        return aviso_ && !yaCancelado_ && gCartel.Cancelado();
+    }
+    QString titulo_, linea_;
+    QElapsedTimer reloj_;
+    bool ajeno_ = false, yaCancelado_ = false, aviso_ = false;
+    CargaViva viva_;
+};
 
 // The source the service's failures carry: the error box's title begins
 // with it, before the routine's name.
@@ -235,7 +284,11 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
     const bool siguio = tail.run({
         [&] {
             Espera(true);
-            datos = quickentry::ConsultaMaestra(prefijo, Codigo, quickentry::OpcionesDesdeInstalacion());
+            {
+                AvisoEspera aviso(QStringLiteral("Base Maestra"), QStringLiteral("Consultando Base Maestra..."));
+                datos = quickentry::ConsultaMaestra(prefijo, Codigo,
+                                                    aviso.Opciones(quickentry::OpcionesDesdeInstalacion()));
+            }
             Espera(false);
             if (datos.ilegible) {
                 // An answer came but says nothing readable: not a failure to
@@ -326,9 +379,12 @@ void FrmArtAlta::DescargarImagen()
     quickentry::ImagenProducto p;
     if (!base.isEmpty()) {
         Espera(true);
-        p = quickentry::DescargaImagenProducto(base, codigo,
-                                               quickentry::ArchivoTrabajoDescarga(txtFields_[0]->text().trimmed()),
-                                               quickentry::OpcionesDesdeInstalacion());
+        {
+            AvisoEspera aviso(QStringLiteral("Imagen"), QStringLiteral("Descargando imagen..."));
+            p = quickentry::DescargaImagenProducto(base, codigo,
+                                                   quickentry::ArchivoTrabajoDescarga(txtFields_[0]->text().trimmed()),
+                                                   aviso.Opciones(quickentry::OpcionesDesdeInstalacion()));
+        }
         Espera(false);
     }
     ui::PopBusyCursor();

@@ -3,6 +3,7 @@
 #include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/vb/Runtime.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 
 Dll_Display gCartel;
@@ -158,8 +160,23 @@ void Dll_Display::CartelInicio(const QString &Titulo, bool PermiteCancelar)
         [&] { ventana_->setWindowTitle(Titulo); },
         [&] { ventana_->CmdDisplayCancelar->setVisible(PermiteCancelar); },
         [&] { ventana_->show(); },
+        [&] { DeLaVentanaModal(); },
     });
     pintado_.invalidate(); // its first line is shown at once
+}
+
+void Dll_Display::DeLaVentanaModal()
+{
+    // Over a modal window (a form shown modal waiting on a server) the
+    // notice would be blocked like every other window and its Cancelar
+    // never clicked: it belongs to the modal window while it shows.
+    QWidget *modal = QApplication::activeModalWidget();
+    QWindow *propia = ventana_ ? ventana_->windowHandle() : nullptr;
+    if (!propia)
+        return;
+    QWindow *duena = modal && modal != ventana_ ? modal->window()->windowHandle() : nullptr;
+    if (propia->transientParent() != duena)
+        propia->setTransientParent(duena);
 }
 
 QVariant Dll_Display::TextoSinNulo(const QVariant &valor)

@@ -63,6 +63,7 @@ public:
 
 private:
     Lbf_CtrlDisplay &Asegura();
+    void DeLaVentanaModal();
     static QVariant TextoSinNulo(const QVariant &valor);
     QPointer<Lbf_CtrlDisplay> ventana_;
     QElapsedTimer pintado_; // since the notice was last painted and pumped

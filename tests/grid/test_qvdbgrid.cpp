@@ -11,6 +11,8 @@
 #include "tests/support/Respondedor.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -109,6 +111,41 @@ TEST_F(Grilla, PageSizeBoxKeepsItsLimits)
     g.CboRegistros_KeyPress(digito);
     EXPECT_EQ(letra, 0);
     EXPECT_EQ(digito, '5');
+}
+
+// Only digits reach the page-size box, whatever road the text takes: keys
+// the box's key check does not see as one character (a key event holding
+// several, as queued keys may come), a paste, an input method's text.
+TEST_F(Grilla, PageSizeBoxTakesNoTextButDigits)
+{
+    QvDbGrid g;
+    Carga(g, kSql);
+    g.show();
+    g.activateWindow();
+    QLineEdit *caja = g.CboRegistros->lineEdit();
+    caja->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("LEUNI"));
+    const std::vector<std::pair<const char *, std::function<void()>>> caminos = {
+        {"several characters in one key",
+         [&] { QTest::sendKeyEvent(QTest::Press, caja, Qt::Key_unknown, QStringLiteral("LEUNI"), Qt::NoModifier); }},
+        {"Shift+Insert", [&] { QTest::keyClick(caja, Qt::Key_Insert, Qt::ShiftModifier); }},
+        {"paste", [&] { caja->paste(); }},
+        {"input method", [&] {
+             QInputMethodEvent e;
+             e.setCommitString(QStringLiteral("LEUNI"));
+             QApplication::sendEvent(caja, &e);
+         }},
+    };
+    for (const auto &[nombre, camino] : caminos) {
+        g.CboRegistros->setEditText(QStringLiteral("10"));
+        caja->setCursorPosition(2);
+        camino();
+        EXPECT_EQ(g.CboRegistros->currentText(), QStringLiteral("10")) << nombre;
+    }
+    // A pasted number is taken.
+    QApplication::clipboard()->setText(QStringLiteral("5"));
+    caja->paste();
+    EXPECT_EQ(g.CboRegistros->currentText(), QStringLiteral("105"));
 }
 
 TEST_F(Grilla, KeysPageAndReachTheHostFirst)

@@ -6,14 +6,17 @@
 
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Constants.h"
+#include "startup/forms/Dll_Display.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 #include <vector>
@@ -333,6 +336,56 @@ TEST_F(CamposAltaRapida, ServiceDownOrFailingShowsItCouldNotConnect)
         FrmArtAlta::Instancia().Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A server that answers a byte at a time would hold the form for its whole
+// time-out: the progress notice shows, and its Cancelar ends the request as
+// one that got no answer, for the service and for the picture.
+TEST_F(CamposAltaRapida, SlowServiceIsCancelledFromTheProgressNotice)
+{
+    ui::Script script;
+    script.expectMsgBox(vb::vbAbort, QStringLiteral("No se pudo conectar al servicio de articulos"))
+        .expectMsgBox(vb::vbOK, kNoExiste);
+    FrmArtAlta &f = Form(QString::fromLatin1(servicio::kCodigoGoteo));
+    f.Opcion(QStringLiteral("ChkLimpiar"))->setChecked(true);
+    f.Opcion(QStringLiteral("ChkBuscarImagen"))->setChecked(true);
+    Caja(f, "Descripcion")->setText(QStringLiteral("previa"));
+    Muestra(f);
+
+    int cancelados = 0;
+    bool entradaAjena = false;
+    QTimer operador;
+    operador.setInterval(50);
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        Lbf_CtrlDisplay *v = gCartel.Ventana();
+        if (!v || !v->isVisible() || gCartel.Cancelado())
+            return;
+        // Only the notice takes input: a key for the form is held back.
+        QTest::keyClick(Caja(f, "Descripcion"), Qt::Key_X);
+        entradaAjena = entradaAjena || Texto(f, "Descripcion") != QStringLiteral("previa");
+        QTest::mouseClick(v->CmdDisplayCancelar, Qt::LeftButton);
+        ++cancelados;
+    });
+    operador.start();
+    QElapsedTimer reloj;
+    reloj.start();
+    f.CampoValida(Caja(f, "Codigo"));
+    operador.stop();
+
+    EXPECT_EQ(cancelados, 2) << "the notice showed for the service and for the picture";
+    EXPECT_FALSE(entradaAjena);
+    EXPECT_LT(reloj.elapsed(), 8000) << "never the two 15 s time-outs";
+    EXPECT_TRUE(!gCartel.Ventana() || !gCartel.Ventana()->isVisible()) << "the notice is closed";
+    EXPECT_EQ(Proceso(f), QStringLiteral("NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS"));
+    EXPECT_EQ(Mensaje(f), QStringLiteral("No se pudo conectar al servidor de imagenes para el Codigo ") +
+                              QString::fromLatin1(servicio::kCodigoGoteo));
+    EXPECT_EQ(Texto(f, "Descripcion"), QStringLiteral("previa"));
+    EXPECT_TRUE(f.Boton(QStringLiteral("CmdAlta"))->isEnabled()) << "the form is given back";
+    EXPECT_TRUE(QDir(InstallationSettings::Current().dataFolder())
+                    .entryList({QStringLiteral("TMP_*")}, QDir::Files)
+                    .isEmpty())
+        << "no working file of the abandoned download";
+    script.verify();
 }
 
 // An answer that cannot be read (a web page, nesting without end) is a

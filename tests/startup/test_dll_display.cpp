@@ -1,7 +1,9 @@
 // The progress notice: lines, cancel protocol, closing, animation.
 #include "startup/forms/Dll_Display.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -50,6 +52,26 @@ TEST_F(Cartel, LineasYCancelacion)
     gCartel.CartelMostrar(cancelado);
     EXPECT_FALSE(cancelado);
     EXPECT_EQ(Linea(0), QString());
+}
+
+// Opened over a modal window (a form shown modal waiting on a server), its
+// Cancelar still takes the click; the modal window stays modal.
+TEST_F(Cartel, CancelarRespondeSobreUnaVentanaModal)
+{
+    QWidget modal;
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
+    gCartel.CartelInicio(QStringLiteral("Consulta"), true);
+    Lbf_CtrlDisplay *v = gCartel.Ventana();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(v));
+    // As the window system delivers it: to the notice's window, where a
+    // window blocked by the modal one would drop it.
+    const QPoint centro = v->CmdDisplayCancelar->mapTo(v, v->CmdDisplayCancelar->rect().center());
+    QTest::mouseClick(v->windowHandle(), Qt::LeftButton, Qt::NoModifier, centro);
+    QApplication::processEvents();
+    EXPECT_TRUE(gCartel.Cancelado());
+    EXPECT_EQ(QApplication::activeModalWidget(), &modal);
 }
 
 TEST_F(Cartel, CerrarSinAbrirNoHaceNada)

@@ -67,12 +67,24 @@ QMessageBox::Icon IconOf(int style)
     }
 }
 
-// The program breaks lines with CR LF or a lone CR.
+// Shown after each comma and semicolon: a break point that draws nothing.
+const QChar kBreak(0x200B);
+
+// The program breaks lines with CR LF or a lone CR. A list of codes joined
+// by commas has no blank to wrap at and would run past the box's edge, so
+// the text shown may also break after its commas and semicolons.
 QString DisplayText(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
+    QString shown;
+    shown.reserve(text.size() + text.size() / 8);
+    for (QChar c : text) {
+        shown += c;
+        if (c == QLatin1Char(',') || c == QLatin1Char(';'))
+            shown += kBreak;
+    }
+    return shown;
 }
 
 QWidget *DialogParent()

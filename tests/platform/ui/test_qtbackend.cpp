@@ -138,6 +138,43 @@ TEST(QtBackend, MessageBoxNoTallerThanTheScreen)
     }
 }
 
+// A line of codes joined by commas has no blank to break at: it wraps at
+// its commas and semicolons inside the box, and a long one ends in "...".
+// The break points are only shown: the text is the program's.
+TEST(QtBackend, MessageBoxWrapsALineOfCodesInsideTheBox)
+{
+    QStringList codigos;
+    for (int i = 0; i < 2000; ++i)
+        codigos << QStringLiteral("%1").arg(7790000000000LL + i);
+    const QString prompts[] = {
+        QStringLiteral("Esta seguro de poner la marca 'S' a los articulos ") + codigos.mid(0, 40).join(QLatin1Char(',')) + QLatin1Char('?'),
+        QStringLiteral("Esta seguro de poner la marca 'S' a los articulos ") + codigos.join(QLatin1Char(',')) + QLatin1Char('?'),
+        codigos.mid(0, 60).join(QLatin1Char(';')),
+    };
+    ui::qt::QtBackend backend;
+    for (const QString &prompt : prompts) {
+        int ancho = 0, necesario = 0;
+        QString shown;
+        WhenShown<ui::qt::VbMessageBox>([&](ui::qt::VbMessageBox &b) {
+            auto *label = b.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(label, nullptr);
+            ancho = label->contentsRect().width();
+            necesario = QFontMetrics(label->font())
+                            .boundingRect(QRect(0, 0, ancho, 1 << 20), Qt::TextWordWrap, label->text())
+                            .width();
+            shown = b.text();
+            b.buttonFor(vb::vbOK)->click();
+        });
+        backend.msgBox(prompt, vb::vbOKOnly, QStringLiteral("Aviso al Operador"));
+        EXPECT_GT(ancho, 0);
+        EXPECT_LE(necesario, ancho) << "a line runs past the box's edge: " << prompt.size();
+        if (prompt.size() > 20000)
+            EXPECT_TRUE(shown.endsWith(QLatin1String("\n..."))) << "cut short without saying so";
+        else
+            EXPECT_EQ(shown.remove(QChar(0x200B)), prompt);
+    }
+}
+
 TEST(QtBackend, EscapeDoesNothingWithoutCancel)
 {
     ui::qt::QtBackend backend;

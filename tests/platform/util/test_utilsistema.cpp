@@ -6,7 +6,12 @@
 #include "platform/vb/ErrorTail.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +49,65 @@ TEST(UtilSistema, CarpetaTemporalIsTheInstallationsWithOneSeparator)
     UtilSistema::SetTempFolder(dir.path());
     EXPECT_EQ(UtilSistema::CarpetaTemporal(), dir.path() + QStringLiteral("/"));
     UtilSistema::SetTempFolder(QString());
-    EXPECT_EQ(UtilSistema::CarpetaTemporal(), QDir::tempPath() + QStringLiteral("/"));
+    EXPECT_EQ(UtilSistema::CarpetaTemporal(), UtilSistema::CarpetaTemporalPropia() + QStringLiteral("/"));
+    EXPECT_TRUE(UtilSistema::CarpetaTemporal().startsWith(QDir::tempPath() + QStringLiteral("/maestro-articulos-")));
+}
+
+// The system's temporary folder is shared by every user: what another put
+// there under our folder's name (a link, a folder of theirs, one anyone may
+// write into, a file) is never written through; a folder of our own,
+// closed to others, is used instead.
+TEST(UtilSistema, CarpetaTemporalPropiaIsNeverAnotherUsersOrALink)
+{
+    QTemporaryDir compartida, ajena;
+    ASSERT_TRUE(compartida.isValid() && ajena.isValid());
+    const QString nombre = QStringLiteral("maestro-articulos-") + UtilSistema::UsuarioWindows();
+    const QString plantada = compartida.filePath(nombre);
+    const QFile::Permissions propia = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    auto permisos = [](const QString &ruta) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(ruta).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+
+    enum class Caso { Falta, Enlace, OtroDueno, Abierta, Archivo };
+    for (Caso caso : {Caso::Falta, Caso::Enlace, Caso::OtroDueno, Caso::Abierta, Caso::Archivo}) {
+        QDir(plantada).removeRecursively();
+        QFile::remove(plantada);
+        bool esLaNuestra = false; // the planted name may be used
+        switch (caso) {
+        case Caso::Falta: esLaNuestra = true; break;
+        case Caso::Enlace: ASSERT_TRUE(QFile::link(ajena.path(), plantada)); break;
+        case Caso::OtroDueno:
+            ASSERT_TRUE(QDir().mkdir(plantada));
+            if (::geteuid() != 0 || ::chown(QFile::encodeName(plantada).constData(), 65534, 65534) != 0)
+                continue; // only root can give a folder away
+            break;
+        case Caso::Abierta:
+            ASSERT_TRUE(QDir().mkdir(plantada));
+            ::chmod(QFile::encodeName(plantada).constData(), 0777);
+            esLaNuestra = true; // ours: closed, then used
+            break;
+        case Caso::Archivo: {
+            QFile f(plantada);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            break;
+        }
+        }
+        const QString ruta = UtilSistema::CarpetaTemporalPropia(compartida.path());
+        const int c = int(caso);
+        if (esLaNuestra)
+            EXPECT_EQ(ruta, plantada) << c;
+        else
+            EXPECT_NE(ruta, plantada) << c;
+        EXPECT_TRUE(ruta.startsWith(plantada)) << c;
+        EXPECT_EQ(permisos(ruta), 0700) << c;
+        EXPECT_EQ(QFileInfo(ruta).isSymLink(), false) << c;
+        EXPECT_EQ(QFileInfo(ruta).permissions() & ~propia & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                  QFile::Permissions()) << c;
+        EXPECT_TRUE(QDir(ajena.path()).isEmpty()) << "nothing made through the link: " << c;
+        // Asked again, the same folder: the error log stays in one place.
+        EXPECT_EQ(UtilSistema::CarpetaTemporalPropia(compartida.path()), ruta) << c;
+    }
 }
 
 TEST(UtilSistema, EjecutarShellOpensThroughTheDesktop)
