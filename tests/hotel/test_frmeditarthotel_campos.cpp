@@ -128,9 +128,9 @@ TEST_F(CamposHotel, EnterAndTabGoThroughTheBoxesAsTheyAreLaidOut)
     const struct {
         int desde, hasta;
         bool conEnter; // Enter moves too (the currency list takes only Tab)
-    } pasos[] = {{1, 5, true},        {5, 4, true},  {4, 2, true},  {2, 10, true}, {10, 11, true},
-                 {11, 12, true},      {12, kMoneda, true},         {kMoneda, 9, false},
-                 {9, 8, true},        {8, 7, true},  {7, 6, true}};
+    } pasos[] = {{1, 5, true},   {5, 4, true},        {4, 2, true},        {2, 10, true},
+                 {10, 11, true}, {11, 12, true},      {12, kMoneda, true}, {kMoneda, 9, false},
+                 {9, 8, true},   {8, 7, true},        {7, 6, true}};
     auto control = [&](int i) -> QWidget * {
         return i == kMoneda ? static_cast<QWidget *>(f.CmbMoneda()) : f.txtFields(i);
     };
