@@ -69,9 +69,7 @@ int AltaRapida(const QString &barra)
                 return;
             espera->stop();
             espera->deleteLater();
-            const auto &cajas = f.txtFieldsArray();
-            f.CampoValida(util::UtilControles::Control(
-                cajas, util::UtilControles::IndiceCampo(QStringLiteral("Codigo"), cajas)));
+            f.ValidaCodigoPuesto();
         });
         espera->start();
     }

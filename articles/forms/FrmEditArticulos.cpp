@@ -285,6 +285,9 @@ void FrmEditArticulos::Form_Load()
         // The chosen action stays in the box while it asks: the box is as
         // wide as its longest caption (in this font wider than designed).
         CmbAcciones->resize(std::max(CmbAcciones->width(), CmbAcciones->sizeHint().width()), CmbAcciones->height());
+        // Not maximised the window still shows it whole, its drop-down
+        // arrow inside the right edge with the designed margin.
+        setMinimumWidth(std::max(minimumWidth(), CmbAcciones->geometry().right() + 1 + 30 / kTwip));
     });
     skip.step([&] { LlenaListas(); });
     skip.step([&] { CargarDatos(QString()); });

@@ -243,6 +243,9 @@ void FrmEditArticulos::EnterEnGrilla()
     if (g.Rows() < 2)
         return;
     const QString codigo = g.TextMatrix(g.Row(), kColArticulo).trimmed();
+    // An empty result keeps one blank row: it has no article to open.
+    if (codigo.isEmpty())
+        return;
     const bool abierto = FrmEditArt::Existe() && FrmEditArt::Instancia().isVisible();
     FrmEditArt &f = FrmEditArt::Instancia();
     SigueGuardados(f);

@@ -11,13 +11,6 @@
 
 FrmEditArtHotel *FrmEditArtHotel::instancia_ = nullptr;
 
-namespace {
-
-// The visible boxes top to bottom, left to right; the picture path last.
-constexpr int kOrdenTabulacion[] = {0, 1, 5, 4, 2, 10, 11, 12, 9, 8, 7, 6};
-
-} // namespace
-
 FrmEditArtHotel &FrmEditArtHotel::Instancia()
 {
     if (!instancia_)
@@ -33,16 +26,6 @@ bool FrmEditArtHotel::Existe()
 FrmEditArtHotel::FrmEditArtHotel() : FrmEditArt(Diseno(), Variante())
 {
     setObjectName(QStringLiteral("FrmEditArtHotel"));
-    // Tab and Enter follow the boxes as they are laid out: the season boxes
-    // are not consecutive by index, and moving by index took Enter from the
-    // low season to the category box.
-    QWidget *anterior = nullptr;
-    for (int i : kOrdenTabulacion) {
-        QLineEdit *caja = txtFields_[size_t(i)];
-        if (anterior)
-            setTabOrder(anterior, caja);
-        anterior = caja;
-    }
 }
 
 FrmEditArtHotel::~FrmEditArtHotel()
@@ -84,6 +67,11 @@ DisenoFormulario FrmEditArtHotel::Diseno()
         {11, kTemporadas[2].campo, "", 0, kTemporadas[2].nombre, 840, 660, 1335, 120, 720, true},
         {12, kTemporadas[3].campo, "", 0, kTemporadas[3].nombre, 3060, 660, 1335, 2220, 840, true},
     };
+    // Tab and Enter follow the layout, top to bottom and left to right: the
+    // season boxes are not consecutive by index (by index Enter went from the
+    // low season to the category box), the currency beside the season frame
+    // comes after them, the picture path on the right last.
+    d.ordenTabulacion = {0, 1, 5, 4, 2, 10, 11, 12, DisenoFormulario::kOrdenMoneda, 9, 8, 7, 6};
     d.marcoPrecios = "Precio por Temporada";
     d.lugarMarcoPrecios = {120, 2340, 4500, 1035};
     d.destinos = {{"Cocina", "C"}, {"Barra", "B"}, {"Barra 2", "R"}, {"Barra 3", "X"}};

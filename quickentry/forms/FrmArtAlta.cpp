@@ -281,6 +281,22 @@ void FrmArtAlta::PonerCodigo()
     CodArtNuevo.clear();
 }
 
+void FrmArtAlta::ValidaCodigoPuesto()
+{
+    QLineEdit *caja = Caja(QStringLiteral("Codigo"));
+    const int indice = IndiceCaja(caja);
+    QPointer<FrmArtAlta> vivo(this);
+    CampoValida(caja);
+    if (!vivo || descargado_ || indice < 0)
+        return;
+    // Validated for this visit; a failed service is not waited on again on
+    // leaving, but a barcode typed over this one is still looked up.
+    causesValidation_[size_t(indice)] = false;
+    connect(
+        caja, &QLineEdit::textEdited, this, [this, indice] { causesValidation_[size_t(indice)] = true; },
+        Qt::SingleShotConnection);
+}
+
 void FrmArtAlta::MuestraProceso(const QString &texto, const QString &color)
 {
     LblProceso_->setText(texto);

@@ -52,6 +52,9 @@ public:
     void AsignarFoto(const QString &Imagen);
     void inicializa();
     void PonerCodigo();
+    // Looks up the barcode in its box as a scan confirmed with Enter does:
+    // leaving the box after it does not look the same barcode up again.
+    void ValidaCodigoPuesto();
     void ActualizarDatos();
     void AltaArticulos();
     QString ObtenerDescMaestra(const QString &Codigo, bool &pError, QString &Mensaje);

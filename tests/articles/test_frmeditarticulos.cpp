@@ -356,6 +356,20 @@ TEST_F(VentanaPrincipal, EnterAbreElEditorModalSinListaNiClase)
     EXPECT_EQ(descripcion.trimmed(), QStringLiteral("Queso"));
 }
 
+// A load without rows leaves the grid one blank row: Enter on it opens
+// nothing (no editor, no "select an article" message).
+TEST_F(VentanaPrincipal, EnterSobreLaGrillaVaciaNoAbreNada)
+{
+    ui::Script s;
+    FrmEditArticulos &w = AbreVentana();
+    w.CargarDatos(QStringLiteral("99"));
+    ASSERT_EQ(Columna(Grilla(w), 2), (QStringList{QString()}));
+    short enter = 13, sinShift = 0;
+    w.QvDbGrid1_MSFlexGridKeyDown(enter, sinShift);
+    EXPECT_TRUE(s.shown().empty());
+    EXPECT_FALSE(FrmEditArt::Existe() && FrmEditArt::Instancia().isVisible());
+}
+
 TEST_F(VentanaPrincipal, MarcasConCtrlYAccionSobreLasFilasMarcadas)
 {
     ui::Script s;

@@ -59,6 +59,7 @@ protected:
         // The grid control ends above the status bar, inside the window.
         EXPECT_LE(w.QvDbGrid1->geometry().bottom(), centro.height()) << que.toStdString();
         EXPECT_LE(w.QvDbGrid1->geometry().right(), centro.width()) << que.toStdString();
+        EXPECT_LT(w.CmbAcciones->geometry().right(), centro.width()) << que.toStdString();
         // The panels run from the left edge; the message panel takes the rest.
         int izquierda = w.width(), derecha = 0;
         for (const QLabel *panel : w.sbStatusBar->findChildren<QLabel *>()) {
@@ -95,7 +96,9 @@ TEST_F(VentanaVisible, FitsAtBothScreenSizesAndAfterChoosingAList)
         EXPECT_LE(w.CmbAcciones->fontMetrics().horizontalAdvance(w.CmbAcciones->itemText(i)), texto.width())
             << w.CmbAcciones->itemText(i).toStdString();
     }
-    for (const QSize tam : {QSize(1024, 768), QSize(1280, 800), QSize(1600, 1000)}) {
+    // Its designed size (not maximised) first: the widened action list once
+    // ran past the right edge there.
+    for (const QSize tam : {QSize(10965 / 15, 6360 / 15), QSize(1024, 768), QSize(1280, 800), QSize(1600, 1000)}) {
         w.resize(tam);
         Revisa(w, QStringLiteral("%1x%2").arg(tam.width()).arg(tam.height()));
     }

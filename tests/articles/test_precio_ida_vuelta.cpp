@@ -141,11 +141,12 @@ TEST_P(PrecioIdaVuelta, LoTecleadoSeVuelveAVer)
         ASSERT_TRUE(f.pAceptar);
         Cierra();
     }
-    if (*c.columnaFila)
+    if (*c.columnaFila) {
         EXPECT_NEAR(Dato(QStringLiteral("SELECT %1 FROM MA_PRECIOS WHERE IDLISTA = '   1' AND IDARTICULO = '%2'")
                              .arg(QString::fromLatin1(c.columnaFila), Cod(QStringLiteral("101"))))
                         .toDouble(),
                     c.enFila, 0.00005);
+    }
     EXPECT_NEAR(Dato(QStringLiteral("SELECT %1 FROM MA_ARTICULOS WHERE IDARTICULO = '%2'")
                          .arg(QString::fromLatin1(c.columnaArticulo), Cod(QStringLiteral("101"))))
                     .toDouble(),

@@ -126,8 +126,9 @@ TEST(ValidacionArticulo, PriceBoxIsComputedAsFormula)
     for (const Caso &c : casos) {
         const auto r = ValidacionArticulo::EvaluaPrecio(f, QString::fromLatin1(c.texto), QStringLiteral("PRECIO1"));
         EXPECT_EQ(r.ok, c.ok) << c.texto;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(r.texto, QString::fromLatin1(c.texto));
+        }
     }
     const auto cero = ValidacionArticulo::EvaluaPrecio(f, QStringLiteral("1250/(2-2)"), QStringLiteral("PRECIO1"));
     EXPECT_EQ(cero.mensaje, QStringLiteral("La fórmula del campo PRECIO1 divide por cero"));

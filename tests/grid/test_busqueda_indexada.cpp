@@ -298,8 +298,9 @@ TEST_F(BusquedaIndexada, SearchBoxUsesTheTableWhenThereAndLikeOtherwise)
             Ids(QStringLiteral("SELECT ID FROM (") + g.SqlExportar() + QStringLiteral(") X ORDER BY ID"));
         EXPECT_EQ(filas, (std::vector<long>{1, 3, 12345})) << qPrintable(g.SqlExportar());
         EXPECT_EQ(g.TotalRegistros(), 3);
-        if (!tabla)
+        if (!tabla) {
             EXPECT_EQ(filas, antes);
+        }
         antes = filas;
     }
 }

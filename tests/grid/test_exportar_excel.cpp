@@ -188,8 +188,9 @@ TEST_F(Exportacion, ASheetFullStopsAtItsLastRowAndSaysSo)
         const auto celdas = Celdas(archivo);
         EXPECT_TRUE(celdas.contains(QString::fromLatin1(c.ultima))) << c.nombre;
         EXPECT_FALSE(celdas.contains(QStringLiteral("A11"))) << c.nombre;
-        if (!c.totales.isEmpty())
+        if (!c.totales.isEmpty()) {
             EXPECT_EQ(Parte(celdas[QStringLiteral("B10")], 2), QStringLiteral("SUM(B3:B9)")) << c.nombre;
+        }
     }
     // Rows that fit exactly are not cut.
     ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral("SELECT ID, NOMBRE FROM V_GRILLA WHERE ID <= 9"));

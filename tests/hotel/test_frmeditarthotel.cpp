@@ -653,9 +653,11 @@ TEST_F(FormHotel, LayoutScreenshot)
     for (int i : {2, 10, 11, 12})
         EXPECT_EQ(f.txtFields(i)->parentWidget(), marco);
     // Every control inside the window.
-    for (QWidget *w : f.findChildren<QWidget *>())
-        if (w->parentWidget() == &f && w->isVisible())
+    for (QWidget *w : f.findChildren<QWidget *>()) {
+        if (w->parentWidget() == &f && w->isVisible()) {
             EXPECT_TRUE(f.rect().contains(w->geometry())) << w->objectName().toStdString();
+        }
+    }
     const QString destino = qEnvironmentVariable("QV_SCREENSHOT_DIR", QDir::currentPath());
     EXPECT_TRUE(f.grab().save(destino + QStringLiteral("/frmeditarthotel.png")));
 }

@@ -9,6 +9,7 @@
 #include "platform/util/UtilTexto.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -120,21 +121,31 @@ TEST_F(CamposHotel, EnterAndTabGoThroughTheBoxesAsTheyAreLaidOut)
 {
     // The season boxes are not consecutive by index (2, 10, 11, 12): moving
     // by index would take Enter from the low season to the category box,
-    // where the next price typed would replace the category's code.
+    // where the next price typed would replace the category's code. The
+    // currency beside the season frame comes next, the picture path last.
     FrmEditArtHotel &f = Abrir(QStringLiteral("101"));
+    constexpr int kMoneda = -1;
     const struct {
         int desde, hasta;
-    } pasos[] = {{1, 5}, {5, 4}, {4, 2}, {2, 10}, {10, 11}, {11, 12}, {12, 9}, {9, 8}, {8, 7}, {7, 6}};
+        bool conEnter; // Enter moves too (the currency list takes only Tab)
+    } pasos[] = {{1, 5, true},   {5, 4, true},        {4, 2, true},        {2, 10, true},
+                 {10, 11, true}, {11, 12, true},      {12, kMoneda, true}, {kMoneda, 9, false},
+                 {9, 8, true},   {8, 7, true},        {7, 6, true}};
+    auto control = [&](int i) -> QWidget * {
+        return i == kMoneda ? static_cast<QWidget *>(f.CmbMoneda()) : f.txtFields(i);
+    };
     for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Tab}) {
         for (const auto &p : pasos) {
-            QLineEdit *desde = f.txtFields(p.desde);
+            if (tecla == Qt::Key_Return && !p.conEnter)
+                continue;
+            QWidget *desde = control(p.desde);
             desde->setFocus();
             QApplication::processEvents();
             ASSERT_TRUE(desde->hasFocus()) << p.desde;
             QTest::keyClick(desde, tecla);
             QApplication::processEvents();
-            EXPECT_TRUE(f.txtFields(p.hasta)->hasFocus())
-                << "key " << tecla << " from box " << p.desde << " should reach box " << p.hasta;
+            EXPECT_TRUE(control(p.hasta)->hasFocus())
+                << "key " << tecla << " from " << p.desde << " should reach " << p.hasta << " (-1: currency)";
         }
     }
 }

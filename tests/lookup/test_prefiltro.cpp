@@ -98,8 +98,9 @@ TEST_F(PrefiltroConsulta, MismasFilasQueElLike)
         EXPECT_EQ(solo.size(), c.hallados) << solo.join(QLatin1Char(',')).toStdString();
         const QString previo = lookup::PrefiltroBusquedaArticulos(QStringLiteral("VT_MA_ARTICULOS"), columna, patron);
         EXPECT_EQ(!previo.isEmpty(), c.narrow) << previo.toStdString();
-        if (!previo.isEmpty())
+        if (!previo.isEmpty()) {
             EXPECT_EQ(Codigos(like + QStringLiteral(" AND ") + previo), solo);
+        }
     }
     // Another table is never narrowed.
     EXPECT_EQ(lookup::PrefiltroBusquedaArticulos(QStringLiteral("STK_MA_ARTICULOS"), QStringLiteral("DESCRIPCION"),

@@ -388,6 +388,57 @@ TEST_F(CamposAltaRapida, SlowServiceIsCancelledFromTheProgressNotice)
     script.verify();
 }
 
+// The barcode an opener puts and looks up counts as confirmed: leaving the
+// box does not ask the failed service about it again; a barcode typed over
+// it is asked about.
+TEST_F(CamposAltaRapida, OpenersLookupIsNotRepeatedOnLeavingTheBox)
+{
+    const QString fallo = QStringLiteral("No se pudo conectar al servicio de articulos");
+    ui::Script script;
+    script.expectMsgBox(vb::vbAbort, fallo);
+    FrmArtAlta &f = Form(QString::fromLatin1(servicio::kCodigo500));
+    Muestra(f);
+    f.Opcion(QStringLiteral("ChkLimpiar"))->setChecked(false);
+    f.Opcion(QStringLiteral("ChkBuscarImagen"))->setChecked(false);
+    QLineEdit *barra = Caja(f, "Codigo");
+    ASSERT_TRUE(barra->hasFocus());
+    f.ValidaCodigoPuesto();
+    EXPECT_EQ(servidor.Pedidos(), 1);
+    Caja(f, "Precio")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(servidor.Pedidos(), 1);
+    EXPECT_TRUE(script.verify().isEmpty()) << script.verify().join(QLatin1Char(';')).toStdString();
+
+    // Back in the box, a new visit: leaving looks it up again.
+    script.expectMsgBox(vb::vbAbort, fallo);
+    barra->setFocus();
+    QApplication::processEvents();
+    Caja(f, "Precio")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(servidor.Pedidos(), 2);
+    EXPECT_TRUE(script.verify().isEmpty()) << script.verify().join(QLatin1Char(';')).toStdString();
+}
+
+// The opener's barcode typed over: leaving the box looks the new one up.
+TEST_F(CamposAltaRapida, BarcodeTypedOverTheOpenersIsLookedUpOnLeaving)
+{
+    ui::Script script;
+    script.expectMsgBox(vb::vbAbort, QStringLiteral("No se pudo conectar al servicio de articulos"));
+    FrmArtAlta &f = Form(QString::fromLatin1(servicio::kCodigo500));
+    Muestra(f);
+    f.Opcion(QStringLiteral("ChkLimpiar"))->setChecked(false);
+    f.Opcion(QStringLiteral("ChkBuscarImagen"))->setChecked(false);
+    QLineEdit *barra = Caja(f, "Codigo");
+    f.ValidaCodigoPuesto();
+    barra->selectAll();
+    QTest::keyClicks(barra, QStringLiteral("7790002"));
+    Caja(f, "Precio")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Texto(f, "Descripcion").trimmed(), QStringLiteral("Salame"));
+    EXPECT_FALSE(f.EsNuevo());
+    EXPECT_TRUE(script.verify().isEmpty()) << script.verify().join(QLatin1Char(';')).toStdString();
+}
+
 // An answer that cannot be read (a web page, nesting without end) is a
 // failure the operator is told of, never an answer without a description.
 TEST_F(CamposAltaRapida, UnreadableAnswerIsShownAsSuch)

@@ -188,8 +188,9 @@ TEST(DemoReemplazo, MatadoEnCualquierMomentoDejaUnJuegoEntero)
         const QString ahora = Marcas(data);
         EXPECT_TRUE(ahora == viejo || ahora == nuevo) << ms << " ms: " << ahora.toStdString();
         (ahora == viejo ? viejos : nuevos)++;
-        if (paso == 21)
+        if (paso == 21) {
             EXPECT_EQ(ahora, nuevo);
+        }
         for (const QString &f : QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
             EXPECT_TRUE(f.endsWith(QStringLiteral(".db"))) << ms << " ms: " << f.toStdString();
         // Back to the old set for the next moment.

@@ -146,8 +146,9 @@ TEST(EngineResultTypes, GridPageAndFieldDiscoveryKeepTheConvertedTypes)
         EXPECT_EQ(rs.columns[1].precision, 14) << sql;
         EXPECT_EQ(rs.columns[1].numericScale, 2) << sql;
         EXPECT_EQ(rs.columns[2].type, adInteger) << sql;
-        if (!rs.rows.empty())
+        if (!rs.rows.empty()) {
             EXPECT_EQ(rs.rows[0][0].toString(), "31/12/2023");
+        }
     }
 }
 
