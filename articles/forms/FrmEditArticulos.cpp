@@ -29,6 +29,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cstdlib>
 
 FrmEditArticulos *FrmEditArticulos::instancia_ = nullptr;
 
@@ -88,7 +89,11 @@ public:
     qint64 startProgram(const QString &commandLine) override { return previo_->startProgram(commandLine); }
     void pushBusyCursor() override { previo_->pushBusyCursor(); }
     void popBusyCursor() override { previo_->popBusyCursor(); }
-    [[noreturn]] void endProgram(int exitCode) override { previo_->endProgram(exitCode); }
+    [[noreturn]] void endProgram(int exitCode) override
+    {
+        previo_->endProgram(exitCode);
+        std::abort(); // the call through the base never comes back
+    }
 
 private:
     ui::Backend *previo_;

@@ -60,11 +60,12 @@ protected:
                 if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
                     std::cout << etiqueta << " x" << veces << " | " << n << "/" << total << " | " << e.toStdString()
                               << " | " << avisos.size() << " avisos | " << r.Titulos().toStdString() << "\n";
-                if (veces == 1)
+                if (veces == 1) {
                     EXPECT_EQ(e, entero) << "N=" << n;
-                else if (e != entero)
+                } else if (e != entero) {
                     EXPECT_FALSE(avisos.empty() && (!cajaInforma || r.cajas.empty()))
                         << "N=" << n << ": " << e.toStdString();
+                }
             }
     }
 };

@@ -202,8 +202,9 @@ void ReplicacionConFallos::Tabla()
         }
         // (A failed read of the group's settings may keep the change from
         // the group: it is told, but the routine cannot know it was due.)
-        if (v.at(QStringLiteral("GRUPO")) != despues.at(QStringLiteral("GRUPO")))
+        if (v.at(QStringLiteral("GRUPO")) != despues.at(QStringLiteral("GRUPO"))) {
             EXPECT_FALSE(r.cajas.empty()) << "N=" << n << ": the company group missed it silently";
+        }
     }
 }
 

@@ -214,8 +214,9 @@ INSERT INTO MA_PRECIOS (IDLISTA, TIPOLISTA, IDARTICULO, PRECIO1, PRECIO2, PRECIO
         const long long before = writes();
         ASSERT_EQ(db->exec(QString::fromUtf8(w.sql)), "") << w.what;
         EXPECT_EQ(differences(), 0) << w.what;
-        if (w.writes >= 0)
+        if (w.writes >= 0) {
             EXPECT_EQ(writes() - before, w.writes) << w.what;
+        }
     }
     // the writes did reach the sheet
     EXPECT_EQ(db->count("SELECT COUNT(*) FROM TV_PLANILLA_PRECIOS_RESUMIDO WHERE MARCA = 'Nueva'"), 1);

@@ -4,6 +4,8 @@
 
 #include "platform/ui/Interaction.h"
 
+#include <cstdlib>
+
 namespace testenv {
 
 class BackendDelante : public ui::Backend {
@@ -21,7 +23,11 @@ public:
     qint64 startProgram(const QString &c) override { return previo_->startProgram(c); }
     void pushBusyCursor() override { previo_->pushBusyCursor(); }
     void popBusyCursor() override { previo_->popBusyCursor(); }
-    [[noreturn]] void endProgram(int e) override { previo_->endProgram(e); }
+    [[noreturn]] void endProgram(int e) override
+    {
+        previo_->endProgram(e);
+        std::abort(); // the call through the base never comes back
+    }
 
 private:
     ui::Backend *previo_;
