@@ -912,7 +912,9 @@ private:
         if (n.isWord(QLatin1StringView("BEGIN"))) {
             int t = nextSig(s_, i);
             if (isWordAt(s_, t, QLatin1StringView("TRAN")) || isWordAt(s_, t, QLatin1StringView("TRANSACTION"))) {
-                out.push_back({DialectStatement::BeginTrans, {}, {}, {}, false});
+                DialectStatement d;
+                d.kind = DialectStatement::BeginTrans;
+                out.push_back(std::move(d));
                 return afterTranName(t);
             }
             // BEGIN ... END block
