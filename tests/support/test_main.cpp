@@ -12,6 +12,12 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Run by hand (not through ctest) an executable still finds the source
+    // tree's scripts and fixtures and runs in test mode.
+    if (qEnvironmentVariableIsEmpty("QV_SOURCE_DIR"))
+        qputenv("QV_SOURCE_DIR", QV_SOURCE_DIR_DEFAULT);
+    if (qEnvironmentVariableIsEmpty("QV_TEST_MODE"))
+        qputenv("QV_TEST_MODE", "1");
     QApplication app(argc, argv);
     // The forms' own font, as the program sets it; the visual checks fail
     // every control it cannot draw in.
