@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -63,6 +64,15 @@ public:
     void AbrirRecordset(const QString &SentenciaSQL, ado::Recordset &LRCS,
                         const ado::Connection &Conexionactiva = ado::Connection::Nothing(), long CursorType = 0,
                         long LockType = 1, long Options = -1, bool ConvOracle = true);
+    // AbrirRecordset for a read the operator may stop (the grid's count and
+    // page): abre runs the open itself, inside whatever keeps the window
+    // alive meanwhile (and is left before any report), and an error whose
+    // number propio takes (a cancel, a timeout) leaves the read unreported
+    // and uncounted, its number given back for the caller to handle. Every
+    // other error takes AbrirRecordset's road. 0 otherwise.
+    using AperturaEnvuelta = std::function<void(const std::function<void()> &abre)>;
+    long AbrirRecordsetPropio(const QString &SentenciaSQL, ado::Recordset &LRCS, const AperturaEnvuelta &abre,
+                              const std::function<bool(long)> &propio);
     QString SS_TSinonimos(const QString &Sql) const;
     QString ArchivoErrores() const { return gLogErr; }
     void SetArchivoErrores(const QVariant &valor) { gLogErr = valor.toString(); }
@@ -139,6 +149,9 @@ public:
     // The same without the reconnections: reads and statements given up.
     // A read retried after a reconnection read what it asked for.
     long FallosSinReconexiones() const { return fallos_ - reconexiones_; }
+    // A read a caller gave up without running it (the connection is not
+    // open): counted as the failure it is.
+    void AnotaLecturaNoHecha() { ++fallos_; }
 
 private:
     friend struct DB_DllPrueba;
@@ -154,6 +167,9 @@ private:
     // Notes a failure; with the error list empty, puts the error there so
     // callers that read the list see it.
     void AnotaFallo(const vb::ErrorVB *e = nullptr);
+    long AbreLectura(QString &SentenciaSQL, ado::Recordset &LRCS, const ado::Connection &Conexionactiva,
+                     long CursorType, long LockType, long Options, bool ConvOracle, const AperturaEnvuelta &envuelve,
+                     const std::function<bool(long)> &propio);
     // A whole save (data::GrabacionUnica) on this object has failed: its
     // statements are refused, only a rollback still runs.
     bool GrabacionCancelada(const QString &sql);

@@ -197,9 +197,28 @@ void DB_Dll::AbrirRecordset(const QString &SentenciaSQL, ado::Recordset &LRCS, c
 void DB_Dll::AbrirRecordset(QString &SentenciaSQL, ado::Recordset &LRCS, const ado::Connection &Conexionactiva,
                             long CursorType, long LockType, long Options, bool ConvOracle)
 {
+    AbreLectura(SentenciaSQL, LRCS, Conexionactiva, CursorType, LockType, Options, ConvOracle, {}, {});
+}
+
+long DB_Dll::AbrirRecordsetPropio(const QString &SentenciaSQL, ado::Recordset &LRCS, const AperturaEnvuelta &abre,
+                                  const std::function<bool(long)> &propio)
+{
+    QString s = SentenciaSQL;
+    return AbreLectura(s, LRCS, ado::Connection::Nothing(), 0, 1, -1, true, abre, propio);
+}
+
+long DB_Dll::AbreLectura(QString &SentenciaSQL, ado::Recordset &LRCS, const ado::Connection &Conexionactiva,
+                         long CursorType, long LockType, long Options, bool ConvOracle, const AperturaEnvuelta &envuelve,
+                         const std::function<bool(long)> &propio)
+{
     short contador = 2;
     bool huboError = false, abierto = false;
+    long numeroPropio = 0;
     auto informe = [&](const vb::ErrorVB &e, const QString &) -> int {
+        if (propio && propio(e.Number())) {
+            numeroPropio = e.Number();
+            return 0;
+        }
         huboError = true;
         const bool perdida = e.Number() == ado::adoerr::E_Fail || e.Number() == ado::adoerr::InvalidConnection;
         if (perdida && gCnn.Errors().Count() > 0 && ReintentoReconexion(contador, Variante::Repetidos))
@@ -216,7 +235,13 @@ void DB_Dll::AbrirRecordset(QString &SentenciaSQL, ado::Recordset &LRCS, const a
             if (LRCS.IsNothing())
                 LRCS = ado::Recordset();
             gCnn.Errors().Clear();
-            LRCS.Open(texto, Conexionactiva.IsNothing() ? gCnn : Conexionactiva, CursorType, LockType, Options);
+            const auto abre = [&] {
+                LRCS.Open(texto, Conexionactiva.IsNothing() ? gCnn : Conexionactiva, CursorType, LockType, Options);
+            };
+            if (envuelve)
+                envuelve(abre);
+            else
+                abre();
             abierto = true;
         },
     });
@@ -224,6 +249,7 @@ void DB_Dll::AbrirRecordset(QString &SentenciaSQL, ado::Recordset &LRCS, const a
     if (huboError && !abierto)
         AnotaFallo(tail.lastError());
     QCoreApplication::processEvents();
+    return numeroPropio;
 }
 
 QString DB_Dll::ORACLE_Dicc(const QString &Valor) const

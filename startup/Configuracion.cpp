@@ -129,8 +129,10 @@ void GrabaClave(DB_Dll &db, const QString &tabla, const QString &Clave, const QV
 
 QString Cfg(const QString &Clave, QString &ValorAux)
 {
-    if (!gConexion->gOpenFlag)
+    if (!gConexion->gOpenFlag) {
+        gConexion->AnotaLecturaNoHecha();
         return QString();
+    }
     if (gTablaConfiguracion.trimmed().isEmpty())
         gTablaConfiguracion = kTablaFija;
     return LeeClave(*gConexion, gTablaConfiguracion, Clave, ValorAux, QStringLiteral("Cfg"));
@@ -139,8 +141,10 @@ QString Cfg(const QString &Clave, QString &ValorAux)
 bool CfgLeida(const QString &Clave, QString &Valor)
 {
     Valor.clear();
-    if (!gConexion->gOpenFlag)
-        return true;
+    if (!gConexion->gOpenFlag) {
+        gConexion->AnotaLecturaNoHecha();
+        return false;
+    }
     if (gTablaConfiguracion.trimmed().isEmpty())
         gTablaConfiguracion = kTablaFija;
     QString aux;

@@ -3,7 +3,7 @@
 // database (Cfg, GrabaDfg) and in the statistics database (CfgQV,
 // GrabaCfgQV). Read afresh on every call. A missing key reads as one blank
 // " ", an empty or Null value as "", and Cfg on a main connection that is
-// not open as "".
+// not open as "" (a read not made: counted in the connection's failures).
 #include <QString>
 #include <QVariant>
 

@@ -186,21 +186,19 @@ QvDbGrid::Apertura QvDbGrid::AbreSentencia(const QString &sentencia, ado::Record
     const bool mostrado = CmdCancel->isVisible();
     CmdCancel->show();
     CmdCancel->setEnabled(true);
-    long numero = 0;
-    try {
-        gConexion->CierraRecordset(rs);
-        rs = ado::Recordset();
-        gConexion->gCnn.Errors().Clear();
-        const QString texto = gConexion->SS_TSinonimos(sentencia);
-        CargaViva viva([this] { return cancelarCarga_ || (CancelacionExterna && CancelacionExterna()); });
-        rs.Open(texto, gConexion->gCnn, 0, 1, -1);
-    } catch (const vb::ErrorVB &e) {
-        numero = e.Number();
-    }
+    // The database-access object's read: a lost link is reconnected before
+    // its report, and the operator's answer decides. Only the window stays
+    // alive while the statement runs (never while a report is shown); a
+    // cancel or a timeout comes back here.
+    const long numero = gConexion->AbrirRecordsetPropio(
+        sentencia, rs,
+        [this](const std::function<void()> &abre) {
+            CargaViva viva([this] { return cancelarCarga_ || (CancelacionExterna && CancelacionExterna()); });
+            abre();
+        },
+        [](long n) { return n == ado::kOperationCanceled || n == kTiempoAgotado; });
     if (!mostrado)
         CmdCancel->hide();
-    if (numero == 0)
-        return Apertura::Abierta;
     if (numero == ado::kOperationCanceled) {
         gConexion->gCnn.Errors().Clear();
         interrumpida_ = true;
@@ -221,8 +219,6 @@ QvDbGrid::Apertura QvDbGrid::AbreSentencia(const QString &sentencia, ado::Record
                    vb::vbExclamation, QStringLiteral("Aviso al Usuario"));
         return Apertura::Vencida;
     }
-    // Reported, and retried on the operator's word, as every statement is.
-    gConexion->AbrirRecordset(sentencia, rs, ado::Connection::Nothing(), 0, 1, -1, true);
     return rs.State() == ado::adStateOpen ? Apertura::Abierta : Apertura::Fallida;
 }
 

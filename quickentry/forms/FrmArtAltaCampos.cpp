@@ -211,6 +211,7 @@ QString FrmArtAlta::ValidaCodigoRelacionado(const QString &campo, const QString 
     for (QLineEdit *t : TxtDesc_)
         if (util::DataField(t).compare(columna, Qt::CaseInsensitive) == 0)
             desc = t;
+    const long fallos = gConexion->FallosSinReconexiones();
     if (!valor.trimmed().isEmpty() &&
         gConexion->ExisteEnTabla(tabla, codigo, columna, &rsAuxiliar, 8, QString(), true)) {
         const QString d = rsAuxiliar.Fields(QStringLiteral("Descripcion")).Value().toString();
@@ -224,6 +225,10 @@ QString FrmArtAlta::ValidaCodigoRelacionado(const QString &campo, const QString 
         // turns it into a code.
         if (etiqueta)
             etiqueta->setText(QStringLiteral("..."));
+        // A read given up says nothing of the code: the box must not show
+        // the previous code's description as this one's.
+        if (desc && gConexion->FallosSinReconexiones() != fallos)
+            desc->clear();
         if (desc)
             desc->setFocus();
     }

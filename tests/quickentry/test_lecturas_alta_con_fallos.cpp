@@ -139,3 +139,37 @@ TEST_F(LecturasAlta, SinPrecioDeListaNoQuedaElDelArticuloAnterior)
     EXPECT_FALSE(r.cajas.empty());
     Cierra();
 }
+
+// A related code whose read is given up (the link breaking again on every
+// reconnection) says nothing of that code: its description box shows
+// neither the previous code's description, which a save would turn into
+// this code's, nor anything else, and the operator is told.
+TEST_F(LecturasAlta, CodigoRelacionadoIlegibleNoMuestraLaDescripcionDelAnterior)
+{
+    const struct {
+        const char *campo, *valor, *anterior;
+    } casos[] = {{"IdTipo", "2", "Marca Uno"}, {"IdRubro", "8", "Bebidas"}};
+    for (const auto &c : casos) {
+        for (const int respuesta : {int(vb::vbIgnore), int(vb::vbAbort)}) {
+            const std::string donde = std::string(c.campo) + " " + NombreRespuesta(respuesta);
+            Restaura();
+            Prepara();
+            Escanea("7790001");
+            QStringList antes;
+            for (int i = 0; i < 3; ++i)
+                antes << F().TxtDesc(i)->text();
+            ASSERT_TRUE(antes.contains(QString::fromLatin1(c.anterior))) << donde;
+            RespondedorFijo r(respuesta);
+            ado::fault::BreakLinkAtExecute(1, 50);
+            try {
+                Valida(F(), c.campo, QString::fromLatin1(c.valor));
+            } catch (const ui::ProgramEnded &) {
+            }
+            ado::fault::Reset();
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NE(F().TxtDesc(i)->text().toStdString(), std::string(c.anterior)) << donde << " box " << i;
+            EXPECT_FALSE(r.cajas.empty()) << donde;
+            Cierra();
+        }
+    }
+}

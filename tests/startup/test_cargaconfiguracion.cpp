@@ -72,6 +72,8 @@ TEST_F(CargaConfig, UnidadNulaOConexionCerradaDaUnoYCian)
     EXPECT_EQ(gUNegocio, QStringLiteral("   1"));
     EXPECT_EQ(gCFondo, 16776960L);
     EXPECT_FALSE(gMostrarStockenConsultas);
+    // Unread, the entries stay behind the security views.
+    EXPECT_TRUE(gSSConfidencialidad);
 }
 
 // A confidentiality setting that cannot be read cannot say the accounting

@@ -46,12 +46,29 @@ TEST_F(Configuracion, LecturaDistingueFaltanteVacioYValor)
     EXPECT_EQ(gTablaConfiguracion, QStringLiteral("TA_CONFIGURACION"));
 }
 
-TEST_F(Configuracion, ConexionCerradaLeeVacioSinTocarAux)
+// A read not made on a closed connection is a failure, never a value: a
+// caller that asks tells it from an empty setting, and a save that follows
+// sees it in the connection's count.
+TEST_F(Configuracion, ConexionCerradaLeeVacioSinTocarAuxYCuentaElFallo)
 {
     gConexion->gOpenFlag = false;
+    long antes = gConexion->FallosSinReconexiones();
     QString aux = QStringLiteral("previo");
     EXPECT_EQ(Cfg(QStringLiteral("RutaImagenes"), aux), QString());
     EXPECT_EQ(aux, QStringLiteral("previo"));
+    EXPECT_GT(gConexion->FallosSinReconexiones(), antes);
+
+    antes = gConexion->FallosSinReconexiones();
+    QString valor = QStringLiteral("previo");
+    EXPECT_FALSE(CfgLeida(QStringLiteral("RutaImagenes"), valor));
+    EXPECT_EQ(valor, QString());
+    EXPECT_GT(gConexion->FallosSinReconexiones(), antes);
+
+    gConexion->gOpenFlag = true;
+    antes = gConexion->FallosSinReconexiones();
+    EXPECT_TRUE(CfgLeida(QStringLiteral("VACIO"), valor));
+    EXPECT_EQ(valor, QString());
+    EXPECT_EQ(gConexion->FallosSinReconexiones(), antes);
 }
 
 TEST_F(Configuracion, GrabaAgregaYReemplazaPorLaClaveRecortada)
