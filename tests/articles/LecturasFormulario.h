@@ -78,6 +78,6 @@ public:
     {
         return {[=] { Abre(Formulario::Instancia(), codigo, lista, clase); },
                 [] { return Muestra(Formulario::Instancia()); }, [] { return Graba(Formulario::Instancia()); },
-                Cierra<Formulario>};
+                Cierra<Formulario>, {}};
     }
 };

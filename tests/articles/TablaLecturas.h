@@ -113,8 +113,9 @@ protected:
             total = ado::fault::ExecuteCalls() - desde;
             vista = c.muestra();
             ASSERT_TRUE(r.cajas.empty()) << camino << ": " << r.Titulos().toStdString();
-            if (c.sigue)
+            if (c.sigue) {
                 ASSERT_TRUE(c.sigue()) << camino << ": " << r.Titulos().toStdString();
+            }
         }
         const QString entera = this->Huella();
         ASSERT_GT(total, 0) << camino;
@@ -144,9 +145,10 @@ protected:
                 EXPECT_TRUE(rancio.isEmpty()) << donde << ": still shows what it showed before the read:\n"
                                               << rancio.toStdString() << r.Titulos().toStdString();
                 // What differs from the clean read was told.
-                if (v != vista)
+                if (v != vista) {
                     EXPECT_GT(avisos, 0u) << donde << ": shows other values untold\nfound:\n"
                                           << v.toStdString() << "\nexpected:\n" << vista.toStdString();
+                }
                 if (!c.sigue)
                     continue;
                 bool exito = false;
@@ -171,18 +173,19 @@ protected:
                     std::cout << donde << " | " << (h == entera ? "entera" : h == antes ? "nada" : "OTRA") << " | "
                               << (exito ? "exito" : "fallo") << " | " << (v == vista ? "igual" : "distinta") << " | "
                               << r.Titulos().toStdString() << "\n";
-                if (exito)
+                if (exito) {
                     EXPECT_TRUE(h == entera) << donde << ": the save after the read stored other values: "
                                              << r.Titulos().toStdString() << TablaConFallosEn<Base>::Diferencia(h, entera);
-                else
+                } else {
                     EXPECT_TRUE(h == antes) << donde << ": the refused save stored: " << r.Titulos().toStdString()
                                             << TablaConFallosEn<Base>::Diferencia(h, antes);
-                if (!exito)
                     EXPECT_FALSE(r.cajas.empty()) << donde << ": refused untold";
+                }
                 // Retried to the end, the read showed all of it: nothing to refuse.
-                if (respuesta == vb::vbRetry && v == vista)
+                if (respuesta == vb::vbRetry && v == vista) {
                     EXPECT_TRUE(exito) << donde << ": a read retried to success still refuses the save: "
                                        << r.Titulos().toStdString();
+                }
             }
         }
     }

@@ -120,8 +120,9 @@ TEST_F(LecturasGrilla, CargaConElEnlaceCortadoEnCadaSentencia)
             } else {
                 EXPECT_LE(corridas, total) << donde << ": a statement ran again unasked";
             }
-            if (v != limpia)
+            if (v != limpia) {
                 EXPECT_FALSE(r.cajas.empty()) << donde << ": shows other rows untold\n" << v.toStdString();
+            }
         }
     }
 }

@@ -59,8 +59,9 @@ protected:
             total = ado::fault::ExecuteCalls() - desde;
             ASSERT_TRUE(r.cajas.empty()) << camino;
             // A dialog is played to choose: a clean read lets it.
-            if (en)
+            if (en) {
                 ASSERT_TRUE(limpia.startsWith(QLatin1String("1|"))) << camino << ": " << limpia.toStdString();
+            }
         }
         ASSERT_GT(total, 0) << camino;
         for (const int respuesta : {int(vb::vbRetry), int(vb::vbIgnore), int(vb::vbAbort)}) {
