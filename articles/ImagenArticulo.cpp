@@ -28,6 +28,8 @@ using util::UtilTexto;
 
 constexpr long kErrImagenInvalida = 481;
 constexpr long kErrRuta = 75;
+// IdArticulo is char(25): no code is longer.
+constexpr qsizetype kLargoCodigo = 25;
 
 QString CarpetaPrograma()
 {
@@ -204,27 +206,40 @@ QString NombreArchivoImagen(const QString &texto)
 
 QString NombreCodigo(const QString &codigo)
 {
-    QString c = codigo.trimmed();
+    const QString c = codigo.trimmed();
+    auto prohibido = [](QChar ch) {
+        return ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch == QLatin1Char(':') || ch == QLatin1Char('*') ||
+               ch == QLatin1Char('?') || ch == QLatin1Char('<') || ch == QLatin1Char('>') || ch == QLatin1Char('|') ||
+               ch == QLatin1Char('"') || ch.unicode() < 0x20;
+    };
+    // Dots of a run of two or more would step out of the folder.
+    auto enCorrida = [&](qsizetype i) {
+        return c.at(i) == QLatin1Char('.') && ((i > 0 && c.at(i - 1) == QLatin1Char('.')) ||
+                                               (i + 1 < c.size() && c.at(i + 1) == QLatin1Char('.')));
+    };
+    bool limpio = true;
+    for (qsizetype i = 0; i < c.size() && limpio; ++i)
+        limpio = !prohibido(c.at(i)) && !enCorrida(i);
+    if (limpio)
+        return c;
+
+    // A code that cannot stand as a file name is written with those
+    // characters (and "%") as "%" and two hex digits, then filled with "%"
+    // past the longest code: no two codes share a picture, and no such name
+    // can be an ordinary code's own. The escaped form never ends in "%", so
+    // the fill comes off cleanly and two codes never meet after it.
+    QString n;
     for (qsizetype i = 0; i < c.size(); ++i) {
         const QChar ch = c.at(i);
-        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch == QLatin1Char(':') || ch == QLatin1Char('*') ||
-            ch == QLatin1Char('?') || ch == QLatin1Char('<') || ch == QLatin1Char('>') || ch == QLatin1Char('|') ||
-            ch == QLatin1Char('"') || ch.unicode() < 0x20)
-            c[i] = QLatin1Char('_');
+        if (prohibido(ch) || enCorrida(i) || ch == QLatin1Char('%'))
+            n += QStringLiteral("%%1").arg(ch.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            n += ch;
     }
-    // Every dot of a run of two or more.
-    for (qsizetype i = 0; i < c.size(); ++i) {
-        if (c.at(i) != QLatin1Char('.'))
-            continue;
-        qsizetype j = i;
-        while (j < c.size() && c.at(j) == QLatin1Char('.'))
-            ++j;
-        if (j - i >= 2)
-            for (qsizetype k = i; k < j; ++k)
-                c[k] = QLatin1Char('_');
-        i = j;
-    }
-    return c;
+    do
+        n += QLatin1Char('%');
+    while (n.size() <= kLargoCodigo);
+    return n;
 }
 
 QString NombreImagen(const QString &carpeta, const QString &codigo, int indice, const QString &extension)

@@ -63,10 +63,11 @@ QString RutaAbsoluta(const QString &ruta);
 // other "." becomes "_".
 QString NombreArchivoImagen(const QString &texto);
 
-// The file-name form of an article code: trimmed, and with every path
-// separator, ":", wildcard or control character and every dot of a ".."
-// replaced by "_", so no code names a file outside the pictures folder.
-// Ordinary codes come back unchanged.
+// The file-name form of an article code: the trimmed code. A code with a
+// path separator, ":", wildcard, control character or a run of dots (which
+// would name a file outside the pictures folder) gets a name of its own
+// instead: those characters and "%" as "%XX", filled with "%" to more than
+// 25 characters, so it meets neither another code's name nor an ordinary one.
 QString NombreCodigo(const QString &codigo);
 
 // The picture's name relative to the program folder (the suite's form):

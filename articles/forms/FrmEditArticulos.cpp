@@ -36,6 +36,8 @@ FrmEditArticulos *FrmEditArticulos::instancia_ = nullptr;
 namespace {
 
 constexpr int kTwip = 15;
+// Title bar and borders of the designed window, in twips.
+constexpr int kMarcoDiseno = 485;
 
 FrmEditArticulos::EjecutorScript &Ejecutor()
 {
@@ -411,8 +413,13 @@ void FrmEditArticulos::Form_Resize()
     auto skip = vb::Tail::Skipping(QStringLiteral("Form_Resize"));
     skip.step([&] {
         const int ancho = width() - 200 / kTwip;
-        // The window's outer height, title bar included, as the formula means.
-        const int alto = frameGeometry().height() - CmdArticulos->height() - sbStatusBar->height() - 800 / kTwip;
+        // The formula takes the window's outer height, title bar and borders
+        // included. Those are the window manager's here, and not yet known
+        // when the first resize comes, so the designed window's frame
+        // (6845 - 6360 twips) stands for them: the grid ends the designed
+        // 90 twips above the status bar whatever draws the frame.
+        const int alto =
+            height() + kMarcoDiseno / kTwip - CmdArticulos->height() - sbStatusBar->height() - 800 / kTwip;
         if (ancho > 0 && alto > 0)
             QvDbGrid1->resize(ancho, alto);
     });

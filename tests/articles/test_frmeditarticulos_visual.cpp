@@ -59,6 +59,12 @@ protected:
         // The grid control ends above the status bar, inside the window.
         EXPECT_LE(w.QvDbGrid1->geometry().bottom(), centro.height()) << que.toStdString();
         EXPECT_LE(w.QvDbGrid1->geometry().right(), centro.width()) << que.toStdString();
+        // ...by the designed 90 twips (6 pixels), not by a band as tall as
+        // a title bar that the window manager draws, or has not drawn yet.
+        if (!w.isMaximized()) {
+            const int fin = w.QvDbGrid1->mapTo(&w, QPoint(0, w.QvDbGrid1->height())).y();
+            EXPECT_NEAR(w.sbStatusBar->geometry().top() - fin, 6, 1) << que.toStdString();
+        }
         EXPECT_LT(w.CmbAcciones->geometry().right(), centro.width()) << que.toStdString();
         // The panels run from the left edge; the message panel takes the rest.
         int izquierda = w.width(), derecha = 0;

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -133,18 +134,42 @@ TEST(NombreArchivoImagen, KeepsAPictureEndingAndReplacesOtherDots)
 
 TEST(NombreCodigo, NoCodeNamesAFileOutsideTheFolder)
 {
+    // Codes that are file names stay as they are (other programs find the
+    // pictures by them); the rest are escaped and filled past 25 characters.
     const std::pair<const char *, const char *> cases[] = {
         {"                      123", "123"},
         {"A.B", "A.B"},
         {"AB-12 x", "AB-12 x"},
-        {"../../etc/passwd", "______etc_passwd"},
-        {"..\\..\\x", "______x"},
-        {"C:x", "C_x"},
-        {"a*b?", "a_b_"},
-        {"...", "___"},
+        {"A_1", "A_1"},
+        {"50%", "50%"},
+        {"A/1", "A%2F1%%%%%%%%%%%%%%%%%%%%%"},
+        {"../../etc/passwd", "%2E%2E%2F%2E%2E%2Fetc%2Fpasswd%"},
+        {"..\\..\\x", "%2E%2E%5C%2E%2E%5Cx%%%%%%%"},
+        {"C:x", "C%3Ax%%%%%%%%%%%%%%%%%%%%%"},
+        {"a*b?", "a%2Ab%3F%%%%%%%%%%%%%%%%%%"},
+        {"...", "%2E%2E%2E%%%%%%%%%%%%%%%%%"},
+        {"5%/", "5%25%2F%%%%%%%%%%%%%%%%%%%"},
     };
-    for (auto [in, out] : cases)
-        EXPECT_EQ(R::NombreCodigo(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+    for (auto [in, out] : cases) {
+        const QString n = R::NombreCodigo(QString::fromLatin1(in));
+        EXPECT_EQ(n, QString::fromLatin1(out)) << in;
+        EXPECT_FALSE(n.contains(QLatin1Char('/')) || n.contains(QLatin1Char('\\')) || n.contains(QStringLiteral("..")))
+            << in;
+    }
+}
+
+// Codes that used to share one file name, each with the escaped form of
+// another next to it: every code gets a name of its own.
+TEST(NombreCodigo, NoTwoCodesShareAName)
+{
+    const char *codes[] = {"A/1",   "A_1",   "A\\1",  "A:1", "A*1",      "A?1",  "A|1", "A\"1", "A<1", "A>1",
+                           "A%2F1", "A%2F1%", "A%%1", "A..1", "A%2E%2E1", "A__1", "A.1", "A%1", "A\t1"};
+    QSet<QString> nombres;
+    for (const char *c : codes) {
+        const QString n = R::NombreCodigo(QString::fromLatin1(c));
+        EXPECT_FALSE(nombres.contains(n)) << c << " -> " << n.toStdString();
+        nombres.insert(n);
+    }
 }
 
 TEST_F(Carpetas, StoresTheSourceBytesWithFiveThumbnails)
@@ -180,6 +205,24 @@ TEST_F(Carpetas, StoresTheSourceBytesWithFiveThumbnails)
     ASSERT_TRUE(R::GuardarImagenArticulo(carpeta, gif, QStringLiteral("123"), 2, otro));
     EXPECT_EQ(otro, QStringLiteral("Imagenes\\ImagenesWeb\\123_ 2.gif"));
     EXPECT_TRUE(QFileInfo::exists(fotos + QStringLiteral("123_ 2.gif")));
+}
+
+// Two codes that once mapped to one file: storing the second no longer
+// overwrites the first's picture or thumbnails.
+TEST_F(Carpetas, CodesOfOneOldNameKeepTheirOwnPictures)
+{
+    const QString rojo = fuente(QStringLiteral("rojo.png"), {40, 30}, "PNG");
+    const QString ancho = fuente(QStringLiteral("ancho.png"), {80, 20}, "PNG");
+    QString a, b;
+    ASSERT_TRUE(R::GuardarImagenArticulo(carpeta, rojo, QStringLiteral("A/1"), 0, a, true));
+    ASSERT_TRUE(R::GuardarImagenArticulo(carpeta, ancho, QStringLiteral("A_1"), 0, b, true));
+    EXPECT_EQ(b, QStringLiteral("Imagenes\\ImagenesWeb\\A_1.jpg"));
+    ASSERT_NE(a, b);
+    EXPECT_EQ(bytes(R::RutaAbsoluta(a)), bytes(rojo));
+    EXPECT_EQ(bytes(R::RutaAbsoluta(b)), bytes(ancho));
+    EXPECT_EQ(miniatura(0, R::NombreCodigo(QStringLiteral("A/1"))), QSize(20, 15));
+    EXPECT_EQ(miniatura(0, QStringLiteral("A_1")), QSize(20, 5));
+    EXPECT_EQ(QDir(fotos).entryList({QStringLiteral("A*")}, QDir::AllEntries).size(), 2) << "no folder \"A\"";
 }
 
 // A folder setting without its final separator: the stored name is the
@@ -246,13 +289,14 @@ TEST_F(Carpetas, ACodeWithPathCharactersStaysInsideTheFolder)
     const QString jpg = fuente(QStringLiteral("foto.jpg"), {40, 40}, "JPEG");
     QString archivo;
     ASSERT_TRUE(R::GuardarImagenArticulo(carpeta, jpg, QStringLiteral("../../x"), 0, archivo, true));
-    EXPECT_EQ(archivo, QStringLiteral("Imagenes\\ImagenesWeb\\______x.jpg"));
-    EXPECT_TRUE(QFileInfo::exists(fotos + QStringLiteral("______x.jpg")));
+    const QString nombre = QStringLiteral("%2E%2E%2F%2E%2E%2Fx%%%%%%%");
+    EXPECT_EQ(archivo, QStringLiteral("Imagenes\\ImagenesWeb\\") + nombre + QStringLiteral(".jpg"));
+    EXPECT_TRUE(QFileInfo::exists(fotos + nombre + QStringLiteral(".jpg")));
     EXPECT_FALSE(QFileInfo::exists(programa + QStringLiteral("/x.jpg")));
-    EXPECT_TRUE(QFileInfo::exists(fotos + QStringLiteral("thumbs0/______x.bmp")));
+    EXPECT_TRUE(QFileInfo::exists(fotos + QStringLiteral("thumbs0/") + nombre + QStringLiteral(".bmp")));
 
     R::BorrarImagenArticulo(carpeta, QStringLiteral("../../x"), 0);
-    EXPECT_FALSE(QFileInfo::exists(fotos + QStringLiteral("______x.jpg"))) << "the delete finds the same file";
+    EXPECT_FALSE(QFileInfo::exists(fotos + nombre + QStringLiteral(".jpg"))) << "the delete finds the same file";
 }
 
 TEST_F(Carpetas, DeleteRemovesEveryPictureAndThumbnailButTheWorkingFile)
