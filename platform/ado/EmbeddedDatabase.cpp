@@ -160,8 +160,11 @@ bool ReplaceDatabaseFile(const QString &from, const QString &to)
 
 void CreateSchemaDatabase(const QString &path, EmbeddedKind kind, const std::function<void(sqlite3 *)> &fill)
 {
-    const QString schema = EmbeddedSqlText(kind == EmbeddedKind::Statistics ? QStringLiteral("schema_stats.sql")
-                                                                            : QStringLiteral("schema_main.sql"));
+    // The main schema is two files, run as one script in this order.
+    const QString schema = kind == EmbeddedKind::Statistics
+                               ? EmbeddedSqlText(QStringLiteral("schema_stats.sql"))
+                               : EmbeddedSqlText(QStringLiteral("schema_main.sql")) + QLatin1Char('\n') +
+                                     EmbeddedSqlText(QStringLiteral("schema_main_consultas.sql"));
     QFileInfo info(path);
     MakeDatabaseFolder(info.absolutePath());
     // Built beside its final name and moved there when complete, so a failed
