@@ -4,6 +4,7 @@
 #include "quickentry/forms/FrmArtAlta.h"
 #include "quickentry/forms/FrmArtAltaComun.h"
 
+#include "articles/ValidacionArticulo.h"
 #include "data/DB_Dll.h"
 #include "data/DialectoSql.h"
 #include "lookup/Def_QConsulta.h"
@@ -118,11 +119,9 @@ bool FrmArtAlta::MontosValidos()
         QLineEdit *caja = Caja(QString::fromLatin1(campo));
         if (!caja)
             continue;
-        try {
-            UtilTexto::TextoAMoneda(caja->text());
-        } catch (const vb::ErrorVB &) {
-            ui::MsgBox(QStringLiteral("El valor del campo ") + util::DataField(caja) + QStringLiteral(" es Incorrecto"),
-                       vb::vbCritical, QStringLiteral("Aviso al operador..."));
+        if (!ValidacionArticulo::CabeEnMoneda(caja->text())) {
+            ui::MsgBox(mensajes::ValorIncorrecto(util::DataField(caja)), vb::vbCritical,
+                       QStringLiteral("Aviso al operador..."));
             if (caja->isEnabled())
                 caja->setFocus(Qt::OtherFocusReason);
             return false;
