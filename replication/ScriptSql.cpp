@@ -38,21 +38,7 @@ QString Decodifica(const QByteArray &bytes)
 
 QStringList LeeLineas(const QByteArray &bytes)
 {
-    const QString texto = Decodifica(bytes);
-    QStringList lineas;
-    qsizetype inicio = 0;
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        const QChar c = texto.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        lineas.append(texto.mid(inicio, i - inicio));
-        if (c == QLatin1Char('\r') && i + 1 < texto.size() && texto.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        inicio = i + 1;
-    }
-    if (inicio < texto.size())
-        lineas.append(texto.mid(inicio));
-    return lineas;
+    return util::LineasDeTexto(Decodifica(bytes));
 }
 
 QString QuitaMarcaUtf8(const QString &linea)

@@ -33,22 +33,8 @@ QStringList ReadLines(const QString &path, bool *exists, bool *utf8 = nullptr)
     if (utf8)
         *utf8 = marked;
     const QString text = marked ? QString::fromUtf8(bytes.mid(kUtf8Mark.size())) : FromCp1252(bytes);
-    // CR LF, LF alone or CR alone end a line (copies through other systems
-    // change them), as the system's own profile reader takes them.
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        lines << text.mid(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines << text.mid(start);
-    return lines;
+    // As the system's own profile reader takes them.
+    return LineasDeTexto(text);
 }
 
 // The section name of a "[name]" line, or a null text.
