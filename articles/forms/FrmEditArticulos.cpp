@@ -7,6 +7,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/StatusBar.h"
+#include "platform/ui/BackendDelante.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/util/DialogoError.h"
@@ -29,7 +30,6 @@
 #include <QStyle>
 
 #include <algorithm>
-#include <cstdlib>
 
 FrmEditArticulos *FrmEditArticulos::instancia_ = nullptr;
 
@@ -59,46 +59,23 @@ QFont FuenteVentana(bool negrita = false)
 // While the grid loads, a box the load shows (a failed statement, a time
 // out) takes the loading notice away first: the operator answers it with
 // no spinning "Cargando" and no dead Cancelar left over it.
-class CartelFueraDeLosCuadros : public ui::Backend {
+class CartelFueraDeLosCuadros : public ui::BackendDelante {
 public:
-    CartelFueraDeLosCuadros() : previo_(ui::CurrentBackend())
-    {
-        if (previo_)
-            ui::SetBackend(this);
-    }
-    ~CartelFueraDeLosCuadros() override
-    {
-        if (previo_ && ui::CurrentBackend() == this)
-            ui::SetBackend(previo_);
-    }
     int msgBox(const QString &prompt, int style, const QString &title) override
     {
         gCartel.CartelCerrar();
-        return previo_->msgBox(prompt, style, title);
+        return BackendDelante::msgBox(prompt, style, title);
     }
     QString inputBox(const QString &prompt, const QString &title, const QString &defaultText) override
     {
         gCartel.CartelCerrar();
-        return previo_->inputBox(prompt, title, defaultText);
+        return BackendDelante::inputBox(prompt, title, defaultText);
     }
     void showModal(ui::ModalDialog &dialog) override
     {
         gCartel.CartelCerrar();
-        previo_->showModal(dialog);
+        BackendDelante::showModal(dialog);
     }
-    QString fileDialog(const ui::FileDialogRequest &request) override { return previo_->fileDialog(request); }
-    bool openDocument(const QString &address) override { return previo_->openDocument(address); }
-    qint64 startProgram(const QString &commandLine) override { return previo_->startProgram(commandLine); }
-    void pushBusyCursor() override { previo_->pushBusyCursor(); }
-    void popBusyCursor() override { previo_->popBusyCursor(); }
-    [[noreturn]] void endProgram(int exitCode) override
-    {
-        previo_->endProgram(exitCode);
-        std::abort(); // the call through the base never comes back
-    }
-
-private:
-    ui::Backend *previo_;
 };
 
 } // namespace

@@ -16,7 +16,7 @@
 #include "startup/InicioAplicacion.h"
 #include "startup/ValoresInicio.h"
 #include "startup/forms/Dll_Display.h"
-#include "tests/support/BackendDelante.h"
+#include "platform/ui/BackendDelante.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -146,7 +146,7 @@ private:
 
 // Passes every interaction on to the script and notes, for each message
 // box, whether the loading notice was on the screen while it was asked.
-class CartelEnCadaCuadro : public testenv::BackendDelante {
+class CartelEnCadaCuadro : public ui::BackendDelante {
 public:
     std::vector<bool> visible;
 

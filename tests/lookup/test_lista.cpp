@@ -13,7 +13,7 @@
 #include "startup/TrataError.h"
 #include "startup/ValoresInicio.h"
 #include "startup/forms/Dll_Display.h"
-#include "tests/support/BackendDelante.h"
+#include "platform/ui/BackendDelante.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -394,7 +394,7 @@ TEST_F(ListaConsulta, ConsultaLargaMuestraElAvisoYSuCancelarLaDetiene)
 // Passes every interaction on to the script and notes the hourglass: how
 // many rows the list held when it went up and when it came down, and
 // whether it was up while a message box was asked.
-class Reloj : public testenv::BackendDelante {
+class Reloj : public ui::BackendDelante {
 public:
     std::function<int()> filas = [] { return -1; };
     std::vector<std::pair<int, int>> vueltas; // rows at push, rows at pop

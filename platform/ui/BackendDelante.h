@@ -1,24 +1,32 @@
 #pragma once
-// A backend put in front of the installed one for the life of a test object:
-// every interaction is passed on; a test overrides the ones it watches.
-
+// A backend put in front of the installed one for its own life: every
+// interaction is passed on to the one it replaced; a subclass overrides the
+// ones it watches or prepares. With no backend installed it installs nothing.
 #include "platform/ui/Interaction.h"
 
 #include <cstdlib>
 
-namespace testenv {
+namespace ui {
 
-class BackendDelante : public ui::Backend {
+class BackendDelante : public Backend {
 public:
-    BackendDelante() : previo_(ui::SetBackend(this)) {}
-    ~BackendDelante() override { ui::SetBackend(previo_); }
+    BackendDelante() : previo_(CurrentBackend())
+    {
+        if (previo_)
+            SetBackend(this);
+    }
+    ~BackendDelante() override
+    {
+        if (previo_ && CurrentBackend() == this)
+            SetBackend(previo_);
+    }
     BackendDelante(const BackendDelante &) = delete;
     BackendDelante &operator=(const BackendDelante &) = delete;
 
     int msgBox(const QString &p, int style, const QString &t) override { return previo_->msgBox(p, style, t); }
     QString inputBox(const QString &p, const QString &t, const QString &d) override { return previo_->inputBox(p, t, d); }
-    void showModal(ui::ModalDialog &d) override { previo_->showModal(d); }
-    QString fileDialog(const ui::FileDialogRequest &r) override { return previo_->fileDialog(r); }
+    void showModal(ModalDialog &d) override { previo_->showModal(d); }
+    QString fileDialog(const FileDialogRequest &r) override { return previo_->fileDialog(r); }
     bool openDocument(const QString &a) override { return previo_->openDocument(a); }
     qint64 startProgram(const QString &c) override { return previo_->startProgram(c); }
     void pushBusyCursor() override { previo_->pushBusyCursor(); }
@@ -30,7 +38,7 @@ public:
     }
 
 private:
-    ui::Backend *previo_;
+    Backend *previo_;
 };
 
-} // namespace testenv
+} // namespace ui
