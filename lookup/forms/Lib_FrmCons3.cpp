@@ -16,12 +16,11 @@
 #include "startup/Configuracion.h"
 #include "startup/Programas.h"
 #include "startup/TrataError.h"
+#include "startup/forms/AvisoEspera.h"
 #include "startup/forms/CargaViva.h"
-#include "startup/forms/Dll_Display.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -50,9 +49,6 @@ bool EnMotorEmbebido(bool udbc)
 {
     return (udbc ? *gConexion2 : *gConexion).Dialecto().motor() == data::DialectoSql::Motor::Embebido;
 }
-
-// A query still running after this long shows the notice with its Cancelar.
-constexpr qint64 kEsperaAvisoMs = 400;
 
 constexpr int kTwips = 15;
 int Px(double twips) { return int(std::lround(twips / kTwips)); }
@@ -375,45 +371,23 @@ bool Lib_FrmCons3::AbreLista(ado::Recordset &rs)
     }
     // A search that reads a whole large table (a text of one or two letters
     // has no trigram to narrow it) takes seconds: after a moment the notice
-    // shows, and its Cancelar stops the statement.
-    QElapsedTimer reloj;
-    reloj.start();
-    const bool cartelAjeno = gCartel.Ventana() && gCartel.Ventana()->isVisible();
-    bool aviso = cartelAjeno;
-    const bool yaCancelado = cartelAjeno && gCartel.Cancelado(); // another work's answer
-    bool abrio = false;
-    auto salta = vb::Tail::Skipping(QStringLiteral("FORM_LOAD"));
-    salta.step([&] {
-        db.gCnn.Errors().Clear();
-        const QString texto = db.SS_TSinonimos(Sql);
-        CargaViva viva([&] {
-            if (!aviso && reloj.elapsed() >= kEsperaAvisoMs) {
-                aviso = true;
-                gCartel.CartelInicio(QStringLiteral("Consulta"), true);
-                bool cancelado = false;
-                gCartel.CartelMostrar(cancelado, QVariant(QStringLiteral("Buscando...")),
-                                      QVariant(QStringLiteral("Espere Por Favor")), QVariant(QString()));
-            }
-            return aviso && !yaCancelado && gCartel.Cancelado();
-        });
-        rs = ado::Recordset();
-        rs.Open(texto, db.gCnn, 0, 1, -1);
-        abrio = true;
-    });
-    if (aviso && !cartelAjeno)
-        gCartel.CartelCerrar();
-    // As the data layer's road does after every open.
-    QCoreApplication::processEvents();
-    if (abrio)
+    // shows, and its Cancelar stops the statement. The read is the data
+    // layer's (a lost link reconnected, a failure reported once and retried
+    // on the operator's word); the notice closes before any report.
+    const long numero = db.AbrirRecordsetPropio(
+        Sql, rs,
+        [](const std::function<void()> &abre) {
+            AvisoEspera aviso(QStringLiteral("Consulta"), QStringLiteral("Buscando..."));
+            CargaViva viva([&aviso] { return aviso.Cancelada(); });
+            abre();
+        },
+        [](long n) { return n == ado::kOperationCanceled; });
+    if (numero != ado::kOperationCanceled)
         return true;
-    if (salta.errNumber() == ado::kOperationCanceled) {
-        db.gCnn.Errors().Clear();
-        rs = ado::Recordset();
-        return false;
-    }
-    // Reported, and retried on the operator's word, as every statement is.
-    db.AbrirRecordset(Sql, rs, ado::Connection::Nothing(), 0, 1, -1, true);
-    return true;
+    // Stopped by the operator: no report, the list stays empty.
+    db.gCnn.Errors().Clear();
+    rs = ado::Recordset();
+    return false;
 }
 
 void Lib_FrmCons3::Encolumnar()

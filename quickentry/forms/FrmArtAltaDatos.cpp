@@ -18,12 +18,11 @@
 #include "startup/InstallationSettings.h"
 #include "startup/TrataError.h"
 #include "startup/Utilidades.h"
+#include "startup/forms/AvisoEspera.h"
 #include "startup/forms/CargaViva.h"
-#include "startup/forms/Dll_Display.h"
 
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,45 +44,18 @@ const char *const kBlanco = "#FFFFFF";
 // time-out: after a moment the progress notice shows, and its Cancelar
 // abandons the request as one that got no answer. Meanwhile only the
 // notice takes the mouse and keys.
-class AvisoEspera {
+class EsperaServidor {
 public:
-    AvisoEspera(QString titulo, QString linea) : titulo_(std::move(titulo)), linea_(std::move(linea)), viva_({})
-    {
-        reloj_.start();
-        ajeno_ = gCartel.Ventana() && gCartel.Ventana()->isVisible();
-        yaCancelado_ = ajeno_ && gCartel.Cancelado(); // another work's answer
-        aviso_ = ajeno_;
-    }
-    ~AvisoEspera()
-    {
-        if (aviso_ && !ajeno_)
-            gCartel.CartelCerrar();
-    }
-    AvisoEspera(const AvisoEspera &) = delete;
-    AvisoEspera &operator=(const AvisoEspera &) = delete;
+    EsperaServidor(QString titulo, QString linea) : aviso_(std::move(titulo), std::move(linea)), viva_({}) {}
 
     net::OpcionesHttp Opciones(net::OpcionesHttp o)
     {
-        o.esperando = [this] { return Sigue(); };
+        o.esperando = [this] { return aviso_.Cancelada(); };
         return o;
     }
 
 private:
-    static constexpr qint64 kEsperaAvisoMs = 400;
-    bool Sigue()
-    {
-        if (!aviso_ && reloj_.elapsed() >= kEsperaAvisoMs) {
-            aviso_ = true;
-            gCartel.CartelInicio(titulo_, true);
-            bool cancelado = false;
-            gCartel.CartelMostrar(cancelado, QVariant(linea_), QVariant(QStringLiteral("Espere Por Favor")),
-                                  QVariant(QString()));
-        }
-        return aviso_ && !yaCancelado_ && gCartel.Cancelado();
-    }
-    QString titulo_, linea_;
-    QElapsedTimer reloj_;
-    bool ajeno_ = false, yaCancelado_ = false, aviso_ = false;
+    AvisoEspera aviso_;
     CargaViva viva_;
 };
 
@@ -285,7 +257,7 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
         [&] {
             Espera(true);
             {
-                AvisoEspera aviso(QStringLiteral("Base Maestra"), QStringLiteral("Consultando Base Maestra..."));
+                EsperaServidor aviso(QStringLiteral("Base Maestra"), QStringLiteral("Consultando Base Maestra..."));
                 datos = quickentry::ConsultaMaestra(prefijo, Codigo,
                                                     aviso.Opciones(quickentry::OpcionesDesdeInstalacion()));
             }
@@ -380,7 +352,7 @@ void FrmArtAlta::DescargarImagen()
     if (!base.isEmpty()) {
         Espera(true);
         {
-            AvisoEspera aviso(QStringLiteral("Imagen"), QStringLiteral("Descargando imagen..."));
+            EsperaServidor aviso(QStringLiteral("Imagen"), QStringLiteral("Descargando imagen..."));
             p = quickentry::DescargaImagenProducto(base, codigo,
                                                    quickentry::ArchivoTrabajoDescarga(txtFields_[0]->text().trimmed()),
                                                    aviso.Opciones(quickentry::OpcionesDesdeInstalacion()));

@@ -48,7 +48,7 @@ protected:
         EnDialogo en_;
     };
 
-    void Tabla(const char *camino, const Resuelve &resuelve, const EnDialogo &en = {})
+    void Tabla(const char *camino, const Resuelve &resuelve, const EnDialogo &en = {}, bool soloLoPedido = false)
     {
         int total = 0;
         QString limpia;
@@ -75,11 +75,16 @@ protected:
                 const long antes = gConexion->Fallos();
                 ado::fault::BreakLinkAtExecute(n);
                 QString s;
+                const int desde = ado::fault::ExecuteCalls();
                 try {
                     s = resuelve();
                 } catch (const ui::ProgramEnded &) {
                     ADD_FAILURE() << donde << ": the program ended";
                     continue;
+                }
+                // Given up, a read is never run again behind the operator's back.
+                if (respuesta != vb::vbRetry && soloLoPedido) {
+                    EXPECT_LE(ado::fault::ExecuteCalls() - desde, total) << donde << ": a statement ran again unasked";
                 }
                 if (s == limpia)
                     continue;
@@ -193,7 +198,7 @@ TEST_F(ResolucionConFallos, DialogosDeListaYDeArbol)
         if (f.ListView1->ListItemCount() >= 2)
             f.ListView1->setSelectedItem(f.ListView1->ListItems(2));
         f.CmdAceptar->click();
-    });
+    }, true);
     Tabla("arbol de familias", [&] {
         gClsCons3.Libera();
         gClsCons3->CampoDevuelto = QStringLiteral("IDFAMILIA");
