@@ -253,6 +253,9 @@ private:
     // found. True when the filter was bounded: the statement must then find
     // the TOP's rows, or the whole filter decides. False too when the read
     // was stopped (interrumpida_).
+    // Folds the articles written since the last search into the search
+    // tables; false when the operator cancelled it.
+    bool PliegaNotas();
     bool AcotaBusqueda(QString &filtroLeido, const QString *orderBy, const LectorFilas &lee);
 
     // What a load changes, kept when the outermost load starts and put back

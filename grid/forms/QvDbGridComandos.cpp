@@ -9,6 +9,7 @@
 #include "grid/ExportarExcel.h"
 #include "grid/forms/FrmCampos.h"
 #include "platform/ui/Interaction.h"
+#include "startup/forms/CargaViva.h"
 #include "startup/forms/Dll_Display.h"
 
 #include <QAction>
@@ -173,6 +174,42 @@ QString UneFiltro(const QString &previo, const QString &termino)
 
 } // namespace
 
+bool QvDbGrid::PliegaNotas()
+{
+    bool notadas = false;
+    try {
+        ado::Recordset notas = gConexion->gCnn.Execute(QStringLiteral("SELECT TOP 1 ID FROM MA_BUSQUEDA_PENDIENTE"));
+        notadas = !notas.Eof();
+    } catch (const vb::ErrorVB &) {
+    }
+    if (!notadas || cargando_)
+        return true;
+    // A fold takes up to 20000 articles (seconds after a large import): the
+    // window stays alive with the grid's cancel, as a load does. A cancel
+    // rolls the fold back, and the articles stay noted.
+    ++cargando_;
+    HabilitaPaginado(false);
+    const bool mostrado = CmdCancel->isVisible();
+    CmdCancel->show();
+    CmdCancel->setEnabled(true);
+    cancelarCarga_ = false;
+    ui::SetMousePointer(ui::pointer::Hourglass);
+    try {
+        CargaViva viva([this] { return cancelarCarga_ || (CancelacionExterna && CancelacionExterna()); });
+        gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_MA_BUSQUEDA_PENDIENTE"));
+    } catch (const vb::ErrorVB &) {
+        // Not folded (a file opened read only, or cancelled): noted articles
+        // are still found as noted.
+        gConexion->gCnn.Errors().Clear();
+    }
+    ui::SetMousePointer(ui::pointer::Default);
+    if (!mostrado)
+        CmdCancel->hide();
+    if (--cargando_ == 0)
+        HabilitaPaginado(true);
+    return !cancelarCarga_;
+}
+
 bool QvDbGrid::AcotaBusqueda(QString &filtroLeido, const QString *orderBy, const LectorFilas &lee)
 {
     const ConsultaGrilla &q = paseo_.Consulta();
@@ -299,13 +336,8 @@ void QvDbGrid::BuscarEnGrilla()
                     // The articles written since the last search go into the
                     // tables first; where they cannot (a file opened read
                     // only) they stay noted, and noted they are still found.
-                    try {
-                        ado::Recordset notas =
-                            gConexion->gCnn.Execute(QStringLiteral("SELECT TOP 1 ID FROM MA_BUSQUEDA_PENDIENTE"));
-                        if (!notas.Eof())
-                            gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_MA_BUSQUEDA_PENDIENTE"));
-                    } catch (const vb::ErrorVB &) {
-                    }
+                    if (!PliegaNotas())
+                        return; // cancelled: the grid and the search box stay as they were
                     acotable_ = BusquedaAcotable{paseo_.Consulta().Sql(), QString(), filtroBusqueda_, texto,
                                                  todos ? QStringLiteral("Todos") : campo, termino, cabeceras};
                     termino = QLatin1Char('(') + previo + QStringLiteral(" AND ") + termino + QLatin1Char(')');

@@ -11,7 +11,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QElapsedTimer>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 
@@ -231,6 +234,50 @@ TEST_F(BusquedaIndexada, FoldsTheNotedWritesIntoTheTables)
     gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_MA_BUSQUEDA_PENDIENTE"));
     EXPECT_EQ(notas(), 11); // the 20000 lowest folded
     MismasFilas(kTextos + QStringList{QStringLiteral("ULTIMO")});
+}
+
+// A fold of many noted articles (after a large import) takes seconds: the
+// window stays alive with the grid's cancel, a cancel rolls the fold back
+// and runs no search, and the next search folds and finds.
+TEST_F(BusquedaIndexada, ALongFoldCanBeCancelled)
+{
+    const auto notas = [] { return Ids(QStringLiteral("SELECT count(*) FROM MA_BUSQUEDA_PENDIENTE")).front(); };
+    ASSERT_EQ(notas(), 6);
+    // Each folded note walks a long series: seconds for the fold.
+    gConexion->gCnn.Execute(QStringLiteral(
+        "CREATE VIEW V_LENTA AS WITH C (X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 5000000) "
+        "SELECT X FROM C"));
+    gConexion->gCnn.Execute(
+        QStringLiteral("CREATE TRIGGER TB_LENTO ON MA_BUSQUEDA_PENDIENTE AFTER DELETE AS SELECT COUNT(*) FROM V_LENTA"));
+    QvDbGrid g;
+    g.setSql(kConLista);
+    g.setFind(2);
+    g.LoadQvDBGrid();
+    const long total = g.TotalRegistros();
+    g.CboFiltroCampo->setCurrentIndex(0);
+    g.txtBuscar->setText(QStringLiteral("vino"));
+    QElapsedTimer reloj;
+    qint64 pulsado = -1;
+    bool aLaVista = false;
+    QTimer::singleShot(300, [&] {
+        pulsado = reloj.elapsed();
+        aLaVista = !g.CmdCancel->isHidden() && g.CmdCancel->isEnabled();
+        g.CmdCancel->click();
+    });
+    reloj.start();
+    g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+    ASSERT_GE(pulsado, 0) << "no event was processed during the fold";
+    EXPECT_TRUE(aLaVista);
+    EXPECT_LT(reloj.elapsed() - pulsado, 1500) << "the cancel did not stop the fold";
+    EXPECT_TRUE(g.CmdCancel->isHidden());
+    EXPECT_EQ(notas(), 6);
+    EXPECT_EQ(g.TotalRegistros(), total);
+    EXPECT_EQ(g.FiltroBusqueda(), QString());
+    EXPECT_EQ(g.txtBuscar->text(), QStringLiteral("vino")); // kept, to search again
+    gConexion->gCnn.Execute(QStringLiteral("DROP TRIGGER TB_LENTO"));
+    g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+    EXPECT_EQ(notas(), 0);
+    EXPECT_EQ(g.TotalRegistros(), 3); // "vino tinto" and the two of the category "Vinos"
 }
 
 TEST_F(BusquedaIndexada, StandsForTheSearchOnlyWhereItHoldsEveryRow)
