@@ -58,9 +58,6 @@ public:
 
     // The statement as this engine must receive it (identity except Oracle).
     virtual QString Traduce(const QString &sql) const { return sql; }
-    // Whether Traduce changes statements: they must then go by the roads
-    // that translate them.
-    virtual bool TraduceSentencias() const { return false; }
 
     // " LIKE '%text%'" that finds the text itself, quotes doubled and the
     // characters LIKE reads as patterns taken literally (%, _ and [ as
@@ -108,7 +105,6 @@ public:
     // TO_DATE(..., 'DD/MM/YYYY HH24:MI:SS')
     QString LiteralFecha(const QDateTime &fecha) const override;
     QString Traduce(const QString &sql) const override;  // the ORACLE_Dicc rules
-    bool TraduceSentencias() const override { return true; }
     // No bracket sets: %, _ and the escape itself after an ESCAPE character.
     QString PatronContiene(const QString &texto) const override;
     bool PaginaPorVecinos() const override { return false; }

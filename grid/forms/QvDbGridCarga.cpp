@@ -179,17 +179,14 @@ void QvDbGrid::RestauraEstado()
 
 QvDbGrid::Apertura QvDbGrid::AbreSentencia(const QString &sentencia, ado::Recordset &rs, bool cuenta)
 {
-    if (Motor().TraduceSentencias()) {
-        gConexion->AbrirRecordset(sentencia, rs, ado::Connection::Nothing(), 0, 1, -1, true);
-        return rs.State() == ado::adStateOpen ? Apertura::Abierta : Apertura::Fallida;
-    }
     const bool mostrado = CmdCancel->isVisible();
     CmdCancel->show();
     CmdCancel->setEnabled(true);
-    // The database-access object's read: a lost link is reconnected before
-    // its report, and the operator's answer decides. Only the window stays
-    // alive while the statement runs (never while a report is shown); a
-    // cancel or a timeout comes back here.
+    // The database-access object's read, translated there for Oracle: a
+    // lost link is reconnected before its report, and the operator's answer
+    // decides. Only the window stays alive while the statement runs (never
+    // while a report is shown), on every engine; a cancel or a timeout comes
+    // back here.
     const long numero = gConexion->AbrirRecordsetPropio(
         sentencia, rs,
         [this](const std::function<void()> &abre) {
@@ -691,7 +688,10 @@ void QvDbGrid::CargarGrid()
         // A column the page cannot name: the host's statement as it is.
         errores.Clear();
         ultimaSentencia_ = sql_;
-        salta.step([&] { gConexion->AbrirRecordset(sql_, rs, ado::Connection::Nothing(), 0, 1, -1, true); });
+        // Unpaged, it may read a great many rows: as stoppable as a page.
+        salta.step([&] { a = AbreSentencia(sql_, rs, false); });
+        if (a == Apertura::Cancelada || a == Apertura::Vencida)
+            return;
         sinPaginar = true;
     }
     if (rs.State() != ado::adStateOpen || fallida_) {

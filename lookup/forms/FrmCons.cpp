@@ -9,6 +9,7 @@
 #include "platform/util/UtilControles.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/ErrorTail.h"
+#include "startup/forms/LecturaConAviso.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -154,7 +155,10 @@ void FrmCons::Form_Load()
         Valores = QVariantList();
         if (!tail.step([&] { ListView1->ClearListItems(); }))
             return;
-        if (!tail.step([&] { gConexion->AbrirRecordset(Sql, rs, ado::Connection::Nothing(), 0, 1, -1, true); }))
+        // A list of a large table takes a while: the notice's Cancelar
+        // stops the read and leaves the list empty (the recordset closed,
+        // as after a refused statement), with nothing told.
+        if (!tail.step([&] { LeeConAviso(*gConexion, Sql, rs, QStringLiteral("Consulta"), QStringLiteral("Buscando...")); }))
             return;
         if (!tail.step([&] { ListView1->setCheckBoxes(CheckBoxes); }))
             return;

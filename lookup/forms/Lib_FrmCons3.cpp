@@ -16,8 +16,7 @@
 #include "startup/Configuracion.h"
 #include "startup/Programas.h"
 #include "startup/TrataError.h"
-#include "startup/forms/AvisoEspera.h"
-#include "startup/forms/CargaViva.h"
+#include "startup/forms/LecturaConAviso.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -364,30 +363,10 @@ void Lib_FrmCons3::Form_Load()
 bool Lib_FrmCons3::AbreLista(ado::Recordset &rs)
 {
     DB_Dll &db = UsarUDBC ? *gConexion2 : *gConexion;
-    if (db.Dialecto().TraduceSentencias()) {
-        // Statements translated on the way go by the road that translates them.
-        db.AbrirRecordset(Sql, rs, ado::Connection::Nothing(), 0, 1, -1, true);
-        return true;
-    }
     // A search that reads a whole large table (a text of one or two letters
     // has no trigram to narrow it) takes seconds: after a moment the notice
-    // shows, and its Cancelar stops the statement. The read is the data
-    // layer's (a lost link reconnected, a failure reported once and retried
-    // on the operator's word); the notice closes before any report.
-    const long numero = db.AbrirRecordsetPropio(
-        Sql, rs,
-        [](const std::function<void()> &abre) {
-            AvisoEspera aviso(QStringLiteral("Consulta"), QStringLiteral("Buscando..."));
-            CargaViva viva([&aviso] { return aviso.Cancelada(); });
-            abre();
-        },
-        [](long n) { return n == ado::kOperationCanceled; });
-    if (numero != ado::kOperationCanceled)
-        return true;
-    // Stopped by the operator: no report, the list stays empty.
-    db.gCnn.Errors().Clear();
-    rs = ado::Recordset();
-    return false;
+    // shows, and its Cancelar stops the statement; the list stays empty.
+    return LeeConAviso(db, Sql, rs, QStringLiteral("Consulta"), QStringLiteral("Buscando..."));
 }
 
 void Lib_FrmCons3::Encolumnar()

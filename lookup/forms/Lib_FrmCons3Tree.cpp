@@ -11,6 +11,7 @@
 #include "platform/vb/Constants.h"
 #include "platform/vb/ErrorTail.h"
 #include "startup/TrataError.h"
+#include "startup/forms/LecturaConAviso.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -166,6 +167,7 @@ void Lib_FrmCons3Tree::Armar(bool familias)
     vb::Tail tail(familias ? QStringLiteral("ArmarTreeVFamilias") : QStringLiteral("ArmarTreeVAutomatico"), TrataErrorTail);
     ado::Recordset rs;
     std::vector<lookup::FilaArbol> filas;
+    bool leido = false;
     const bool listo = tail.run({
         [&] {
             TreeV->ClearNodes();
@@ -178,10 +180,12 @@ void Lib_FrmCons3Tree::Armar(bool familias)
             if (familias)
                 Sql = lookup::SentenciaFamilias();
         },
-        [&] { gConexion->AbrirRecordset(Sql, rs, ado::Connection::Nothing(), 0, 1, -1, true); },
+        // A tree of a large table takes a while: the notice's Cancelar
+        // stops the read and leaves the root alone, with nothing told.
+        [&] { leido = LeeConAviso(*gConexion, Sql, rs, QStringLiteral("Consulta"), QStringLiteral("Buscando...")); },
         [&] {
             // A statement the database refused has been reported: the root stays alone.
-            if (rs.State() == 0 || rs.Eof())
+            if (!leido || rs.State() == 0 || rs.Eof())
                 return;
             const ado::Fields campos = rs.Fields();
             const long relativo = familias ? campos.IndexOf(QStringLiteral("relative")) : -1;
@@ -197,7 +201,7 @@ void Lib_FrmCons3Tree::Armar(bool familias)
             }
         },
     });
-    if (!listo)
+    if (!listo || !leido)
         return;
     const lookup::ArbolArmado arbol = lookup::ArmaArbol(filas, familias);
     for (const lookup::NodoArbol &n : arbol.nodos)

@@ -3,6 +3,7 @@
 // grid as it was, and a statement past the command timeout is told in the
 // operator's words with the grid still usable.
 #include "grid/forms/QvDbGrid.h"
+#include "platform/vb/Constants.h"
 #include "startup/forms/Dll_Display.h"
 #include "tests/grid/BaseGrilla.h"
 
@@ -111,6 +112,27 @@ TEST_F(CargaLenta, TheGridsOwnCancelButtonAnswersToo)
     EXPECT_TRUE(grilla.CargaInterrumpida());
     EXPECT_EQ(Foto(), antes);
     EXPECT_TRUE(grilla.CmdCancel->isHidden());
+}
+
+// A page that cannot name a column reads the host's statement unpaged:
+// that read stops on the cancel as a page does.
+TEST_F(CargaLenta, TheUnpagedReadOfAColumnThePageCannotNameStopsToo)
+{
+    script->expectMsgBox(vb::vbAbort, QStringLiteral("Invalid column name"));
+    grilla.setPrimaryKey(QStringLiteral("CLAVE")); // no such column: the page cannot sort by it
+    bool visible = false;
+    QTimer::singleShot(300, [&] {
+        visible = grilla.CmdCancel->isVisible();
+        QTest::mouseClick(grilla.CmdCancel, Qt::LeftButton);
+    });
+    // Its TOP fits the page: no count first, and it walks the whole view.
+    grilla.setSql(QStringLiteral("SELECT TOP 10 ID, NOMBRE FROM V_LENTA WHERE NOMBRE = 0 "));
+    reloj.start();
+    grilla.LoadQvDBGrid();
+    EXPECT_LT(reloj.elapsed(), 20000);
+    EXPECT_TRUE(visible);
+    EXPECT_TRUE(grilla.CargaInterrumpida());
+    EXPECT_FALSE(grilla.Cargando());
 }
 
 TEST_F(CargaLenta, PastTheTimeoutTellsWhatAndKeepsTheGrid)

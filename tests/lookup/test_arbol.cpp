@@ -8,13 +8,16 @@
 #include "lookup/ArbolConsulta.h"
 #include "lookup/forms/Lib_FrmCons3Tree.h"
 #include "platform/vb/Constants.h"
+#include "startup/forms/Dll_Display.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -350,6 +353,42 @@ TEST(ReglasArbol, AvisoDeMuchosCodigosLosCuenta)
     EXPECT_TRUE(aviso.contains(QStringLiteral("y 4980 mas"))) << aviso.toStdString();
     EXPECT_TRUE(aviso.contains(QStringLiteral("repetidos (se muestra solo el primero): 07")));
     EXPECT_LT(aviso.size(), 600);
+}
+
+// A tree of a large table: after a moment the notice shows with its
+// Cancelar, which stops the read; the root stays alone, nothing is told,
+// and the dialog goes on.
+TEST_F(ArbolConsulta, LecturaLargaMuestraElAvisoYSuCancelarLaDetiene)
+{
+    // Walking it takes several seconds.
+    gConexion->gCnn.Execute(QStringLiteral(
+        "CREATE VIEW V_LENTA AS WITH C (X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 30000000) "
+        "SELECT X AS ID, X AS NOMBRE FROM C"));
+    bool avisoVisible = false;
+    qint64 pulsadoEn = -1;
+    QElapsedTimer reloj;
+    QTimer::singleShot(900, [&] {
+        Lbf_CtrlDisplay *v = gCartel.Ventana();
+        ASSERT_NE(v, nullptr);
+        avisoVisible = v->isVisible() && v->CmdDisplayCancelar->isVisible();
+        pulsadoEn = reloj.elapsed();
+        QTest::mouseClick(v->CmdDisplayCancelar, Qt::LeftButton);
+    });
+    reloj.start();
+    qint64 mostrado = -1;
+    Consulta(QStringLiteral("SELECT ID, NOMBRE FROM V_LENTA WHERE NOMBRE = 0"), QStringLiteral("ID"), false,
+             [&](Lib_FrmCons3Tree &f) {
+                 mostrado = reloj.elapsed();
+                 EXPECT_EQ(Forma(f), QStringList{QStringLiteral("- > Consulta...")});
+                 EXPECT_FALSE(gCartel.Ventana() && gCartel.Ventana()->isVisible());
+                 f.CmdCancelar->click();
+             });
+    EXPECT_TRUE(avisoVisible);
+    ASSERT_GE(pulsadoEn, 0);
+    EXPECT_LT(mostrado - pulsadoEn, 2000); // the cancel answered at once
+    EXPECT_TRUE(script_.msgBoxes().empty());
+    EXPECT_EQ(gConexion->gCnn.Errors().Count(), 0);
+    EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QString());
 }
 
 TEST(ReglasArbol, ReconsultaAntesDelOrdenYConSuConector)

@@ -8,13 +8,16 @@
 #include "lookup/forms/FrmCons.h"
 #include "platform/util/UtilControles.h"
 #include "platform/vb/Constants.h"
+#include "startup/forms/Dll_Display.h"
 #include "tests/support/FormChecks.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -216,4 +219,39 @@ TEST_F(ConsultaAntigua, SentenciaRechazadaSeAvisaUnaVez)
     });
     ui::ShowModal(f);
     EXPECT_EQ(script.msgBoxes().size(), 1u);
+}
+
+// A list of a large table: after a moment the notice shows with its
+// Cancelar, which stops the read; the list stays empty, nothing is told,
+// and the dialog goes on.
+TEST_F(ConsultaAntigua, LecturaLargaMuestraElAvisoYSuCancelarLaDetiene)
+{
+    // Walking it takes several seconds.
+    gConexion->gCnn.Execute(QStringLiteral(
+        "CREATE VIEW V_LENTA AS WITH C (X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 30000000) "
+        "SELECT X AS ID, X AS NOMBRE FROM C"));
+    FrmCons f;
+    f.Sql = QStringLiteral("SELECT ID, NOMBRE FROM V_LENTA WHERE NOMBRE = 0");
+    bool avisoVisible = false;
+    qint64 pulsadoEn = -1, mostrado = -1;
+    QElapsedTimer reloj;
+    QTimer::singleShot(900, [&] {
+        Lbf_CtrlDisplay *v = gCartel.Ventana();
+        ASSERT_NE(v, nullptr);
+        avisoVisible = v->isVisible() && v->CmdDisplayCancelar->isVisible();
+        pulsadoEn = reloj.elapsed();
+        QTest::mouseClick(v->CmdDisplayCancelar, Qt::LeftButton);
+    });
+    reloj.start();
+    Muestra(f, [&](FrmCons &g) {
+        mostrado = reloj.elapsed();
+        EXPECT_EQ(g.ListView1->ListItemCount(), 0);
+        EXPECT_FALSE(gCartel.Ventana() && gCartel.Ventana()->isVisible());
+        g.CmdCancelar->click();
+    });
+    EXPECT_TRUE(avisoVisible);
+    ASSERT_GE(pulsadoEn, 0);
+    EXPECT_LT(mostrado - pulsadoEn, 2000); // the cancel answered at once
+    EXPECT_EQ(gConexion->gCnn.Errors().Count(), 0);
+    EXPECT_FALSE(f.CmpsDevueltos.has_value());
 }

@@ -28,6 +28,26 @@ inline bool UsaOdbcSqlite()
     return true;
 }
 
+// Oracle's connection strings reach that driver on the file (the ODBC
+// string's extra options name it): the program speaks its Oracle dialect,
+// which the file answers where SQLite reads it the same way.
+inline bool UsaOdbcSqliteComoOracle(const QString &archivo)
+{
+    if (!QFileInfo::exists(DriverOdbcSqlite()))
+        return false;
+    ado::EngineSettings s;
+    s.kind = ado::EngineSettings::Kind::Odbc;
+    s.oracleOdbcDriver = DriverOdbcSqlite();
+    s.odbcExtraOptions = QStringLiteral("Database=") + archivo;
+    ado::SetEngineSettings(s);
+    return true;
+}
+
+inline QString CadenaOracle()
+{
+    return QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=XE;User Id=u;Password=p;");
+}
+
 inline void AbreOdbcSqlite(ado::Connection &cn, const QString &archivo)
 {
     cn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=local;Database =") + archivo + QStringLiteral(";UId=u;Pwd=p;"));
