@@ -310,7 +310,10 @@ void frmAcceso::llenarlist()
         [&] { archivo_ = startup::RutaBasesTxt(); },
         // Something other than a readable file under that name is told by
         // the read, not taken for no registered connection.
-        [&] { existe = ExisteArchivoSinComillas(archivo_) || (QFileInfo::exists(archivo_) && !QFileInfo(archivo_).isDir()); },
+        [&] {
+            const QFileInfo info(archivo_);
+            existe = ExisteArchivoSinComillas(archivo_) || (info.exists() && !info.isDir());
+        },
     });
     if (tail.left())
         return;
