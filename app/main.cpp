@@ -11,6 +11,7 @@
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/util/Cipher.h"
 #include "platform/util/UtilControles.h"
+#include "platform/util/UtilIni.h"
 #include "quickentry/forms/FrmArtAlta.h"
 #include "replication/forms/frmClaveOperador.h"
 #include "startup/InicioAplicacion.h"
@@ -179,6 +180,10 @@ int main(int argc, char **argv)
         ui::MsgBox(inst.problem(), 16, kTitle);
     if (!inst.usable())
         return 1;
+    // The suite's configuration file is read whole at every key: one that
+    // cannot be is told once, and the program goes on with the defaults.
+    if (const QString p = util::UtilIni::Problema(QStringLiteral("KT412vx.INI")); !p.isEmpty())
+        ui::MsgBox(p, 48, kTitle);
 
     // The suite passes its parameter text as the program's arguments.
     QStringList argumentos = QCoreApplication::arguments().mid(1);

@@ -128,11 +128,27 @@ ImagenProducto DescargaImagenProducto(const QString &base, const QString &codigo
     }
     QImageReader lector(rutaTrabajo);
     lector.setAllocationLimit(opciones.megasImagenMaximos);
+    // The size comes from the picture's header: nothing is decoded for it.
+    const QSize tamano = lector.size();
+    const QImage::Format formato = lector.imageFormat();
     if (lector.read(&p.imagen)) {
         p.encontrada = true;
     } else {
         p.imagen = QImage();
-        p.error = QStringLiteral("not a picture: ") + lector.errorString();
+        // The reader refuses a picture past the limit before it takes the
+        // memory, with the same error as bytes that are no picture at all.
+        const int bits = formato == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(formato).bitsPerPixel();
+        const qint64 bytes = qint64(tamano.width()) * tamano.height() * qMax(bits, 8) / 8;
+        if (tamano.isValid() && bytes > qint64(opciones.megasImagenMaximos) * 1024 * 1024) {
+            p.demasiadoGrande = true;
+            p.tamano = tamano;
+            p.error = QStringLiteral("picture of %1 x %2 pixels, over the %3 MB decoding limit")
+                          .arg(tamano.width())
+                          .arg(tamano.height())
+                          .arg(opciones.megasImagenMaximos);
+        } else {
+            p.error = QStringLiteral("not a picture: ") + lector.errorString();
+        }
     }
     QFile::remove(rutaTrabajo);
     return p;

@@ -4,6 +4,7 @@
 #include "platform/net/ClienteHttp.h"
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace quickentry {
@@ -35,6 +36,8 @@ DatosMaestros ConsultaMaestra(const QString &prefijo, const QString &codigo, con
 struct ImagenProducto {
     bool encontrada = false; // a 2xx answer that decoded as a picture
     bool sinConexion = false; // no answer came at all (server down, time-out)
+    bool demasiadoGrande = false; // a picture, too large to decode within the limit
+    QSize tamano;                 // its size in pixels, when too large
     QImage imagen;
     QString error;
 };

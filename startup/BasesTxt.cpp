@@ -3,10 +3,12 @@
 #include "data/DialectoSql.h"
 #include "startup/InstallationSettings.h"
 #include "platform/ado/Connection.h"
+#include "platform/util/ArchivoAcotado.h"
 #include "platform/util/Cp1252.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Runtime.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -77,10 +79,17 @@ std::vector<RegistroBase> LeeRegistrosBases(const QByteArray &contenido)
 
 std::vector<RegistroBase> LeeBasesTxt(const QString &ruta)
 {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    const util::Lectura lectura = util::LeeArchivoAcotado(ruta, kLargoMaximoBases, bytes);
+    if (lectura == util::Lectura::NoExiste)
         return {};
-    return LeeRegistrosBases(f.readAll());
+    if (lectura != util::Lectura::Leido)
+        throw vb::ErrorVB(75,
+                          QStringLiteral("El archivo de conexiones registradas ") + QDir::toNativeSeparators(ruta) +
+                              QLatin1Char(' ') + util::MotivoLectura(lectura, kLargoMaximoBases) +
+                              QStringLiteral(": no se lee"),
+                          QStringLiteral("LeeBasesTxt"));
+    return LeeRegistrosBases(bytes);
 }
 
 QString NombreConexion(const QString &DbName, const QString &Servidor)
@@ -148,6 +157,9 @@ void GrabaDatosBase(const QString &Nombre, const QString &DbName, const QString 
                             util::UtilTexto::CifrarTexto(Password).trimmed(), servidor.trimmed() + sufijo};
     const QString linea = startup::LineaRegistro(r) + QStringLiteral("\r\n");
     QFile f(startup::RutaBasesTxt());
+    // A pipe or a device in its place would take the record and keep nothing.
+    if (f.exists() && !QFileInfo(f).isFile())
+        throw vb::ErrorVB(75, QStringLiteral("Path/File access error"), QStringLiteral("GrabaDatosBase"));
     if (!f.open(QIODevice::ReadWrite | QIODevice::Append))
         throw vb::ErrorVB(75, QStringLiteral("Path/File access error"), QStringLiteral("GrabaDatosBase"));
     QByteArray bytes = util::ToCp1252(linea);

@@ -25,7 +25,14 @@ QString RutaBasesTxt();
 // a double quote runs to the next one; a line with fewer than five fields
 // takes the rest from the next line. Blank lines carry no fields.
 std::vector<RegistroBase> LeeRegistrosBases(const QByteArray &contenido);
-// The file's records; none when it does not exist.
+// A line per connection: a file past this size is damaged, and it is never
+// read whole.
+inline constexpr qint64 kLargoMaximoBases = 16 << 20;
+
+// The file's records; none when it does not exist. Raises run-time error
+// 75, its description naming the file and why, when the path is not a
+// regular file (a pipe or a device), is larger than kLargoMaximoBases or
+// cannot be read.
 std::vector<RegistroBase> LeeBasesTxt(const QString &ruta = RutaBasesTxt());
 
 // "DB / SERVER": both trimmed and upper-cased, the server cut before ":".

@@ -1,5 +1,6 @@
 #include "startup/InstallationSettings.h"
 
+#include "platform/util/ArchivoAcotado.h"
 #include "platform/util/Cipher.h"
 #include "platform/util/UtilIni.h"
 #include "platform/util/UtilSistema.h"
@@ -69,10 +70,24 @@ void InstallationSettings::load()
     if (settingsFile_.isEmpty())
         settingsFile_ = QDir(XdgFolder("XDG_CONFIG_HOME", ".config"))
                             .filePath(QStringLiteral("maestro-articulos/instalacion.ini"));
+    // A pipe or a device would hold the start-up in the settings reader's
+    // first read, or fill the memory; a file this large is not this one.
+    // Neither is opened, read or written.
+    QByteArray bytes;
+    const util::Lectura lectura = util::LeeArchivoAcotado(settingsFile_, kLargoMaximo, bytes);
+    if (lectura == util::Lectura::NoEsArchivo || lectura == util::Lectura::Grande) {
+        problem_ = QStringLiteral("No se pudo leer la configuracion de la instalacion: ") + settingsFile_ +
+                   QStringLiteral(" (") + util::MotivoLectura(lectura, kLargoMaximo) + QLatin1Char(')');
+        usable_ = false;
+        resolveFolders();
+        engine_.sqliteDataDir = dataFolder_;
+        apply();
+        return;
+    }
     // An empty file (a first run cut short) is filled as a new one.
-    const bool existed = QFileInfo::exists(settingsFile_) && QFileInfo(settingsFile_).size() > 0;
+    const bool existed = lectura != util::Lectura::NoExiste && QFileInfo(settingsFile_).size() > 0;
     file_ = std::make_unique<QSettings>(settingsFile_, QSettings::IniFormat);
-    if (existed && !acceptsExisting()) {
+    if (existed && !acceptsExisting(bytes, lectura == util::Lectura::Leido)) {
         // Left exactly as it is: no key added, no permission changed.
         usable_ = false;
         resolveFolders();
@@ -143,23 +158,18 @@ void InstallationSettings::resolveFolders()
     QDir().mkpath(tempFolder_);
 }
 
-bool InstallationSettings::acceptsExisting()
+bool InstallationSettings::acceptsExisting(const QByteArray &bytes, bool leido)
 {
-    const QFileInfo info(settingsFile_);
     // Reading the groups makes QSettings read the file now; it takes almost
     // anything as INI text, so the text itself must be one too.
     const QStringList groups = file_->childGroups();
     // Control characters other than line ends and tabs never belong to a
     // text file (a hand edit in another code page still reads).
-    bool texto = false;
-    if (QFile f(settingsFile_); f.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = f.readAll();
-        texto = std::none_of(bytes.cbegin(), bytes.cend(), [](char c) {
-            const auto u = static_cast<unsigned char>(c);
-            return (u < 0x20 && u != '\t' && u != '\r' && u != '\n') || u == 0x7F;
-        });
-    }
-    if (!info.isFile() || !texto || file_->status() != QSettings::NoError) {
+    const bool texto = leido && std::none_of(bytes.cbegin(), bytes.cend(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && u != '\t' && u != '\r' && u != '\n') || u == 0x7F;
+    });
+    if (!texto || file_->status() != QSettings::NoError) {
         problem_ = QStringLiteral("No se pudo leer la configuracion de la instalacion: ") + settingsFile_;
         return false;
     }

@@ -66,14 +66,16 @@ public:
 
     static constexpr const char *kDefaultStatisticsDatabase = "RX_BALDOSINERAS";
     static constexpr const char *kDefaultSqlServerDriver = "FreeTDS";
+    // A few dozen keys: a file past this is not this program's settings.
+    static constexpr qint64 kLargoMaximo = 1 << 20;
 
 private:
     InstallationSettings();
     void load();
     void resolveFolders();
-    // Whether an existing file can be taken as this program's own; sets
-    // problem_ when not.
-    bool acceptsExisting();
+    // Whether an existing file (its bytes, when they could be read) can be
+    // taken as this program's own; sets problem_ when not.
+    bool acceptsExisting(const QByteArray &bytes, bool leido);
     void ensureKey();
     bool save();
     DatabaseLogin login(const char *group, const char *userVar, const char *passwordVar) const;

@@ -38,7 +38,8 @@ QString LiteralFechaTexto(const QString &texto)
 bool ExisteArchivo(const QString &Ruta)
 {
     const QString local = util::UtilSistema::RutaLocal(Ruta);
-    if (local.isEmpty() || QFileInfo(local).isDir())
+    // A folder is no file; a pipe or a device would hold the open below.
+    if (local.isEmpty() || !QFileInfo(local).isFile())
         return false;
     QFile f(local);
     if (!f.open(QIODevice::ReadOnly))

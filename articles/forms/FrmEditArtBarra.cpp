@@ -92,6 +92,16 @@ QString FrmEditArt::CodigoNuevo()
         }
         return QString();
     };
+    const auto siguiente = [](QString codigo) {
+        qsizetype i = codigo.size() - 1;
+        for (; i >= 0 && codigo[i] == QLatin1Char('9'); --i)
+            codigo[i] = QLatin1Char('0');
+        if (i < 0)
+            codigo.prepend(QLatin1Char('1'));
+        else
+            codigo[i] = QChar(codigo[i].unicode() + 1);
+        return codigo;
+    };
     QString codigo = mayor(false);
     if (codigo.startsWith(QLatin1Char('0')))
         codigo = mayor(true);
@@ -99,13 +109,27 @@ QString FrmEditArt::CodigoNuevo()
         return QString();
     if (codigo.isEmpty())
         return QStringLiteral("1");
-    qsizetype i = codigo.size() - 1;
-    for (; i >= 0 && codigo[i] == QLatin1Char('9'); --i)
-        codigo[i] = QLatin1Char('0');
-    if (i < 0)
-        codigo.prepend(QLatin1Char('1'));
-    else
-        codigo[i] = QChar(codigo[i].unicode() + 1);
+    codigo = siguiente(codigo);
+    if (codigo.size() < 25)
+        return codigo;
+    // Past 24 nines the number fills the code's whole width, where the
+    // codes without a leading blank are: it follows the largest of those
+    // of digits only, and nothing follows 25 nines within the width.
+    const QString desde = QLatin1Char('1') + QString(24, QLatin1Char('0'));
+    const std::optional<QString> lleno = primero(
+        QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS WHERE IDARTICULO >= '") + desde +
+        QStringLiteral("' AND IDARTICULO <= '") + QString(25, QLatin1Char('9')) +
+        QStringLiteral("' AND IDARTICULO NOT LIKE '%[^0-9]%' ORDER BY IDARTICULO DESC"));
+    if (!leido)
+        return QString();
+    if (lleno)
+        codigo = siguiente(lleno->trimmed());
+    if (codigo.size() > 25) {
+        ui::MsgBox(QStringLiteral("No queda un código numérico libre de 25 dígitos o menos: escriba el código del "
+                                  "artículo nuevo."),
+                   vb::vbExclamation, QStringLiteral("Atención!"));
+        return QString();
+    }
     return codigo;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/util/UtilIni.h"
 
+#include "platform/util/ArchivoAcotado.h"
 #include "platform/util/Cp1252.h"
 
 #include <QDir>
@@ -21,14 +22,15 @@ QString &DefaultFolder()
 const QByteArray kUtf8Mark("\xEF\xBB\xBF");
 
 // The suite writes Windows-1252; an editor may have saved the file as UTF-8
-// with its mark, which would otherwise hide the first section.
+// with its mark, which would otherwise hide the first section. A file that
+// is not read (too large, not a file) counts as missing to a read and is
+// never replaced by a write.
 QStringList ReadLines(const QString &path, bool *exists, bool *utf8 = nullptr)
 {
-    QFile f(path);
-    *exists = f.open(QIODevice::ReadOnly);
+    QByteArray bytes;
+    *exists = LeeArchivoAcotado(path, UtilIni::kLargoMaximo, bytes) == Lectura::Leido;
     if (!*exists)
         return {};
-    const QByteArray bytes = f.readAll();
     const bool marked = bytes.startsWith(kUtf8Mark);
     if (utf8)
         *utf8 = marked;
@@ -123,6 +125,17 @@ QString UtilIni::ResolvePath(const QString &archivo)
         if (e.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
             return dir.filePath(e);
     return path;
+}
+
+QString UtilIni::Problema(const QString &archivo)
+{
+    const QString path = ResolvePath(archivo);
+    QByteArray bytes;
+    const QString motivo = MotivoLectura(LeeArchivoAcotado(path, kLargoMaximo, bytes), kLargoMaximo);
+    if (motivo.isEmpty())
+        return QString();
+    return QStringLiteral("El archivo de configuracion ") + QDir::toNativeSeparators(path) + QLatin1Char(' ') + motivo +
+           QStringLiteral(": no se lee ni se modifica, y se usan los valores por defecto");
 }
 
 QString UtilIni::LeerIni(const QString &archivo, const QString &seccion, const QString &clave,

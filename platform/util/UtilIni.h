@@ -3,6 +3,9 @@
 // file the way the suite's other programs read it. Windows-1252 text, CR LF
 // line ends, section and key names found without regard to letter case;
 // writing keeps every other line (comments, blank lines, other sections).
+// A section repeated in the file is the first of that name, as the system's
+// own profile functions take it: keys under a later one are not seen, and a
+// write goes into the first.
 #include <QString>
 
 namespace util {
@@ -20,6 +23,14 @@ public:
     // in a key; "]" in a section).
     static bool GrabarIni(const QString &archivo, const QString &seccion, const QString &clave,
                           const QString &valor);
+
+    // A file is read whole at each call: one past this size is damaged
+    // and is neither read nor written.
+    static constexpr qint64 kLargoMaximo = 16 << 20;
+    // Why the file cannot be used (not a regular file, past the size,
+    // unreadable), as a message naming it; empty when it can be, or when
+    // it does not exist yet.
+    static QString Problema(const QString &archivo);
 
     // Folder of files named without one (the suite configuration file's
     // folder, set by the installation settings); the current folder when

@@ -365,6 +365,13 @@ void FrmArtAlta::DescargarImagen()
         lblMensaje_->setText(QStringLiteral("No se pudo conectar al servidor de imagenes para el Codigo ") + codigo);
         return;
     }
+    if (p.demasiadoGrande) {
+        lblMensaje_->setText(QStringLiteral("La imagen para el Codigo %1 es demasiado grande (%2 x %3 pixeles)")
+                                 .arg(codigo)
+                                 .arg(p.tamano.width())
+                                 .arg(p.tamano.height()));
+        return;
+    }
     if (!p.encontrada) {
         lblMensaje_->setText(QStringLiteral("No se encontro la imagen para el Codigo ") + codigo);
         return;

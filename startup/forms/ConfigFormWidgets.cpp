@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -178,6 +179,16 @@ void FilasDe(const Control &c, bool lista, std::vector<Fila> &filas)
     }
 }
 
+// A column header as the saved rows' data field compares: cut to the
+// column, letter case and trailing blanks ignored.
+QString ClaveDeTitulo(const QString &titulo)
+{
+    QString t = util::UtilTexto::CortaTexto(titulo, configform::kLargoCampo);
+    while (t.endsWith(QLatin1Char(' ')))
+        t.chop(1);
+    return t.toCaseFolded();
+}
+
 long Numero(const QString &texto)
 {
     const double v = data::Val(texto);
@@ -231,16 +242,22 @@ void Restaura(const Control &c, const Lector &lee)
         if (lv->CheckBoxes())
             return;
         // Columns are matched by their header text, so a list view whose
-        // columns changed since the save still gets the right widths.
+        // columns changed since the save still gets the right widths. Headers
+        // alike in the stored data field's length (and to the database, which
+        // ignores letter case and trailing blanks) find the rows of all of
+        // them, written in column order: the n-th such column takes the n-th.
         std::vector<std::pair<int, int>> posiciones; // logical column, saved position
+        QHash<QString, int> vistos;
         for (int i = 1; i <= lv->ColumnHeaderCount(); ++i) {
             const QString titulo = lv->ColumnHeaderText(i);
+            const int n = vistos[ClaveDeTitulo(titulo)]++;
+            const auto propio = [n](const QStringList &v) { return v.size() > n ? v[n] : v.first(); };
             const QStringList anchos = lee(c.tipo, nombre, titulo, QStringLiteral("ColWidth"));
             if (!anchos.isEmpty())
-                lv->setColumnHeaderWidth(i, int(Numero(anchos.first())));
+                lv->setColumnHeaderWidth(i, int(Numero(propio(anchos))));
             const QStringList pos = lee(c.tipo, nombre, titulo, QStringLiteral("ColPosition"));
             if (!pos.isEmpty())
-                posiciones.emplace_back(i - 1, int(Numero(pos.first())));
+                posiciones.emplace_back(i - 1, int(Numero(propio(pos))));
         }
         std::sort(posiciones.begin(), posiciones.end(),
                   [](const auto &a, const auto &b) { return a.second < b.second; });

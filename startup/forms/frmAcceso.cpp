@@ -308,7 +308,12 @@ void frmAcceso::llenarlist()
     bool existe = false;
     tail.run({
         [&] { archivo_ = startup::RutaBasesTxt(); },
-        [&] { existe = ExisteArchivoSinComillas(archivo_); },
+        // Something other than a readable file under that name is told by
+        // the read, not taken for no registered connection.
+        [&] {
+            const QFileInfo info(archivo_);
+            existe = ExisteArchivoSinComillas(archivo_) || (info.exists() && !info.isDir());
+        },
     });
     if (tail.left())
         return;
@@ -318,12 +323,7 @@ void frmAcceso::llenarlist()
     }
     tail.run({
         [&] { lstBases->clear(); },
-        [&] {
-            QFile f(archivo_);
-            if (!f.open(QIODevice::ReadOnly))
-                throw vb::ErrorVB(vb::err::FileNotFound, QStringLiteral("File not found"), QStringLiteral("llenarlist"));
-            registros = startup::LeeRegistrosBases(f.readAll());
-        },
+        [&] { registros = startup::LeeBasesTxt(archivo_); },
         [&] {
             for (const startup::RegistroBase &r : registros) {
                 campos_[0] = r.Nombre;

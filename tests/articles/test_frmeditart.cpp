@@ -421,6 +421,41 @@ TEST_F(FormArticuloCodigos, NewCodeFollowsTheLargestNumberInUse)
     }
 }
 
+// Past 24 nines the next number fills the code's width, where codes with
+// no leading blank live: it follows the largest of them that is a number
+// (one with letters sorts above every number), and past 25 nines there is
+// none to propose.
+TEST_F(FormArticuloCodigos, NewCodeAtTheWidthOfTheCode)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("101"));
+    const auto agrega = [](const char *codigo) {
+        gConexion->gCnn.Execute(QStringLiteral("INSERT INTO MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) VALUES ('") +
+                                Cod(QString::fromLatin1(codigo)) + QStringLiteral("', 'Ancho', '  UD')"));
+    };
+    // Codes of 25 beside smaller ones do not count: the number after the
+    // largest smaller one is free.
+    agrega("1000000000000000000000000");
+    agrega("9999999999999999999999999");
+    f.Brixel1_Click(QStringLiteral("NUEVO"));
+    EXPECT_EQ(f.txtFields(0)->text(), QStringLiteral("105"));
+
+    agrega("999999999999999999999999");
+    gConexion->gCnn.Execute(QStringLiteral("DELETE FROM MA_ARTICULOS WHERE IdArticulo = '9999999999999999999999999'"));
+    agrega("1000000000000000000000041");
+    agrega("100000000000000000000004A");
+    agrega("9999999999999999999999ABC");
+    f.Brixel1_Click(QStringLiteral("NUEVO"));
+    EXPECT_EQ(f.txtFields(0)->text(), QStringLiteral("1000000000000000000000042"));
+
+    agrega("9999999999999999999999999");
+    ui::Script s;
+    s.expectMsgBox(vb::vbOK, QStringLiteral("No queda un código numérico libre de 25 dígitos o menos"));
+    f.Brixel1_Click(QStringLiteral("NUEVO"));
+    s.verify();
+    EXPECT_EQ(f.txtFields(0)->text(), QString());
+    EXPECT_TRUE(f.txtFields(0)->isEnabled());
+}
+
 // Codes that sort among the numbers without being one: letters after the
 // digits in the same width, and widths with only codes beginning with 0.
 TEST_F(FormArticuloCodigos, NewCodePassesOverCodesAmongTheNumbers)

@@ -239,6 +239,18 @@ TEST_F(CamposAltaRapida, PictureThatIsNotAPictureOrMissing)
     }
 }
 
+// A picture past the decoding limit is said to be too large (its size from
+// its header, nothing decoded), not taken for a missing one.
+TEST_F(CamposAltaRapida, PictureTooLargeToDecodeSaysSo)
+{
+    const QString barra = QString::fromLatin1(servicio::kCodigoImagenGrande);
+    FrmArtAlta &f = Escanea(barra, false, true);
+    EXPECT_EQ(Mensaje(f), QStringLiteral("La imagen para el Codigo ") + barra +
+                              QStringLiteral(" es demasiado grande (6000 x 6000 pixeles)"));
+    EXPECT_TRUE(f.PicLogo()->pixmap().isNull());
+    EXPECT_EQ(Trabajo(home.file(QStringLiteral("data"))), QStringList());
+}
+
 TEST_F(CamposAltaRapida, EmptyBarcodeAsksForOneToDownload)
 {
     ui::Script script;

@@ -216,9 +216,19 @@ TEST_F(ServicioMaestro_, ProductPictures)
          {servicio::kCodigoNoImagen, servicio::kCodigo404, "7799999999999", servicio::kCodigoGoteo}) {
         const ImagenProducto m = DescargaImagenProducto(servidor.Base(), QString::fromLatin1(codigo), trabajo, opciones);
         EXPECT_FALSE(m.encontrada) << codigo;
+        EXPECT_FALSE(m.demasiadoGrande) << codigo;
         EXPECT_TRUE(m.imagen.isNull()) << codigo;
         EXPECT_FALSE(QFile::exists(trabajo)) << codigo;
     }
+    // Past the decoding limit: a picture, too large, with its size.
+    const ImagenProducto grande = DescargaImagenProducto(
+        servidor.Base(), QString::fromLatin1(servicio::kCodigoImagenGrande), trabajo, opciones);
+    EXPECT_FALSE(grande.encontrada);
+    EXPECT_TRUE(grande.demasiadoGrande);
+    EXPECT_EQ(grande.tamano, QSize(6000, 6000));
+    EXPECT_TRUE(grande.imagen.isNull());
+    EXPECT_EQ(grande.error, QStringLiteral("picture of 6000 x 6000 pixels, over the 64 MB decoding limit"));
+    EXPECT_FALSE(QFile::exists(trabajo));
 
     // A picture too large to decode within the limit is refused.
     QImage enorme(6000, 6000, QImage::Format_RGB32);

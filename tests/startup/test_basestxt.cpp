@@ -4,6 +4,10 @@
 
 #include "platform/util/UtilTexto.h"
 
+#include <QDir>
+
+#include <sys/stat.h>
+
 namespace {
 
 using startup::RegistroBase;
@@ -78,6 +82,46 @@ TEST_F(BasesTxt, GrabaTrasUnArchivoSinFinDeLinea)
         EXPECT_EQ(r[1].Servidor, QStringLiteral("srv2"));
         EXPECT_TRUE(Lee(startup::RutaBasesTxt()).startsWith(viejo));
     }
+}
+
+// Only a regular file within the size is read; a pipe or a device in its
+// place is not written into either (the record would go nowhere).
+TEST_F(BasesTxt, SoloUnArchivoComunDentroDelLimiteSeLeeOSeEscribe)
+{
+    const QString ruta = startup::RutaBasesTxt();
+    auto error = [](const QString &r) -> QString {
+        try {
+            startup::LeeBasesTxt(r);
+        } catch (const vb::ErrorVB &e) {
+            return QString::number(e.Number()) + QLatin1Char(' ') + e.Description();
+        }
+        return QString();
+    };
+    QByteArray grande = "TIENDA / SRV1,tienda,sa,X,srv1\r\n";
+    grande += QByteArray(startup::kLargoMaximoBases + 1 - grande.size(), ' ');
+    {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(grande);
+    }
+    EXPECT_EQ(error(ruta), QStringLiteral("75 El archivo de conexiones registradas ") + QDir::toNativeSeparators(ruta) +
+                               QStringLiteral(" tiene mas de 16 MB: no se lee"));
+    grande.chop(1);
+    {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(grande);
+    }
+    EXPECT_EQ(startup::LeeBasesTxt(ruta).size(), 1u);
+
+    ASSERT_TRUE(QFile::remove(ruta));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ruta).constData(), 0600), 0);
+    EXPECT_TRUE(error(ruta).endsWith(QStringLiteral(" no es un archivo comun: no se lee")));
+    EXPECT_THROW(GrabaDatosBase(QStringLiteral("A / B"), QStringLiteral("a"), QStringLiteral("u"), QStringLiteral("k"),
+                                QStringLiteral("b"), QString(), false),
+                 vb::ErrorVB);
+    ASSERT_TRUE(QFile::remove(ruta));
+    EXPECT_TRUE(startup::LeeBasesTxt(ruta).empty()); // none yet
 }
 
 TEST_F(BasesTxt, NombreDeConexion)

@@ -398,4 +398,48 @@ TEST_F(ConfigForm, LaListaRecuperaSusColumnasPorElTitulo)
     EXPECT_EQ(h.lvw->ColumnHeaderWidth(2), 3000);
 }
 
+// Headers that share their first 50 characters are stored under the same
+// data field (the column's size); each column still gets its own width
+// and place back, and rows saved before for fewer such columns read as
+// they did.
+TEST_F(ConfigForm, TitulosIgualesEnSusPrimeros50CaracteresGuardanCadaUnoSuAncho)
+{
+    const QString comun = QStringLiteral("Precio de venta al publico con impuestos incluidos");
+    ASSERT_EQ(comun.size(), 50);
+    const auto columnas = [&](Formulario &x) {
+        x.lvw->ClearColumnHeaders();
+        x.lvw->AddColumnHeader(QStringLiteral("Codigo"), 500);
+        x.lvw->AddColumnHeader(comun + QStringLiteral(" (lista 1)"), 500);
+        x.lvw->AddColumnHeader(comun + QStringLiteral(" (lista 2)"), 500);
+    };
+    Formulario f;
+    columnas(f);
+    f.lvw->setColumnHeaderWidth(2, 900);
+    f.lvw->setColumnHeaderWidth(3, 2100);
+    f.lvw->header()->moveSection(2, 0); // the second list first
+    GrabaConfigForm(&f.w);
+    const QString filas = Filas().join(QLatin1Char('\n'));
+    EXPECT_TRUE(filas.contains(QStringLiteral("ListView|lvwCols|ColWidth|") + comun + QStringLiteral("|900\n") +
+                               QStringLiteral("ListView|lvwCols|ColWidth|") + comun + QStringLiteral("|2100")));
+
+    Formulario g;
+    columnas(g);
+    CargaConfigForm(&g.w);
+    EXPECT_EQ(g.lvw->ColumnHeaderWidth(2), 900);
+    EXPECT_EQ(g.lvw->ColumnHeaderWidth(3), 2100);
+    QHeaderView *h = g.lvw->header();
+    EXPECT_EQ(h->visualIndex(2), 0);
+    EXPECT_EQ(h->visualIndex(0), 1);
+    EXPECT_EQ(h->visualIndex(1), 2);
+
+    // A save from when one such column was there: both take its width.
+    gConexion->gCnn.Execute(QStringLiteral("DELETE FROM TA_CONFIG_FORM WHERE PROPIEDAD = 'ColWidth' AND DATAFIELD = ") +
+                            data::DialectoSql::LiteralTexto(comun) + QStringLiteral(" AND VALOR = '2100'"));
+    Formulario v;
+    columnas(v);
+    CargaConfigForm(&v.w);
+    EXPECT_EQ(v.lvw->ColumnHeaderWidth(2), 900);
+    EXPECT_EQ(v.lvw->ColumnHeaderWidth(3), 900);
+}
+
 } // namespace

@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <sys/stat.h>
+
 namespace {
 
 class DialogoAcceso : public BaseInicio {
@@ -98,6 +100,32 @@ TEST_F(DialogoAcceso, ConexionesRegistradasLlenanLasCajas)
     f.Aceptar = false;
     f.lstBases_DblClick();
     EXPECT_TRUE(f.Aceptar);
+}
+
+// A file past the size or a pipe under the file's name: the load says why
+// the list stays empty, and waits for nothing.
+TEST_F(DialogoAcceso, UnArchivoQueNoSeLeeSeDiceYLaListaQuedaVacia)
+{
+    QByteArray grande = "TIENDA / SRV1,tienda,sa,X,srv1:1500\r\n";
+    while (grande.size() <= startup::kLargoMaximoBases)
+        grande += "\r\n";
+    EscribeBases(grande);
+    {
+        ui::Script s;
+        s.expectMsgBox(vb::vbAbort, QStringLiteral("tiene mas de 16 MB: no se lee"));
+        frmAcceso &f = frmAcceso::Instancia();
+        s.verify();
+        EXPECT_EQ(f.lstBases->count(), 0);
+    }
+    frmAcceso::Descarga();
+    ASSERT_TRUE(QFile::remove(startup::RutaBasesTxt()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(startup::RutaBasesTxt()).constData(), 0600), 0);
+    ui::Script s;
+    s.expectMsgBox(vb::vbIgnore, QStringLiteral("no es un archivo comun: no se lee"));
+    frmAcceso &f = frmAcceso::Instancia();
+    s.verify();
+    EXPECT_EQ(f.lstBases->count(), 0);
+    EXPECT_EQ(f.TxtPuerto->text(), QStringLiteral("1433"));
 }
 
 TEST_F(DialogoAcceso, RegistraUnaConexionProbadaSinTocarLaPrincipal)

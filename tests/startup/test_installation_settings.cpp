@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray ReadAll(const QString &path)
@@ -218,12 +220,17 @@ TEST(InstallationSettings, BrokenForeignOrBadKeyFilesAreRefusedUntouched)
         x = x * 1103515245u + 12345u;
         c = char(x >> 24);
     }
+    // This program's own groups, but far past what its few keys take.
+    QByteArray grande = "[engine]\nkind=embedded\n";
+    while (grande.size() <= InstallationSettings::kLargoMaximo)
+        grande += "; " + QByteArray(500, '-') + "\n";
     const struct {
         const char *caso;
         QByteArray contenido;
         const char *dice;
     } casos[] = {
         {"random bytes", basura, "No se pudo leer la configuracion de la instalacion: "},
+        {"larger than the limit", grande, " (tiene mas de 1 MB)"},
         {"another program's INI", "[General]\nidioma=es\n[Ventanas]\nancho=800\n", "no es la configuracion"},
         {"a key that is not one", "[engine]\nkind=embedded\n[security]\ncipher_key=abc123\n", "no es valida"},
     };
@@ -253,6 +260,28 @@ TEST(InstallationSettings, BrokenForeignOrBadKeyFilesAreRefusedUntouched)
         // The owner, group and others' bits (the "user" ones only mirror the owner's).
         const QFile::Permissions usuario = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
         EXPECT_EQ(QFile::permissions(file) & ~usuario, modo) << c.caso;
+    }
+    InstallationSettings::Reload();
+}
+
+// A pipe or a device named as the settings file is never opened: the
+// start-up would wait on the pipe forever, or read /dev/zero until the memory
+// ran out. It is refused, and nothing replaces it.
+TEST(InstallationSettings, APipeOrADeviceIsRefusedUnopened)
+{
+    testenv::TempHome home;
+    const QString tubo = home.file(QStringLiteral("tubo.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tubo).constData(), 0600), 0);
+    const QString cero = home.file(QStringLiteral("cero.ini"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), cero));
+    for (const QString &file : {tubo, cero}) {
+        EnvVar ajena("QV_SETTINGS_FILE", QFile::encodeName(file));
+        InstallationSettings &s = InstallationSettings::Reload();
+        EXPECT_FALSE(s.usable()) << qPrintable(file);
+        EXPECT_EQ(s.problem(), QStringLiteral("No se pudo leer la configuracion de la instalacion: ") + file +
+                                   QStringLiteral(" (no es un archivo comun)"));
+        EXPECT_FALSE(s.setValue(QStringLiteral("program"), QStringLiteral("x"), QStringLiteral("1")));
+        EXPECT_FALSE(QFileInfo(file).isFile()) << qPrintable(file);
     }
     InstallationSettings::Reload();
 }

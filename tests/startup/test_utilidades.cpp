@@ -4,6 +4,8 @@
 
 #include "platform/vb/Regional.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 class Utilidades : public BaseInicio {
@@ -33,6 +35,12 @@ TEST_F(Utilidades, ExistenciaDeArchivosConYSinComillas)
     EXPECT_TRUE(ExisteArchivoSinComillas(QLatin1Char('"') + ruta + QLatin1Char('"')));
     EXPECT_FALSE(ExisteArchivo(home.path()));
     EXPECT_FALSE(ExisteArchivo(home.file(QStringLiteral("falta.txt"))));
+    // A pipe or a device is no file, and is not opened to find out (the
+    // open of a pipe waits for a writer).
+    const QString tubo = home.file(QStringLiteral("tubo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tubo).constData(), 0600), 0);
+    EXPECT_FALSE(ExisteArchivo(tubo));
+    EXPECT_FALSE(ExisteArchivo(QStringLiteral("/dev/zero")));
 }
 
 TEST_F(Utilidades, EsVerdaderoSegunElDefecto)

@@ -151,6 +151,20 @@ void ServidorMaestro::atiende(QTcpSocket *s)
         });
         return;
     }
+    if (imagen && codigo == QLatin1String(kCodigoImagenGrande)) {
+        // A small file that decodes to far more than a picture box needs.
+        static const QByteArray png = [] {
+            QImage grande(6000, 6000, QImage::Format_RGB32);
+            grande.fill(Qt::white);
+            QByteArray b;
+            QBuffer buffer(&b);
+            buffer.open(QIODevice::WriteOnly);
+            grande.save(&buffer, "PNG");
+            return b;
+        }();
+        responde(s, 200, "image/png", png);
+        return;
+    }
     const auto it = articulos_.constFind(codigo);
     if (imagen) {
         if (it == articulos_.cend()) {

@@ -26,6 +26,7 @@ inline constexpr const char *kCodigoLento = "7790000000999";    // answers after
 inline constexpr const char *kCodigoEnorme = "7790000000777";   // a body of 20 MB
 inline constexpr const char *kCodigoNoImagen = "7790000000666"; // known; its picture is not a picture
 inline constexpr const char *kCodigoGoteo = "7790000000111";    // both paths: one byte every 100 ms, never ending
+inline constexpr const char *kCodigoImagenGrande = "7790000000888"; // its picture is 6000 x 6000 pixels (144 MB decoded)
 
 // An answer given as it is for one path, for answers a real service might
 // give by mistake (a web page, another character set, a redirect...).

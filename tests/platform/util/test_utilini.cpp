@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using util::UtilIni;
@@ -170,6 +172,63 @@ TEST_F(UtilIniTest, LinesEndedByCrOrLfAloneAreLines)
         want.replace("Styles=2\r\n", "Styles=5\r\n");
         EXPECT_EQ(read(), want) << int(fin[0]);
     }
+}
+
+// A section written twice (two programs' saves, a hand edit) is its first
+// occurrence, as the system's profile functions take it: keys under the
+// second are not seen, a write goes into the first, and every line of the
+// second stays as it was.
+TEST_F(UtilIniTest, ARepeatedSectionIsItsFirstOccurrence)
+{
+    const QByteArray dos = "[Puesto]\r\nStyles=3\r\n\r\n[Otra]\r\nX=1\r\n[puesto]\r\nStyles=8\r\nSolo=segunda\r\n";
+    write(dos);
+    EXPECT_EQ(UtilIni::LeerIni(path, QStringLiteral("PUESTO"), QStringLiteral("Styles"), QStringLiteral("4")),
+              QStringLiteral("3"));
+    EXPECT_EQ(UtilIni::LeerIni(path, QStringLiteral("Puesto"), QStringLiteral("Solo"), QStringLiteral("no")),
+              QStringLiteral("no"));
+
+    ASSERT_TRUE(UtilIni::GrabarIni(path, QStringLiteral("Puesto"), QStringLiteral("Styles"), QStringLiteral("5")));
+    ASSERT_TRUE(UtilIni::GrabarIni(path, QStringLiteral("Puesto"), QStringLiteral("Solo"), QStringLiteral("primera")));
+    EXPECT_EQ(read(), QByteArray("[Puesto]\r\nStyles=5\r\nSolo=primera\r\n\r\n[Otra]\r\nX=1\r\n"
+                                 "[puesto]\r\nStyles=8\r\nSolo=segunda\r\n"));
+    EXPECT_EQ(UtilIni::LeerIni(path, QStringLiteral("Puesto"), QStringLiteral("Solo")), QStringLiteral("primera"));
+}
+
+// The file is read whole at every key: a file past the limit, a pipe or a
+// device under its name is neither read (each key gives its default, at
+// once) nor replaced, and the start-up can say why.
+TEST_F(UtilIniTest, AFileThatCannotBeReadWholeIsLeftAlone)
+{
+    QByteArray grande = "[Puesto]\r\nStyles=7\r\n";
+    while (grande.size() <= UtilIni::kLargoMaximo)
+        grande += "; " + QByteArray(1000, '-') + "\r\n";
+    write(grande);
+    EXPECT_EQ(UtilIni::LeerIni(path, QStringLiteral("Puesto"), QStringLiteral("Styles"), QStringLiteral("4")),
+              QStringLiteral("4"));
+    EXPECT_FALSE(UtilIni::GrabarIni(path, QStringLiteral("Puesto"), QStringLiteral("Styles"), QStringLiteral("5")));
+    EXPECT_EQ(read(), grande);
+    EXPECT_EQ(UtilIni::Problema(QStringLiteral("kt412vx.ini")),
+              QStringLiteral("El archivo de configuracion ") + QDir::toNativeSeparators(path) +
+                  QStringLiteral(" tiene mas de 16 MB: no se lee ni se modifica, y se usan los valores por defecto"));
+
+    // Nothing writes into the pipe: opened, the read would wait forever.
+    QFile::remove(path);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_EQ(UtilIni::LeerIni(path, QStringLiteral("Puesto"), QStringLiteral("Styles"), QStringLiteral("4")),
+              QStringLiteral("4"));
+    EXPECT_FALSE(UtilIni::GrabarIni(path, QStringLiteral("Puesto"), QStringLiteral("Styles"), QStringLiteral("5")));
+    EXPECT_TRUE(UtilIni::Problema(path).contains(QStringLiteral(" no es un archivo comun: ")));
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+    EXPECT_EQ(UtilIni::LeerIni(path, QStringLiteral("Puesto"), QStringLiteral("Styles"), QStringLiteral("4")),
+              QStringLiteral("4"));
+    EXPECT_TRUE(UtilIni::Problema(path).contains(QStringLiteral(" no es un archivo comun: ")));
+
+    // A file that is there and reads, or none yet, is no problem.
+    QFile::remove(path);
+    EXPECT_TRUE(UtilIni::Problema(path).isEmpty());
+    write(kFixture);
+    EXPECT_TRUE(UtilIni::Problema(path).isEmpty());
 }
 
 TEST(Cp1252, MapsTheWindowsOnlyCharacters)
