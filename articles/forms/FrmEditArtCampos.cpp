@@ -275,7 +275,11 @@ void FrmEditArt::txtFields_KeyDown(int Index, short KeyCode, short)
         if (!HayError_ && Index != UtilControles::IndiceCampo(QStringLiteral("idarticulo"), txtFields_))
             UtilControles::AvanzarFoco(KeyCode, t);
     }
-    Brixel1_->setCampoConTabla(!util::Tag(t).trimmed().isEmpty());
+    // The advance has already run the next box's focus event: the lookup
+    // command follows the box that has the focus now, or F5 would stay off
+    // in a box with a lookup reached with Enter.
+    QLineEdit *enfocado = CampoActual && CampoActual != t && CampoActual->hasFocus() ? CampoActual : t;
+    Brixel1_->setCampoConTabla(!util::Tag(enfocado).trimmed().isEmpty());
 }
 
 void FrmEditArt::txtFields_KeyPress(int Index, int &KeyAscii)

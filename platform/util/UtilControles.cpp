@@ -2,6 +2,7 @@
 
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Constants.h"
+#include "platform/vb/Conversion.h"
 
 #include <QMetaObject>
 #include <QMetaProperty>
@@ -88,7 +89,12 @@ void MostrarValor(QObject *control, const QVariant &value)
         control->setProperty("checked", on);
         return;
     }
-    const QString text = UtilTexto::ValorCampo(value).toString();
+    // A double reaches the box as CStr writes it (400000, not the shortest
+    // form 4e+05, which the price boxes would show and read back).
+    const int tipo = value.metaType().id();
+    const QString text = tipo == QMetaType::Double || tipo == QMetaType::Float
+                             ? vb::CStr(value.toDouble())
+                             : UtilTexto::ValorCampo(value).toString();
     SetTextoControl(control, text);
 }
 

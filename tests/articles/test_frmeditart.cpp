@@ -303,6 +303,33 @@ TEST_F(FormArticulo, CodeFieldLookupThroughTheListDialog)
     EXPECT_EQ(f.lblDesc(0)->text(), QStringLiteral("..."));
 }
 
+TEST_F(FormArticulo, EnterMovesOnAndTheLookupCommandFollowsTheBoxReached)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QLineEdit *desc = CajaDe(f, "descripcion");
+    desc->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(f.Brixel1()->CampoConTabla());
+    // From the description through the boxes after it: each one reached
+    // with Enter offers the lookup exactly when it has a table.
+    int conTabla = 0;
+    for (int paso = 0; paso < 4; ++paso) {
+        auto *antes = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(antes, nullptr);
+        QTest::keyClick(antes, Qt::Key_Return);
+        QApplication::processEvents();
+        auto *ahora = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        if (!ahora || ahora == antes)
+            break;
+        const bool tabla = !util::Tag(ahora).trimmed().isEmpty();
+        conTabla += tabla;
+        EXPECT_EQ(f.Brixel1()->CampoConTabla(), tabla) << util::DataField(ahora).toStdString();
+    }
+    EXPECT_GT(conTabla, 0) << "Enter reached no box with a lookup";
+}
+
 TEST_F(FormArticulo, SavingAChangedPriceOfAClass)
 {
     FrmEditArt &f = Abrir(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("2"));

@@ -102,6 +102,14 @@ TEST(UtilControles, CargarControlesFillsMatchingColumnsAndLeavesTheRest)
     EXPECT_EQ(f.txtFields[3]->text(), QStringLiteral("   1"));
     EXPECT_EQ(f.txtFields[4]->text(), QStringLiteral("kept")) << "a column the row lacks";
 
+    // Round doubles show in full, as a price box reads them back.
+    for (const auto &[valor, texto] : {std::pair{400000.0, "400000"}, {1000000.0, "1000000"},
+                                       {1223.17, "1223.17"}, {-5e6, "-5000000"}}) {
+        row.cols[2].second = valor;
+        UtilControles::CargarControles(f.txtFields, row);
+        EXPECT_EQ(f.txtFields[2]->text(), QLatin1String(texto)) << valor;
+    }
+
     row.eof = true;
     row.cols[0].second = QStringLiteral("999");
     UtilControles::CargarControles(f.txtFields, row);
