@@ -304,14 +304,20 @@ bool GuardarImagenArticulo(const QString &carpeta, const QString &origen, const 
     for (const Miniatura &m : kMiniaturas)
         QDir().mkpath(local + QLatin1String(m.carpeta));
 
-    if (!mismo && !CopiaSegura(fuente, destino)) {
+    // Read before the copy: a file that is no picture must not replace the
+    // article's picture (nothing could show it, and its thumbnails would be
+    // missing).
+    const QImage fuenteImg = CargarImagen(mismo ? destino : fuente);
+    const bool noEsImagen = !mismo && fuenteImg.isNull() && QFileInfo(fuente).isFile();
+    if (!mismo && (noEsImagen || !CopiaSegura(fuente, destino))) {
         ui::MsgBox(QStringLiteral("No se pudo cargar la imagen ") + origen + QStringLiteral("\r\n") +
-                       QStringLiteral("en ") + archivo,
+                       QStringLiteral("en ") + archivo +
+                       (noEsImagen ? QStringLiteral("\r\nEl archivo no es una imagen que el sistema pueda leer.")
+                                   : QString()),
                    vb::vbOKOnly, ui::ApplicationTitle());
         return false;
     }
 
-    const QImage fuenteImg = CargarImagen(destino);
     for (const Miniatura &m : kMiniaturas)
         HacerMiniatura(fuenteImg, carpeta, codigo, m);
     return true;

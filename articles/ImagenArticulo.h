@@ -97,9 +97,10 @@ QImage CargarImagenOError(const QString &ruta);
 // receives the stored name relative to the program folder from the moment
 // it is known. A source that is the stored file itself (by any path) is not
 // copied; otherwise the copy goes through a temporary file, so a failed
-// copy leaves the previous picture whole. A failed copy is told to the
-// operator ("No se pudo cargar la imagen ...") and gives false without
-// making thumbnails. A thumbnail that cannot be made is passed over.
+// copy leaves the previous picture whole. A failed copy, or a source that is
+// not a picture, is told to the operator ("No se pudo cargar la imagen ...")
+// and gives false without copying or making thumbnails. A thumbnail that
+// cannot be made is passed over.
 bool GuardarImagenArticulo(const QString &carpeta, const QString &origen, const QString &codigo, int indice,
                            QString &archivo, bool forzarJpg = false);
 

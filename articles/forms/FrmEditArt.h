@@ -123,7 +123,9 @@ public:
     void AsignarDatos();
     void ActualizarDatos();
     void CampoValida(QLineEdit *Texto);
-    void AsignarFoto(const QString &Imagen);
+    // Shows the picture of the file Imagen; false when there is none (a file
+    // that is no picture is told).
+    bool AsignarFoto(const QString &Imagen);
     void inicializa();
     void VerRelacion();
     void Brixel1_Click(QString &Boton);

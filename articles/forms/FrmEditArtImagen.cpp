@@ -29,17 +29,18 @@ QLineEdit *cajaDe(const std::vector<QLineEdit *> &cajas, const char *campo)
 }
 } // namespace
 
-void FrmEditArt::AsignarFoto(const QString &Imagen)
+bool FrmEditArt::AsignarFoto(const QString &Imagen)
 {
     Carga();
     if (!ExisteArchivo(Imagen)) {
         imglogoToolTip_ = QStringLiteral("No existe el archivo...");
-        return;
+        return false;
     }
     try {
         imglogo_ = Rt_ImgThumbs::CargarImagenOError(Imagen);
         imglogoToolTip_ = Imagen;
         PintaLogo();
+        return true;
     } catch (const vb::ErrorVB &e) {
         // A file that is no picture: told, and the holder emptied. The fill
         // and the window that opened the article both show its picture: the
@@ -51,6 +52,7 @@ void FrmEditArt::AsignarFoto(const QString &Imagen)
         }
         imglogo_ = QImage();
     }
+    return false;
 }
 
 void FrmEditArt::PintaLogo()
@@ -75,10 +77,18 @@ void FrmEditArt::CmdBuscar_Click()
     });
     if (archivo.isEmpty())
         return;
-    MuestraEnCaja(cajaDe(txtFields_, "RutaImagen"), archivo);
     // A file chosen is told about whatever was told before.
     imagenesIlegibles_.clear();
-    AsignarFoto(archivo);
+    // One that is no picture is told and not taken: the box and the preview
+    // keep the article's picture, which a save would otherwise replace.
+    const QImage previa = imglogo_;
+    const QString aviso = imglogoToolTip_;
+    if (!AsignarFoto(archivo)) {
+        imglogo_ = previa;
+        imglogoToolTip_ = aviso;
+        return;
+    }
+    MuestraEnCaja(cajaDe(txtFields_, "RutaImagen"), archivo);
 }
 
 void FrmEditArt::CmdAbrir_Click()

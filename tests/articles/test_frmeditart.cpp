@@ -800,6 +800,24 @@ TEST_F(FormArticulo, PicturePanelCommands)
         f.Boton(QStringLiteral("CmdBuscar"))->click();
         EXPECT_EQ(Caja(f, "RutaImagen"), carpeta + QStringLiteral("101.jpg"));
     }
+    // A chosen file that is no picture is told and not taken: the box and
+    // the preview keep the article's picture, which a save would replace.
+    {
+        const QString texto = carpeta + QStringLiteral("notas.jpg");
+        QFile t(texto);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("no soy una imagen");
+        t.close();
+        const QImage antes = f.PicLogoImagen();
+        ui::Script script;
+        script.expectFileDialog(texto, QStringLiteral("Buscar Archivos"))
+            .expectMsgBox(vb::vbOK, QStringLiteral("Invalid picture"));
+        f.Boton(QStringLiteral("CmdBuscar"))->click();
+        EXPECT_EQ(script.msgBoxes().size(), 1u);
+        EXPECT_EQ(Caja(f, "RutaImagen"), carpeta + QStringLiteral("101.jpg"));
+        EXPECT_FALSE(f.imglogo().isNull());
+        EXPECT_EQ(f.PicLogoImagen(), antes);
+    }
     // An empty clipboard: the failure passed over (Ignore) keeps the box.
     QApplication::clipboard()->clear();
     {

@@ -275,13 +275,26 @@ TEST_F(Carpetas, AFailedCopyTellsTheOperatorAndKeepsWhatWasStored)
     const QByteArray antes = bytes(fotos + QStringLiteral("5.jpg"));
     const QDateTime miniAntes = QFileInfo(fotos + QStringLiteral("thumbs2/5.bmp")).lastModified();
 
-    ui::Script s;
-    s.expectMsgBox(vb::vbOK, QStringLiteral("No se pudo cargar la imagen ") + home.file(QStringLiteral("falta.jpg")));
-    EXPECT_FALSE(R::GuardarImagenArticulo(carpeta, home.file(QStringLiteral("falta.jpg")), QStringLiteral("5"), 0,
-                                          archivo, true));
-    EXPECT_TRUE(s.shown().at(0).prompt.endsWith(QStringLiteral("en Imagenes\\ImagenesWeb\\5.jpg")));
-    EXPECT_EQ(bytes(fotos + QStringLiteral("5.jpg")), antes);
-    EXPECT_EQ(QFileInfo(fotos + QStringLiteral("thumbs2/5.bmp")).lastModified(), miniAntes);
+    // A file that is missing, and one that is no picture (stored, nothing
+    // could show it).
+    QFile texto(home.file(QStringLiteral("texto.jpg")));
+    ASSERT_TRUE(texto.open(QIODevice::WriteOnly));
+    texto.write("no soy una imagen");
+    texto.close();
+    const struct {
+        QString origen, final;
+    } casos[] = {
+        {home.file(QStringLiteral("falta.jpg")), QStringLiteral("en Imagenes\\ImagenesWeb\\5.jpg")},
+        {texto.fileName(), QStringLiteral("El archivo no es una imagen que el sistema pueda leer.")},
+    };
+    for (const auto &c : casos) {
+        ui::Script s;
+        s.expectMsgBox(vb::vbOK, QStringLiteral("No se pudo cargar la imagen ") + c.origen);
+        EXPECT_FALSE(R::GuardarImagenArticulo(carpeta, c.origen, QStringLiteral("5"), 0, archivo, true));
+        EXPECT_TRUE(s.shown().at(0).prompt.endsWith(c.final)) << s.shown().at(0).prompt.toStdString();
+        EXPECT_EQ(bytes(fotos + QStringLiteral("5.jpg")), antes);
+        EXPECT_EQ(QFileInfo(fotos + QStringLiteral("thumbs2/5.bmp")).lastModified(), miniAntes);
+    }
 }
 
 TEST_F(Carpetas, ACodeWithPathCharactersStaysInsideTheFolder)
