@@ -7,6 +7,8 @@
 
 #include "platform/vb/Constants.h"
 
+#include <QRegularExpression>
+
 #include <functional>
 
 namespace {
@@ -62,6 +64,19 @@ protected:
         }
         return l;
     }
+};
+
+// What the runner hands the notice: the progress lines, and a stop.
+class CartelFalso : public CartelScript {
+public:
+    explicit CartelFalso(std::function<bool(const QString &)> f) : f_(std::move(f)) {}
+    bool Muestra(const QString &estado, const QString &lugar) override
+    {
+        return f_(lugar.isEmpty() ? estado : estado + QStringLiteral(" | ") + lugar);
+    }
+
+private:
+    std::function<bool(const QString &)> f_;
 };
 
 } // namespace
@@ -124,3 +139,49 @@ TEST_F(EjecutarLargo, TransaccionesDelScript)
     EXPECT_TRUE(avisos.empty());
 }
 
+// Whenever the run hands over control (the notice, the window's loop),
+// another connection sees every row it wrote; the notice's stop ends the
+// run there: what ran stays, nothing more runs, nothing is reported.
+TEST_F(EjecutarLargo, AvanceVisibleYDetencion)
+{
+    for (bool porLinea : {false, true}) {
+        SCOPED_TRACE(porLinea ? "por linea" : "por lotes");
+        gConexion->gCnn.Execute(QStringLiteral("DELETE FROM T"));
+        ui::Script s;
+        DB_Dll otra;
+        AbreConexion(otra, QStringLiteral("PRUEBA"), false, false);
+        QStringList lineas;
+        int vistas = 0;
+        QString diferencia;
+        EstableceCartelScript([&](const QString &) {
+            return std::make_unique<CartelFalso>([&](const QString &linea) {
+                lineas << linea;
+                const QString propia = Filas(), ajena = Filas(otra);
+                if (propia != ajena && diferencia.isEmpty())
+                    diferencia = propia + QStringLiteral(" / ") + ajena;
+                ++vistas;
+                return Cuenta(QStringLiteral("T")) >= 500;
+            });
+        });
+        QStringList l;
+        for (int i = 1; i <= 20000; ++i)
+            l << QStringLiteral("INSERT INTO T VALUES (%1, 'f%1')").arg(i) << QStringLiteral("GO");
+        Ejecutar(Script(QStringLiteral("detener.sql"), l), nullptr, QString(), false, porLinea);
+        EstableceCartelScript({});
+        EXPECT_TRUE(diferencia.isEmpty()) << diferencia.toStdString();
+        EXPECT_GE(vistas, 2);
+        // Where the run was: the line read, or the batch run.
+        const QRegularExpression donde(porLinea ? QStringLiteral("^Analizando Script 0 \\| Linea \\d+ de 40000$")
+                                                : QStringLiteral("^Ciclo: 1\\(\\d+ de 20000\\)$"));
+        EXPECT_TRUE(lineas.last().contains(donde)) << lineas.last().toStdString();
+        // Stopped before the end: what ran is there, for every connection.
+        const long long escritas = Valor(otra, QStringLiteral("SELECT COUNT(*) FROM T")).toLongLong();
+        EXPECT_GE(escritas, 500);
+        EXPECT_LT(escritas, 20000);
+        EXPECT_EQ(Valor(otra, QStringLiteral("SELECT MAX(n) FROM T")).toLongLong(), escritas);
+        EXPECT_EQ(Cuenta(QStringLiteral("T")), escritas);
+        EXPECT_TRUE(Log().isEmpty());
+        EXPECT_TRUE(avisos.empty());
+        EXPECT_TRUE(s.msgBoxes().empty());
+    }
+}
