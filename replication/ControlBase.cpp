@@ -258,6 +258,10 @@ void Corrida::Estado(const QString &texto)
 
 QString Corrida::Marcadores(const QString &texto)
 {
+    // Every placeholder begins with "<": the clock is not read for a text
+    // without one.
+    if (!texto.contains(QLatin1Char('<')))
+        return texto;
     return scriptsql::ReemplazaMarcadores(texto, vb::Now(), gConexion->gDBName, gConexion->Dialecto());
 }
 

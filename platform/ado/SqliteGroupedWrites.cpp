@@ -12,7 +12,6 @@
 
 #include "platform/ado/SqliteStatistics.h"
 
-#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace ado {
@@ -22,10 +21,18 @@ namespace {
 // A group is committed once it is this old (milliseconds).
 constexpr qint64 kGroupAgeMs = 200;
 
+// The statement's first word, upper-cased (without a regular expression:
+// it is asked for every statement of a long run).
 QString leadingVerb(const QString &sql)
 {
-    static const QRegularExpression blanks(QStringLiteral("[\\s(]+"));
-    return sql.trimmed().section(blanks, 0, 0).toUpper();
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n && (sql[i].isSpace() || sql[i] == QLatin1Char('(')))
+        ++i;
+    const qsizetype start = i;
+    while (i < n && sql[i].isLetter())
+        ++i;
+    return sql.mid(start, i - start).toUpper();
 }
 
 } // namespace
