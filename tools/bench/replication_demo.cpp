@@ -105,6 +105,23 @@ void ReplicaUnArticuloEnLaDemo(benchmark::State &state)
 }
 BENCHMARK(ReplicaUnArticuloEnLaDemo)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// A change of many rows (the first 20,000 articles, most of them new to
+// the targets), as no caller makes it today: how long the walk takes.
+void ReplicaVeinteMilArticulos(benchmark::State &state)
+{
+    CopiaDe(int(state.range(0)));
+    ui::Script guion;
+    for (auto _ : state)
+        ActualizaGEmpresas(QStringLiteral("V_MA_ARTICULOS"), 2, QString(), QString(), QString(), QString(), QString(),
+                           QString(), QStringLiteral("ID <= 20000"));
+    ado::Connection punto;
+    punto.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=local;Database=%1;UId=u;Pwd=p;")
+                   .arg(QString::fromLatin1(ado::kDemoPointOfSale2)));
+    ado::Recordset rs = punto.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE ID <= 20000"));
+    state.counters["filas_en_destino"] = rs.Fields(0L).Value().toDouble();
+}
+BENCHMARK(ReplicaVeinteMilArticulos)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char **argv)
