@@ -98,7 +98,6 @@ private:
     void Suelta();
     // The progress line: on Frm, and on the notice.
     void Estado(const QString &texto);
-    bool Detenido() const { return detenido_; }
     Fin LeeLotes();
     Fin CorrePorLinea();
     void CorreLotes();
@@ -516,7 +515,8 @@ Corrida::Fin Corrida::CorrePorLinea()
     // L6
     Fin fin = Fin::Sigue;
     if (!Paso([&] {
-            if (EnBlanco(reunida_))
+            // A stopped run leaves the statement it was gathering unrun.
+            if (detenido_ || EnBlanco(reunida_))
                 return;
             if (!CorreReunida()) {
                 fin = Fin::Rechazo;
