@@ -166,12 +166,13 @@ TEST_F(EjecutarLargo, AvanceVisibleYDetencion)
         QStringList l;
         for (int i = 1; i <= 20000; ++i)
             l << QStringLiteral("INSERT INTO T VALUES (%1, 'f%1')").arg(i) << QStringLiteral("GO");
+        l << QStringLiteral("UPDATE T SET txt = 'fin'") << QStringLiteral("WHERE n = 1");
         Ejecutar(Script(QStringLiteral("detener.sql"), l), nullptr, QString(), false, porLinea);
         EstableceCartelScript({});
         EXPECT_TRUE(diferencia.isEmpty()) << diferencia.toStdString();
         EXPECT_GE(vistas, 2);
         // Where the run was: the line read, or the batch run.
-        const QRegularExpression donde(porLinea ? QStringLiteral("^Analizando Script 0 \\| Linea \\d+ de 40000$")
+        const QRegularExpression donde(porLinea ? QStringLiteral("^Analizando Script 0 \\| Linea \\d+ de 40002$")
                                                 : QStringLiteral("^Ciclo: 1\\(\\d+ de 20000\\)$"));
         EXPECT_TRUE(lineas.last().contains(donde)) << lineas.last().toStdString();
         // Stopped before the end: what ran is there, for every connection.
@@ -180,6 +181,7 @@ TEST_F(EjecutarLargo, AvanceVisibleYDetencion)
         EXPECT_LT(escritas, 20000);
         EXPECT_EQ(Valor(otra, QStringLiteral("SELECT MAX(n) FROM T")).toLongLong(), escritas);
         EXPECT_EQ(Cuenta(QStringLiteral("T")), escritas);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT txt FROM T WHERE n = 1")).toString(), QStringLiteral("f1"));
         EXPECT_TRUE(Log().isEmpty());
         EXPECT_TRUE(avisos.empty());
         EXPECT_TRUE(s.msgBoxes().empty());
