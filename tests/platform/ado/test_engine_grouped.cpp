@@ -6,6 +6,9 @@
 
 #include "platform/ado/StatementPump.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 
 const char *const kFixture = R"SQL(
@@ -146,4 +149,38 @@ TEST(EngineGrouped, AnInterruptKeepsWhatRanBefore)
     db.engine.setGroupedWrites(false);
     Peer peer(db.path());
     EXPECT_EQ(peer.Count(), 21);
+}
+
+// The program dying with a group open (the file and its journal as they are
+// at that moment): the next opening finds every statement up to the last
+// commit, each one whole, and nothing of the open group.
+TEST(EngineGrouped, ADeathMidGroupLeavesWhatWasCommitted)
+{
+    enginecase::Db db(kFixture);
+    db.engine.setGroupedWrites(true);
+    for (int i = 1; i <= 30; ++i)
+        Answer(db.engine, QStringLiteral("INSERT INTO T VALUES (%1, 'x')").arg(i));
+    db.engine.flushGroupedWrites();
+    for (int i = 31; i <= 60; ++i)
+        Answer(db.engine, QStringLiteral("INSERT INTO T VALUES (%1, 'x') UPDATE T SET txt = 'y' WHERE n = %1").arg(i));
+    QTemporaryDir copia;
+    const QString archivo = copia.filePath(QStringLiteral("TIENDA.db"));
+    ASSERT_TRUE(QFile::copy(db.path(), archivo));
+    ASSERT_TRUE(QFile::exists(db.path() + QStringLiteral("-journal")));
+    ASSERT_TRUE(QFile::copy(db.path() + QStringLiteral("-journal"), archivo + QStringLiteral("-journal")));
+    Peer despues(archivo);
+    // 30, unless a slow machine let the group grow old and commit.
+    EXPECT_GE(despues.Count(), 30);
+    EXPECT_LT(despues.Count(), 60);
+    sqlite3_stmt *partes = nullptr;
+    sqlite3_prepare_v2(despues.db, "SELECT COUNT(*) FROM T WHERE n > 30 AND txt <> 'y'", -1, &partes, nullptr);
+    ASSERT_EQ(sqlite3_step(partes), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(partes, 0), 0);
+    sqlite3_finalize(partes);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(despues.db, "PRAGMA integrity_check", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "ok");
+    sqlite3_finalize(st);
+    db.engine.setGroupedWrites(false);
 }
