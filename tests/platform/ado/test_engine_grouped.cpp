@@ -172,6 +172,7 @@ TEST(EngineGrouped, ADeathMidGroupLeavesWhatWasCommitted)
     // 30, unless a slow machine let the group grow old and commit.
     EXPECT_GE(despues.Count(), 30);
     EXPECT_LT(despues.Count(), 60);
+    ado::RegisterSqliteFunctions(despues.db);
     sqlite3_stmt *partes = nullptr;
     sqlite3_prepare_v2(despues.db, "SELECT COUNT(*) FROM T WHERE n > 30 AND txt <> 'y'", -1, &partes, nullptr);
     ASSERT_EQ(sqlite3_step(partes), SQLITE_ROW);
