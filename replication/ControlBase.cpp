@@ -15,9 +15,13 @@
 #include "startup/TrataError.h"
 #include "startup/Utilidades.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 float gUltimoValorBarra = 0;
@@ -31,6 +35,15 @@ FuncionAviso &funcionAviso()
     static FuncionAviso f;
     return f;
 }
+
+FabricaCartelScript &fabricaCartel()
+{
+    static FabricaCartelScript f;
+    return f;
+}
+
+// The window's loop gets control at most this often (milliseconds).
+constexpr qint64 kCedeMs = 50;
 
 bool Aviso(const QString &mensaje, short estilo, const QString &titulo, short espera)
 {
@@ -77,6 +90,14 @@ private:
     }
 
     bool Abre();
+    // Hands control to the window's loop, and so to the operator and to
+    // other handlers, now and then: the statements grouped so far are
+    // committed first, the notice shows the progress and answers a stop.
+    void Cede();
+    // Commits the grouped statements before the operator is asked anything.
+    void Suelta();
+    // The progress line: on Frm, and on the notice.
+    void Estado(const QString &texto);
     Fin LeeLotes();
     Fin CorrePorLinea();
     void CorreLotes();
@@ -107,7 +128,10 @@ private:
     bool &permitir_;
     bool porLinea_;
 
-    vb::Tail tail_{QStringLiteral("Ejecutar"), &TrataErrorTail};
+    vb::Tail tail_{QStringLiteral("Ejecutar"), [this](const vb::ErrorVB &e, const QString &rutina) {
+                       Suelta();
+                       return TrataErrorTail(e, rutina);
+                   }};
     vb::Tail ignora_ = vb::Tail::Skipping(QStringLiteral("Ejecutar"));
     bool ignorando_ = false;
 
@@ -121,7 +145,29 @@ private:
     bool primeraLinea_ = true;
     bool registrados_ = false;
     QString reunida_;
+
+    // Every statement of a run would commit on its own: they share grouped
+    // commits instead, unless the script handles transactions itself.
+    std::unique_ptr<ado::GroupedWrites> agrupadas_;
+    QElapsedTimer cedido_;
+    std::unique_ptr<CartelScript> cartel_;
+    QString estado_;
+    qsizetype linea_ = 0;  // the line being read, from 1; 0 once the batches run
+    bool detenido_ = false;
 };
+
+// A script that opens, ends or asks about transactions itself keeps every
+// statement as it runs alone.
+bool ManejaTransacciones(const QStringList &lineas)
+{
+    static const QRegularExpression palabras(
+        QStringLiteral("\\b(TRAN|TRANSACTION|COMMIT|ROLLBACK|SAVEPOINT|RELEASE|XACT_ABORT|XACT_STATE|@@TRANCOUNT)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &l : lineas)
+        if (l.contains(palabras))
+            return true;
+    return false;
+}
 
 void Corrida::Corre()
 {
@@ -129,12 +175,16 @@ void Corrida::Corre()
         Termina();
         return;
     }
+    if (fabricaCartel())
+        cartel_ = fabricaCartel()(QStringLiteral("Ejecutando ") + QFileInfo(archivo_).fileName());
+    if (!ManejaTransacciones(lineas_))
+        agrupadas_ = std::make_unique<ado::GroupedWrites>(gConexion->gCnn);
     const Fin fin = porLinea_ ? CorrePorLinea() : LeeLotes();
     if (fin == Fin::Abandono) {
         Termina();
         return;
     }
-    if (fin == Fin::Sigue && !porLinea_)
+    if (fin == Fin::Sigue && !porLinea_ && !detenido_)
         CorreLotes();
     Termina();
     // E2: an unattended run shows nothing.
@@ -174,11 +224,43 @@ bool Corrida::Abre()
 
 void Corrida::Termina()
 {
+    Suelta();
+    agrupadas_.reset();
+    cartel_.reset();
     log_.close();
+}
+
+void Corrida::Suelta()
+{
+    if (agrupadas_)
+        ignora_.step([&] { agrupadas_->Flush(); });
+}
+
+void Corrida::Cede()
+{
+    if (cedido_.isValid() && cedido_.elapsed() < kCedeMs)
+        return;
+    Suelta();
+    vb::DoEvents();
+    if (cartel_
+        && cartel_->Muestra(estado_, linea_ > 0 ? QStringLiteral("Linea %1 de %2").arg(linea_).arg(lineas_.size())
+                                                : QString()))
+        detenido_ = true;
+    cedido_.start();
+}
+
+void Corrida::Estado(const QString &texto)
+{
+    estado_ = texto;
+    MuestraEstado(texto, frm_);
 }
 
 QString Corrida::Marcadores(const QString &texto)
 {
+    // Every placeholder begins with "<": the clock is not read for a text
+    // without one.
+    if (!texto.contains(QLatin1Char('<')))
+        return texto;
     return scriptsql::ReemplazaMarcadores(texto, vb::Now(), gConexion->gDBName, gConexion->Dialecto());
 }
 
@@ -191,6 +273,7 @@ bool Corrida::CorreTexto(const QString &texto)
 
 void Corrida::Refusa()
 {
+    Suelta();
     Aviso(QStringLiteral("SE HA DETECTADO UN COMANDO DE ELIMINACION DE TABLA... NO ESTA PERMITIDO LA EJECUCION DE "
                          "ESTOS COMANDOS...")
               + kCrLf + QStringLiteral("OPERACION ABORTADA!!!"),
@@ -204,6 +287,7 @@ bool Corrida::Guardia(const QString &texto, const QString &mostrar)
     const QString comando = scriptsql::ComandoQuePideClave(texto);
     if (comando.isEmpty())
         return true;
+    Suelta();
     // With no key configured nobody can allow the command.
     if (ClaveOperador::Configurada()) {
         const QString respuesta = ClaveOperador::PideClave(
@@ -222,10 +306,13 @@ bool Corrida::Guardia(const QString &texto, const QString &mostrar)
 Corrida::Fin Corrida::LeeLotes()
 {
     for (const QString &leida : std::as_const(lineas_)) {
+        if (detenido_)
+            return Fin::Sigue;
+        ++linea_;
         Fin fin = Fin::Sigue;
         const bool sigue = Paso([&] {
             const QString linea = scriptsql::QuitaMarcaUtf8(leida);
-            MuestraEstado(QStringLiteral("Analizando Script ") + QString::number(actual_), frm_);
+            Estado(QStringLiteral("Analizando Script ") + QString::number(actual_));
             if (scriptsql::EsSeparadorLote(linea)) {
                 // A finished batch is judged whole, before anything runs.
                 if (!Guardia(lotes_[std::size_t(actual_)])) {
@@ -237,7 +324,7 @@ Corrida::Fin Corrida::LeeLotes()
             } else if (!EnBlanco(linea)) {
                 lotes_[std::size_t(actual_)] += linea + kCrLf;
             }
-            vb::DoEvents();
+            Cede();
         });
         if (!sigue)
             return Fin::Abandono;
@@ -262,10 +349,13 @@ void Corrida::Registra(long nativo, const QString &descripcion, const QString &t
 
 void Corrida::CorreLotes()
 {
+    linea_ = 0;
     // B2
     if (!Paso([&] {
-            if (!CorreTexto(QStringLiteral("SET NOCOUNT ON")))
+            if (!CorreTexto(QStringLiteral("SET NOCOUNT ON"))) {
+                Suelta();
                 Aviso(PrimeraDescripcion(), 0, QStringLiteral("ATENCION"), 0);
+            }
             Errores().Clear();
         }))
         return;
@@ -276,14 +366,14 @@ void Corrida::CorreLotes()
     std::vector<bool> pendiente(lotes_.size(), true);
     for (int pasada = 1; pasada <= 20; ++pasada) {
         bool otra = false;
-        for (int i = 0; i <= ultimo; ++i) {
+        for (int i = 0; i <= ultimo && !detenido_; ++i) {
             if (pasada > 1 && !pendiente[std::size_t(i)])
                 continue;
             pendiente[std::size_t(i)] = false;
             QString texto;
             if (!Paso([&] {
                     texto = Marcadores(lotes_[std::size_t(i)]);
-                    vb::DoEvents();
+                    Cede();
                 }))
                 return;
             const bool elegido = buscar_.isEmpty() || texto.contains(buscar_, Qt::CaseInsensitive);
@@ -293,10 +383,9 @@ void Corrida::CorreLotes()
                             && Contiene(texto, "CREATE VIEW dbo.SS_MA_CUENTAS"))
                             texto = confidencial_ ? scriptsql::VistaCuentasConfidencial()
                                                   : scriptsql::VistaCuentasSimple();
-                        MuestraEstado(QStringLiteral("Ciclo: ") + QString::number(pasada) + QLatin1Char('(')
-                                          + QString::number(i) + QStringLiteral(" de ") + QString::number(ultimo)
-                                          + QLatin1Char(')'),
-                                      frm_);
+                        Estado(QStringLiteral("Ciclo: ") + QString::number(pasada) + QLatin1Char('(')
+                               + QString::number(i) + QStringLiteral(" de ") + QString::number(ultimo)
+                               + QLatin1Char(')'));
                     }))
                     return;
                 ignorando_ = true;
@@ -325,10 +414,10 @@ void Corrida::CorreLotes()
             }
             Paso([&] {
                 Errores().Clear();
-                vb::DoEvents();
+                Cede();
             });
         }
-        if (!otra)
+        if (!otra || detenido_)
             break;
     }
 }
@@ -338,13 +427,14 @@ void Corrida::InformeLinea()
     if (Errores().Count() == 0)
         return;
     if (mostrarErrores_) {
+        Suelta();
         const int r = ui::MsgBox(QStringLiteral("Ocurrio el siguiente error ") + PrimeraDescripcion() + kCrLf
                                      + QStringLiteral("- De continuar los errores, desea seguir visualizandolos?"),
                                  vb::vbYesNo, QStringLiteral("Atencion"));
         if (r == vb::vbNo)
             mostrarErrores_ = false;
     }
-    MuestraEstado(QStringLiteral("Ejecutando... ERROR"), frm_);
+    Estado(QStringLiteral("Ejecutando... ERROR"));
     Errores().Clear();
 }
 
@@ -366,10 +456,13 @@ bool Corrida::CorreReunida()
 Corrida::Fin Corrida::CorrePorLinea()
 {
     for (const QString &leida : std::as_const(lineas_)) {
+        if (detenido_)
+            break;
+        ++linea_;
         Fin fin = Fin::Sigue;
         const bool sigue = Paso([&] {
             const QString linea = scriptsql::QuitaMarcaUtf8(leida);
-            MuestraEstado(QStringLiteral("Analizando Script ") + QString::number(actual_), frm_);
+            Estado(QStringLiteral("Analizando Script ") + QString::number(actual_));
             const qsizetype insert = linea.indexOf(QLatin1String("INSERT INTO"), 0, Qt::CaseInsensitive);
             if (insert >= 0 && !linea.contains(QLatin1Char('#'))) {
                 // L1: run at once; the gathered statement waits.
@@ -380,6 +473,7 @@ Corrida::Fin Corrida::CorrePorLinea()
                 }
                 CorreTexto(texto);
                 InformeLinea();
+                Cede();
                 return;
             }
             if (!Guardia(linea, linea)) {
@@ -409,8 +503,8 @@ Corrida::Fin Corrida::CorrePorLinea()
             } else if (!EnBlanco(linea)) {
                 reunida_ += linea + kCrLf;
             }
-            vb::DoEvents();
-            MuestraEstado(QStringLiteral("Ejecutando... ") + util::UtilTexto::CortaTexto(linea, 100), frm_);
+            Cede();
+            Estado(QStringLiteral("Ejecutando... ") + util::UtilTexto::CortaTexto(linea, 100));
             primeraLinea_ = false;
         });
         if (!sigue)
@@ -421,14 +515,17 @@ Corrida::Fin Corrida::CorrePorLinea()
     // L6
     Fin fin = Fin::Sigue;
     if (!Paso([&] {
-            if (EnBlanco(reunida_))
+            // A stopped run leaves the statement it was gathering unrun.
+            if (detenido_ || EnBlanco(reunida_))
                 return;
             if (!CorreReunida()) {
                 fin = Fin::Rechazo;
                 return;
             }
-            if (Errores().Count() > 0)
+            if (Errores().Count() > 0) {
+                Suelta();
                 Aviso(PrimeraDescripcion(), 0, QStringLiteral("ATENCION"), 0);
+            }
             Errores().Clear();
         }))
         return Fin::Abandono;
@@ -487,4 +584,9 @@ QString RutaLogScript()
 void EstableceAvisoScript(FuncionAviso f)
 {
     funcionAviso() = std::move(f);
+}
+
+void EstableceCartelScript(FabricaCartelScript f)
+{
+    fabricaCartel() = std::move(f);
 }

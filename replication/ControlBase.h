@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // What the painter hands the picture box: the caption and the part of the
@@ -69,3 +70,16 @@ QString RutaLogScript();
 // as the notice box, which answers true.
 using FuncionAviso = std::function<bool(const QString &mensaje, short estilo, const QString &titulo, short espera)>;
 void EstableceAvisoScript(FuncionAviso f);
+
+// The notice of a run that lasts, with its Cancelar (the program's progress
+// notice, installed by the runner's forms): shown the run's progress line
+// and where it is in the file now and then; true once the operator stopped
+// the run. A stopped run runs nothing more and ends as after its last
+// statement.
+class CartelScript {
+public:
+    virtual ~CartelScript() = default;
+    virtual bool Muestra(const QString &estado, const QString &lugar) = 0;
+};
+using FabricaCartelScript = std::function<std::unique_ptr<CartelScript>(const QString &titulo)>;
+void EstableceCartelScript(FabricaCartelScript f);

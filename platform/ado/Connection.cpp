@@ -161,6 +161,50 @@ Recordset Connection::Execute(const QString &commandText, long *recordsAffected,
     return Recordset::FromResult(std::move(result), *this, commandText, adLockReadOnly);
 }
 
+void Connection::SetGroupedWrites(bool on)
+{
+    ConnectionImpl &c = self();
+    if (!c.engine || !c.engine->isOpen())
+        return;
+    // The error list is left as the last statement left it.
+    c.run([&] { c.engine->setGroupedWrites(on); });
+}
+
+void Connection::FlushGroupedWrites()
+{
+    ConnectionImpl &c = self();
+    if (!c.engine || !c.engine->isOpen())
+        return;
+    c.run([&] { c.engine->flushGroupedWrites(); });
+}
+
+GroupedWrites::GroupedWrites(Connection cnn) : cnn_(std::move(cnn))
+{
+    if (!cnn_.IsNothing())
+        cnn_.SetGroupedWrites(true);
+}
+
+GroupedWrites::~GroupedWrites()
+{
+    if (cnn_.IsNothing())
+        return;
+    ConnectionImpl &c = *cnn_.impl();
+    if (!c.engine || !c.engine->isOpen())
+        return;
+    try {
+        c.engine->setGroupedWrites(false);
+    } catch (const EngineFailure &) {
+        // The commit stays pending: the engine tries it again before the
+        // connection's next statement, which then reports its failure.
+    }
+}
+
+void GroupedWrites::Flush()
+{
+    if (!cnn_.IsNothing())
+        cnn_.FlushGroupedWrites();
+}
+
 long Connection::BeginTrans()
 {
     ConnectionImpl &c = self();

@@ -34,6 +34,11 @@ public:
     // text a closed one. options: adCmdText/adCmdTable, | adExecuteNoRecords.
     Recordset Execute(const QString &commandText, long *recordsAffected = nullptr, long options = -1);
 
+    // Grouped commits for a long run of statements (Engine::setGroupedWrites);
+    // nothing on an engine without them or a closed connection.
+    void SetGroupedWrites(bool on);
+    void FlushGroupedWrites();
+
     long BeginTrans();                 // the new nesting level
     void CommitTrans();
     void RollbackTrans();
@@ -70,6 +75,22 @@ public:
 private:
     detail::ConnectionImpl &self() const;
     std::shared_ptr<detail::ConnectionImpl> d_;
+};
+
+// While it lives, the connection's statements that would each commit on
+// their own share grouped commits; it commits them when it goes. A run that
+// hands control to the operator or to other handlers calls Flush first.
+class GroupedWrites {
+public:
+    explicit GroupedWrites(Connection cnn);
+    ~GroupedWrites();
+    GroupedWrites(const GroupedWrites &) = delete;
+    GroupedWrites &operator=(const GroupedWrites &) = delete;
+    // A commit that fails is raised as a run-time error.
+    void Flush();
+
+private:
+    Connection cnn_;
 };
 
 } // namespace ado

@@ -128,6 +128,15 @@ public:
     // The isolation level (ADO IsolationLevelEnum) for the next transaction.
     virtual void setIsolationLevel(int /*level*/) {}
 
+    // Grouped commits, for long runs of statements that each commit on
+    // their own: while on, such statements share one transaction of the
+    // engine's, committed by flushGroupedWrites, when it is a moment old,
+    // before anything that cannot share it (a transaction of the caller's,
+    // a schema change) and at close. Each statement and each failure leaves
+    // what its own commit would have left. Engines without it ignore both.
+    virtual void setGroupedWrites(bool /*on*/) {}
+    virtual void flushGroupedWrites() {}
+
     // A value written as a literal of this engine's SQL, for the statements
     // a recordset writes back (Null as NULL, text quoted with '' doubled).
     virtual QString sqlLiteral(const QVariant &value, int type) const;

@@ -105,6 +105,12 @@ public:
     }
     QString providerName() const override { return inner_->providerName(); }
     void setIsolationLevel(int level) override { inner_->setIsolationLevel(level); }
+    void setGroupedWrites(bool on) override { inner_->setGroupedWrites(on); }
+    void flushGroupedWrites() override
+    {
+        failIfBroken();
+        inner_->flushGroupedWrites();
+    }
     QString sqlLiteral(const QVariant &value, int type) const override { return inner_->sqlLiteral(value, type); }
 
 private:

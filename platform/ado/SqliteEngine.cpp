@@ -579,6 +579,12 @@ void SqliteEngine::installConnectionObjects()
 
 void SqliteEngine::close()
 {
+    // What the group ran would have been committed statement by statement.
+    if (groupOpen_ && db_ && !sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    groupOpen_ = false;
+    grouped_ = false;
+    groupLog_.clear();
     if (db_) {
         KeepStatisticsCurrent(db_, true);
         sqlite3_close_v2(db_);
@@ -675,6 +681,8 @@ void SqliteEngine::syncTransaction()
 
 void SqliteEngine::beginTrans()
 {
+    // A transaction of the caller's is its own, not the group's.
+    commitGroup();
     syncTransaction();
     if (level_ == 0)
         plainExec("BEGIN");
@@ -747,6 +755,8 @@ void SqliteEngine::updateHook(void *self, int op, const char *, const char *tabl
 int SqliteEngine::progress(void *self)
 {
     auto *e = static_cast<SqliteEngine *>(self);
+    if (e->replaying_)
+        return 0;
     if (e->deadline_ != 0 && nowMs() > e->deadline_) {
         e->timedOut_ = true;
         return 1;
@@ -775,6 +785,7 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
         attachDatabases(adapted->databases);
     if (adapted->statements.size() > 1)
         checkSyntax(adapted->statements);
+    enterGroup(adapted->statements);
     Run run;
     deadline_ = timeoutSeconds_ > 0 ? nowMs() + qint64(timeoutSeconds_) * 1000 : 0;
     timedOut_ = false;
@@ -784,18 +795,21 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     } catch (const EngineFailure &f) {
         deadline_ = 0;
         syncTransaction();
+        checkGroup();
+        std::vector<EngineError> all = run.errors;
         if (canceled_) {
             canceled_ = false;
-            throw EngineFailure(makeError(kOperationCanceled, 0, "HY008", QStringLiteral("Operation canceled")));
+            all = {makeError(kOperationCanceled, 0, "HY008", QStringLiteral("Operation canceled"))};
+        } else {
+            all.insert(all.end(), f.errors().begin(), f.errors().end());
         }
-        if (run.errors.empty())
-            throw;
-        std::vector<EngineError> all = run.errors;
-        all.insert(all.end(), f.errors().begin(), f.errors().end());
+        all.insert(all.end(), replayErrors_.begin(), replayErrors_.end());
+        replayErrors_.clear();
         throw EngineFailure(all);
     } catch (...) {
         deadline_ = 0;
         syncTransaction();
+        checkGroup();
         if (canceled_) {
             canceled_ = false;
             throw EngineFailure(makeError(kOperationCanceled, 0, "HY008", QStringLiteral("Operation canceled")));
@@ -804,6 +818,9 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     }
     deadline_ = 0;
     syncTransaction();
+    checkGroup();
+    run.errors.insert(run.errors.end(), replayErrors_.begin(), replayErrors_.end());
+    replayErrors_.clear();
     KeepStatisticsCurrent(db_, false);
     if (!run.errors.empty())
         throw EngineFailure(run.errors);
@@ -876,7 +893,10 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
                     selectInto(s, run);
                 else
                     runSql(s.sql, run, &s);
+                if (groupOpen_ && !s.sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+                    groupLog_.push_back(s);
             } catch (const EngineFailure &f) {
+                checkGroup();
                 if (!endsOnlyTheStatement(f))
                     throw;
                 run.errors.insert(run.errors.end(), f.errors().begin(), f.errors().end());

@@ -8,6 +8,7 @@
 #include "platform/ado/SqliteKeptViews.h"
 #include "platform/ado/SqliteLookupOrder.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -46,6 +47,9 @@ public:
     void setDefaultDatabase(const QString &name) override;
     QString defaultDatabase() const override { return database_; }
 
+    void setGroupedWrites(bool on) override;
+    void flushGroupedWrites() override;
+
     ResultSet openSchema(int schema, const QVariantList &restrictions) override;
     QString providerName() const override { return QStringLiteral("SQLOLEDB.1"); }
 
@@ -65,6 +69,24 @@ private:
     [[noreturn]] void fail(int rc);
     void syncTransaction();
     void installConnectionObjects();
+
+    // Grouped commits (SqliteGroupedWrites.cpp).
+    // Before a text runs: the group it joins, or its commit first.
+    void enterGroup(const std::vector<DialectStatement> &list);
+    bool groupable(const std::vector<DialectStatement> &list, bool &writes) const;
+    bool openGroup();
+    void commitGroup();
+    void checkGroup();
+    void replayGroup();
+    bool grouped_ = false;     // setGroupedWrites
+    bool groupOpen_ = false;   // the shared transaction is open
+    bool replaying_ = false;
+    QElapsedTimer groupAge_;
+    // What took effect in the shared transaction, to run again when SQLite
+    // ends it on a failure of its own (an interrupt, a full disk): under
+    // their own commits those statements would have stayed.
+    std::vector<DialectStatement> groupLog_;
+    std::vector<EngineError> replayErrors_;
 
     static void updateHook(void *self, int op, const char *db, const char *table, long long rowid);
     static int progress(void *self);

@@ -7,6 +7,55 @@
 #include "startup/forms/Dll_Display.h"
 #include "startup/forms/frmMsgBox.h"
 
+#include <QElapsedTimer>
+#include <QVariant>
+
+namespace {
+
+// The program's notice for a script run: it shows once the run has lasted
+// a moment, with its Cancelar, and closes when the run ends. A notice some
+// other work had already opened is left to that work (its lines too), and a
+// cancel given to it before the run began is not the run's.
+class CartelDeScript : public CartelScript {
+public:
+    explicit CartelDeScript(QString titulo) : titulo_(std::move(titulo))
+    {
+        reloj_.start();
+        ajeno_ = gCartel.Ventana() && gCartel.Ventana()->isVisible();
+        yaCancelado_ = ajeno_ && gCartel.Cancelado();
+        abierto_ = ajeno_;
+    }
+    ~CartelDeScript() override
+    {
+        if (abierto_ && !ajeno_)
+            gCartel.CartelCerrar();
+    }
+    bool Muestra(const QString &estado, const QString &lugar) override
+    {
+        if (!abierto_ && reloj_.elapsed() >= kEsperaMs) {
+            abierto_ = true;
+            gCartel.CartelInicio(titulo_, true);
+        }
+        if (!abierto_)
+            return false;
+        bool cancelado = false;
+        if (ajeno_)
+            gCartel.CartelMostrar(cancelado);
+        else
+            gCartel.CartelMostrar(cancelado, QVariant(estado), QVariant(lugar),
+                                  QVariant(QStringLiteral("Espere Por Favor")));
+        return !yaCancelado_ && gCartel.Cancelado();
+    }
+
+private:
+    static constexpr qint64 kEsperaMs = 400;
+    QString titulo_;
+    QElapsedTimer reloj_;
+    bool ajeno_ = false, yaCancelado_ = false, abierto_ = false;
+};
+
+} // namespace
+
 void InstalaFormulariosScript()
 {
     // The notice box's own answer: No (or closing it) is not Si.
@@ -18,4 +67,5 @@ void InstalaFormulariosScript()
     ClaveOperador::EstablecePideClave(
         [](const QString &prompt, const QString &titulo) { return PideClaveEnmascarada(prompt, titulo); });
     replicacion::EstableceCierreCartel([] { gCartel.CartelCerrar(); });
+    EstableceCartelScript([](const QString &titulo) { return std::make_unique<CartelDeScript>(titulo); });
 }

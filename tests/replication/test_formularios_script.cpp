@@ -5,11 +5,13 @@
 #include "replication/forms/CajaBarra.h"
 #include "replication/forms/FormulariosScript.h"
 #include "replication/forms/frmClaveOperador.h"
+#include "startup/forms/Dll_Display.h"
 #include "startup/forms/frmMsgBox.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 TEST(PintaBarra, PorcentajeYBarra)
 {
@@ -220,4 +222,36 @@ TEST_F(FormulariosInstalados, ErroresDelScriptEnUnaCajaYNoNoAbreElLog)
         Ejecutar(ruta, nullptr, QString(), false, false);
         EXPECT_EQ(s.shown().size(), 2u);
     }
+}
+
+// A run that lasts shows the program's notice with where it is; its
+// Cancelar stops the run there, and the notice closes with the run.
+TEST_F(FormulariosInstalados, ScriptLargoEnElCartelConSuCancelar)
+{
+    gConexion->gCnn.Execute(QStringLiteral("CREATE TABLE T (n int PRIMARY KEY)"));
+    QStringList l;
+    for (int i = 1; i <= 100000; ++i)
+        l << QStringLiteral("INSERT INTO T VALUES (%1)").arg(i) << QStringLiteral("GO");
+    const QString ruta = Script(QStringLiteral("largo.sql"), l);
+    ui::Script s;
+    QString titulo, linea;
+    QTimer reloj;  // gone with the test, fired or not
+    reloj.setSingleShot(true);
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        Lbf_CtrlDisplay *v = gCartel.Ventana();
+        ASSERT_TRUE(v && v->isVisible());
+        titulo = v->windowTitle();
+        linea = v->LblCtrol[0]->text();
+        v->CmdDisplayCancelar->click();
+    });
+    reloj.start(900);
+    Ejecutar(ruta, nullptr, QString(), false, false);
+    EXPECT_EQ(titulo, QStringLiteral("Ejecutando largo.sql"));
+    EXPECT_TRUE(linea.startsWith(QStringLiteral("Ciclo: 1(")) || linea.startsWith(QStringLiteral("Analizando Script ")))
+        << linea.toStdString();
+    EXPECT_FALSE(gCartel.Ventana() && gCartel.Ventana()->isVisible());
+    const long long escritas = Cuenta(QStringLiteral("T"));
+    EXPECT_GT(escritas, 0);
+    EXPECT_LT(escritas, 100000);
+    EXPECT_TRUE(s.shown().empty());
 }

@@ -1,0 +1,174 @@
+// The embedded engine's grouped commits. A statement that commits on its own
+// waits for the file to reach the disk; a long run of them shares one
+// transaction instead, committed every moment, so other connections still
+// see the run advance and wait no longer than that for its lock. Only
+// statements whose effect and failure are the same inside a transaction as
+// under their own commit share it: rows read and written. SQLite undoes a
+// failed statement by itself and keeps the transaction; when it ends the
+// whole transaction instead (an interrupt, a full disk, a ROLLBACK conflict
+// clause), the statements that had taken effect are run again, as their own
+// commits would have kept them.
+#include "platform/ado/SqliteEngine.h"
+
+#include "platform/ado/SqliteStatistics.h"
+
+#include <sqlite3.h>
+
+namespace ado {
+
+namespace {
+
+// A group is committed once it is this old (milliseconds).
+constexpr qint64 kGroupAgeMs = 200;
+
+// The statement's first word, upper-cased (without a regular expression:
+// it is asked for every statement of a long run).
+QString leadingVerb(const QString &sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n && (sql[i].isSpace() || sql[i] == QLatin1Char('(')))
+        ++i;
+    const qsizetype start = i;
+    while (i < n && sql[i].isLetter())
+        ++i;
+    return sql.mid(start, i - start).toUpper();
+}
+
+} // namespace
+
+bool SqliteEngine::groupable(const std::vector<DialectStatement> &list, bool &writes) const
+{
+    for (const DialectStatement &s : list) {
+        switch (s.kind) {
+        case DialectStatement::Noop:
+            break;
+        case DialectStatement::If:
+            if (!groupable(s.thenPart, writes) || !groupable(s.elsePart, writes))
+                return false;
+            break;
+        case DialectStatement::Sql: {
+            if (s.changesSchema || !s.selectInto.isEmpty())
+                return false;
+            const QString verb = leadingVerb(s.sql);
+            if (verb == QLatin1String("SELECT"))
+                break;
+            if (verb == QLatin1String("INSERT") || verb == QLatin1String("UPDATE") || verb == QLatin1String("DELETE")) {
+                writes = true;
+                break;
+            }
+            return false;
+        }
+        default:
+            // A transaction statement of the text's own, an identity switch,
+            // a failure to raise: each as it always runs.
+            return false;
+        }
+    }
+    return true;
+}
+
+void SqliteEngine::enterGroup(const std::vector<DialectStatement> &list)
+{
+    replayErrors_.clear();
+    bool writes = false;
+    const bool joins = grouped_ && level_ == 0 && groupable(list, writes);
+    if (groupOpen_ && (!joins || groupAge_.elapsed() >= kGroupAgeMs))
+        commitGroup();
+    // A text that only reads joins an open group and opens none.
+    if (joins && writes && !groupOpen_)
+        openGroup();
+}
+
+bool SqliteEngine::openGroup()
+{
+    // The write lock taken at once: a statement of the group never meets a
+    // lock another writer took after the group began. A lock that cannot be
+    // had leaves the text to run as it would alone.
+    char *err = nullptr;
+    const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK)
+        return false;
+    groupOpen_ = true;
+    groupAge_.start();
+    groupLog_.clear();
+    return true;
+}
+
+void SqliteEngine::commitGroup()
+{
+    if (!groupOpen_)
+        return;
+    if (!db_ || sqlite3_get_autocommit(db_)) {
+        checkGroup();
+        return;
+    }
+    // A commit that fails (a reader holding the file past the time-out)
+    // keeps the group open: the next statement or flush tries again.
+    plainExec("COMMIT");
+    groupOpen_ = false;
+    groupLog_.clear();
+    KeepStatisticsCurrent(db_, false);
+}
+
+void SqliteEngine::checkGroup()
+{
+    if (groupOpen_ && !replaying_ && db_ && sqlite3_get_autocommit(db_))
+        replayGroup();
+}
+
+void SqliteEngine::replayGroup()
+{
+    groupOpen_ = false;
+    std::vector<DialectStatement> log;
+    log.swap(groupLog_);
+    if (log.empty())
+        return;
+    const QVariant identity = lastIdentity_, scope = scopeIdentity_;
+    const long long rowCount = lastRowCount_;
+    const qint64 deadline = deadline_;
+    const bool timedOut = timedOut_, canceled = canceled_;
+    deadline_ = 0;
+    replaying_ = true;
+    char *err = nullptr;
+    const bool begun = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, &err) == SQLITE_OK;
+    sqlite3_free(err);
+    for (const DialectStatement &s : log) {
+        Run r;
+        try {
+            runSql(s.sql, r, &s);
+        } catch (const EngineFailure &f) {
+            replayErrors_.insert(replayErrors_.end(), f.errors().begin(), f.errors().end());
+        }
+    }
+    if (begun && !sqlite3_get_autocommit(db_)) {
+        try {
+            plainExec("COMMIT");
+        } catch (const EngineFailure &f) {
+            replayErrors_.insert(replayErrors_.end(), f.errors().begin(), f.errors().end());
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    replaying_ = false;
+    deadline_ = deadline;
+    timedOut_ = timedOut;
+    canceled_ = canceled;
+    lastIdentity_ = identity;
+    scopeIdentity_ = scope;
+    lastRowCount_ = rowCount;
+}
+
+void SqliteEngine::setGroupedWrites(bool on)
+{
+    grouped_ = on;
+    if (!on)
+        commitGroup();
+}
+
+void SqliteEngine::flushGroupedWrites()
+{
+    commitGroup();
+}
+
+} // namespace ado

@@ -1,0 +1,189 @@
+// The script runner on scripts of many statements: failures in the middle
+// leave the rows, the log and the messages they always left; a script's own
+// transactions keep their meaning; a long run shows its progress, lets
+// other connections see what it wrote whenever it hands over control, and
+// can be stopped.
+#include "tests/replication/EntornoScript.h"
+
+#include "platform/vb/Constants.h"
+
+#include <QRegularExpression>
+
+#include <functional>
+
+namespace {
+
+class EjecutarLargo : public EntornoScript {
+protected:
+    QString Fixture() const override
+    {
+        return QStringLiteral("CREATE TABLE T (n int PRIMARY KEY, txt varchar(10) NOT NULL);\n");
+    }
+
+    // n=txt of the rows other than the plain ones ("f" + n), and the count.
+    QString Filas(DB_Dll &db)
+    {
+        QString e;
+        ado::Recordset rs = db.gCnn.Execute(QStringLiteral("SELECT n, txt FROM T ORDER BY n"));
+        long total = 0;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            ++total;
+            const QString n = rs.Fields(0L).Value().toString(), txt = rs.Fields(1L).Value().toString();
+            if (txt != QLatin1Char('f') + n)
+                e += n + QLatin1Char('=') + txt + QLatin1Char(';');
+        }
+        return e + QStringLiteral("total ") + QString::number(total);
+    }
+    QString Filas() { return Filas(*gConexion); }
+
+    // 300 single INSERTs, with failures of every kind among them.
+    static QStringList ConFallos(bool lotes)
+    {
+        QStringList l;
+        for (int i = 1; i <= 300; ++i) {
+            l << QStringLiteral("INSERT INTO T VALUES (%1, 'f%1')").arg(i);
+            if (lotes)
+                l << QStringLiteral("GO");
+            if (i % 50 != 0)
+                continue;
+            if (i == 100)
+                l << QStringLiteral("INSERT INTO T VALUES (50, 'dup')");          // key taken
+            if (i == 150)
+                l << QStringLiteral("INSERT INTO T VALUES (1001, 'a')")
+                  << QStringLiteral("INSERT INTO T VALUES (1002, NULL)")  // no value
+                  << QStringLiteral("INSERT INTO T VALUES (1003, 'c')");
+            if (i == 200)
+                l << QStringLiteral("INSERT INTO T VALUES (2001, 'x')")
+                  << QStringLiteral("INSERT INTO T (n, nocolumna) VALUES (2002, 'y')")  // no such column
+                  << QStringLiteral("INSERT INTO T VALUES (2003, 'z')");
+            if (i == 250)
+                l << QStringLiteral("INSERT INTO NOEXISTE VALUES (1)")                 // no such table
+                  << QStringLiteral("UPDATE T SET txt = 'upd' WHERE n = 10");
+            if (lotes && i != 50 && i != 300)
+                l << QStringLiteral("GO");
+        }
+        return l;
+    }
+};
+
+// What the runner hands the notice: the progress lines, and a stop.
+class CartelFalso : public CartelScript {
+public:
+    explicit CartelFalso(std::function<bool(const QString &)> f) : f_(std::move(f)) {}
+    bool Muestra(const QString &estado, const QString &lugar) override
+    {
+        return f_(lugar.isEmpty() ? estado : estado + QStringLiteral(" | ") + lugar);
+    }
+
+private:
+    std::function<bool(const QString &)> f_;
+};
+
+} // namespace
+
+TEST_F(EjecutarLargo, FallosEnMedioPorLotes)
+{
+    ui::Script s;
+    s.expectOpenDocument(QStringLiteral("Script953.TXT"));
+    Ejecutar(Script(QStringLiteral("largo.sql"), ConFallos(true)), nullptr, QString(), false, false);
+    // The duplicate and the too long text end only their statement; the
+    // missing column ends its batch; the missing table is retried, never
+    // logged, and its batch's UPDATE never runs.
+    EXPECT_EQ(Filas().toStdString(), std::string("1001=a;1003=c;2001=x;total 303"));
+    const QString log = Log();
+    EXPECT_EQ(log.count(QStringLiteral("  Error ")), 3) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("  Error 2627 "))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("  Error 515 "))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("  Error 207 "))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("INSERT INTO T VALUES (50, 'dup')\r\n\r\n*")));
+    EXPECT_FALSE(log.contains(QStringLiteral("NOEXISTE")));
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_EQ(avisos[0].mensaje, QStringLiteral("Se detectaron errores, consulte el archivo ") + RutaLog());
+}
+
+TEST_F(EjecutarLargo, FallosEnMedioPorLinea)
+{
+    ui::Script s;
+    // Every INSERT line runs alone: each failure is its own box.
+    for (int i = 0; i < 4; ++i)
+        s.expectMsgBox(vb::vbYes, QStringLiteral("Ocurrio el siguiente error "), vb::vbYesNo);
+    Ejecutar(Script(QStringLiteral("largo.sql"), ConFallos(false)), nullptr, QString(), false, true);
+    const auto cajas = s.msgBoxes();
+    ASSERT_EQ(cajas.size(), 4u);
+    int k = 0;
+    for (const char *error : {"PRIMARY KEY", "NULL", "nocolumna", "NOEXISTE"})
+        EXPECT_TRUE(cajas[std::size_t(k++)].prompt.contains(QLatin1String(error), Qt::CaseInsensitive))
+            << cajas[std::size_t(k - 1)].prompt.toStdString();
+    EXPECT_EQ(Filas().toStdString(), std::string("10=upd;1001=a;1003=c;2001=x;2003=z;total 304"));
+    EXPECT_TRUE(Log().isEmpty());
+    EXPECT_TRUE(avisos.empty());
+}
+
+// BEGIN, COMMIT and ROLLBACK of the script's own, within a batch and across
+// batches, mean what they always meant.
+TEST_F(EjecutarLargo, TransaccionesDelScript)
+{
+    ui::Script s;
+    QStringList l;
+    for (int i = 1; i <= 50; ++i)
+        l << QStringLiteral("INSERT INTO T VALUES (%1, 'f%1')").arg(i) << QStringLiteral("GO");
+    l << "BEGIN TRANSACTION" << "INSERT INTO T VALUES (101, 'deshecho')" << "ROLLBACK TRANSACTION" << "GO"
+      << "BEGIN TRAN" << "GO" << "INSERT INTO T VALUES (102, 'hecho')" << "GO"
+      << "INSERT INTO T VALUES (103, 'hecho')" << "GO" << "COMMIT TRAN" << "GO"
+      << "BEGIN TRAN" << "INSERT INTO T VALUES (104, 'deshecho')" << "GO"
+      << "INSERT INTO T SELECT 105, 'cuenta' + CAST(@@TRANCOUNT AS varchar(2))" << "GO" << "ROLLBACK" << "GO"
+      << "INSERT INTO T SELECT 106, 'cuenta' + CAST(@@TRANCOUNT AS varchar(2))" << "GO";
+    Ejecutar(Script(QStringLiteral("tran.sql"), l), nullptr, QString(), false, false);
+    EXPECT_EQ(Filas().toStdString(), std::string("102=hecho;103=hecho;106=cuenta0;total 53"));
+    EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+    EXPECT_TRUE(avisos.empty());
+}
+
+// Whenever the run hands over control (the notice, the window's loop),
+// another connection sees every row it wrote; the notice's stop ends the
+// run there: what ran stays, nothing more runs, nothing is reported.
+TEST_F(EjecutarLargo, AvanceVisibleYDetencion)
+{
+    for (bool porLinea : {false, true}) {
+        SCOPED_TRACE(porLinea ? "por linea" : "por lotes");
+        gConexion->gCnn.Execute(QStringLiteral("DELETE FROM T"));
+        ui::Script s;
+        DB_Dll otra;
+        AbreConexion(otra, QStringLiteral("PRUEBA"), false, false);
+        QStringList lineas;
+        int vistas = 0;
+        QString diferencia;
+        EstableceCartelScript([&](const QString &) {
+            return std::make_unique<CartelFalso>([&](const QString &linea) {
+                lineas << linea;
+                const QString propia = Filas(), ajena = Filas(otra);
+                if (propia != ajena && diferencia.isEmpty())
+                    diferencia = propia + QStringLiteral(" / ") + ajena;
+                ++vistas;
+                return Cuenta(QStringLiteral("T")) >= 500;
+            });
+        });
+        QStringList l;
+        for (int i = 1; i <= 20000; ++i)
+            l << QStringLiteral("INSERT INTO T VALUES (%1, 'f%1')").arg(i) << QStringLiteral("GO");
+        l << QStringLiteral("UPDATE T SET txt = 'fin'") << QStringLiteral("WHERE n = 1");
+        Ejecutar(Script(QStringLiteral("detener.sql"), l), nullptr, QString(), false, porLinea);
+        EstableceCartelScript({});
+        EXPECT_TRUE(diferencia.isEmpty()) << diferencia.toStdString();
+        EXPECT_GE(vistas, 2);
+        // Where the run was: the line read, or the batch run.
+        const QRegularExpression donde(porLinea ? QStringLiteral("^Analizando Script 0 \\| Linea \\d+ de 40002$")
+                                                : QStringLiteral("^Ciclo: 1\\(\\d+ de 20000\\)$"));
+        EXPECT_TRUE(lineas.last().contains(donde)) << lineas.last().toStdString();
+        // Stopped before the end: what ran is there, for every connection.
+        const long long escritas = Valor(otra, QStringLiteral("SELECT COUNT(*) FROM T")).toLongLong();
+        EXPECT_GE(escritas, 500);
+        EXPECT_LT(escritas, 20000);
+        EXPECT_EQ(Valor(otra, QStringLiteral("SELECT MAX(n) FROM T")).toLongLong(), escritas);
+        EXPECT_EQ(Cuenta(QStringLiteral("T")), escritas);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT txt FROM T WHERE n = 1")).toString(), QStringLiteral("f1"));
+        EXPECT_TRUE(Log().isEmpty());
+        EXPECT_TRUE(avisos.empty());
+        EXPECT_TRUE(s.msgBoxes().empty());
+    }
+}

@@ -1,0 +1,125 @@
+// The SQL script runner on scripts of 100,000 and 500,000 INSERTs into a
+// keyed table of an embedded main database: one INSERT per batch (GO after
+// each), line by line, and every INSERT in one batch. The table is emptied
+// after each run, outside the timing.
+#include "BenchMain.h"
+#include "data/DB_Dll.h"
+#include "data/Sesion.h"
+#include "demo/DemoDatabases.h"
+#include "platform/ado/EmbeddedDatabase.h"
+#include "platform/ado/EngineFactory.h"
+#include "platform/ui/Script.h"
+#include "replication/ControlBase.h"
+#include "startup/InstallationSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Base {
+    QTemporaryDir dir;
+    Base()
+    {
+        QDir d(dir.path());
+        d.mkpath(QStringLiteral("data"));
+        d.mkpath(QStringLiteral("temp"));
+        qputenv("QV_SETTINGS_FILE", d.filePath(QStringLiteral("instalacion.ini")).toUtf8());
+        qputenv("QV_DATA_DIR", d.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("QV_TEMP_DIR", d.filePath(QStringLiteral("temp")).toUtf8());
+        qputenv("QV_PROGRAM_DIR", d.filePath(QStringLiteral("temp")).toUtf8());
+        qputenv("TEMP", d.filePath(QStringLiteral("temp")).toUtf8());
+        InstallationSettings::Reload();
+        const QString datos = d.filePath(QStringLiteral("data"));
+        ado::EngineSettings s;
+        s.kind = ado::EngineSettings::Kind::Sqlite;
+        s.sqliteDataDir = datos;
+        ado::SetEngineSettings(s);
+        ado::EmbeddedOptions o;
+        o.fixtureSql = QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, Administrador) VALUES ('ADMIN', 1);\n"
+                                      "CREATE TABLE MA_CARGA (Codigo varchar(25) PRIMARY KEY, Descripcion varchar(60), "
+                                      "Precio float);\n"
+                                      "CREATE INDEX IX_MA_CARGA_DESC ON MA_CARGA (Descripcion);\n");
+        ado::CreateEmbeddedDatabase(ado::EmbeddedDatabaseFile(datos, QStringLiteral("PRINCIPAL")),
+                                    ado::EmbeddedKind::Main, o);
+        data::EstableceNombreEjecutable(QStringLiteral("MaestroArticulos"));
+        gUsuarioLogeado = QStringLiteral("ADMIN");
+        gConexion->gServidor = QStringLiteral("local");
+        gConexion->gDBName = QStringLiteral("PRINCIPAL");
+        gConexion->OpenServerADODB(false, 3, QString(), true, false);
+    }
+};
+
+Base &base()
+{
+    static Base b;
+    return b;
+}
+
+enum Forma { PorLote = 0, PorLinea = 1, UnLote = 2 };
+
+QString Script(int filas, Forma forma)
+{
+    const QString ruta = QDir(base().dir.path()).filePath(QStringLiteral("CARGA_%1_%2.SQL").arg(filas).arg(int(forma)));
+    if (QFile::exists(ruta))
+        return ruta;
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    QByteArray b;
+    for (int i = 1; i <= filas; ++i) {
+        b += QStringLiteral("INSERT INTO MA_CARGA (Codigo, Descripcion, Precio) VALUES ('%1', 'ARTICULO %1', %2.5)\r\n")
+                 .arg(i, 25)
+                 .arg(i % 1000)
+                 .toLatin1();
+        if (forma != UnLote)
+            b += "GO\r\n";
+        if (b.size() > (1 << 20)) {
+            f.write(b);
+            b.clear();
+        }
+    }
+    f.write(b);
+    return ruta;
+}
+
+long long Filas()
+{
+    ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM MA_CARGA"));
+    return rs.Fields(0L).Value().toLongLong();
+}
+
+void CorreScriptDeInserts(benchmark::State &state)
+{
+    base();
+    const int filas = int(state.range(0));
+    const auto forma = Forma(state.range(1));
+    const QString ruta = Script(filas, forma);
+    EstableceAvisoScript([](const QString &, short, const QString &, short) { return true; });
+    ui::Script guion;  // any box would stop the run
+    for (auto _ : state) {
+        Ejecutar(ruta, nullptr, QString(), false, forma == PorLinea);
+        state.PauseTiming();
+        if (Filas() != filas)
+            state.SkipWithError("the script did not insert every row");
+        gConexion->gCnn.Execute(QStringLiteral("DELETE FROM MA_CARGA"));
+        state.ResumeTiming();
+    }
+    state.counters["sentencias"] = filas;
+    state.counters["por_segundo"] = benchmark::Counter(double(filas) * double(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
+}
+BENCHMARK(CorreScriptDeInserts)
+    ->ArgsProduct({{100000, 500000}, {PorLote, PorLinea, UnLote}})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bench::Corre<QCoreApplication>(argc, argv, data::LiberaInstancias);
+}
