@@ -135,6 +135,10 @@ private:
     QString ValidaProveedor(QLineEdit *Texto, const QString &valor);
     void AvisaCodigoProveedor(const QString &valor);
     void CopiaDescripciones(); // category, brand and unit labels into their boxes
+    // An article asked for could not be read: nothing of another article
+    // stays shown (kept values stay when ChkLimpiar says so); conBarra
+    // keeps the barcode typed.
+    void VaciaArticulo(bool conBarra);
 
     // saves
     // What the boxes hold now becomes what the form shows for its article.

@@ -132,13 +132,25 @@ bool FrmArtAlta::MontosValidos()
 
 QString FrmArtAlta::ValidaCodigoBarra(const QString &valor)
 {
-    if (valor.trimmed().size() > kLargoBarra) {
+    if (valor.trimmed().size() > kLargoBarra)
         return BarraDemasiadoLarga();
-    } else if (valor.trimmed().isEmpty()) {
+    bool hallado = false;
+    if (!valor.trimmed().isEmpty()) {
+        const long fallos = gConexion->FallosSinReconexiones();
+        hallado = gConexion->ExisteEnTabla(QStringLiteral("V_MA_ARTICULOS"), UtilTexto::AlinearDerecha(valor.trimmed(), 25),
+                                           QStringLiteral("codigobarra"), &rsArticulo, 8, QString(), true);
+        if (!hallado && gConexion->FallosSinReconexiones() != fallos) {
+            // A lookup given up is no barcode missing: the form neither
+            // takes it for a new article nor shows the previous one beside
+            // it (the check's mark refuses the save until it is read again).
+            VaciaArticulo(true);
+            return QString();
+        }
+    }
+    if (valor.trimmed().isEmpty()) {
         mEsNuevo = true;
         mExiste = false;
-    } else if (gConexion->ExisteEnTabla(QStringLiteral("V_MA_ARTICULOS"), UtilTexto::AlinearDerecha(valor.trimmed(), 25),
-                                        QStringLiteral("codigobarra"), &rsArticulo, 8, QString(), true)) {
+    } else if (hallado) {
         mSinLeer.clear();
         AsignarDatos();
         VerRelacion();
@@ -174,6 +186,31 @@ QString FrmArtAlta::ValidaCodigoBarra(const QString &valor)
     if (imglogo_.isNull() && PicLogo_->pixmap().isNull() && ChkBuscarImagen_->isChecked())
         DescargarImagen();
     return QString();
+}
+
+void FrmArtAlta::VaciaArticulo(bool conBarra)
+{
+    QLineEdit *barra = Caja(QStringLiteral("Codigo"));
+    const QString leida = conBarra ? barra->text() : QString();
+    if (!ChkLimpiar_->isChecked()) {
+        UtilControles::LimpiarControles(this, 1);
+        for (QLabel *l : lblDesc_)
+            l->setText(QStringLiteral("..."));
+        for (QCheckBox *c : ChkFields_)
+            c->setChecked(false);
+    }
+    barra->setText(leida);
+    DescartaTrabajo();
+    imglogo_ = QImage();
+    PicLogo_->clear();
+    if (QLineEdit *ruta = Caja(QStringLiteral("RutaImagen")))
+        ruta->clear();
+    mMostrado.clear();
+    mBarraMostrada.clear();
+    mEsNuevo = false;
+    mExiste = false;
+    MuestraProceso(QStringLiteral("NO SE PUDO LEER EL ARTICULO DE LA BASE DE DATOS"), QString::fromLatin1(frmartalta::kColorBlanco));
+    TomaBase();
 }
 
 void FrmArtAlta::CopiaDescripciones()
@@ -333,6 +370,14 @@ void FrmArtAlta::Consultar()
     vb::Tail tail(QStringLiteral("Consultar"), TrataErrorTail);
     if (igual(tag, "V_MA_ARTICULOS")) {
         bool encontrado = false;
+        // The article asked for and not read says nothing of the one shown:
+        // the save refuses until an article is read whole again, as after
+        // the barcode's check.
+        long fallos = gConexion->FallosSinReconexiones();
+        auto sinLeer = [&] {
+            if (!mSinLeer.contains(QStringLiteral("Codigo")))
+                mSinLeer << QStringLiteral("Codigo");
+        };
         if (!tail.run({
                 [&] {
                     QString tabla = QStringLiteral("V_MA_Articulos");
@@ -349,10 +394,24 @@ void FrmArtAlta::Consultar()
                                                           UtilTexto::AlinearDerecha(elegido.trimmed(), 25),
                                                           QStringLiteral("IDARTICULO"), &rsArticulo, 8, QString(), true);
                 },
-            }))
+            })) {
+            sinLeer();
             return;
+        }
+        // A read given up is no article missing: the chosen code is not
+        // taken for a barcode of a new one, and nothing of the article
+        // shown stays as if it were the chosen one.
+        if (gConexion->FallosSinReconexiones() != fallos) {
+            if (!elegido.trimmed().isEmpty())
+                VaciaArticulo(false);
+            sinLeer();
+            return;
+        }
         if (encontrado) {
-            tail.run({
+            // Every box is read again from the chosen article.
+            mSinLeer.clear();
+            fallos = gConexion->FallosSinReconexiones();
+            const bool entero = tail.run({
                 [&] {
                     const QVariant cb = rsArticulo.Fields(QStringLiteral("codigobarra")).Value();
                     txtFields_[8]->setText(cb.isNull() ? QString() : cb.toString().trimmed());
@@ -373,6 +432,8 @@ void FrmArtAlta::Consultar()
                         caja->setText(rsArticulo.Fields(QStringLiteral("codigobarra")).Value().toString().trimmed());
                 },
             });
+            if (!entero || gConexion->FallosSinReconexiones() != fallos)
+                sinLeer();
             return;
         }
     } else {

@@ -6,10 +6,25 @@
 #include "BaseFrmArtAlta.h"
 #include "tests/articles/TablaLecturas.h"
 
+#include "lookup/MascarasConsulta.h"
+
 #include <QCheckBox>
 #include <QLabel>
+#include <QTest>
 
 namespace {
+
+// The lookup list answered with one choice, however often it is shown.
+struct ListaFija : lookup::DialogoLista {
+    QString eleccion;
+    explicit ListaFija(QString e) : eleccion(std::move(e)) {}
+    lookup::ResultadoLista Mostrar(const lookup::ParametrosLista &) override
+    {
+        lookup::ResultadoLista r;
+        r.ValorDevuelto = eleccion;
+        return r;
+    }
+};
 
 class LecturasAlta : public TablaLecturasEn<BaseFrmArtAlta> {
 protected:
@@ -79,6 +94,38 @@ protected:
         gClsCons3.Libera();
     }
 
+    // F5 on a box, the lookup list choosing eleccion.
+    static void F5(const char *campo, const char *eleccion)
+    {
+        const QString e = QString::fromLatin1(eleccion);
+        lookup::EstableceDialogoLista([e] { return std::make_unique<ListaFija>(e); });
+        QLineEdit *c = Caja(F(), campo);
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_F5);
+    }
+
+    static Camino LecturaF5(const char *campo, const char *eleccion, const char *anterior)
+    {
+        Prepara();
+        gClsCons3.Libera();
+        gClsCons3->gRutaMascaraConsultas = consultas::RutaMascarasDefault();
+        gClsCons3->gUsarMascarasConsultas = true;
+        CreaConsultasDefault();
+        BaseFrmArtAlta::Muestra(F());
+        // Scanned: confirmed as Enter confirms it, so leaving the box does
+        // not look it up again.
+        if (anterior) {
+            Caja(F(), "Codigo")->setText(QString::fromLatin1(anterior));
+            F().ValidaCodigoPuesto();
+        }
+        return {[campo, eleccion] { F5(campo, eleccion); }, Muestra, Graba,
+                [] {
+                    Cierra();
+                    lookup::EstableceDialogoLista({});
+                },
+                Muestra};
+    }
+
     static Camino Lectura(const char *barra, const char *anterior)
     {
         Prepara();
@@ -100,7 +147,25 @@ TEST_F(LecturasAlta, ArticuloPorSuCodigoDeBarras)
         {"inexistente tras uno existente", "7790999", "7790001"},
     };
     for (const auto &c : casos)
-        Lecturas(c.camino, [&](testenv::Respondedor &) { return Lectura(c.barra, c.anterior); });
+        for (const int roto : {1, 50})
+            Lecturas(c.camino, [&](testenv::Respondedor &) { return Lectura(c.barra, c.anterior); }, roto);
+}
+
+// F5 on the barcode or the code box: the article chosen in the list is
+// read and shown as the barcode's check shows it.
+TEST_F(LecturasAlta, ArticuloElegidoConF5)
+{
+    const struct {
+        const char *camino, *campo, *eleccion, *anterior;
+    } casos[] = {
+        {"F5 en el codigo de barras", "Codigo", "103", nullptr},
+        {"F5 en el codigo de barras tras otro articulo", "Codigo", "102", "7790001"},
+        {"F5 en el codigo del articulo tras otro articulo", "IdArticulo", "102", "7790001"},
+        {"F5 por tabla en el rubro", "IdRubro", "8", "7790001"},
+    };
+    for (const auto &c : casos)
+        for (const int roto : {1, 50})
+            Lecturas(c.camino, [&](testenv::Respondedor &) { return LecturaF5(c.campo, c.eleccion, c.anterior); }, roto);
 }
 
 // A brand, category or supplier typed into the form showing an article:
