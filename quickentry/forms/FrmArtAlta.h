@@ -163,6 +163,11 @@ private:
     void DescartaTrabajo();
     void TomaTrabajo(const QString &archivo);
     void MuestraProceso(const QString &texto, const QString &color);
+    // The rate box after the default rate was needed: mAlicuotaIva, or
+    // empty and marked unread when PIVA could not be read.
+    void MuestraTasa(bool leida);
+    // The rate box tells when the rate it should show could not be read.
+    void MuestraSinLeer();
     // Commands and boxes off while a request waits, so nothing re-enters.
     void Espera(bool espera);
 

@@ -50,15 +50,16 @@ void FrmArtAlta::CampoValida(QLineEdit *Texto)
     // Whether this check read all it shows; the barcode's article read
     // again replaces every box (ValidaCodigoBarra).
     struct Lectura {
-        QStringList &sinLeer;
+        FrmArtAlta &f;
         const QString campo;
         const long antes = gConexion->FallosSinReconexiones();
         ~Lectura()
         {
-            if (gConexion->FallosSinReconexiones() != antes && !sinLeer.contains(campo))
-                sinLeer << campo;
+            if (gConexion->FallosSinReconexiones() != antes && !f.mSinLeer.contains(campo))
+                f.mSinLeer << campo;
+            f.MuestraSinLeer();
         }
-    } lectura{mSinLeer, campo};
+    } lectura{*this, campo};
     mSinLeer.removeAll(campo);
     // Run-time errors of the steps go to the connection's error report;
     // retry runs the step again, ignore goes on, any other answer leaves.
@@ -467,7 +468,16 @@ void FrmArtAlta::RecalcularPrecio(const QString &Campo, bool PorUtilidad)
                 if (util::DataField(c).compare(QLatin1String("Exento"), Qt::CaseInsensitive) == 0)
                     e.exento = c->isChecked();
         },
-        [&] { e.piva = Cfg(QStringLiteral("PIVA")); },
+    });
+    // The default rate only where the box has none: a read given up then
+    // leaves price and margin as they are (RecalcularPrecio).
+    bool sinTasa = true;
+    vb::Tail::Skipping().run({
+        [&] { sinTasa = UtilTexto::TextoAMoneda(e.tasaIva) == vb::Moneda(); },
+        [&] {
+            if (sinTasa)
+                e.pivaLeido = CfgLeida(QStringLiteral("PIVA"), e.piva);
+        },
     });
     e.preciosConIva = mPreciosConIva;
     const quickentry::SalidaRecalculo s = quickentry::RecalcularPrecio(e);

@@ -128,8 +128,15 @@ void FrmArtAlta::AsignarDatos()
         [&] {
             QLineEdit *tasa = Caja(QStringLiteral("TasaIVA"));
             const vb::Moneda v = UtilTexto::TextoAMoneda(tasa->text());
-            mAlicuotaIva = v == vb::Moneda() ? UtilTexto::TextoAMoneda(Cfg(QStringLiteral("PIVA"))) : v;
-            tasa->setText(vb::CStr(QVariant::fromValue(mAlicuotaIva)));
+            bool leida = true;
+            if (v == vb::Moneda()) {
+                QString piva;
+                leida = CfgLeida(QStringLiteral("PIVA"), piva);
+                mAlicuotaIva = leida ? UtilTexto::TextoAMoneda(piva) : vb::Moneda();
+            } else {
+                mAlicuotaIva = v;
+            }
+            MuestraTasa(leida);
         },
         [&] {
             const QString p = Caja(QStringLiteral("Precio"))->text();
@@ -152,6 +159,7 @@ void FrmArtAlta::AsignarDatos()
             mBarraMostrada = rsArticulo.Fields(QStringLiteral("codigobarra")).Value().toString().trimmed();
         },
     });
+    MuestraSinLeer();
     TomaBase();
 }
 

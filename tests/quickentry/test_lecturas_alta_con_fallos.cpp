@@ -238,3 +238,75 @@ TEST_F(LecturasAlta, CodigoRelacionadoIlegibleNoMuestraLaDescripcionDelAnterior)
         }
     }
 }
+
+// The default tax rate (PIVA) that could not be read is no rate of 0: the
+// rate box stays empty and says so, and no save stores a rate nobody read;
+// a rate typed and confirmed is saved.
+TEST_F(LecturasAlta, TasaPorDefectoIlegibleNoSeMuestraNiSeGrabaComoCero)
+{
+    RespondedorFijo r(vb::vbIgnore);
+    ado::fault::BreakLinkAtStatementContaining(QStringLiteral("PIVA"));
+    Prepara();
+    ado::fault::Reset();
+    ASSERT_FALSE(r.cajas.empty()) << "the failed read is told";
+    QLineEdit *tasa = Caja(F(), "TasaIVA");
+    EXPECT_EQ(tasa->text(), QString());
+    EXPECT_FALSE(tasa->placeholderText().isEmpty());
+
+    Escanea("7790999");
+    Caja(F(), "Costo")->setText(QStringLiteral("100"));
+    Caja(F(), "Precio")->setText(QStringLiteral("121"));
+    const qlonglong articulos = Cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS"));
+    const size_t cajas = r.cajas.size();
+    EXPECT_FALSE(Graba());
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")), articulos);
+    ASSERT_GT(r.cajas.size(), cajas);
+    EXPECT_TRUE(r.cajas.back().texto.contains(QStringLiteral("TasaIVA"))) << r.cajas.back().texto.toStdString();
+
+    Valida(F(), "TasaIVA", QStringLiteral("10.5"));
+    EXPECT_TRUE(tasa->placeholderText().isEmpty());
+    EXPECT_TRUE(Graba()) << r.Titulos().toStdString();
+    EXPECT_EQ(Dato(QStringLiteral("SELECT TasaIVA FROM MA_ARTICULOS WHERE trim(CodigoBarra) = '7790999'")).toDouble(), 10.5);
+    Cierra();
+}
+
+// An article stored without a rate shows the default one; when that
+// cannot be read the box says so (not 0) and the save refuses. A price
+// recalculated on a box without a rate takes no tax at a rate nobody read.
+TEST_F(LecturasAlta, TasaPorDefectoIlegibleAlMostrarYAlRecalcular)
+{
+    Prepara();
+    {
+        RespondedorFijo r(vb::vbIgnore);
+        ado::fault::BreakLinkAtStatementContaining(QStringLiteral("PIVA"));
+        Escanea("7790002");
+        ado::fault::Reset();
+        ASSERT_EQ(Texto(F(), "Descripcion"), QStringLiteral("Salame"));
+        EXPECT_EQ(Texto(F(), "TasaIVA"), QString());
+        EXPECT_FALSE(Caja(F(), "TasaIVA")->placeholderText().isEmpty());
+        EXPECT_FALSE(Graba());
+        EXPECT_EQ(Dato(QStringLiteral("SELECT Descripcion FROM MA_ARTICULOS WHERE IdArticulo = '%1'").arg(Cod(QStringLiteral("102"))))
+                      .toString(),
+                  QStringLiteral("Salame"));
+    }
+    // A new article, its rate box emptied, prices with tax: cost 100 and a
+    // margin of 30 give 157.30 with the default rate of 21. (The refused
+    // save keeps the recalculation off until the form is cleared.)
+    F().inicializa();
+    Escanea("7790998");
+    F().ChkFields(0)->setChecked(false);
+    Valida(F(), "TasaIVA", QString());
+    Valida(F(), "Costo", QStringLiteral("100"));
+    Caja(F(), "Precio")->setText(QStringLiteral("1"));
+    {
+        RespondedorFijo r(vb::vbIgnore);
+        ado::fault::BreakLinkAtStatementContaining(QStringLiteral("PIVA"));
+        Valida(F(), "Utl_P1", QStringLiteral("30"));
+        ado::fault::Reset();
+        EXPECT_FALSE(r.cajas.empty());
+        EXPECT_EQ(Texto(F(), "Precio"), QStringLiteral("1")) << "no price without its tax";
+    }
+    Valida(F(), "Utl_P1", QStringLiteral("30"));
+    EXPECT_EQ(Texto(F(), "Precio"), QStringLiteral("157.30"));
+    Cierra();
+}
