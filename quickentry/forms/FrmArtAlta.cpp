@@ -521,7 +521,7 @@ void FrmArtAlta::CmdMaestro_Click()
                                                            Qt::CaseInsensitive))
                 MuestraProceso(QStringLiteral("Correcto."), QString());
         },
-        [&] { txtFields_[1]->setText(descripcion); },
+        [&] { PonDescripcionMaestra(descripcion); },
         [&] { Caja(QStringLiteral("Precio"))->setFocus(); },
     });
 }

@@ -135,6 +135,9 @@ private:
     QString ValidaProveedor(QLineEdit *Texto, const QString &valor);
     void AvisaCodigoProveedor(const QString &valor);
     void CopiaDescripciones(); // category, brand and unit labels into their boxes
+    // The master base's description into its box, the operator told when
+    // it is longer than the box (and the column) holds.
+    void PonDescripcionMaestra(const QString &descripcion);
     // An article asked for could not be read: nothing of another article
     // stays shown (kept values stay when ChkLimpiar says so); conBarra
     // keeps the barcode typed.

@@ -171,9 +171,9 @@ QString FrmArtAlta::ValidaCodigoBarra(const QString &valor)
         QString mensaje;
         const QString descripcion = ObtenerDescMaestra(valor, error, mensaje);
         if (!ChkLimpiar_->isChecked()) {
-            txtFields_[1]->setText(descripcion);
+            PonDescripcionMaestra(descripcion);
         } else if (!descripcion.isEmpty()) {
-            txtFields_[1]->setText(descripcion);
+            PonDescripcionMaestra(descripcion);
         } else {
             if (QLineEdit *codigo = Caja(QStringLiteral("IdArticulo")))
                 codigo->clear();
@@ -187,6 +187,22 @@ QString FrmArtAlta::ValidaCodigoBarra(const QString &valor)
     if (imglogo_.isNull() && PicLogo_->pixmap().isNull() && ChkBuscarImagen_->isChecked())
         DescargarImagen();
     return QString();
+}
+
+void FrmArtAlta::PonDescripcionMaestra(const QString &descripcion)
+{
+    QLineEdit *caja = txtFields_[1];
+    caja->setText(descripcion);
+    // The box holds what the article's description column holds: a longer
+    // answer is cut there, and the operator is told what was left out.
+    const int largo = caja->maxLength();
+    if (descripcion.size() <= largo || descripcion.mid(largo).trimmed().isEmpty())
+        return;
+    ui::MsgBox(QStringLiteral("La descripcion de la base maestra tiene %1 caracteres y la del articulo admite %2: se "
+                              "tomaron los primeros %2. Revisela antes de grabar.")
+                   .arg(descripcion.size())
+                   .arg(largo),
+               vb::vbInformation, QStringLiteral("Aviso al operador..."));
 }
 
 void FrmArtAlta::VaciaArticulo(bool conBarra)
