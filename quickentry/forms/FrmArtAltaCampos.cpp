@@ -217,6 +217,9 @@ void FrmArtAlta::VaciaArticulo(bool conBarra)
             c->setChecked(false);
     }
     barra->setText(leida);
+    // Kept values are no article's: the code of the one shown goes.
+    if (QLineEdit *codigo = Caja(QStringLiteral("IdArticulo")))
+        codigo->clear();
     DescartaTrabajo();
     imglogo_ = QImage();
     PicLogo_->clear();

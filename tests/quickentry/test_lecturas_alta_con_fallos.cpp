@@ -239,6 +239,39 @@ TEST_F(LecturasAlta, CodigoRelacionadoIlegibleNoMuestraLaDescripcionDelAnterior)
     }
 }
 
+// A barcode whose lookup is given up is no new article: with "Mantener
+// valores al grabar" the typed values stay, but not the code of the article
+// shown before, the status line says the article was not read, and the
+// save refuses until the barcode is read again.
+TEST_F(LecturasAlta, CodigoDeBarrasIlegibleConValoresMantenidos)
+{
+    Prepara();
+    F().Opcion(QStringLiteral("ChkLimpiar"))->setChecked(true);
+    Escanea("7790001");
+    ASSERT_EQ(Texto(F(), "IdArticulo").trimmed(), QStringLiteral("101"));
+    RespondedorFijo r(vb::vbIgnore);
+    ado::fault::BreakLinkAtExecute(1, 50);
+    Escanea("7790002");
+    ado::fault::Reset();
+    EXPECT_FALSE(r.cajas.empty());
+    EXPECT_EQ(Texto(F(), "IdArticulo"), QString());
+    EXPECT_EQ(Texto(F(), "Codigo"), QStringLiteral("7790002"));
+    EXPECT_EQ(F().Etiqueta(QStringLiteral("LblProceso"))->text(),
+              QStringLiteral("NO SE PUDO LEER EL ARTICULO DE LA BASE DE DATOS"));
+    EXPECT_FALSE(F().EsNuevo());
+    const size_t cajas = r.cajas.size();
+    EXPECT_FALSE(Graba());
+    ASSERT_GT(r.cajas.size(), cajas);
+    EXPECT_TRUE(r.cajas.back().texto.contains(QStringLiteral("(Codigo)"))) << r.cajas.back().texto.toStdString();
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS WHERE Descripcion = 'DESCRIPCION NUEVA'")), 0);
+
+    // Read again: the article shows and saves.
+    Escanea("7790002");
+    EXPECT_EQ(Texto(F(), "IdArticulo").trimmed(), QStringLiteral("102"));
+    EXPECT_TRUE(Graba()) << r.Titulos().toStdString();
+    Cierra();
+}
+
 // The default tax rate (PIVA) that could not be read is no rate of 0: the
 // rate box stays empty and says so, and no save stores a rate nobody read;
 // a rate typed and confirmed is saved.
