@@ -42,9 +42,12 @@ SalidaRecalculo RecalcularPrecio(const EntradaRecalculo &e)
     const vb::Moneda costo = moneda(e.costo);
     vb::Moneda precio = moneda(e.precio);
     vb::Moneda tasa = moneda(e.tasaIva);
-    if (tasa == vb::Moneda())
-        tasa = moneda(e.piva);
     const bool conIva = !e.exento && e.preciosConIva;
+    if (tasa == vb::Moneda()) {
+        if (conIva && !e.pivaLeido)
+            return s;
+        tasa = moneda(e.piva);
+    }
 
     if (e.porUtilidad || campo.compare(QLatin1String("Costo"), Qt::CaseInsensitive) == 0) {
         const vb::Moneda utilidad = moneda(e.utilidad);

@@ -19,6 +19,7 @@ struct EntradaRecalculo {
     bool exento = false;
     bool preciosConIva = false;
     QString piva;       // the PIVA setting, used when the rate box reads 0
+    bool pivaLeido = true; // false: PIVA could not be read
 };
 
 struct SalidaRecalculo {
@@ -28,7 +29,8 @@ struct SalidaRecalculo {
 };
 
 // Never raises: a box that is not a number counts as 0, a failing step is
-// skipped. Display decimals come from FmtMoneda's -1 (the setting).
+// skipped. Display decimals come from FmtMoneda's -1 (the setting). Tax
+// that applies at a rate nobody read (box 0, PIVA not read) changes nothing.
 SalidaRecalculo RecalcularPrecio(const EntradaRecalculo &e);
 
 } // namespace quickentry

@@ -196,6 +196,7 @@ void FrmArtAlta::Opcion_Click(QCheckBox *c)
 void FrmArtAlta::inicializa()
 {
     mSinLeer.clear();
+    bool tasaLeida = true;
     vb::Tail::Skipping().run({
         [&] { mRetail = Cfg(QStringLiteral("RETAIL")).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0; },
         [&] {
@@ -231,8 +232,11 @@ void FrmArtAlta::inicializa()
         },
         [&] { pIdLista.clear(); },
         [&] {
-            if (mAlicuotaIva == vb::Moneda())
-                mAlicuotaIva = UtilTexto::TextoAMoneda(Cfg(QStringLiteral("PIVA")));
+            if (mAlicuotaIva == vb::Moneda()) {
+                QString piva;
+                tasaLeida = CfgLeida(QStringLiteral("PIVA"), piva);
+                mAlicuotaIva = tasaLeida ? UtilTexto::TextoAMoneda(piva) : vb::Moneda();
+            }
         },
         [&] {
             if (PrecioLista::EsProgramaCompras()) {
@@ -246,7 +250,7 @@ void FrmArtAlta::inicializa()
                     .toString();
             LblLista_->setText(QStringLiteral("Lista: ") + pIdLista + QLatin1Char(' ') + nombre);
         },
-        [&] { Caja(QStringLiteral("TasaIVA"))->setText(vb::CStr(QVariant::fromValue(mAlicuotaIva))); },
+        [&] { MuestraTasa(tasaLeida); },
         [&] {
             for (int i = 0; i < 3; ++i)
                 TxtDesc_[size_t(i)]->clear();
@@ -271,7 +275,35 @@ void FrmArtAlta::inicializa()
             mBarraMostrada.clear();
         },
     });
+    MuestraSinLeer();
     TomaBase();
+}
+
+void FrmArtAlta::MuestraTasa(bool leida)
+{
+    QLineEdit *tasa = Caja(QStringLiteral("TasaIVA"));
+    if (leida) {
+        tasa->setText(vb::CStr(QVariant::fromValue(mAlicuotaIva)));
+        return;
+    }
+    // A default rate nobody read is no rate of 0: the box stays empty and
+    // the save refuses until a rate is typed and confirmed.
+    tasa->clear();
+    if (!mSinLeer.contains(QStringLiteral("TasaIVA")))
+        mSinLeer << QStringLiteral("TasaIVA");
+    MuestraSinLeer();
+}
+
+void FrmArtAlta::MuestraSinLeer()
+{
+    QLineEdit *tasa = Caja(QStringLiteral("TasaIVA"));
+    if (!tasa)
+        return;
+    const bool sinLeer = mSinLeer.contains(QStringLiteral("TasaIVA"));
+    tasa->setPlaceholderText(sinLeer ? QStringLiteral("sin leer") : QString());
+    tasa->setToolTip(sinLeer ? QStringLiteral("No se pudo leer de la base de datos la alicuota de IVA por defecto "
+                                              "(PIVA): ingrese la alicuota del articulo.")
+                             : QString());
 }
 
 void FrmArtAlta::PonerCodigo()
@@ -489,7 +521,7 @@ void FrmArtAlta::CmdMaestro_Click()
                                                            Qt::CaseInsensitive))
                 MuestraProceso(QStringLiteral("Correcto."), QString());
         },
-        [&] { txtFields_[1]->setText(descripcion); },
+        [&] { PonDescripcionMaestra(descripcion); },
         [&] { Caja(QStringLiteral("Precio"))->setFocus(); },
     });
 }

@@ -135,6 +135,13 @@ private:
     QString ValidaProveedor(QLineEdit *Texto, const QString &valor);
     void AvisaCodigoProveedor(const QString &valor);
     void CopiaDescripciones(); // category, brand and unit labels into their boxes
+    // The master base's description into its box, the operator told when
+    // it is longer than the box (and the column) holds.
+    void PonDescripcionMaestra(const QString &descripcion);
+    // An article asked for could not be read: nothing of another article
+    // stays shown (kept values stay when ChkLimpiar says so); conBarra
+    // keeps the barcode typed.
+    void VaciaArticulo(bool conBarra);
 
     // saves
     // What the boxes hold now becomes what the form shows for its article.
@@ -159,6 +166,11 @@ private:
     void DescartaTrabajo();
     void TomaTrabajo(const QString &archivo);
     void MuestraProceso(const QString &texto, const QString &color);
+    // The rate box after the default rate was needed: mAlicuotaIva, or
+    // empty and marked unread when PIVA could not be read.
+    void MuestraTasa(bool leida);
+    // The rate box tells when the rate it should show could not be read.
+    void MuestraSinLeer();
     // Commands and boxes off while a request waits, so nothing re-enters.
     void Espera(bool espera);
 

@@ -50,15 +50,16 @@ void FrmArtAlta::CampoValida(QLineEdit *Texto)
     // Whether this check read all it shows; the barcode's article read
     // again replaces every box (ValidaCodigoBarra).
     struct Lectura {
-        QStringList &sinLeer;
+        FrmArtAlta &f;
         const QString campo;
         const long antes = gConexion->FallosSinReconexiones();
         ~Lectura()
         {
-            if (gConexion->FallosSinReconexiones() != antes && !sinLeer.contains(campo))
-                sinLeer << campo;
+            if (gConexion->FallosSinReconexiones() != antes && !f.mSinLeer.contains(campo))
+                f.mSinLeer << campo;
+            f.MuestraSinLeer();
         }
-    } lectura{mSinLeer, campo};
+    } lectura{*this, campo};
     mSinLeer.removeAll(campo);
     // Run-time errors of the steps go to the connection's error report;
     // retry runs the step again, ignore goes on, any other answer leaves.
@@ -132,13 +133,25 @@ bool FrmArtAlta::MontosValidos()
 
 QString FrmArtAlta::ValidaCodigoBarra(const QString &valor)
 {
-    if (valor.trimmed().size() > kLargoBarra) {
+    if (valor.trimmed().size() > kLargoBarra)
         return BarraDemasiadoLarga();
-    } else if (valor.trimmed().isEmpty()) {
+    bool hallado = false;
+    if (!valor.trimmed().isEmpty()) {
+        const long fallos = gConexion->FallosSinReconexiones();
+        hallado = gConexion->ExisteEnTabla(QStringLiteral("V_MA_ARTICULOS"), UtilTexto::AlinearDerecha(valor.trimmed(), 25),
+                                           QStringLiteral("codigobarra"), &rsArticulo, 8, QString(), true);
+        if (!hallado && gConexion->FallosSinReconexiones() != fallos) {
+            // A lookup given up is no barcode missing: the form neither
+            // takes it for a new article nor shows the previous one beside
+            // it (the check's mark refuses the save until it is read again).
+            VaciaArticulo(true);
+            return QString();
+        }
+    }
+    if (valor.trimmed().isEmpty()) {
         mEsNuevo = true;
         mExiste = false;
-    } else if (gConexion->ExisteEnTabla(QStringLiteral("V_MA_ARTICULOS"), UtilTexto::AlinearDerecha(valor.trimmed(), 25),
-                                        QStringLiteral("codigobarra"), &rsArticulo, 8, QString(), true)) {
+    } else if (hallado) {
         mSinLeer.clear();
         AsignarDatos();
         VerRelacion();
@@ -158,9 +171,9 @@ QString FrmArtAlta::ValidaCodigoBarra(const QString &valor)
         QString mensaje;
         const QString descripcion = ObtenerDescMaestra(valor, error, mensaje);
         if (!ChkLimpiar_->isChecked()) {
-            txtFields_[1]->setText(descripcion);
+            PonDescripcionMaestra(descripcion);
         } else if (!descripcion.isEmpty()) {
-            txtFields_[1]->setText(descripcion);
+            PonDescripcionMaestra(descripcion);
         } else {
             if (QLineEdit *codigo = Caja(QStringLiteral("IdArticulo")))
                 codigo->clear();
@@ -174,6 +187,50 @@ QString FrmArtAlta::ValidaCodigoBarra(const QString &valor)
     if (imglogo_.isNull() && PicLogo_->pixmap().isNull() && ChkBuscarImagen_->isChecked())
         DescargarImagen();
     return QString();
+}
+
+void FrmArtAlta::PonDescripcionMaestra(const QString &descripcion)
+{
+    QLineEdit *caja = txtFields_[1];
+    caja->setText(descripcion);
+    // The box holds what the article's description column holds: a longer
+    // answer is cut there, and the operator is told what was left out.
+    const int largo = caja->maxLength();
+    if (descripcion.size() <= largo || descripcion.mid(largo).trimmed().isEmpty())
+        return;
+    ui::MsgBox(QStringLiteral("La descripcion de la base maestra tiene %1 caracteres y la del articulo admite %2: se "
+                              "tomaron los primeros %2. Revisela antes de grabar.")
+                   .arg(descripcion.size())
+                   .arg(largo),
+               vb::vbInformation, QStringLiteral("Aviso al operador..."));
+}
+
+void FrmArtAlta::VaciaArticulo(bool conBarra)
+{
+    QLineEdit *barra = Caja(QStringLiteral("Codigo"));
+    const QString leida = conBarra ? barra->text() : QString();
+    if (!ChkLimpiar_->isChecked()) {
+        UtilControles::LimpiarControles(this, 1);
+        for (QLabel *l : lblDesc_)
+            l->setText(QStringLiteral("..."));
+        for (QCheckBox *c : ChkFields_)
+            c->setChecked(false);
+    }
+    barra->setText(leida);
+    // Kept values are no article's: the code of the one shown goes.
+    if (QLineEdit *codigo = Caja(QStringLiteral("IdArticulo")))
+        codigo->clear();
+    DescartaTrabajo();
+    imglogo_ = QImage();
+    PicLogo_->clear();
+    if (QLineEdit *ruta = Caja(QStringLiteral("RutaImagen")))
+        ruta->clear();
+    mMostrado.clear();
+    mBarraMostrada.clear();
+    mEsNuevo = false;
+    mExiste = false;
+    MuestraProceso(QStringLiteral("NO SE PUDO LEER EL ARTICULO DE LA BASE DE DATOS"), QString::fromLatin1(frmartalta::kColorBlanco));
+    TomaBase();
 }
 
 void FrmArtAlta::CopiaDescripciones()
@@ -333,6 +390,14 @@ void FrmArtAlta::Consultar()
     vb::Tail tail(QStringLiteral("Consultar"), TrataErrorTail);
     if (igual(tag, "V_MA_ARTICULOS")) {
         bool encontrado = false;
+        // The article asked for and not read says nothing of the one shown:
+        // the save refuses until an article is read whole again, as after
+        // the barcode's check.
+        long fallos = gConexion->FallosSinReconexiones();
+        auto sinLeer = [&] {
+            if (!mSinLeer.contains(QStringLiteral("Codigo")))
+                mSinLeer << QStringLiteral("Codigo");
+        };
         if (!tail.run({
                 [&] {
                     QString tabla = QStringLiteral("V_MA_Articulos");
@@ -349,10 +414,24 @@ void FrmArtAlta::Consultar()
                                                           UtilTexto::AlinearDerecha(elegido.trimmed(), 25),
                                                           QStringLiteral("IDARTICULO"), &rsArticulo, 8, QString(), true);
                 },
-            }))
+            })) {
+            sinLeer();
             return;
+        }
+        // A read given up is no article missing: the chosen code is not
+        // taken for a barcode of a new one, and nothing of the article
+        // shown stays as if it were the chosen one.
+        if (gConexion->FallosSinReconexiones() != fallos) {
+            if (!elegido.trimmed().isEmpty())
+                VaciaArticulo(false);
+            sinLeer();
+            return;
+        }
         if (encontrado) {
-            tail.run({
+            // Every box is read again from the chosen article.
+            mSinLeer.clear();
+            fallos = gConexion->FallosSinReconexiones();
+            const bool entero = tail.run({
                 [&] {
                     const QVariant cb = rsArticulo.Fields(QStringLiteral("codigobarra")).Value();
                     txtFields_[8]->setText(cb.isNull() ? QString() : cb.toString().trimmed());
@@ -373,6 +452,8 @@ void FrmArtAlta::Consultar()
                         caja->setText(rsArticulo.Fields(QStringLiteral("codigobarra")).Value().toString().trimmed());
                 },
             });
+            if (!entero || gConexion->FallosSinReconexiones() != fallos)
+                sinLeer();
             return;
         }
     } else {
@@ -406,7 +487,16 @@ void FrmArtAlta::RecalcularPrecio(const QString &Campo, bool PorUtilidad)
                 if (util::DataField(c).compare(QLatin1String("Exento"), Qt::CaseInsensitive) == 0)
                     e.exento = c->isChecked();
         },
-        [&] { e.piva = Cfg(QStringLiteral("PIVA")); },
+    });
+    // The default rate only where the box has none: a read given up then
+    // leaves price and margin as they are (RecalcularPrecio).
+    bool sinTasa = true;
+    vb::Tail::Skipping().run({
+        [&] { sinTasa = UtilTexto::TextoAMoneda(e.tasaIva) == vb::Moneda(); },
+        [&] {
+            if (sinTasa)
+                e.pivaLeido = CfgLeida(QStringLiteral("PIVA"), e.piva);
+        },
     });
     e.preciosConIva = mPreciosConIva;
     const quickentry::SalidaRecalculo s = quickentry::RecalcularPrecio(e);

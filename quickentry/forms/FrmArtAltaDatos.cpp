@@ -128,8 +128,15 @@ void FrmArtAlta::AsignarDatos()
         [&] {
             QLineEdit *tasa = Caja(QStringLiteral("TasaIVA"));
             const vb::Moneda v = UtilTexto::TextoAMoneda(tasa->text());
-            mAlicuotaIva = v == vb::Moneda() ? UtilTexto::TextoAMoneda(Cfg(QStringLiteral("PIVA"))) : v;
-            tasa->setText(vb::CStr(QVariant::fromValue(mAlicuotaIva)));
+            bool leida = true;
+            if (v == vb::Moneda()) {
+                QString piva;
+                leida = CfgLeida(QStringLiteral("PIVA"), piva);
+                mAlicuotaIva = leida ? UtilTexto::TextoAMoneda(piva) : vb::Moneda();
+            } else {
+                mAlicuotaIva = v;
+            }
+            MuestraTasa(leida);
         },
         [&] {
             const QString p = Caja(QStringLiteral("Precio"))->text();
@@ -152,6 +159,7 @@ void FrmArtAlta::AsignarDatos()
             mBarraMostrada = rsArticulo.Fields(QStringLiteral("codigobarra")).Value().toString().trimmed();
         },
     });
+    MuestraSinLeer();
     TomaBase();
 }
 
@@ -291,15 +299,23 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
             struct Ref {
                 const char *tabla;
                 const char *campo;
+                const char *nombre;
                 QString descripcion;
-            } refs[] = {{"v_ta_rubros", "idRubro", datos.descRubro},
-                        {"V_TA_TipoArticulo", "idTipo", datos.descMarca},
-                        {"v_ta_unidad", "idUnidad", datos.descUnidad}};
+            } refs[] = {{"v_ta_rubros", "idRubro", "Rubro", datos.descRubro},
+                        {"V_TA_TipoArticulo", "idTipo", "Marca", datos.descMarca},
+                        {"v_ta_unidad", "idUnidad", "Unidad Medida", datos.descUnidad}};
+            QStringList cortadas;
             for (Ref &r : refs) {
                 // An empty description names nothing: its code stays as it is.
                 QString d = r.descripcion.trimmed().left(kLargoDescripcionReferencia);
                 if (d.isEmpty())
                     continue;
+                // Cut to what its table holds, and told below.
+                if (r.descripcion.trimmed().size() > kLargoDescripcionReferencia)
+                    cortadas << QStringLiteral("%1: %2 caracteres, se tomaron los primeros %3")
+                                    .arg(QLatin1String(r.nombre))
+                                    .arg(r.descripcion.trimmed().size())
+                                    .arg(kLargoDescripcionReferencia);
                 const QString codigo = ElCodigo(QString::fromLatin1(r.tabla), d);
                 if (codigo.isEmpty())
                     continue;
@@ -315,6 +331,10 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
                         t->setText(d);
             }
             MuestraProceso(QStringLiteral("Encontrado..."), QString::fromLatin1(kVerde));
+            if (!cortadas.isEmpty())
+                ui::MsgBox(QStringLiteral("La base maestra dio descripciones mas largas de lo que admiten sus tablas:\r\n") +
+                               cortadas.join(QStringLiteral("\r\n")),
+                           vb::vbInformation, QStringLiteral("Aviso al operador..."));
         },
     });
     Espera(false);

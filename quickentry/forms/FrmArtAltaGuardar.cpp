@@ -98,6 +98,15 @@ ArticuloAlta FrmArtAlta::DatosAGuardar(bool nuevo)
     // The scale code needs the barcode box even when nobody touched it.
     if (a.pesable && *a.pesable && !a.barra)
         a.barra = Caja(QStringLiteral("Codigo"))->text();
+    // A ticked weighable box beside a blank barcode gives the scale code on
+    // every save, the box changed or not.
+    for (const QCheckBox *c : ChkFields_)
+        if (util::DataField(c).compare(QLatin1String("Pesable"), Qt::CaseInsensitive) == 0 &&
+            c->checkState() == Qt::Checked && Caja(QStringLiteral("Codigo"))->text().trimmed().isEmpty()) {
+            a.pesable = true;
+            if (!a.barra)
+                a.barra = Caja(QStringLiteral("Codigo"))->text();
+        }
     a.conImagen = !imglogo_.isNull();
     a.retail = mRetail;
     a.carpetaImagenes = mRutaImagenes;

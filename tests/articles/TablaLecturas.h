@@ -87,7 +87,9 @@ protected:
         return out;
     }
 
-    void Lecturas(const char *camino, const Apertura &abre)
+    // roto: how many statements in a row the link stays broken from the
+    // nth on (reconnections too), restored once the read has run.
+    void Lecturas(const char *camino, const Apertura &abre, int roto = 1)
     {
         // Nothing saved: what the road writes of itself (a setting's
         // default, the form's layout) with a clean read and no save.
@@ -120,6 +122,9 @@ protected:
         const QString entera = this->Huella();
         ASSERT_GT(total, 0) << camino;
         for (const int respuesta : {int(vb::vbRetry), int(vb::vbIgnore), int(vb::vbAbort)}) {
+            // A link that stays down cannot be retried to an answer.
+            if (roto > 1 && respuesta == vb::vbRetry)
+                continue;
             for (int n = 1; n <= total; ++n) {
                 this->Restaura();
                 RespondedorFijo r(respuesta);
@@ -131,17 +136,21 @@ protected:
                 const QString previa = c.antes ? c.antes() : QString();
                 if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
                     std::cout << donde << " ..." << std::endl;
-                ado::fault::BreakLinkAtExecute(n);
+                ado::fault::BreakLinkAtExecute(n, roto);
                 try {
                     c.lee();
                 } catch (const ui::ProgramEnded &) {
                     ADD_FAILURE() << donde << ": the program ended";
                     continue;
                 }
+                if (roto > 1)
+                    ado::fault::Reset();
                 EXPECT_FALSE(r.sinFin) << donde << ": asks again and again: " << r.cajas.front().titulo.toStdString();
                 const size_t avisos = r.cajas.size();
                 const QString v = c.muestra();
-                const QString rancio = Rancias(previa, vista, v);
+                // A read given up before it changed anything leaves what was
+                // shown whole (told below; the save after it is checked).
+                const QString rancio = v == previa ? QString() : Rancias(previa, vista, v);
                 EXPECT_TRUE(rancio.isEmpty()) << donde << ": still shows what it showed before the read:\n"
                                               << rancio.toStdString() << r.Titulos().toStdString();
                 // What differs from the clean read was told.

@@ -20,6 +20,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 
 using namespace entorno;
@@ -27,6 +28,17 @@ using namespace entorno;
 namespace {
 
 const char *const kBases[] = {"PRINCIPAL", "TPV_A", "TPV_B", "GRUPO"};
+
+// An operator who passes over every error report (Ignore), the other boxes
+// answered as Respondedor does.
+class OperadorQueOmite : public testenv::Respondedor {
+public:
+    int msgBox(const QString &prompt, int style, const QString &title) override
+    {
+        const int r = Respondedor::msgBox(prompt, style, title);
+        return (style & vb::vbButtonsMask) == vb::vbAbortRetryIgnore ? int(vb::vbIgnore) : r;
+    }
+};
 
 class AltaConFallos : public Entorno {
 protected:
@@ -177,8 +189,16 @@ protected:
 
     // leida: what the operator does with the link already armed, so that the
     // reads the save depends on (the barcode's check, the article shown)
-    // break in turn too.
+    // break in turn too. Each road twice: the link broken once at the nth
+    // statement, then broken from the nth on (reconnections too) with every
+    // error report passed over.
     void Tabla(const char *camino, const Prepara &prepara, bool copia, const Prepara &leida = {})
+    {
+        TablaEn(camino, prepara, copia, leida, false);
+        TablaEn(camino, prepara, copia, leida, true);
+    }
+
+    void TablaEn(const char *camino, const Prepara &prepara, bool copia, const Prepara &leida, bool omite)
     {
         Restaura();
         const auto antes = Huellas();
@@ -201,29 +221,34 @@ protected:
         ASSERT_GT(total, 0);
         for (int n = 1; n <= total; ++n) {
             Restaura();
-            testenv::Respondedor r;
+            std::unique_ptr<testenv::Respondedor> operador =
+                omite ? std::make_unique<OperadorQueOmite>() : std::make_unique<testenv::Respondedor>();
+            testenv::Respondedor &r = *operador;
+            const std::string donde = std::string(camino) + (omite ? " (omitiendo)" : "");
             bool exito = false;
             {
                 FrmArtAlta &f = Form();
                 prepara(f);
-                ado::fault::BreakLinkAtExecute(n);
+                ado::fault::BreakLinkAtExecute(n, omite ? 1000 : 1);
                 try {
                     if (leida)
                         leida(f);
+                    const QString mostrada = f.txtFields(1)->text();
                     f.CmdAlta_Click();
                     exito = Grabado(f);
-                    // A failed save keeps what the operator typed.
+                    // A failed save keeps what the form showed (what the
+                    // operator typed, or the article read).
                     if (!exito) {
-                        EXPECT_FALSE(f.txtFields(1)->text().isEmpty()) << camino << " N=" << n;
+                        EXPECT_EQ(f.txtFields(1)->text(), mostrada) << donde << " N=" << n;
                     }
                 } catch (const ui::ProgramEnded &) {
-                    ADD_FAILURE() << camino << " N=" << n << ": the program ended";
+                    ADD_FAILURE() << donde << " N=" << n << ": the program ended";
                 }
             }
             const auto h = Huellas();
             const QString P = QStringLiteral("PRINCIPAL");
             if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
-                std::cout << camino << " | " << n << "/" << total << " | "
+                std::cout << donde << " | " << n << "/" << total << " | "
                           << (h.at(P) == entera.at(P) ? "entera" : h.at(P) == antes.at(P) ? "nada" : "PARCIAL") << " | "
                           << (exito ? "exito" : "fallo") << " | "
                           << (h.at(QStringLiteral("TPV_A")) == entera.at(QStringLiteral("TPV_A")) ? "A" : "-")
@@ -237,19 +262,19 @@ protected:
                         std::cout << "   + " << l.toStdString() << "\n";
             }
             EXPECT_EQ(h.at(P), exito ? entera.at(P) : antes.at(P))
-                << camino << " N=" << n << (exito ? " reported success: " : " reported failure: ")
+                << donde << " N=" << n << (exito ? " reported success: " : " reported failure: ")
                 << r.Titulos().toStdString();
             if (!exito) {
-                EXPECT_FALSE(r.cajas.empty()) << camino << " N=" << n << ": a failure nobody was told";
+                EXPECT_FALSE(r.cajas.empty()) << donde << " N=" << n << ": a failure nobody was told";
             }
             for (const char *t : {"TPV_A", "TPV_B", "GRUPO"}) {
                 const QString b = QString::fromLatin1(t);
                 const bool nueva = h.at(b) == entera.at(b), vieja = h.at(b) == antes.at(b);
-                EXPECT_TRUE(nueva || vieja) << camino << " N=" << n << " " << t << ": part of the copy";
+                EXPECT_TRUE(nueva || vieja) << donde << " N=" << n << " " << t << ": part of the copy";
                 if (!exito) {
-                    EXPECT_TRUE(vieja) << camino << " N=" << n << " " << t << ": a failed save was copied";
+                    EXPECT_TRUE(vieja) << donde << " N=" << n << " " << t << ": a failed save was copied";
                 } else if (!nueva) {
-                    EXPECT_FALSE(r.cajas.empty()) << camino << " N=" << n << " " << t << ": missed without a word";
+                    EXPECT_FALSE(r.cajas.empty()) << donde << " N=" << n << " " << t << ": missed without a word";
                 }
             }
         }
@@ -315,6 +340,72 @@ TEST_F(AltaConFallos, NewWeighableArticleWithPictureAndScaleCodeCopied)
         f.txtFields(13)->setText(foto_);
         f.AsignarFoto(foto_);
     }, true);
+}
+
+// An existing article without a row in the sale list: the price typed
+// gives it one, named after the list.
+TEST_F(AltaConFallos, ExistingArticleGivenItsListRow)
+{
+    Tabla("existente sin fila en la lista", [](FrmArtAlta &f) {
+        f.txtFields(1)->setText(QStringLiteral("D'Angelo Coca"));
+        f.txtFields(2)->setText(QStringLiteral("14"));
+        f.txtFields(7)->setText(QStringLiteral("9"));
+    }, false);
+}
+
+// The article shown by its barcode, then a unit and a category typed and
+// confirmed (their checks read too, with the link armed).
+TEST_F(AltaConFallos, ExistingArticleWithRelatedCodesTyped)
+{
+    Tabla("existente con codigos tecleados", [](FrmArtAlta &) {}, false, [](FrmArtAlta &f) {
+        f.txtFields(8)->setText(QStringLiteral("7790000000022"));
+        f.CampoValida(f.txtFields(8));
+        f.txtFields(3)->setText(QStringLiteral("CJ"));
+        f.CampoValida(f.txtFields(3));
+        f.txtFields(4)->setText(QStringLiteral("1"));
+        f.CampoValida(f.txtFields(4));
+        f.txtFields(2)->setText(QStringLiteral("18"));
+    });
+}
+
+// A new barcode scanned (looked up with the link armed), the article typed.
+TEST_F(AltaConFallos, NewArticleAfterItsBarcodeWasScanned)
+{
+    Tabla("nuevo tras su codigo de barras", [](FrmArtAlta &) {}, false, [](FrmArtAlta &f) {
+        f.txtFields(8)->setText(QStringLiteral("7791234567897"));
+        f.CampoValida(f.txtFields(8));
+        f.txtFields(1)->setText(QStringLiteral("GALLETAS"));
+        f.txtFields(7)->setText(QStringLiteral("50"));
+        f.txtFields(2)->setText(QStringLiteral("80"));
+        f.TxtDesc(2)->setText(QStringLiteral("CAJA"));
+    });
+}
+
+// The weighable article shown by its barcode, its barcode emptied: the
+// save gives it its scale code (not the automatic barcode), its box
+// untouched.
+TEST_F(AltaConFallos, ExistingWeighableArticleGivenItsScaleCode)
+{
+    auto muestra = [](FrmArtAlta &f) {
+        f.txtFields(8)->setText(QStringLiteral("7790000000022"));
+        f.CampoValida(f.txtFields(8));
+        f.txtFields(8)->clear();
+        f.txtFields(2)->setText(QStringLiteral("19"));
+    };
+    {
+        Restaura();
+        testenv::Respondedor r;
+        FrmArtAlta &f = Form();
+        muestra(f);
+        ASSERT_TRUE(f.ChkFields(1)->isChecked());
+        f.CmdAlta_Click();
+        ASSERT_TRUE(Grabado(f)) << r.Titulos().toStdString();
+        EXPECT_EQ(Valor(QStringLiteral("PRINCIPAL"),
+                        QStringLiteral("SELECT trim(CodigoBarra) FROM V_MA_ARTICULOS WHERE IdArticulo = '%1'").arg(Codigo(2)))
+                      .toString(),
+                  QStringLiteral("00002"));
+    }
+    Tabla("existente pesable sin codigo de barras", [](FrmArtAlta &) {}, false, muestra);
 }
 
 // The master-article answer of a new barcode names a category, a brand and
@@ -393,39 +484,45 @@ TEST_F(MaestraConFallos, ReferenceRowsOfAnAnswerMadeWholeOrTold)
     const auto entera = Huellas();
     ASSERT_NE(antes.at(QStringLiteral("PRINCIPAL")), entera.at(QStringLiteral("PRINCIPAL")));
     ASSERT_GT(total, 0);
-    for (int n = 1; n <= total; ++n) {
-        Restaura();
-        testenv::Respondedor r;
-        std::vector<QString> codigos;
-        {
-            FrmArtAlta &f = Form();
-            ado::fault::BreakLinkAtExecute(n);
-            try {
-                consulta(f);
-            } catch (const ui::ProgramEnded &) {
-                ADD_FAILURE() << "N=" << n << ": the program ended";
+    // The link broken once at the nth statement, then from the nth on with
+    // every error report passed over.
+    for (const bool omite : {false, true}) {
+        for (int n = 1; n <= total; ++n) {
+            Restaura();
+            std::unique_ptr<testenv::Respondedor> operador =
+                omite ? std::make_unique<OperadorQueOmite>() : std::make_unique<testenv::Respondedor>();
+            testenv::Respondedor &r = *operador;
+            std::vector<QString> codigos;
+            {
+                FrmArtAlta &f = Form();
+                ado::fault::BreakLinkAtExecute(n, omite ? 1000 : 1);
+                try {
+                    consulta(f);
+                } catch (const ui::ProgramEnded &) {
+                    ADD_FAILURE() << "N=" << n << ": the program ended";
+                }
+                ado::fault::Reset();
+                for (const Referencia &ref : refs) {
+                    codigos.push_back(CajaDe(f, ref.campo)->text().trimmed());
+                    if (codigos.back().isEmpty())
+                        continue;
+                    // The code shown names the row of the description shown.
+                    EXPECT_EQ(Descripcion(ref.tabla, ref.campo, codigos.back()), std::optional<QString>(QString::fromLatin1(ref.descripcion)))
+                        << "N=" << n << " " << ref.tabla << " " << codigos.back().toStdString();
+                    EXPECT_EQ(f.TxtDesc(ref.indice)->text(), QString::fromLatin1(ref.descripcion)) << "N=" << n;
+                }
             }
-            ado::fault::Reset();
-            for (const Referencia &ref : refs) {
-                codigos.push_back(CajaDe(f, ref.campo)->text().trimmed());
-                if (codigos.back().isEmpty())
-                    continue;
-                // The code shown names the row of the description shown.
-                EXPECT_EQ(Descripcion(ref.tabla, ref.campo, codigos.back()), std::optional<QString>(QString::fromLatin1(ref.descripcion)))
-                    << "N=" << n << " " << ref.tabla << " " << codigos.back().toStdString();
-                EXPECT_EQ(f.TxtDesc(ref.indice)->text(), QString::fromLatin1(ref.descripcion)) << "N=" << n;
+            const auto h = Huellas();
+            const QString P = QStringLiteral("PRINCIPAL");
+            if (h.at(P) != entera.at(P)) {
+                EXPECT_FALSE(r.cajas.empty()) << "N=" << n << ": reference rows missing without a word";
             }
+            // Whatever was made is a whole row of the answer, nothing else.
+            const QStringList previas = antes.at(P).split(QLatin1Char('\n'));
+            const QStringList todas = entera.at(P).split(QLatin1Char('\n'));
+            for (const QString &l : h.at(P).split(QLatin1Char('\n')))
+                EXPECT_TRUE(previas.contains(l) || todas.contains(l)) << "N=" << n << ": " << l.toStdString();
         }
-        const auto h = Huellas();
-        const QString P = QStringLiteral("PRINCIPAL");
-        if (h.at(P) != entera.at(P)) {
-            EXPECT_FALSE(r.cajas.empty()) << "N=" << n << ": reference rows missing without a word";
-        }
-        // Whatever was made is a whole row of the answer, nothing else.
-        const QStringList previas = antes.at(P).split(QLatin1Char('\n'));
-        const QStringList todas = entera.at(P).split(QLatin1Char('\n'));
-        for (const QString &l : h.at(P).split(QLatin1Char('\n')))
-            EXPECT_TRUE(previas.contains(l) || todas.contains(l)) << "N=" << n << ": " << l.toStdString();
     }
 }
 

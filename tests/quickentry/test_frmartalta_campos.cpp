@@ -495,6 +495,58 @@ TEST_F(CamposAltaRapida, AnswerInLatin1IsStoredAsWritten)
               QStringLiteral("LÁCTEOS"));
 }
 
+// A description longer than the article's column holds (150, as its box)
+// is cut to it, and the operator is told, on a scan as with F7; one whose
+// excess is only blanks loses nothing and asks nothing. A category name
+// past its table's 50 characters likewise.
+TEST_F(CamposAltaRapida, DescriptionLongerThanTheColumnIsCutAndTold)
+{
+    const QString larga = QStringLiteral("QUESO ") + QString(194, QLatin1Char('X'));
+    const QString justa = QString(150, QLatin1Char('Y')) + QStringLiteral("   ");
+    servidor.Fija(QStringLiteral("/articulos/7791111111147"),
+                  {200, "application/json", "{\"descripcion\":\"" + larga.toUtf8() + "\"}", {}});
+    servidor.Fija(QStringLiteral("/articulos/7791111111154"),
+                  {200, "application/json", "{\"descripcion\":\"" + justa.toUtf8() + "\"}", {}});
+    FrmArtAlta &f = Form(QStringLiteral("7791111111147"));
+    {
+        ui::Script script;
+        script.expectMsgBox(vb::vbOK, QStringLiteral("La descripcion de la base maestra tiene 200 caracteres"));
+        f.CampoValida(Caja(f, "Codigo"));
+        EXPECT_TRUE(script.verify().isEmpty()) << script.verify().join(QLatin1Char(';')).toStdString();
+        ASSERT_EQ(script.msgBoxes().size(), 1u);
+        EXPECT_EQ(script.msgBoxes()[0].icon, vb::vbInformation);
+    }
+    EXPECT_EQ(Texto(f, "Descripcion"), larga.left(150));
+    {
+        ui::Script script;
+        script.expectMsgBox(vb::vbOK, QStringLiteral("se tomaron los primeros 150"));
+        Caja(f, "Descripcion")->clear();
+        f.CmdMaestro_Click();
+        EXPECT_TRUE(script.verify().isEmpty()) << script.verify().join(QLatin1Char(';')).toStdString();
+    }
+    EXPECT_EQ(Texto(f, "Descripcion"), larga.left(150));
+    {
+        ui::Script script;
+        Caja(f, "Codigo")->setText(QStringLiteral("7791111111154"));
+        f.CampoValida(Caja(f, "Codigo"));
+        EXPECT_TRUE(script.msgBoxes().empty());
+    }
+    EXPECT_EQ(Texto(f, "Descripcion").trimmed(), justa.trimmed());
+
+    // A category name longer than its table's 50 characters: cut and told.
+    const QString rubro = QString(60, QLatin1Char('R'));
+    servidor.Fija(QStringLiteral("/articulos/7791111111161"),
+                  {200, "application/json", "{\"descripcion\":\"PAN\",\"descRubro\":\"" + rubro.toUtf8() + "\"}", {}});
+    {
+        ui::Script script;
+        script.expectMsgBox(vb::vbOK, QStringLiteral("Rubro: 60 caracteres, se tomaron los primeros 50"));
+        Caja(f, "Codigo")->setText(QStringLiteral("7791111111161"));
+        f.CampoValida(Caja(f, "Codigo"));
+        EXPECT_TRUE(script.verify().isEmpty()) << script.verify().join(QLatin1Char(';')).toStdString();
+    }
+    EXPECT_EQ(f.TxtDesc(0)->text(), rubro.left(50));
+}
+
 // A service that answers "not found" for a barcode it does not know: the
 // barcode is unknown to the master base, as with an empty answer; no box.
 TEST_F(CamposAltaRapida, NotFoundFromTheServiceIsAnUnknownBarcode)

@@ -6,10 +6,25 @@
 #include "BaseFrmArtAlta.h"
 #include "tests/articles/TablaLecturas.h"
 
+#include "lookup/MascarasConsulta.h"
+
 #include <QCheckBox>
 #include <QLabel>
+#include <QTest>
 
 namespace {
+
+// The lookup list answered with one choice, however often it is shown.
+struct ListaFija : lookup::DialogoLista {
+    QString eleccion;
+    explicit ListaFija(QString e) : eleccion(std::move(e)) {}
+    lookup::ResultadoLista Mostrar(const lookup::ParametrosLista &) override
+    {
+        lookup::ResultadoLista r;
+        r.ValorDevuelto = eleccion;
+        return r;
+    }
+};
 
 class LecturasAlta : public TablaLecturasEn<BaseFrmArtAlta> {
 protected:
@@ -79,6 +94,38 @@ protected:
         gClsCons3.Libera();
     }
 
+    // F5 on a box, the lookup list choosing eleccion.
+    static void F5(const char *campo, const char *eleccion)
+    {
+        const QString e = QString::fromLatin1(eleccion);
+        lookup::EstableceDialogoLista([e] { return std::make_unique<ListaFija>(e); });
+        QLineEdit *c = Caja(F(), campo);
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_F5);
+    }
+
+    static Camino LecturaF5(const char *campo, const char *eleccion, const char *anterior)
+    {
+        Prepara();
+        gClsCons3.Libera();
+        gClsCons3->gRutaMascaraConsultas = consultas::RutaMascarasDefault();
+        gClsCons3->gUsarMascarasConsultas = true;
+        CreaConsultasDefault();
+        BaseFrmArtAlta::Muestra(F());
+        // Scanned: confirmed as Enter confirms it, so leaving the box does
+        // not look it up again.
+        if (anterior) {
+            Caja(F(), "Codigo")->setText(QString::fromLatin1(anterior));
+            F().ValidaCodigoPuesto();
+        }
+        return {[campo, eleccion] { F5(campo, eleccion); }, Muestra, Graba,
+                [] {
+                    Cierra();
+                    lookup::EstableceDialogoLista({});
+                },
+                Muestra};
+    }
+
     static Camino Lectura(const char *barra, const char *anterior)
     {
         Prepara();
@@ -100,7 +147,25 @@ TEST_F(LecturasAlta, ArticuloPorSuCodigoDeBarras)
         {"inexistente tras uno existente", "7790999", "7790001"},
     };
     for (const auto &c : casos)
-        Lecturas(c.camino, [&](testenv::Respondedor &) { return Lectura(c.barra, c.anterior); });
+        for (const int roto : {1, 50})
+            Lecturas(c.camino, [&](testenv::Respondedor &) { return Lectura(c.barra, c.anterior); }, roto);
+}
+
+// F5 on the barcode or the code box: the article chosen in the list is
+// read and shown as the barcode's check shows it.
+TEST_F(LecturasAlta, ArticuloElegidoConF5)
+{
+    const struct {
+        const char *camino, *campo, *eleccion, *anterior;
+    } casos[] = {
+        {"F5 en el codigo de barras", "Codigo", "103", nullptr},
+        {"F5 en el codigo de barras tras otro articulo", "Codigo", "102", "7790001"},
+        {"F5 en el codigo del articulo tras otro articulo", "IdArticulo", "102", "7790001"},
+        {"F5 por tabla en el rubro", "IdRubro", "8", "7790001"},
+    };
+    for (const auto &c : casos)
+        for (const int roto : {1, 50})
+            Lecturas(c.camino, [&](testenv::Respondedor &) { return LecturaF5(c.campo, c.eleccion, c.anterior); }, roto);
 }
 
 // A brand, category or supplier typed into the form showing an article:
@@ -172,4 +237,109 @@ TEST_F(LecturasAlta, CodigoRelacionadoIlegibleNoMuestraLaDescripcionDelAnterior)
             Cierra();
         }
     }
+}
+
+// A barcode whose lookup is given up is no new article: with "Mantener
+// valores al grabar" the typed values stay, but not the code of the article
+// shown before, the status line says the article was not read, and the
+// save refuses until the barcode is read again.
+TEST_F(LecturasAlta, CodigoDeBarrasIlegibleConValoresMantenidos)
+{
+    Prepara();
+    F().Opcion(QStringLiteral("ChkLimpiar"))->setChecked(true);
+    Escanea("7790001");
+    ASSERT_EQ(Texto(F(), "IdArticulo").trimmed(), QStringLiteral("101"));
+    RespondedorFijo r(vb::vbIgnore);
+    ado::fault::BreakLinkAtExecute(1, 50);
+    Escanea("7790002");
+    ado::fault::Reset();
+    EXPECT_FALSE(r.cajas.empty());
+    EXPECT_EQ(Texto(F(), "IdArticulo"), QString());
+    EXPECT_EQ(Texto(F(), "Codigo"), QStringLiteral("7790002"));
+    EXPECT_EQ(F().Etiqueta(QStringLiteral("LblProceso"))->text(),
+              QStringLiteral("NO SE PUDO LEER EL ARTICULO DE LA BASE DE DATOS"));
+    EXPECT_FALSE(F().EsNuevo());
+    const size_t cajas = r.cajas.size();
+    EXPECT_FALSE(Graba());
+    ASSERT_GT(r.cajas.size(), cajas);
+    EXPECT_TRUE(r.cajas.back().texto.contains(QStringLiteral("(Codigo)"))) << r.cajas.back().texto.toStdString();
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS WHERE Descripcion = 'DESCRIPCION NUEVA'")), 0);
+
+    // Read again: the article shows and saves.
+    Escanea("7790002");
+    EXPECT_EQ(Texto(F(), "IdArticulo").trimmed(), QStringLiteral("102"));
+    EXPECT_TRUE(Graba()) << r.Titulos().toStdString();
+    Cierra();
+}
+
+// The default tax rate (PIVA) that could not be read is no rate of 0: the
+// rate box stays empty and says so, and no save stores a rate nobody read;
+// a rate typed and confirmed is saved.
+TEST_F(LecturasAlta, TasaPorDefectoIlegibleNoSeMuestraNiSeGrabaComoCero)
+{
+    RespondedorFijo r(vb::vbIgnore);
+    ado::fault::BreakLinkAtStatementContaining(QStringLiteral("PIVA"));
+    Prepara();
+    ado::fault::Reset();
+    ASSERT_FALSE(r.cajas.empty()) << "the failed read is told";
+    QLineEdit *tasa = Caja(F(), "TasaIVA");
+    EXPECT_EQ(tasa->text(), QString());
+    EXPECT_FALSE(tasa->placeholderText().isEmpty());
+
+    Escanea("7790999");
+    Caja(F(), "Costo")->setText(QStringLiteral("100"));
+    Caja(F(), "Precio")->setText(QStringLiteral("121"));
+    const qlonglong articulos = Cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS"));
+    const size_t cajas = r.cajas.size();
+    EXPECT_FALSE(Graba());
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")), articulos);
+    ASSERT_GT(r.cajas.size(), cajas);
+    EXPECT_TRUE(r.cajas.back().texto.contains(QStringLiteral("TasaIVA"))) << r.cajas.back().texto.toStdString();
+
+    Valida(F(), "TasaIVA", QStringLiteral("10.5"));
+    EXPECT_TRUE(tasa->placeholderText().isEmpty());
+    EXPECT_TRUE(Graba()) << r.Titulos().toStdString();
+    EXPECT_EQ(Dato(QStringLiteral("SELECT TasaIVA FROM MA_ARTICULOS WHERE trim(CodigoBarra) = '7790999'")).toDouble(), 10.5);
+    Cierra();
+}
+
+// An article stored without a rate shows the default one; when that
+// cannot be read the box says so (not 0) and the save refuses. A price
+// recalculated on a box without a rate takes no tax at a rate nobody read.
+TEST_F(LecturasAlta, TasaPorDefectoIlegibleAlMostrarYAlRecalcular)
+{
+    Prepara();
+    {
+        RespondedorFijo r(vb::vbIgnore);
+        ado::fault::BreakLinkAtStatementContaining(QStringLiteral("PIVA"));
+        Escanea("7790002");
+        ado::fault::Reset();
+        ASSERT_EQ(Texto(F(), "Descripcion"), QStringLiteral("Salame"));
+        EXPECT_EQ(Texto(F(), "TasaIVA"), QString());
+        EXPECT_FALSE(Caja(F(), "TasaIVA")->placeholderText().isEmpty());
+        EXPECT_FALSE(Graba());
+        EXPECT_EQ(Dato(QStringLiteral("SELECT Descripcion FROM MA_ARTICULOS WHERE IdArticulo = '%1'").arg(Cod(QStringLiteral("102"))))
+                      .toString(),
+                  QStringLiteral("Salame"));
+    }
+    // A new article, its rate box emptied, prices with tax: cost 100 and a
+    // margin of 30 give 157.30 with the default rate of 21. (The refused
+    // save keeps the recalculation off until the form is cleared.)
+    F().inicializa();
+    Escanea("7790998");
+    F().ChkFields(0)->setChecked(false);
+    Valida(F(), "TasaIVA", QString());
+    Valida(F(), "Costo", QStringLiteral("100"));
+    Caja(F(), "Precio")->setText(QStringLiteral("1"));
+    {
+        RespondedorFijo r(vb::vbIgnore);
+        ado::fault::BreakLinkAtStatementContaining(QStringLiteral("PIVA"));
+        Valida(F(), "Utl_P1", QStringLiteral("30"));
+        ado::fault::Reset();
+        EXPECT_FALSE(r.cajas.empty());
+        EXPECT_EQ(Texto(F(), "Precio"), QStringLiteral("1")) << "no price without its tax";
+    }
+    Valida(F(), "Utl_P1", QStringLiteral("30"));
+    EXPECT_EQ(Texto(F(), "Precio"), QStringLiteral("157.30"));
+    Cierra();
 }
