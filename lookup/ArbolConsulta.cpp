@@ -76,7 +76,7 @@ Posiciones BuscaPalabras(const QString &sql)
 
 QString Texto(const QVariant &v)
 {
-    return UtilTexto::ValorCampo(v).toString();
+    return UtilTexto::TextoValor(v);
 }
 
 } // namespace
@@ -201,7 +201,7 @@ bool Busca(const QString &tabla, const QString &columna, const QString &codigo, 
 {
     if (!gConexion->ExisteEnTabla(tabla, codigo, columna, &rs, 8, QString(), true))
         return false;
-    valor = UtilTexto::ValorCampo(rs.Fields(campoDevuelto)).toString();
+    valor = UtilTexto::TextoValor(rs.Fields(campoDevuelto));
     return true;
 }
 

@@ -170,13 +170,13 @@ void FrmCons::Form_Load()
             const ado::Fields campos = rs.Fields();
             const long n = campos.Count();
             while (!rs.Eof()) {
-                ctl::ListItem fila = ListView1->AddListItem(UtilTexto::ValorCampo(campos.Item(0L)).toString().trimmed());
+                ctl::ListItem fila = ListView1->AddListItem(UtilTexto::TextoValor(campos.Item(0L)).trimmed());
                 ListView1->topLevelItem(fila.Index() - 1)->setIcon(0, icono);
                 // Further fields as read: the search compares with them as shown.
                 for (long i = 1; i < n; ++i)
-                    fila.setSubItems(int(i), UtilTexto::ValorCampo(campos.Item(i)).toString());
+                    fila.setSubItems(int(i), UtilTexto::TextoValor(campos.Item(i)));
                 for (long i = 0; i < n && size_t(i) < CmbSearch.size(); ++i) {
-                    const QString v = UtilTexto::ValorCampo(campos.Item(i)).toString().trimmed();
+                    const QString v = UtilTexto::TextoValor(campos.Item(i)).trimmed();
                     if (v.isEmpty())
                         continue;
                     QComboBox *caja = CmbSearch[size_t(i)];

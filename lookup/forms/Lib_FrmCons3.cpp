@@ -478,14 +478,14 @@ void Lib_FrmCons3::Leer(long &, short)
                     StkNivel1, StkNivel2, StkNivel3, StkNivel4);
             }))
             break;
-        ctl::ListItem fila = ListView1->AddListItem(UtilTexto::ValorCampo(campos.Item(0L)).toString().trimmed());
+        ctl::ListItem fila = ListView1->AddListItem(UtilTexto::TextoValor(campos.Item(0L)).trimmed());
         if (CheckBoxes && devuelto >= 0) {
-            const QString v = UtilTexto::ValorCampo(campos.Item(long(devuelto))).toString().trimmed();
+            const QString v = UtilTexto::TextoValor(campos.Item(long(devuelto))).trimmed();
             if (ValoresDefault.contains(v, Qt::CaseInsensitive))
                 fila.setChecked(true);
         }
         for (long i = 1; i < campos.Count(); ++i)
-            fila.setSubItems(int(i), UtilTexto::ValorCampo(campos.Item(i)).toString());
+            fila.setSubItems(int(i), UtilTexto::TextoValor(campos.Item(i)));
         if (color.isValid()) {
             fila.setBold(true);
             fila.setForeColor(ctl::OLE_COLOR(color.toLongLong()));

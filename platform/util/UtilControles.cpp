@@ -91,11 +91,7 @@ void MostrarValor(QObject *control, const QVariant &value)
     }
     // A double reaches the box as CStr writes it (400000, not the shortest
     // form 4e+05, which the price boxes would show and read back).
-    const int tipo = value.metaType().id();
-    const QString text = tipo == QMetaType::Double || tipo == QMetaType::Float
-                             ? vb::CStr(value.toDouble())
-                             : UtilTexto::ValorCampo(value).toString();
-    SetTextoControl(control, text);
+    SetTextoControl(control, UtilTexto::TextoValor(value));
 }
 
 QString TextoControl(const QObject *control)

@@ -87,6 +87,14 @@ QVariant UtilTexto::ValorCampo(const QVariant &value)
     return value.isValid() ? value : QVariant(QString(""));
 }
 
+QString UtilTexto::TextoValor(const QVariant &value)
+{
+    const int tipo = value.metaType().id();
+    if ((tipo == QMetaType::Double || tipo == QMetaType::Float) && !value.isNull())
+        return vb::CStr(value.toDouble());
+    return ValorCampo(value).toString();
+}
+
 vb::Moneda UtilTexto::TextoAMoneda(const QString &text)
 {
     vb::detail::Dec d;

@@ -50,6 +50,15 @@ public:
     {
         return field ? ValorCampo(QVariant(field->Value())) : QVariant(QString());
     }
+    // ValorCampo as the text a list or a box shows: a double as CStr writes
+    // it (400000, not the shortest form 4e+05).
+    static QString TextoValor(const QVariant &value);
+    template <class F>
+        requires requires(const F &f) { f.Value(); }
+    static QString TextoValor(const F &field)
+    {
+        return TextoValor(QVariant(field.Value()));
+    }
 
     // Money of a typed number; 0 for a blank text or one that is not a
     // number; error 6 beyond the range of money.

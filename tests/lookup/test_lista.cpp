@@ -229,6 +229,27 @@ TEST_F(ListaConsulta, ColumnasDevueltasOrdenYMarcas)
     EXPECT_FALSE(gClsCons3->Checks);
 }
 
+// A whole number of a float column is listed and returned as CStr writes it
+// (400000), not in the shortest form 4e+05, which would be another code.
+TEST_F(ListaConsulta, NumerosDeComaFlotanteComoLosEscribeCStr)
+{
+    ui::Script script;
+    QStringList celdas;
+    script.expectModal(QStringLiteral("Lib_FrmCons3"), [&celdas](ui::ModalDialog &d) {
+        Lib_FrmCons3 &f = Dialogo(d);
+        f.show();
+        for (int i = 1; i <= f.ListView1->ListItemCount(); ++i)
+            celdas << f.ListView1->ListItems(i).Text() + QLatin1Char('|') + f.ListView1->ListItems(i).SubItems(1);
+        f.ListView1->setSelectedItem(f.ListView1->ListItems(1));
+        f.ListView1_DblClick();
+    });
+    gClsCons3->CampoDevuelto = QStringLiteral("Cantidad");
+    gClsCons3->ConsultaSearch(QStringLiteral("select CAST(400000 AS FLOAT) AS Cantidad, Descripcion from V_TA_RUBROS "
+                                             "where IdRubro = '   1'"));
+    EXPECT_EQ(celdas, QStringList{QStringLiteral("400000|Lacteos")});
+    EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QStringLiteral("400000"));
+}
+
 TEST_F(ListaConsulta, ComillasEnLaBusquedaYFaltanteDeStock)
 {
     ui::Script script;
