@@ -224,7 +224,11 @@ bool Corrida::Abre()
 
 void Corrida::Termina()
 {
-    Suelta();
+    // The run's last commit is reported when it fails (a read of another
+    // connection holding the file past the time-out): it is not taken for
+    // done. Left pending, it is tried again before the next statement.
+    if (agrupadas_)
+        tail_.step([&] { agrupadas_->Flush(); });
     agrupadas_.reset();
     cartel_.reset();
     log_.close();

@@ -187,3 +187,27 @@ TEST_F(EjecutarLargo, AvanceVisibleYDetencion)
         EXPECT_TRUE(s.msgBoxes().empty());
     }
 }
+
+// The last commit of a run that another connection's read keeps from the
+// file past the time-out is told at the end of the run, not taken for done;
+// the rows are committed once the file is free.
+TEST_F(EjecutarLargo, UltimoCommitFallidoSeInforma)
+{
+    DB_Dll otra;
+    AbreConexion(otra, QStringLiteral("PRUEBA"), false, false);
+    gConexion->gCnn.SetCommandTimeout(1);
+    otra.gCnn.BeginTrans();
+    EXPECT_EQ(Valor(otra, QStringLiteral("SELECT COUNT(*) FROM T")).toLongLong(), 0);
+    ui::Script s;
+    s.expectMsgBox(vb::vbIgnore);
+    Ejecutar(Script(QStringLiteral("bloqueado.sql"),
+                    {QStringLiteral("INSERT INTO T VALUES (1, 'f1')"), QStringLiteral("GO"),
+                     QStringLiteral("INSERT INTO T VALUES (2, 'f2')")}),
+             nullptr, QString(), false, false);
+    ASSERT_EQ(s.msgBoxes().size(), 1u) << "the failed commit was not told";
+    EXPECT_TRUE(s.msgBoxes()[0].prompt.contains(QStringLiteral("Lock request time out period exceeded")))
+        << s.msgBoxes()[0].prompt.toStdString();
+    otra.gCnn.RollbackTrans();
+    EXPECT_EQ(Filas(), QStringLiteral("total 2"));
+    EXPECT_EQ(Valor(otra, QStringLiteral("SELECT COUNT(*) FROM T")).toLongLong(), 2);
+}
