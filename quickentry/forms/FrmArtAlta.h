@@ -164,6 +164,9 @@ private:
     // store it any more: another picture took its place, it was removed, the
     // form was cleared after a save, or the form closed.
     void DescartaTrabajo();
+    // The article shown is forgotten: its picture (and working file), its
+    // picture path and what was shown of it.
+    void OlvidaMostrado();
     void TomaTrabajo(const QString &archivo);
     void MuestraProceso(const QString &texto, const QString &color);
     // The rate box after the default rate was needed: mAlicuotaIva, or

@@ -160,13 +160,7 @@ QString FrmArtAlta::ValidaCodigoBarra(const QString &valor)
         mExiste = true;
     } else {
         // Another article: a picture shown belonged to the previous one.
-        DescartaTrabajo();
-        imglogo_ = QImage();
-        PicLogo_->clear();
-        if (QLineEdit *ruta = Caja(QStringLiteral("RutaImagen")))
-            ruta->clear();
-        mMostrado.clear();
-        mBarraMostrada.clear();
+        OlvidaMostrado();
         bool error = false;
         QString mensaje;
         const QString descripcion = ObtenerDescMaestra(valor, error, mensaje);
@@ -220,13 +214,7 @@ void FrmArtAlta::VaciaArticulo(bool conBarra)
     // Kept values are no article's: the code of the one shown goes.
     if (QLineEdit *codigo = Caja(QStringLiteral("IdArticulo")))
         codigo->clear();
-    DescartaTrabajo();
-    imglogo_ = QImage();
-    PicLogo_->clear();
-    if (QLineEdit *ruta = Caja(QStringLiteral("RutaImagen")))
-        ruta->clear();
-    mMostrado.clear();
-    mBarraMostrada.clear();
+    OlvidaMostrado();
     mEsNuevo = false;
     mExiste = false;
     MuestraProceso(QStringLiteral("NO SE PUDO LEER EL ARTICULO DE LA BASE DE DATOS"), QString::fromLatin1(frmartalta::kColorBlanco));

@@ -209,6 +209,17 @@ void FrmArtAlta::DescartaTrabajo()
     mTrabajo.clear();
 }
 
+void FrmArtAlta::OlvidaMostrado()
+{
+    DescartaTrabajo();
+    imglogo_ = QImage();
+    PicLogo_->clear();
+    if (QLineEdit *ruta = Caja(QStringLiteral("RutaImagen")))
+        ruta->clear();
+    mMostrado.clear();
+    mBarraMostrada.clear();
+}
+
 void FrmArtAlta::TomaTrabajo(const QString &archivo)
 {
     if (archivo != mTrabajo)
