@@ -17,6 +17,8 @@
 #include "startup/CargaConfiguracion.h"
 #include "startup/Configuracion.h"
 
+#include <algorithm>
+
 using data::DialectoSql;
 using util::UtilTexto;
 
@@ -407,6 +409,12 @@ ListaSentencias GuardarArticulo::ScriptArticulo(const ArticuloAGuardar &a)
                 paso([&] { AgregaParSQL(ColumnaClase(a.clasePRdef), PrecioParaColumna(a, true, conivaFila),
                                         QStringLiteral("@"), true); });
             paso([&] { AgregaParSQL(QStringLiteral("IDMONEDA"), monedaPar(a.moneda), QStringLiteral("'"), !escribe); });
+            // The row carries a copy of the description: an edited one
+            // would leave the list showing the old text.
+            if (std::any_of(a.campos.begin(), a.campos.end(),
+                            [](const CampoEnPantalla &c) { return igual(c.DataField, "Descripcion"); }))
+                paso([&] { AgregaParSQL(QStringLiteral("DESCRIPCIONARTICULO"), a.Texto(QStringLiteral("Descripcion")),
+                                        QStringLiteral("'"), false); });
             // The row's other prices keep their worth in the new currency.
             if (monedaCambia && !v_.preciosPorColumna)
                 paso([&] { ReexpresaPrecios(a, rs, monedaFila); });

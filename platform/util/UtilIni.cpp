@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QSaveFile>
 #include <QStringList>
+
+#include <utility>
 
 namespace util {
 
@@ -19,24 +22,140 @@ QString &DefaultFolder()
     return folder;
 }
 
-const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+// How the file is written: the suite writes Windows-1252; the system's
+// profile functions also read and write UTF-16 with its mark, and an editor
+// may have saved it as UTF-8 with its mark. Each is read by its mark.
+enum class Forma { Ansi, Utf8, Utf16Le, Utf16Be };
 
-// The suite writes Windows-1252; an editor may have saved the file as UTF-8
-// with its mark, which would otherwise hide the first section. A file that
-// is not read (too large, not a file) counts as missing to a read and is
-// never replaced by a write.
-QStringList ReadLines(const QString &path, bool *exists, bool *utf8 = nullptr)
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+const QByteArray kUtf16LeMark("\xFF\xFE");
+const QByteArray kUtf16BeMark("\xFE\xFF");
+
+// The file as lines. Each line keeps its bytes as read (its end included),
+// so that a write gives back every line it does not change as it was; a
+// null raw is a line to encode anew.
+struct Archivo {
+    Forma forma = Forma::Ansi;
+    QByteArray marca;
+    QStringList lines;
+    QList<QByteArray> raws;
+};
+
+int UnitSize(Forma f)
+{
+    return f == Forma::Utf16Le || f == Forma::Utf16Be ? 2 : 1;
+}
+
+char16_t UnitAt(const QByteArray &b, qsizetype i, Forma f)
+{
+    const auto lo = static_cast<unsigned char>(b.at(i));
+    if (UnitSize(f) == 1)
+        return lo;
+    const auto hi = static_cast<unsigned char>(b.at(i + 1));
+    return f == Forma::Utf16Le ? char16_t(lo | hi << 8) : char16_t(lo << 8 | hi);
+}
+
+QString Decode(const QByteArray &bytes, Forma f)
+{
+    switch (f) {
+    case Forma::Ansi:
+        return FromCp1252(bytes);
+    case Forma::Utf8:
+        return QString::fromUtf8(bytes);
+    default: {
+        QString out(bytes.size() / 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < out.size(); ++i)
+            out[i] = QChar(UnitAt(bytes, 2 * i, f));
+        return out;
+    }
+    }
+}
+
+QByteArray Encode(const QString &text, Forma f)
+{
+    switch (f) {
+    case Forma::Ansi:
+        return ToCp1252(text);
+    case Forma::Utf8:
+        return text.toUtf8();
+    default: {
+        QByteArray out;
+        out.reserve(text.size() * 2);
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            const char hi = char(u >> 8), lo = char(u & 0xFF);
+            out.append(f == Forma::Utf16Le ? lo : hi).append(f == Forma::Utf16Le ? hi : lo);
+        }
+        return out;
+    }
+    }
+}
+
+// A file that is not read (too large, not a file) counts as missing to a
+// read and is never replaced by a write.
+bool ReadFile(const QString &path, Archivo &file)
 {
     QByteArray bytes;
-    *exists = LeeArchivoAcotado(path, UtilIni::kLargoMaximo, bytes) == Lectura::Leido;
-    if (!*exists)
-        return {};
-    const bool marked = bytes.startsWith(kUtf8Mark);
-    if (utf8)
-        *utf8 = marked;
-    const QString text = marked ? QString::fromUtf8(bytes.mid(kUtf8Mark.size())) : FromCp1252(bytes);
-    // As the system's own profile reader takes them.
-    return LineasDeTexto(text);
+    if (LeeArchivoAcotado(path, UtilIni::kLargoMaximo, bytes) != Lectura::Leido)
+        return false;
+    for (const auto &[mark, forma] : {std::pair{kUtf16LeMark, Forma::Utf16Le}, std::pair{kUtf16BeMark, Forma::Utf16Be},
+                                      std::pair{kUtf8Mark, Forma::Utf8}})
+        if (bytes.startsWith(mark)) {
+            file.forma = forma;
+            file.marca = mark;
+            break;
+        }
+    const int unit = UnitSize(file.forma);
+    // A stray last byte of a UTF-16 file is no character: dropped.
+    const qsizetype size = bytes.size() - (bytes.size() - file.marca.size()) % unit;
+    // CR LF, LF alone or CR alone end a line, as the system's own profile
+    // reader takes them; an end at the very end adds no empty line.
+    qsizetype start = file.marca.size();
+    for (qsizetype i = start; i < size; i += unit) {
+        const char16_t c = UnitAt(bytes, i, file.forma);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        const qsizetype content = i;
+        if (c == u'\r' && i + unit < size && UnitAt(bytes, i + unit, file.forma) == u'\n')
+            i += unit;
+        file.lines << Decode(bytes.mid(start, content - start), file.forma);
+        file.raws << bytes.mid(start, i + unit - start);
+        start = i + unit;
+    }
+    if (start < size) {
+        file.lines << Decode(bytes.mid(start, size - start), file.forma);
+        file.raws << bytes.mid(start, size - start);
+    }
+    return true;
+}
+
+QByteArray Serialize(const Archivo &file)
+{
+    const QByteArray fin = Encode(QStringLiteral("\r\n"), file.forma);
+    const QByteArray cr = Encode(QStringLiteral("\r"), file.forma);
+    const QByteArray lf = Encode(QStringLiteral("\n"), file.forma);
+    QByteArray data = file.marca;
+    for (qsizetype i = 0; i < file.lines.size(); ++i) {
+        if (file.raws[i].isNull()) {
+            data += Encode(file.lines[i], file.forma) + fin;
+            continue;
+        }
+        data += file.raws[i];
+        // The file's last line may lack its end; a line now follows it.
+        if (i + 1 < file.lines.size() && !file.raws[i].endsWith(lf) && !file.raws[i].endsWith(cr))
+            data += fin;
+    }
+    return data;
+}
+
+// The line's end as it was, for a line whose text changes.
+QByteArray EndOf(const Archivo &file, qsizetype i)
+{
+    const QByteArray crlf = Encode(QStringLiteral("\r\n"), file.forma);
+    for (const QByteArray &e : {crlf, Encode(QStringLiteral("\n"), file.forma), Encode(QStringLiteral("\r"), file.forma)})
+        if (file.raws[i].endsWith(e))
+            return e;
+    return crlf;
 }
 
 // The section name of a "[name]" line, or a null text.
@@ -142,8 +261,9 @@ QString UtilIni::LeerIni(const QString &archivo, const QString &seccion, const Q
                          const QString &porDefecto)
 {
     const QString fallback = porDefecto.isNull() ? QStringLiteral("") : porDefecto;
-    bool exists = false;
-    const QStringList lines = ReadLines(ResolvePath(archivo), &exists);
+    Archivo file;
+    ReadFile(ResolvePath(archivo), file);
+    const QStringList &lines = file.lines;
     const qsizetype body = FindSection(lines, seccion);
     if (body < 0)
         return fallback;
@@ -175,15 +295,15 @@ bool UtilIni::GrabarIni(const QString &archivo, const QString &seccion, const QS
     const QString path = ResolvePath(archivo);
     if (path.isEmpty())
         return false;
-    bool exists = false;
-    bool utf8 = false;
-    QStringList lines = ReadLines(path, &exists, &utf8);
-    if (!exists && QFileInfo::exists(path))
+    Archivo file;
+    if (!ReadFile(path, file) && QFileInfo::exists(path))
         return false; // there but unreadable: do not overwrite it
+    QStringList &lines = file.lines;
 
     const qsizetype body = FindSection(lines, section);
     if (body < 0) {
         lines << QStringLiteral("[%1]").arg(section) << key + QLatin1Char('=') + valor;
+        file.raws << QByteArray() << QByteArray();
     } else {
         const qsizetype end = SectionEnd(lines, body);
         qsizetype found = -1;
@@ -194,23 +314,21 @@ bool UtilIni::GrabarIni(const QString &archivo, const QString &seccion, const QS
         }
         if (found >= 0) {
             lines[found] = KeyOf(lines[found]) + QLatin1Char('=') + valor;
+            file.raws[found] = Encode(lines[found], file.forma) + EndOf(file, found);
         } else {
             // After the section's last line that is not blank.
             qsizetype at = end;
             while (at > body && lines[at - 1].trimmed().isEmpty())
                 --at;
             lines.insert(at, key + QLatin1Char('=') + valor);
+            file.raws.insert(at, QByteArray());
         }
     }
 
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    QByteArray data = utf8 ? kUtf8Mark : QByteArray();
-    for (const QString &l : lines) {
-        data += utf8 ? l.toUtf8() : ToCp1252(l);
-        data += "\r\n";
-    }
+    const QByteArray data = Serialize(file);
     if (out.write(data) != data.size())
         return false;
     return out.commit();

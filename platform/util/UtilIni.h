@@ -1,8 +1,10 @@
 #pragma once
 // The suite's configuration-file object: reads and writes one key of an INI
 // file the way the suite's other programs read it. Windows-1252 text, CR LF
-// line ends, section and key names found without regard to letter case;
-// writing keeps every other line (comments, blank lines, other sections).
+// line ends, or UTF-16 or UTF-8 with its byte-order mark; section and key
+// names found without regard to letter case; writing keeps the file's
+// encoding and every other line byte for byte (comments, blank lines,
+// other sections, their line ends).
 // A section repeated in the file is the first of that name, as the system's
 // own profile functions take it: keys under a later one are not seen, and a
 // write goes into the first.

@@ -346,14 +346,14 @@ void frmAcceso::llenarlist()
     });
 }
 
-void frmAcceso::DatosBase(const QString &Nombre)
+bool frmAcceso::DatosBase(const QString &Nombre)
 {
     auto informe = [](const vb::ErrorVB &e, const QString &r) {
         TrataError(e, std::nullopt, r);
         return vb::vbAbort;
     };
     vb::Tail tail(QStringLiteral("DatosBase"), informe);
-    tail.step([&] {
+    return tail.step([&] {
         for (const startup::RegistroBase &r : startup::LeeBasesTxt(archivo_.isEmpty() ? startup::RutaBasesTxt() : archivo_)) {
             campos_[0] = r.Nombre;
             campos_[1] = r.DbName;
@@ -437,6 +437,7 @@ void frmAcceso::Registra()
     vb::Tail tail(QStringLiteral("CmdRegistrar_Click"), informe);
     QString nombre;
     bool existe = false;
+    bool leido = true;
     bool probada = false;
     bool detener = false;
     QString servidorRegistro;
@@ -444,10 +445,14 @@ void frmAcceso::Registra()
         [&] { nombre = startup::NombreConexion(TxtDbName->text(), TxtServidor->text()); },
         [&] {
             servidorEncontrado_.clear();
-            DatosBase(nombre);
+            leido = DatosBase(nombre);
             existe = !servidorEncontrado_.trimmed().isEmpty();
         },
     });
+    // Unread, the file can neither be checked for the name nor safely
+    // appended to: the read's message has been shown.
+    if (!leido)
+        return;
     if (existe && !tail.left()) {
         ui::MsgBox(QStringLiteral("La conexion que intenta registrar ya existe "), vb::vbInformation,
                    QStringLiteral("Atencion"));

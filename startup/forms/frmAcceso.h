@@ -31,7 +31,8 @@ public:
     bool Aceptar = false;
     bool EjecutarCmdRegDB(const QString &Archivo, QString &ErrDevuelto);
     void llenarlist();
-    void DatosBase(const QString &Nombre);
+    // False when the file could not be read (the reason shown).
+    bool DatosBase(const QString &Nombre);
     bool ExisteBaseDeDatos(const QString &Servidor, const QString &Dbname, const QString &Usuario,
                            const QString &Password, const QString &Proveedor);
     void AsignarDatosBase();

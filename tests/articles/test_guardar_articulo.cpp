@@ -79,7 +79,8 @@ TEST_F(Guardado, ChangedPriceOfAnotherClassUpdatesOnlyTheListRow)
     EXPECT_TRUE(s[0].contains(QStringLiteral("CuentaProveedor = Null")));
     EXPECT_TRUE(s[0].endsWith(QStringLiteral(" Where IdArticulo = '") + Cod("101") + "'"));
     // The row's price includes VAT: 175.5 net is stored as 212.355.
-    EXPECT_EQ(s[1], QStringLiteral("UPDATE V_MA_PRECIOS SET PRECIO2 = 212.355,IDMONEDA = '   2'  Where IdArticulo = '") +
+    EXPECT_EQ(s[1], QStringLiteral("UPDATE V_MA_PRECIOS SET PRECIO2 = 212.355,IDMONEDA = '   2',DESCRIPCIONARTICULO = "
+                                   "'Agua mineral 500 ml'  Where IdArticulo = '") +
                         Cod("101") + QStringLiteral("' AND IDLISTA = '   1'"));
 
     EXPECT_FALSE(g.Guardar(a));
@@ -88,6 +89,25 @@ TEST_F(Guardado, ChangedPriceOfAnotherClassUpdatesOnlyTheListRow)
     EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO1 FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 121);
     EXPECT_EQ(Dato("SELECT Moneda FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toString(), QStringLiteral("   2"));
     EXPECT_EQ(Dato("SELECT TalleDefault FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toString(), QStringLiteral("C,R,"));
+}
+
+// The list row keeps a copy of the description: an edited description
+// reaches it in the same save, also when no price was typed.
+TEST_F(Guardado, EditedDescriptionReachesTheListRow)
+{
+    ArticuloAGuardar a = Articulo(QStringLiteral("101"), QStringLiteral(" Agua con gas 1 l "), QStringLiteral("175,5"));
+    a.esModificacion = true;
+    a.listaDef = QStringLiteral("1");
+    a.clasePRdef = QStringLiteral("2");
+    a.moneda = QStringLiteral("1");
+    a.precioCambiado = false;
+    GuardarArticulo g;
+    EXPECT_FALSE(g.Guardar(a));
+    const QString fila = "FROM MA_PRECIOS WHERE IDLISTA='   1' AND IDARTICULO='" + Cod("101") + "'";
+    EXPECT_EQ(Dato("SELECT DESCRIPCIONARTICULO " + fila).toString(), QStringLiteral("Agua con gas 1 l"));
+    EXPECT_EQ(Dato("SELECT Descripcion FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toString(),
+              QStringLiteral("Agua con gas 1 l"));
+    EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO2 " + fila).toDouble(), 150);
 }
 
 TEST_F(Guardado, ClassOneWithoutListWritesTheBasePriceAlone)

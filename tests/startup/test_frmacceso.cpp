@@ -128,6 +128,24 @@ TEST_F(DialogoAcceso, UnArchivoQueNoSeLeeSeDiceYLaListaQuedaVacia)
     EXPECT_EQ(f.TxtPuerto->text(), QStringLiteral("1433"));
 }
 
+// Registering over a file that cannot be read: the read's reason is told
+// and nothing is appended, since the name could not be checked against it.
+TEST_F(DialogoAcceso, RegistrarSobreUnArchivoQueNoSeLeeNoEscribe)
+{
+    QByteArray grande = "PRUEBA / SRVX,prueba,sa,X,srvx:1433\r\n";
+    while (grande.size() <= startup::kLargoMaximoBases)
+        grande += "\r\n";
+    EscribeBases(grande);
+    ui::Script s;
+    s.expectMsgBox(vb::vbAbort, QStringLiteral("tiene mas de 16 MB: no se lee"));
+    frmAcceso &f = frmAcceso::Instancia();
+    s.expectMsgBox(vb::vbOK, QStringLiteral("tiene mas de 16 MB: no se lee"));
+    Teclea(f, "prueba", "srvx", "sa", "s");
+    f.CmdRegistrar_Click();
+    s.verify();
+    EXPECT_EQ(Lee(startup::RutaBasesTxt()), grande);
+}
+
 TEST_F(DialogoAcceso, RegistraUnaConexionProbadaSinTocarLaPrincipal)
 {
     frmAcceso &f = frmAcceso::Instancia();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <sys/stat.h>
 
 namespace {
@@ -152,8 +154,8 @@ TEST_F(UtilIniTest, FileWithAUtf8MarkReadsAndKeepsItsForm)
 }
 
 // Copies through other systems leave CR alone or LF alone as line ends:
-// every section is still found, and a write gives the file CR LF without
-// losing a line.
+// every section is still found, and a write changes only its key's line,
+// which keeps its end.
 TEST_F(UtilIniTest, LinesEndedByCrOrLfAloneAreLines)
 {
     for (const char *fin : {"\r", "\n"}) {
@@ -168,10 +170,89 @@ TEST_F(UtilIniTest, LinesEndedByCrOrLfAloneAreLines)
                   QStringLiteral("2"))
             << int(fin[0]);
         ASSERT_TRUE(UtilIni::GrabarIni(path, QStringLiteral("Otra"), QStringLiteral("Styles"), QStringLiteral("5")));
-        QByteArray want = kFixture;
-        want.replace("Styles=2\r\n", "Styles=5\r\n");
+        QByteArray want = texto;
+        want.replace(QByteArray("Styles=2") + fin, QByteArray("Styles=5") + fin);
         EXPECT_EQ(read(), want) << int(fin[0]);
     }
+}
+
+// The fixture's text in one of the encodings the system's profile
+// functions read: Windows-1252, UTF-16 with its mark (either byte order),
+// UTF-8 with its mark.
+QByteArray Codifica(const QByteArray &cp1252, const std::string &forma)
+{
+    const QString text = util::FromCp1252(cp1252);
+    if (forma == "ansi")
+        return cp1252;
+    if (forma == "utf8")
+        return "\xEF\xBB\xBF" + text.toUtf8();
+    QByteArray out = forma == "utf16le" ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        out.append(forma == "utf16le" ? lo : hi).append(forma == "utf16le" ? hi : lo);
+    }
+    return out;
+}
+
+// Every encoding reads the same keys, and a write keeps the encoding and
+// the file's other lines: a changed key, a new key, a new section.
+TEST_F(UtilIniTest, EachEncodingReadsTheSameKeysAndKeepsItsForm)
+{
+    for (const std::string forma : {"ansi", "utf16le", "utf16be", "utf8"}) {
+        write(Codifica(kFixture, forma));
+        EXPECT_EQ(UtilIni::LeerIni(path, QStringLiteral("ana_tiendastyles"), QStringLiteral("STYLES"),
+                                   QStringLiteral("4")),
+                  QStringLiteral("7"))
+            << forma;
+        EXPECT_EQ(UtilIni::LeerIni(path, QStringLiteral("ANA_TIENDAStyles"), QStringLiteral("Titulo")),
+                  QStringLiteral("  Café €  "))
+            << forma;
+        EXPECT_EQ(UtilIni::LeerIni(path, QStringLiteral("Otra"), QStringLiteral("Styles"), QStringLiteral("4")),
+                  QStringLiteral("2"))
+            << forma;
+
+        ASSERT_TRUE(UtilIni::GrabarIni(path, QStringLiteral("ANA_TIENDAStyles"), QStringLiteral("Styles"),
+                                       QStringLiteral("Año €")));
+        ASSERT_TRUE(UtilIni::GrabarIni(path, QStringLiteral("Otra"), QStringLiteral("Nueva"), QStringLiteral("1")));
+        ASSERT_TRUE(UtilIni::GrabarIni(path, QStringLiteral("Puesto"), QStringLiteral("Valor"), QStringLiteral("0")));
+        QByteArray want = kFixture;
+        want.replace("Styles = 7 \r\n", "Styles=A\xF1o \x80\r\n");
+        want.replace("Styles=2\r\n", "Styles=2\r\nNueva=1\r\n");
+        want += "[Puesto]\r\nValor=0\r\n";
+        EXPECT_EQ(read(), Codifica(want, forma)) << forma;
+        EXPECT_EQ(UtilIni::LeerIni(path, QStringLiteral("ANA_TIENDAStyles"), QStringLiteral("Styles")),
+                  QStringLiteral("Año €"))
+            << forma;
+    }
+    // Outside Windows-1252 only the Unicode forms hold a character.
+    write(Codifica(kFixture, "utf16le"));
+    ASSERT_TRUE(UtilIni::GrabarIni(path, QStringLiteral("Otra"), QStringLiteral("Styles"), QStringLiteral("\u4E2D")));
+    EXPECT_EQ(UtilIni::LeerIni(path, QStringLiteral("Otra"), QStringLiteral("Styles")), QStringLiteral("\u4E2D"));
+}
+
+// Lines a write does not change go back byte for byte, even those that do
+// not decode (a stray UTF-8 byte, a lone UTF-16 surrogate) and each line's
+// own end; a last line without its end gets one before a new section.
+TEST_F(UtilIniTest, AWriteKeepsEveryOtherLineByteForByte)
+{
+    const QByteArray utf8 = "\xEF\xBB\xBF; caf\xE9 \xC3(\n[Puesto]\rStyles=7\r\n  Otra = x\n;fin";
+    write(utf8);
+    ASSERT_TRUE(UtilIni::GrabarIni(path, QStringLiteral("PUESTO"), QStringLiteral("styles"), QStringLiteral("8")));
+    QByteArray want = utf8;
+    want.replace("Styles=7\r\n", "Styles=8\r\n");
+    EXPECT_EQ(read(), want);
+    ASSERT_TRUE(UtilIni::GrabarIni(path, QStringLiteral("Nueva"), QStringLiteral("K"), QStringLiteral("v")));
+    want += "\r\n[Nueva]\r\nK=v\r\n";
+    EXPECT_EQ(read(), want);
+
+    // UTF-16 little-endian: "; " + a lone high surrogate, LF ends.
+    const QByteArray utf16 = QByteArray("\xFF\xFE;\0 \0\x00\xD8\n\0[\0S\0]\0\n\0K\0=\0\x31\0\n\0", 26);
+    write(utf16);
+    EXPECT_EQ(UtilIni::LeerIni(path, QStringLiteral("S"), QStringLiteral("K")), QStringLiteral("1"));
+    ASSERT_TRUE(UtilIni::GrabarIni(path, QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("2")));
+    QByteArray want16 = utf16;
+    want16[22] = '2';
+    EXPECT_EQ(read(), want16);
 }
 
 // A section written twice (two programs' saves, a hand edit) is its first
