@@ -94,6 +94,26 @@ QString SentenciaFamilias()
            QStringLiteral(" ORDER BY idfamilia DESC) AS [relative] FROM dbo.V_TA_FAMILIAS b Where IdFamilia<>'' ORDER BY IdFamilia");
 }
 
+bool FilasArbol(ado::Recordset &rs, bool familias, std::vector<FilaArbol> &filas, const std::function<bool()> &seguir)
+{
+    const ado::Fields campos = rs.Fields();
+    const long relativo = familias ? campos.IndexOf(QStringLiteral("relative")) : -1;
+    const bool descripcion = campos.Count() > 1;
+    for (size_t i = 0; !rs.Eof(); ++i) {
+        if (seguir && (i & 1023) == 0 && !seguir())
+            return false;
+        FilaArbol f;
+        f.codigo = campos.Item(0L).Value();
+        if (descripcion)
+            f.descripcion = campos.Item(1L).Value();
+        if (relativo >= 0)
+            f.relativo = campos.Item(relativo).Value();
+        filas.push_back(std::move(f));
+        rs.MoveNext();
+    }
+    return true;
+}
+
 ArbolArmado ArmaArbol(const std::vector<FilaArbol> &filas, bool familias)
 {
     ArbolArmado a;

@@ -7,7 +7,12 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
+
+namespace ado {
+class Recordset;
+}
 
 namespace lookup {
 
@@ -30,6 +35,12 @@ struct FilaArbol {
     QVariant descripcion;
     QVariant relativo;
 };
+
+// The rows of an open result: the code in the first column, the
+// description in the second, the parent in "relative" (families). seguir,
+// when given, is asked every few rows: false stops, and false is returned.
+bool FilasArbol(ado::Recordset &rs, bool familias, std::vector<FilaArbol> &filas,
+                const std::function<bool()> &seguir = {});
 
 struct NodoArbol {
     QString clave;

@@ -187,18 +187,7 @@ void Lib_FrmCons3Tree::Armar(bool familias)
             // A statement the database refused has been reported: the root stays alone.
             if (!leido || rs.State() == 0 || rs.Eof())
                 return;
-            const ado::Fields campos = rs.Fields();
-            const long relativo = familias ? campos.IndexOf(QStringLiteral("relative")) : -1;
-            while (!rs.Eof()) {
-                lookup::FilaArbol f;
-                f.codigo = campos.Item(0L).Value();
-                if (campos.Count() > 1)
-                    f.descripcion = campos.Item(1L).Value();
-                if (relativo >= 0)
-                    f.relativo = campos.Item(relativo).Value();
-                filas.push_back(std::move(f));
-                rs.MoveNext();
-            }
+            lookup::FilasArbol(rs, familias, filas);
         },
     });
     if (!listo || !leido)
