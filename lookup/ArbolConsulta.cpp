@@ -100,7 +100,7 @@ bool FilasArbol(ado::Recordset &rs, bool familias, std::vector<FilaArbol> &filas
     const long relativo = familias ? campos.IndexOf(QStringLiteral("relative")) : -1;
     const bool descripcion = campos.Count() > 1;
     for (size_t i = 0; !rs.Eof(); ++i) {
-        if (seguir && (i & 1023) == 0 && !seguir())
+        if (seguir && (i & 15) == 0 && !seguir())
             return false;
         FilaArbol f;
         f.codigo = campos.Item(0L).Value();
@@ -114,17 +114,26 @@ bool FilasArbol(ado::Recordset &rs, bool familias, std::vector<FilaArbol> &filas
     return true;
 }
 
-ArbolArmado ArmaArbol(const std::vector<FilaArbol> &filas, bool familias)
+ArbolArmado ArmaArbol(const std::vector<FilaArbol> &filas, bool familias, const std::function<bool()> &seguir)
 {
     ArbolArmado a;
     QSet<QString> claves{kClaveRaiz};
     // Automatic tree: the first key added for each case-folded key, so a
     // prefix is found by its length without walking every node.
     QHash<QString, QString> plegadas{{kClaveRaiz.toCaseFolded(), kClaveRaiz}};
+    // The lengths of the keys added: only those can be a prefix's.
+    std::vector<bool> largos(size_t(kClaveRaiz.size()) + 1);
+    largos[size_t(kClaveRaiz.size())] = true;
     a.nodos.reserve(filas.size());
-    for (const FilaArbol &f : filas) {
+    if (!familias)
+        plegadas.reserve(qsizetype(filas.size()) + 1);
+    claves.reserve(qsizetype(filas.size()) + 1);
+    for (size_t i = 0; i < filas.size(); ++i) {
+        if (seguir && (i & 15) == 0 && !seguir())
+            break;
+        const FilaArbol &f = filas[i];
         const QString codigo = Texto(f.codigo);
-        if (f.codigo.isNull() || codigo.trimmed().isEmpty()) {
+        if (f.codigo.isNull() || QStringView(codigo).trimmed().isEmpty()) {
             ++a.sinCodigo;
             continue;
         }
@@ -143,7 +152,9 @@ ArbolArmado ArmaArbol(const std::vector<FilaArbol> &filas, bool familias)
             }
         } else {
             const QString plegada = nodo.clave.toCaseFolded();
-            for (qsizetype n = plegada.size(); n >= 1; --n) {
+            for (qsizetype n = std::min(plegada.size(), qsizetype(largos.size()) - 1); n >= 1; --n) {
+                if (!largos[size_t(n)])
+                    continue;
                 const auto it = plegadas.constFind(plegada.left(n));
                 if (it != plegadas.constEnd()) {
                     nodo.padre = *it;
@@ -151,6 +162,9 @@ ArbolArmado ArmaArbol(const std::vector<FilaArbol> &filas, bool familias)
                 }
             }
             plegadas.insert(plegada, nodo.clave); // never replaces: equal keys were left out above
+            if (size_t(plegada.size()) >= largos.size())
+                largos.resize(size_t(plegada.size()) + 1);
+            largos[size_t(plegada.size())] = true;
         }
         claves.insert(nodo.clave);
         a.nodos.push_back(std::move(nodo));

@@ -59,8 +59,9 @@ struct ArbolArmado {
 
 // Families: each row hangs under "A" + its relative. Otherwise (the
 // automatic tree) under the longest key already added that begins its own
-// key, letter case ignored.
-ArbolArmado ArmaArbol(const std::vector<FilaArbol> &filas, bool familias);
+// key, letter case ignored. seguir, when given, is asked every few rows:
+// false stops, with the nodes so far.
+ArbolArmado ArmaArbol(const std::vector<FilaArbol> &filas, bool familias, const std::function<bool()> &seguir = {});
 
 // The one warning about the rows left out or moved; empty when none was.
 QString AvisoArbol(const ArbolArmado &a);

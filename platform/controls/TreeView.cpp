@@ -210,63 +210,73 @@ Node TreeView::AddNode(const QString &relativeKey, int relationship, const QStri
 bool TreeView::AddChildNodes(const std::vector<NewChildNode> &nodes, const std::function<bool()> &keepGoing)
 {
     // Built apart from the view: a child added to a node the view shows is
-    // told to it, and to every index, one at a time.
+    // told to it, and to every index, one at a time. Keys go into the index
+    // at once (one search each) and come out again if nothing is added.
     struct Apartados {
+        TreeView &tv;
         std::vector<QTreeWidgetItem *> items;   // in the order added
-        std::vector<QTreeWidgetItem *> sueltos; // children of nodes in the tree, owned here until added
+        std::vector<QTreeWidgetItem *> sueltos; // children of nodes in the view, owned here until added
+        bool hecho = false;
         ~Apartados()
         {
+            if (hecho)
+                return;
+            for (QTreeWidgetItem *it : items) {
+                const QString key = it->data(0, kKeyRole).toString();
+                if (!key.isEmpty())
+                    tv.claves_.remove(key);
+            }
             for (QTreeWidgetItem *it : sueltos)
                 delete it; // and the nodes under it
         }
-    } nuevos;
+    } nuevos{*this, {}, {}};
     nuevos.items.reserve(nodes.size());
-    QHash<QString, QTreeWidgetItem *> claves;
-    claves.reserve(qsizetype(nodes.size()));
-    // Children for the nodes already in the tree, each list in order.
+    claves_.reserve(claves_.size() + qsizetype(nodes.size()));
+    // Children for the nodes already in the view, each list in order.
     QHash<QTreeWidgetItem *, QList<QTreeWidgetItem *>> paraLaVista;
     std::vector<QTreeWidgetItem *> padresEnLaVista;
-    const bool casillas = checkBoxes_;
+    const int primero = NodeCount() + 1;
+    const Qt::ItemFlags banderas = checkBoxes_ ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable
+                                               : Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     for (size_t i = 0; i < nodes.size(); ++i) {
-        if (keepGoing && (i & 1023) == 0 && !keepGoing())
+        if (keepGoing && (i & 15) == 0 && !keepGoing())
             return false;
         const NewChildNode &n = nodes[i];
-        QTreeWidgetItem *rel = n.relative.isEmpty() ? nullptr : claves.value(n.relative, nullptr);
-        const bool relEnLaVista = !rel;
-        if (!rel)
-            rel = porClave(n.relative);
+        QTreeWidgetItem *rel = porClave(n.relative);
         if (!rel)
             fail(35601, "Element not found");
-        if (!n.key.isEmpty() && (claves_.contains(n.key) || claves.contains(n.key)))
-            fail(35602, "Key is not unique in collection");
         auto *it = new QTreeWidgetItem();
+        if (!n.key.isEmpty()) {
+            QTreeWidgetItem *&sitio = claves_[n.key];
+            if (sitio) {
+                delete it;
+                fail(35602, "Key is not unique in collection");
+            }
+            sitio = it;
+        }
+        nuevos.items.push_back(it);
         it->setText(0, n.text);
         it->setData(0, kKeyRole, n.key);
-        it->setData(0, kIndexRole, NodeCount() + int(i) + 1);
-        it->setFlags(casillas ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable
-                              : Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        if (casillas)
+        it->setData(0, kIndexRole, primero + int(i));
+        it->setFlags(banderas);
+        if (checkBoxes_)
             it->setCheckState(0, Qt::Unchecked);
-        if (relEnLaVista) {
+        if (rel->treeWidget()) {
             nuevos.sueltos.push_back(it);
             QList<QTreeWidgetItem *> &hijos = paraLaVista[rel];
             if (hijos.isEmpty())
                 padresEnLaVista.push_back(rel);
             hijos.append(it);
         } else {
-            rel->addChild(it);
+            rel->addChild(it); // a node of this list: not in the view yet
         }
-        nuevos.items.push_back(it);
-        if (!n.key.isEmpty())
-            claves.insert(n.key, it);
     }
     const bool was = blockSignals(true); // not a check made by the user
     for (QTreeWidgetItem *p : padresEnLaVista)
         p->addChildren(paraLaVista.value(p));
     blockSignals(was);
-    nuevos.sueltos.clear();
+    nuevos.hecho = true;
     orden_.insert(orden_.end(), nuevos.items.begin(), nuevos.items.end());
-    claves_.insert(claves);
     return true;
 }
 

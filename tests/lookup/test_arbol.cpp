@@ -464,6 +464,53 @@ TEST_F(ArbolConsulta, LecturaLargaMuestraElAvisoYSuCancelarLaDetiene)
     EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QString());
 }
 
+// The rows read at once, the nodes long to make: codes of every length
+// where none begins another, so each one is tried against every shorter
+// key. The notice shows during the making with its Cancelar, which stops
+// it: the root stays alone, nothing is told.
+TEST_F(ArbolConsulta, ArmadoLargoMuestraElAvisoYSuCancelarLoDetiene)
+{
+    gConexion->gCnn.Execute(QStringLiteral("CREATE TABLE T_LARGOS (CODIGO VARCHAR(4000), DESCRIPCION VARCHAR(10))"));
+    constexpr int kFilas = 3000;
+    for (int desde = 1; desde <= kFilas; desde += 100) {
+        QStringList filas;
+        for (int k = desde; k < desde + 100; ++k)
+            filas << QStringLiteral("('%1B', 'x')").arg(QString(k - 1, QLatin1Char('A')));
+        gConexion->gCnn.Execute(QStringLiteral("INSERT INTO T_LARGOS (CODIGO, DESCRIPCION) VALUES ") +
+                                filas.join(QLatin1Char(',')));
+    }
+    bool avisoVisible = false;
+    qint64 pulsadoEn = -1;
+    QElapsedTimer reloj;
+    QTimer sondeo;
+    sondeo.setInterval(20);
+    QObject::connect(&sondeo, &QTimer::timeout, [&] {
+        Lbf_CtrlDisplay *v = gCartel.Ventana();
+        if (pulsadoEn >= 0 || !v || !v->isVisible())
+            return;
+        avisoVisible = v->CmdDisplayCancelar->isVisible();
+        pulsadoEn = reloj.elapsed();
+        QTest::mouseClick(v->CmdDisplayCancelar, Qt::LeftButton);
+    });
+    sondeo.start();
+    reloj.start();
+    qint64 mostrado = -1;
+    Consulta(QStringLiteral("SELECT CODIGO, DESCRIPCION FROM T_LARGOS"), QStringLiteral("CODIGO"), false,
+             [&](Lib_FrmCons3Tree &f) {
+                 mostrado = reloj.elapsed();
+                 ASSERT_EQ(f.TreeV->NodeCount(), 1);
+                 EXPECT_EQ(Forma(f), QStringList{QStringLiteral("- > Consulta...")});
+                 EXPECT_FALSE(gCartel.Ventana() && gCartel.Ventana()->isVisible());
+                 f.CmdCancelar->click();
+             });
+    sondeo.stop();
+    EXPECT_TRUE(avisoVisible);
+    ASSERT_GE(pulsadoEn, 0);
+    EXPECT_LT(mostrado - pulsadoEn, 2000); // the cancel answered at once
+    EXPECT_TRUE(script_.msgBoxes().empty());
+    EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QString());
+}
+
 TEST(ReglasArbol, ReconsultaAntesDelOrdenYConSuConector)
 {
     struct Caso {

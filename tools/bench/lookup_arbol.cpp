@@ -1,7 +1,8 @@
 // The tree lookup dialog on the 1,000,000-article demo: the whole load as the
 // dialog does it (Completo), then its steps one by one: the read with its
 // notice and the rows taken out of the recordset (Filas), the nodes worked
-// out from the rows (Armado) and the nodes put into the tree view (Vista).
+// out from the rows (Armado) and the nodes put into the tree view one by one
+// (Vista) and all at once (VistaDeUnaVez).
 #include "BenchMain.h"
 #include "DemoGrilla.h"
 
@@ -82,10 +83,29 @@ void Vista(benchmark::State &state)
     state.SetLabel(std::to_string(arbol.nodos.size()) + " nodos");
 }
 
+void VistaDeUnaVez(benchmark::State &state)
+{
+    bench::DemoDe(kArticulos);
+    const lookup::ArbolArmado arbol = lookup::ArmaArbol(Lee(), false);
+    std::vector<ctl::NewChildNode> nodos;
+    for (const lookup::NodoArbol &n : arbol.nodos)
+        nodos.push_back({n.padre, n.clave, n.texto});
+    for (auto _ : state) {
+        ctl::TreeView tv;
+        QElapsedTimer reloj;
+        reloj.start();
+        tv.AddNode(QString(), ctl::TreeView::tvwFirst, lookup::kClaveRaiz, lookup::kTextoRaiz).setExpanded(true);
+        tv.AddChildNodes(nodos);
+        state.SetIterationTime(double(reloj.nsecsElapsed()) / 1e9);
+    }
+    state.SetLabel(std::to_string(nodos.size()) + " nodos");
+}
+
 BENCHMARK(Completo)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Filas)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Armado)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Vista)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(VistaDeUnaVez)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
