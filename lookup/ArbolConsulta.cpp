@@ -118,12 +118,11 @@ ArbolArmado ArmaArbol(const std::vector<FilaArbol> &filas, bool familias, const 
 {
     ArbolArmado a;
     QSet<QString> claves{kClaveRaiz};
-    // Automatic tree: the first key added for each case-folded key, so a
+    // Automatic tree: the latest key added for each case-folded key, so a
     // prefix is found by its length without walking every node.
-    QHash<QString, QString> plegadas{{kClaveRaiz.toCaseFolded(), kClaveRaiz}};
+    QHash<QString, QString> plegadas;
     // The lengths of the keys added: only those can be a prefix's.
     std::vector<bool> largos(size_t(kClaveRaiz.size()) + 1);
-    largos[size_t(kClaveRaiz.size())] = true;
     a.nodos.reserve(filas.size());
     if (!familias)
         plegadas.reserve(qsizetype(filas.size()) + 1);
@@ -140,33 +139,45 @@ ArbolArmado ArmaArbol(const std::vector<FilaArbol> &filas, bool familias, const 
         NodoArbol nodo;
         nodo.clave = kClaveRaiz + codigo;
         nodo.texto = codigo + QStringLiteral(" - ") + Texto(f.descripcion);
-        if (claves.contains(nodo.clave)) {
-            a.repetidos << codigo;
-            continue;
-        }
         if (familias) {
+            if (claves.contains(nodo.clave)) {
+                a.repetidos << codigo;
+                continue;
+            }
             nodo.padre = f.relativo.isNull() ? kClaveRaiz : kClaveRaiz + Texto(f.relativo);
             if (!claves.contains(nodo.padre)) {
                 a.huerfanos << codigo;
                 nodo.padre = kClaveRaiz;
             }
+            claves.insert(nodo.clave);
         } else {
+            // One search each: the set grows unless the key was there.
+            const qsizetype antes = claves.size();
+            claves.insert(nodo.clave);
+            if (claves.size() == antes) {
+                a.repetidos << codigo;
+                continue;
+            }
             const QString plegada = nodo.clave.toCaseFolded();
-            for (qsizetype n = std::min(plegada.size(), qsizetype(largos.size()) - 1); n >= 1; --n) {
+            // A key equal but for letter case is the longest prefix; the
+            // entry then takes this key, as a new one does.
+            QString &igual = plegadas[plegada];
+            nodo.padre = igual;
+            // Only the root is one character long: it is the prefix when no other is.
+            for (qsizetype n = std::min(plegada.size() - 1, qsizetype(largos.size()) - 1); nodo.padre.isEmpty() && n >= 2; --n) {
                 if (!largos[size_t(n)])
                     continue;
                 const auto it = plegadas.constFind(plegada.left(n));
-                if (it != plegadas.constEnd()) {
+                if (it != plegadas.constEnd())
                     nodo.padre = *it;
-                    break;
-                }
             }
-            plegadas.insert(plegada, nodo.clave); // never replaces: equal keys were left out above
+            if (nodo.padre.isEmpty())
+                nodo.padre = kClaveRaiz;
+            igual = nodo.clave;
             if (size_t(plegada.size()) >= largos.size())
                 largos.resize(size_t(plegada.size()) + 1);
             largos[size_t(plegada.size())] = true;
         }
-        claves.insert(nodo.clave);
         a.nodos.push_back(std::move(nodo));
     }
     return a;

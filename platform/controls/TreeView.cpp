@@ -5,6 +5,8 @@
 
 #include <QKeyEvent>
 
+#include <unordered_map>
+
 namespace ctl {
 
 namespace {
@@ -233,7 +235,11 @@ bool TreeView::AddChildNodes(const std::vector<NewChildNode> &nodes, const std::
     nuevos.items.reserve(nodes.size());
     claves_.reserve(claves_.size() + qsizetype(nodes.size()));
     // Children for the nodes already in the view, each list in order.
-    QHash<QTreeWidgetItem *, QList<QTreeWidgetItem *>> paraLaVista;
+    std::unordered_map<QTreeWidgetItem *, QList<QTreeWidgetItem *>> paraLaVista;
+    // Runs of nodes under one relative are the common case: it is searched once.
+    const QString *ultimaClave = nullptr;
+    QTreeWidgetItem *ultimo = nullptr;
+    QList<QTreeWidgetItem *> *ultimaLista = nullptr;
     std::vector<QTreeWidgetItem *> padresEnLaVista;
     const int primero = NodeCount() + 1;
     const Qt::ItemFlags banderas = checkBoxes_ ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable
@@ -242,9 +248,15 @@ bool TreeView::AddChildNodes(const std::vector<NewChildNode> &nodes, const std::
         if (keepGoing && (i & 15) == 0 && !keepGoing())
             return false;
         const NewChildNode &n = nodes[i];
-        QTreeWidgetItem *rel = porClave(n.relative);
+        const bool mismo = ultimaClave && *ultimaClave == n.relative;
+        QTreeWidgetItem *rel = mismo ? ultimo : porClave(n.relative);
         if (!rel)
             fail(35601, "Element not found");
+        if (!mismo) {
+            ultimaClave = &n.relative;
+            ultimo = rel;
+            ultimaLista = nullptr;
+        }
         auto *it = new QTreeWidgetItem();
         if (!n.key.isEmpty()) {
             QTreeWidgetItem *&sitio = claves_[n.key];
@@ -263,17 +275,19 @@ bool TreeView::AddChildNodes(const std::vector<NewChildNode> &nodes, const std::
             it->setCheckState(0, Qt::Unchecked);
         if (rel->treeWidget()) {
             nuevos.sueltos.push_back(it);
-            QList<QTreeWidgetItem *> &hijos = paraLaVista[rel];
-            if (hijos.isEmpty())
-                padresEnLaVista.push_back(rel);
-            hijos.append(it);
+            if (!ultimaLista) {
+                ultimaLista = &paraLaVista[rel]; // a node's element never moves
+                if (ultimaLista->isEmpty())
+                    padresEnLaVista.push_back(rel);
+            }
+            ultimaLista->append(it);
         } else {
             rel->addChild(it); // a node of this list: not in the view yet
         }
     }
     const bool was = blockSignals(true); // not a check made by the user
     for (QTreeWidgetItem *p : padresEnLaVista)
-        p->addChildren(paraLaVista.value(p));
+        p->addChildren(paraLaVista[p]);
     blockSignals(was);
     nuevos.hecho = true;
     orden_.insert(orden_.end(), nuevos.items.begin(), nuevos.items.end());
