@@ -218,9 +218,11 @@ void Lib_FrmCons3Tree::Armar(bool familias)
         }),
     });
     aviso.reset();
-    if (!listo || !leido || !seguido)
+    if (!listo || !leido)
         return;
     tail.step([&] { gConexion->CierraRecordset(rs); });
+    if (!seguido)
+        return;
     const QString texto = lookup::AvisoArbol(arbol);
     if (!texto.isEmpty())
         ui::MsgBox(texto, vb::vbExclamation, QStringLiteral("Aviso al Operador"));
