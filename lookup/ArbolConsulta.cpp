@@ -94,45 +94,90 @@ QString SentenciaFamilias()
            QStringLiteral(" ORDER BY idfamilia DESC) AS [relative] FROM dbo.V_TA_FAMILIAS b Where IdFamilia<>'' ORDER BY IdFamilia");
 }
 
-ArbolArmado ArmaArbol(const std::vector<FilaArbol> &filas, bool familias)
+bool FilasArbol(ado::Recordset &rs, bool familias, std::vector<FilaArbol> &filas, const std::function<bool()> &seguir)
+{
+    const ado::Fields campos = rs.Fields();
+    const long relativo = familias ? campos.IndexOf(QStringLiteral("relative")) : -1;
+    const bool descripcion = campos.Count() > 1;
+    for (size_t i = 0; !rs.Eof(); ++i) {
+        if (seguir && (i & 15) == 0 && !seguir())
+            return false;
+        FilaArbol f;
+        f.codigo = campos.Item(0L).Value();
+        if (descripcion)
+            f.descripcion = campos.Item(1L).Value();
+        if (relativo >= 0)
+            f.relativo = campos.Item(relativo).Value();
+        filas.push_back(std::move(f));
+        rs.MoveNext();
+    }
+    return true;
+}
+
+ArbolArmado ArmaArbol(const std::vector<FilaArbol> &filas, bool familias, const std::function<bool()> &seguir)
 {
     ArbolArmado a;
     QSet<QString> claves{kClaveRaiz};
-    // Automatic tree: the first key added for each case-folded key, so a
+    // Automatic tree: the latest key added for each case-folded key, so a
     // prefix is found by its length without walking every node.
-    QHash<QString, QString> plegadas{{kClaveRaiz.toCaseFolded(), kClaveRaiz}};
+    QHash<QString, QString> plegadas;
+    // The lengths of the keys added: only those can be a prefix's.
+    std::vector<bool> largos(size_t(kClaveRaiz.size()) + 1);
     a.nodos.reserve(filas.size());
-    for (const FilaArbol &f : filas) {
+    if (!familias)
+        plegadas.reserve(qsizetype(filas.size()) + 1);
+    claves.reserve(qsizetype(filas.size()) + 1);
+    for (size_t i = 0; i < filas.size(); ++i) {
+        if (seguir && (i & 15) == 0 && !seguir())
+            break;
+        const FilaArbol &f = filas[i];
         const QString codigo = Texto(f.codigo);
-        if (f.codigo.isNull() || codigo.trimmed().isEmpty()) {
+        if (f.codigo.isNull() || QStringView(codigo).trimmed().isEmpty()) {
             ++a.sinCodigo;
             continue;
         }
         NodoArbol nodo;
         nodo.clave = kClaveRaiz + codigo;
         nodo.texto = codigo + QStringLiteral(" - ") + Texto(f.descripcion);
-        if (claves.contains(nodo.clave)) {
-            a.repetidos << codigo;
-            continue;
-        }
         if (familias) {
+            if (claves.contains(nodo.clave)) {
+                a.repetidos << codigo;
+                continue;
+            }
             nodo.padre = f.relativo.isNull() ? kClaveRaiz : kClaveRaiz + Texto(f.relativo);
             if (!claves.contains(nodo.padre)) {
                 a.huerfanos << codigo;
                 nodo.padre = kClaveRaiz;
             }
+            claves.insert(nodo.clave);
         } else {
-            const QString plegada = nodo.clave.toCaseFolded();
-            for (qsizetype n = plegada.size(); n >= 1; --n) {
-                const auto it = plegadas.constFind(plegada.left(n));
-                if (it != plegadas.constEnd()) {
-                    nodo.padre = *it;
-                    break;
-                }
+            // One search each: the set grows unless the key was there.
+            const qsizetype antes = claves.size();
+            claves.insert(nodo.clave);
+            if (claves.size() == antes) {
+                a.repetidos << codigo;
+                continue;
             }
-            plegadas.insert(plegada, nodo.clave); // never replaces: equal keys were left out above
+            const QString plegada = nodo.clave.toCaseFolded();
+            // A key equal but for letter case is the longest prefix; the
+            // entry then takes this key, as a new one does.
+            QString &igual = plegadas[plegada];
+            nodo.padre = igual;
+            // Only the root is one character long: it is the prefix when no other is.
+            for (qsizetype n = std::min(plegada.size() - 1, qsizetype(largos.size()) - 1); nodo.padre.isEmpty() && n >= 2; --n) {
+                if (!largos[size_t(n)])
+                    continue;
+                const auto it = plegadas.constFind(plegada.left(n));
+                if (it != plegadas.constEnd())
+                    nodo.padre = *it;
+            }
+            if (nodo.padre.isEmpty())
+                nodo.padre = kClaveRaiz;
+            igual = nodo.clave;
+            if (size_t(plegada.size()) >= largos.size())
+                largos.resize(size_t(plegada.size()) + 1);
+            largos[size_t(plegada.size())] = true;
         }
-        claves.insert(nodo.clave);
         a.nodos.push_back(std::move(nodo));
     }
     return a;

@@ -7,7 +7,12 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
+
+namespace ado {
+class Recordset;
+}
 
 namespace lookup {
 
@@ -31,6 +36,12 @@ struct FilaArbol {
     QVariant relativo;
 };
 
+// The rows of an open result: the code in the first column, the
+// description in the second, the parent in "relative" (families). seguir,
+// when given, is asked every few rows: false stops, and false is returned.
+bool FilasArbol(ado::Recordset &rs, bool familias, std::vector<FilaArbol> &filas,
+                const std::function<bool()> &seguir = {});
+
 struct NodoArbol {
     QString clave;
     QString texto;
@@ -48,8 +59,9 @@ struct ArbolArmado {
 
 // Families: each row hangs under "A" + its relative. Otherwise (the
 // automatic tree) under the longest key already added that begins its own
-// key, letter case ignored.
-ArbolArmado ArmaArbol(const std::vector<FilaArbol> &filas, bool familias);
+// key, letter case ignored. seguir, when given, is asked every few rows:
+// false stops, with the nodes so far.
+ArbolArmado ArmaArbol(const std::vector<FilaArbol> &filas, bool familias, const std::function<bool()> &seguir = {});
 
 // The one warning about the rows left out or moved; empty when none was.
 QString AvisoArbol(const ArbolArmado &a);

@@ -3,6 +3,7 @@
 #include "data/DB_Dll.h"
 #include "lookup/ArbolConsulta.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/StatementPump.h"
 #include "platform/controls/FormularioDiferido.h"
 #include "platform/controls/VbKeys.h"
 #include "platform/ui/qt/FuenteFormularios.h"
@@ -11,6 +12,8 @@
 #include "platform/vb/Constants.h"
 #include "platform/vb/ErrorTail.h"
 #include "startup/TrataError.h"
+#include "startup/forms/AvisoEspera.h"
+#include "startup/forms/CargaViva.h"
 #include "startup/forms/LecturaConAviso.h"
 
 #include <QComboBox>
@@ -25,6 +28,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -168,6 +172,22 @@ void Lib_FrmCons3Tree::Armar(bool familias)
     ado::Recordset rs;
     std::vector<lookup::FilaArbol> filas;
     bool leido = false;
+    // A tree of a large table takes a while: one notice, shown once the wait
+    // has lasted a moment, through the read and the making of the nodes; its
+    // Cancelar stops either and leaves the root alone, with nothing told.
+    std::optional<AvisoEspera> aviso(std::in_place, QStringLiteral("Consulta"), QStringLiteral("Buscando..."));
+    bool seguido = true;
+    const std::function<bool()> seguir = [&] { return seguido = seguido && !ado::PumpRunningStatement(); };
+    // The window stays alive only while the nodes are made, never while a
+    // fault is reported.
+    const auto vivo = [&](const std::function<void()> &trabajo) {
+        return [&, trabajo] {
+            CargaViva viva([&] { return aviso->Cancelada(); });
+            trabajo();
+        };
+    };
+    lookup::ArbolArmado arbol;
+    std::vector<ctl::NewChildNode> nodos;
     const bool listo = tail.run({
         [&] {
             TreeV->ClearNodes();
@@ -180,37 +200,32 @@ void Lib_FrmCons3Tree::Armar(bool familias)
             if (familias)
                 Sql = lookup::SentenciaFamilias();
         },
-        // A tree of a large table takes a while: the notice's Cancelar
-        // stops the read and leaves the root alone, with nothing told.
-        [&] { leido = LeeConAviso(*gConexion, Sql, rs, QStringLiteral("Consulta"), QStringLiteral("Buscando...")); },
-        [&] {
-            // A statement the database refused has been reported: the root stays alone.
-            if (!leido || rs.State() == 0 || rs.Eof())
+        [&] { leido = LeeConAviso(*gConexion, Sql, rs, *aviso); },
+        // A statement the database refused has been reported: the root stays alone.
+        vivo([&] {
+            if (leido && rs.State() != 0 && !rs.Eof() && lookup::FilasArbol(rs, familias, filas, seguir))
+                arbol = lookup::ArmaArbol(filas, familias, seguir);
+        }),
+        vivo([&] {
+            if (!seguido)
                 return;
-            const ado::Fields campos = rs.Fields();
-            const long relativo = familias ? campos.IndexOf(QStringLiteral("relative")) : -1;
-            while (!rs.Eof()) {
-                lookup::FilaArbol f;
-                f.codigo = campos.Item(0L).Value();
-                if (campos.Count() > 1)
-                    f.descripcion = campos.Item(1L).Value();
-                if (relativo >= 0)
-                    f.relativo = campos.Item(relativo).Value();
-                filas.push_back(std::move(f));
-                rs.MoveNext();
-            }
-        },
+            filas = {};
+            nodos.reserve(arbol.nodos.size());
+            for (lookup::NodoArbol &n : arbol.nodos)
+                nodos.push_back({std::move(n.padre), std::move(n.clave), std::move(n.texto)});
+            arbol.nodos = {};
+            TreeV->AddChildNodes(nodos, seguir);
+        }),
     });
+    aviso.reset();
     if (!listo || !leido)
         return;
-    const lookup::ArbolArmado arbol = lookup::ArmaArbol(filas, familias);
-    for (const lookup::NodoArbol &n : arbol.nodos)
-        if (!tail.step([&] { TreeV->AddNode(n.padre, ctl::TreeView::tvwChild, n.clave, n.texto); }))
-            return;
     tail.step([&] { gConexion->CierraRecordset(rs); });
-    const QString aviso = lookup::AvisoArbol(arbol);
-    if (!aviso.isEmpty())
-        ui::MsgBox(aviso, vb::vbExclamation, QStringLiteral("Aviso al Operador"));
+    if (!seguido)
+        return;
+    const QString texto = lookup::AvisoArbol(arbol);
+    if (!texto.isEmpty())
+        ui::MsgBox(texto, vb::vbExclamation, QStringLiteral("Aviso al Operador"));
 }
 
 // -------------------------------------------------------- searching, keys

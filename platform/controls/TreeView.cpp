@@ -5,6 +5,8 @@
 
 #include <QKeyEvent>
 
+#include <unordered_map>
+
 namespace ctl {
 
 namespace {
@@ -205,6 +207,91 @@ Node TreeView::AddNode(const QString &relativeKey, int relationship, const QStri
     if (!key.isEmpty())
         claves_.insert(key, it);
     return Node(this, it);
+}
+
+bool TreeView::AddChildNodes(const std::vector<NewChildNode> &nodes, const std::function<bool()> &keepGoing)
+{
+    // Built apart from the view: a child added to a node the view shows is
+    // told to it, and to every index, one at a time. Keys go into the index
+    // at once (one search each) and come out again if nothing is added.
+    struct Apartados {
+        TreeView &tv;
+        std::vector<QTreeWidgetItem *> items;   // in the order added
+        std::vector<QTreeWidgetItem *> sueltos; // children of nodes in the view, owned here until added
+        bool hecho = false;
+        ~Apartados()
+        {
+            if (hecho)
+                return;
+            for (QTreeWidgetItem *it : items) {
+                const QString key = it->data(0, kKeyRole).toString();
+                if (!key.isEmpty())
+                    tv.claves_.remove(key);
+            }
+            for (QTreeWidgetItem *it : sueltos)
+                delete it; // and the nodes under it
+        }
+    } nuevos{*this, {}, {}};
+    nuevos.items.reserve(nodes.size());
+    claves_.reserve(claves_.size() + qsizetype(nodes.size()));
+    // Children for the nodes already in the view, each list in order.
+    std::unordered_map<QTreeWidgetItem *, QList<QTreeWidgetItem *>> paraLaVista;
+    // Runs of nodes under one relative are the common case: it is searched once.
+    const QString *ultimaClave = nullptr;
+    QTreeWidgetItem *ultimo = nullptr;
+    QList<QTreeWidgetItem *> *ultimaLista = nullptr;
+    std::vector<QTreeWidgetItem *> padresEnLaVista;
+    const int primero = NodeCount() + 1;
+    const Qt::ItemFlags banderas = checkBoxes_ ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable
+                                               : Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (keepGoing && (i & 15) == 0 && !keepGoing())
+            return false;
+        const NewChildNode &n = nodes[i];
+        const bool mismo = ultimaClave && *ultimaClave == n.relative;
+        QTreeWidgetItem *rel = mismo ? ultimo : porClave(n.relative);
+        if (!rel)
+            fail(35601, "Element not found");
+        if (!mismo) {
+            ultimaClave = &n.relative;
+            ultimo = rel;
+            ultimaLista = nullptr;
+        }
+        auto *it = new QTreeWidgetItem();
+        if (!n.key.isEmpty()) {
+            QTreeWidgetItem *&sitio = claves_[n.key];
+            if (sitio) {
+                delete it;
+                fail(35602, "Key is not unique in collection");
+            }
+            sitio = it;
+        }
+        nuevos.items.push_back(it);
+        it->setText(0, n.text);
+        it->setData(0, kKeyRole, n.key);
+        it->setData(0, kIndexRole, primero + int(i));
+        it->setFlags(banderas);
+        if (checkBoxes_)
+            it->setCheckState(0, Qt::Unchecked);
+        if (rel->treeWidget()) {
+            nuevos.sueltos.push_back(it);
+            if (!ultimaLista) {
+                ultimaLista = &paraLaVista[rel]; // a node's element never moves
+                if (ultimaLista->isEmpty())
+                    padresEnLaVista.push_back(rel);
+            }
+            ultimaLista->append(it);
+        } else {
+            rel->addChild(it); // a node of this list: not in the view yet
+        }
+    }
+    const bool was = blockSignals(true); // not a check made by the user
+    for (QTreeWidgetItem *p : padresEnLaVista)
+        p->addChildren(paraLaVista[p]);
+    blockSignals(was);
+    nuevos.hecho = true;
+    orden_.insert(orden_.end(), nuevos.items.begin(), nuevos.items.end());
+    return true;
 }
 
 void TreeView::ClearNodes()

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QTreeWidget>
 
+#include <functional>
 #include <vector>
 
 namespace ctl {
@@ -46,6 +47,11 @@ private:
     QTreeWidgetItem *item_ = nullptr;
 };
 
+// A node for AddChildNodes: added as a child of the node keyed relative.
+struct NewChildNode {
+    QString relative, key, text;
+};
+
 class TreeView : public QTreeWidget {
     Q_OBJECT
 public:
@@ -70,6 +76,12 @@ public:
     bool ExisteClave(const QString &key) const { return !key.isEmpty() && claves_.contains(key); }
     // Relative empty: a node at the top level (relationship ignored).
     Node AddNode(const QString &relativeKey, int relationship, const QString &key, const QString &text);
+    // Many nodes at once, as AddNode(relative, tvwChild, key, text) would
+    // add them one by one, each relative a node in the tree or one earlier
+    // in the list; the view learns of them once, at the end. keepGoing is
+    // asked every few nodes: false stops, adds nothing and returns false.
+    // A fault raises as AddNode's would, adding nothing.
+    bool AddChildNodes(const std::vector<NewChildNode> &nodes, const std::function<bool()> &keepGoing = {});
     void ClearNodes();
 
     Node SelectedItem();

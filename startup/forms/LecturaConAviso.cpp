@@ -6,12 +6,21 @@
 #include "startup/forms/AvisoEspera.h"
 #include "startup/forms/CargaViva.h"
 
-bool LeeConAviso(DB_Dll &db, const QString &sql, ado::Recordset &rs, const QString &titulo, const QString &linea)
+#include <optional>
+
+namespace {
+
+// propio: the caller's notice; none, one of the read's own.
+bool Lee(DB_Dll &db, const QString &sql, ado::Recordset &rs, AvisoEspera *propio, const QString &titulo,
+         const QString &linea)
 {
     const long numero = db.AbrirRecordsetPropio(
         sql, rs,
         [&](const std::function<void()> &abre) {
-            AvisoEspera aviso(titulo, linea);
+            std::optional<AvisoEspera> suyo;
+            if (!propio)
+                suyo.emplace(titulo, linea);
+            AvisoEspera &aviso = propio ? *propio : *suyo;
             CargaViva viva([&aviso] { return aviso.Cancelada(); });
             abre();
         },
@@ -21,4 +30,16 @@ bool LeeConAviso(DB_Dll &db, const QString &sql, ado::Recordset &rs, const QStri
     db.gCnn.Errors().Clear();
     rs = ado::Recordset();
     return false;
+}
+
+} // namespace
+
+bool LeeConAviso(DB_Dll &db, const QString &sql, ado::Recordset &rs, const QString &titulo, const QString &linea)
+{
+    return Lee(db, sql, rs, nullptr, titulo, linea);
+}
+
+bool LeeConAviso(DB_Dll &db, const QString &sql, ado::Recordset &rs, AvisoEspera &aviso)
+{
+    return Lee(db, sql, rs, &aviso, QString(), QString());
 }

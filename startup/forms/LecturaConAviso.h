@@ -6,6 +6,7 @@
 // alive only while the statement runs, never while a report is shown.
 #include <QString>
 
+class AvisoEspera;
 class DB_Dll;
 namespace ado {
 class Recordset;
@@ -15,3 +16,8 @@ class Recordset;
 // is told and the connection's error list is left empty. True otherwise
 // (a refused statement has been reported as AbrirRecordset reports it).
 bool LeeConAviso(DB_Dll &db, const QString &sql, ado::Recordset &rs, const QString &titulo, const QString &linea);
+
+// The same under the caller's notice, which goes on after the read for the
+// work that follows it (the rows made into a tree): one wait, one notice,
+// one Cancelar.
+bool LeeConAviso(DB_Dll &db, const QString &sql, ado::Recordset &rs, AvisoEspera &aviso);

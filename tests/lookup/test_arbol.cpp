@@ -38,6 +38,33 @@ QStringList Forma(Lib_FrmCons3Tree &f)
     return out;
 }
 
+// The view itself, walked from its top: one line per node, indented by
+// depth, with its key, text, position in the order added, whether it is
+// expanded and its check box ("-" none, "0" clear, "1" checked).
+void Recorre(const QTreeWidgetItem *it, int nivel, QStringList &out)
+{
+    const QVariant casilla = it->data(0, Qt::CheckStateRole);
+    out << QString(nivel, QLatin1Char(' ')) + it->data(0, Qt::UserRole + 1).toString() + QLatin1Char('|') + it->text(0) +
+               QLatin1Char('|') + QString::number(it->data(0, Qt::UserRole + 2).toInt()) +
+               (it->isExpanded() ? QStringLiteral("|+") : QString()) + QLatin1Char('|') +
+               (!(it->flags() & Qt::ItemIsUserCheckable) ? QStringLiteral("-")
+                                                         : QString::number(casilla.toInt() == Qt::Checked ? 1 : 0));
+    for (int i = 0; i < it->childCount(); ++i)
+        Recorre(it->child(i), nivel + 1, out);
+}
+
+QStringList Vista(Lib_FrmCons3Tree &f)
+{
+    QStringList out;
+    for (int i = 0; i < f.TreeV->topLevelItemCount(); ++i)
+        Recorre(f.TreeV->topLevelItem(i), 0, out);
+    // The positions the dialog reaches nodes by are the view's own.
+    for (int i = 1; i <= f.TreeV->NodeCount(); ++i)
+        if (f.TreeV->Nodes(i).Index() != i || !(f.TreeV->Nodes(f.TreeV->Nodes(i).Key()) == f.TreeV->Nodes(i)))
+            out << QStringLiteral("indice %1 fuera de lugar").arg(i);
+    return out;
+}
+
 ctl::Node NodoDe(Lib_FrmCons3Tree &f, const QString &codigo)
 {
     return f.TreeV->Nodes(lookup::kClaveRaiz + codigo);
@@ -134,6 +161,52 @@ TEST_F(ArbolConsulta, FamiliasEnNivelesBuscarYElegirConSuComprobacion)
     });
     EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QStringLiteral("010101"));
     EXPECT_EQ(gClsCons3->CampoDevuelto, QString());
+}
+
+// The automatic tree of a result whose rows come in no code order, with
+// codes equal but for letter case, a repeated one and an empty one: the
+// view holds every node where it belongs, in the order read, reached by
+// key and by position, with and without check boxes.
+TEST_F(ArbolConsulta, ArbolAutomaticoNodoPorNodo)
+{
+    gConexion->gCnn.Execute(QStringLiteral(
+        "CREATE TABLE T_ARBOL (ORDEN INT, CODIGO VARCHAR(20), DESCRIPCION VARCHAR(40))"));
+    gConexion->gCnn.Execute(QStringLiteral(
+        "INSERT INTO T_ARBOL (ORDEN, CODIGO, DESCRIPCION) VALUES (1, '2', 'Dos'), (2, '1', 'Uno'), (3, '10', 'Diez'), "
+        "(4, '1a', 'Uno a'), (5, '1A', 'Uno A'), (6, '101', NULL), (7, '20', 'Veinte'), (8, '10', 'Otra vez'), "
+        "(9, '', 'Sin codigo'), (10, '1010', 'Mil diez'), (11, '3', 'Tres'), (12, '11', 'Once')"));
+    const QString sql = QStringLiteral("SELECT CODIGO, DESCRIPCION FROM T_ARBOL ORDER BY ORDEN");
+    for (const bool casillas : {false, true}) {
+        SCOPED_TRACE(casillas);
+        const QString c = casillas ? QStringLiteral("0") : QStringLiteral("-");
+        script_.expectMsgBox(vb::vbOK, QStringLiteral("repetidos (se muestra solo el primero): 10"));
+        Consulta(sql, QStringLiteral("CODIGO"), casillas, [&](Lib_FrmCons3Tree &f) {
+            EXPECT_EQ(Vista(f), (QStringList{
+                                    QStringLiteral("A|Consulta...|1|+|") + c,
+                                    QStringLiteral(" A2|2 - Dos|2|") + c,
+                                    QStringLiteral("  A20|20 - Veinte|8|") + c,
+                                    QStringLiteral(" A1|1 - Uno|3|") + c,
+                                    QStringLiteral("  A10|10 - Diez|4|") + c,
+                                    QStringLiteral("   A101|101 - |7|") + c,
+                                    QStringLiteral("    A1010|1010 - Mil diez|9|") + c,
+                                    QStringLiteral("  A1a|1a - Uno a|5|") + c,
+                                    QStringLiteral("   A1A|1A - Uno A|6|") + c,
+                                    QStringLiteral("  A11|11 - Once|11|") + c,
+                                    QStringLiteral(" A3|3 - Tres|10|") + c,
+                                }));
+            f.CmbSearch[0]->setEditText(QStringLiteral("mil"));
+            EXPECT_EQ(f.TreeV->SelectedItem().Key(), QStringLiteral("A1010"));
+            if (casillas)
+                Marca(f, QStringLiteral("1"), true);
+            f.CmdAceptar->click();
+        });
+        if (casillas) {
+            ASSERT_TRUE(gClsCons3->Valores.has_value());
+            EXPECT_EQ(*gClsCons3->Valores, (QVariantList{QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("1a"),
+                                                         QStringLiteral("1A"), QStringLiteral("101"),
+                                                         QStringLiteral("1010"), QStringLiteral("11")}));
+        }
+    }
 }
 
 TEST_F(ArbolConsulta, UnPadreOcultoYUnCodigoRepetidoSeAvisanUnaVez)
@@ -388,6 +461,53 @@ TEST_F(ArbolConsulta, LecturaLargaMuestraElAvisoYSuCancelarLaDetiene)
     EXPECT_LT(mostrado - pulsadoEn, 2000); // the cancel answered at once
     EXPECT_TRUE(script_.msgBoxes().empty());
     EXPECT_EQ(gConexion->gCnn.Errors().Count(), 0);
+    EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QString());
+}
+
+// The rows read at once, the nodes long to make: codes of every length
+// where none begins another, so each one is tried against every shorter
+// key. The notice shows during the making with its Cancelar, which stops
+// it: the root stays alone, nothing is told.
+TEST_F(ArbolConsulta, ArmadoLargoMuestraElAvisoYSuCancelarLoDetiene)
+{
+    gConexion->gCnn.Execute(QStringLiteral("CREATE TABLE T_LARGOS (CODIGO VARCHAR(4000), DESCRIPCION VARCHAR(10))"));
+    constexpr int kFilas = 3000;
+    for (int desde = 1; desde <= kFilas; desde += 100) {
+        QStringList filas;
+        for (int k = desde; k < desde + 100; ++k)
+            filas << QStringLiteral("('%1B', 'x')").arg(QString(k - 1, QLatin1Char('A')));
+        gConexion->gCnn.Execute(QStringLiteral("INSERT INTO T_LARGOS (CODIGO, DESCRIPCION) VALUES ") +
+                                filas.join(QLatin1Char(',')));
+    }
+    bool avisoVisible = false;
+    qint64 pulsadoEn = -1;
+    QElapsedTimer reloj;
+    QTimer sondeo;
+    sondeo.setInterval(20);
+    QObject::connect(&sondeo, &QTimer::timeout, [&] {
+        Lbf_CtrlDisplay *v = gCartel.Ventana();
+        if (pulsadoEn >= 0 || !v || !v->isVisible())
+            return;
+        avisoVisible = v->CmdDisplayCancelar->isVisible();
+        pulsadoEn = reloj.elapsed();
+        QTest::mouseClick(v->CmdDisplayCancelar, Qt::LeftButton);
+    });
+    sondeo.start();
+    reloj.start();
+    qint64 mostrado = -1;
+    Consulta(QStringLiteral("SELECT CODIGO, DESCRIPCION FROM T_LARGOS"), QStringLiteral("CODIGO"), false,
+             [&](Lib_FrmCons3Tree &f) {
+                 mostrado = reloj.elapsed();
+                 ASSERT_EQ(f.TreeV->NodeCount(), 1);
+                 EXPECT_EQ(Forma(f), QStringList{QStringLiteral("- > Consulta...")});
+                 EXPECT_FALSE(gCartel.Ventana() && gCartel.Ventana()->isVisible());
+                 f.CmdCancelar->click();
+             });
+    sondeo.stop();
+    EXPECT_TRUE(avisoVisible);
+    ASSERT_GE(pulsadoEn, 0);
+    EXPECT_LT(mostrado - pulsadoEn, 2000); // the cancel answered at once
+    EXPECT_TRUE(script_.msgBoxes().empty());
     EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QString());
 }
 
