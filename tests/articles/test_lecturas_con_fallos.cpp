@@ -75,3 +75,26 @@ TEST_F(LecturasFormulario, ArticuloNuevo)
         return c;
     }, roto);
 }
+
+TEST_F(LecturasFormulario, RubroYUnidadTecleados)
+{
+    // The form open on article 101 (category 7, unit UD); the operator
+    // types another category or unit, its name read into the label beside
+    // it, then saves.
+    const struct {
+        const char *camino, *campo, *valor;
+    } casos[] = {{"rubro tecleado", "IdRubro", "8"}, {"unidad tecleada", "IdUnidad", "CJ"}};
+    for (const auto &caso : casos)
+        for (const int roto : {1, 50})
+            Lecturas(caso.camino, [&caso](testenv::Respondedor &) {
+                Abre(F(), QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+                Camino c = Apertura<FrmEditArt>(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+                c.lee = [&caso] {
+                    QLineEdit *t = Caja(F(), caso.campo);
+                    t->setText(QString::fromLatin1(caso.valor));
+                    F().CampoValida(t);
+                };
+                c.antes = c.muestra;
+                return c;
+            }, roto);
+}
