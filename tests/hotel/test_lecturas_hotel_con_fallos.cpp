@@ -68,3 +68,26 @@ TEST_F(LecturasHotel, OtroArticuloYNuevoEnElFormularioAbierto)
         }, roto);
     }
 }
+
+TEST_F(LecturasHotel, RubroYUnidadTecleados)
+{
+    // The form open on article 101; the operator types another category
+    // or unit, its name read into the label beside it.
+    const struct {
+        const char *camino, *campo, *valor;
+    } casos[] = {{"hotel rubro tecleado", "IdRubro", "8"}, {"hotel unidad tecleada", "IdUnidad", "CJ"}};
+    for (const auto &caso : casos)
+        for (const int roto : {1, 50})
+            Lecturas(caso.camino, [&caso](testenv::Respondedor &) {
+                FrmEditArtHotel &f = FrmEditArtHotel::Instancia();
+                Abre(f, QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+                Camino c = Apertura<FrmEditArtHotel>(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+                c.lee = [&caso] {
+                    QLineEdit *t = Caja(FrmEditArtHotel::Instancia(), caso.campo);
+                    t->setText(QString::fromLatin1(caso.valor));
+                    FrmEditArtHotel::Instancia().CampoValida(t);
+                };
+                c.antes = c.muestra;
+                return c;
+            }, roto);
+}
