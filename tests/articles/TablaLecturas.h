@@ -140,7 +140,9 @@ protected:
                 try {
                     c.lee();
                 } catch (const ui::ProgramEnded &) {
-                    ADD_FAILURE() << donde << ": the program ended";
+                    ADD_FAILURE() << donde << ": the program ended: " << r.Titulos().toStdString();
+                    if (roto > 1)
+                        ado::fault::Reset();
                     continue;
                 }
                 if (roto > 1)

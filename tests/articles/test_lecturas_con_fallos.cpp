@@ -23,18 +23,23 @@ protected:
 
 TEST_F(LecturasFormulario, AperturaDesdeLaGrilla)
 {
-    // Double-click: list 1, class 2 (the list price, the class's name read).
-    Lecturas("doble clic", [](testenv::Respondedor &) {
-        return Apertura<FrmEditArt>(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("2"));
-    });
-    // Enter: the code alone.
-    Lecturas("enter", [](testenv::Respondedor &) { return Apertura<FrmEditArt>(QStringLiteral("101"), QString(), QString()); });
+    // Once a single break the data layer recovers, once the link staying down.
+    for (const int roto : {1, 50}) {
+        // Double-click: list 1, class 2 (the list price, the class's name read).
+        Lecturas("doble clic", [](testenv::Respondedor &) {
+            return Apertura<FrmEditArt>(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("2"));
+        }, roto);
+        // Enter: the code alone.
+        Lecturas("enter", [](testenv::Respondedor &) { return Apertura<FrmEditArt>(QStringLiteral("101"), QString(), QString()); },
+                 roto);
+    }
 }
 
 TEST_F(LecturasFormulario, OtroArticuloEnElFormularioAbierto)
 {
     // The form open on article 101 (list 2); the operator types 102, whose
     // currency, category, destinations and prices all differ.
+    for (const int roto : {1, 50})
     Lecturas("otro articulo", [](testenv::Respondedor &) {
         Abre(F(), QStringLiteral("101"), QStringLiteral("2"), QStringLiteral("1"));
         Camino c = Apertura<FrmEditArt>(QStringLiteral("102"), QStringLiteral("2"), QStringLiteral("1"));
@@ -44,12 +49,13 @@ TEST_F(LecturasFormulario, OtroArticuloEnElFormularioAbierto)
         };
         c.antes = c.muestra;
         return c;
-    });
+    }, roto);
 }
 
 TEST_F(LecturasFormulario, ArticuloNuevo)
 {
     // Nuevo in the form open on article 101: the proposed code, checked.
+    for (const int roto : {1, 50})
     Lecturas("nuevo", [](testenv::Respondedor &) {
         Abre(F(), QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
         Camino c = Apertura<FrmEditArt>(QString(), QString(), QString());
@@ -67,5 +73,28 @@ TEST_F(LecturasFormulario, ArticuloNuevo)
         };
         c.antes = c.muestra;
         return c;
-    });
+    }, roto);
+}
+
+TEST_F(LecturasFormulario, RubroYUnidadTecleados)
+{
+    // The form open on article 101 (category 7, unit UD); the operator
+    // types another category or unit, its name read into the label beside
+    // it, then saves.
+    const struct {
+        const char *camino, *campo, *valor;
+    } casos[] = {{"rubro tecleado", "IdRubro", "8"}, {"unidad tecleada", "IdUnidad", "CJ"}};
+    for (const auto &caso : casos)
+        for (const int roto : {1, 50})
+            Lecturas(caso.camino, [&caso](testenv::Respondedor &) {
+                Abre(F(), QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+                Camino c = Apertura<FrmEditArt>(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("1"));
+                c.lee = [&caso] {
+                    QLineEdit *t = Caja(F(), caso.campo);
+                    t->setText(QString::fromLatin1(caso.valor));
+                    F().CampoValida(t);
+                };
+                c.antes = c.muestra;
+                return c;
+            }, roto);
 }

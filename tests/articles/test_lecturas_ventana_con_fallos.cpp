@@ -85,12 +85,13 @@ protected:
 
 TEST_F(LecturasVentana, ListaActualizarYPagina)
 {
+    for (const int roto : {1, 50}) {
     Lecturas("elegir la lista 2 tras la 1", [this](testenv::Respondedor &) {
         return Ventana([] { Elige(0); }, [] { Elige(1); });
-    });
+    }, roto);
     Lecturas("actualizar", [this](testenv::Respondedor &) {
         return Ventana([] { Elige(1); }, [] { W().QvDbGrid1->BtnActualizar->click(); });
-    });
+    }, roto);
     Lecturas("pagina siguiente", [this](testenv::Respondedor &) {
         return Ventana(
             [] {
@@ -98,5 +99,6 @@ TEST_F(LecturasVentana, ListaActualizarYPagina)
                 Elige(1);
             },
             [] { W().QvDbGrid1->cmdSiguiente->click(); });
-    });
+    }, roto);
+    }
 }

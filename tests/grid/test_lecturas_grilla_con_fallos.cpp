@@ -89,25 +89,37 @@ TEST_F(LecturasGrilla, CargaConElEnlaceCortadoEnCadaSentencia)
         ASSERT_TRUE(limpia.contains(QLatin1String("otra 101"))) << limpia.toStdString();
     }
     ASSERT_GT(total, 2);
+    // Once a single break the reconnection recovers, once the link staying
+    // down from the nth statement on (no Retry can succeed there).
+    for (const int roto : {1, 50})
     for (const int respuesta : {int(vb::vbRetry), int(vb::vbIgnore), int(vb::vbAbort)}) {
+        if (roto > 1 && respuesta == vb::vbRetry)
+            continue;
         for (int n = 1; n <= total; ++n) {
             const std::string donde = std::string(respuesta == vb::vbRetry    ? "Reintentar"
                                                   : respuesta == vb::vbIgnore ? "Omitir"
                                                                               : "Anular") +
-                                      " N=" + std::to_string(n) + "/" + std::to_string(total);
+                                      " N=" + std::to_string(n) + "/" + std::to_string(total) +
+                                      (roto > 1 ? " caido" : "");
             QvDbGrid g;
             Carga(g, kPrevia);
             ASSERT_EQ(g.TotalRegistros(), 25);
             Operador r(respuesta);
             ado::fault::Reset();
-            ado::fault::BreakLinkAtExecute(n);
+            ado::fault::BreakLinkAtExecute(n, roto);
             Carga(g, kNueva);
             const int corridas = ado::fault::ExecuteCalls();
             ado::fault::Reset();
             const QString v = Muestra(g);
             // The link came back before the report: nothing asked to close
-            // the program, and the answer was asked once.
-            EXPECT_EQ(r.reportes, 1) << donde << ": " << r.Titulos().toStdString();
+            // the program, and the answer was asked once (with the link
+            // down, once the load gives up: never again and again).
+            if (roto == 1) {
+                EXPECT_EQ(r.reportes, 1) << donde << ": " << r.Titulos().toStdString();
+            } else {
+                EXPECT_GE(r.reportes, 1) << donde << ": " << r.Titulos().toStdString();
+                EXPECT_LT(r.cajas.size(), 30u) << donde << ": asks again and again: " << r.Titulos().toStdString();
+            }
             EXPECT_TRUE(gConexion->gOpenFlag) << donde;
             EXPECT_FALSE(v.contains(QLatin1String("Nombre")) || v.contains(QLatin1String("CODIGO")))
                 << donde << ": still shows the previous statement:\n"

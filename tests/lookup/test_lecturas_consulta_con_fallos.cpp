@@ -50,6 +50,13 @@ protected:
 
     void Tabla(const char *camino, const Resuelve &resuelve, const EnDialogo &en = {}, bool soloLoPedido = false)
     {
+        // Once a single break the reconnection recovers, once the link
+        // staying down from the nth statement on.
+        for (const int roto : {1, 50})
+            Tabla(camino, resuelve, en, soloLoPedido, roto);
+    }
+    void Tabla(const char *camino, const Resuelve &resuelve, const EnDialogo &en, bool soloLoPedido, int roto)
+    {
         int total = 0;
         QString limpia;
         {
@@ -65,15 +72,19 @@ protected:
         }
         ASSERT_GT(total, 0) << camino;
         for (const int respuesta : {int(vb::vbRetry), int(vb::vbIgnore), int(vb::vbAbort)}) {
+            // A link that stays down cannot be retried to an answer.
+            if (roto > 1 && respuesta == vb::vbRetry)
+                continue;
             for (int n = 1; n <= total; ++n) {
                 const std::string donde = std::string(camino) + " " + NombreRespuesta(respuesta) +
-                                          " N=" + std::to_string(n) + "/" + std::to_string(total);
+                                          " N=" + std::to_string(n) + "/" + std::to_string(total) +
+                                          (roto > 1 ? " caido" : "");
                 data::LiberaInstancias();
                 ado::fault::Reset();
                 Abre(*gConexion);
                 Operador r(respuesta, en);
                 const long antes = gConexion->Fallos();
-                ado::fault::BreakLinkAtExecute(n);
+                ado::fault::BreakLinkAtExecute(n, roto);
                 QString s;
                 const int desde = ado::fault::ExecuteCalls();
                 try {
@@ -82,9 +93,13 @@ protected:
                     ADD_FAILURE() << donde << ": the program ended";
                     continue;
                 }
+                const int corridas = ado::fault::ExecuteCalls() - desde;
+                if (roto > 1)
+                    ado::fault::Reset();
+                EXPECT_FALSE(r.sinFin) << donde << ": asks again and again";
                 // Given up, a read is never run again behind the operator's back.
                 if (respuesta != vb::vbRetry && soloLoPedido) {
-                    EXPECT_LE(ado::fault::ExecuteCalls() - desde, total) << donde << ": a statement ran again unasked";
+                    EXPECT_LE(corridas, total) << donde << ": a statement ran again unasked";
                 }
                 if (s == limpia)
                     continue;
