@@ -268,7 +268,9 @@ QVariant DB_Dll::DatosTabla(const QString &Tabla, const QString &ValorBuscado, c
     tail.step([&] {
         ado::Recordset rs;
         AbrirRecordset(texto, rs, gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
-        if (!gOpenFlag) {
+        // A read given up was told (and counted) by the read itself: the
+        // closed recordset is not read again into a second report.
+        if (!gOpenFlag || rs.State() != ado::adStateOpen) {
             resultado = QVariant();
             return;
         }

@@ -220,6 +220,16 @@ TEST_F(Lecturas, DatosTabla)
     // With IgnoraError a bad column gives "" and no box.
     EXPECT_EQ(db.DatosTabla(T, QStringLiteral("x"), QStringLiteral("NO_EXISTE"), C, 8, QString(), false, true),
               QVariant(QString()));
+    // A read given up is told once (not again as a closed recordset read)
+    // and counts as a failure.
+    for (const int respuesta : {vb::vbIgnore, vb::vbAbort}) {
+        ui::Script s;
+        s.expectMsgBox(respuesta, QString(), vb::vbAbortRetryIgnore);
+        const long antes = db.Fallos();
+        EXPECT_EQ(db.DatosTabla(QStringLiteral("NO_EXISTE"), QStringLiteral("X"), D, C, 8), QVariant()) << respuesta;
+        EXPECT_EQ(s.msgBoxes().size(), 1u) << respuesta;
+        EXPECT_GT(db.Fallos(), antes) << respuesta;
+    }
 }
 
 TEST_F(Lecturas, BuscaMaximoSaltaLosCodigosQueEmpiezanConCero)
