@@ -236,19 +236,21 @@ TEST_F(FormulariosInstalados, ScriptLargoEnElCartelConSuCancelar)
     ui::Script s;
     QString titulo, linea;
     QTimer reloj;  // gone with the test, fired or not
-    reloj.setSingleShot(true);
+    // Cancelar once the notice shows the batches running (however long the
+    // reading took on this machine).
     QObject::connect(&reloj, &QTimer::timeout, [&] {
         Lbf_CtrlDisplay *v = gCartel.Ventana();
-        ASSERT_TRUE(v && v->isVisible());
+        if (!v || !v->isVisible() || !v->LblCtrol[0]->text().startsWith(QStringLiteral("Ciclo: 1(")))
+            return;
+        reloj.stop();
         titulo = v->windowTitle();
         linea = v->LblCtrol[0]->text();
         v->CmdDisplayCancelar->click();
     });
-    reloj.start(900);
+    reloj.start(20);
     Ejecutar(ruta, nullptr, QString(), false, false);
     EXPECT_EQ(titulo, QStringLiteral("Ejecutando largo.sql"));
-    EXPECT_TRUE(linea.startsWith(QStringLiteral("Ciclo: 1(")) || linea.startsWith(QStringLiteral("Analizando Script ")))
-        << linea.toStdString();
+    EXPECT_TRUE(linea.startsWith(QStringLiteral("Ciclo: 1("))) << linea.toStdString();
     EXPECT_FALSE(gCartel.Ventana() && gCartel.Ventana()->isVisible());
     const long long escritas = Cuenta(QStringLiteral("T"));
     EXPECT_GT(escritas, 0);
