@@ -1,5 +1,7 @@
 #include "platform/ado/dialect/Forms.h"
 
+#include <algorithm>
+
 #include "platform/ado/dialect/Columns.h"
 
 namespace ado::dialect {
@@ -196,6 +198,11 @@ struct Range {
 std::vector<Range> items(const Seq &s, int from, int end)
 {
     std::vector<Range> out;
+    // No start (nothing significant after the keyword, as in a statement
+    // that ends at SET) is an empty list.
+    end = std::min(end, int(s.size()));
+    if (from < 0 || from > end)
+        return out;
     int start = from;
     for (int k = from; k <= end; ++k) {
         if (k == end || s[k].is(T::Comma)) {

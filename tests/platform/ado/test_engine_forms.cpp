@@ -44,6 +44,9 @@ TEST(EngineForms, UpdateAndDeleteThroughJoins)
         {"UPDATE TOP (1) P SET NOTA = 'one'; SELECT COUNT(*) FROM P WHERE NOTA = 'one'", "1"},
         {"UPDATE P SET V += 100 WHERE ID = 1; SELECT V FROM P WHERE ID = 1", "111"},
         {"UPDATE TOP 1 P SET V = 0", "ERR 102"},
+        // a statement that ends at SET is a syntax error, never a read before its words
+        {"UPDATE P SET", "ERR 102"},
+        {"UPDATE p SET FROM P p", "ERR 102"},
         {"DELETE TOP (1) FROM P WHERE GRP = 'A'; SELECT COUNT(*) FROM P WHERE GRP = 'A'", "1"},
         {"DELETE p FROM P p JOIN G ON G.GRP = p.GRP WHERE G.NOMBRE = 'Beta'; SELECT ID FROM P ORDER BY ID", "2|4"},
         {"DELETE FROM P FROM P INNER JOIN G ON G.GRP = P.GRP; SELECT ID FROM P ORDER BY ID", "4"},
