@@ -3,6 +3,7 @@
 // twice), searching, choosing with the existence check, check boxes, the F5
 // narrowing and cancelling; and the tree's window-free rules.
 #include "BaseConsultas.h"
+#include "tests/lookup/CancelaAviso.h"
 
 #include "data/DB_Dll.h"
 #include "lookup/ArbolConsulta.h"
@@ -437,28 +438,18 @@ TEST_F(ArbolConsulta, LecturaLargaMuestraElAvisoYSuCancelarLaDetiene)
     gConexion->gCnn.Execute(QStringLiteral(
         "CREATE VIEW V_LENTA AS WITH C (X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 30000000) "
         "SELECT X AS ID, X AS NOMBRE FROM C"));
-    bool avisoVisible = false;
-    qint64 pulsadoEn = -1;
-    QElapsedTimer reloj;
-    QTimer::singleShot(900, [&] {
-        Lbf_CtrlDisplay *v = gCartel.Ventana();
-        ASSERT_NE(v, nullptr);
-        avisoVisible = v->isVisible() && v->CmdDisplayCancelar->isVisible();
-        pulsadoEn = reloj.elapsed();
-        QTest::mouseClick(v->CmdDisplayCancelar, Qt::LeftButton);
-    });
-    reloj.start();
     qint64 mostrado = -1;
+    CancelaAviso cancela(900);
     Consulta(QStringLiteral("SELECT ID, NOMBRE FROM V_LENTA WHERE NOMBRE = 0"), QStringLiteral("ID"), false,
              [&](Lib_FrmCons3Tree &f) {
-                 mostrado = reloj.elapsed();
+                 mostrado = cancela.Reloj().elapsed();
                  EXPECT_EQ(Forma(f), QStringList{QStringLiteral("- > Consulta...")});
                  EXPECT_FALSE(gCartel.Ventana() && gCartel.Ventana()->isVisible());
                  f.CmdCancelar->click();
              });
-    EXPECT_TRUE(avisoVisible);
-    ASSERT_GE(pulsadoEn, 0);
-    EXPECT_LT(mostrado - pulsadoEn, 2000); // the cancel answered at once
+    EXPECT_TRUE(cancela.avisoVisible);
+    ASSERT_GE(cancela.pulsadoEn, 0);
+    EXPECT_LT(mostrado - cancela.pulsadoEn, 2000); // the cancel answered at once
     EXPECT_TRUE(script_.msgBoxes().empty());
     EXPECT_EQ(gConexion->gCnn.Errors().Count(), 0);
     EXPECT_EQ(gClsCons3->ValorDevuelto.toString(), QString());

@@ -9,6 +9,7 @@
 #include "platform/util/UtilControles.h"
 #include "platform/vb/Constants.h"
 #include "startup/forms/Dll_Display.h"
+#include "tests/lookup/CancelaAviso.h"
 #include "tests/support/FormChecks.h"
 
 #include <QComboBox>
@@ -232,26 +233,17 @@ TEST_F(ConsultaAntigua, LecturaLargaMuestraElAvisoYSuCancelarLaDetiene)
         "SELECT X AS ID, X AS NOMBRE FROM C"));
     FrmCons f;
     f.Sql = QStringLiteral("SELECT ID, NOMBRE FROM V_LENTA WHERE NOMBRE = 0");
-    bool avisoVisible = false;
-    qint64 pulsadoEn = -1, mostrado = -1;
-    QElapsedTimer reloj;
-    QTimer::singleShot(900, [&] {
-        Lbf_CtrlDisplay *v = gCartel.Ventana();
-        ASSERT_NE(v, nullptr);
-        avisoVisible = v->isVisible() && v->CmdDisplayCancelar->isVisible();
-        pulsadoEn = reloj.elapsed();
-        QTest::mouseClick(v->CmdDisplayCancelar, Qt::LeftButton);
-    });
-    reloj.start();
+    qint64 mostrado = -1;
+    CancelaAviso cancela(900);
     Muestra(f, [&](FrmCons &g) {
-        mostrado = reloj.elapsed();
+        mostrado = cancela.Reloj().elapsed();
         EXPECT_EQ(g.ListView1->ListItemCount(), 0);
         EXPECT_FALSE(gCartel.Ventana() && gCartel.Ventana()->isVisible());
         g.CmdCancelar->click();
     });
-    EXPECT_TRUE(avisoVisible);
-    ASSERT_GE(pulsadoEn, 0);
-    EXPECT_LT(mostrado - pulsadoEn, 2000); // the cancel answered at once
+    EXPECT_TRUE(cancela.avisoVisible);
+    ASSERT_GE(cancela.pulsadoEn, 0);
+    EXPECT_LT(mostrado - cancela.pulsadoEn, 2000); // the cancel answered at once
     EXPECT_EQ(gConexion->gCnn.Errors().Count(), 0);
     EXPECT_FALSE(f.CmpsDevueltos.has_value());
 }

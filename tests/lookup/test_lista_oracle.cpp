@@ -9,6 +9,7 @@
 #include "platform/ado/EngineFactory.h"
 #include "platform/ui/Script.h"
 #include "startup/forms/Dll_Display.h"
+#include "tests/lookup/CancelaAviso.h"
 #include "tests/support/OdbcSqlite.h"
 #include "tests/support/TestEnv.h"
 
@@ -64,29 +65,20 @@ protected:
 TEST_F(ListaOracle, ConsultaLargaMuestraElAvisoYSuCancelarLaDetiene)
 {
     ui::Script script;
-    bool avisoVisible = false;
-    qint64 pulsadoEn = -1, mostrado = -1;
-    QElapsedTimer reloj;
-    QTimer::singleShot(900, [&] {
-        Lbf_CtrlDisplay *v = gCartel.Ventana();
-        ASSERT_NE(v, nullptr);
-        avisoVisible = v->isVisible() && v->CmdDisplayCancelar->isVisible();
-        pulsadoEn = reloj.elapsed();
-        QTest::mouseClick(v->CmdDisplayCancelar, Qt::LeftButton);
-    });
+    qint64 mostrado = -1;
+    CancelaAviso cancela(900);
     script.expectModal(QStringLiteral("Lib_FrmCons3"), [&](ui::ModalDialog &d) {
-        mostrado = reloj.elapsed();
+        mostrado = cancela.Reloj().elapsed();
         Lib_FrmCons3 &f = Dialogo(d);
         EXPECT_EQ(f.ListView1->ListItemCount(), 0);
         EXPECT_FALSE(gCartel.Ventana() && gCartel.Ventana()->isVisible());
         f.CmdCancelar->click();
     });
-    reloj.start();
     gClsCons3->CampoDevuelto = QStringLiteral("ID");
     gClsCons3->ConsultaSearch(QStringLiteral("SELECT ID, NOMBRE FROM V_LENTA WHERE NOMBRE = 0"));
-    EXPECT_TRUE(avisoVisible);
-    ASSERT_GE(pulsadoEn, 0);
-    EXPECT_LT(mostrado - pulsadoEn, 2000); // the cancel answered at once
+    EXPECT_TRUE(cancela.avisoVisible);
+    ASSERT_GE(cancela.pulsadoEn, 0);
+    EXPECT_LT(mostrado - cancela.pulsadoEn, 2000); // the cancel answered at once
     EXPECT_EQ(script.pending(), 0);
     EXPECT_TRUE(script.msgBoxes().empty());
     EXPECT_EQ(gConexion->gCnn.Errors().Count(), 0);
