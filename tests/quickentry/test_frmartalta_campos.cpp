@@ -626,6 +626,23 @@ TEST_F(CamposAltaRapida, AnswerWithUnreadableCharactersStoresNothing)
     }
 }
 
+// The service answered but its category could not be given a code: the
+// status line says that, not that the service could not be reached.
+TEST_F(CamposAltaRapida, CategoryThatCannotBeCreatedIsToldAsSuch)
+{
+    // Blank-led codes full, and a non-numeric largest one: no next code.
+    gConexion->gCnn.Execute(QStringLiteral("INSERT INTO TA_Rubros (IdRubro, Descripcion) VALUES (' 999', 'Llena'), "
+                                           "('1-AB', 'Rara')"));
+    ui::Script script;
+    script.expectMsgBox(vb::vbAbort, QStringLiteral("Ha ocurrido el Siguiente Error"));
+    FrmArtAlta &f = Form(QStringLiteral("7791234500048"));
+    f.Opcion(QStringLiteral("ChkBuscarImagen"))->setChecked(false);
+    f.CampoValida(Caja(f, "Codigo"));
+    EXPECT_TRUE(script.verify().isEmpty()) << script.verify().join(QLatin1Char(';')).toStdString();
+    EXPECT_EQ(Proceso(f), QStringLiteral("NO SE PUDO REGISTRAR EL RUBRO, LA MARCA O LA UNIDAD DE LA BASE MAESTRA"));
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM TA_Rubros WHERE Descripcion = 'LIMPIEZA'")), 0);
+}
+
 // A description longer than the article's column holds (150, as its box)
 // is cut to it, and the operator is told, on a scan as with F7; one whose
 // excess is only blanks loses nothing and asks nothing. A category name
