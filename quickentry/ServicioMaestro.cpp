@@ -50,9 +50,12 @@ bool Ilegible(const QString &texto)
 }
 
 // The damaged text as the operator's box shows it: what could not be read
-// is a "?".
+// is a "?", and a long text only its beginning.
 QString Muestra(QString texto)
 {
+    constexpr qsizetype kLargo = 60;
+    if (texto.size() > kLargo)
+        texto = texto.left(kLargo) + QStringLiteral("...");
     for (QChar &c : texto)
         if (c == QChar::ReplacementCharacter || c.isSurrogate())
             c = QLatin1Char('?');

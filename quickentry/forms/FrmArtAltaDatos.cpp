@@ -275,6 +275,8 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
     vb::Tail tail(QStringLiteral("ObtenerDescMaestra"), TrataErrorTail);
     const bool siguio = tail.run({
         [&] {
+            // Again on a retry: the last failure is not what is happening now.
+            MuestraProceso(QStringLiteral("Consultando Base Maestra..."), QString::fromLatin1(kAmarillo));
             Espera(true);
             {
                 EsperaServidor aviso(QStringLiteral("Base Maestra"), QStringLiteral("Consultando Base Maestra..."));

@@ -361,17 +361,18 @@ TEST_F(CamposAltaRapida, ServiceDownOrFailingShowsItCouldNotConnect)
     }
 }
 
-// While a slow answer is awaited the status line says the master base is
-// being asked; that the service could not be reached comes only once the
-// time-out has passed, and the box says so in so many words.
+// While a slow answer is awaited (also on a retry) the status line says the
+// master base is being asked; that the service could not be reached comes
+// only once the time-out has passed, and the box says so in so many words.
 TEST_F(CamposAltaRapida, SlowAnswerIsToldAsAwaitedThenAsTimedOut)
 {
     InstallationSettings::Current().setValue(QStringLiteral("program"), QStringLiteral("ws_timeout_ms"),
                                              QStringLiteral("1500"));
+    const QString vencido = QStringLiteral("No se pudo consultar el servicio de articulos: el servidor no respondió en "
+                                           "1,5 segundos.");
     ui::Script script;
-    script
-        .expectMsgBox(vb::vbAbort, QStringLiteral("No se pudo consultar el servicio de articulos: el servidor no "
-                                                  "respondió en 1,5 segundos."));
+    // Retried, the second wait says again that the master base is asked.
+    script.expectMsgBox(vb::vbRetry, vencido).expectMsgBox(vb::vbAbort, vencido);
     FrmArtAlta &f = Form(QString::fromLatin1(servicio::kCodigoLento));
     f.Opcion(QStringLiteral("ChkBuscarImagen"))->setChecked(false);
     Muestra(f);
@@ -382,7 +383,7 @@ TEST_F(CamposAltaRapida, SlowAnswerIsToldAsAwaitedThenAsTimedOut)
     operador.start();
     f.CampoValida(Caja(f, "Codigo"));
     operador.stop();
-    ASSERT_GE(vistos.size(), 5) << "the wait lets the form paint";
+    ASSERT_GE(vistos.size(), 10) << "the waits let the form paint";
     vistos.removeDuplicates();
     EXPECT_EQ(vistos, QStringList{QStringLiteral("Consultando Base Maestra...")});
     EXPECT_EQ(Proceso(f), QStringLiteral("NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS"));
