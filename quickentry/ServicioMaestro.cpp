@@ -42,6 +42,26 @@ QString UnaLinea(QString texto)
     return texto;
 }
 
+// A text that holds a replacement character (or half of a surrogate pair,
+// which the database would store as one) was not read as it was written.
+bool Ilegible(const QString &texto)
+{
+    return texto.contains(QChar::ReplacementCharacter) || !texto.isValidUtf16();
+}
+
+// The damaged text as the operator's box shows it: what could not be read
+// is a "?", and a long text only its beginning.
+QString Muestra(QString texto)
+{
+    constexpr qsizetype kLargo = 60;
+    if (texto.size() > kLargo)
+        texto = texto.left(kLargo) + QStringLiteral("...");
+    for (QChar &c : texto)
+        if (c == QChar::ReplacementCharacter || c.isSurrogate())
+            c = QLatin1Char('?');
+    return texto;
+}
+
 } // namespace
 
 DatosMaestros LeeRespuestaMaestra(const QByteArray &cuerpo, const QByteArray &tipo)
@@ -49,28 +69,30 @@ DatosMaestros LeeRespuestaMaestra(const QByteArray &cuerpo, const QByteArray &ti
     DatosMaestros d;
     d.respondio = true;
     auto ilegible = [&](const QString &por) {
-        d.respondio = false;
-        d.ilegible = true;
-        d.error = por;
-        return d;
+        DatosMaestros x;
+        x.ilegible = true;
+        x.error = por;
+        return x;
     };
     QString texto;
     QString error;
-    if (!net::DecodificaTexto(cuerpo, tipo, texto, error))
+    bool encaja = true;
+    if (!net::DecodificaTexto(cuerpo, tipo, texto, error, &encaja))
         return ilegible(error);
     if (texto.trimmed().isEmpty())
         return d; // nothing to say of the barcode
     if (tipo.trimmed().toLower().startsWith("text/html"))
-        return ilegible(QStringLiteral("the answer is a web page, not JSON"));
+        return ilegible(QStringLiteral("la respuesta es una página web, no JSON"));
     const ValorJSON raiz = json::LeerJSON(texto);
     if (raiz.EsNada())
-        return ilegible(QStringLiteral("the answer could not be read as JSON: ") +
-                        json::gErroresJSON.section(QStringLiteral("\r\n"), 0, 0));
+        return ilegible(QStringLiteral("la respuesta no se pudo leer como JSON (el lector dijo \"") +
+                        json::gErroresJSON.section(QStringLiteral("\r\n"), 0, 0) + QStringLiteral("\")"));
     // The reader keeps what it read of a text that ends inside an object or
     // an array: an answer cut short, whose last text may be cut too.
     for (const QString &entrada : json::gErroresJSON.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         if (entrada.startsWith(QLatin1String("Missing '}'")) || entrada.startsWith(QLatin1String("Missing ']'")))
-            return ilegible(QStringLiteral("the answer ends before its JSON does: ") + entrada);
+            return ilegible(QStringLiteral("la respuesta termina antes que su JSON, cortada (el lector dijo \"") +
+                            entrada + QStringLiteral("\")"));
     std::shared_ptr<DiccionarioJSON> objeto;
     if (raiz.EsObjeto()) {
         objeto = raiz.objeto();
@@ -83,6 +105,29 @@ DatosMaestros LeeRespuestaMaestra(const QByteArray &cuerpo, const QByteArray &ti
     d.descRubro = UnaLinea(objeto->Item(QStringLiteral("descRubro")).ComoTexto());
     d.descMarca = UnaLinea(objeto->Item(QStringLiteral("descMarca")).ComoTexto());
     d.descUnidad = UnaLinea(objeto->Item(QStringLiteral("descUnidad")).ComoTexto());
+    // A text that was not read as written is never taken: the category and
+    // brand it names would be created at once, and the description saved,
+    // with the damage in them. The whole answer is refused, and said why.
+    const struct {
+        const QString *texto;
+        const char *nombre;
+    } miembros[] = {{&d.descripcion, "la descripcion"},
+                    {&d.descRubro, "el rubro"},
+                    {&d.descMarca, "la marca"},
+                    {&d.descUnidad, "la unidad de medida"}};
+    for (const auto &m : miembros) {
+        if (!Ilegible(*m.texto))
+            continue;
+        const QString cual = QString::fromLatin1(m.nombre) + QStringLiteral(" \"") + Muestra(m.texto->trimmed()) +
+                             QLatin1Char('"');
+        if (!encaja)
+            return ilegible(QStringLiteral("la respuesta dice estar en %1, pero trae bytes que no son de ese juego "
+                                           "de caracteres: %2 (los signos ? marcan lo que no se pudo leer)")
+                                .arg(QString::fromLatin1(net::JuegoDeclarado(tipo)), cual));
+        return ilegible(QStringLiteral("el servicio mandó caracteres que no se pueden leer en %1 (los signos ? "
+                                       "los marcan)")
+                            .arg(cual));
+    }
     return d;
 }
 
@@ -122,7 +167,7 @@ ImagenProducto DescargaImagenProducto(const QString &base, const QString &codigo
     {
         QSaveFile f(rutaTrabajo);
         if (!f.open(QIODevice::WriteOnly) || f.write(r.cuerpo) != r.cuerpo.size() || !f.commit()) {
-            p.error = QStringLiteral("cannot write ") + rutaTrabajo;
+            p.error = QStringLiteral("no se pudo escribir el archivo ") + rutaTrabajo;
             return p;
         }
     }
@@ -142,12 +187,12 @@ ImagenProducto DescargaImagenProducto(const QString &base, const QString &codigo
         if (tamano.isValid() && bytes > qint64(opciones.megasImagenMaximos) * 1024 * 1024) {
             p.demasiadoGrande = true;
             p.tamano = tamano;
-            p.error = QStringLiteral("picture of %1 x %2 pixels, over the %3 MB decoding limit")
+            p.error = QStringLiteral("la imagen de %1 x %2 pixeles pasa de los %3 MB que se admiten al leerla")
                           .arg(tamano.width())
                           .arg(tamano.height())
                           .arg(opciones.megasImagenMaximos);
         } else {
-            p.error = QStringLiteral("not a picture: ") + lector.errorString();
+            p.error = QStringLiteral("lo que llegó no es una imagen");
         }
     }
     QFile::remove(rutaTrabajo);

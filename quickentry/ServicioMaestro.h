@@ -17,17 +17,19 @@ net::OpcionesHttp OpcionesDesdeInstalacion();
 struct DatosMaestros {
     bool respondio = false; // a 2xx answer came and was read, or a 404 (none such)
     bool ilegible = false;  // an answer came but could not be read (not JSON, past a limit)
-    QString error;          // why not
+    QString error;          // why not, in Spanish
     QString descripcion;    // as answered, not trimmed
     QString descRubro, descMarca, descUnidad;
 };
 
 // The members of an answer: the object itself, or the first element of an
 // array answer. A missing or null member reads as "". The body is decoded
-// by the charset its Content-Type (tipo) declares. An empty body is an
-// answer without a description; a body that is not JSON, that the reader
-// gives up on, or that ends inside its object or array (cut short), is not
-// read at all (ilegible).
+// by the charset its Content-Type (tipo) declares; without one, as UTF-8
+// when it is, as windows-1252 otherwise. An empty body is an answer without
+// a description; a body that is not JSON, that the reader gives up on, that
+// ends inside its object or array (cut short), or whose members used hold
+// characters that could not be read (U+FFFD, half a surrogate pair), is not
+// read at all (ilegible), with the reason in Spanish.
 DatosMaestros LeeRespuestaMaestra(const QByteArray &cuerpo, const QByteArray &tipo = QByteArray());
 
 // GET of prefix + barcode (percent-encoded) and its answer read.

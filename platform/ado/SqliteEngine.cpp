@@ -22,7 +22,10 @@ namespace ado {
 namespace {
 
 constexpr long kLongSize = 2147483647;
-const char *const kSource = "Microsoft OLE DB Provider for SQL Server";
+// The source of this engine's errors, which the error boxes take for their
+// title: the engine itself, not the SQL Server provider whose numbers and
+// texts it keeps.
+const char *const kSource = "Motor de base de datos SQLite";
 
 // ---------------------------------------------------------------- errors
 //

@@ -2,7 +2,8 @@
 // HTTP for the web-service clients: one GET waited on in a local event loop, with
 // a transfer time-out and a byte cap. https is verified; plain http is used
 // only where the configured address says so. A redirect is followed only to
-// the same scheme and host as the address asked for.
+// the same scheme and host as the address asked for, and at most
+// kDesviosMaximos times. Failures are told in Spanish, saying what happened.
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -22,6 +23,9 @@ struct OpcionesHttp {
     std::function<bool()> esperando;
 };
 
+// Redirects followed before a request is given up as going in circles.
+inline constexpr int kDesviosMaximos = 5;
+
 struct RespuestaHttp {
     bool ok = false;    // a 2xx answer read whole within the limits
     int estado = 0;     // HTTP status, 0 when none came
@@ -29,13 +33,19 @@ struct RespuestaHttp {
     QByteArray tipo;    // the answer's Content-Type, as sent
     bool excedido = false; // an answer came but was larger than the cap
     bool cancelado = false; // abandoned by the caller's esperando
-    QString error;      // why not, in English, for the log
+    QString error;      // why not, in Spanish: what happened, for the operator's box and the log
 };
 
-// The text of an answer body by the character set its Content-Type declares
-// (UTF-8 when it declares none). False, with the reason, for a character
-// set this program cannot read.
-bool DecodificaTexto(const QByteArray &cuerpo, const QByteArray &tipo, QString &texto, QString &error);
+// The character set a Content-Type declares ("" when none), as written.
+QByteArray JuegoDeclarado(const QByteArray &tipo);
+
+// The text of an answer body by the character set its Content-Type declares.
+// A body that declares none is UTF-8 when its bytes are, windows-1252
+// otherwise. False, with the reason, for a character set this program
+// cannot read. encaja (when given) becomes false when the bytes do not fit
+// the declared set: the text then holds replacement characters (U+FFFD).
+bool DecodificaTexto(const QByteArray &cuerpo, const QByteArray &tipo, QString &texto, QString &error,
+                     bool *encaja = nullptr);
 
 // A configured address followed by a percent-encoded value (digits and
 // letters unchanged). An address without a scheme is taken as https.

@@ -299,8 +299,8 @@ ValorJSON LeerJSON(const QString &texto)
             return ValorJSON::Arreglo(LeerArregloJSON(texto, pos));
         gErroresJSON = QStringLiteral("Invalid JSON");
     } catch (const ProfundidadExcedida &e) {
-        gErroresJSON += e.Description() + QStringLiteral(": nesting deeper than ") +
-                        QString::number(kProfundidadMaxima) + kCrLf;
+        gErroresJSON += e.Description() + QStringLiteral(": anidado a más de ") +
+                        QString::number(kProfundidadMaxima) + QStringLiteral(" niveles") + kCrLf;
     } catch (const vb::ErrorVB &) {
         // Errors past the members' own handling leave no value.
     }

@@ -267,13 +267,16 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
         pError = true;
         return QString();
     }
-    LblProceso_->setText(QStringLiteral("NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS"));
-
+    // "Consultando..." stays while the answer is awaited (the wait paints
+    // the form); the could-not-connect text comes only once the request
+    // has failed.
     QString resultado;
     quickentry::DatosMaestros datos;
     vb::Tail tail(QStringLiteral("ObtenerDescMaestra"), TrataErrorTail);
     const bool siguio = tail.run({
         [&] {
+            // Again on a retry: the last failure is not what is happening now.
+            MuestraProceso(QStringLiteral("Consultando Base Maestra..."), QString::fromLatin1(kAmarillo));
             Espera(true);
             {
                 EsperaServidor aviso(QStringLiteral("Base Maestra"), QStringLiteral("Consultando Base Maestra..."));
@@ -287,16 +290,16 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
                 pError = true;
                 MuestraProceso(QStringLiteral("NO SE PUDO LEER LA RESPUESTA DEL WEB SERVICE DE ARTICULOS"),
                                QString::fromLatin1(kAmarillo));
-                throw vb::ErrorVB(91, QStringLiteral("No se pudo leer la respuesta del servicio de articulos (") +
-                                          datos.error + QLatin1Char(')'),
+                throw vb::ErrorVB(91, QStringLiteral("No se pudo leer la respuesta del servicio de articulos: ") +
+                                          datos.error + QLatin1Char('.'),
                                   kOrigenServicio);
             }
             if (!datos.respondio) {
                 // The operator may retry; leaving keeps the could-not-connect text.
                 pError = true;
                 LblProceso_->setText(QStringLiteral("NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS"));
-                throw vb::ErrorVB(-2147012867, QStringLiteral("No se pudo conectar al servicio de articulos (") +
-                                                   datos.error + QLatin1Char(')'),
+                throw vb::ErrorVB(-2147012867, QStringLiteral("No se pudo consultar el servicio de articulos: ") +
+                                                   datos.error + QLatin1Char('.'),
                                   kOrigenServicio);
             }
         },
@@ -306,6 +309,9 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
                     LblProceso_->setText(QStringLiteral("NO HAY INFO"));
                 return;
             }
+            // Shown only if creating a category, brand or unit fails; the
+            // found text replaces it.
+            LblProceso_->setText(QStringLiteral("NO SE PUDO REGISTRAR EL RUBRO, LA MARCA O LA UNIDAD DE LA BASE MAESTRA"));
             resultado = datos.descripcion;
             struct Ref {
                 const char *tabla;

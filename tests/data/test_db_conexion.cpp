@@ -262,3 +262,28 @@ TEST_F(Conexion, TratamientoErroresEscribeEnElTemporalSiLaCarpetaDelProgramaNoSi
     EXPECT_EQ(db.TratamientoErrores(&cero), 0);
     EXPECT_EQ(db.TratamientoErrores(nullptr), 0);
 }
+
+// The embedded engine's errors are titled with its own name, not with the
+// SQL Server provider's whose numbers it keeps: a damaged file is not a
+// server's fault.
+TEST_F(Conexion, ArchivoDanadoSeTitulaConElMotorIncorporado)
+{
+    Abre(*gConexion);
+    // The accounts' page is damaged; the schema stays readable.
+    const qint64 pagina = Valor(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'MA_CUENTAS'")).toLongLong();
+    const qint64 largo = Valor(QStringLiteral("PRAGMA page_size")).toLongLong();
+    ASSERT_GT(pagina, 1);
+    data::LiberaInstancias();
+    QFile f(ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA")));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek((pagina - 1) * largo));
+    f.write(QByteArray(int(largo), char(0xA5)));
+    f.close();
+    Abre(*gConexion);
+    ui::Script s;
+    s.expectMsgBox(vb::vbAbort, QStringLiteral("is damaged"));
+    ado::Recordset rs;
+    gConexion->AbrirRecordset(QStringLiteral("SELECT * FROM MA_CUENTAS"), rs);
+    ASSERT_EQ(s.msgBoxes().size(), 1u);
+    EXPECT_EQ(s.msgBoxes()[0].title, QStringLiteral("Motor de base de datos SQLite - AbrirRecordset Aviso al operador!!! - 5 "));
+}

@@ -308,25 +308,36 @@ TEST_F(CamposAltaRapida, UnknownBarcodeWithoutAnAnswerAndTheKeepBox)
 
 TEST_F(CamposAltaRapida, ServiceDownOrFailingShowsItCouldNotConnect)
 {
+    servidor.Fija(QStringLiteral("/articulos/7791111111178"), {302, "text/plain", "moved", "/articulos/7791111111185"});
+    servidor.Fija(QStringLiteral("/articulos/7791111111185"), {302, "text/plain", "moved", "/articulos/7791111111178"});
     const struct {
         QString prefijo;
         QString imagenes;
         const char *barra;
         const char *mensaje; // of the picture download
+        const char *detalle; // what the box says happened
     } casos[] = {
         // Nothing listens: neither the service nor the picture server.
         {QStringLiteral("http://127.0.0.1:1/articulos/"), QStringLiteral("http://127.0.0.1:1"), "7791234500024",
-         "No se pudo conectar al servidor de imagenes para el Codigo 7791234500024"},
+         "No se pudo conectar al servidor de imagenes para el Codigo 7791234500024",
+         "No se pudo consultar el servicio de articulos: el servidor 127.0.0.1:1 rechazó la conexión"},
         {servidor.Base() + QStringLiteral("/articulos/"), servidor.Base(), servicio::kCodigo500,
-         "No se encontro la imagen para el Codigo 7790000000500"},
+         "No se encontro la imagen para el Codigo 7790000000500",
+         "No se pudo consultar el servicio de articulos: el servidor respondió con el estado HTTP 500 (error interno "
+         "del servidor)."},
+        // Redirected in a circle: told as such, not as some status.
+        {servidor.Base() + QStringLiteral("/articulos/"), servidor.Base(), "7791111111178",
+         "No se encontro la imagen para el Codigo 7791111111178",
+         "No se pudo consultar el servicio de articulos: el servidor desvió el pedido más de 5 veces sin responder "
+         "(desvíos en círculo)."},
     };
     for (const auto &c : casos) {
         Configura("WSARTICULOS", c.prefijo);
         Configura("WSIMAGENES", c.imagenes);
         ui::Script script;
         // Retry asks again; Abort leaves with the could-not-connect text.
-        script.expectMsgBox(vb::vbRetry, QStringLiteral("No se pudo conectar al servicio de articulos"))
-            .expectMsgBox(vb::vbAbort, QStringLiteral("No se pudo conectar al servicio de articulos"))
+        script.expectMsgBox(vb::vbRetry, QString::fromUtf8(c.detalle))
+            .expectMsgBox(vb::vbAbort, QString::fromUtf8(c.detalle))
             .expectMsgBox(vb::vbOK, kNoExiste);
         FrmArtAlta &f = Form(QString::fromLatin1(c.barra));
         f.Opcion(QStringLiteral("ChkLimpiar"))->setChecked(true);
@@ -350,13 +361,44 @@ TEST_F(CamposAltaRapida, ServiceDownOrFailingShowsItCouldNotConnect)
     }
 }
 
+// While a slow answer is awaited (also on a retry) the status line says the
+// master base is being asked; that the service could not be reached comes
+// only once the time-out has passed, and the box says so in so many words.
+TEST_F(CamposAltaRapida, SlowAnswerIsToldAsAwaitedThenAsTimedOut)
+{
+    InstallationSettings::Current().setValue(QStringLiteral("program"), QStringLiteral("ws_timeout_ms"),
+                                             QStringLiteral("1500"));
+    const QString vencido = QStringLiteral("No se pudo consultar el servicio de articulos: el servidor no respondió en "
+                                           "1,5 segundos.");
+    ui::Script script;
+    // Retried, the second wait says again that the master base is asked.
+    script.expectMsgBox(vb::vbRetry, vencido).expectMsgBox(vb::vbAbort, vencido);
+    FrmArtAlta &f = Form(QString::fromLatin1(servicio::kCodigoLento));
+    f.Opcion(QStringLiteral("ChkBuscarImagen"))->setChecked(false);
+    Muestra(f);
+    QStringList vistos;
+    QTimer operador;
+    operador.setInterval(100);
+    QObject::connect(&operador, &QTimer::timeout, [&] { vistos << Proceso(f); });
+    operador.start();
+    f.CampoValida(Caja(f, "Codigo"));
+    operador.stop();
+    ASSERT_GE(vistos.size(), 10) << "the waits let the form paint";
+    vistos.removeDuplicates();
+    EXPECT_EQ(vistos, QStringList{QStringLiteral("Consultando Base Maestra...")});
+    EXPECT_EQ(Proceso(f), QStringLiteral("NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS"));
+    EXPECT_TRUE(script.verify().isEmpty()) << script.verify().join(QLatin1Char(';')).toStdString();
+}
+
 // A server that answers a byte at a time would hold the form for its whole
 // time-out: the progress notice shows, and its Cancelar ends the request as
 // one that got no answer, for the service and for the picture.
 TEST_F(CamposAltaRapida, SlowServiceIsCancelledFromTheProgressNotice)
 {
     ui::Script script;
-    script.expectMsgBox(vb::vbAbort, QStringLiteral("No se pudo conectar al servicio de articulos"))
+    script
+        .expectMsgBox(vb::vbAbort,
+                      QStringLiteral("No se pudo consultar el servicio de articulos: se canceló la espera de la respuesta."))
         .expectMsgBox(vb::vbOK, kNoExiste);
     FrmArtAlta &f = Form(QString::fromLatin1(servicio::kCodigoGoteo));
     f.Opcion(QStringLiteral("ChkLimpiar"))->setChecked(true);
@@ -365,6 +407,7 @@ TEST_F(CamposAltaRapida, SlowServiceIsCancelledFromTheProgressNotice)
     Muestra(f);
 
     int cancelados = 0;
+    QString procesoEnEspera;
     bool entradaAjena = false;
     QTimer operador;
     operador.setInterval(50);
@@ -372,6 +415,8 @@ TEST_F(CamposAltaRapida, SlowServiceIsCancelledFromTheProgressNotice)
         Lbf_CtrlDisplay *v = gCartel.Ventana();
         if (!v || !v->isVisible() || gCartel.Cancelado())
             return;
+        if (cancelados == 0)
+            procesoEnEspera = Proceso(f);
         // Only the notice takes input: a key for the form is held back.
         QTest::keyClick(Caja(f, "Descripcion"), Qt::Key_X);
         entradaAjena = entradaAjena || Texto(f, "Descripcion") != QStringLiteral("previa");
@@ -385,6 +430,7 @@ TEST_F(CamposAltaRapida, SlowServiceIsCancelledFromTheProgressNotice)
     operador.stop();
 
     EXPECT_EQ(cancelados, 2) << "the notice showed for the service and for the picture";
+    EXPECT_EQ(procesoEnEspera, QStringLiteral("Consultando Base Maestra...")) << "nothing had failed yet";
     EXPECT_FALSE(entradaAjena);
     EXPECT_LT(reloj.elapsed(), 8000) << "never the two 15 s time-outs";
     EXPECT_TRUE(!gCartel.Ventana() || !gCartel.Ventana()->isVisible()) << "the notice is closed";
@@ -405,7 +451,7 @@ TEST_F(CamposAltaRapida, SlowServiceIsCancelledFromTheProgressNotice)
 // it is asked about.
 TEST_F(CamposAltaRapida, OpenersLookupIsNotRepeatedOnLeavingTheBox)
 {
-    const QString fallo = QStringLiteral("No se pudo conectar al servicio de articulos");
+    const QString fallo = QStringLiteral("No se pudo consultar el servicio de articulos");
     ui::Script script;
     script.expectMsgBox(vb::vbAbort, fallo);
     FrmArtAlta &f = Form(QString::fromLatin1(servicio::kCodigo500));
@@ -435,7 +481,7 @@ TEST_F(CamposAltaRapida, OpenersLookupIsNotRepeatedOnLeavingTheBox)
 TEST_F(CamposAltaRapida, BarcodeTypedOverTheOpenersIsLookedUpOnLeaving)
 {
     ui::Script script;
-    script.expectMsgBox(vb::vbAbort, QStringLiteral("No se pudo conectar al servicio de articulos"));
+    script.expectMsgBox(vb::vbAbort, QStringLiteral("No se pudo consultar el servicio de articulos"));
     FrmArtAlta &f = Form(QString::fromLatin1(servicio::kCodigo500));
     Muestra(f);
     f.Opcion(QStringLiteral("ChkLimpiar"))->setChecked(false);
@@ -479,20 +525,123 @@ TEST_F(CamposAltaRapida, UnreadableAnswerIsShownAsSuch)
     }
 }
 
-// The answer's declared character set decides its text, down to the
-// category row the description creates.
+// The answer's character set, declared or not, decides its text, down to
+// the category and brand rows the description creates at once and the
+// article the save stores.
 TEST_F(CamposAltaRapida, AnswerInLatin1IsStoredAsWritten)
 {
-    servidor.Fija(QStringLiteral("/articulos/7791111111130"),
-                  {200, "application/json; charset=ISO-8859-1",
-                   "[{\"descripcion\":\"A\xd1O CAF\xc9\",\"descRubro\":\"L\xc1" "CTEOS\",\"descUnidad\":\"UNIDAD\"}]", {}});
-    FrmArtAlta &f = Form(QStringLiteral("7791111111130"));
+    const struct {
+        const char *barra;
+        QByteArray tipo;
+        QByteArray cuerpo;
+        const char *descripcion, *rubro, *marca;
+    } casos[] = {
+        {"7791111111130", "application/json; charset=ISO-8859-1",
+         "[{\"descripcion\":\"A\xd1O CAF\xc9\",\"descRubro\":\"L\xc1" "CTEOS\",\"descUnidad\":\"UNIDAD\"}]", "AÑO CAFÉ",
+         "LÁCTEOS", ""},
+        // No charset, and bytes that are not UTF-8: latin-1 as it was meant.
+        {"7791111111192", "application/json",
+         "{\"descripcion\":\"CAF\xc9 \xd1" "AND\xda\",\"descRubro\":\"L\xc1" "CTEOS\",\"descMarca\":\"MARCA \xd1\xd1\"}",
+         "CAFÉ ÑANDÚ", "LÁCTEOS", "MARCA ÑÑ"},
+    };
+    for (const auto &c : casos) {
+        servidor.Fija(QStringLiteral("/articulos/") + QLatin1String(c.barra), {200, c.tipo, c.cuerpo, {}});
+        ui::Script script;
+        FrmArtAlta &f = Form(QString::fromLatin1(c.barra));
+        f.Opcion(QStringLiteral("ChkBuscarImagen"))->setChecked(false);
+        f.CampoValida(Caja(f, "Codigo"));
+        EXPECT_EQ(Texto(f, "Descripcion"), QString::fromUtf8(c.descripcion)) << c.barra;
+        EXPECT_EQ(f.TxtDesc(0)->text(), QString::fromUtf8(c.rubro)) << c.barra;
+        EXPECT_EQ(Dato(QStringLiteral("SELECT Descripcion FROM TA_Rubros WHERE IdRubro = '%1'")
+                           .arg(Cod(Texto(f, "IdRubro").trimmed()).right(4)))
+                      .toString(),
+                  QString::fromUtf8(c.rubro))
+            << c.barra;
+        if (*c.marca) {
+            EXPECT_EQ(Dato(QStringLiteral("SELECT Descripcion FROM TA_TipoArticulo WHERE IdTipo = '%1'")
+                               .arg(Cod(Texto(f, "IdTipo").trimmed()).right(4)))
+                          .toString(),
+                      QString::fromUtf8(c.marca))
+                << c.barra;
+        }
+        Caja(f, "Precio")->setText(QStringLiteral("10"));
+        f.CmdAlta_Click();
+        EXPECT_FALSE(f.HayError()) << c.barra;
+        EXPECT_EQ(Dato(QStringLiteral("SELECT Descripcion FROM MA_ARTICULOS WHERE trim(CodigoBarra) = '%1'")
+                           .arg(QLatin1String(c.barra)))
+                      .toString(),
+                  QString::fromUtf8(c.descripcion))
+            << c.barra;
+        EXPECT_TRUE(script.verify().isEmpty()) << c.barra << script.verify().join(QLatin1Char(';')).toStdString();
+        FrmArtAlta::Instancia().Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// An answer whose texts were not read as written (a declared charset the
+// bytes do not fit, the service's own replacement characters) is refused
+// whole, and told: no category or brand row is created from it, no
+// description is offered for the save, whatever the operator answers.
+TEST_F(CamposAltaRapida, AnswerWithUnreadableCharactersStoresNothing)
+{
+    const struct {
+        const char *barra;
+        QByteArray tipo;
+        QByteArray cuerpo;
+        int respuesta;
+        const char *detalle;
+    } casos[] = {
+        {"7791111111208", "application/json; charset=utf-8",
+         "{\"descripcion\":\"CAF\xc9 \xd1" "AND\xda\",\"descRubro\":\"L\xc1" "CTEOS\",\"descMarca\":\"MARCA \xd1\xd1\"}",
+         vb::vbAbort,
+         "No se pudo leer la respuesta del servicio de articulos: la respuesta dice estar en utf-8, pero trae bytes que "
+         "no son de ese juego de caracteres: la descripcion \"CAF? ?AND?\""},
+        {"7791111111215", "application/json",
+         "{\"descripcion\":\"CAF\xc3\x89\",\"descRubro\":\"L\xef\xbf\xbd" "CTEOS\",\"descMarca\":\"MARCA\"}", vb::vbIgnore,
+         "No se pudo leer la respuesta del servicio de articulos: el servicio mandó caracteres que no se pueden leer en "
+         "el rubro \"L?CTEOS\""},
+    };
+    const QString fffd = QString(QChar::ReplacementCharacter);
+    for (const auto &c : casos) {
+        servidor.Fija(QStringLiteral("/articulos/") + QLatin1String(c.barra), {200, c.tipo, c.cuerpo, {}});
+        const qlonglong rubros = Cuenta(QStringLiteral("SELECT COUNT(*) FROM TA_Rubros"));
+        const qlonglong marcas = Cuenta(QStringLiteral("SELECT COUNT(*) FROM TA_TipoArticulo"));
+        ui::Script script;
+        script.expectMsgBox(c.respuesta, QString::fromUtf8(c.detalle));
+        FrmArtAlta &f = Form(QString::fromLatin1(c.barra));
+        f.Opcion(QStringLiteral("ChkBuscarImagen"))->setChecked(false);
+        f.CampoValida(Caja(f, "Codigo"));
+        EXPECT_TRUE(script.verify().isEmpty()) << c.barra << script.verify().join(QLatin1Char(';')).toStdString();
+        EXPECT_EQ(Texto(f, "Descripcion"), QString()) << c.barra;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(f.TxtDesc(i)->text(), QString()) << c.barra;
+        EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM TA_Rubros")), rubros) << c.barra;
+        EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM TA_TipoArticulo")), marcas) << c.barra;
+        for (const char *tabla : {"TA_Rubros", "TA_TipoArticulo", "TA_UNIDAD", "MA_ARTICULOS"})
+            EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CHARINDEX('%2', Descripcion) > 0")
+                                 .arg(QLatin1String(tabla), fffd)),
+                      0)
+                << tabla;
+        FrmArtAlta::Instancia().Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The service answered but its category could not be given a code: the
+// status line says that, not that the service could not be reached.
+TEST_F(CamposAltaRapida, CategoryThatCannotBeCreatedIsToldAsSuch)
+{
+    // Blank-led codes full, and a non-numeric largest one: no next code.
+    gConexion->gCnn.Execute(QStringLiteral("INSERT INTO TA_Rubros (IdRubro, Descripcion) VALUES (' 999', 'Llena'), "
+                                           "('1-AB', 'Rara')"));
+    ui::Script script;
+    script.expectMsgBox(vb::vbAbort, QStringLiteral("Ha ocurrido el Siguiente Error"));
+    FrmArtAlta &f = Form(QStringLiteral("7791234500048"));
+    f.Opcion(QStringLiteral("ChkBuscarImagen"))->setChecked(false);
     f.CampoValida(Caja(f, "Codigo"));
-    EXPECT_EQ(Texto(f, "Descripcion"), QStringLiteral("AÑO CAFÉ"));
-    EXPECT_EQ(Dato(QStringLiteral("SELECT Descripcion FROM TA_Rubros WHERE IdRubro = '%1'")
-                       .arg(Cod(Texto(f, "IdRubro").trimmed()).right(4)))
-                  .toString(),
-              QStringLiteral("LÁCTEOS"));
+    EXPECT_TRUE(script.verify().isEmpty()) << script.verify().join(QLatin1Char(';')).toStdString();
+    EXPECT_EQ(Proceso(f), QStringLiteral("NO SE PUDO REGISTRAR EL RUBRO, LA MARCA O LA UNIDAD DE LA BASE MAESTRA"));
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM TA_Rubros WHERE Descripcion = 'LIMPIEZA'")), 0);
 }
 
 // A description longer than the article's column holds (150, as its box)

@@ -54,33 +54,42 @@ TEST_F(ServicioMaestro_, AnswersReadAndFailuresRefused)
     EXPECT_TRUE(ninguno.respondio);
     EXPECT_EQ(ninguno.descripcion, QString());
 
+    // Each failure says, in Spanish, what happened.
+    const QString puerto = QString::number(servidor.Puerto());
     const struct {
+        QString prefijo;
         const char *codigo;
-        const char *error;
+        QString error;
         bool ilegible; // an answer came that cannot be read
     } fallas[] = {
-        {servicio::kCodigo500, "HTTP status 500", false}, // its body is never read
-        {servicio::kCodigoLento, "no answer within 1500 ms", false},
+        // Its body is never read.
+        {Prefijo(), servicio::kCodigo500,
+         QStringLiteral("el servidor respondió con el estado HTTP 500 (error interno del servidor)"), false},
+        {Prefijo(), servicio::kCodigoLento, QStringLiteral("el servidor no respondió en 1,5 segundos"), false},
         // Bytes keep coming, the answer never ends: the whole transfer is timed.
-        {servicio::kCodigoGoteo, "no answer within 1500 ms", false},
-        {servicio::kCodigoEnorme, "answer larger than 1048576 bytes", true},
+        {Prefijo(), servicio::kCodigoGoteo, QStringLiteral("el servidor no terminó de responder en 1,5 segundos"),
+         false},
+        {Prefijo(), servicio::kCodigoEnorme, QStringLiteral("la respuesta pasa de los 1048576 bytes admitidos"), true},
+        // Nothing listens there.
+        {QStringLiteral("http://127.0.0.1:1/articulos/"), "1",
+         QStringLiteral("el servidor 127.0.0.1:1 rechazó la conexión (no hay un servicio atendiendo allí)"), false},
+        // https to a server that speaks plain http: no secure connection.
+        {QStringLiteral("https://127.0.0.1:") + puerto + QStringLiteral("/articulos/"), "1",
+         QStringLiteral("no se pudo establecer la conexión segura (TLS) con 127.0.0.1:") + puerto, false},
     };
     for (const auto &f : fallas) {
-        const DatosMaestros r = ConsultaMaestra(Prefijo(), QString::fromLatin1(f.codigo), opciones);
+        const DatosMaestros r = ConsultaMaestra(f.prefijo, QString::fromLatin1(f.codigo), opciones);
         EXPECT_FALSE(r.respondio) << f.codigo;
         EXPECT_EQ(r.ilegible, f.ilegible) << f.codigo;
         EXPECT_EQ(r.descripcion, QString()) << f.codigo;
-        EXPECT_EQ(r.error, QString::fromLatin1(f.error)) << f.codigo;
+        EXPECT_EQ(r.error.toStdString(), f.error.toStdString()) << f.codigo;
     }
 
-    // Nothing listens there.
-    const quint16 puerto = servidor.Puerto();
-    servicio::ServidorMaestro otro;
-    const DatosMaestros caido =
-        ConsultaMaestra(QStringLiteral("http://127.0.0.1:1/articulos/"), QStringLiteral("1"), opciones);
-    EXPECT_FALSE(caido.respondio);
-    EXPECT_FALSE(caido.error.isEmpty());
-    EXPECT_NE(puerto, 1);
+    // A whole second reads as one.
+    OpcionesHttp un = opciones;
+    un.tiempoMaximoMs = 1000;
+    EXPECT_EQ(ConsultaMaestra(Prefijo(), QString::fromLatin1(servicio::kCodigoLento), un).error.toStdString(),
+              "el servidor no respondió en 1 segundo");
 }
 
 TEST_F(ServicioMaestro_, AnswerTexts)
@@ -126,7 +135,10 @@ TEST_F(ServicioMaestro_, AnswerTexts)
 }
 
 // What a service or a proxy in front of it may answer by mistake: a web
-// page, another character set, nesting that never ends.
+// page, another character set, nesting that never ends. A body that
+// declares no charset is UTF-8 when it is, windows-1252 otherwise; a text
+// that still holds what could not be read (U+FFFD, half a surrogate pair)
+// refuses the whole answer, so nothing of it is stored.
 TEST_F(ServicioMaestro_, AnswersAreReadByTheirDeclaredTypeAndCharset)
 {
     const struct {
@@ -140,10 +152,34 @@ TEST_F(ServicioMaestro_, AnswersAreReadByTheirDeclaredTypeAndCharset)
          ""},
         {"L2", "application/json;charset=\"windows-1252\"", "{\"descripcion\":\"CAF\xc9 \x80 1\"}",
          "CAF\xc3\x89 \xe2\x82\xac 1", ""},
+        // Latin-1 as browsers read it: a euro sign, not a control character.
+        {"L3", "application/json; charset=iso-8859-1", "{\"descripcion\":\"\x80 2\"}", "\xe2\x82\xac 2", ""},
         {"U8", "application/json", "{\"descripcion\":\"A\xc3\x91O\"}", "A\xc3\x91O", ""},
-        {"H1", "text/html; charset=utf-8", "<html><body>Bienvenido</body></html>", nullptr, "web page"},
-        {"H2", "text/html", "{\"descripcion\":\"X\"}", nullptr, "web page"},
-        {"X1", "application/json; charset=x-no-such-set", "{\"descripcion\":\"X\"}", nullptr, "character set"},
+        {"U9", "application/json; charset=utf-8", "\xef\xbb\xbf{\"descripcion\":\"A\xc3\x91O\"}", "A\xc3\x91O", ""},
+        // No charset and not UTF-8: latin-1 and windows-1252 bytes.
+        {"S1", "application/json", "{\"descripcion\":\"CAF\xc9 \xd1" "AND\xda\"}", "CAF\xc3\x89 \xc3\x91" "AND\xc3\x9a",
+         ""},
+        {"S2", "application/json", "{\"descripcion\":\"\x93OFERTA\x94 \x80 5\"}",
+         "\xe2\x80\x9cOFERTA\xe2\x80\x9d \xe2\x82\xac 5", ""},
+        // A declared charset the bytes do not fit is not guessed over.
+        {"S3", "application/json; charset=utf-8", "{\"descripcion\":\"CAF\xc9 \xd1" "AND\xda\"}", nullptr,
+         "la respuesta dice estar en utf-8, pero trae bytes que no son de ese juego de caracteres: la descripcion "
+         "\"CAF? ?AND?\""},
+        // The service's own replacement characters, in bytes or escaped, in
+        // any member that is stored.
+        {"S4", "application/json", "{\"descripcion\":\"CAF\xef\xbf\xbd\"}", nullptr,
+         "el servicio mandó caracteres que no se pueden leer en la descripcion \"CAF?\""},
+        {"S5", "application/json", "{\"descripcion\":\"PAN\",\"descMarca\":\"MARCA \\ufffd\\ufffd\"}", nullptr,
+         "en la marca \"MARCA ??\""},
+        {"S6", "application/json", "{\"descripcion\":\"PAN\",\"descRubro\":\"R\\ud800\"}", nullptr, "en el rubro \"R?\""},
+        {"S7", "application/json", "{\"descripcion\":\"PAN\",\"descUnidad\":\"\\udc00U\"}", nullptr,
+         "en la unidad de medida \"?U\""},
+        // A member that is not used may hold anything.
+        {"S8", "application/json", "{\"descripcion\":\"PAN\",\"descFamilia\":\"\\ufffd\"}", "PAN", ""},
+        {"H1", "text/html; charset=utf-8", "<html><body>Bienvenido</body></html>", nullptr, "página web"},
+        {"H2", "text/html", "{\"descripcion\":\"X\"}", nullptr, "página web"},
+        {"X1", "application/json; charset=x-no-such-set", "{\"descripcion\":\"X\"}", nullptr,
+         "juego de caracteres que este programa no sabe leer: x-no-such-set"},
         // 200,000 brackets: the reader stops at its depth, and says so.
         {"N1", "application/json", QByteArray(200000, '['), nullptr, "Out of stack space"},
     };
@@ -152,12 +188,13 @@ TEST_F(ServicioMaestro_, AnswersAreReadByTheirDeclaredTypeAndCharset)
         const DatosMaestros d = ConsultaMaestra(Prefijo(), QString::fromLatin1(c.ruta), opciones);
         if (c.descripcion) {
             EXPECT_TRUE(d.respondio) << c.ruta << ": " << d.error.toStdString();
-            EXPECT_EQ(d.descripcion, QString::fromUtf8(c.descripcion)) << c.ruta;
+            EXPECT_EQ(d.descripcion.toStdString(), c.descripcion) << c.ruta;
         } else {
             EXPECT_FALSE(d.respondio) << c.ruta;
             EXPECT_TRUE(d.ilegible) << c.ruta;
-            EXPECT_EQ(d.descripcion, QString()) << c.ruta;
-            EXPECT_TRUE(d.error.contains(QLatin1String(c.error))) << c.ruta << ": " << d.error.toStdString();
+            for (const QString &t : {d.descripcion, d.descRubro, d.descMarca, d.descUnidad})
+                EXPECT_EQ(t, QString()) << c.ruta << ": nothing of a refused answer is taken";
+            EXPECT_TRUE(d.error.contains(QString::fromUtf8(c.error))) << c.ruta << ": " << d.error.toStdString();
         }
     }
 }
@@ -189,17 +226,19 @@ TEST_F(ServicioMaestro_, RedirectsAreFollowedOnlyOnTheSameServerAndScheme)
         const DatosMaestros d = ConsultaMaestra(Prefijo(), QString::fromLatin1(codigo), opciones);
         EXPECT_FALSE(d.respondio) << codigo;
         EXPECT_EQ(d.descripcion, QString()) << codigo;
-        EXPECT_TRUE(d.error.startsWith(QLatin1String("redirect to another server or scheme refused"))) << codigo << ": "
-                                                                                                       << d.error.toStdString();
+        EXPECT_TRUE(d.error.startsWith(QStringLiteral("el servidor desvió el pedido a otro servidor o esquema, y no se "
+                                                      "lo siguió: ")))
+            << codigo << ": " << d.error.toStdString();
     }
+    // A loop is told as one, never as some status of its last hop.
     const DatosMaestros lazo = ConsultaMaestra(Prefijo(), QStringLiteral("R6"), opciones);
     EXPECT_FALSE(lazo.respondio);
     EXPECT_FALSE(lazo.ilegible);
-    EXPECT_FALSE(lazo.error.isEmpty());
+    EXPECT_EQ(lazo.error.toStdString(), "el servidor desvió el pedido más de 5 veces sin responder (desvíos en círculo)");
     const ImagenProducto p = DescargaImagenProducto(servidor.Base(), QStringLiteral("R5"),
                                                     home.file(QStringLiteral("TMP_R5.jpg")), opciones);
     EXPECT_FALSE(p.encontrada);
-    EXPECT_TRUE(p.error.startsWith(QLatin1String("redirect"))) << p.error.toStdString();
+    EXPECT_TRUE(p.error.startsWith(QStringLiteral("el servidor desvió el pedido a otro servidor"))) << p.error.toStdString();
     EXPECT_EQ(otro.Pedidos(), 0);
 }
 
@@ -227,7 +266,7 @@ TEST_F(ServicioMaestro_, ProductPictures)
     EXPECT_TRUE(grande.demasiadoGrande);
     EXPECT_EQ(grande.tamano, QSize(6000, 6000));
     EXPECT_TRUE(grande.imagen.isNull());
-    EXPECT_EQ(grande.error, QStringLiteral("picture of 6000 x 6000 pixels, over the 64 MB decoding limit"));
+    EXPECT_EQ(grande.error.toStdString(), "la imagen de 6000 x 6000 pixeles pasa de los 64 MB que se admiten al leerla");
     EXPECT_FALSE(QFile::exists(trabajo));
 
     // A picture too large to decode within the limit is refused.

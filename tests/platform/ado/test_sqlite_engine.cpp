@@ -419,6 +419,7 @@ TEST(SqliteEngineFiles, BrokenOrMissingFilesAreNamedAndLeftAlone)
         EXPECT_EQ(e.nativeError, c.nativo) << c.nombre << ": " << e.description.toStdString();
         EXPECT_EQ(e.number, -2147467259) << c.nombre;
         EXPECT_NE(e.sqlState, "08S01") << c.nombre << ": not a network failure";
+        EXPECT_EQ(e.source, QStringLiteral("Motor de base de datos SQLite")) << c.nombre << ": the engine's, not a provider's";
         EXPECT_TRUE(e.description.contains(QFileInfo(ruta).absoluteFilePath())) << e.description.toStdString();
         EXPECT_TRUE(e.description.contains(QString::fromLatin1(c.dice))) << e.description.toStdString();
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), antes) << c.nombre;
