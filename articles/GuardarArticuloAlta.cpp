@@ -416,6 +416,10 @@ ResultadoAlta Escritor::Intenta(bool &otraVez)
             if (!CodigoBarraAutomatico())
                 return false;
             r_.replicar = a_.conImagen || (a_.nuevo && balanza);
+            if (r_.replicar && a_.antesDeConfirmar && !grabacion.Fallo() && !a_.antesDeConfirmar(r_.codigo)) {
+                reportado = true;
+                return false;
+            }
             return true;
         }();
     } catch (const vb::ErrorVB &e) {
