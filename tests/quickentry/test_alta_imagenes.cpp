@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include <iostream>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -138,67 +138,91 @@ protected:
                f.Etiqueta(QStringLiteral("LblProceso"))->text().startsWith(QStringLiteral("Se ha grabado correctamente"));
     }
 
+    void Tabla(const char *camino, const std::function<void(FrmArtAlta &)> &prepara);
+
     QString carpeta_, foto_;
     std::map<QString, QByteArray> antes_;
 };
 
-TEST_F(AltaImagenes, FailedSaveLeavesThePicturesFolderAsItWas)
+// Each save with the link broken at each of its statements in turn: once
+// (the operator retrying); for good (the operator passing over every
+// report); with the server not answering again (the operator ending the
+// program at the lost connection). Stored, the folder holds the new
+// picture; not stored, the folder is as it was, byte for byte.
+void AltaImagenes::Tabla(const char *camino, const std::function<void(FrmArtAlta &)> &prepara)
 {
-    const QString rutaAntes = RutaGuardada();
+    // What the main database holds of the saves.
+    auto guardado = [this] {
+        return Filas(QStringLiteral("PRINCIPAL"),
+                     QStringLiteral("SELECT IdArticulo, Descripcion, RutaImagen FROM V_MA_ARTICULOS ORDER BY IdArticulo"));
+    };
+    Restaura();
+    const QStringList antes = guardado();
     int total = 0;
     std::map<QString, QByteArray> grabada;
     {
-        Restaura();
         testenv::Respondedor r;
         FrmArtAlta &f = Form();
-        Prepara(f);
+        prepara(f);
         const int desde = ado::fault::ExecuteCalls();
         f.CmdAlta_Click();
-        ASSERT_TRUE(Grabado(f)) << r.Titulos().toStdString();
+        ASSERT_TRUE(Grabado(f)) << camino << ": " << r.Titulos().toStdString();
         total = ado::fault::ExecuteCalls() - desde;
         grabada = Carpeta();
-        ASSERT_NE(grabada, antes_);
+        ASSERT_NE(grabada, antes_) << camino;
     }
+    Descarga();
+    const QStringList despues = guardado();
+    ASSERT_NE(antes, despues) << camino;
     ASSERT_GT(total, 0);
     int fallidas = 0;
-    // The link broken once (the operator retrying); for good (the operator
-    // passing over every report); broken with the server not answering again
-    // (the operator ending the program at the lost connection).
     for (int modo = 0; modo < 3; ++modo)
         for (int n = 1; n <= total; ++n) {
             Restaura();
             std::unique_ptr<testenv::Respondedor> operador =
                 modo == 0 ? std::make_unique<testenv::Respondedor>() : std::make_unique<OperadorQueTermina>();
-            bool exito = false;
+            bool termino = false;
             {
                 FrmArtAlta &f = Form();
-                Prepara(f);
+                prepara(f);
                 ado::fault::BreakLinkAtExecute(n, modo == 1 ? 1000 : 1);
                 if (modo == 2)
                     ado::fault::FailNextOpens(1000);
                 try {
                     f.CmdAlta_Click();
-                    exito = Grabado(f);
                 } catch (const ui::ProgramEnded &) {
-                    exito = false;
-                    if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
-                        std::cout << "ended ";
+                    termino = true;
                 }
                 ado::fault::Reset();
             }
             Descarga();
-            const QString ruta = RutaGuardada();
-            if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
-                std::cout << modo << " " << n << "/" << total << " " << exito << " " << (ruta == rutaAntes) << " "
-                          << (Carpeta() == antes_) << " " << operador->Titulos().toStdString() << "\n";
-            if (!exito && ruta == rutaAntes) {
+            const QStringList ahora = guardado();
+            const std::string donde = std::string(camino) + " mode " + std::to_string(modo) + " N=" +
+                                      std::to_string(n) + (termino ? " (ended)" : "") + ": " +
+                                      operador->Titulos().toStdString();
+            if (ahora == antes) {
                 ++fallidas;
-                EXPECT_EQ(Carpeta(), antes_) << "mode " << modo << " N=" << n << ": " << operador->Titulos().toStdString();
-            } else if (exito) {
-                EXPECT_EQ(Carpeta(), grabada) << "mode " << modo << " N=" << n;
+                EXPECT_EQ(Carpeta(), antes_) << donde;
+            } else {
+                EXPECT_EQ(ahora, despues) << donde;
+                EXPECT_EQ(Carpeta(), grabada) << donde;
             }
         }
-    EXPECT_GT(fallidas, 0);
+    EXPECT_GT(fallidas, 0) << camino;
+}
+
+TEST_F(AltaImagenes, FailedSaveLeavesThePicturesFolderAsItWas)
+{
+    // A replaced picture (article 2 has one) and a new file (a new article).
+    Tabla("existente", [this](FrmArtAlta &f) { Prepara(f); });
+    Tabla("nuevo", [this](FrmArtAlta &f) {
+        f.txtFields(8)->clear();
+        f.txtFields(1)->setText(QStringLiteral("QUESO"));
+        f.txtFields(7)->setText(QStringLiteral("100"));
+        f.txtFields(2)->setText(QStringLiteral("150"));
+        f.txtFields(13)->setText(foto_);
+        f.AsignarFoto(foto_);
+    });
 }
 
 // The pictures folder setting could not be read when the form loaded: the
