@@ -10,6 +10,7 @@
 #include "lookup/forms/Lib_FrmCons3.h"
 #include "lookup/forms/Lib_FrmCons3Tree.h"
 #include "platform/util/UtilTexto.h"
+#include "replication/ActualizaGEmpresas.h"
 #include "replication/ControlBase.h"
 #include "replication/ScriptsPrograma.h"
 #include "replication/forms/FormulariosScript.h"
@@ -70,6 +71,7 @@ void Instala(const Cableado &c)
     else if (!startup::HayPreparacionConsultas())
         startup::EstablecePreparacionConsultas(ConsultasDelPrograma());
     FrmEditArticulos::EstableceEjecutorScript(c.ejecutorScript ? c.ejecutorScript : EjecutaScriptPrograma);
+    startup::EstableceTrasInicio([] { replicacion::RetomaCopiasPendientes(); });
 }
 
 void Reinicia()

@@ -585,8 +585,12 @@ bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
         const bool error = hayError_ || fallida;
         if (!error && borraImagen_)
             Rt_ImgThumbs::BorrarImagenArticulo(a.carpetaImagenes, a.Texto(QStringLiteral("IdArticulo")), 0);
-        if (error && respaldo_)
-            respaldo_->Restaura();
+        if (respaldo_) {
+            if (error)
+                respaldo_->Restaura();
+            else
+                respaldo_->Conserva();
+        }
         respaldo_.reset();
         return error;
     };

@@ -416,6 +416,10 @@ ResultadoAlta Escritor::Intenta(bool &otraVez)
             if (!CodigoBarraAutomatico())
                 return false;
             r_.replicar = a_.conImagen || (a_.nuevo && balanza);
+            if (r_.replicar && a_.antesDeConfirmar && !grabacion.Fallo() && !a_.antesDeConfirmar(r_.codigo)) {
+                reportado = true;
+                return false;
+            }
             return true;
         }();
     } catch (const vb::ErrorVB &e) {
@@ -430,8 +434,12 @@ ResultadoAlta Escritor::Intenta(bool &otraVez)
     r_.grabado = grabacion.Termina() && ok && !fallida;
     if (r_.grabado && borraImagen_)
         Rt_ImgThumbs::BorrarImagenArticulo(a_.carpetaImagenes, r_.codigo.trimmed(), 0);
-    if (!r_.grabado && respaldo_)
-        respaldo_->Restaura();
+    if (respaldo_) {
+        if (r_.grabado)
+            respaldo_->Conserva();
+        else
+            respaldo_->Restaura();
+    }
     if (!r_.grabado && !reportado && !otraVez)
         ui::MsgBox(data::GrabacionUnica::MensajeCancelada(), vb::vbOKOnly | vb::vbCritical,
                    QStringLiteral("Aviso al Operador!"));

@@ -41,6 +41,10 @@ struct ArticuloAlta {
     // The code of the row of a table holding a description, or the next free
     // code with *nuevo set for a description no row holds ("" when none).
     std::function<QString(const QString &tabla, QString &descripcion, bool *nuevo)> codigoPorDescripcion;
+    // For a save whose article is to be copied: called with its code
+    // (right-aligned to 25) once every statement ran, before the commit, so
+    // the copy owed can be recorded first; false (told there) stores nothing.
+    std::function<bool(const QString &codigo)> antesDeConfirmar;
 };
 
 struct ResultadoAlta {

@@ -351,6 +351,7 @@ void BorrarImagenArticulo(const QString &carpeta, const QString &codigo, int ind
 RespaldoImagen::RespaldoImagen(const QString &carpeta, const QString &codigo, int indice)
     : carpeta_(carpeta), codigo_(codigo), indice_(indice)
 {
+    alTerminar_.emplace([this] { Restaura(); });
     if (!dir_.isValid())
         return;
     for (const QString &f : ArchivosImagen(carpeta, codigo, indice)) {
@@ -362,6 +363,7 @@ RespaldoImagen::RespaldoImagen(const QString &carpeta, const QString &codigo, in
 
 void RespaldoImagen::Restaura()
 {
+    alTerminar_.reset();
     BorrarImagenArticulo(carpeta_, codigo_, indice_);
     for (const auto &[archivo, copia] : copias_)
         QFile::copy(copia, archivo);

@@ -8,12 +8,15 @@
 // the column RutaImagen) are in the suite's form, relative to the program
 // folder with "\" separators, so the suite's other programs read them;
 // RutaAbsoluta turns them into paths of this system.
+#include "platform/ui/Interaction.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -120,7 +123,8 @@ QImage ImagenPortapapeles();
 
 // The article's picture files (as BorrarImagenArticulo finds them) copied
 // aside when made, so that a save whose database change is not stored can
-// put them back as they were.
+// put them back as they were. The program ending at once (the operator
+// giving up a lost connection) puts them back too, until Conserva.
 class RespaldoImagen {
 public:
     RespaldoImagen(const QString &carpeta, const QString &codigo, int indice);
@@ -128,8 +132,11 @@ public:
     RespaldoImagen &operator=(const RespaldoImagen &) = delete;
     // The files as they were: those made since are deleted, the copies put back.
     void Restaura();
+    // The save was stored: the files stay as they are now.
+    void Conserva() { alTerminar_.reset(); }
 
 private:
+    std::optional<ui::AlTerminar> alTerminar_;
     QTemporaryDir dir_;
     QString carpeta_, codigo_;
     int indice_ = 0;

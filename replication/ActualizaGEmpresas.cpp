@@ -12,6 +12,7 @@
 #include "platform/vb/Constants.h"
 #include "platform/vb/ErrorTail.h"
 #include "replication/ConexionRemota.h"
+#include "replication/CopiasPendientes.h"
 #include "replication/ModGruposEmp.h"
 #include "replication/OcultaClaves.h"
 #include "startup/Configuracion.h"
@@ -237,6 +238,8 @@ struct Cambio {
     long operacion = 0;
     QString valores[6];
     QString where;
+    // Its record on disk, when the caller registered it (else null).
+    std::shared_ptr<CopiaPendiente> registro;
 };
 
 struct PuntoVenta {
@@ -251,6 +254,10 @@ class Replicacion {
 public:
     explicit Replicacion(const Cambio &c) : c_(c) {}
     ResultadoReplicacion Corre();
+    // A change a run that ended left owed (its record): the points of sale
+    // it did not reach are flagged pending, the company group is given the
+    // copy again. Named in the texts for the operator's box.
+    void Retoma(QStringList &marcados, QStringList &quedan);
 
 private:
     bool Recibe(const PuntoVenta &p) const;
@@ -273,8 +280,26 @@ private:
     bool EscrituraFallida(const QString &sql, bool conRegistro);
     QString CondicionFila(const ado::Recordset &origen, bool &conClaves) const;
     // A point of sale that did not receive the change: its pending flag of
-    // the table's class is set, and it is named at the end (aviso).
-    void Pierde(const PuntoVenta &p, bool aviso);
+    // the table's class is set, and it is named at the end (aviso). True
+    // when it is flagged (or already was).
+    bool Pierde(const PuntoVenta &p, bool aviso);
+    // The company group's part of the walk: true when it holds the change
+    // or none was due to it.
+    bool AlGrupo();
+    // A target done for the record (it holds the change or was flagged);
+    // Queda: one that is still owed, so the record stays for the next start.
+    void Resuelto(const QString &destino)
+    {
+        if (c_.registro && !c_.registro->Anota(destino))
+            quedan_ = true;
+    }
+    void Queda() { quedan_ = true; }
+    // The walk ended with nothing owed: the record goes.
+    void CierraRegistro()
+    {
+        if (c_.registro && !quedan_)
+            c_.registro->Termina();
+    }
     void AvisaPerdidos();
     bool HayCambio() const { return c_.operacion >= 1 && c_.operacion <= 3; }
 
@@ -289,6 +314,7 @@ private:
     ResultadoReplicacion resultado_;
     QStringList avisar_;
     bool avisado_ = false;  // the target's failure has been told in a box
+    bool quedan_ = false;   // a target is still owed the change
     vb::Tail tail_{QStringLiteral("ActualizaGEmpresas"), [this](const vb::ErrorVB &e, const QString &r) {
                        return TrataError(OcultaClaves(e, {claveDestino_, claveCheck_}), std::nullopt, r);
                    }};
@@ -372,43 +398,60 @@ void Replicacion::PierdenTodos()
         return;
     }
     const ClaseTabla clase = ClaseDe(c_.tabla);
+    bool marcados = false;
     if (clase == ClaseTabla::Articulos || clase == ClaseTabla::Precios) {
         const QString clase_ = clase == ClaseTabla::Articulos ? QStringLiteral("Articulos") : QStringLiteral("Precios");
         vb::Tail::Skipping().step([&] {
             gConexion->EjecutaConsultaSQL(QStringLiteral("UPDATE V_TA_TPV SET PEND_") + clase_
                                           + QStringLiteral(" = 1 WHERE INTERNET = 0 AND BAJA = 0 AND ISNULL(OL_Excepto")
                                           + clase_ + QStringLiteral(", 0) = 0"));
+            marcados = gConexion->gCnn.Errors().Count() == 0;
             gConexion->gCnn.Errors().Clear();
         });
     }
+    if (marcados)
+        Resuelto(CopiaPendiente::TodosLosPuntos());
+    else
+        Queda();
     resultado_.puntosPendientes << QStringLiteral("*");
     CierraCartel();
     ui::MsgBox(QStringLiteral("No se pudo leer la tabla de puntos de venta: ningun Punto de ventas recibio el cambio."),
                vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
 }
 
-void Replicacion::Pierde(const PuntoVenta &p, bool aviso)
+bool Replicacion::Pierde(const PuntoVenta &p, bool aviso)
 {
     if (!HayCambio())
-        return;
+        return true;
     resultado_.puntosPendientes << p.descripcion;
     if (aviso)
         avisar_ << p.descripcion;
     const ClaseTabla clase = ClaseDe(c_.tabla);
     QString columna;
-    if (clase == ClaseTabla::Articulos && !p.pendArticulos)
-        columna = QStringLiteral("PEND_ARTICULOS");
-    else if (clase == ClaseTabla::Precios && !p.pendPrecios)
-        columna = QStringLiteral("PEND_PRECIOS");
-    if (columna.isEmpty())
-        return;
+    if (clase == ClaseTabla::Articulos)
+        columna = p.pendArticulos ? QString() : QStringLiteral("PEND_ARTICULOS");
+    else if (clase == ClaseTabla::Precios)
+        columna = p.pendPrecios ? QString() : QStringLiteral("PEND_PRECIOS");
+    else {
+        // No flag for its class: only a copy made again can bring it.
+        Queda();
+        return false;
+    }
+    bool marcado = columna.isEmpty();
     // Only ever set here; the suite's article program clears it once the
     // point of sale has caught up.
-    vb::Tail::Skipping().step([&] {
-        gConexion->EjecutaConsultaSQL(QStringLiteral("UPDATE V_TA_TPV SET ") + columna
-                                      + QStringLiteral(" = 1 WHERE CODIGO = ") + data::DialectoSql::LiteralTexto(p.codigo));
-        gConexion->gCnn.Errors().Clear();
-    });
+    if (!marcado)
+        vb::Tail::Skipping().step([&] {
+            gConexion->EjecutaConsultaSQL(QStringLiteral("UPDATE V_TA_TPV SET ") + columna
+                                          + QStringLiteral(" = 1 WHERE CODIGO = ") + data::DialectoSql::LiteralTexto(p.codigo));
+            marcado = gConexion->gCnn.Errors().Count() == 0;
+            gConexion->gCnn.Errors().Clear();
+        });
+    if (marcado)
+        Resuelto(CopiaPendiente::Punto(p.codigo));
+    else
+        Queda();
+    return marcado;
 }
 
 void Replicacion::AvisaPerdidos()
@@ -454,6 +497,8 @@ bool Replicacion::Punto(const PuntoVenta &p)
     });
     if (!escrito)
         Pierde(p, true);
+    else
+        Resuelto(CopiaPendiente::Punto(p.codigo));
     return sigue;
 }
 
@@ -464,13 +509,17 @@ ResultadoReplicacion Replicacion::Corre()
     bool valida = true;
     w_ = Seleccion(c_.tabla, c_.valores, c_.where, &valida);
     // Without a selection every row of every target would be written.
-    if (w_.trimmed().isEmpty() || !valida)
+    if (w_.trimmed().isEmpty() || !valida) {
+        CierraRegistro();
         return resultado_;
+    }
 
     bool leida = false;
     const std::vector<PuntoVenta> puntos = PuntosDeVenta(leida);
-    if (tail_.left())
+    if (tail_.left()) {
+        Queda();
         return resultado_;
+    }
     if (!leida)
         PierdenTodos();
     for (std::size_t i = 0; i < puntos.size(); ++i) {
@@ -496,19 +545,36 @@ ResultadoReplicacion Replicacion::Corre()
             continue;
         }
         if (!Punto(p)) {
-            // The operator ended the routine: the points of sale not reached miss the change too.
+            // The operator ended the routine: the points of sale not reached
+            // miss the change too, and so does the group (the record keeps it).
             for (std::size_t j = i + 1; j < puntos.size(); ++j)
                 if (Recibe(puntos[j]))
                     Pierde(puntos[j], true);
             AvisaPerdidos();
+            Queda();
             return resultado_;
         }
     }
     AvisaPerdidos();
+    if (AlGrupo())
+        Resuelto(CopiaPendiente::Grupo());
+    else
+        Queda();
+    CierraRegistro();
+    return resultado_;
+}
 
-    bool alGrupo = false;
-    if (!tail_.step([&] { alGrupo = ReplicaTablaGrupo(c_.tabla); }))
-        return resultado_;
+bool Replicacion::AlGrupo()
+{
+    bool alGrupo = false, leida = true;
+    if (!tail_.step([&] { alGrupo = ReplicaTablaGrupo(c_.tabla, &leida); }))
+        return false;
+    // Its settings not read, the group may have been due the change: it
+    // stays owed (the data layer told the failed read).
+    if (!leida) {
+        resultado_.grupoPendiente = HayCambio();
+        return !HayCambio();
+    }
     if (alGrupo) {
         bool escrito = false;
         QString servidor, base;
@@ -531,8 +597,54 @@ ResultadoReplicacion Replicacion::Corre()
             }
         }
         resultado_.grupoPendiente = !escrito && HayCambio();
+        return !resultado_.grupoPendiente;
     }
-    return resultado_;
+    return true;
+}
+
+void Replicacion::Retoma(QStringList &marcados, QStringList &quedan)
+{
+    c_.tabla = data::QuitaMarcasAdmin(c_.tabla);
+    claves_ = CamposClaveTabla(c_.tabla);
+    bool valida = true;
+    w_ = Seleccion(c_.tabla, c_.valores, c_.where, &valida);
+    if (w_.trimmed().isEmpty() || !valida || !HayCambio()) {
+        c_.registro->Termina();
+        return;
+    }
+    if (!c_.registro->Hecho(CopiaPendiente::TodosLosPuntos())) {
+        bool leida = false;
+        const std::vector<PuntoVenta> puntos = PuntosDeVenta(leida);
+        if (!leida) {
+            Queda();
+            quedan << QStringLiteral("los puntos de venta (no se pudo leer su tabla)");
+        }
+        for (const PuntoVenta &p : puntos) {
+            if (!Recibe(p) || c_.registro->Hecho(CopiaPendiente::Punto(p.codigo)))
+                continue;
+            const ClaseTabla clase = ClaseDe(c_.tabla);
+            if (clase == ClaseTabla::Articulos || clase == ClaseTabla::Precios) {
+                // Flagged, not copied: the suite's article program brings it,
+                // and a start does not wait on points of sale that may be down.
+                (Pierde(p, false) ? marcados : quedan) << p.descripcion;
+                continue;
+            }
+            if (p.server.trimmed().isEmpty() || EsLaPrincipal(p.server, p.dbname))
+                continue;
+            Punto(p);
+            if (!c_.registro->Hecho(CopiaPendiente::Punto(p.codigo)))
+                quedan << p.descripcion;
+        }
+    }
+    if (!c_.registro->Hecho(CopiaPendiente::Grupo())) {
+        if (AlGrupo())
+            Resuelto(CopiaPendiente::Grupo());
+        else {
+            Queda();
+            quedan << QStringLiteral("la base de datos del grupo de empresas");
+        }
+    }
+    CierraRegistro();
 }
 
 bool Replicacion::Destino(const QString &mascara, QString servidor, QString base, QString usuario, QString clave,
@@ -789,6 +901,21 @@ struct EnCurso {
     }
 };
 
+Cambio CambioDe(const std::shared_ptr<CopiaPendiente> &registro)
+{
+    Cambio c;
+    c.tabla = registro->Tabla();
+    c.operacion = registro->Operacion();
+    for (int i = 0; i < 6; ++i)
+        c.valores[i] = registro->Valores().value(i);
+    c.where = registro->Where();
+    c.registro = registro;
+    return c;
+}
+
+// The change, and those asked for while it runs, right after it.
+ResultadoReplicacion Corre(const Cambio &c);
+
 } // namespace
 
 } // namespace replicacion
@@ -813,6 +940,48 @@ ResultadoReplicacion Replica(const QString &Tabla, long Operacion, const QString
     for (int i = 0; i < 6; ++i)
         c.valores[i] = *v[i];
     c.where = Where;
+    return Corre(c);
+}
+
+ResultadoReplicacion ReplicaRegistrada(const std::shared_ptr<CopiaPendiente> &registro)
+{
+    return Corre(CambioDe(registro));
+}
+
+void RetomaCopiasPendientes()
+{
+    if (gEnCurso || !gConexion->gOpenFlag)
+        return;
+    const std::vector<std::shared_ptr<CopiaPendiente>> registros = CopiaPendiente::Abandonadas();
+    if (registros.empty())
+        return;
+    EnCurso guarda;
+    QStringList marcados, quedan, tablas;
+    for (const std::shared_ptr<CopiaPendiente> &r : registros) {
+        Replicacion(CambioDe(r)).Retoma(marcados, quedan);
+        if (!tablas.contains(r->Tabla(), Qt::CaseInsensitive))
+            tablas << r->Tabla();
+    }
+    marcados.removeDuplicates();
+    quedan.removeDuplicates();
+    QString texto = QStringLiteral("Una ejecucion anterior del programa termino antes de copiar todos sus cambios (")
+        + tablas.join(QStringLiteral(", ")) + QStringLiteral(") a los puntos de venta y al grupo de empresas.");
+    if (!marcados.isEmpty())
+        texto += vb::vbCrLf + QStringLiteral("Quedan pendientes para: ") + marcados.join(QStringLiteral(", "))
+            + QLatin1Char('.');
+    if (!quedan.isEmpty())
+        texto += vb::vbCrLf + QStringLiteral("No se pudieron marcar ni copiar para: ") + quedan.join(QStringLiteral(", "))
+            + QStringLiteral("; se intentara nuevamente al iniciar el programa.");
+    if (marcados.isEmpty() && quedan.isEmpty())
+        texto += vb::vbCrLf + QStringLiteral("Se completaron ahora.");
+    CierraCartel();
+    ui::MsgBox(texto, vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
+}
+
+namespace {
+
+ResultadoReplicacion Corre(const Cambio &c)
+{
     if (gEnCurso) {
         pendientes().push_back(c);
         ResultadoReplicacion diferida;
@@ -828,5 +997,7 @@ ResultadoReplicacion Replica(const QString &Tabla, long Operacion, const QString
     }
     return r;
 }
+
+} // namespace
 
 } // namespace replicacion

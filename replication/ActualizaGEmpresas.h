@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 namespace data {
 class DialectoSql;
@@ -49,6 +50,22 @@ ResultadoReplicacion Replica(const QString &Tabla, long Operacion, const QString
                              const QString &Valor2 = QString(), const QString &Valor3 = QString(),
                              const QString &Valor4 = QString(), const QString &Valor5 = QString(),
                              const QString &Valor6 = QString(), const QString &Where = QString());
+
+class CopiaPendiente;
+
+// Replica of a change registered beforehand (CopiaPendiente::Registra,
+// before the main database stored it): each target is noted in the record
+// as it takes the change or is flagged pending, and the record goes once
+// nothing is owed. A run that ends on the way leaves it for the next start.
+ResultadoReplicacion ReplicaRegistrada(const std::shared_ptr<CopiaPendiente> &registro);
+
+// At start, once logged in: the changes runs that ended left owed to this
+// main database. A point of sale not done is flagged pending for the
+// change's class (PEND_ARTICULOS, PEND_PRECIOS; a class without a flag gets
+// the copy again), the company group gets the copy again; one box tells
+// what was found. What could be neither flagged nor copied stays for the
+// next start.
+void RetomaCopiasPendientes();
 
 // The class of tables a point of sale can be kept from (its V_TA_TPV
 // exception column); Configuracion reaches every point of sale, Ninguna

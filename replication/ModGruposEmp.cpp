@@ -206,8 +206,18 @@ bool ClavesTabla::Vacia() const
     return true;
 }
 
-bool ReplicaTablaGrupo(const QString &Tabla)
+bool ReplicaTablaGrupo(const QString &Tabla, bool *leida)
 {
+    // Every read below counts in the connection's failures when it fails.
+    struct Lecturas {
+        bool *leida;
+        const long antes = gConexion->FallosSinReconexiones();
+        ~Lecturas()
+        {
+            if (leida)
+                *leida = gConexion->FallosSinReconexiones() == antes;
+        }
+    } lecturas{leida};
     if (Cfg(QStringLiteral("GRP_Deshabilitado")) != QLatin1String("0"))
         return false;
     bool resultado = false;

@@ -8,8 +8,9 @@
 class DB_Dll;
 
 // True when Tabla is copied to the company-group database (settings
-// GRP_Deshabilitado, GRP_Tablas, GRP_CHECKS of the main database).
-bool ReplicaTablaGrupo(const QString &Tabla);
+// GRP_Deshabilitado, GRP_Tablas, GRP_CHECKS of the main database). *leida:
+// false when a setting could not be read (the answer is then unknown).
+bool ReplicaTablaGrupo(const QString &Tabla, bool *leida = nullptr);
 
 // The eight key columns of a table, in the order the replication pairs
 // them with its key values; a position without a key is empty.

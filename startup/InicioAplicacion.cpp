@@ -39,6 +39,12 @@ PreparacionConsultas &preparacion()
     return p;
 }
 
+std::function<void()> &trasInicio()
+{
+    static std::function<void()> f;
+    return f;
+}
+
 std::optional<QString> &lineaFijada()
 {
     static std::optional<QString> l;
@@ -207,6 +213,11 @@ bool HayPreparacionConsultas()
     return bool(preparacion().prepara);
 }
 
+void EstableceTrasInicio(std::function<void()> f)
+{
+    trasInicio() = std::move(f);
+}
+
 QString LineaDeComandos()
 {
     if (lineaFijada())
@@ -241,6 +252,7 @@ void ReiniciaInicio()
 {
     aviso() = nullptr;
     preparacion() = {};
+    trasInicio() = {};
     lineaFijada().reset();
     archivoAyuda().clear();
     carpetaVisor().clear();
@@ -498,4 +510,7 @@ void InicioAplicacion(const QString &Parametros, QString &ConnString, long lCurs
     });
     if (tail.left())
         Termina(1);
+    // Its own failures are its own: the program goes on.
+    if (trasInicio())
+        vb::Tail::Skipping(QStringLiteral("InicioAplicacion")).step([&] { trasInicio()(); });
 }

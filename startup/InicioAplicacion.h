@@ -73,6 +73,10 @@ struct PreparacionConsultas {
 void EstablecePreparacionConsultas(PreparacionConsultas p);
 bool HayPreparacionConsultas();
 
+// Run once the road ended with the user logged in (the replication takes up
+// there the copies a run that ended left owed); empty for nothing.
+void EstableceTrasInicio(std::function<void()> f);
+
 // The process's command line as the suite passes it: the program's
 // arguments joined with blanks, leaving out the program's own "--" switches
 // (settable by the program's entry and tests).

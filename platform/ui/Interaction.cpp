@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace ui {
 
@@ -151,8 +152,28 @@ qint64 StartProgram(const QString &commandLine)
     return Require(QStringLiteral("Starting \"%1\"").arg(commandLine)).startProgram(commandLine);
 }
 
+namespace {
+std::vector<AlTerminar *> &alTerminar()
+{
+    static std::vector<AlTerminar *> v;
+    return v;
+}
+} // namespace
+
+AlTerminar::AlTerminar(std::function<void()> accion) : accion_(std::move(accion)) { alTerminar().push_back(this); }
+
+AlTerminar::~AlTerminar() { std::erase(alTerminar(), this); }
+
 void EndProgram(int exitCode)
 {
+    // Each action taken off before it runs: one that ends the program
+    // again does not run twice.
+    while (!alTerminar().empty()) {
+        AlTerminar *a = alTerminar().back();
+        alTerminar().pop_back();
+        if (a->accion_)
+            a->accion_();
+    }
     if (Backend *b = State().backend)
         b->endProgram(exitCode);
     // Without a backend a test still must not lose its process.

@@ -104,6 +104,22 @@ bool OpenDocument(const QString &address);
 qint64 StartProgram(const QString &commandLine);
 [[noreturn]] void EndProgram(int exitCode = 0);
 
+// Work that must be undone if the program ends at once (EndProgram) while
+// it is in progress, such as files written ahead of a database change that
+// is not stored: while the object lives, EndProgram runs its action first
+// (the most recent object's first).
+class AlTerminar {
+public:
+    explicit AlTerminar(std::function<void()> accion);
+    ~AlTerminar();
+    AlTerminar(const AlTerminar &) = delete;
+    AlTerminar &operator=(const AlTerminar &) = delete;
+
+private:
+    std::function<void()> accion_;
+    friend void EndProgram(int);
+};
+
 // The hourglass, nested: every push needs its pop.
 void PushBusyCursor();
 void PopBusyCursor();

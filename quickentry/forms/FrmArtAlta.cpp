@@ -149,16 +149,56 @@ void FrmArtAlta::Form_Load()
     if (DesdeConsulta)
         Label1_->setVisible(false);
     inicializa();
-    mRutaImagenes = Cfg(QStringLiteral("RutaImagenes")).trimmed();
+    LeeAjustesCarga();
     ChkBaseMaestra_->setChecked(!Cfg(QStringLiteral("WSArticulos")).trimmed().isEmpty());
     // A value that is not a number reads as 0 (unchecked).
     const QString limpiar = util::UtilIni::LeerIni(QStringLiteral("KT412vx.INI"), seccionLimpiar(), QStringLiteral("Valor"),
                                                    QStringLiteral("0"));
     ChkLimpiar_->setChecked(vb::Val(limpiar) != 0);
-    const QString tipoEan = Cfg(QStringLiteral("TIPOEAN")).trimmed();
-    mDigitosBalanza = int(tipoEan.count(QLatin1Char('C'), Qt::CaseInsensitive));
-    if (mDigitosBalanza == 0)
-        mDigitosBalanza = 5;
+}
+
+bool FrmArtAlta::LeeAjuste(const QString &clave, QString &valor)
+{
+    if (CfgLeida(clave, valor)) {
+        mAjustesSinLeer.removeAll(clave);
+        return true;
+    }
+    if (!mAjustesSinLeer.contains(clave))
+        mAjustesSinLeer << clave;
+    return false;
+}
+
+void FrmArtAlta::LeeAjustesPrecio()
+{
+    QString v;
+    vb::Tail::Skipping().run({
+        [&] {
+            if (LeeAjuste(QStringLiteral("RETAIL"), v))
+                mRetail = v.compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+        },
+        [&] {
+            if (LeeAjuste(QStringLiteral("MaestroArticuloConIVA"), v))
+                mPreciosConIva = v.compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+        },
+    });
+}
+
+void FrmArtAlta::LeeAjustesCarga()
+{
+    QString v;
+    vb::Tail::Skipping().run({
+        [&] {
+            if (LeeAjuste(QStringLiteral("RutaImagenes"), v))
+                mRutaImagenes = v.trimmed();
+        },
+        [&] {
+            if (!LeeAjuste(QStringLiteral("TIPOEAN"), v))
+                return;
+            mDigitosBalanza = int(v.trimmed().count(QLatin1Char('C'), Qt::CaseInsensitive));
+            if (mDigitosBalanza == 0)
+                mDigitosBalanza = 5;
+        },
+    });
 }
 
 void FrmArtAlta::Form_Activate()
@@ -197,8 +237,11 @@ void FrmArtAlta::inicializa()
 {
     mSinLeer.clear();
     bool tasaLeida = true;
+    // The load's settings that could not be read are tried again.
+    if (mAjustesSinLeer.contains(QStringLiteral("RutaImagenes")) || mAjustesSinLeer.contains(QStringLiteral("TIPOEAN")))
+        LeeAjustesCarga();
     vb::Tail::Skipping().run({
-        [&] { mRetail = Cfg(QStringLiteral("RETAIL")).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0; },
+        [&] { LeeAjustesPrecio(); },
         [&] {
             if (!ChkLimpiar_->isChecked())
                 UtilControles::LimpiarControles(this, 1);
@@ -217,7 +260,6 @@ void FrmArtAlta::inicializa()
             Caja(QStringLiteral("RutaImagen"))->clear();
         },
         [&] {
-            mPreciosConIva = Cfg(QStringLiteral("MaestroArticuloConIVA")).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
             lblPreciosIva_->setVisible(mPreciosConIva);
         },
         [&] {
@@ -453,6 +495,17 @@ void FrmArtAlta::CmdAlta_Click()
     mGrabando = true;
     mMuestraAntes = false;
     if (!txtFields_[1]->text().trimmed().isEmpty()) {
+        if (!mAjustesSinLeer.isEmpty()) {
+            // Taken as empty, they would store the picture without its
+            // folder, prices in the wrong terms or a wrong scale code.
+            ui::MsgBox(MensajeAjustesSinLeer(mAjustesSinLeer), vb::vbCritical, QStringLiteral("Aviso al operador..."));
+            pAceptar = false;
+            mHayError = true;
+            // Read again for the next attempt (the link may be back).
+            LeeAjustesCarga();
+            LeeAjustesPrecio();
+            return;
+        }
         if (!mSinLeer.isEmpty()) {
             ui::MsgBox(QStringLiteral("No se pudo leer de la base de datos todo lo que el formulario muestra (") +
                            mSinLeer.join(QStringLiteral(", ")) +
@@ -484,6 +537,13 @@ void FrmArtAlta::CmdAlta_Click()
     }
     if (!DesdeConsulta)
         hide();
+}
+
+QString FrmArtAlta::MensajeAjustesSinLeer(const QStringList &claves)
+{
+    return QStringLiteral("No se pudo leer de la base de datos la configuracion que la grabacion necesita (") +
+           claves.join(QStringLiteral(", ")) +
+           QStringLiteral("); no se guardo ningun cambio. Intente grabar nuevamente.");
 }
 
 void FrmArtAlta::CmdCancelar_Click()

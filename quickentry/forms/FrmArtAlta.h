@@ -80,6 +80,11 @@ public:
     QLabel *PicLogo();
     const QImage &imglogo() const { return imglogo_; }
 
+    // The refusal of a save that needs settings that could not be read.
+    static QString MensajeAjustesSinLeer(const QStringList &claves);
+    // The refusal of a save whose copy owed could not be recorded on disk.
+    static QString MensajeCopiaNoRegistrada(const QString &motivo);
+
     // Read-only views of the form state, for the tests.
     bool HayError() const { return mHayError; }
     bool EsNuevo() const { return mEsNuevo; }
@@ -172,6 +177,13 @@ private:
     // The rate box after the default rate was needed: mAlicuotaIva, or
     // empty and marked unread when PIVA could not be read.
     void MuestraTasa(bool leida);
+    // A setting the save depends on: false (and named in mAjustesSinLeer)
+    // when its read failed, so it is never taken as empty.
+    bool LeeAjuste(const QString &clave, QString &valor);
+    // The settings the load reads (RutaImagenes, TIPOEAN).
+    void LeeAjustesCarga();
+    // The settings of the prices' terms (RETAIL, MaestroArticuloConIVA).
+    void LeeAjustesPrecio();
     // The rate box tells when the rate it should show could not be read.
     void MuestraSinLeer();
     // Commands and boxes off while a request waits, so nothing re-enters.
@@ -190,6 +202,9 @@ private:
     // category's weighable flag, a code's description, the article
     // itself): the save refuses until they are read again.
     QStringList mSinLeer;
+    // Settings the save depends on whose read failed: the save refuses
+    // until they are read again.
+    QStringList mAjustesSinLeer;
     QString mMostrado;          // code of the article shown, trimmed ("" none)
     QString mBarraMostrada;     // the barcode it was shown with, trimmed
     ado::Recordset rsArticulo;

@@ -16,6 +16,7 @@
 #include "quickentry/forms/FrmArtAltaComun.h"
 #include "articles/CodigosReferencia.h"
 #include "replication/ActualizaGEmpresas.h"
+#include "replication/CopiasPendientes.h"
 #include "startup/TrataError.h"
 
 #include <QCheckBox>
@@ -126,9 +127,25 @@ ArticuloAlta FrmArtAlta::DatosAGuardar(bool nuevo)
 
 void FrmArtAlta::Graba(bool nuevo)
 {
-    const ResultadoAlta r = GuardarArticuloAlta(DatosAGuardar(nuevo));
+    ArticuloAlta a = DatosAGuardar(nuevo);
+    // The copy owed is on disk before the article is stored: no end of the
+    // program between the two can lose it without a trace.
+    std::shared_ptr<replicacion::CopiaPendiente> copia;
+    a.antesDeConfirmar = [&copia](const QString &codigo) {
+        if (copia)
+            copia->Termina();
+        QString error;
+        copia = replicacion::CopiaPendiente::Registra(QStringLiteral("V_MA_ARTICULOS"), 2, {literal(codigo)}, QString(),
+                                                     &error);
+        if (!copia)
+            ui::MsgBox(MensajeCopiaNoRegistrada(error), vb::vbCritical, QStringLiteral("Aviso al Operador!"));
+        return copia != nullptr;
+    };
+    const ResultadoAlta r = GuardarArticuloAlta(a);
     mHayError = !r.grabado;
     mSentencias = r.sentencias;
+    if (copia && (!r.grabado || !r.replicar))
+        copia->Termina();
     if (!r.grabado)
         return;
     if (nuevo)
@@ -142,8 +159,14 @@ void FrmArtAlta::Graba(bool nuevo)
         if (!codigo.isEmpty())
             Caja(QString::fromLatin1(k.campo))->setText(codigo);
     }
-    if (r.replicar)
-        ActualizaGEmpresas(QStringLiteral("V_MA_ARTICULOS"), 2, literal(r.codigo));
+    if (r.replicar && copia)
+        replicacion::ReplicaRegistrada(copia);
+}
+
+QString FrmArtAlta::MensajeCopiaNoRegistrada(const QString &motivo)
+{
+    return QStringLiteral("No se pudo registrar la copia del articulo a los puntos de venta (") + motivo +
+           QStringLiteral("); no se guardo ningun cambio.");
 }
 
 // ---- update (and the new article of an opener that set mEsNuevo)
