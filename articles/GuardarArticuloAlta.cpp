@@ -433,8 +433,7 @@ ResultadoAlta Escritor::Intenta(bool &otraVez)
     if (!r_.grabado && respaldo_)
         respaldo_->Restaura();
     if (!r_.grabado && !reportado && !otraVez)
-        ui::MsgBox(data::GrabacionUnica::MensajeCancelada(), vb::vbOKOnly | vb::vbCritical,
-                   QStringLiteral("Aviso al Operador!"));
+        ui::MsgBox(grabacion.Mensaje(), vb::vbOKOnly | vb::vbCritical, QStringLiteral("Aviso al Operador!"));
     if (!r_.grabado)
         r_.replicar = false;
     return r_;
