@@ -36,6 +36,9 @@ bool EsperaGrabacion::Bombea()
         aviso_.emplace(titulo_, linea_);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 15);
     cancelada_ = aviso_ && aviso_->Cancelada();
+    // The notice goes with the wait it stopped, before the save tells why.
+    if (cancelada_)
+        aviso_.reset();
     ultimo_.start();
     return cancelada_;
 }
