@@ -311,3 +311,49 @@ TEST_F(EjecutarLargo, UnaLecturaLargaNoRetieneElBloqueo)
     EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
 }
 
+// A script whose transactions read and then write, run while another
+// program saves on the same file: each waits its turn, none is refused.
+TEST_F(EjecutarLargo, TransaccionesQueLeenYEscribenEsperanSuTurno)
+{
+    gConexion->gCnn.Execute(QStringLiteral("CREATE TABLE OTRA (n int PRIMARY KEY, v int)"));
+    gConexion->gCnn.Execute(QStringLiteral("INSERT INTO OTRA VALUES (1, 0)"));
+    ado::SqliteEngine otra;
+    ado::OpenParams p;
+    p.database = QStringLiteral("PRUEBA");
+    p.filePath = ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA"));
+    p.dataDir = home.file(QStringLiteral("data"));
+    p.commandTimeout = 30;
+    otra.open(p);
+    QStringList rechazos;
+    std::atomic<bool> fin{false};
+    std::thread programa([&] {
+        long n = 0;
+        while (!fin) {
+            try {
+                otra.execute(QStringLiteral("BEGIN TRANSACTION"), &n);
+                const int v = otra.execute(QStringLiteral("SELECT v FROM OTRA WHERE n = 1"), &n).rows.at(0).at(0).toInt();
+                otra.execute(QStringLiteral("UPDATE OTRA SET v = %1 WHERE n = 1").arg(v + 1), &n);
+                otra.execute(QStringLiteral("COMMIT TRANSACTION"), &n);
+            } catch (const ado::EngineFailure &f) {
+                if (otra.transactionLevel() > 0)
+                    otra.rollbackTrans();
+                rechazos << f.errors().front().description;
+            }
+        }
+    });
+    QStringList l;
+    for (int i = 1; i <= 60; ++i)
+        l << QStringLiteral("BEGIN TRAN") << QStringLiteral("SELECT COUNT(*) FROM T")
+          << QStringLiteral("INSERT INTO T VALUES (%1, 'f%1')").arg(i) << QStringLiteral("COMMIT TRAN")
+          << QStringLiteral("GO");
+    ui::Script s;
+    Ejecutar(Script(QStringLiteral("turnos.sql"), l), nullptr, QString(), false, false);
+    fin = true;
+    programa.join();
+    EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+    EXPECT_TRUE(avisos.empty());
+    EXPECT_TRUE(rechazos.isEmpty()) << rechazos.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Filas(), QStringLiteral("total 60"));
+    EXPECT_GT(Valor(QStringLiteral("SELECT v FROM OTRA WHERE n = 1")).toLongLong(), 0);
+}
+
