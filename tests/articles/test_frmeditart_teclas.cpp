@@ -349,7 +349,11 @@ TEST_F(TeclasDelFormulario, F2EsperaAOtroProgramaConElAvisoYSuCancelar)
                 QTest::mouseClick(v->CmdDisplayCancelar, Qt::LeftButton);
         });
         // The other program's save ends.
-        QTimer::singleShot(1500, [&] { sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr); });
+        bool liberado = false;
+        QTimer::singleShot(1500, [&] {
+            sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
+            liberado = true;
+        });
         QElapsedTimer reloj;
         reloj.start();
         {
@@ -359,7 +363,7 @@ TEST_F(TeclasDelFormulario, F2EsperaAOtroProgramaConElAvisoYSuCancelar)
             Tecla(Caja(f, "PRECIO1"), Qt::Key_F2);
             s.verify();
         }
-        const qint64 espera = reloj.elapsed();
+        const bool liberadoAlVolver = liberado;
         latido.stop();
         while (reloj.elapsed() < 1700)
             QApplication::processEvents();
@@ -369,12 +373,12 @@ TEST_F(TeclasDelFormulario, F2EsperaAOtroProgramaConElAvisoYSuCancelar)
         EXPECT_GE(latidos, 10);  // the window went on meanwhile
         EXPECT_FALSE(gCartel.Ventana() && gCartel.Ventana()->isVisible());
         if (cancela) {
-            EXPECT_LT(espera, 1400);
+            EXPECT_FALSE(liberadoAlVolver);  // it did not wait for the other program
             EXPECT_FALSE(f.pAceptar);
             EXPECT_DOUBLE_EQ(PrecioGuardado("101"), antes);
             EXPECT_EQ(Caja(f, "PRECIO1")->text(), precio);  // the form keeps what was typed
         } else {
-            EXPECT_GE(espera, 1400);
+            EXPECT_TRUE(liberadoAlVolver);  // it waited for the other program
             EXPECT_TRUE(f.pAceptar);
             EXPECT_NEAR(PrecioGuardado("101"), 99 * 1.21, 1e-9);  // the list's price holds its VAT
         }

@@ -454,7 +454,11 @@ TEST_F(VentanaPrincipal, UnaAccionEsperaAOtroProgramaConElAvisoYSuCancelar)
             if (cancela && v)
                 QTest::mouseClick(v->CmdDisplayCancelar, Qt::LeftButton);
         });
-        QTimer::singleShot(1500, [&] { sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr); });
+        bool liberado = false;
+        QTimer::singleShot(1500, [&] {
+            sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
+            liberado = true;
+        });
         QElapsedTimer reloj;
         reloj.start();
         {
@@ -467,16 +471,16 @@ TEST_F(VentanaPrincipal, UnaAccionEsperaAOtroProgramaConElAvisoYSuCancelar)
             s.verify();
             EXPECT_EQ(cuadros.visible, std::vector<bool>{false});
         }
-        const qint64 espera = reloj.elapsed();
+        const bool liberadoAlVolver = liberado;
         while (reloj.elapsed() < 1700)
             QCoreApplication::processEvents();
         sqlite3_close(otro);
         EXPECT_TRUE(cancelarVisto);
         if (cancela) {
-            EXPECT_LT(espera, 1400);
+            EXPECT_FALSE(liberadoAlVolver);  // it did not wait for the other program
             EXPECT_EQ(rubro(), QStringLiteral("   8"));
         } else {
-            EXPECT_GE(espera, 1400);
+            EXPECT_TRUE(liberadoAlVolver);  // it waited for the other program
             EXPECT_EQ(rubro(), QStringLiteral("   7"));
         }
     }

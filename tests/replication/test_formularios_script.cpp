@@ -296,12 +296,16 @@ TEST_F(FormulariosInstalados, UnLoteQueEsperaAOtroProgramaConElCartelYSuCancelar
             if (cancela)
                 QTest::mouseClick(v->CmdDisplayCancelar, Qt::LeftButton);
         });
-        QTimer::singleShot(1500, [&] { sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr); });
+        bool liberado = false;
+        QTimer::singleShot(1500, [&] {
+            sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
+            liberado = true;
+        });
         QElapsedTimer reloj;
         reloj.start();
         ui::Script s;
         Ejecutar(ruta, nullptr, QString(), false, false);
-        const qint64 espera = reloj.elapsed();
+        const bool liberadoAlVolver = liberado;
         latido.stop();
         while (reloj.elapsed() < 1700)
             QCoreApplication::processEvents();
@@ -313,10 +317,10 @@ TEST_F(FormulariosInstalados, UnLoteQueEsperaAOtroProgramaConElCartelYSuCancelar
         EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
         EXPECT_FALSE(gCartel.Ventana() && gCartel.Ventana()->isVisible());
         if (cancela) {
-            EXPECT_LT(espera, 1400);
+            EXPECT_FALSE(liberadoAlVolver);  // it did not wait for the other program
             EXPECT_EQ(Cuenta(QStringLiteral("T")), 0);
         } else {
-            EXPECT_GE(espera, 1400);
+            EXPECT_TRUE(liberadoAlVolver);  // it waited for the other program
             EXPECT_EQ(Cuenta(QStringLiteral("T")), 2);
         }
     }

@@ -143,8 +143,9 @@ TEST(EngineGrouped, ATextThatReadsCommitsTheGroupFirst)
         ASSERT_FALSE(peer.CanWrite());
         Answer(db.engine, QString::fromLatin1(c.text));
         EXPECT_EQ(peer.CanWrite(), !c.keepsGroup);
-        if (!c.keepsGroup)
+        if (!c.keepsGroup) {
             EXPECT_GE(peer.Count(), 10);
+        }
         db.engine.flushGroupedWrites();
         Answer(db.engine, QStringLiteral("DELETE FROM T WHERE n <= 10"));
         db.engine.flushGroupedWrites();
