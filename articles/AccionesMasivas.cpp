@@ -209,15 +209,23 @@ Resultado RealizaAccion(const QStringList &codigosGrilla, const QString &Accion,
     QString error;
     auto skip = vb::Tail::Skipping();
     gConexion->gCnn.Errors().Clear();
-    skip.step([&] { gConexion->EjecutaConsultaSQL(QStringLiteral("BEGIN TRANSACTION") + vb::vbCrLf + lote); });
-    error = PrimerError();
-    if (error.isEmpty()) {
-        skip.step([&] { gConexion->EjecutaConsultaSQL(QStringLiteral("COMMIT TRANSACTION")); });
+    auto corre = [&] {
+        skip.step([&] { gConexion->EjecutaConsultaSQL(QStringLiteral("BEGIN TRANSACTION") + vb::vbCrLf + lote); });
         error = PrimerError();
-    }
+        if (error.isEmpty()) {
+            skip.step([&] { gConexion->EjecutaConsultaSQL(QStringLiteral("COMMIT TRANSACTION")); });
+            error = PrimerError();
+        }
+        if (!error.isEmpty()) {
+            skip.step([&] { gConexion->EjecutaConsultaSQL(QStringLiteral("ROLLBACK TRANSACTION")); });
+            gConexion->gCnn.Errors().Clear();
+        }
+    };
+    if (aviso)
+        aviso->Espera(corre);
+    else
+        corre();
     if (!error.isEmpty()) {
-        skip.step([&] { gConexion->EjecutaConsultaSQL(QStringLiteral("ROLLBACK TRANSACTION")); });
-        gConexion->gCnn.Errors().Clear();
         cierraAviso();
         res.fin = Fin::Fallido;
         tail.step([&] {

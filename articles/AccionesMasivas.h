@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace acciones {
 
 // The progress notice the batch is built under (the window passes one
@@ -18,6 +20,9 @@ public:
     virtual void Inicio(const QString &titulo, bool permiteCancelar) = 0;
     virtual void Mostrar(const QString &linea1, const QString &linea2) = 0;
     virtual void Cerrar() = 0;
+    // Runs the batch's statements, which may wait for the database (the
+    // window shows its waiting notice, whose Cancelar stops them).
+    virtual void Espera(const std::function<void()> &sentencias) { sentencias(); }
 };
 
 // The statement of each action for one article. Codes are right-aligned:

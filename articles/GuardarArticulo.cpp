@@ -579,8 +579,7 @@ bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
         if (!grabacion.Termina() && !hayError_) {
             // Nothing reported yet (a read given up, a refused commit).
             hayError_ = true;
-            ui::MsgBox(data::GrabacionUnica::MensajeCancelada(), vb::vbOKOnly | vb::vbCritical,
-                       QStringLiteral("Aviso al Operador!"));
+            ui::MsgBox(grabacion.Mensaje(), vb::vbOKOnly | vb::vbCritical, QStringLiteral("Aviso al Operador!"));
         }
         const bool error = hayError_ || fallida;
         if (!error && borraImagen_)
@@ -595,6 +594,10 @@ bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
         return error;
     };
 
+    // A save that could not begin (its wait for the database stopped or
+    // timed out) reads and writes nothing more.
+    if (grabacion.Fallo())
+        return termina();
     const ListaSentencias primero = ScriptArticulo(a);
     if (tail.left())
         return true;

@@ -441,8 +441,7 @@ ResultadoAlta Escritor::Intenta(bool &otraVez)
             respaldo_->Restaura();
     }
     if (!r_.grabado && !reportado && !otraVez)
-        ui::MsgBox(data::GrabacionUnica::MensajeCancelada(), vb::vbOKOnly | vb::vbCritical,
-                   QStringLiteral("Aviso al Operador!"));
+        ui::MsgBox(grabacion.Mensaje(), vb::vbOKOnly | vb::vbCritical, QStringLiteral("Aviso al Operador!"));
     if (!r_.grabado)
         r_.replicar = false;
     return r_;

@@ -1,6 +1,7 @@
 #include "data/GrabacionUnica.h"
 
 #include "data/DB_Dll.h"
+#include "platform/ado/StatementPump.h"
 
 namespace data {
 
@@ -18,9 +19,13 @@ GrabacionUnica::GrabacionUnica(DB_Dll &db) : db_(&db), anterior_(activa())
 {
     fallosAlInicio_ = db_->Fallos();
     activa() = this;
+    // The start waits its turn for the database's write lock.
     db_->EjecutaConsultaSQL(QStringLiteral("BEGIN TRANSACTION"));
-    if (db_->gCnn.Errors().Count() > 0)
+    if (db_->gCnn.Errors().Count() > 0) {
         cancelada_ = true;
+        errorNumero_ = db_->gCnn.Errors()(0).Number();
+        errorTexto_ = db_->gCnn.Errors()(0).Description();
+    }
     db_->gCnn.Errors().Clear();
 }
 
@@ -47,6 +52,10 @@ bool GrabacionUnica::Termina()
     if (!Fallo()) {
         db_->EjecutaConsultaSQL(QStringLiteral("COMMIT TRANSACTION"));
         confirmada = db_->gCnn.Errors().Count() == 0 && db_->Fallos() == fallosAlInicio_;
+        if (db_->gCnn.Errors().Count() > 0) {
+            errorNumero_ = db_->gCnn.Errors()(0).Number();
+            errorTexto_ = db_->gCnn.Errors()(0).Description();
+        }
     }
     if (!confirmada) {
         cancelada_ = true;
@@ -74,6 +83,15 @@ GrabacionUnica *GrabacionUnica::Activa(const DB_Dll *db)
 QString GrabacionUnica::MensajeCancelada()
 {
     return QStringLiteral("La grabacion se cancelo porque fallo un paso anterior; no se guardo ningun cambio.");
+}
+
+QString GrabacionUnica::Mensaje() const
+{
+    if (errorNumero_ == ado::kOperationCanceled)
+        return QStringLiteral("Grabacion cancelada mientras esperaba la base de datos; no se guardo ningun cambio.");
+    if (errorNumero_ != 0)
+        return QStringLiteral("No se pudo grabar: ") + errorTexto_ + QStringLiteral(" No se guardo ningun cambio.");
+    return MensajeCancelada();
 }
 
 } // namespace data

@@ -35,8 +35,15 @@ public:
 
     // The text of a statement refused because the save had already failed.
     static QString MensajeCancelada();
+    // What the operator is told of a save that ended rolled back with
+    // nothing reported yet: the operator's stop of a wait for the
+    // database, a start that timed out, or MensajeCancelada.
+    QString Mensaje() const;
 
 private:
+    // The error of the start or of the commit, when one of them failed.
+    long errorNumero_ = 0;
+    QString errorTexto_;
     DB_Dll *db_ = nullptr;
     GrabacionUnica *anterior_ = nullptr;
     long fallosAlInicio_ = 0;

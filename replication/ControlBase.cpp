@@ -2,6 +2,7 @@
 
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
+#include "platform/ado/StatementPump.h"
 #include "platform/ui/Interaction.h"
 #include "platform/util/Cp1252.h"
 #include "platform/util/UtilSistema.h"
@@ -272,6 +273,12 @@ bool Corrida::CorreTexto(const QString &texto)
 {
     long afectados = 0;
     gConexion->EjecutaConsultaSQL(texto, &afectados, nullptr);
+    // Stopped from the notice while it ran (or waited for the database):
+    // the run ends there, as after its last statement; no error of its own.
+    if (Errores().Count() > 0 && Errores().Item(0).Number() == ado::kOperationCanceled) {
+        Errores().Clear();
+        detenido_ = true;
+    }
     return Errores().Count() == 0;
 }
 

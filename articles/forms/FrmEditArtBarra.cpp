@@ -12,6 +12,7 @@
 #include "platform/vb/Constants.h"
 #include "platform/vb/ErrorTail.h"
 #include "startup/ValoresInicio.h"
+#include "startup/forms/EsperaGrabacion.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -171,7 +172,12 @@ void FrmEditArt::ActualizarDatos()
     ArticuloAGuardar a;
     ArmaDatosGuardado(a);
     GuardarArticulo guardar(variante_.guardado);
-    HayError_ = guardar.Guardar(a);
+    {
+        // Another program saving holds the database: the save waits its
+        // turn with the notice and its Cancelar, as a long read does.
+        EsperaGrabacion espera;
+        HayError_ = guardar.Guardar(a);
+    }
     if (!guardar.CampoConError().isEmpty()) {
         const int i = UtilControles::IndiceCampo(guardar.CampoConError(), txtFields_);
         if (QLineEdit *t = UtilControles::Control(txtFields_, i); t && t->isEnabled())

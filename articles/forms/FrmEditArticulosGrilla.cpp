@@ -10,6 +10,7 @@
 #include "platform/util/DialogoError.h"
 #include "platform/util/UtilControles.h"
 #include "platform/vb/Constants.h"
+#include "startup/forms/EsperaGrabacion.h"
 #include "platform/vb/ErrorTail.h"
 #include "startup/forms/Dll_Display.h"
 
@@ -32,6 +33,13 @@ public:
         gCartel.CartelMostrar(cancelado, QVariant(l1), QVariant(l2));
     }
     void Cerrar() override { gCartel.CartelCerrar(); }
+    void Espera(const std::function<void()> &sentencias) override
+    {
+        // The building notice gives way to the wait's, which has a Cancelar.
+        gCartel.CartelCerrar();
+        EsperaGrabacion espera;
+        sentencias();
+    }
 };
 
 QLineEdit *CajaDeCampo(FrmEditArt &f, const QString &campo)

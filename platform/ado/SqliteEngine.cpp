@@ -14,8 +14,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <sqlite3.h>
+#include <thread>
 
 namespace ado {
 
@@ -594,6 +596,7 @@ void SqliteEngine::close()
         db_ = nullptr;
     }
     attached_.clear();
+    lockStatement_.clear();
     identityInsert_.clear();
     keptViews_.clear();
     metaCache_.clear();
@@ -651,6 +654,10 @@ void SqliteEngine::plainExec(const char *sql)
 
 void SqliteEngine::fail(int rc)
 {
+    if (canceled_) {
+        canceled_ = false;
+        throw EngineFailure(makeError(kOperationCanceled, 0, "HY008", QStringLiteral("Operation canceled")));
+    }
     EngineError e = mapError(db_, rc, QString(), timedOut_);
     timedOut_ = false;
     throw EngineFailure(e);
@@ -660,7 +667,31 @@ void SqliteEngine::setCommandTimeout(int seconds)
 {
     timeoutSeconds_ = seconds < 0 ? 0 : seconds;
     if (db_)
-        sqlite3_busy_timeout(db_, timeoutSeconds_ == 0 ? 3600 * 1000 : timeoutSeconds_ * 1000);
+        sqlite3_busy_handler(db_, &SqliteEngine::busy, this);
+}
+
+int SqliteEngine::busy(void *self, int count)
+{
+    // Another connection holds the lock: wait for it within the statement's
+    // time-out (outside a statement, the command time-out from the wait's
+    // start; a time-out of 0 waits an hour), keeping the window alive and
+    // its Cancelar answered as a long statement does.
+    auto *e = static_cast<SqliteEngine *>(self);
+    const qint64 now = nowMs();
+    if (count == 0)
+        e->busySince_ = now;
+    const qint64 until = e->deadline_ != 0
+                             ? e->deadline_
+                             : e->busySince_ + qint64(e->timeoutSeconds_ > 0 ? e->timeoutSeconds_ : 3600) * 1000;
+    if (now >= until)
+        return 0;
+    if (!e->replaying_ && PumpRunningStatement()) {
+        e->canceled_ = true;
+        return 0;
+    }
+    const qint64 pause = std::min<qint64>(count < 3 ? qint64(1) << count : 10, until - now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    return 1;
 }
 
 void SqliteEngine::setDefaultDatabase(const QString &name)
@@ -688,8 +719,45 @@ void SqliteEngine::beginTrans()
     commitGroup();
     syncTransaction();
     if (level_ == 0)
-        plainExec("BEGIN");
+        beginWrite();
     ++level_;
+}
+
+void SqliteEngine::beginWrite()
+{
+    // A transaction of the program's is a save: it takes the write lock as
+    // it begins, waiting its turn. Begun deferred, a save that reads first
+    // could not take it later once another writer holds it or has committed
+    // since the read (SQLite answers BUSY there at once, without a wait).
+    // BEGIN IMMEDIATE locks every attached file too; with others attached a
+    // write that changes nothing locks main alone.
+    if (attached_.isEmpty()) {
+        plainExec("BEGIN IMMEDIATE");
+        return;
+    }
+    if (lockStatement_.isEmpty()) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT name FROM main.sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                    "'sqlite\\_%' ESCAPE '\\' ORDER BY rowid LIMIT 1",
+                               -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            lockStatement_ = "DELETE FROM main.\"" + columnText(st, 0).replace('"', "\"\"").toUtf8() + "\" WHERE 0";
+        sqlite3_finalize(st);
+    }
+    if (lockStatement_.isEmpty()) {
+        plainExec("BEGIN IMMEDIATE");
+        return;
+    }
+    plainExec("BEGIN");
+    char *err = nullptr;
+    const int rc = sqlite3_exec(db_, lockStatement_.constData(), nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK) {
+        const bool canceled = canceled_;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        canceled_ = canceled;
+        fail(rc);
+    }
 }
 
 void SqliteEngine::commitTrans()

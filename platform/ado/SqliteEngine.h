@@ -68,6 +68,9 @@ private:
     void plainExec(const char *sql);
     [[noreturn]] void fail(int rc);
     void syncTransaction();
+    // BEGIN with the main file's write lock taken at once.
+    void beginWrite();
+    QByteArray lockStatement_;  // a write that changes nothing, on main alone
     void installConnectionObjects();
 
     // Grouped commits (SqliteGroupedWrites.cpp).
@@ -90,6 +93,7 @@ private:
 
     static void updateHook(void *self, int op, const char *db, const char *table, long long rowid);
     static int progress(void *self);
+    static int busy(void *self, int count);
 
     sqlite3 *db_ = nullptr;
     QString database_;
@@ -103,6 +107,7 @@ private:
     qint64 deadline_ = 0;       // ms since epoch; 0 when no statement runs
     bool timedOut_ = false;
     bool canceled_ = false;     // a statement pump asked to stop
+    qint64 busySince_ = 0;      // ms since epoch: when the current wait for a lock began
 
     // Changes seen by the update hook during one statement.
     QVariant lastIdentity_;

@@ -3,7 +3,10 @@
 // transaction instead, committed every moment, so other connections still
 // see the run advance and wait no longer than that for its lock. Only
 // statements whose effect and failure are the same inside a transaction as
-// under their own commit share it: rows read and written. SQLite undoes a
+// under their own commit share it, and only plain writes: a text that reads
+// (a query, an IF's condition, a write that reads other rows) commits the
+// group first and runs alone, so the lock is never held while a read takes
+// its time and every other connection sees what ran before it. SQLite undoes a
 // failed statement by itself and keeps the transaction; when it ends the
 // whole transaction instead (an interrupt, a full disk, a ROLLBACK conflict
 // clause), the statements that had taken effect are run again, as their own
@@ -35,6 +38,26 @@ QString leadingVerb(const QString &sql)
     return sql.mid(start, i - start).toUpper();
 }
 
+// The word SELECT outside literals and quoted names: the statement reads rows.
+bool readsRows(const QString &sql)
+{
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
+            const QChar end = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            for (++i; i < n && sql[i] != end; ++i) {
+            }
+            continue;
+        }
+        if ((c == QLatin1Char('S') || c == QLatin1Char('s')) && (i == 0 || !sql[i - 1].isLetterOrNumber())
+            && sql.mid(i, 6).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0
+            && (i + 6 >= n || !(sql[i + 6].isLetterOrNumber() || sql[i + 6] == QLatin1Char('_'))))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool SqliteEngine::groupable(const std::vector<DialectStatement> &list, bool &writes) const
@@ -43,17 +66,12 @@ bool SqliteEngine::groupable(const std::vector<DialectStatement> &list, bool &wr
         switch (s.kind) {
         case DialectStatement::Noop:
             break;
-        case DialectStatement::If:
-            if (!groupable(s.thenPart, writes) || !groupable(s.elsePart, writes))
-                return false;
-            break;
         case DialectStatement::Sql: {
             if (s.changesSchema || !s.selectInto.isEmpty())
                 return false;
             const QString verb = leadingVerb(s.sql);
-            if (verb == QLatin1String("SELECT"))
-                break;
-            if (verb == QLatin1String("INSERT") || verb == QLatin1String("UPDATE") || verb == QLatin1String("DELETE")) {
+            if ((verb == QLatin1String("INSERT") || verb == QLatin1String("UPDATE") || verb == QLatin1String("DELETE"))
+                && !readsRows(s.sql)) {
                 writes = true;
                 break;
             }
@@ -61,7 +79,8 @@ bool SqliteEngine::groupable(const std::vector<DialectStatement> &list, bool &wr
         }
         default:
             // A transaction statement of the text's own, an identity switch,
-            // a failure to raise: each as it always runs.
+            // a failure to raise, an IF (its condition reads): each as it
+            // always runs.
             return false;
         }
     }
@@ -75,7 +94,6 @@ void SqliteEngine::enterGroup(const std::vector<DialectStatement> &list)
     const bool joins = grouped_ && level_ == 0 && groupable(list, writes);
     if (groupOpen_ && (!joins || groupAge_.elapsed() >= kGroupAgeMs))
         commitGroup();
-    // A text that only reads joins an open group and opens none.
     if (joins && writes && !groupOpen_)
         openGroup();
 }
@@ -85,11 +103,11 @@ bool SqliteEngine::openGroup()
     // The write lock taken at once: a statement of the group never meets a
     // lock another writer took after the group began. A lock that cannot be
     // had leaves the text to run as it would alone.
-    char *err = nullptr;
-    const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, &err);
-    sqlite3_free(err);
-    if (rc != SQLITE_OK)
+    try {
+        beginWrite();
+    } catch (const EngineFailure &) {
         return false;
+    }
     groupOpen_ = true;
     groupAge_.start();
     groupLog_.clear();

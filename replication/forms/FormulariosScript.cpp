@@ -4,18 +4,25 @@
 #include "replication/ClaveOperador.h"
 #include "replication/ControlBase.h"
 #include "replication/forms/frmClaveOperador.h"
+#include "platform/ado/StatementPump.h"
+#include "startup/forms/CargaViva.h"
 #include "startup/forms/Dll_Display.h"
 #include "startup/forms/frmMsgBox.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QVariant>
+
+#include <memory>
 
 namespace {
 
 // The program's notice for a script run: it shows once the run has lasted
 // a moment, with its Cancelar, and closes when the run ends. A notice some
 // other work had already opened is left to that work (its lines too), and a
-// cancel given to it before the run began is not the run's.
+// cancel given to it before the run began is not the run's. A statement
+// that lasts (another program's lock it waits for, a long read) keeps the
+// window alive meanwhile, only the Cancelar taking clicks, which stops it.
 class CartelDeScript : public CartelScript {
 public:
     explicit CartelDeScript(QString titulo) : titulo_(std::move(titulo))
@@ -24,14 +31,22 @@ public:
         ajeno_ = gCartel.Ventana() && gCartel.Ventana()->isVisible();
         yaCancelado_ = ajeno_ && gCartel.Cancelado();
         abierto_ = ajeno_;
+        pump_ = std::make_unique<ado::StatementPump>([this] {
+            SoloCancelaCarga filtro;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 15);
+            return Muestra(estado_, lugar_);
+        });
     }
     ~CartelDeScript() override
     {
+        pump_.reset();
         if (abierto_ && !ajeno_)
             gCartel.CartelCerrar();
     }
     bool Muestra(const QString &estado, const QString &lugar) override
     {
+        estado_ = estado;
+        lugar_ = lugar;
         if (!abierto_ && reloj_.elapsed() >= kEsperaMs) {
             abierto_ = true;
             gCartel.CartelInicio(titulo_, true);
@@ -49,7 +64,8 @@ public:
 
 private:
     static constexpr qint64 kEsperaMs = 400;
-    QString titulo_;
+    QString titulo_, estado_, lugar_;
+    std::unique_ptr<ado::StatementPump> pump_;
     QElapsedTimer reloj_;
     bool ajeno_ = false, yaCancelado_ = false, abierto_ = false;
 };

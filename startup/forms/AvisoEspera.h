@@ -17,6 +17,8 @@ public:
     // Called while waiting: shows the notice once the moment has passed;
     // true once the operator has cancelled this wait.
     bool Cancelada();
+    // The notice is up (this wait's, or the work's that had opened it).
+    bool Mostrada() const { return aviso_; }
 
 private:
     static constexpr qint64 kEsperaAvisoMs = 400;

@@ -24,7 +24,7 @@ void MarcaCancelaCarga(QWidget *w)
         w->setProperty(kMarca, true);
 }
 
-class CargaViva::Filtro : public QObject {
+class SoloCancelaCarga::Filtro : public QObject {
 public:
     bool eventFilter(QObject *o, QEvent *e) override
     {
@@ -57,10 +57,20 @@ public:
     }
 };
 
-CargaViva::CargaViva(std::function<bool()> cancelado) : filtro_(std::make_unique<Filtro>())
+SoloCancelaCarga::SoloCancelaCarga() : filtro_(std::make_unique<Filtro>())
 {
     if (qApp)
         qApp->installEventFilter(filtro_.get());
+}
+
+SoloCancelaCarga::~SoloCancelaCarga()
+{
+    if (qApp)
+        qApp->removeEventFilter(filtro_.get());
+}
+
+CargaViva::CargaViva(std::function<bool()> cancelado)
+{
     pump_ = std::make_unique<ado::StatementPump>([cancelado = std::move(cancelado)] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 15);
         return cancelado && cancelado();
@@ -70,6 +80,4 @@ CargaViva::CargaViva(std::function<bool()> cancelado) : filtro_(std::make_unique
 CargaViva::~CargaViva()
 {
     pump_.reset();
-    if (qApp)
-        qApp->removeEventFilter(filtro_.get());
 }

@@ -19,6 +19,22 @@ class QWidget;
 // loading notice) set themselves.
 void MarcaCancelaCarga(QWidget *w);
 
+// The same rule for a moment: while it lives only the load cancel buttons
+// take the mouse and keys (CargaViva holds one for its whole life; a wait
+// that pumps only now and then holds one around each pump, so a box the
+// work shows between its statements answers as usual).
+class SoloCancelaCarga {
+public:
+    SoloCancelaCarga();
+    ~SoloCancelaCarga();
+    SoloCancelaCarga(const SoloCancelaCarga &) = delete;
+    SoloCancelaCarga &operator=(const SoloCancelaCarga &) = delete;
+
+private:
+    class Filtro;
+    std::unique_ptr<Filtro> filtro_;
+};
+
 class CargaViva {
 public:
     // cancelado: read at each pump; true stops the statement.
@@ -28,7 +44,6 @@ public:
     CargaViva &operator=(const CargaViva &) = delete;
 
 private:
-    class Filtro;
-    std::unique_ptr<Filtro> filtro_;
+    SoloCancelaCarga filtro_;
     std::unique_ptr<ado::StatementPump> pump_;
 };

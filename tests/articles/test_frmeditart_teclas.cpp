@@ -1,6 +1,7 @@
 // The edit forms' keys, pressed as a clerk presses them: F2 saves and F5
 // looks up (as in the quick entry), Escape abandons the entry as Cancelar
-// does, and no key saves by surprise.
+// does, and no key saves by surprise; F2 while another program is saving
+// waits its turn under the notice, whose Cancelar gives the save up.
 #include "test_frmeditart_base.h"
 
 #include "articles/forms/FrmEditArt.h"
@@ -8,14 +9,20 @@
 #include "lookup/MascarasConsulta.h"
 #include "platform/ui/Script.h"
 #include "platform/util/UtilControles.h"
+#include "platform/ado/EmbeddedDatabase.h"
 #include "platform/vb/Constants.h"
+#include "startup/forms/Dll_Display.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <sqlite3.h>
 
 using util::UtilControles;
 
@@ -308,3 +315,75 @@ TEST_F(TeclasDelFormulario, PrecioEscritoQueNoSeLeeSeRechaza)
         EXPECT_EQ(precio->text(), QString::fromLatin1(c.queda));
     }
 }
+
+// Another program holds the database's write lock (it is saving) when F2 is
+// pressed: the save waits with the notice and its Cancelar up and the
+// window alive, and is stored once the lock is freed; Cancelar gives it up
+// with nothing written, and the operator is told.
+TEST_F(TeclasDelFormulario, F2EsperaAOtroProgramaConElAvisoYSuCancelar)
+{
+    for (const bool cancela : {false, true}) {
+        SCOPED_TRACE(cancela ? "Cancelar" : "espera");
+        FrmEditArt &f = FrmEditArt::Instancia();
+        Abrir(f, QStringLiteral("101"));
+        const QString precio = cancela ? QStringLiteral("77") : QStringLiteral("99");
+        Caja(f, "PRECIO1")->setText(precio);
+        const double antes = PrecioGuardado("101");
+        sqlite3 *otro = nullptr;
+        ASSERT_EQ(sqlite3_open(ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA"))
+                                   .toUtf8()
+                                   .constData(),
+                               &otro),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(otro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        bool avisoVisto = false, cancelarVisto = false;
+        int latidos = 0;
+        QTimer latido;
+        QObject::connect(&latido, &QTimer::timeout, [&] { ++latidos; });
+        latido.start(50);
+        QTimer::singleShot(900, [&] {
+            Lbf_CtrlDisplay *v = gCartel.Ventana();
+            avisoVisto = v && v->isVisible();
+            cancelarVisto = v && v->CmdDisplayCancelar->isVisible();
+            if (cancela && v)
+                QTest::mouseClick(v->CmdDisplayCancelar, Qt::LeftButton);
+        });
+        // The other program's save ends.
+        bool liberado = false;
+        QTimer::singleShot(1500, [&] {
+            sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
+            liberado = true;
+        });
+        QElapsedTimer reloj;
+        reloj.start();
+        {
+            ui::Script s;
+            if (cancela)
+                s.expectMsgBox(vb::vbOK, QStringLiteral("Grabacion cancelada"));
+            Tecla(Caja(f, "PRECIO1"), Qt::Key_F2);
+            s.verify();
+        }
+        const bool liberadoAlVolver = liberado;
+        latido.stop();
+        while (reloj.elapsed() < 1700)
+            QApplication::processEvents();
+        sqlite3_close(otro);
+        EXPECT_TRUE(avisoVisto);
+        EXPECT_TRUE(cancelarVisto);
+        EXPECT_GE(latidos, 10);  // the window went on meanwhile
+        EXPECT_FALSE(gCartel.Ventana() && gCartel.Ventana()->isVisible());
+        if (cancela) {
+            EXPECT_FALSE(liberadoAlVolver);  // it did not wait for the other program
+            EXPECT_FALSE(f.pAceptar);
+            EXPECT_DOUBLE_EQ(PrecioGuardado("101"), antes);
+            EXPECT_EQ(Caja(f, "PRECIO1")->text(), precio);  // the form keeps what was typed
+        } else {
+            EXPECT_TRUE(liberadoAlVolver);  // it waited for the other program
+            EXPECT_TRUE(f.pAceptar);
+            EXPECT_NEAR(PrecioGuardado("101"), 99 * 1.21, 1e-9);  // the list's price holds its VAT
+        }
+        f.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+

@@ -9,6 +9,7 @@
 #include "data/DialectoSql.h"
 #include "grid/forms/QvDbGrid.h"
 #include "lookup/Lib_ClsCons3.h"
+#include "platform/ado/EmbeddedDatabase.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/util/UtilControles.h"
 #include "platform/util/UtilTexto.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <sqlite3.h>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
@@ -417,6 +419,71 @@ TEST_F(VentanaPrincipal, MarcasConCtrlYAccionSobreLasFilasMarcadas)
     w.QvDbGrid1->Releer();
     EXPECT_EQ(Marcadas(w).size(), 1u);
     EXPECT_EQ(Marcadas(w), w.FilasSeleccionadas(g));
+}
+
+// A bulk action while another program saves: the batch waits its turn
+// under the notice with its Cancelar (the building notice gives way), the
+// window alive; left to wait it is applied once the lock is freed, and
+// Cancelar gives it up with no article changed. No box is asked with the
+// notice still up.
+TEST_F(VentanaPrincipal, UnaAccionEsperaAOtroProgramaConElAvisoYSuCancelar)
+{
+    FrmEditArticulos &w = AbreVentana();
+    lookup::EstableceDialogoLista([] { return std::make_unique<RubroFijo>(QStringLiteral("7")); });
+    auto rubro = [&] {
+        return Dato(QStringLiteral("SELECT IdRubro FROM MA_ARTICULOS WHERE IdArticulo = '") + Cod(QStringLiteral("104"))
+                    + QLatin1Char('\''))
+            .toString();
+    };
+    for (const bool cancela : {true, false}) {
+        SCOPED_TRACE(cancela ? "Cancelar" : "espera");
+        ASSERT_EQ(rubro(), QStringLiteral("   8"));
+        Click(w, 1);
+        Click(w, 3, 2);
+        sqlite3 *otro = nullptr;
+        ASSERT_EQ(sqlite3_open(ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA"))
+                                   .toUtf8()
+                                   .constData(),
+                               &otro),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(otro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        bool cancelarVisto = false;
+        QTimer::singleShot(900, [&] {
+            Lbf_CtrlDisplay *v = gCartel.Ventana();
+            cancelarVisto = v && v->isVisible() && v->CmdDisplayCancelar->isVisible();
+            if (cancela && v)
+                QTest::mouseClick(v->CmdDisplayCancelar, Qt::LeftButton);
+        });
+        bool liberado = false;
+        QTimer::singleShot(1500, [&] {
+            sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
+            liberado = true;
+        });
+        QElapsedTimer reloj;
+        reloj.start();
+        {
+            ui::Script s;
+            s.expectMsgBox(vb::vbOK, cancela ? QStringLiteral("No se modifico ningun articulo.")
+                                             : QStringLiteral("Proceso Finalizado!."));
+            CartelEnCadaCuadro cuadros;
+            w.CmbAcciones->setCurrentIndex(3);
+            w.CmbAcciones_Click();
+            s.verify();
+            EXPECT_EQ(cuadros.visible, std::vector<bool>{false});
+        }
+        const bool liberadoAlVolver = liberado;
+        while (reloj.elapsed() < 1700)
+            QCoreApplication::processEvents();
+        sqlite3_close(otro);
+        EXPECT_TRUE(cancelarVisto);
+        if (cancela) {
+            EXPECT_FALSE(liberadoAlVolver);  // it did not wait for the other program
+            EXPECT_EQ(rubro(), QStringLiteral("   8"));
+        } else {
+            EXPECT_TRUE(liberadoAlVolver);  // it waited for the other program
+            EXPECT_EQ(rubro(), QStringLiteral("   7"));
+        }
+    }
 }
 
 TEST_F(VentanaPrincipal, UnaAccionQueNoCambiaNadaDejaLasMarcas)

@@ -5,11 +5,18 @@
 // can be stopped.
 #include "tests/replication/EntornoScript.h"
 
+#include "platform/ado/EmbeddedDatabase.h"
+#include "platform/ado/SqliteEngine.h"
 #include "platform/vb/Constants.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <sqlite3.h>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -193,11 +200,24 @@ TEST_F(EjecutarLargo, AvanceVisibleYDetencion)
 // the rows are committed once the file is free.
 TEST_F(EjecutarLargo, UltimoCommitFallidoSeInforma)
 {
-    DB_Dll otra;
-    AbreConexion(otra, QStringLiteral("PRUEBA"), false, false);
+    // Another program in the middle of a read (the program's own
+    // transactions take the write lock: this one is another's).
+    sqlite3 *otra = nullptr;
+    ASSERT_EQ(sqlite3_open(ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA"))
+                               .toUtf8()
+                               .constData(),
+                           &otra),
+              SQLITE_OK);
+    auto cuentaOtra = [&] {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(otra, "SELECT COUNT(*) FROM T", -1, &st, nullptr);
+        const long long n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        sqlite3_finalize(st);
+        return n;
+    };
     gConexion->gCnn.SetCommandTimeout(1);
-    otra.gCnn.BeginTrans();
-    EXPECT_EQ(Valor(otra, QStringLiteral("SELECT COUNT(*) FROM T")).toLongLong(), 0);
+    sqlite3_exec(otra, "BEGIN", nullptr, nullptr, nullptr);
+    EXPECT_EQ(cuentaOtra(), 0);
     ui::Script s;
     s.expectMsgBox(vb::vbIgnore);
     Ejecutar(Script(QStringLiteral("bloqueado.sql"),
@@ -207,7 +227,133 @@ TEST_F(EjecutarLargo, UltimoCommitFallidoSeInforma)
     ASSERT_EQ(s.msgBoxes().size(), 1u) << "the failed commit was not told";
     EXPECT_TRUE(s.msgBoxes()[0].prompt.contains(QStringLiteral("Lock request time out period exceeded")))
         << s.msgBoxes()[0].prompt.toStdString();
-    otra.gCnn.RollbackTrans();
+    sqlite3_exec(otra, "ROLLBACK", nullptr, nullptr, nullptr);
     EXPECT_EQ(Filas(), QStringLiteral("total 2"));
-    EXPECT_EQ(Valor(otra, QStringLiteral("SELECT COUNT(*) FROM T")).toLongLong(), 2);
+    EXPECT_EQ(cuentaOtra(), 2);
+    sqlite3_close(otra);
 }
+
+// A read that lasts inside a script, while another program reads and saves
+// on the same file every 50 ms: from the first batch's end every read of
+// the other program sees that batch's row, and every save of its own
+// (a transaction that reads, then writes another table) goes through.
+TEST_F(EjecutarLargo, UnaLecturaLargaNoRetieneElBloqueo)
+{
+    gConexion->gCnn.Execute(QStringLiteral("CREATE TABLE OTRA (n int PRIMARY KEY)"));
+    gConexion->gCnn.Execute(QStringLiteral(
+        "CREATE VIEW V_LENTA AS WITH C (X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 6000000) "
+        "SELECT X FROM C"));
+    struct Vista {
+        qint64 ms;
+        bool fila;
+    };
+    std::vector<Vista> vistas;
+    QStringList rechazos;
+    std::mutex m;
+    std::atomic<bool> fin{false};
+    QElapsedTimer reloj;
+    reloj.start();
+    ado::SqliteEngine otra;
+    ado::OpenParams p;
+    p.database = QStringLiteral("PRUEBA");
+    p.filePath = ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA"));
+    p.dataDir = home.file(QStringLiteral("data"));
+    p.commandTimeout = 10;
+    otra.open(p);
+    std::thread programa([&] {
+        long n = 0;
+        for (int k = 1; !fin; ++k) {
+            const qint64 ms = reloj.elapsed();
+            try {
+                const bool fila = otra.execute(QStringLiteral("SELECT COUNT(*) FROM T WHERE n = 1"), &n)
+                                      .rows.at(0).at(0).toInt() == 1;
+                std::lock_guard<std::mutex> g(m);
+                vistas.push_back({ms, fila});
+            } catch (const ado::EngineFailure &f) {
+                std::lock_guard<std::mutex> g(m);
+                rechazos << QStringLiteral("lectura: ") + f.errors().front().description;
+            }
+            try {
+                otra.execute(QStringLiteral("BEGIN TRANSACTION"), &n);
+                otra.execute(QStringLiteral("SELECT COUNT(*) FROM OTRA"), &n);
+                otra.execute(QStringLiteral("INSERT INTO OTRA VALUES (%1)").arg(k), &n);
+                otra.execute(QStringLiteral("COMMIT TRANSACTION"), &n);
+            } catch (const ado::EngineFailure &f) {
+                if (otra.transactionLevel() > 0)
+                    otra.rollbackTrans();
+                std::lock_guard<std::mutex> g(m);
+                rechazos << QStringLiteral("grabacion: ") + f.errors().front().description;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    ui::Script s;
+    Ejecutar(Script(QStringLiteral("lectura.sql"),
+                    {QStringLiteral("INSERT INTO T VALUES (1, 'f1')"), QStringLiteral("GO"),
+                     QStringLiteral("SELECT COUNT(*) FROM V_LENTA"), QStringLiteral("GO"),
+                     QStringLiteral("INSERT INTO T VALUES (2, 'f2')"), QStringLiteral("GO")}),
+             nullptr, QString(), false, false);
+    const qint64 corrida = reloj.elapsed();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    fin = true;
+    programa.join();
+    // The read lasted: the first batch had long ended.
+    ASSERT_GE(corrida, 700) << "the read was too short to show anything";
+    EXPECT_TRUE(rechazos.isEmpty()) << rechazos.join(QLatin1Char('\n')).toStdString();
+    int despues = 0;
+    for (const Vista &v : vistas)
+        if (v.ms >= 300) {
+            ++despues;
+            EXPECT_TRUE(v.fila) << "a read at " << v.ms << " ms of a run of " << corrida << " ms";
+        }
+    EXPECT_GE(despues, 1);
+    EXPECT_EQ(Filas(), QStringLiteral("total 2"));
+    EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+}
+
+// A script whose transactions read and then write, run while another
+// program saves on the same file: each waits its turn, none is refused.
+TEST_F(EjecutarLargo, TransaccionesQueLeenYEscribenEsperanSuTurno)
+{
+    gConexion->gCnn.Execute(QStringLiteral("CREATE TABLE OTRA (n int PRIMARY KEY, v int)"));
+    gConexion->gCnn.Execute(QStringLiteral("INSERT INTO OTRA VALUES (1, 0)"));
+    ado::SqliteEngine otra;
+    ado::OpenParams p;
+    p.database = QStringLiteral("PRUEBA");
+    p.filePath = ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA"));
+    p.dataDir = home.file(QStringLiteral("data"));
+    p.commandTimeout = 30;
+    otra.open(p);
+    QStringList rechazos;
+    std::atomic<bool> fin{false};
+    std::thread programa([&] {
+        long n = 0;
+        while (!fin) {
+            try {
+                otra.execute(QStringLiteral("BEGIN TRANSACTION"), &n);
+                const int v = otra.execute(QStringLiteral("SELECT v FROM OTRA WHERE n = 1"), &n).rows.at(0).at(0).toInt();
+                otra.execute(QStringLiteral("UPDATE OTRA SET v = %1 WHERE n = 1").arg(v + 1), &n);
+                otra.execute(QStringLiteral("COMMIT TRANSACTION"), &n);
+            } catch (const ado::EngineFailure &f) {
+                if (otra.transactionLevel() > 0)
+                    otra.rollbackTrans();
+                rechazos << f.errors().front().description;
+            }
+        }
+    });
+    QStringList l;
+    for (int i = 1; i <= 60; ++i)
+        l << QStringLiteral("BEGIN TRAN") << QStringLiteral("SELECT COUNT(*) FROM T")
+          << QStringLiteral("INSERT INTO T VALUES (%1, 'f%1')").arg(i) << QStringLiteral("COMMIT TRAN")
+          << QStringLiteral("GO");
+    ui::Script s;
+    Ejecutar(Script(QStringLiteral("turnos.sql"), l), nullptr, QString(), false, false);
+    fin = true;
+    programa.join();
+    EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+    EXPECT_TRUE(avisos.empty());
+    EXPECT_TRUE(rechazos.isEmpty()) << rechazos.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Filas(), QStringLiteral("total 60"));
+    EXPECT_GT(Valor(QStringLiteral("SELECT v FROM OTRA WHERE n = 1")).toLongLong(), 0);
+}
+

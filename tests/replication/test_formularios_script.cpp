@@ -7,11 +7,15 @@
 #include "replication/forms/frmClaveOperador.h"
 #include "startup/forms/Dll_Display.h"
 #include "startup/forms/frmMsgBox.h"
+#include "platform/ado/EmbeddedDatabase.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <sqlite3.h>
 
 TEST(PintaBarra, PorcentajeYBarra)
 {
@@ -257,3 +261,68 @@ TEST_F(FormulariosInstalados, ScriptLargoEnElCartelConSuCancelar)
     EXPECT_LT(escritas, 100000);
     EXPECT_TRUE(s.shown().empty());
 }
+
+// A batch waiting for another program's lock keeps the window alive under
+// the run's notice: left alone the run goes on once the lock is freed; the
+// notice's Cancelar stops it there, nothing written and nothing reported.
+TEST_F(FormulariosInstalados, UnLoteQueEsperaAOtroProgramaConElCartelYSuCancelar)
+{
+    gConexion->gCnn.Execute(QStringLiteral("CREATE TABLE T (n int PRIMARY KEY)"));
+    gConexion->gCnn.SetCommandTimeout(5);
+    const QString ruta = Script(QStringLiteral("espera.sql"), {QStringLiteral("INSERT INTO T VALUES (1)"), QStringLiteral("GO"),
+                                                               QStringLiteral("INSERT INTO T VALUES (2)"), QStringLiteral("GO")});
+    for (const bool cancela : {false, true}) {
+        SCOPED_TRACE(cancela ? "Cancelar" : "espera");
+        gConexion->gCnn.Execute(QStringLiteral("DELETE FROM T"));
+        sqlite3 *otro = nullptr;
+        ASSERT_EQ(sqlite3_open(ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA"))
+                                   .toUtf8()
+                                   .constData(),
+                               &otro),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(otro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QString titulo;
+        bool cancelarVisto = false;
+        int latidos = 0;
+        QTimer latido;
+        QObject::connect(&latido, &QTimer::timeout, [&] { ++latidos; });
+        latido.start(50);
+        QTimer::singleShot(900, [&] {
+            Lbf_CtrlDisplay *v = gCartel.Ventana();
+            if (!v || !v->isVisible())
+                return;
+            titulo = v->windowTitle();
+            cancelarVisto = v->CmdDisplayCancelar->isVisible();
+            if (cancela)
+                QTest::mouseClick(v->CmdDisplayCancelar, Qt::LeftButton);
+        });
+        bool liberado = false;
+        QTimer::singleShot(1500, [&] {
+            sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
+            liberado = true;
+        });
+        QElapsedTimer reloj;
+        reloj.start();
+        ui::Script s;
+        Ejecutar(ruta, nullptr, QString(), false, false);
+        const bool liberadoAlVolver = liberado;
+        latido.stop();
+        while (reloj.elapsed() < 1700)
+            QCoreApplication::processEvents();
+        sqlite3_close(otro);
+        EXPECT_EQ(titulo, QStringLiteral("Ejecutando espera.sql"));
+        EXPECT_TRUE(cancelarVisto);
+        EXPECT_GE(latidos, 10);
+        EXPECT_TRUE(s.shown().empty());
+        EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+        EXPECT_FALSE(gCartel.Ventana() && gCartel.Ventana()->isVisible());
+        if (cancela) {
+            EXPECT_FALSE(liberadoAlVolver);  // it did not wait for the other program
+            EXPECT_EQ(Cuenta(QStringLiteral("T")), 0);
+        } else {
+            EXPECT_TRUE(liberadoAlVolver);  // it waited for the other program
+            EXPECT_EQ(Cuenta(QStringLiteral("T")), 2);
+        }
+    }
+}
+

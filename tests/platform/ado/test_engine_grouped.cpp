@@ -115,6 +115,44 @@ TEST(EngineGrouped, AFlushLetsGoOfTheFile)
     EXPECT_TRUE(peer.CanWrite());
 }
 
+// Only plain writes share the group: a text that reads commits it first
+// and runs alone, so the lock is not held while it reads and every other
+// connection sees what ran before it.
+TEST(EngineGrouped, ATextThatReadsCommitsTheGroupFirst)
+{
+    const struct {
+        const char *text;
+        bool keepsGroup;
+    } cases[] = {
+        {"INSERT INTO T VALUES (100, 'p')", true},
+        {"UPDATE T SET txt = 'select' WHERE n = 1", true},  // the word in a literal is no read
+        {"DELETE FROM T WHERE n = 100", true},
+        {"SELECT COUNT(*) FROM T", false},
+        {"IF NOT EXISTS (SELECT * FROM T WHERE n = 200) INSERT INTO T VALUES (200, 'q')", false},
+        {"INSERT INTO G SELECT n FROM T", false},
+        {"UPDATE T SET txt = (SELECT MAX(n) FROM G) WHERE n = 2", false},
+        {"DELETE FROM G WHERE n IN (SELECT n FROM T WHERE n > 5)", false},
+    };
+    enginecase::Db db(kFixture);
+    Peer peer(db.path());
+    db.engine.setGroupedWrites(true);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        for (int i = 1; i <= 10; ++i)
+            Answer(db.engine, QStringLiteral("INSERT INTO T VALUES (%1, 'x')").arg(i));
+        ASSERT_FALSE(peer.CanWrite());
+        Answer(db.engine, QString::fromLatin1(c.text));
+        EXPECT_EQ(peer.CanWrite(), !c.keepsGroup);
+        if (!c.keepsGroup) {
+            EXPECT_GE(peer.Count(), 10);
+        }
+        db.engine.flushGroupedWrites();
+        Answer(db.engine, QStringLiteral("DELETE FROM T WHERE n <= 10"));
+        db.engine.flushGroupedWrites();
+    }
+    db.engine.setGroupedWrites(false);
+}
+
 TEST(EngineGrouped, ACallersTransactionAndACloseKeepTheGroup)
 {
     enginecase::Db db(kFixture);
