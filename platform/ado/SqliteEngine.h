@@ -7,6 +7,7 @@
 #include "platform/ado/SqlServerDialect.h"
 #include "platform/ado/SqliteKeptViews.h"
 #include "platform/ado/SqliteLookupOrder.h"
+#include "platform/ado/SqliteVariables.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -117,6 +118,13 @@ private:
     long long lastRowCount_ = 0;
     QString hookTable_;
     QSet<long long> hookRows_;
+
+    // The running batch's variables, and a BREAK, CONTINUE or RETURN on its
+    // way out of the statements that hold it.
+    SqliteVariables variables_;
+    enum Jump { NoJump, BreakJump, ContinueJump, ReturnJump };
+    Jump jump_ = NoJump;
+    void runLoop(const DialectStatement &s, Run &run);
 
     struct ColumnMeta {
         bool known = false;

@@ -1,0 +1,75 @@
+// A script of the kind the suite ships, run by the script runner on the
+// embedded engine: variables, WHILE and IF EXISTS, DROP TABLE IF EXISTS, a
+// list of tables dropped at once, ALTER TABLE ... DROP COLUMN and the
+// usual functions leave what SQL Server leaves, and nothing is logged.
+#include "tests/replication/EntornoScript.h"
+
+#include "replication/ControlBase.h"
+
+namespace {
+
+class ScriptLotes_ : public EntornoScript {
+protected:
+    QString Fixture() const override
+    {
+        return QStringLiteral("CREATE TABLE TMP_VIEJA (n int);\nCREATE TABLE TMP_OTRA (n int);\n");
+    }
+
+    QString Filas(const QString &sql)
+    {
+        ado::Recordset rs;
+        rs.Open(sql, gConexion->gCnn);
+        QStringList filas;
+        while (!rs.Eof()) {
+            QStringList v;
+            for (int c = 0; c < rs.Fields().Count(); ++c) {
+                const QVariant x = rs.Fields().Item(c).Value();
+                v << (x.isNull() ? QStringLiteral("NULL") : x.toString());
+            }
+            filas << v.join(',');
+            rs.MoveNext();
+        }
+        return filas.join('|');
+    }
+};
+
+} // namespace
+
+TEST_F(ScriptLotes_, VariablesBuclesYCambiosDeTablaComoEnSqlServer)
+{
+    ui::Script s;
+    const QString ruta = Script(
+        QStringLiteral("lotes.sql"),
+        {"IF OBJECT_ID('TMP_PRECIOS') IS NOT NULL DROP TABLE TMP_PRECIOS", "GO",
+         "DROP TABLE IF EXISTS TMP_VIEJA, TMP_OTRA, TMP_NINGUNA", "GO",
+         "CREATE TABLE TMP_PRECIOS (ID int NOT NULL PRIMARY KEY, NOMBRE varchar(20) NULL, PRECIO money NULL,",
+         "  ALTA datetime NULL, SOBRA int NULL)", "GO",
+         "DECLARE @i int, @nombre varchar(20)", "SET @i = 1", "WHILE @i <= 5", "BEGIN",
+         "  SET @nombre = 'ART' + RIGHT('00' + CAST(@i AS varchar(3)), 3)",
+         "  INSERT INTO TMP_PRECIOS (ID, NOMBRE, PRECIO, ALTA)",
+         "    VALUES (@i, LOWER(@nombre), @i * 1.25, DATEADD(day, @i, '01/03/2024'))", "  SET @i = @i + 1", "END",
+         "GO", "ALTER TABLE TMP_PRECIOS DROP COLUMN SOBRA", "GO",
+         "DECLARE @total money", "SELECT @total = SUM(PRECIO) FROM TMP_PRECIOS",
+         "IF EXISTS (SELECT * FROM TMP_PRECIOS WHERE PRECIO > @total / 5)",
+         "  UPDATE TMP_PRECIOS SET NOMBRE = UPPER(NOMBRE) + '*' WHERE PRECIO > @total / 5", "ELSE",
+         "  DELETE FROM TMP_PRECIOS", "GO",
+         "DECLARE @n int = (SELECT COUNT(*) FROM TMP_PRECIOS)", "WHILE @n > 0", "BEGIN",
+         "  IF @n % 2 = 0 BEGIN SET @n = @n - 1 CONTINUE END",
+         "  UPDATE TMP_PRECIOS SET PRECIO = PRECIO + 1 WHERE ID = @n", "  SET @n = @n - 1", "END", "GO",
+         "DECLARE @lista varchar(100) = ''",
+         "SELECT @lista = @lista + LTRIM(RTRIM(NOMBRE)) + ';' FROM TMP_PRECIOS WHERE ID <= 3 ORDER BY ID",
+         "IF LEN(@lista) > 0 AND NOT EXISTS (SELECT * FROM TMP_PRECIOS WHERE NOMBRE = @lista)",
+         "  INSERT INTO TMP_PRECIOS (ID, NOMBRE) VALUES (6, SUBSTRING(@lista, 1, 20))", "GO"});
+    Ejecutar(ruta, nullptr, QString(), true, false);
+    EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+    EXPECT_TRUE(avisos.empty());
+    EXPECT_FALSE(Existe(QStringLiteral("TMP_VIEJA")));
+    EXPECT_FALSE(Existe(QStringLiteral("TMP_OTRA")));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT ID, NOMBRE, PRECIO, CONVERT(varchar(10), ALTA, 120) FROM TMP_PRECIOS "
+                                   "ORDER BY ID")).toStdString(),
+              std::string("1,art001,2.25,2024-03-02|2,art002,2.5,2024-03-03|3,art003,4.75,2024-03-04|"
+                             "4,ART004*,5,2024-03-05|5,ART005*,7.25,2024-03-06|6,art001;art002;art003,NULL,NULL"));  // SUBSTRING kept 20
+    // the dropped column is gone
+    EXPECT_EQ(Filas(QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'TMP_PRECIOS'")),
+              QStringLiteral("4"));
+}
