@@ -153,14 +153,17 @@ void QvDbGrid::txtBuscar_KeyDown(short KeyCode, short)
 namespace {
 
 // Whether the embedded database has the search tables (one made before
-// them has none), in one look at its catalog.
+// them has none) holding the texts as the LIKE compares them (a file made
+// before that and not yet brought up to date, read only, holds them
+// otherwise), in one look at its catalog.
 bool TablasBusqueda()
 {
     try {
         ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral(
-            "SELECT COUNT(*) FROM sysobjects WHERE name IN ('MA_BUSQUEDA_PENDIENTE', 'V_MA_BUSQUEDA_PENDIENTE', "
-            "'MA_ARTICULOS_BUSQUEDA', 'MA_PRECIOS_BUSQUEDA')"));
-        return !rs.Eof() && rs.Fields(0L).Value().toInt() == 4;
+            "SELECT (SELECT COUNT(*) FROM sysobjects WHERE name IN ('MA_BUSQUEDA_PENDIENTE', 'V_MA_BUSQUEDA_PENDIENTE', "
+            "'MA_ARTICULOS_BUSQUEDA', 'MA_PRECIOS_BUSQUEDA')) + (SELECT COUNT(*) FROM INFORMATION_SCHEMA.VIEWS WHERE "
+            "TABLE_NAME = 'V_MA_ARTICULOS_BUSQUEDA' AND VIEW_DEFINITION LIKE '%QV[_]LIKE[_]TEXT(%')"));
+        return !rs.Eof() && rs.Fields(0L).Value().toInt() == 5;
     } catch (const vb::ErrorVB &) {
         return false;
     }

@@ -1,5 +1,6 @@
 // LIKE as SQL Server matches: case-insensitive, accent-sensitive, trailing
-// blanks of the text ignored, [ ] sets, _ and %, ESCAPE, NULL.
+// blanks of the text ignored, [ ] sets, _ and %, ESCAPE, NULL. A [ that no
+// ] closes matches nothing, as SQL Server answers such a pattern.
 #include "platform/ado/SqliteFolding.h"
 
 #include <QString>
@@ -14,7 +15,7 @@ namespace ado {
 namespace {
 
 struct LikeToken {
-    enum Kind { Lit, One, Many, Set } kind;
+    enum Kind { Lit, One, Many, Set, Never } kind;
     char32_t ch = 0;
     bool negate = false;
     std::vector<std::pair<char32_t, char32_t>> ranges;
@@ -37,7 +38,7 @@ std::vector<LikeToken> compileLike(const std::u32string &p, char32_t esc, bool h
         } else if (c == U'[') {
             size_t close = p.find(U']', k + 2);  // "[]...]" holds a literal ']'
             if (close == std::u32string::npos) {
-                out.emplace_back(LikeToken::Lit, c);
+                out.emplace_back(LikeToken::Never);
                 continue;
             }
             LikeToken t(LikeToken::Set);
@@ -75,7 +76,8 @@ inline bool tokenMatches(const LikeToken &t, char32_t c)
             }
         return in != t.negate;
     }
-    case LikeToken::Many: break;
+    case LikeToken::Many:
+    case LikeToken::Never: break;
     }
     return false;
 }
