@@ -609,25 +609,6 @@ void fnLower(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, textOf(argv[0]).toLower());
 }
 
-// The text as LIKE compares it (NFC, case folded): what the trigram tables
-// hold, so that a piece the LIKE finds is a piece of their text.
-void fnLikeText(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
-        return sqlite3_result_null(ctx);
-    const auto *s = sqlite3_value_text(argv[0]);
-    const int n = sqlite3_value_bytes(argv[0]);
-    if (!hasNonAscii(s, n)) {
-        std::string out(reinterpret_cast<const char *>(s), size_t(n));
-        for (char &c : out)
-            if (c >= 'A' && c <= 'Z')
-                c = char(c + 32);
-        return sqlite3_result_text(ctx, out.data(), n, SQLITE_TRANSIENT);
-    }
-    const std::u32string f = foldedOf(s, n);
-    resultText(ctx, QString::fromUcs4(f.data(), qsizetype(f.size())));
-}
-
 // REPLACE compares with the column collation in SQL Server: case-insensitive,
 // accent-sensitive.
 void fnReplace(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -1503,7 +1484,7 @@ void RegisterSqliteFunctions(sqlite3 *db)
     registerFn(db, "DAY", 1, fnPartOf<Part::Day>);
     registerFn(db, "LIKE", 2, SqlLike);
     registerFn(db, "LIKE", 3, SqlLike);
-    registerFn(db, "QV_LIKE_TEXT", 1, fnLikeText);
+    registerFn(db, "QV_LIKE_TEXT", 1, SqlLikeText);
     registerFn(db, "QV_ADD", 2, fnAdd);
     registerFn(db, "QV_ADD", 3, fnAdd);
     registerFn(db, "QV_DIV", 2, fnDiv);

@@ -212,4 +212,24 @@ void SqlLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int(ctx, m ? 1 : 0);
 }
 
+// What the trigram tables hold, so that a piece the LIKE finds is a piece
+// of their text.
+void SqlLikeText(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const auto *s = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    if (!HasNonAscii(s, n)) {
+        std::string out(reinterpret_cast<const char *>(s), size_t(n));
+        for (char &c : out)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + 32);
+        return sqlite3_result_text(ctx, out.data(), n, SQLITE_TRANSIENT);
+    }
+    const std::u32string f = FoldedOf(s, n);
+    const QByteArray u = QString::fromUcs4(f.data(), qsizetype(f.size())).toUtf8();
+    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace ado
