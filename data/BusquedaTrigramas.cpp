@@ -1,7 +1,10 @@
 #include "data/BusquedaTrigramas.h"
 
 #include "data/DialectoSql.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
 #include "platform/ado/SqliteFolding.h"
+#include "platform/vb/ErrorVB.h"
 
 #include <QStringList>
 
@@ -63,6 +66,19 @@ std::vector<std::u32string> Piezas(const QString &patron)
 }
 
 } // namespace
+
+bool TablasAlDia(ado::Connection &cn)
+{
+    try {
+        ado::Recordset rs = cn.Execute(QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM sysobjects WHERE name IN ('MA_BUSQUEDA_PENDIENTE', 'V_MA_BUSQUEDA_PENDIENTE', "
+            "'MA_ARTICULOS_BUSQUEDA', 'MA_PRECIOS_BUSQUEDA')) + (SELECT COUNT(*) FROM sqlite_master WHERE type = 'view' "
+            "AND name = 'V_MA_ARTICULOS_BUSQUEDA' AND instr(sql, 'QV_LIKE_TEXT(') > 0)"));
+        return !rs.Eof() && rs.Fields(0L).Value().toInt() == 5;
+    } catch (const vb::ErrorVB &) {
+        return false;
+    }
+}
 
 QStringList PiezasDePatron(const QString &patron)
 {

@@ -10,7 +10,17 @@
 #include <QString>
 #include <QStringList>
 
+namespace ado {
+class Connection;
+}
+
 namespace data::trigramas {
+
+// Whether the embedded database has the tables, holding the texts as the
+// LIKE compares them: one made before the tables has none, and one made
+// before the folded texts and not brought up to date when opened (read
+// only) holds them otherwise. One look at its catalog; false on any error.
+bool TablasAlDia(ado::Connection &cn);
 
 // The pieces every text a LIKE pattern matches holds, as the LIKE compares
 // them (NFC, case folded, as the tables hold the texts): the runs between
