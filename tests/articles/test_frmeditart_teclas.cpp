@@ -2,6 +2,7 @@
 // looks up (as in the quick entry), Escape abandons the entry as Cancelar
 // does, and no key saves by surprise.
 #include "test_frmeditart_base.h"
+#include "tests/articles/CajaRechazada.h"
 
 #include "articles/forms/FrmEditArt.h"
 #include "lookup/Lib_ClsCons3.h"
@@ -307,4 +308,14 @@ TEST_F(TeclasDelFormulario, PrecioEscritoQueNoSeLeeSeRechaza)
         s.verify();
         EXPECT_EQ(precio->text(), QString::fromLatin1(c.queda));
     }
+}
+
+// A refused rate, confirmed with Enter, was no longer checked when left:
+// typed again and left with the mouse, it kept the wrong rate silently and
+// stayed painted beside the box that got the focus.
+TEST_F(TeclasDelFormulario, CajaRechazadaSeCompruebaOtraVezAlDejarla)
+{
+    FrmEditArt &f = FrmEditArt::Instancia();
+    Abrir(f, QStringLiteral("101"));
+    cajarechazada::SeCompruebaOtraVez(f);
 }
