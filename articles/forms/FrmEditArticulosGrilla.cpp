@@ -268,6 +268,31 @@ void FrmEditArticulos::EnterEnGrilla()
     ui::ShowModal(f);
 }
 
+// A range of rows (Shift, or a drag) spans whole rows, as the row it starts
+// from is marked: the grid's own range went only between the two columns
+// clicked. Its rows and the end it runs to stay as selected.
+void FrmEditArticulos::RangoDeFilasEnteras()
+{
+    ctl::FlexGrid &g = *QvDbGrid1->MsFlexGrid;
+    const int ultimaCol = g.Cols() - 1;
+    if (pintando_ || g.Row() == g.RowSel() || ultimaCol < 1 || (g.Col() == 1 && g.ColSel() == ultimaCol))
+        return;
+    // The cursor moves make no row change of the operator's.
+    pintando_ = true;
+    const int fila = g.Row(), hasta = g.RowSel();
+    const bool redibuja = g.Redraw();
+    g.setRedraw(false);
+    auto skip = vb::Tail::Skipping(QStringLiteral("RangoDeFilasEnteras"));
+    skip.step([&] {
+        g.setCol(1);
+        g.setRow(fila);
+        g.setRowSel(hasta);
+        g.setColSel(ultimaCol);
+    });
+    g.setRedraw(redibuja);
+    pintando_ = false;
+}
+
 void FrmEditArticulos::QvDbGrid1_MSFlexGridRowColChange()
 {
     if (shift_ || pintando_)
