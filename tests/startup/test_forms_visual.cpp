@@ -88,6 +88,18 @@ TEST_F(FormulariosInicio, CajaDeAviso)
     EXPECT_GT(caja.height(), 71);
     EXPECT_GT(caja.cmdSi->y(), caja.lblTexto->geometry().bottom());
 
+    // The script runner's notice, with the check box whole: its indicator
+    // and caption were cut at the box's bottom edge.
+    frmMsgBox aviso(QStringLiteral("Se detectaron errores, consulte el archivo /tmp/maestro/temp/Script42745.TXT"), 0,
+                    QStringLiteral("ATENCION"), 2);
+    aviso.show();
+    Foto(aviso, QStringLiteral("frmMsgBox_script"));
+    EXPECT_EQ(Recortes(aviso).join(QStringLiteral("; ")).toStdString(), "");
+    const QSize pide = aviso.chkMostrar->sizeHint();
+    EXPECT_GE(aviso.chkMostrar->height(), pide.height());
+    EXPECT_GE(aviso.chkMostrar->width(), pide.width());
+    EXPECT_TRUE(aviso.rect().contains(aviso.chkMostrar->geometry()));
+
     // A short one keeps the designed size and places.
     frmMsgBox corta(QStringLiteral("Comando no permitido"), 0, QString(), 0);
     corta.show();
