@@ -66,7 +66,7 @@ TEST_F(DialogoAcceso, VentanaConSusControles)
     EXPECT_EQ(f.Label1[0]->text(), QStringLiteral("COMPLETE LOS DATOS DE CONEXION"));
     EXPECT_EQ(f.Label1[1]->text(), QStringLiteral("Conexiones registradas"));
     EXPECT_EQ(f.TxtUserPassword->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(f.TxtServidor->geometry(), QRect(8, 88, 209, 23));
+    EXPECT_EQ(f.TxtServidor->geometry(), QRect(4, 88, 217, 23));
     EXPECT_EQ(f.TxtDbName->toolTip(), QStringLiteral("ingrese el nombre de la base de datos"));
     EXPECT_EQ(f.CboPlataformaDB->itemText(1), QStringLiteral("ORACLE"));
     for (const char *n : {"bcAceptar", "bcCancelar", "CmdRegistrar", "CmdLineaComando", "lstBases", "TxtPuerto"})
