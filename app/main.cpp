@@ -190,7 +190,7 @@ int main(int argc, char **argv)
         try {
             ado::EnsureDemoDatabases(inst.dataFolder(), opciones);
         } catch (const std::exception &e) {
-            ui::MsgBox(QStringLiteral("No se pudo crear la base de datos de demostracion: %1")
+            ui::MsgBox(QStringLiteral("No se pudo crear la base de datos de demostración: %1")
                            .arg(QString::fromUtf8(e.what())),
                        16, kTitle);
             return 1;

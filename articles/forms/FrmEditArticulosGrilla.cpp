@@ -186,7 +186,7 @@ void FrmEditArticulos::AbreArticulo()
             return;
     }
     if (esHotel && !formularioHotel()) {
-        ui::MsgBox(QStringLiteral("El formulario de articulos de hotel todavia no esta disponible."),
+        ui::MsgBox(QStringLiteral("El formulario de artículos de hotel todavía no está disponible."),
                    vb::vbOKOnly | vb::vbInformation);
         return;
     }

@@ -112,7 +112,7 @@ TEST_F(DialogoAcceso, UnArchivoQueNoSeLeeSeDiceYLaListaQuedaVacia)
     EscribeBases(grande);
     {
         ui::Script s;
-        s.expectMsgBox(vb::vbAbort, QStringLiteral("tiene mas de 16 MB: no se lee"));
+        s.expectMsgBox(vb::vbAbort, QStringLiteral("tiene más de 16 MB: no se lee"));
         frmAcceso &f = frmAcceso::Instancia();
         s.verify();
         EXPECT_EQ(f.lstBases->count(), 0);
@@ -121,7 +121,7 @@ TEST_F(DialogoAcceso, UnArchivoQueNoSeLeeSeDiceYLaListaQuedaVacia)
     ASSERT_TRUE(QFile::remove(startup::RutaBasesTxt()));
     ASSERT_EQ(::mkfifo(QFile::encodeName(startup::RutaBasesTxt()).constData(), 0600), 0);
     ui::Script s;
-    s.expectMsgBox(vb::vbIgnore, QStringLiteral("no es un archivo comun: no se lee"));
+    s.expectMsgBox(vb::vbIgnore, QStringLiteral("no es un archivo común: no se lee"));
     frmAcceso &f = frmAcceso::Instancia();
     s.verify();
     EXPECT_EQ(f.lstBases->count(), 0);
@@ -137,9 +137,9 @@ TEST_F(DialogoAcceso, RegistrarSobreUnArchivoQueNoSeLeeNoEscribe)
         grande += "\r\n";
     EscribeBases(grande);
     ui::Script s;
-    s.expectMsgBox(vb::vbAbort, QStringLiteral("tiene mas de 16 MB: no se lee"));
+    s.expectMsgBox(vb::vbAbort, QStringLiteral("tiene más de 16 MB: no se lee"));
     frmAcceso &f = frmAcceso::Instancia();
-    s.expectMsgBox(vb::vbOK, QStringLiteral("tiene mas de 16 MB: no se lee"));
+    s.expectMsgBox(vb::vbOK, QStringLiteral("tiene más de 16 MB: no se lee"));
     Teclea(f, "prueba", "srvx", "sa", "s");
     f.CmdRegistrar_Click();
     s.verify();
