@@ -319,3 +319,31 @@ TEST_F(TeclasDelFormulario, CajaRechazadaSeCompruebaOtraVezAlDejarla)
     Abrir(f, QStringLiteral("101"));
     cajarechazada::SeCompruebaOtraVez(f);
 }
+
+// The message box takes the window's activation; with no window manager to
+// hand it back the form stayed inactive, so the box never really got the
+// focus back: the next click left it without a check and it stayed
+// painted. Another window stands for the message here.
+TEST_F(TeclasDelFormulario, CajaRechazadaVuelveConSuVentanaActiva)
+{
+    FrmEditArt &f = FrmEditArt::Instancia();
+    Abrir(f, QStringLiteral("101"));
+    QLineEdit *iva = Caja(f, "TasaIVA");
+    iva->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(iva->hasFocus());
+    iva->selectAll();
+    QTest::keyClicks(iva, QStringLiteral("150"));
+    QWidget mensaje;
+    mensaje.show();
+    QApplication::setActiveWindow(&mensaje);
+    QApplication::processEvents();
+    ASSERT_FALSE(f.isActiveWindow());
+    ui::Script script;
+    script.expectMsgBox(vb::vbOK, mensajes::TasaFueraDeRango);
+    f.CampoValida(iva);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.isActiveWindow());
+    EXPECT_TRUE(iva->hasFocus());
+    EXPECT_EQ(cajarechazada::Pintadas(f), QStringList{QStringLiteral("TasaIVA")});
+}
