@@ -33,6 +33,12 @@ std::optional<std::string> Opcion(const std::vector<std::string> &args, const ch
     return std::nullopt;
 }
 
+xcb_connection_t *&Retenida()
+{
+    static xcb_connection_t *c = nullptr;
+    return c;
+}
+
 // "wayland;xcb:opcion" -> wayland, xcb: the plugins Qt tries, in order.
 std::vector<std::string> Plataformas(const std::string &lista)
 {
@@ -66,9 +72,25 @@ bool XAlcanzable(const std::string &display)
     if (display.empty())
         return false;
     xcb_connection_t *c = xcb_connect(display.c_str(), nullptr);
-    const bool ok = c && xcb_connection_has_error(c) == 0;
-    xcb_disconnect(c); // also the error connection xcb hands back
-    return ok;
+    if (!c || xcb_connection_has_error(c) != 0) {
+        xcb_disconnect(c); // also the error connection xcb hands back
+        return false;
+    }
+    // The new client is in before the one kept goes: the server is never
+    // left without one.
+    xcb_connection_t *antes = Retenida();
+    Retenida() = c;
+    if (antes)
+        xcb_disconnect(antes);
+    return true;
+}
+
+void Suelta()
+{
+    if (xcb_connection_t *c = Retenida()) {
+        Retenida() = nullptr;
+        xcb_disconnect(c);
+    }
 }
 
 bool WaylandAlcanzable(const std::string &ruta)

@@ -24,7 +24,12 @@ std::string SinPantalla(const std::vector<std::string> &args, const Variable &va
 
 // The probes: an X server that takes a client (the handshake with its
 // authorisation), a Wayland compositor's socket that takes a connection.
+// The X client is kept until Suelta: an X server left without clients
+// resets (Xvfb, as xvfb-run starts it), and Qt's own client, coming right
+// after, would find it resetting.
 bool XAlcanzable(const std::string &display);
 bool WaylandAlcanzable(const std::string &ruta);
+// Closes the X client the probe kept, once the application has its own.
+void Suelta();
 
 } // namespace pantalla

@@ -153,6 +153,7 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    pantalla::Suelta(); // Qt has its own client of the display now
     QApplication::setApplicationName(kTitle);
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
     ui::qt::InstallBackend();

@@ -129,12 +129,18 @@ TEST(Pantalla, UnServidorXQueAtiende)
     ASSERT_TRUE(numero.contains('\n')) << servidor.readAllStandardError().toStdString();
     const std::string x = QByteArray(":" + numero.trimmed()).toStdString();
 
+    // Probed again and again, as the program's probe is followed by Qt's
+    // own client: the server (which resets once it has no client left)
+    // takes each one.
     QTemporaryDir vacia;
     EXPECT_TRUE(pantalla::XAlcanzable(x));
     EXPECT_EQ(pantalla::SinPantalla({}, De({{"DISPLAY", x}})), "");
     EXPECT_EQ(pantalla::SinPantalla({}, De({{"DISPLAY", x}, {"WAYLAND_DISPLAY", "wayland-9"},
                                             {"XDG_RUNTIME_DIR", vacia.path().toStdString()}})),
               "");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(pantalla::XAlcanzable(x)) << "client " << i << " after the probe";
+    pantalla::Suelta();
     servidor.terminate();
     servidor.waitForFinished(10000);
     EXPECT_FALSE(pantalla::XAlcanzable(x));
