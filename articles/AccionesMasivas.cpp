@@ -229,7 +229,7 @@ Resultado RealizaAccion(const QStringList &codigosGrilla, const QString &Accion,
         cierraAviso();
         res.fin = Fin::Fallido;
         tail.step([&] {
-            ui::MsgBox(error + vb::vbCrLf + vb::vbCrLf + QStringLiteral("No se modifico ningun articulo."),
+            ui::MsgBox(error + vb::vbCrLf + vb::vbCrLf + QStringLiteral("No se modificó ningún artículo."),
                        vb::vbOKOnly);
         });
         return res;

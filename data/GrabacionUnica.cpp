@@ -82,7 +82,7 @@ GrabacionUnica *GrabacionUnica::Activa(const DB_Dll *db)
 
 QString GrabacionUnica::MensajeCancelada()
 {
-    return QStringLiteral("La grabacion se cancelo porque fallo un paso anterior; no se guardo ningun cambio.");
+    return QStringLiteral("La grabación se canceló porque falló un paso anterior; no se guardó ningún cambio.");
 }
 
 QString GrabacionUnica::Mensaje() const

@@ -2,6 +2,7 @@
 
 #include "platform/ado/AdoConstants.h"
 #include "platform/ado/ConnectionFunctions.h"
+#include "platform/ado/EmbeddedDatabase.h"
 #include "platform/ado/EngineFactory.h"
 #include "platform/ado/ResultTypes.h"
 #include "platform/ado/SqliteFunctions.h"
@@ -556,6 +557,7 @@ void SqliteEngine::open(const OpenParams &params)
         close();
         throw;
     }
+    UpgradeSearchTexts(db_);
     GatherMissingStatistics(db_);
     dialect_.setMainDatabase(database_);
     dialect_.setTableShapes([this](const QString &table) { return tableShape(table); });

@@ -195,7 +195,7 @@ void ReplicacionConFallos::Tabla()
             // them said to have missed it).
             EXPECT_EQ(Tpv(QString::fromLatin1(p.codigo), "PEND_ARTICULOS").toInt(), 1) << "N=" << n << " " << p.base;
             const bool todos = res.puntosPendientes == QStringList{QStringLiteral("*")}
-                && textos.contains(QStringLiteral("ningun Punto de ventas recibio el cambio"));
+                && textos.contains(QStringLiteral("ningún Punto de ventas recibió el cambio"));
             EXPECT_TRUE(todos || textos.contains(descripcion))
                 << "N=" << n << " x" << veces << " " << p.base << ": " << textos.toStdString();
             EXPECT_TRUE(todos || res.puntosPendientes.contains(descripcion)) << "N=" << n << " " << p.base;
@@ -217,7 +217,7 @@ TEST_F(ReplicacionConFallos, SinLaTablaDePuntosDeVentaTodosQuedanPendientes)
     ado::fault::BreakLinkAtExecute(1, 2);
     const auto res = Corre();
     EXPECT_EQ(res.puntosPendientes, QStringList{QStringLiteral("*")});
-    EXPECT_TRUE(r.cajas.back().texto.contains(QStringLiteral("ningun Punto de ventas"))) << r.Titulos().toStdString();
+    EXPECT_TRUE(r.cajas.back().texto.contains(QStringLiteral("ningún Punto de ventas"))) << r.Titulos().toStdString();
     // Flagged where the change was due, the excepted one not.
     EXPECT_EQ(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1);
     EXPECT_TRUE(Tpv(QStringLiteral("   2"), "PEND_ARTICULOS").isNull());
