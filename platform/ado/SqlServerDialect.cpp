@@ -584,9 +584,9 @@ private:
             takeError(d);
             return d;
         }
-        formsRule(part, *cx_.error);
         if (cx_.usesVariables)
             variableReferences(part, cx_.variables, *cx_.error);
+        formsRule(part, *cx_.error);
         const QString first = part[0].tok.text.toUpper();
         int second = nextSig(part, 0);
         const QString secondWord = second >= 0 && part[second].is(T::Word) ? part[second].tok.text.toUpper() : QString();
@@ -1065,9 +1065,9 @@ private:
         DialectStatement d;
         d.kind = s_[i].isWord(QLatin1StringView("WHILE")) ? DialectStatement::While : DialectStatement::If;
         Seq cond = trimmedSeq(s_, size_t(c), k < 0 ? s_.size() : size_t(k));
-        formsRule(cond, *cx_.error);
         if (cx_.usesVariables)
             variableReferences(cond, cx_.variables, *cx_.error);
+        formsRule(cond, *cx_.error);
         expressionRules(cond, cx_);
         applyRules(cond, cx_);
         d.sql = "SELECT CASE WHEN " + render(cond).trimmed() + " THEN 1 ELSE 0 END";

@@ -872,6 +872,7 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     scopeIdentity_ = QVariant();  // each text is a scope of its own
     variables_.clear();           // and a batch of its own
     jump_ = NoJump;
+    dropTableVariables();
     auto adapted = dialect_.adapt(text);
     // SQL Server compiles the whole batch first: a statement it refuses
     // to compile leaves every statement of the text unrun.
@@ -889,6 +890,7 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     try {
         runStatements(adapted->statements, run);
         jump_ = NoJump;
+        dropTableVariables();
     } catch (const EngineFailure &f) {
         deadline_ = 0;
         syncTransaction();
@@ -969,6 +971,7 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
             break;
         case DialectStatement::EndBatch:
             variables_.clear();
+            dropTableVariables();
             break;
         case DialectStatement::Noop:
             break;
@@ -998,6 +1001,8 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
             break;
         case DialectStatement::Assign:
         case DialectStatement::Sql:
+            if (tableVariable(s))
+                break;  // declared once: a loop's next round keeps its rows
             try {
                 if (!s.identityTable.isEmpty() && identityInsert_ != s.identityTable.toUpper())
                     throw EngineFailure(makeError(kIntegrity, 544, "23000",
@@ -1029,6 +1034,35 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
             break;
         }
     }
+}
+
+// DECLARE @t TABLE (...), made as the temporary table "#@T": true when the
+// batch has it already.
+bool SqliteEngine::tableVariable(const DialectStatement &s)
+{
+    static const QLatin1String head("CREATE TEMP TABLE \"#@");
+    if (!s.changesSchema || !s.sql.startsWith(head))
+        return false;
+    const QString name = s.sql.mid(18, s.sql.indexOf(QLatin1Char('"'), 19) - 17);
+    if (tableVariables_.contains(name))
+        return true;
+    tableVariables_ << name;
+    return false;
+}
+
+void SqliteEngine::dropTableVariables()
+{
+    if (tableVariables_.isEmpty())
+        return;
+    for (const QString &name : std::as_const(tableVariables_)) {
+        const QByteArray drop = ("DROP TABLE IF EXISTS temp." + name).toUtf8();
+        sqlite3_exec(db_, drop.constData(), nullptr, nullptr, nullptr);
+    }
+    tableVariables_.clear();
+    metaCache_.clear();
+    probeCache_.clear();
+    shapeCache_.clear();
+    keptViews_.clear();
 }
 
 // WHILE cond body: the condition read before each round. A loop that never

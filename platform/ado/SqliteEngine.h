@@ -125,6 +125,10 @@ private:
     enum Jump { NoJump, BreakJump, ContinueJump, ReturnJump };
     Jump jump_ = NoJump;
     void runLoop(const DialectStatement &s, Run &run);
+    // The temporary tables of the batch's table variables (DECLARE @t TABLE).
+    QStringList tableVariables_;
+    bool tableVariable(const DialectStatement &s);
+    void dropTableVariables();
 
     struct ColumnMeta {
         bool known = false;

@@ -143,8 +143,23 @@ bool declareStatement(Seq &part, BatchVariableTypes &vars, DialectError &error)
             typeEnd = n + 1, n = nextSig(part, n);
         const QString type = normalType(render(part, size_t(t), size_t(typeEnd)));
         const QString base = baseOf(type);
+        if (base == QLatin1String("table") && items.size() == 1 && !vars.contains(part[v].tok.text.toUpper())) {
+            // a table variable: a temporary table of the batch's own
+            int defs = nextSig(part, t);
+            if (defs < 0 || part[defs].group != Node::Paren || nextSig(part, defs) >= 0) {
+                fail(error, 102, QStringLiteral("Incorrect syntax near '%1'.").arg(part[t].tok.text));
+                return true;
+            }
+            vars.insert(part[v].tok.text.toUpper(), QStringLiteral("table"));
+            Seq made = snippet(QStringLiteral("CREATE TABLE "));
+            made.push_back(leafOf(T::Word, TableVariableName(part[v].tok.text)));
+            made.push_back(leafOf(T::Space, QStringLiteral(" ")));
+            made.push_back(part[defs]);
+            part = std::move(made);
+            return false;
+        }
         if (base == QLatin1String("table") || base == QLatin1String("cursor")) {
-            // table variables and cursors: no form of the embedded engine holds them
+            // cursors: no form of the embedded engine holds them
             fail(error, 102, QStringLiteral("Incorrect syntax near '%1'.").arg(part[t].tok.text));
             return true;
         }
@@ -252,6 +267,8 @@ bool selectAssignment(Seq &part, BatchVariableTypes &vars, QStringList *lastRow,
 
 } // namespace
 
+QString TableVariableName(const QString &variable) { return QStringLiteral("#") + variable.toUpper(); }
+
 bool variableStatement(Seq &part, BatchVariableTypes &vars, QStringList *lastRow, DialectError &error)
 {
     lastRow->clear();
@@ -282,6 +299,10 @@ void variableReferences(Seq &s, const BatchVariableTypes &vars, DialectError &er
         if (it == vars.constEnd()) {
             fail(error, 137, undeclared(n.tok.text));
             return;
+        }
+        if (*it == QLatin1String("table")) {
+            n.tok = {T::Word, TableVariableName(name)};
+            continue;
         }
         Seq read = snippet(converted("QV_VAR(" + storeName(name) + ")", *it));
         s.erase(s.begin() + qsizetype(i));

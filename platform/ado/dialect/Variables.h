@@ -8,7 +8,8 @@
 //   - SET @v = expr, SET @v += expr (and -= *= /= %= &= |= ^=);
 //   - SELECT @v = expr [, @w = expr] [FROM ...]: each row sets them, the
 //     last row (in the query's order) last;
-//   - @v -> CAST(QV_VAR('V') AS type), so every other rule reads its type.
+//   - @v -> CAST(QV_VAR('V') AS type), so every other rule reads its type;
+//   - DECLARE @t TABLE (...) -> CREATE TABLE #@T (...), @t its name.
 // A variable the batch has not declared raises 137; one declared twice 134.
 #include "platform/ado/dialect/Rules.h"
 
@@ -23,6 +24,10 @@ using BatchVariableTypes = QHash<QString, QString>;
 // the variables; true when it was one. *lastRow: the variables the query's
 // columns go to when its last row is read (SELECT only; else empty).
 bool variableStatement(Seq &part, BatchVariableTypes &vars, QStringList *lastRow, DialectError &error);
+
+// DECLARE @t TABLE (...): the temporary table "#@T" the batch fills and
+// reads in @t's place, dropped when the batch ends.
+QString TableVariableName(const QString &variable);
 
 // Every use of a declared variable in s (at every level) read from the store.
 void variableReferences(Seq &s, const BatchVariableTypes &vars, DialectError &error);

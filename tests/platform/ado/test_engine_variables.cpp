@@ -6,6 +6,7 @@
 //   SELECT @local_variable:  learn.microsoft.com/sql/t-sql/language-elements/select-local-variable-transact-sql
 //   WHILE / BREAK / CONTINUE / RETURN: learn.microsoft.com/sql/t-sql/language-elements/while-transact-sql,
 //     .../break-transact-sql, .../continue-transact-sql, .../return-transact-sql
+//   table variables: learn.microsoft.com/sql/t-sql/data-types/table-transact-sql
 //   Variables (Transact-SQL), their batch scope: learn.microsoft.com/sql/t-sql/language-elements/variables-transact-sql
 #include "tests/platform/ado/EngineCase.h"
 
@@ -101,6 +102,40 @@ TEST(EngineVariables, VariablesWriteRowsAndDriveIfAndWhile)
         db.q(QString::fromUtf8(c.batch));
         EXPECT_EQ(db.answer("SELECT I, S FROM L ORDER BY I").toStdString(), c.rows) << c.batch;
     }
+}
+
+TEST(EngineVariables, TableVariablesLiveForTheBatch)
+{
+    const struct {
+        const char *batch;
+        const char *answer;
+    } cases[] = {
+        {"DECLARE @t TABLE (I int PRIMARY KEY, S varchar(3)) INSERT INTO @t VALUES (2, 'b'), (1, 'a') "
+         "SELECT I, S FROM @t ORDER BY I",
+         "1,a|2,b"},
+        {"DECLARE @t TABLE (I int) INSERT @t SELECT ID FROM A WHERE N > 10 UPDATE @t SET I = I * 10 "
+         "DELETE @t WHERE I = 20 SELECT COUNT(*), SUM(I) FROM @t",
+         "1,30"},
+        {"DECLARE @t TABLE (I int) INSERT INTO @t VALUES (2) SELECT A.V FROM A JOIN @t x ON x.I = A.ID", "dos"},
+        {"DECLARE @t TABLE (I int) IF NOT EXISTS (SELECT * FROM @t) SELECT 'vacia'", "vacia"},
+        // its columns are typed: a text longer than declared is refused as in a table
+        {"DECLARE @t TABLE (S varchar(2)) INSERT INTO @t VALUES ('abc') SELECT COUNT(*) FROM @t", "ERR 8152"},
+        // declared in a loop's body: once, its rows kept from round to round
+        {"DECLARE @i int = 0 WHILE @i < 3 BEGIN DECLARE @t TABLE (I int) INSERT INTO @t VALUES (@i) SET @i += 1 END "
+         "SELECT COUNT(*) FROM @t",
+         "3"},
+    };
+    for (const auto &c : cases) {
+        enginecase::Db db(kFixture);
+        EXPECT_EQ(db.answer(QString::fromUtf8(c.batch)).toStdString(), c.answer) << c.batch;
+    }
+    // the batch's end ends it: the next batch may declare it again, and cannot read it
+    enginecase::Db db(kFixture);
+    db.q("DECLARE @t TABLE (I int) INSERT INTO @t VALUES (1)");
+    EXPECT_EQ(db.answer("DECLARE @t TABLE (I int) SELECT COUNT(*) FROM @t"), "0");
+    EXPECT_EQ(db.error("SELECT * FROM @t"), 137);
+    EXPECT_EQ(db.answer("DECLARE @t TABLE (I int) INSERT INTO @t VALUES (5)\nGO\nDECLARE @t TABLE (I int) SELECT COUNT(*) FROM @t"),
+              "0");
 }
 
 TEST(EngineVariables, BatchScopeEndsAtTheExecuteAndAtGo)
