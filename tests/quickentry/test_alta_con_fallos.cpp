@@ -444,6 +444,40 @@ TEST_F(AltaConFallos, NewWeighableArticleWithPictureAndScaleCodeCopied)
     }, true);
 }
 
+// The new weighable article with its picture, the point of sale's column
+// list read short (its 5th row failing once): that point of sale gets
+// nothing of it, and is named to the operator and flagged; the other and
+// the company group get it whole.
+TEST_F(AltaConFallos, ColumnListOfAPointOfSaleReadShortIsAFailedCopy)
+{
+    Restaura();
+    const auto antes = Huellas();
+    testenv::Respondedor r;
+    FrmArtAlta &f = Form();
+    f.txtFields(8)->clear();
+    f.txtFields(1)->setText(QStringLiteral("JAMON CRUDO"));
+    f.txtFields(7)->setText(QStringLiteral("900"));
+    f.txtFields(2)->setText(QStringLiteral("1500"));
+    f.TxtDesc(0)->setText(QStringLiteral("FIAMBRES"));
+    f.TxtDesc(2)->setText(QStringLiteral("KILOGRAMO"));
+    f.ChkFields(1)->setChecked(true);
+    f.txtFields(13)->setText(foto_);
+    f.AsignarFoto(foto_);
+    ado::fault::FailRowOf(QStringLiteral("pragma_table_info(?1, ?2)"), 5, ado::fault::Kind::IoErr, QStringLiteral("TPV_A"));
+    f.CmdAlta_Click();
+    ASSERT_TRUE(Grabado(f)) << r.Titulos().toStdString();
+    QString textos;
+    for (const auto &c : r.cajas)
+        textos += c.texto + QLatin1Char('\n');
+    const auto h = Huellas();
+    EXPECT_TRUE(h.at(QStringLiteral("TPV_A")) == antes.at(QStringLiteral("TPV_A"))) << "part of the article copied";
+    EXPECT_TRUE(h.at(QStringLiteral("TPV_B")) != antes.at(QStringLiteral("TPV_B")));
+    EXPECT_EQ(Articulos(QStringLiteral("TPV_B")), Articulos(QStringLiteral("GRUPO")));
+    EXPECT_EQ(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1);
+    EXPECT_TRUE(Tpv(QStringLiteral("   2"), "PEND_ARTICULOS").toInt() != 1);
+    EXPECT_TRUE(textos.contains(QStringLiteral("SUCURSAL A"))) << textos.toStdString();
+}
+
 // An existing article without a row in the sale list: the price typed
 // gives it one, named after the list.
 TEST_F(AltaConFallos, ExistingArticleGivenItsListRow)
