@@ -5,6 +5,7 @@
 #include "platform/ado/EngineFactory.h"
 #include "platform/ado/ResultTypes.h"
 #include "platform/ado/SqliteCalls.h"
+#include "platform/ado/SqliteFileCheck.h"
 #include "platform/ado/SqliteFunctions.h"
 #include "platform/ado/StatementPump.h"
 #include "platform/ado/dialect/Schema.h"
@@ -14,10 +15,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <sqlite3.h>
 
 namespace ado {
@@ -493,38 +492,6 @@ EngineError statementTerminated()
 
 } // namespace
 
-namespace {
-
-std::mutex gCheckedMutex;
-QSet<QByteArray> &checkedFiles()
-{
-    static QSet<QByteArray> s;
-    return s;
-}
-
-// SQLite's quick check of the file (it only reads): SQLITE_ROW with the
-// first complaint in *damage (empty when sound), or the code of a check
-// that could not run.
-int checkFile(sqlite3 *db, QString *damage)
-{
-    sqlite3_stmt *st = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA main.quick_check(1)", -1, &st, nullptr);
-    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const QString r = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        *damage = r == QLatin1String("ok") ? QString() : r;
-    }
-    sqlite3_finalize(st);
-    return rc;
-}
-
-} // namespace
-
-void ForgetCheckedDatabaseFiles()
-{
-    std::lock_guard<std::mutex> lock(gCheckedMutex);
-    checkedFiles().clear();
-}
-
 SqliteEngine::~SqliteEngine() { close(); }
 
 void SqliteEngine::open(const OpenParams &params)
@@ -563,28 +530,19 @@ void SqliteEngine::open(const OpenParams &params)
     who.host = params.keys.value("WSID", params.keys.value("WORKSTATION ID")).trimmed();
     who.application = params.keys.value("APP", params.keys.value("APPLICATION NAME")).trimmed();
     SetConnectionIdentity(db_, who);
-    {
-        std::unique_lock<std::mutex> lock(gCheckedMutex);
-        if (!checkedFiles().contains(path)) {
-            lock.unlock();
-            QString damage;
-            const int rc = checkFile(db_, &damage);
-            const int prim = rc & 0xFF;
-            if ((rc == SQLITE_ROW && !damage.isEmpty()) || prim == SQLITE_CORRUPT || prim == SQLITE_NOTADB) {
-                const EngineError e = rc == SQLITE_ROW
-                                          ? makeError(kFail, 824, "HY000",
-                                                      QStringLiteral("The database file \"%1\" is damaged (%2).")
-                                                          .arg(fileOf(db_, path), damage))
-                                          : mapError(db_, rc, QString(), false, path);
-                sqlite3_close_v2(db_);
-                db_ = nullptr;
-                throw EngineFailure(e);
-            }
-            // A check kept from running (a writer's lock) is tried at the next opening.
-            lock.lock();
-            if (rc == SQLITE_ROW)
-                checkedFiles().insert(path);
-        }
+    // A damaged file is refused before anything reads or writes it.
+    QString damage;
+    const int checked = CheckDatabaseFileOnce(db_, path, &damage);
+    if ((checked == SQLITE_ROW && !damage.isEmpty()) || (checked & 0xFF) == SQLITE_CORRUPT
+        || (checked & 0xFF) == SQLITE_NOTADB) {
+        const EngineError e = checked == SQLITE_ROW
+                                  ? makeError(kFail, 824, "HY000",
+                                              QStringLiteral("The database file \"%1\" is damaged (%2).")
+                                                  .arg(fileOf(db_, path), damage))
+                                  : mapError(db_, checked, QString(), false, path);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw EngineFailure(e);
     }
     try {
         installConnectionObjects();

@@ -24,11 +24,6 @@ namespace ado {
 // ("char(25)", "money", "numeric(18,4)", "datetime" ...).
 ColumnInfo ColumnInfoFromDeclaredType(const QString &declared);
 
-// A database file is checked (SQLite's quick check) at its first opening in
-// the process; one that fails is refused, never read or written. Tests that
-// damage a file already opened make the next opening check it again.
-void ForgetCheckedDatabaseFiles();
-
 class SqliteEngine : public Engine {
 public:
     SqliteEngine() = default;

@@ -8,7 +8,7 @@
 #include "tests/startup/BaseInicio.h"
 
 #include "platform/ado/EmbeddedDatabase.h"
-#include "platform/ado/SqliteEngine.h"
+#include "platform/ado/SqliteFileCheck.h"
 #include "platform/util/UtilTexto.h"
 
 #include <QLineEdit>
