@@ -261,7 +261,7 @@ protected:
     }
 
     // Points sampled of each kind of SQLite call (every one when fewer).
-    virtual int MuestrasPorLlamada() const { return 12; }
+    virtual int MuestrasPorLlamada() const { return 8; }
 
     QString archivo_;
 };

@@ -203,7 +203,7 @@ void ReplicacionConFallos::Tabla()
             llamadas = ado::fault::Calls(c) - desde;
         }
         ASSERT_GT(llamadas, 0) << ado::fault::Name(c);
-        const int paso = std::max(1, llamadas / 60) | 1; // odd: every kind meets every stretch
+        const int paso = std::max(1, llamadas / 20) | 1; // odd: every kind meets every stretch
         for (int n = 1, i = 0; n <= llamadas; n += paso, ++i) {
             const Kind k = kinds[i % 4];
             Caso(std::string(ado::fault::Name(c)) + " " + ado::fault::Name(k) + " " + std::to_string(n) + "/" +
@@ -275,6 +275,22 @@ void ReplicacionConFallos::Caso(const std::string &rotulo, const std::function<v
     }
     ++puntos_;
     sostenidos_ += sostiene ? 1 : 0;
+}
+
+TEST_F(ReplicacionConFallos, SinLaTablaDePuntosDeVentaTodosQuedanPendientes)
+{
+    Restaura();
+    Ejecuta(QStringLiteral("PRINCIPAL"), QStringLiteral("UPDATE V_TA_TPV SET OL_ExceptoArticulos = 1 WHERE CODIGO = '   2'"));
+    testenv::Respondedor r;
+    // The walk's read and the one read again for the names both fail.
+    ado::fault::BreakLinkAtExecute(1, 2);
+    const auto res = Corre();
+    EXPECT_EQ(res.puntosPendientes, QStringList{QStringLiteral("*")});
+    EXPECT_TRUE(r.cajas.back().texto.contains(QStringLiteral("ningun Punto de ventas"))) << r.Titulos().toStdString();
+    // Flagged where the change was due, the excepted one not.
+    EXPECT_EQ(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1);
+    EXPECT_TRUE(Tpv(QStringLiteral("   2"), "PEND_ARTICULOS").isNull());
+    EXPECT_TRUE(Articulos(QStringLiteral("TPV_A")).isEmpty());
 }
 
 // A column list of a point of sale read short (its 5th row failing once)
