@@ -88,9 +88,9 @@ QString GrabacionUnica::MensajeCancelada()
 QString GrabacionUnica::Mensaje() const
 {
     if (errorNumero_ == ado::kOperationCanceled)
-        return QStringLiteral("Grabacion cancelada mientras esperaba la base de datos; no se guardo ningun cambio.");
+        return QStringLiteral("Grabación cancelada mientras esperaba la base de datos; no se guardó ningún cambio.");
     if (errorNumero_ != 0)
-        return QStringLiteral("No se pudo grabar: ") + errorTexto_ + QStringLiteral(" No se guardo ningun cambio.");
+        return QStringLiteral("No se pudo grabar: ") + errorTexto_ + QStringLiteral(" No se guardó ningún cambio.");
     return MensajeCancelada();
 }
 

@@ -360,7 +360,7 @@ TEST_F(TeclasDelFormulario, F2EsperaAOtroProgramaConElAvisoYSuCancelar)
         {
             ui::Script s;
             if (cancela)
-                s.expectMsgBox(vb::vbOK, QStringLiteral("Grabacion cancelada"));
+                s.expectMsgBox(vb::vbOK, QStringLiteral("Grabación cancelada mientras esperaba la base de datos"));
             Tecla(Caja(f, "PRECIO1"), Qt::Key_F2);
             s.verify();
         }

@@ -466,7 +466,7 @@ TEST_F(VentanaPrincipal, UnaAccionEsperaAOtroProgramaConElAvisoYSuCancelar)
         reloj.start();
         {
             ui::Script s;
-            s.expectMsgBox(vb::vbOK, cancela ? QStringLiteral("No se modifico ningun articulo.")
+            s.expectMsgBox(vb::vbOK, cancela ? QStringLiteral("Acción cancelada mientras esperaba la base de datos.\r\n\r\nNo se modificó ningún artículo.")
                                              : QStringLiteral("Proceso Finalizado!."));
             CartelEnCadaCuadro cuadros;
             w.CmbAcciones->setCurrentIndex(3);

@@ -309,7 +309,7 @@ TEST_F(AltaLoMostrado, SaveWaitsForAnotherProgramWithTheNoticeAndItsCancelar)
         {
             ui::Script s;
             if (cancela)
-                s.expectMsgBox(vb::vbOK, QStringLiteral("Grabacion cancelada"));
+                s.expectMsgBox(vb::vbOK, QStringLiteral("Grabación cancelada mientras esperaba la base de datos"));
             f.CmdAlta_Click();
             s.verify();
         }
