@@ -471,6 +471,7 @@ const QSet<QString> &startWords()
 
 struct StmtState {
     QString first;
+    QString second;  // CREATE / ALTER: what it makes (TABLE, VIEW ...)
     bool sawSet = false;
     bool sawBody = false;
 };
@@ -510,8 +511,8 @@ bool startsStatement(const Seq &s, int i, StmtState &st)
             st.sawBody = true;
             return false;
         }
-        if (st.first == "CREATE" || st.first == "ALTER")
-            return false;
+        if ((st.first == "CREATE" || st.first == "ALTER") && st.second != "TABLE" && st.second != "INDEX")
+            return false;  // a view's or a trigger's query
         return true;
     }
     if (w == "SET" && st.first == "UPDATE" && !st.sawSet) {
@@ -553,6 +554,11 @@ private:
     {
         StmtState st;
         st.first = s_[i].tok.text.toUpper();
+        if (st.first == "CREATE" || st.first == "ALTER") {
+            const int what = nextSig(s_, i);
+            if (what >= 0 && s_[what].is(T::Word))
+                st.second = s_[what].tok.text.toUpper();
+        }
         if (st.first == "INSERT" || st.first == "UPDATE" || st.first == "DELETE" || st.first == "SELECT") {
             if (st.first == "UPDATE")
                 st.sawSet = false;
@@ -900,14 +906,14 @@ private:
     // the schema's other text columns.
     static void collateAddedText(Seq &part)
     {
-        int add = -1;
-        for (int k = 0; k < int(part.size()); ++k)
-            if (part[k].isWord(QLatin1StringView("ADD"))) {
-                add = k;
-                break;
-            }
-        if (add < 0)
-            return;
+        // one ALTER TABLE ... ADD a statement (a list of columns split so): the last first
+        for (int k = int(part.size()) - 1; k >= 0; --k)
+            if (part[k].isWord(QLatin1StringView("ADD")))
+                collateAddedText(part, k);
+    }
+
+    static void collateAddedText(Seq &part, int add)
+    {
         int col = nextSig(part, add);
         if (isWordAt(part, col, QLatin1StringView("COLUMN")))
             col = nextSig(part, col);

@@ -955,6 +955,15 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     return run.haveFirst ? std::move(run.first) : ResultSet{};
 }
 
+// ALTER TABLE ... ADD of a column with a CHECK reads the table's rows to
+// verify them: a column of its own, no result set of the batch's.
+static bool isAlterTable(const char *sql)
+{
+    while (sql && (*sql == ' ' || *sql == '\t' || *sql == '\r' || *sql == '\n'))
+        ++sql;
+    return sql && sqlite3_strnicmp(sql, "ALTER", 5) == 0;
+}
+
 static bool isSyntaxMessage(const char *msg)
 {
     return std::strstr(msg, "syntax error") || std::strstr(msg, "incomplete input") || std::strstr(msg, "unrecognized token");
@@ -1280,7 +1289,7 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
             sqlite3_finalize(st);
             continue;
         }
-        if (sqlite3_column_count(st) > 0) {
+        if (sqlite3_column_count(st) > 0 && !isAlterTable(sqlite3_sql(st))) {
             ResultSet rs;
             try {
                 std::vector<std::optional<ColumnInfo>> types;

@@ -62,14 +62,45 @@ void dropListRule(Seq &part)
     part = std::move(out);
 }
 
+// ALTER TABLE T ADD a int, b varchar(3): one ADD each (a table constraint
+// among them: as written).
+void alterAdd(Seq &part, int alter, int add)
+{
+    const Seq head = copyOf(part, alter, add);
+    int from = nextSig(part, add);
+    const std::vector<int> commas = commasFrom(part, from < 0 ? int(part.size()) : from);
+    if (from < 0 || commas.empty())
+        return;
+    Seq out;
+    for (size_t i = 0; i <= commas.size(); ++i) {
+        const int to = i < commas.size() ? commas[i] : int(part.size());
+        const int c = nextSig(part, from - 1);
+        if (c < 0 || c >= to)
+            return;
+        for (const char *w : {"CONSTRAINT", "PRIMARY", "UNIQUE", "FOREIGN", "CHECK"})
+            if (part[c].isWord(W(w)))
+                return;
+        Seq one = head;
+        append(one, snippet(QStringLiteral(" ADD ")));
+        append(one, trimmedSeq(part, size_t(c), size_t(to)));
+        joinStatements(out, one);
+        from = to + 1;
+    }
+    part = std::move(out);
+}
+
 void alterDropRule(Seq &part, const TableShapes &shapes)
 {
     const int alter = firstSig(part);
     const int table = nextSig(part, alter);
     int drop = nextSig(part, table);
     int last = -1;
-    while (drop >= 0 && !part[drop].isWord(W("DROP")))
+    while (drop >= 0 && !part[drop].isWord(W("DROP")) && !part[drop].isWord(W("ADD")))
         last = drop, drop = nextSig(part, drop);
+    if (drop >= 0 && last >= 0 && part[drop].isWord(W("ADD"))) {
+        alterAdd(part, alter, drop);
+        return;
+    }
     int k = nextSig(part, drop);
     if (drop < 0 || last < 0 || !isWordAt(part, k, W("COLUMN")))
         return;

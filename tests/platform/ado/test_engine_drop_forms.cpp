@@ -1,7 +1,7 @@
 // Statement forms scripts use every day that SQLite spells otherwise, run
 // as SQL Server runs them:
 //   DROP TABLE [IF EXISTS] a, b: learn.microsoft.com/sql/t-sql/statements/drop-table-transact-sql
-//   ALTER TABLE ... DROP COLUMN [IF EXISTS] a, b: learn.microsoft.com/sql/t-sql/statements/alter-table-transact-sql
+//   ALTER TABLE ... DROP COLUMN [IF EXISTS] a, b / ADD a type, b type: learn.microsoft.com/sql/t-sql/statements/alter-table-transact-sql
 //   CREATE VIEW v AS (SELECT ...): learn.microsoft.com/sql/t-sql/statements/create-view-transact-sql
 //   HAVING without GROUP BY, one implicit group: learn.microsoft.com/sql/t-sql/queries/select-having-transact-sql
 //   DELETE t FROM other ... : learn.microsoft.com/sql/t-sql/statements/delete-transact-sql
@@ -73,6 +73,16 @@ TEST(EngineDropForms, AlterTableDropsColumns)
         enginecase::Db db(kFixture);
         EXPECT_EQ(db.error(QString::fromUtf8(c.sql)), c.error) << c.sql;
         EXPECT_EQ(db.answer("SELECT * FROM A WHERE ID = 1").toStdString(), c.answer) << c.sql;
+    }
+    // several columns added at once, each as ADD makes it
+    {
+        enginecase::Db db(kFixture);
+        EXPECT_EQ(db.answer("ALTER TABLE A ADD X int NULL, Y varchar(3) NULL, F datetime NULL "
+                            "SELECT ID, X, Y, F FROM A WHERE ID = 1"),
+                  "1,NULL,NULL,NULL");
+        EXPECT_EQ(db.error("UPDATE A SET Y = 'long'"), 8152);
+        EXPECT_EQ(db.error("UPDATE A SET Y = 'ABC', F = '05/03/2024' WHERE ID = 1"), 0);
+        EXPECT_EQ(db.answer("SELECT ID FROM A WHERE Y = 'abc' AND F = '2024-03-05'"), "1");
     }
     // a text column added later still gets its length check
     enginecase::Db db(kFixture);
