@@ -1,6 +1,7 @@
 // A script of the kind the suite ships, run by the script runner on the
 // embedded engine: variables, WHILE and IF EXISTS, DROP TABLE IF EXISTS, a
-// list of tables dropped at once, ALTER TABLE ... DROP COLUMN and the
+// list of tables dropped at once, ALTER TABLE ... DROP COLUMN and ADD, a
+// table variable and the
 // usual functions leave what SQL Server leaves, and nothing is logged.
 #include "tests/replication/EntornoScript.h"
 
@@ -56,6 +57,9 @@ TEST_F(ScriptLotes_, VariablesBuclesYCambiosDeTablaComoEnSqlServer)
          "DECLARE @n int = (SELECT COUNT(*) FROM TMP_PRECIOS)", "WHILE @n > 0", "BEGIN",
          "  IF @n % 2 = 0 BEGIN SET @n = @n - 1 CONTINUE END",
          "  UPDATE TMP_PRECIOS SET PRECIO = PRECIO + 1 WHERE ID = @n", "  SET @n = @n - 1", "END", "GO",
+         "ALTER TABLE TMP_PRECIOS ADD MARCA char(1) NULL, NOTA varchar(10) NULL", "GO",
+         "DECLARE @caros TABLE (ID int PRIMARY KEY)", "INSERT INTO @caros SELECT ID FROM TMP_PRECIOS WHERE PRECIO > 5",
+         "UPDATE TMP_PRECIOS SET MARCA = 'X' WHERE ID IN (SELECT ID FROM @caros)", "GO",
          "DECLARE @lista varchar(100) = ''",
          "SELECT @lista = @lista + LTRIM(RTRIM(NOMBRE)) + ';' FROM TMP_PRECIOS WHERE ID <= 3 ORDER BY ID",
          "IF LEN(@lista) > 0 AND NOT EXISTS (SELECT * FROM TMP_PRECIOS WHERE NOMBRE = @lista)",
@@ -65,11 +69,12 @@ TEST_F(ScriptLotes_, VariablesBuclesYCambiosDeTablaComoEnSqlServer)
     EXPECT_TRUE(avisos.empty());
     EXPECT_FALSE(Existe(QStringLiteral("TMP_VIEJA")));
     EXPECT_FALSE(Existe(QStringLiteral("TMP_OTRA")));
-    EXPECT_EQ(Filas(QStringLiteral("SELECT ID, NOMBRE, PRECIO, CONVERT(varchar(10), ALTA, 120) FROM TMP_PRECIOS "
+    EXPECT_EQ(Filas(QStringLiteral("SELECT ID, NOMBRE, PRECIO, CONVERT(varchar(10), ALTA, 120), MARCA FROM TMP_PRECIOS "
                                    "ORDER BY ID")).toStdString(),
-              std::string("1,art001,2.25,2024-03-02|2,art002,2.5,2024-03-03|3,art003,4.75,2024-03-04|"
-                             "4,ART004*,5,2024-03-05|5,ART005*,7.25,2024-03-06|6,art001;art002;art003,NULL,NULL"));  // SUBSTRING kept 20
-    // the dropped column is gone
+              std::string("1,art001,2.25,2024-03-02,NULL|2,art002,2.5,2024-03-03,NULL|3,art003,4.75,2024-03-04,NULL|"
+                             "4,ART004*,5,2024-03-05,NULL|5,ART005*,7.25,2024-03-06,X|"
+                             "6,art001;art002;art003,NULL,NULL,NULL"));  // SUBSTRING kept 20
+    // the dropped column is gone, the two added are there
     EXPECT_EQ(Filas(QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'TMP_PRECIOS'")),
-              QStringLiteral("4"));
+              QStringLiteral("6"));
 }
