@@ -6,10 +6,13 @@
 #include "platform/util/Cipher.h"
 #include "startup/InstallationSettings.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -83,6 +86,36 @@ TEST(Programas, LaDemoDeCualquierTamanoEntraConSuClave)
     qunsetenv("QV_SETTINGS_FILE");
 }
 
+// Asking for help or getting the arguments wrong leaves no settings file
+// (with a new key) and no data folder behind.
+TEST(Programas, ElEscritorDeLaDemoMiraSusArgumentosAntesDeEscribir)
+{
+    const QString demo = QStringLiteral(QV_DEMO_BINARY);
+    const struct {
+        QStringList args;
+        int codigo;
+    } casos[] = {
+        {{}, 2},
+        {{QStringLiteral("--help")}, 0},
+        {{QStringLiteral("-h")}, 0},
+        {{QStringLiteral("%1/data"), QStringLiteral("muchos")}, 2},
+        {{QStringLiteral("%1/data"), QStringLiteral("5"), QStringLiteral("%1/program"), QStringLiteral("de_mas")}, 2},
+        {{QStringLiteral("--main"), QStringLiteral("%1/grande.db")}, 2},
+        {{QStringLiteral("--main"), QStringLiteral("%1/grande.db"), QStringLiteral("-3")}, 2},
+    };
+    for (const auto &caso : casos) {
+        QTemporaryDir dir;
+        QStringList args;
+        for (const QString &a : caso.args)
+            args << (a.contains(QLatin1String("%1")) ? a.arg(dir.path()) : a);
+        const Salida s = Ejecuta(demo, args, dir.path());
+        const std::string nombre = caso.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(s.codigo, caso.codigo) << nombre;
+        EXPECT_TRUE((caso.codigo == 0 ? s.out : s.err).contains(QStringLiteral("usage: qv_demo"))) << nombre;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList()) << nombre;
+    }
+}
+
 TEST(Programas, AyudaVersionYSinPantallaNoNecesitanVentanas)
 {
     QTemporaryDir dir;
@@ -103,6 +136,96 @@ TEST(Programas, AyudaVersionYSinPantallaNoNecesitanVentanas)
     EXPECT_EQ(sin.err.count(QLatin1Char('\n')), 1) << sin.err.toStdString();
     EXPECT_TRUE(sin.err.contains(QStringLiteral("no display"))) << sin.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("instalacion.ini"))));
+}
+
+// Every process's command line (as ps shows them), by process id.
+QMap<qint64, QByteArray> LineasDeComandos()
+{
+    QMap<qint64, QByteArray> lineas;
+    for (const QString &d : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numero = false;
+        const qint64 pid = d.toLongLong(&numero);
+        if (!numero)
+            continue;
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(d));
+        if (f.open(QIODevice::ReadOnly))
+            lineas.insert(pid, f.readAll().replace('\0', ' '));
+    }
+    return lineas;
+}
+
+// A line of /proc/PID/status ("PPid", "State"), "" when the process is gone.
+QByteArray Estado(qint64 pid, const QByteArray &campo)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &linea : f.readAll().split('\n'))
+        if (linea.startsWith(campo + ':'))
+            return linea.mid(campo.size() + 1).trimmed();
+    return {};
+}
+
+bool Vive(qint64 pid)
+{
+    const QByteArray estado = Estado(pid, "State");
+    return !estado.isEmpty() && !estado.startsWith('Z');
+}
+
+// tools/run as a headless machine runs it, with the suite's parameter text:
+// once the program has read it, no process shows the password (neither the
+// script nor a virtual display's wrapper), Qt has a runtime folder and says
+// nothing of it, and the virtual display ends with the program.
+TEST(Programas, ToolsRunSinPantallaNoDejaLaClaveEnNingunaLinea)
+{
+    QTemporaryDir dir;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY", "XDG_RUNTIME_DIR",
+                          "QV_SETTINGS_FILE", "QV_DATA_DIR", "QV_TEMP_DIR", "QV_PROGRAM_DIR", "QV_SUITE_INI"})
+        env.remove(QString::fromLatin1(v));
+    env.insert(QStringLiteral("QV_BUILD_DIR"), QStringLiteral(QV_BUILD_DIR));
+    env.insert(QStringLiteral("QV_DEMO_HOME"), dir.path());
+    env.insert(QStringLiteral("TMPDIR"), dir.path());
+    p.setProcessEnvironment(env);
+    const QByteArray clave = "@Password=demo;";
+    p.start(QStringLiteral("bash"),
+            {qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/tools/run"),
+             QStringLiteral(" ; @server=local; @dbname=TIENDA; @usuario=ADMIN; @Password=demo; "
+                            "@ParametroAdicional=; QVKT5 ; @UsuarioLogeado = ADMIN; @Caja=1;")});
+    ASSERT_TRUE(p.waitForStarted());
+    const qint64 pid = p.processId();
+
+    // The script ends in the program (exec), which blanks the password once read.
+    QDeadlineTimer plazo(180000);
+    QByteArray programa;
+    while (!plazo.hasExpired() && p.state() == QProcess::Running) {
+        programa = LineasDeComandos().value(pid);
+        if (programa.contains("maestro_articulos") && !programa.contains(clave))
+            break;
+        QThread::msleep(100);
+    }
+    ASSERT_TRUE(programa.contains("maestro_articulos") && !programa.contains(clave))
+        << programa.toStdString() << p.readAllStandardError().toStdString();
+    QThread::msleep(1000);
+    qint64 xvfb = 0;
+    const QMap<qint64, QByteArray> lineas = LineasDeComandos();
+    for (auto it = lineas.cbegin(); it != lineas.cend(); ++it) {
+        EXPECT_FALSE(it.value().contains(clave)) << it.key() << ": " << it.value().toStdString();
+        if (it.value().startsWith("Xvfb") && Estado(it.key(), "PPid") == QByteArray::number(pid))
+            xvfb = it.key();
+    }
+    EXPECT_NE(xvfb, 0) << "the virtual display is the program's child";
+
+    p.kill();
+    p.waitForFinished();
+    const QString salida = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    EXPECT_TRUE(salida.contains(QStringLiteral("virtual display"))) << salida.toStdString();
+    EXPECT_FALSE(salida.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << salida.toStdString();
+    QDeadlineTimer fin(10000);
+    while (xvfb && Vive(xvfb) && !fin.hasExpired())
+        QThread::msleep(100);
+    EXPECT_FALSE(xvfb && Vive(xvfb)) << "the virtual display outlived the program";
 }
 
 } // namespace
