@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -166,6 +167,17 @@ QByteArray Estado(qint64 pid, const QByteArray &campo)
     return {};
 }
 
+// Whether pid is ancestro or one of its descendants.
+bool Desciende(qint64 pid, qint64 ancestro)
+{
+    for (int i = 0; pid > 1 && i < 64; ++i) {
+        if (pid == ancestro)
+            return true;
+        pid = Estado(pid, "PPid").toLongLong();
+    }
+    return false;
+}
+
 bool Vive(qint64 pid)
 {
     const QByteArray estado = Estado(pid, "State");
@@ -196,27 +208,34 @@ TEST(Programas, ToolsRunSinPantallaNoDejaLaClaveEnNingunaLinea)
     ASSERT_TRUE(p.waitForStarted());
     const qint64 pid = p.processId();
 
-    // The script ends in the program (exec), which blanks the password once read.
+    // The program (started by the script, or the script itself after an
+    // exec) blanks the password once read.
     QDeadlineTimer plazo(180000);
-    QByteArray programa;
-    while (!plazo.hasExpired() && p.state() == QProcess::Running) {
-        programa = LineasDeComandos().value(pid);
-        if (programa.contains("maestro_articulos") && !programa.contains(clave))
-            break;
+    qint64 programa = 0;
+    while (!programa && !plazo.hasExpired() && p.state() == QProcess::Running) {
+        const QMap<qint64, QByteArray> lineas = LineasDeComandos();
+        for (auto it = lineas.cbegin(); it != lineas.cend(); ++it)
+            if (it.value().startsWith(QV_APP_BINARY) && !it.value().contains(clave) && Desciende(it.key(), pid))
+                programa = it.key();
         QThread::msleep(100);
     }
-    ASSERT_TRUE(programa.contains("maestro_articulos") && !programa.contains(clave))
-        << programa.toStdString() << p.readAllStandardError().toStdString();
+    ASSERT_NE(programa, 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(programa, pid) << "the script ends in the program";
     QThread::msleep(1000);
     qint64 xvfb = 0;
     const QMap<qint64, QByteArray> lineas = LineasDeComandos();
     for (auto it = lineas.cbegin(); it != lineas.cend(); ++it) {
         EXPECT_FALSE(it.value().contains(clave)) << it.key() << ": " << it.value().toStdString();
-        if (it.value().startsWith("Xvfb") && Estado(it.key(), "PPid") == QByteArray::number(pid))
+        if (it.value().startsWith("Xvfb") && Desciende(it.key(), pid))
             xvfb = it.key();
     }
-    EXPECT_NE(xvfb, 0) << "the virtual display is the program's child";
+    EXPECT_NE(xvfb, 0) << "no virtual display";
 
+    // The program, and the script if it is still there; the display has to
+    // end by itself.
+    for (auto it = lineas.cbegin(); it != lineas.cend(); ++it)
+        if ((it.value().startsWith(QV_APP_BINARY) || it.value().contains("tools/run")) && Desciende(it.key(), pid))
+            ::kill(pid_t(it.key()), SIGKILL);
     p.kill();
     p.waitForFinished();
     const QString salida = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
@@ -226,6 +245,8 @@ TEST(Programas, ToolsRunSinPantallaNoDejaLaClaveEnNingunaLinea)
     while (xvfb && Vive(xvfb) && !fin.hasExpired())
         QThread::msleep(100);
     EXPECT_FALSE(xvfb && Vive(xvfb)) << "the virtual display outlived the program";
+    if (xvfb && Vive(xvfb))
+        ::kill(pid_t(xvfb), SIGKILL);
 }
 
 } // namespace
