@@ -224,9 +224,12 @@ TEST(Programas, ToolsRunSinPantallaNoDejaLaClaveEnNingunaLinea)
     QThread::msleep(1000);
     qint64 xvfb = 0;
     const QMap<qint64, QByteArray> lineas = LineasDeComandos();
+    // Only this run's processes: others on the machine are not ours to judge.
     for (auto it = lineas.cbegin(); it != lineas.cend(); ++it) {
+        if (!Desciende(it.key(), pid))
+            continue;
         EXPECT_FALSE(it.value().contains(clave)) << it.key() << ": " << it.value().toStdString();
-        if (it.value().startsWith("Xvfb") && Desciende(it.key(), pid))
+        if (it.value().startsWith("Xvfb"))
             xvfb = it.key();
     }
     EXPECT_NE(xvfb, 0) << "no virtual display";
