@@ -200,6 +200,10 @@ TEST(Programas, ToolsRunSinPantallaNoDejaLaClaveEnNingunaLinea)
     env.insert(QStringLiteral("QV_DEMO_HOME"), dir.path());
     env.insert(QStringLiteral("TMPDIR"), dir.path());
     p.setProcessEnvironment(env);
+    // To a file: nothing here reads a pipe while the build and the program run.
+    const QString registro = dir.filePath(QStringLiteral("salida.txt"));
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setStandardOutputFile(registro);
     const QByteArray clave = "@Password=demo;";
     p.start(QStringLiteral("bash"),
             {qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/tools/run"),
@@ -219,7 +223,11 @@ TEST(Programas, ToolsRunSinPantallaNoDejaLaClaveEnNingunaLinea)
                 programa = it.key();
         QThread::msleep(100);
     }
-    ASSERT_NE(programa, 0) << p.readAllStandardError().toStdString();
+    const auto salida = [&registro] {
+        QFile f(registro);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    ASSERT_NE(programa, 0) << salida().toStdString();
     EXPECT_EQ(programa, pid) << "the script ends in the program";
     QThread::msleep(1000);
     qint64 xvfb = 0;
@@ -241,9 +249,9 @@ TEST(Programas, ToolsRunSinPantallaNoDejaLaClaveEnNingunaLinea)
             ::kill(pid_t(it.key()), SIGKILL);
     p.kill();
     p.waitForFinished();
-    const QString salida = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-    EXPECT_TRUE(salida.contains(QStringLiteral("virtual display"))) << salida.toStdString();
-    EXPECT_FALSE(salida.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << salida.toStdString();
+    const QString dicho = salida();
+    EXPECT_TRUE(dicho.contains(QStringLiteral("virtual display"))) << dicho.toStdString();
+    EXPECT_FALSE(dicho.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << dicho.toStdString();
     QDeadlineTimer fin(10000);
     while (xvfb && Vive(xvfb) && !fin.hasExpired())
         QThread::msleep(100);
