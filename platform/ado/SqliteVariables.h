@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+struct sqlite3;
 struct sqlite3_value;
 
 namespace ado {
@@ -31,6 +32,6 @@ private:
 
 // QV_VAR(name) and QV_SETVAR(name, value[, only if not set]) on db, reading
 // and writing the store.
-void AddVariableFunctions(struct sqlite3 *db, SqliteVariables *store);
+void AddVariableFunctions(sqlite3 *db, SqliteVariables *store);
 
 } // namespace ado
