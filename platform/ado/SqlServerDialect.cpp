@@ -209,7 +209,7 @@ void functionRules(Seq &s)
             s[i].tok.text = "IFNULL";
         } else if (name == "LEFT" || name == "RIGHT") {
             s[i].tok.text = "QV_" + name;
-        } else if (name == "CONVERT") {
+        } else if (name == "CONVERT" || name == "TRY_CONVERT") {
             size_t comma = 0;
             while (comma < args.size() && !args[comma].is(T::Comma))
                 ++comma;
@@ -218,8 +218,8 @@ void functionRules(Seq &s)
             const QString type = render(trimmedSeq(args, 0, comma)).simplified();
             args.erase(args.begin(), args.begin() + long(comma));
             args.insert(args.begin(), leafOf(T::String, QuoteSqlString(type)));
-            s[i].tok.text = "QV_CONVERT";
-        } else if (name == "CAST") {
+            s[i].tok.text = name == "CONVERT" ? "QV_CONVERT" : "QV_TRY_CONVERT";
+        } else if (name == "CAST" || name == "TRY_CAST") {
             int as = -1;
             for (int k = 0; k < int(args.size()); ++k)
                 if (args[k].isWord(QLatin1StringView("AS")))
@@ -234,8 +234,8 @@ void functionRules(Seq &s)
             out.push_back(leafOf(T::Space, " "));
             out.insert(out.end(), expr.begin(), expr.end());
             args = std::move(out);
-            s[i].tok.text = "QV_CONVERT";
-        } else if (name == "DATEADD" || name == "DATEDIFF" || name == "DATEPART") {
+            s[i].tok.text = name == "CAST" ? "QV_CONVERT" : "QV_TRY_CONVERT";
+        } else if (name == "DATEADD" || name == "DATEDIFF" || name == "DATEPART" || name == "DATENAME") {
             int a = firstSig(args);
             if (a >= 0 && isNamePart(args[a]))
                 args[a] = leafOf(T::String, QuoteSqlString(args[a].tok.nameText()));
@@ -1113,6 +1113,7 @@ AdaptedText SqlServerDialect::adaptUncached(const QString &text) const
         size_t i = 0;
         Seq tree = buildTree(toks, i, 0);
         nulRule(tree);
+        valueFormsRule(tree);
         dropHints(tree);
         StatementParser(tree, cx).parseAll(out.statements);
     }

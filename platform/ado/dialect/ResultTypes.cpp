@@ -228,9 +228,13 @@ private:
     {
         const std::vector<Seq> args = argsOf(paren);
         auto arg = [&](size_t i) { return i < args.size() ? typeOf(args[i]) : RT{}; };
-        if (name == "CONVERT" && args.size() >= 2)
+        if ((name == "CONVERT" || name == "TRY_CONVERT") && args.size() >= 2)
             return declared(render(args[0]).simplified());
-        if (name == "CAST" && args.size() == 1) {
+        if (name == "DATENAME")
+            return declared(QStringLiteral("nvarchar(30)"));
+        if (name == "QUOTENAME")
+            return declared(QStringLiteral("nvarchar(258)"));
+        if ((name == "CAST" || name == "TRY_CAST") && args.size() == 1) {
             const Seq &x = args[0];
             for (int k = int(x.size()) - 1; k >= 0; --k)
                 if (x[k].isWord(QLatin1StringView("AS")))
@@ -241,8 +245,9 @@ private:
             return unary(RT::Sum, arg(0));
         if (name == "AVG")
             return unary(RT::Avg, arg(0));
-        if (name == "MIN" || name == "MAX" || name == "ISNULL" || name == "UPPER" || name == "LOWER" || name == "LTRIM"
-            || name == "RTRIM" || name == "REPLACE" || name == "ABS" || name == "ROUND" || name == "FLOOR"
+        if (name == "UPPER" || name == "LOWER" || name == "LTRIM" || name == "RTRIM" || name == "REPLACE")
+            return unary(RT::TextOf, arg(0));
+        if (name == "MIN" || name == "MAX" || name == "ISNULL" || name == "ABS" || name == "ROUND" || name == "FLOOR"
             || name == "CEILING")
             return unary(RT::Same, arg(0));
         if (name == "DATEADD")

@@ -1,0 +1,89 @@
+#include "platform/ado/SqliteTextFunctions.h"
+
+#include <QString>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace ado {
+
+namespace textfn {
+
+QString argText(sqlite3_value *v)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+void returnText(sqlite3_context *ctx, const QString &s)
+{
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+void fnStuff(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    for (int k = 0; k < 3; ++k)
+        if (sqlite3_value_type(argv[k]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+    long long start = 0, length = 0;
+    if (!IntArgument(ctx, argv[1], &start) || !IntArgument(ctx, argv[2], &length))
+        return;
+    const QString s = argText(argv[0]);
+    if (start <= 0 || start > s.size() || length < 0)
+        return sqlite3_result_null(ctx);
+    // a NULL insert deletes without inserting
+    const QString insert = sqlite3_value_type(argv[3]) == SQLITE_NULL ? QString() : argText(argv[3]);
+    const qsizetype from = qsizetype(start - 1);
+    const qsizetype cut = qsizetype(std::min<long long>(length, s.size() - from));
+    returnText(ctx, s.left(from) + insert + s.mid(from + cut));
+}
+
+void fnQuotename(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_NULL))
+        return sqlite3_result_null(ctx);
+    const QString s = argText(argv[0]);
+    const QString q = argc > 1 ? argText(argv[1]) : QStringLiteral("[");
+    if (s.size() > 128 || q.size() != 1)
+        return sqlite3_result_null(ctx);
+    QChar open, close;
+    switch (q.at(0).unicode()) {
+    case '[': case ']': open = u'[', close = u']'; break;
+    case '(': case ')': open = u'(', close = u')'; break;
+    case '<': case '>': open = u'<', close = u'>'; break;
+    case '{': case '}': open = u'{', close = u'}'; break;
+    case '\'': case '"': case '`': open = close = q.at(0); break;
+    default: return sqlite3_result_null(ctx);
+    }
+    QString out(open);
+    for (QChar c : s) {
+        out += c;
+        if (c == close)
+            out += c;
+    }
+    returnText(ctx, out + close);
+}
+
+} // namespace textfn
+
+bool IntArgument(sqlite3_context *ctx, sqlite3_value *v, long long *out)
+{
+    const double d = sqlite3_value_type(v) == SQLITE_INTEGER ? double(sqlite3_value_int64(v))
+                                                             : std::trunc(sqlite3_value_double(v));
+    if (!(d >= -2147483648.0 && d <= 2147483647.0)) {
+        static const char msg[] = "Arithmetic overflow error converting expression to data type int.";
+        sqlite3_result_error(ctx, msg, int(sizeof msg - 1));
+        return false;
+    }
+    *out = static_cast<long long>(d);
+    return true;
+}
+
+void RegisterTextFunctions(sqlite3 *db)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(db, "STUFF", 4, flags, nullptr, textfn::fnStuff, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "QUOTENAME", 1, flags, nullptr, textfn::fnQuotename, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "QUOTENAME", 2, flags, nullptr, textfn::fnQuotename, nullptr, nullptr, nullptr);
+}
+
+} // namespace ado
