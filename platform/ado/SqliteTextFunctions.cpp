@@ -78,8 +78,38 @@ bool IntArgument(sqlite3_context *ctx, sqlite3_value *v, long long *out)
     return true;
 }
 
+// QV_IDENTITY_SEED('table'): the seed of the table's identity, which its
+// CREATE TABLE keeps in the identity mark's name (QV_IDENTITY_10,
+// QV_IDENTITY_M5 for -5; QV_IDENTITY alone for 1).
+void fnIdentitySeed(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_stmt *st = nullptr;
+    long long seed = 1;
+    if (sqlite3_prepare_v2(sqlite3_context_db_handle(ctx),
+                           "SELECT sql FROM sqlite_master WHERE name = ?1 COLLATE NOCASE AND type = 'table'", -1, &st,
+                           nullptr) == SQLITE_OK) {
+        sqlite3_bind_value(st, 1, argv[0]);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            const QString sql = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            const qsizetype at = sql.indexOf(QLatin1String("QV_IDENTITY_"));
+            if (at >= 0) {
+                qsizetype k = at + 12;
+                const bool negative = k < sql.size() && sql.at(k) == QLatin1Char('M');
+                k += negative ? 1 : 0;
+                qsizetype end = k;
+                while (end < sql.size() && sql.at(end).isDigit())
+                    ++end;
+                seed = sql.mid(k, end - k).toLongLong() * (negative ? -1 : 1);
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_result_int64(ctx, seed);
+}
+
 void RegisterTextFunctions(sqlite3 *db)
 {
+    sqlite3_create_function_v2(db, "QV_IDENTITY_SEED", 1, SQLITE_UTF8, nullptr, fnIdentitySeed, nullptr, nullptr, nullptr);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function_v2(db, "STUFF", 4, flags, nullptr, textfn::fnStuff, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "QUOTENAME", 1, flags, nullptr, textfn::fnQuotename, nullptr, nullptr, nullptr);

@@ -187,6 +187,13 @@ private:
         args.insert(args.begin(), std::move(fn));
     }
 
+    static bool isNumberType(const QString &base)
+    {
+        static const QSet<QString> numbers = {"int", "integer", "smallint", "tinyint", "bigint", "bit", "money",
+                                              "smallmoney", "decimal", "numeric", "float", "real"};
+        return numbers.contains(base);
+    }
+
     // ISNULL(a, b): the result has a's type, so a text b is cut to a
     // varchar's length. A literal is cut here; another text value at run time.
     void isnull(Node &group) const
@@ -204,10 +211,21 @@ private:
         const QString type = typeOf(args, 0, comma - 1);
         const QString base = ExpressionTypes::baseOf(type);
         const int length = ExpressionTypes::textLength(type);
-        if ((base != "varchar" && base != "nvarchar") || length <= 0)
-            return;
         const std::vector<int> b = significant(args, comma + 1, int(args.size()));
         if (b.empty())
+            return;
+        // a number in place of a text is that text ('0' of ISNULL(name, 0)),
+        // which then compares as text; a text in place of a number converts
+        if (b.size() == 1 && args[b[0]].is(T::Number) && ExpressionTypes::isText(type)) {
+            const QString v = args[b[0]].tok.text;
+            args[b[0]].tok = {T::String, QuoteSqlString(length > 0 && v.size() > length ? v.left(length) : v)};
+            return;
+        }
+        if (b.size() == 1 && args[b[0]].is(T::String) && isNumberType(base)) {
+            args[b[0]].tok = {T::Word, QStringLiteral("QV_CONVERT(%1, %2)").arg(QuoteSqlString(type), args[b[0]].tok.text)};
+            return;
+        }
+        if ((base != "varchar" && base != "nvarchar") || length <= 0)
             return;
         if (b.size() == 1 && args[b[0]].is(T::String)) {
             const QString v = args[b[0]].tok.stringValue();

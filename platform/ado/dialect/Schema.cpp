@@ -290,7 +290,11 @@ bool createTableRule(Seq &st, CreatedTable *made)
     for (Column &c : cols) {
         QString rest = c.rest;
         if (c.identity) {
-            rest = QStringLiteral(" CONSTRAINT %1 PRIMARY KEY AUTOINCREMENT").arg(kIdentityMark) + rest;
+            // a seed other than 1 goes in the mark's name: TRUNCATE TABLE starts again there
+            const QString mark = c.seed == 1 ? QString::fromLatin1(kIdentityMark)
+                                             : QStringLiteral("%1_%2%3").arg(kIdentityMark, c.seed < 0 ? "M" : "")
+                                                   .arg(c.seed < 0 ? -c.seed : c.seed);
+            rest = QStringLiteral(" CONSTRAINT %1 PRIMARY KEY AUTOINCREMENT").arg(mark) + rest;
         } else if (c.primary && pkIsIdentity) {
             rest = " PRIMARY KEY" + rest;
         } else if (identity && pkColumns.contains(c.upper) && !c.notNull) {
@@ -328,16 +332,19 @@ bool createTableRule(Seq &st, CreatedTable *made)
         text += QStringLiteral("; INSERT INTO %1sqlite_sequence (name, seq) VALUES (%2, %3)")
                     .arg(temp ? "temp." : "", QuoteSqlString(last.tok.nameText()))
                     .arg(identity->seed - 1);
-    if (identity && identity->increment > 1) {
+    if (identity && identity->increment != 1 && identity->increment != 0) {
         // SQLite numbers by one: each generated row moves on to the last
-        // number plus the increment, and reports that number as the identity
+        // number plus the increment (the lowest, for a negative one), and
+        // reports that number as the identity
         const QString t = quotedName(last.tok.nameText()), lit = QuoteSqlString(last.tok.nameText());
+        const bool down = identity->increment < 0;
         text += QStringLiteral("; CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN QV_IDENTITY_INSERT(%3) = 0 BEGIN "
-                               "UPDATE %2 SET rowid = COALESCE((SELECT MAX(rowid) FROM %2 WHERE rowid <> NEW.rowid) + %4, "
-                               "%5) WHERE rowid = NEW.rowid; SELECT QV_SET_IDENTITY(%3, MAX(rowid)) FROM %2; END")
+                               "UPDATE %2 SET rowid = COALESCE((SELECT %6(rowid) FROM %2 WHERE rowid <> NEW.rowid) + %4, "
+                               "%5) WHERE rowid = NEW.rowid; SELECT QV_SET_IDENTITY(%3, %6(rowid)) FROM %2; END")
                     .arg(quotedName(last.tok.nameText() + "$qv_identity"), t, lit)
                     .arg(identity->increment)
-                    .arg(identity->seed);
+                    .arg(identity->seed)
+                    .arg(down ? "MIN" : "MAX");
     }
     st = snippet(text);
     return true;

@@ -1,6 +1,6 @@
-// Spellings of types SQL Server takes that the other rules and SQLite do not
-// know: dec is decimal (dec(p, s), CAST(x AS dec), CONVERT(dec, x), a
-// column declared dec).
+// Spellings SQL Server takes that the other rules and SQLite do not know:
+// dec is decimal (dec(p, s), CAST(x AS dec), CONVERT(dec, x), a column
+// declared dec); $12.50 is a money constant.
 #include "platform/ado/dialect/Rules.h"
 
 namespace ado::dialect {
@@ -29,10 +29,28 @@ bool typePosition(const Seq &s, int i, Call call, bool columnList)
     return columnList && prev >= 0 && isNamePart(s[prev]) && !isKeyword(s[prev]);
 }
 
+bool isCurrency(const Node &n)
+{
+    return n.leaf() && n.tok.kind == T::Op && n.tok.text == QLatin1String("$");
+}
+
 void walk(Seq &s, Call call, bool columnList)
 {
     for (int i = 0; i < int(s.size()); ++i) {
         Node &n = s[i];
+        if (isCurrency(n) && i + 1 < int(s.size()) && s[i + 1].is(T::Number)) {
+            // the sign right before the digits: QV_CONVERT('money', digits)
+            Node args;
+            args.group = Node::Paren;
+            args.tok = {T::LParen, QStringLiteral("(")};
+            args.close = {T::RParen, QStringLiteral(")")};
+            args.kids = {leafOf(T::String, QStringLiteral("'money'")), leafOf(T::Comma, QStringLiteral(",")),
+                         leafOf(T::Space, QStringLiteral(" ")), s[i + 1]};
+            n.tok = {T::Word, QStringLiteral("QV_CONVERT")};
+            s[i + 1] = std::move(args);
+            ++i;
+            continue;
+        }
         if (!n.leaf()) {
             const int f = prevSig(s, i);
             Call inner = Call::None;
@@ -56,11 +74,11 @@ void walk(Seq &s, Call call, bool columnList)
     }
 }
 
-// A quick look first: most statements hold no dec at all.
+// A quick look first: most statements hold neither.
 bool anyDec(const Seq &s)
 {
     for (const Node &n : s)
-        if (n.leaf() ? isDec(n) : anyDec(n.kids))
+        if (n.leaf() ? isDec(n) || isCurrency(n) : anyDec(n.kids))
             return true;
     return false;
 }
