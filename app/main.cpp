@@ -3,6 +3,7 @@
 // database on the first run of the demo, hands the windows of the layers
 // below their services and opens the main window, whose load runs the
 // start-up road.
+#include "app/Pantalla.h"
 #include "app/Servicios.h"
 #include "articles/forms/FrmEditArticulos.h"
 #include "demo/DemoDatabases.h"
@@ -27,6 +28,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -127,25 +130,6 @@ bool Argumento(int argc, char **argv, const char *nombre)
     return false;
 }
 
-bool VariableConValor(const char *nombre)
-{
-    const char *v = std::getenv(nombre);
-    return v && *v;
-}
-
-// Qt aborts (with a core dump) when it finds no display: said first, in
-// one line. A platform named on the command line, or one that needs no
-// display (offscreen, minimal, vnc ...), is Qt's to open.
-bool HayPantalla(int argc, char **argv)
-{
-    if (Argumento(argc, argv, "-platform"))
-        return true;
-    const char *plataforma = std::getenv("QT_QPA_PLATFORM");
-    const bool ventanas = !plataforma || !*plataforma || std::strncmp(plataforma, "xcb", 3) == 0 ||
-                          std::strncmp(plataforma, "wayland", 7) == 0;
-    return !ventanas || VariableConValor("DISPLAY") || VariableConValor("WAYLAND_DISPLAY");
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -159,14 +143,17 @@ int main(int argc, char **argv)
         std::printf("maestro_articulos %s\n", QV_VERSION);
         return 0;
     }
-    if (!HayPantalla(argc, argv)) {
-        std::fputs("maestro_articulos: no display (DISPLAY is not set): start it inside a desktop session "
-                   "or under xvfb-run.\n",
-                   stderr);
+    // Qt aborts, with lines of plugin text, on a display it cannot reach.
+    if (const std::string motivo = pantalla::SinPantalla(std::vector<std::string>(argv + 1, argv + argc));
+        !motivo.empty()) {
+        std::fprintf(stderr,
+                     "maestro_articulos: no display (%s): start it inside a desktop session or under xvfb-run.\n",
+                     motivo.c_str());
         return 2;
     }
 
     QApplication app(argc, argv);
+    pantalla::Suelta(); // Qt has its own client of the display now
     QApplication::setApplicationName(kTitle);
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
     ui::qt::InstallBackend();
@@ -204,7 +191,7 @@ int main(int argc, char **argv)
         try {
             ado::EnsureDemoDatabases(inst.dataFolder(), opciones);
         } catch (const std::exception &e) {
-            ui::MsgBox(QStringLiteral("No se pudo crear la base de datos de demostracion: %1")
+            ui::MsgBox(QStringLiteral("No se pudo crear la base de datos de demostración: %1")
                            .arg(QString::fromUtf8(e.what())),
                        16, kTitle);
             return 1;

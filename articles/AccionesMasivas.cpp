@@ -1,6 +1,7 @@
 #include "articles/AccionesMasivas.h"
 
 #include "data/DB_Dll.h"
+#include "platform/ado/StatementPump.h"
 #include "lookup/Def_QConsulta.h"
 #include "platform/ui/Interaction.h"
 #include "platform/util/DialogoError.h"
@@ -58,6 +59,9 @@ QString PrimerError()
     if (errs.Count() == 0)
         return QString();
     QString d = errs(0).Description();
+    // The operator's Cancelar while the action waited for the database.
+    if (errs(0).Number() == ado::kOperationCanceled)
+        d = QStringLiteral("Acción cancelada mientras esperaba la base de datos.");
     if (d.isEmpty())
         d = QStringLiteral("Error %1").arg(errs(0).NativeError());
     errs.Clear();
@@ -229,7 +233,7 @@ Resultado RealizaAccion(const QStringList &codigosGrilla, const QString &Accion,
         cierraAviso();
         res.fin = Fin::Fallido;
         tail.step([&] {
-            ui::MsgBox(error + vb::vbCrLf + vb::vbCrLf + QStringLiteral("No se modifico ningun articulo."),
+            ui::MsgBox(error + vb::vbCrLf + vb::vbCrLf + QStringLiteral("No se modificó ningún artículo."),
                        vb::vbOKOnly);
         });
         return res;

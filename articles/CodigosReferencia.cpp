@@ -82,7 +82,7 @@ bool inserta(const QString &sql, bool &duplicada)
 
 void muestraCodigoTomado()
 {
-    ui::MsgBox(QStringLiteral("No se pudo asignar un codigo nuevo: otro puesto los esta tomando. Intente nuevamente."),
+    ui::MsgBox(QStringLiteral("No se pudo asignar un código nuevo: otro puesto los está tomando. Intente nuevamente."),
                vb::vbOKOnly);
 }
 
@@ -175,7 +175,7 @@ QString codigoPlano(const QString &tabla, Clase clase, const QString &valor, boo
     for (int intento = 0; intento < kReintentosCodigo; ++intento) {
         QString codigo = siguienteCodigoPlano(tabla, columna);
         if (codigo.trimmed().isEmpty()) {
-            ui::MsgBox(QStringLiteral("No quedan codigos libres en ") + tabla, vb::vbOKOnly);
+            ui::MsgBox(QStringLiteral("No quedan códigos libres en ") + tabla, vb::vbOKOnly);
             return QString();
         }
         codigo = UtilTexto::AlinearDerecha(codigo, 4);
@@ -265,7 +265,7 @@ QString codigoFamilia(const QString &tabla, QString &valor)
         for (int intento = 0; intento < kReintentosCodigo && !hecho; ++intento) {
             codigo = siguienteCodigoFamilia(tabla, L, padre.trimmed()).trimmed();
             if (codigo.isEmpty()) {
-                ui::MsgBox(QStringLiteral("No quedan codigos libres en ") + tabla, vb::vbOKOnly);
+                ui::MsgBox(QStringLiteral("No quedan códigos libres en ") + tabla, vb::vbOKOnly);
                 return QString();
             }
             bool duplicada = false;

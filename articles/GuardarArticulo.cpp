@@ -121,8 +121,8 @@ QString GuardarArticulo::NombreMoneda(const ArticuloAGuardar &a, const QString &
 QString GuardarArticulo::MensajeSinCotizacion(const QString &moneda)
 {
     return QStringLiteral("La moneda ") + moneda +
-           QStringLiteral(" no tiene cotizacion: el precio no se puede guardar. Cargue su cotizacion o elija otra "
-                          "moneda; no se guardo ningun cambio.");
+           QStringLiteral(" no tiene cotización: el precio no se puede guardar. Cargue su cotización o elija otra "
+                          "moneda; no se guardó ningún cambio.");
 }
 
 GuardarArticulo::GuardarArticulo(VarianteGuardado variante) : v_(std::move(variante)) {}
@@ -627,8 +627,8 @@ bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
 
 QString GuardarArticulo::MensajeLecturaFallida()
 {
-    return QStringLiteral("No se pudo leer de la base de datos todo lo que el formulario muestra del articulo; "
-                          "no se guardo ningun cambio. Vuelva a abrir el articulo e intente grabar nuevamente.");
+    return QStringLiteral("No se pudo leer de la base de datos todo lo que el formulario muestra del artículo; "
+                          "no se guardó ningún cambio. Vuelva a abrir el artículo e intente grabar nuevamente.");
 }
 
 QString GuardarArticulo::MensajePrecioInexacto(const PrecioInexacto &p, const QString &nombreMoneda)
@@ -640,6 +640,6 @@ QString GuardarArticulo::MensajePrecioInexacto(const PrecioInexacto &p, const QS
     if (p.terminos.impuestos != vb::Moneda())
         guardado += QStringLiteral(" e impuestos internos");
     return QStringLiteral("El precio ") + vb::Format(p.neto.toDouble()) +
-           QStringLiteral(" no se puede guardar exacto en ") + moneda + QStringLiteral(": se guardo ") + guardado +
-           QStringLiteral(", que se mostrara como ") + vb::Format(p.mostrado.toDouble()) + QLatin1Char('.');
+           QStringLiteral(" no se puede guardar exacto en ") + moneda + QStringLiteral(": se guardó ") + guardado +
+           QStringLiteral(", que se mostrará como ") + vb::Format(p.mostrado.toDouble()) + QLatin1Char('.');
 }

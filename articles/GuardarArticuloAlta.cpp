@@ -494,7 +494,7 @@ ResultadoAlta GuardarArticuloAlta(const ArticuloAlta &a)
         if (!otraVez)
             return r;
         if (intento + 1 >= kIntentosCodigo) {
-            ui::MsgBox(QStringLiteral("No se pudo asignar un codigo nuevo: otro puesto los esta tomando. Intente nuevamente."),
+            ui::MsgBox(QStringLiteral("No se pudo asignar un código nuevo: otro puesto los está tomando. Intente nuevamente."),
                        vb::vbCritical, QStringLiteral("Aviso al Operador!"));
             return r;
         }

@@ -102,7 +102,7 @@ QString DescripcionTerminos(const TerminosPrecio &t, const QString &monedaLocal)
     const QString local = monedaLocal.trimmed().isEmpty() ? QStringLiteral("moneda local") : monedaLocal.trimmed();
     QString d = QStringLiteral("Precio neto");
     if (t.convierte)
-        d += QStringLiteral(" en ") + local + QStringLiteral(" a la cotizacion ") + t.cotizacion.toString();
+        d += QStringLiteral(" en ") + local + QStringLiteral(" a la cotización ") + t.cotizacion.toString();
     if (t.conIva)
         d += QStringLiteral(", sin IVA (") + vb::Format(t.alicuota) + QStringLiteral(" %)");
     if (t.impuestos != Moneda())

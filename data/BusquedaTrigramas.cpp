@@ -1,68 +1,100 @@
 #include "data/BusquedaTrigramas.h"
 
 #include "data/DialectoSql.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ado/SqliteFolding.h"
+#include "platform/vb/ErrorVB.h"
 
 #include <QStringList>
+
+#include <string>
+#include <vector>
 
 namespace data::trigramas {
 
 namespace {
 
-bool Imprimible(QChar c)
+// A folded character that ends a run (controls are left to the plain
+// LIKE: they never make a phrase).
+bool Corta(char32_t c)
 {
-    return c.unicode() >= 0x20 && c.unicode() <= 0x7E;
+    return c < 0x20 || c == 0x7F;
 }
 
-// Each run becomes one phrase of trigrams; other characters fold otherwise
-// in the trigrams than in the collation, so they only split the runs.
-struct Frases {
-    QStringList lista;
-    QString tramo;
-    bool recorta = false;
-    void Cierra()
-    {
-        QString t = recorta ? tramo.trimmed() : tramo;
-        if (t.size() >= 3)
-            lista << QLatin1Char('"') + t.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+QString Comillas(const std::u32string &pieza)
+{
+    QString t = QString::fromUcs4(pieza.data(), qsizetype(pieza.size()));
+    return QLatin1Char('"') + t.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+// The pieces as code points: a trigram is three characters, not three
+// UTF-16 units.
+std::vector<std::u32string> Piezas(const QString &patron)
+{
+    const QByteArray u = patron.toUtf8();
+    // Folded before it is read, as the LIKE compiles its pattern.
+    const std::u32string p = ado::FoldedOf(reinterpret_cast<const unsigned char *>(u.constData()), int(u.size()));
+    std::vector<std::u32string> out;
+    std::u32string tramo;
+    const auto cierra = [&] {
+        size_t a = 0, b = tramo.size();
+        while (a < b && tramo[a] == U' ')
+            ++a;
+        while (b > a && tramo[b - 1] == U' ')
+            --b;
+        if (b > a)
+            out.push_back(tramo.substr(a, b - a));
         tramo.clear();
+    };
+    for (size_t k = 0; k < p.size(); ++k) {
+        const char32_t c = p[k];
+        if (c == U'[') {
+            // "[]...]" holds a ']' of its own; an unclosed [ matches nothing
+            const size_t fin = p.find(U']', k + 2);
+            cierra();
+            if (fin != std::u32string::npos)
+                k = fin;
+        } else if (c == U'%' || c == U'_' || Corta(c)) {
+            cierra();
+        } else {
+            tramo.push_back(c);
+        }
     }
-    QString Texto() const { return lista.join(QLatin1Char(' ')); }
-};
+    cierra();
+    return out;
+}
 
 } // namespace
 
-QString FrasesLiterales(const QString &texto)
+bool TablasAlDia(ado::Connection &cn)
 {
-    Frases f;
-    for (QChar c : texto.trimmed()) {
-        if (Imprimible(c))
-            f.tramo += c;
-        else
-            f.Cierra();
+    try {
+        ado::Recordset rs = cn.Execute(QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM sysobjects WHERE name IN ('MA_BUSQUEDA_PENDIENTE', 'V_MA_BUSQUEDA_PENDIENTE', "
+            "'MA_ARTICULOS_BUSQUEDA', 'MA_PRECIOS_BUSQUEDA')) + (SELECT COUNT(*) FROM sqlite_master WHERE type = 'view' "
+            "AND name = 'V_MA_ARTICULOS_BUSQUEDA' AND instr(sql, 'QV_LIKE_TEXT(') > 0)"));
+        return !rs.Eof() && rs.Fields(0L).Value().toInt() == 5;
+    } catch (const vb::ErrorVB &) {
+        return false;
     }
-    f.Cierra();
-    return f.Texto();
+}
+
+QStringList PiezasDePatron(const QString &patron)
+{
+    QStringList out;
+    for (const std::u32string &p : Piezas(patron))
+        out << QString::fromUcs4(p.data(), qsizetype(p.size()));
+    return out;
 }
 
 QString FrasesDePatron(const QString &patron)
 {
-    Frases f;
-    f.recorta = true;
-    bool enClase = false;
-    for (QChar c : patron) {
-        if (enClase) {
-            enClase = c != QLatin1Char(']');
-        } else if (c == QLatin1Char('[')) {
-            f.Cierra();
-            enClase = true;
-        } else if (Imprimible(c) && c != QLatin1Char('%') && c != QLatin1Char('_') && c != QLatin1Char(']')) {
-            f.tramo += c;
-        } else {
-            f.Cierra();
-        }
-    }
-    f.Cierra();
-    return f.Texto();
+    QStringList frases;
+    for (const std::u32string &p : Piezas(patron))
+        if (p.size() >= 3)
+            frases << Comillas(p);
+    return frases.join(QLatin1Char(' '));
 }
 
 QString ParteArticulos(const QString &frases, long long hasta)

@@ -5,18 +5,31 @@
 // articles written since they were last brought up to date
 // (MA_BUSQUEDA_PENDIENTE). A search narrows the articles by key with the
 // parts below; its own LIKE still decides, so they only need to hold every
-// row it finds.
+// row it finds. The article texts are held as the LIKE compares them
+// (QV_LIKE_TEXT), and the pieces are looked up folded the same way.
 #include <QString>
+#include <QStringList>
+
+namespace ado {
+class Connection;
+}
 
 namespace data::trigramas {
 
-// The MATCH text for a text searched as written (its wildcards taken as
-// characters): one quoted phrase per run of 3 or more printable ASCII
-// characters, the text's outer blanks left out. "" when there is no such run.
-QString FrasesLiterales(const QString &texto);
-// The same for a LIKE pattern whose %, _ and [...] are wildcards: they
-// split the runs (a class is left out whole), and so do the blanks at the
-// ends of each run, which a padded code holds and the tables do not.
+// Whether the embedded database has the tables, holding the texts as the
+// LIKE compares them: one made before the tables has none, and one made
+// before the folded texts and not brought up to date when opened (read
+// only) holds them otherwise. One look at its catalog; false on any error.
+bool TablasAlDia(ado::Connection &cn);
+
+// The pieces every text a LIKE pattern matches holds, as the LIKE compares
+// them (NFC, case folded, as the tables hold the texts): the runs between
+// its %, _ and [...] sets (a [ that no ] closes ends a run too), without
+// their outer blanks, which a padded code holds and the tables do not, and
+// cut at control characters.
+QStringList PiezasDePatron(const QString &patron);
+// The MATCH text of a pattern: one quoted phrase per piece of 3 or more
+// characters; "" when there is none (the plain scan then).
 QString FrasesDePatron(const QString &patron);
 
 // The keys of the articles whose texts hold the phrases (frases as above,

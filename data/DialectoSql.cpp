@@ -73,29 +73,9 @@ QString DialectoOracle::LiteralFecha(const QDateTime &fecha) const
 
 // ---------------------------------------------------------------- searches
 
-QString DialectoSql::PatronContiene(const QString &texto) const
+QString DialectoSql::PatronContiene(const QString &texto)
 {
-    QString t;
-    t.reserve(texto.size() + 8);
-    for (QChar c : texto) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
-            t += QLatin1Char('[') + c + QLatin1Char(']');
-        else
-            t += c;
-    }
-    return QStringLiteral(" LIKE ") + LiteralTexto(QLatin1Char('%') + t + QLatin1Char('%'));
-}
-
-QString DialectoOracle::PatronContiene(const QString &texto) const
-{
-    QString t;
-    t.reserve(texto.size() + 8);
-    for (QChar c : texto) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            t += QLatin1Char('\\');
-        t += c;
-    }
-    return QStringLiteral(" LIKE ") + LiteralTexto(QLatin1Char('%') + t + QLatin1Char('%')) + QStringLiteral(" ESCAPE '\\'");
+    return QStringLiteral(" LIKE ") + LiteralTexto(QLatin1Char('%') + texto + QLatin1Char('%'));
 }
 
 // ------------------------------------------------------------- grid pages

@@ -59,10 +59,12 @@ public:
     // The statement as this engine must receive it (identity except Oracle).
     virtual QString Traduce(const QString &sql) const { return sql; }
 
-    // " LIKE '%text%'" that finds the text itself, quotes doubled and the
-    // characters LIKE reads as patterns taken literally (%, _ and [ as
-    // bracket sets on SQL Server, which the embedded engine follows).
-    virtual QString PatronContiene(const QString &texto) const;
+    // " LIKE '%text%'" with only the quotes doubled: the %, _ and [...] the
+    // user typed are the LIKE's own wildcards and sets, as the lookup
+    // dialogs read them (Oracle has no sets: a [ is a character there). A [
+    // that no ] closes matches nothing on SQL Server and on the embedded
+    // engine; the statement still runs.
+    static QString PatronContiene(const QString &texto);
 
     // Grid pages are read from a neighbouring row (keyset, TOP statements
     // in SQL Server's dialect); otherwise every page is read by row number.
@@ -105,8 +107,6 @@ public:
     // TO_DATE(..., 'DD/MM/YYYY HH24:MI:SS')
     QString LiteralFecha(const QDateTime &fecha) const override;
     QString Traduce(const QString &sql) const override;  // the ORACLE_Dicc rules
-    // No bracket sets: %, _ and the escape itself after an ESCAPE character.
-    QString PatronContiene(const QString &texto) const override;
     bool PaginaPorVecinos() const override { return false; }
     QString SentenciaPaginaNumerada(const PaginaNumerada &p) const override;
     // ROWNUM bounds the count.

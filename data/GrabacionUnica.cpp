@@ -82,15 +82,15 @@ GrabacionUnica *GrabacionUnica::Activa(const DB_Dll *db)
 
 QString GrabacionUnica::MensajeCancelada()
 {
-    return QStringLiteral("La grabacion se cancelo porque fallo un paso anterior; no se guardo ningun cambio.");
+    return QStringLiteral("La grabación se canceló porque falló un paso anterior; no se guardó ningún cambio.");
 }
 
 QString GrabacionUnica::Mensaje() const
 {
     if (errorNumero_ == ado::kOperationCanceled)
-        return QStringLiteral("Grabacion cancelada mientras esperaba la base de datos; no se guardo ningun cambio.");
+        return QStringLiteral("Grabación cancelada mientras esperaba la base de datos; no se guardó ningún cambio.");
     if (errorNumero_ != 0)
-        return QStringLiteral("No se pudo grabar: ") + errorTexto_ + QStringLiteral(" No se guardo ningun cambio.");
+        return QStringLiteral("No se pudo grabar: ") + errorTexto_ + QStringLiteral(" No se guardó ningún cambio.");
     return MensajeCancelada();
 }
 

@@ -376,23 +376,27 @@ PartesPrefiltro AnalizaPrefiltro(const QString &texto, const QString &campo, con
     if ((!conLista && f != QLatin1String("VT_PLANILLA_PRECIOS_RESUMIDOSINLISTA")) ||
         NombreLlano(clave.isEmpty() ? QStringLiteral("ID") : clave) != QLatin1String("ID"))
         return r;
-    const QString buscado = texto.trimmed();
+    // The search text is the LIKE's pattern: the tables are looked up by
+    // its pieces between wildcards (without the blanks around them, which
+    // the tables' codes lack).
+    const QString frases = data::trigramas::FrasesDePatron(texto);
+    if (frases.isEmpty())
+        return r;
     // One list's sheet: its rows are those of its number when it is coded
-    // as the tables code it; its code is on every row, so a text found in
-    // it finds them all (the plain search ends at once then).
+    // as the tables code it; its code is on every row, so a pattern that
+    // may match it finds them all (the plain search ends at once then): a
+    // match holds every piece of the pattern.
     if (conLista) {
         static const QRegularExpression una(QStringLiteral("^\\s*\\(?\\s*IDLISTA\\s*=\\s*'( {0,3}[1-9][0-9]{0,3})'\\s*\\)?\\s*$"),
                                             QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = una.match(donde);
-        if (!m.hasMatch() || m.captured(1).size() != 4 || m.captured(1).contains(buscado, Qt::CaseInsensitive))
+        if (!m.hasMatch() || m.captured(1).size() != 4)
             return r;
+        for (const QString &pieza : data::trigramas::PiezasDePatron(texto))
+            if (pieza.toUcs4().size() >= 3 && m.captured(1).contains(pieza, Qt::CaseInsensitive))
+                return r;
         r.lista = m.captured(1).trimmed().toLong();
     }
-    // The tables hold codes without their padding: blanks around the text
-    // are left out.
-    const QString frases = data::trigramas::FrasesLiterales(buscado);
-    if (frases.isEmpty())
-        return r;
     static const QStringList enArticulo{QStringLiteral("ID"),       QStringLiteral("IDARTICULO"), QStringLiteral("DESCRIPCION"),
                                         QStringLiteral("IDUNIDAD"), QStringLiteral("DESTINO"),    QStringLiteral("PRECIO1"),
                                         QStringLiteral("IDLISTA")};
@@ -414,7 +418,7 @@ PartesPrefiltro AnalizaPrefiltro(const QString &texto, const QString &campo, con
     }
     r.frases = frases;
     r.match = LiteralSql(frases);
-    r.like = data::DialectoSql::Para(data::DialectoSql::Motor::Embebido).PatronContiene(texto);
+    r.like = data::DialectoSql::PatronContiene(texto);
     r.vale = true;
     return r;
 }

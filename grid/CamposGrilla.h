@@ -70,7 +70,8 @@ QString OrdenNatural(const QString &ordenHost);
 // campo "Todos", for every header; "" when no column can take the text.
 // Text is compared as text with LIKE; date columns by equality with the
 // date literal, only when the text is a date; the LIKE pattern is the
-// engine's (DialectoSql::PatronContiene). fechaLiteral turns a date
+// text between % (DialectoSql::PatronContiene), its own wildcards live, as
+// the lookup dialogs read a typed text. fechaLiteral turns a date
 // text into the engine's literal ("" when the text is no date).
 // tipos, when given, holds the ADO type of each header's column: "Todos"
 // then tests first the columns likeliest to hold the text (free texts
@@ -95,7 +96,8 @@ TerminoBusqueda ArmarBusqueda(const QString &texto, const QString &campo, const 
 // instead of every row. "" when it cannot stand for the search: another
 // source, key or WHERE, a list not coded as a number, a searched column the
 // tables do not hold (a price other than the first), a text found in the
-// list's own code, or no run of 3 printable ASCII characters in the text.
+// list's own code, or no piece of 3 characters between the pattern's
+// wildcards (data::trigramas::FrasesDePatron).
 // The search's own term is still applied with it. With hasta > 0 it holds
 // only the rows whose ID is at most hasta, read from the tables up to there.
 // With articulos, the IDs the article texts' table finds for the text (as

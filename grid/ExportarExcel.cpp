@@ -18,6 +18,8 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -63,8 +65,19 @@ struct Columna {
     long indice;    // field index in the result
     QString nombre;
     int tipo;
-    double ancho;
+    qsizetype largo; // characters of the longest text the column shows, its header's included
 };
+
+// The characters a number shows: with its thousands separators and two
+// decimals in money's format, as many as its shortest form needs otherwise.
+qsizetype largoNumero(double x, bool moneda)
+{
+    if (!moneda)
+        return QString::number(x, 'g', 15).size();
+    const QString cifras = QString::number(std::abs(x), 'f', 2);
+    const qsizetype enteros = cifras.size() - 3;
+    return cifras.size() + (enteros - 1) / 3 + (x < 0 ? 1 : 0);
+}
 
 class Libro {
 public:
@@ -205,7 +218,7 @@ ResultadoExportacion EscribirLibroExcel(ado::Recordset &rs, const QString &archi
         const ado::Field f = campos.Item(i);
         if (f.Name() == QLatin1String("ID"))
             continue;
-        cols.push_back({i, f.Name(), f.Type(), qMin(double(qMax(f.DefinedSize(), 500L)) / 90.0, kAnchoMaximo)});
+        cols.push_back({i, f.Name(), f.Type(), f.Name().size()});
     }
     const int n = int(cols.size());
 
@@ -251,12 +264,10 @@ ResultadoExportacion EscribirLibroExcel(ado::Recordset &rs, const QString &archi
     const int filaCabecera = fila;
     for (int c = 0; c < n; ++c) {
         worksheet_write_string(ws, lxw_row_t(filaCabecera), lxw_col_t(c), utf8(cols[size_t(c)].nombre).constData(), cabecera);
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), cols[size_t(c)].ancho, nullptr);
     }
 
     // Rows.
     std::vector<double> sumas(size_t(n), 0.0);
-    std::vector<bool> ensanchada(size_t(n), false);
     const long total = rs.RecordCount();
     long contador = filaCabecera + 1; // 1-based sheet row of the header
     // The rows the sheet holds under the header (and above the totals):
@@ -275,7 +286,8 @@ ResultadoExportacion EscribirLibroExcel(ado::Recordset &rs, const QString &archi
         const int filaDatos = int(contador); // 0-based row of this data row
         const bool gris = (filaDatos + 1) % 2 == 1;
         for (int c = 0; c < n; ++c) {
-            const Columna &col = cols[size_t(c)];
+            Columna &col = cols[size_t(c)];
+            const auto muestra = [&col](qsizetype largo) { col.largo = std::max(col.largo, largo); };
             const QVariant v = rs.Fields(col.indice).Value();
             const lxw_row_t rr = lxw_row_t(filaDatos);
             const lxw_col_t cc = lxw_col_t(c);
@@ -296,26 +308,30 @@ ResultadoExportacion EscribirLibroExcel(ado::Recordset &rs, const QString &archi
                     worksheet_write_datetime(ws, rr, cc, &x,
                                              libro.formato(conHora ? kFormatoFechaHora : kFormatoFecha, gris));
                 }
-                if (!ensanchada[size_t(c)]) {
-                    ensanchada[size_t(c)] = true;
-                    worksheet_set_column(ws, cc, cc, qMax(col.ancho, conHora ? 20.0 : 11.0), nullptr);
-                }
+                muestra(conHora ? 19 : 10);
             } else if (esNumerico(col.tipo) && v.canConvert<double>() && comoTexto(col.tipo) && v.toDouble() != 0) {
                 // Excel keeps it as the text it shows, so a total leaves it out.
-                worksheet_write_string(ws, rr, cc, utf8(vb::CStr(v)).constData(), libro.formato(kFormatoTexto, gris));
+                const QString texto = vb::CStr(v);
+                worksheet_write_string(ws, rr, cc, utf8(texto).constData(), libro.formato(kFormatoTexto, gris));
+                muestra(texto.size());
             } else if (esNumerico(col.tipo) && v.canConvert<double>()) {
                 const double x = v.toDouble();
                 worksheet_write_number(ws, rr, cc, x, libro.formato(esMoneda(col.tipo) ? kFormatoMoneda : nullptr, gris));
                 sumas[size_t(c)] += x;
+                muestra(largoNumero(x, esMoneda(col.tipo)));
             } else if (v.typeId() == QMetaType::Bool) {
                 worksheet_write_boolean(ws, rr, cc, v.toBool() ? 1 : 0, libro.formato(nullptr, gris));
+                muestra(5); // FALSE
             } else {
                 const QString texto = v.toString();
                 if (textoNumerico(texto)) {
                     // A code or number held as text keeps its blanks.
                     worksheet_write_string(ws, rr, cc, utf8(texto).constData(), libro.formato(kFormatoTexto, gris));
+                    muestra(texto.size());
                 } else {
-                    worksheet_write_string(ws, rr, cc, utf8(texto.trimmed()).constData(), libro.formato(nullptr, gris));
+                    const QString corto = texto.trimmed();
+                    worksheet_write_string(ws, rr, cc, utf8(corto).constData(), libro.formato(nullptr, gris));
+                    muestra(corto.size());
                 }
             }
         }
@@ -335,9 +351,16 @@ ResultadoExportacion EscribirLibroExcel(ado::Recordset &rs, const QString &archi
                 const QString formula = QStringLiteral("=SUM(%1%2:%1%3)").arg(l).arg(filaCabecera + 2).arg(contador);
                 worksheet_write_formula_num(ws, lxw_row_t(contador), lxw_col_t(c), utf8(formula).constData(), negrita,
                                             sumas[size_t(c)]);
+                cols[size_t(c)].largo = std::max(cols[size_t(c)].largo, largoNumero(sumas[size_t(c)], esMoneda(cols[size_t(c)].tipo)));
             }
         }
     }
+
+    // Each column as wide as the longest text it shows and a margin, as the
+    // grid fits its own columns (the bold header is a little wider).
+    for (int c = 0; c < n; ++c)
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::min(double(cols[size_t(c)].largo) + 2.0, kAnchoMaximo),
+                             nullptr);
 
     const lxw_error e = libro.close();
     if (e != LXW_NO_ERROR) {

@@ -36,7 +36,7 @@ QString MensajeTemporadas(const EnlaceTemporadas &e)
 {
     if (e.avisos.isEmpty())
         return QString();
-    return QStringLiteral("Revise la configuracion de las clases de precio por temporada:\r\n") +
+    return QStringLiteral("Revise la configuración de las clases de precio por temporada:\r\n") +
            e.avisos.join(QStringLiteral("\r\n")) +
            QStringLiteral("\r\nEsa temporada queda sin precio hasta que se corrija.");
 }

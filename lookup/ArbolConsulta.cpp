@@ -201,12 +201,12 @@ QString AvisoArbol(const ArbolArmado &a)
 {
     QStringList lineas;
     if (!a.huerfanos.isEmpty())
-        lineas << QStringLiteral("Codigos sin su codigo superior en la lista (se muestran bajo la raiz): ") +
+        lineas << QStringLiteral("Códigos sin su código superior en la lista (se muestran bajo la raíz): ") +
                       Algunos(a.huerfanos);
     if (!a.repetidos.isEmpty())
-        lineas << QStringLiteral("Codigos repetidos (se muestra solo el primero): ") + Algunos(a.repetidos);
+        lineas << QStringLiteral("Códigos repetidos (se muestra solo el primero): ") + Algunos(a.repetidos);
     if (a.sinCodigo > 0)
-        lineas << QStringLiteral("Filas sin codigo (no se muestran): ") + QString::number(a.sinCodigo);
+        lineas << QStringLiteral("Filas sin código (no se muestran): ") + QString::number(a.sinCodigo);
     return lineas.join(QLatin1Char('\n'));
 }
 

@@ -1,5 +1,6 @@
 #include "lookup/SubConsultaLike.h"
 
+#include "data/BusquedaTrigramas.h"
 #include "data/DB_Dll.h"
 #include "data/DialectoSql.h"
 #include "lookup/ArmaConsulta.h"
@@ -217,7 +218,7 @@ void SubConsultaLike(QString &Tabla, QString &Texto, QString &Resultado, long, b
                 // the trigram tables name the few that can match.
                 if (gConexion->Dialecto().motor() == data::DialectoSql::Motor::Embebido) {
                     const QString previo = lookup::PrefiltroBusquedaArticulos(comoVino, campo, patron);
-                    if (!previo.isEmpty())
+                    if (!previo.isEmpty() && data::trigramas::TablasAlDia(gConexion->gCnn))
                         sql += QStringLiteral(" AND ") + previo;
                 }
             }))

@@ -415,7 +415,7 @@ void Replicacion::PierdenTodos()
         Queda();
     resultado_.puntosPendientes << QStringLiteral("*");
     CierraCartel();
-    ui::MsgBox(QStringLiteral("No se pudo leer la tabla de puntos de venta: ningun Punto de ventas recibio el cambio."),
+    ui::MsgBox(QStringLiteral("No se pudo leer la tabla de puntos de venta: ningún Punto de ventas recibió el cambio."),
                vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
 }
 

@@ -248,7 +248,7 @@ void Corrida::Cede()
     Suelta();
     vb::DoEvents();
     if (cartel_
-        && cartel_->Muestra(estado_, linea_ > 0 ? QStringLiteral("Linea %1 de %2").arg(linea_).arg(lineas_.size())
+        && cartel_->Muestra(estado_, linea_ > 0 ? QStringLiteral("Línea %1 de %2").arg(linea_).arg(lineas_.size())
                                                 : QString()))
         detenido_ = true;
     cedido_.start();

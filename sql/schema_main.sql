@@ -767,13 +767,17 @@ END;
 -- value (two decimals), and as it converts a bare number when that is not
 -- already part of it. Category and brand names are searched in their own
 -- small tables, through the article's category and brand (the brand's
--- index is with the article's indexes above).
+-- index is with the article's indexes above). The article texts are held as
+-- the LIKE compares them (QV_LIKE_TEXT: NFC, case folded), so that a text
+-- NFC changes is found by its pieces as the LIKE finds it; a file whose view
+-- holds them otherwise is brought to this one when opened
+-- (UpgradeSearchTexts).
 CREATE VIEW V_MA_ARTICULOS_BUSQUEDA AS
-SELECT ID, ID || ' ' || trim(IdArticulo) || ' ' || Descripcion || ' ' || trim(IdUnidad) || ' ' ||
+SELECT ID, QV_LIKE_TEXT(ID || ' ' || trim(IdArticulo) || ' ' || Descripcion || ' ' || trim(IdUnidad) || ' ' ||
     COALESCE(TalleDefault, '') || ' ' ||
     COALESCE(QV_CONVERT('NVARCHAR(4000)', PRECIO1, NULL, 'money') ||
         CASE WHEN instr(QV_CONVERT('NVARCHAR(4000)', PRECIO1, NULL, 'money'), QV_CONVERT('NVARCHAR(4000)', PRECIO1)) > 0
-        THEN '' ELSE ' ' || QV_CONVERT('NVARCHAR(4000)', PRECIO1) END, '') AS Texto
+        THEN '' ELSE ' ' || QV_CONVERT('NVARCHAR(4000)', PRECIO1) END, '')) AS Texto
 FROM MA_ARTICULOS;
 CREATE VIEW V_MA_PRECIOS_BUSQUEDA AS
 SELECT A.ID * 10000 + CAST(P.IDLISTA AS INTEGER) AS Fila, P.IDLISTA AS IDLISTA, P.TIPOLISTA AS TIPOLISTA,

@@ -107,7 +107,7 @@ QString Campo(const QString &valor)
 {
     if (valor.contains(QLatin1Char('"')) || valor.contains(QLatin1Char('\r')) || valor.contains(QLatin1Char('\n')))
         throw vb::ErrorVB(vb::err::InvalidProcedureCall,
-                          QStringLiteral("Un dato de la conexion contiene comillas o saltos de linea"),
+                          QStringLiteral("Un dato de la conexión contiene comillas o saltos de línea"),
                           QStringLiteral("GrabaDatosBase"));
     if (valor.contains(QLatin1Char(',')))
         return QLatin1Char('"') + valor + QLatin1Char('"');

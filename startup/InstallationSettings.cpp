@@ -76,7 +76,7 @@ void InstallationSettings::load()
     QByteArray bytes;
     const util::Lectura lectura = util::LeeArchivoAcotado(settingsFile_, kLargoMaximo, bytes);
     if (lectura == util::Lectura::NoEsArchivo || lectura == util::Lectura::Grande) {
-        problem_ = QStringLiteral("No se pudo leer la configuracion de la instalacion: ") + settingsFile_ +
+        problem_ = QStringLiteral("No se pudo leer la configuración de la instalación: ") + settingsFile_ +
                    QStringLiteral(" (") + util::MotivoLectura(lectura, kLargoMaximo) + QLatin1Char(')');
         usable_ = false;
         resolveFolders();
@@ -170,7 +170,7 @@ bool InstallationSettings::acceptsExisting(const QByteArray &bytes, bool leido)
         return (u < 0x20 && u != '\t' && u != '\r' && u != '\n') || u == 0x7F;
     });
     if (!texto || file_->status() != QSettings::NoError) {
-        problem_ = QStringLiteral("No se pudo leer la configuracion de la instalacion: ") + settingsFile_;
+        problem_ = QStringLiteral("No se pudo leer la configuración de la instalación: ") + settingsFile_;
         return false;
     }
     // A file of another program (given through QV_SETTINGS_FILE) carries
@@ -189,7 +189,7 @@ bool InstallationSettings::acceptsExisting(const QByteArray &bytes, bool leido)
         own = own || ours.contains(g, Qt::CaseInsensitive);
     if (!own) {
         problem_ = QStringLiteral("El archivo ") + settingsFile_ +
-                   QStringLiteral(" no es la configuracion de la instalacion de este programa: "
+                   QStringLiteral(" no es la configuración de la instalación de este programa: "
                                   "no se usa ni se modifica");
         return false;
     }
@@ -197,7 +197,7 @@ bool InstallationSettings::acceptsExisting(const QByteArray &bytes, bool leido)
     // longer read.
     const QString hex = value(kSecurityGroup, kKeyName).trimmed();
     if (!hex.isEmpty() && QByteArray::fromHex(hex.toLatin1()).size() < 16) {
-        problem_ = QStringLiteral("La clave de cifrado de la configuracion de la instalacion no es valida: ") +
+        problem_ = QStringLiteral("La clave de cifrado de la configuración de la instalación no es válida: ") +
                    settingsFile_;
         return false;
     }
@@ -236,7 +236,7 @@ bool InstallationSettings::save()
     // It holds the cipher key: the owner alone may read it.
     QFile::setPermissions(settingsFile_, QFile::ReadOwner | QFile::WriteOwner);
     if (file_->status() != QSettings::NoError) {
-        problem_ = QStringLiteral("No se pudo grabar la configuracion de la instalacion: ") + settingsFile_;
+        problem_ = QStringLiteral("No se pudo grabar la configuración de la instalación: ") + settingsFile_;
         return false;
     }
     return true;

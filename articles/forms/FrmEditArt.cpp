@@ -9,6 +9,7 @@
 #include "data/DB_Dll.h"
 #include "data/DialectoSql.h"
 #include "platform/controls/Brixel2021.h"
+#include "platform/controls/ComboConClave.h"
 #include "platform/controls/VbKeys.h"
 #include "platform/util/UtilControles.h"
 #include "platform/util/UtilDialogo.h"
@@ -205,7 +206,8 @@ void FrmEditArt::ConstruyeControles(const DisenoFormulario &d)
 
     auto *lblMoneda = new QLabel(QStringLiteral("Moneda"), this);
     en(lblMoneda, d.etiquetaMoneda);
-    CmbMoneda_ = new QComboBox(this);
+    // The padding of its items hides their codes, which the form reads back.
+    CmbMoneda_ = new ctl::ComboConClave(this);
     CmbMoneda_->setObjectName(QStringLiteral("CmbMoneda"));
     CmbMoneda_->setToolTip(QStringLiteral("Imprime equivalencia en la moneda seleccionada"));
     en(CmbMoneda_, d.moneda);

@@ -126,8 +126,15 @@ void FrmEditArt::CampoValida(QLineEdit *Texto)
     }
     if (!mensaje.isEmpty()) {
         ui::MsgBox(mensaje, vb::vbInformation, mensajes::TituloAviso);
-        if (Texto->isEnabled() && Texto->isVisible())
+        if (Texto->isEnabled() && Texto->isVisible()) {
+            // The message took the window's activation; with no window
+            // manager to hand it back, the next click would reach the form
+            // without this box ever losing the focus (no check, and the box
+            // still painted as the focused one).
+            if (QWidget *ventana = Texto->window(); !ventana->isActiveWindow())
+                ventana->activateWindow();
             Texto->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 
@@ -271,7 +278,8 @@ void FrmEditArt::txtFields_KeyDown(int Index, short KeyCode, short)
         CampoValida(t);
         if (descargado_)
             return;
-        causesValidation_[size_t(Index)] = false;
+        // A refused box took the focus back: it owes its check again.
+        causesValidation_[size_t(Index)] = HayError_;
         if (!HayError_ && Index != UtilControles::IndiceCampo(QStringLiteral("idarticulo"), txtFields_))
             UtilControles::AvanzarFoco(KeyCode, t);
     }
@@ -305,7 +313,7 @@ void FrmEditArt::txtFields_Validate(int Index, bool &Cancel)
         return;
     if (causesValidation_[size_t(Index)] && (!Grabando_ || variante_.validaAlGrabar))
         CampoValida(t);
-    causesValidation_[size_t(Index)] = false;
+    causesValidation_[size_t(Index)] = HayError_;
 }
 
 void FrmEditArt::Form_KeyDown(short KeyCode, short)

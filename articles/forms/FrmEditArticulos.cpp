@@ -233,6 +233,7 @@ void FrmEditArticulos::Conecta()
             [this](short &k, short &s) { QvDbGrid1_MSFlexGridKeyUp(k, s); }, Qt::DirectConnection);
     connect(QvDbGrid1, &QvDbGrid::MSFlexGridRowColChange, this, [this] { QvDbGrid1_MSFlexGridRowColChange(); });
     connect(QvDbGrid1, &QvDbGrid::PaginaCargada, this, [this](long &) { MarcaFilaActual(); }, Qt::DirectConnection);
+    connect(QvDbGrid1->MsFlexGrid, &ctl::FlexGrid::SelChange, this, [this] { RangoDeFilasEnteras(); });
 }
 
 void FrmEditArticulos::Form_Load()

@@ -107,6 +107,7 @@ private:
     void EnterEnGrilla();
     void SigueGuardados(FrmEditArt &f);
     void MarcaFilaActual();
+    void RangoDeFilasEnteras();
 
     static FrmEditArticulos *instancia_;
     QString listaDefecto_;

@@ -194,7 +194,7 @@ void FrmEditArticulos::AbreArticulo()
             return;
     }
     if (esHotel && !formularioHotel()) {
-        ui::MsgBox(QStringLiteral("El formulario de articulos de hotel todavia no esta disponible."),
+        ui::MsgBox(QStringLiteral("El formulario de artículos de hotel todavía no está disponible."),
                    vb::vbOKOnly | vb::vbInformation);
         return;
     }
@@ -274,6 +274,31 @@ void FrmEditArticulos::EnterEnGrilla()
         return;
     }
     ui::ShowModal(f);
+}
+
+// A range of rows (Shift, or a drag) spans whole rows, as the row it starts
+// from is marked: the grid's own range went only between the two columns
+// clicked. Its rows and the end it runs to stay as selected.
+void FrmEditArticulos::RangoDeFilasEnteras()
+{
+    ctl::FlexGrid &g = *QvDbGrid1->MsFlexGrid;
+    const int ultimaCol = g.Cols() - 1;
+    if (pintando_ || g.Row() == g.RowSel() || ultimaCol < 1 || (g.Col() == 1 && g.ColSel() == ultimaCol))
+        return;
+    // The cursor moves make no row change of the operator's.
+    pintando_ = true;
+    const int fila = g.Row(), hasta = g.RowSel();
+    const bool redibuja = g.Redraw();
+    g.setRedraw(false);
+    auto skip = vb::Tail::Skipping(QStringLiteral("RangoDeFilasEnteras"));
+    skip.step([&] {
+        g.setCol(1);
+        g.setRow(fila);
+        g.setRowSel(hasta);
+        g.setColSel(ultimaCol);
+    });
+    g.setRedraw(redibuja);
+    pintando_ = false;
 }
 
 void FrmEditArticulos::QvDbGrid1_MSFlexGridRowColChange()

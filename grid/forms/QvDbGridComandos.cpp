@@ -3,6 +3,7 @@
 // column chooser.
 #include "grid/forms/QvDbGrid.h"
 
+#include "data/BusquedaTrigramas.h"
 #include "data/DB_Dll.h"
 #include "data/DialectoSql.h"
 #include "platform/vb/ErrorVB.h"
@@ -151,20 +152,6 @@ void QvDbGrid::txtBuscar_KeyDown(short KeyCode, short)
 }
 
 namespace {
-
-// Whether the embedded database has the search tables (one made before
-// them has none), in one look at its catalog.
-bool TablasBusqueda()
-{
-    try {
-        ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral(
-            "SELECT COUNT(*) FROM sysobjects WHERE name IN ('MA_BUSQUEDA_PENDIENTE', 'V_MA_BUSQUEDA_PENDIENTE', "
-            "'MA_ARTICULOS_BUSQUEDA', 'MA_PRECIOS_BUSQUEDA')"));
-        return !rs.Eof() && rs.Fields(0L).Value().toInt() == 4;
-    } catch (const vb::ErrorVB &) {
-        return false;
-    }
-}
 
 // A search's term added to the filter of the searches before it.
 QString UneFiltro(const QString &previo, const QString &termino)
@@ -332,7 +319,7 @@ void QvDbGrid::BuscarEnGrilla()
             if (!termino.isEmpty() && gConexion->Dialecto().motor() == data::DialectoSql::Motor::Embebido) {
                 const QString previo = PrefiltroArticulos(texto, todos ? QStringLiteral("Todos") : campo, cabeceras, alias_,
                                                           paseo_.Consulta().NombreTabla(), paseo_.Consulta().Clave(), paseo_.Consulta().Donde());
-                if (!previo.isEmpty() && TablasBusqueda()) {
+                if (!previo.isEmpty() && data::trigramas::TablasAlDia(gConexion->gCnn)) {
                     // The articles written since the last search go into the
                     // tables first; where they cannot (a file opened read
                     // only) they stay noted, and noted they are still found.

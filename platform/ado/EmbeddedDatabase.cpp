@@ -134,6 +134,37 @@ void ExecuteSqlScript(sqlite3 *db, const QString &text)
     }
 }
 
+void UpgradeSearchTexts(sqlite3 *db)
+{
+    static const QString kCreate = QStringLiteral("CREATE VIEW V_MA_ARTICULOS_BUSQUEDA AS");
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT sql FROM main.sqlite_master WHERE type = 'view' AND name = 'V_MA_ARTICULOS_BUSQUEDA'",
+                           -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return;
+    }
+    QString actual;
+    const bool hay = sqlite3_step(st) == SQLITE_ROW;
+    if (hay)
+        actual = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    if (!hay || actual.contains(QLatin1String("QV_LIKE_TEXT"), Qt::CaseInsensitive))
+        return;
+    const QString schema = EmbeddedSqlText(QStringLiteral("schema_main.sql"));
+    const qsizetype desde = schema.indexOf(kCreate);
+    const qsizetype hasta = desde < 0 ? -1 : schema.indexOf(QLatin1Char(';'), desde);
+    if (hasta < 0)
+        return;
+    const QByteArray sql = QStringLiteral("SAVEPOINT qv_textos_busqueda; DROP VIEW V_MA_ARTICULOS_BUSQUEDA; %1; "
+                                          "INSERT INTO MA_BUSQUEDA_PENDIENTE (ID) SELECT ID FROM MA_ARTICULOS "
+                                          "WHERE ID NOT IN (SELECT ID FROM MA_BUSQUEDA_PENDIENTE); "
+                                          "RELEASE qv_textos_busqueda;")
+                               .arg(schema.mid(desde, hasta - desde))
+                               .toUtf8();
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK TO qv_textos_busqueda; RELEASE qv_textos_busqueda;", nullptr, nullptr, nullptr);
+}
+
 // The database files hold the enciphered passwords: a folder made for them
 // is owner-only (one that already exists is left as its owner set it).
 void MakeDatabaseFolder(const QString &folder)

@@ -2,11 +2,31 @@
 
 #include "platform/ado/AdoConstants.h"
 
+#include <climits>
+#include <sqlite3.h>
+
 namespace ado::fault {
+
+bool gSqliteArmed = false;
 
 namespace {
 
+constexpr int kCalls = 5;
+
+struct Fault {
+    int at = 0; // 0: not armed; else the call number that fails
+    Kind kind = Kind::IoErr;
+    bool forGood = false;
+};
+
 struct State {
+    Fault faults[kCalls];
+    int calls[kCalls] = {};
+    QByteArray rowOf, rowFile; // FailRowOf: empty when not armed
+    int row = 0;
+    Kind rowKind = Kind::IoErr;
+    sqlite3_stmt *rowStatement = nullptr; // the statement being counted
+    int rowSteps = 0;
     int breakAt = 0;      // 0: not armed; else the execute call number that breaks
     int times = 0;        // statements still to break from breakAt on
     QString fragment;     // empty: not armed; else the text of the statement that breaks
@@ -101,6 +121,7 @@ public:
     QString defaultDatabase() const override { return inner_->defaultDatabase(); }
     ResultSet openSchema(int schema, const QVariantList &restrictions) override
     {
+        failIfBroken();
         return inner_->openSchema(schema, restrictions);
     }
     QString providerName() const override { return inner_->providerName(); }
@@ -124,9 +145,160 @@ private:
     bool broken_ = false;
 };
 
+// Counts the call; whether it is to fail.
+bool due(Call c, Kind *kind)
+{
+    State &s = state();
+    Fault &f = s.faults[int(c)];
+    const int n = ++s.calls[int(c)];
+    if (f.at == 0 || n < f.at)
+        return false;
+    *kind = f.kind;
+    if (!f.forGood)
+        f.at = 0;
+    return true;
+}
+
+int codeOf(Kind k)
+{
+    switch (k) {
+    case Kind::Busy: return SQLITE_BUSY;
+    case Kind::Full: return SQLITE_FULL;
+    case Kind::Corrupt: return SQLITE_CORRUPT;
+    case Kind::LostLink:
+    case Kind::IoErr: break;
+    }
+    return SQLITE_IOERR;
+}
+
+// What SQLite does with an open transaction on that failure of a
+// statement: an I/O error (and a full disk under a write) rolls it all
+// back; a busy lock or a damaged page ends only the statement.
+int failWith(sqlite3 *db, Kind k, bool write)
+{
+    const int rc = codeOf(k);
+    if ((rc == SQLITE_IOERR || (rc == SQLITE_FULL && write)) && db && !sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc;
+}
+
 } // namespace
 
-void Reset() { state() = State(); }
+int SqlitePrepare(sqlite3 *db, const char *sql, int bytes, sqlite3_stmt **st, const char **tail)
+{
+    Kind k;
+    if (due(Call::Prepare, &k)) {
+        *st = nullptr;
+        if (tail)
+            *tail = sql;
+        return failWith(db, k, false);
+    }
+    return sqlite3_prepare_v2(db, sql, bytes, st, tail);
+}
+
+// Whether this step is FailRowOf's.
+bool rowDue(sqlite3_stmt *st)
+{
+    State &s = state();
+    if (s.rowOf.isEmpty())
+        return false;
+    if (st != s.rowStatement) {
+        const char *sql = sqlite3_sql(st);
+        const char *file = sqlite3_db_filename(sqlite3_db_handle(st), "main");
+        if (!sql || !QByteArray(sql).toLower().contains(s.rowOf)
+            || (!s.rowFile.isEmpty() && !(file && QByteArray(file).toLower().contains(s.rowFile))))
+            return false;
+        s.rowStatement = st;
+        s.rowSteps = 0;
+    }
+    if (++s.rowSteps < s.row)
+        return false;
+    s.rowOf.clear();
+    s.rowStatement = nullptr;
+    return true;
+}
+
+int SqliteStep(sqlite3_stmt *st)
+{
+    Kind k;
+    const bool counted = st && due(Call::Step, &k);
+    if (st && rowDue(st)) {
+        k = state().rowKind;
+        return failWith(sqlite3_db_handle(st), k, !sqlite3_stmt_readonly(st));
+    }
+    if (counted)
+        return failWith(sqlite3_db_handle(st), k, !sqlite3_stmt_readonly(st));
+    const int rc = sqlite3_step(st);
+    // A statement read to its end is counted afresh when run again.
+    if (rc != SQLITE_ROW && st == state().rowStatement)
+        state().rowStatement = nullptr;
+    return rc;
+}
+
+int SqliteExec(sqlite3 *db, const char *sql)
+{
+    Kind k;
+    if (qstricmp(sql, "COMMIT") != 0 || !due(Call::Commit, &k))
+        return SQLITE_OK;
+    // A COMMIT that cannot take its lock keeps the transaction; one that
+    // cannot write it rolls it back.
+    if (k == Kind::Busy)
+        return SQLITE_BUSY;
+    if (db && !sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return codeOf(k);
+}
+
+int SqliteSchema(sqlite3 *db)
+{
+    Kind k;
+    return due(Call::Schema, &k) ? failWith(db, k, false) : SQLITE_OK;
+}
+
+void FailAt(Call call, int n, Kind kind, bool forGood)
+{
+    if (call == Call::Execute) {
+        BreakLinkAtExecute(n, forGood ? INT_MAX : 1);
+        return;
+    }
+    Fault &f = state().faults[int(call)];
+    f.at = state().calls[int(call)] + n;
+    f.kind = kind;
+    f.forGood = forGood;
+    gSqliteArmed = true;
+}
+
+void FailRowOf(const QString &fragment, int row, Kind kind, const QString &file)
+{
+    State &s = state();
+    s.rowOf = fragment.toLower().toUtf8();
+    s.rowFile = file.toLower().toUtf8();
+    s.row = row;
+    s.rowKind = kind;
+    s.rowStatement = nullptr;
+    gSqliteArmed = true;
+}
+
+int Calls(Call call) { return call == Call::Execute ? state().executes : state().calls[int(call)]; }
+
+const char *Name(Call call)
+{
+    static const char *const names[kCalls] = {"execute", "prepare", "step", "commit", "schema"};
+    return names[int(call)];
+}
+
+const char *Name(Kind kind)
+{
+    static const char *const names[] = {"enlace", "IOERR", "BUSY", "FULL", "CORRUPT"};
+    return names[int(kind)];
+}
+
+// From the first Reset on (tests only) the SQLite calls are counted too.
+void Reset()
+{
+    state() = State();
+    gSqliteArmed = true;
+}
 void BreakLinkAtExecute(int n, int times)
 {
     state().breakAt = state().executes + n;

@@ -2,8 +2,11 @@
 
 #include "platform/ado/AdoConstants.h"
 #include "platform/ado/ConnectionFunctions.h"
+#include "platform/ado/EmbeddedDatabase.h"
 #include "platform/ado/EngineFactory.h"
 #include "platform/ado/ResultTypes.h"
+#include "platform/ado/SqliteCalls.h"
+#include "platform/ado/SqliteFileCheck.h"
 #include "platform/ado/SqliteFunctions.h"
 #include "platform/ado/StatementPump.h"
 #include "platform/ado/dialect/Schema.h"
@@ -139,9 +142,12 @@ QString fileOf(sqlite3 *db, const QByteArray &opening)
 // knows its name.
 EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, const QByteArray &opening = QByteArray())
 {
-    const int ext = sqlite3_extended_errcode(db);
+    // A code the connection no longer holds (the statement finalized since,
+    // or the test hook's) is told by SQLite's text for it.
+    const bool held = (sqlite3_errcode(db) & 0xFF) == (rc & 0xFF);
+    const int ext = held ? sqlite3_extended_errcode(db) : rc;
     const int prim = rc & 0xFF;
-    const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+    const QString msg = QString::fromUtf8(held ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     // SQLite's own reason, also when the extended code says more than the text.
     auto reason = [&] {
         const QString code = QString::fromUtf8(sqlite3_errstr(ext ? ext : rc));
@@ -530,12 +536,27 @@ void SqliteEngine::open(const OpenParams &params)
     who.host = params.keys.value("WSID", params.keys.value("WORKSTATION ID")).trimmed();
     who.application = params.keys.value("APP", params.keys.value("APPLICATION NAME")).trimmed();
     SetConnectionIdentity(db_, who);
+    // A damaged file is refused before anything reads or writes it.
+    QString damage;
+    const int checked = CheckDatabaseFileOnce(db_, path, &damage);
+    if ((checked == SQLITE_ROW && !damage.isEmpty()) || (checked & 0xFF) == SQLITE_CORRUPT
+        || (checked & 0xFF) == SQLITE_NOTADB) {
+        const EngineError e = checked == SQLITE_ROW
+                                  ? makeError(kFail, 824, "HY000",
+                                              QStringLiteral("The database file \"%1\" is damaged (%2).")
+                                                  .arg(fileOf(db_, path), damage))
+                                  : mapError(db_, checked, QString(), false, path);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw EngineFailure(e);
+    }
     try {
         installConnectionObjects();
     } catch (...) {
         close();
         throw;
     }
+    UpgradeSearchTexts(db_);
     GatherMissingStatistics(db_);
     dialect_.setMainDatabase(database_);
     dialect_.setTableShapes([this](const QString &table) { return tableShape(table); });
@@ -612,30 +633,36 @@ const std::vector<dialect::ColumnShape> *SqliteEngine::tableShape(const QString 
     if (it == shapeCache_.end()) {
         std::vector<dialect::ColumnShape> cols;
         sqlite3_stmt *st = nullptr;
-        if (db_ && sqlite3_prepare_v2(db_, "SELECT name, type, pk FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
+        if (!db_)
+            return nullptr;
+        // A column list read short is never kept: the read fails instead.
+        if (const int rc = fault::gSqliteArmed ? fault::SqliteSchema(db_) : SQLITE_OK)
+            fail(rc);
+        int rc = sqlite::Prepare(db_, "SELECT name, type, pk FROM pragma_table_info(?1)", -1, &st);
+        if (rc == SQLITE_OK) {
             const QByteArray name = table.toUtf8();
             sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            while (sqlite3_step(st) == SQLITE_ROW) {
+            while ((rc = sqlite::Step(st)) == SQLITE_ROW) {
                 const ColumnInfo info = ColumnInfoFromDeclaredType(columnText(st, 1));
                 cols.push_back({columnText(st, 0), columnText(st, 1).trimmed().toLower(),
                                 info.type == adDBTimeStamp || info.type == adDBDate, sqlite3_column_int(st, 2) == 1});
             }
         }
-        sqlite3_finalize(st);
+        sqlite::FinishRead(db_, st, rc);
         st = nullptr;
         // The identity column of a table made through the connection is
         // its key, named by the mark the CREATE TABLE rule gives it.
         bool marked = false;
         if (!cols.empty()
-            && sqlite3_prepare_v2(db_, "SELECT sql FROM sqlite_temp_master WHERE name = ?1 COLLATE NOCASE UNION ALL "
-                                       "SELECT sql FROM sqlite_master WHERE name = ?1 COLLATE NOCASE",
-                                  -1, &st, nullptr) == SQLITE_OK) {
+            && (rc = sqlite::Prepare(db_, "SELECT sql FROM sqlite_temp_master WHERE name = ?1 COLLATE NOCASE UNION ALL "
+                                          "SELECT sql FROM sqlite_master WHERE name = ?1 COLLATE NOCASE",
+                                     -1, &st)) == SQLITE_OK) {
             const QByteArray name = table.toUtf8();
             sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW)
+            if ((rc = sqlite::Step(st)) == SQLITE_ROW)
                 marked = columnText(st, 0).contains(QLatin1String(dialect::kIdentityMark));
         }
-        sqlite3_finalize(st);
+        sqlite::FinishRead(db_, st, rc);
         for (dialect::ColumnShape &c : cols)
             c.identity = marked && c.identity && c.type == QLatin1String("integer");
         it = shapeCache_.insert(key, std::move(cols));
@@ -646,7 +673,9 @@ const std::vector<dialect::ColumnShape> *SqliteEngine::tableShape(const QString 
 void SqliteEngine::plainExec(const char *sql)
 {
     char *err = nullptr;
-    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
+    int rc = fault::gSqliteArmed ? fault::SqliteExec(db_, sql) : SQLITE_OK;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
     sqlite3_free(err);
     if (rc != SQLITE_OK)
         fail(rc);
@@ -795,13 +824,13 @@ void SqliteEngine::attachDatabases(const QStringList &names)
                                               .arg(name)));
         sqlite3_stmt *st = nullptr;
         const QByteArray sql = QStringLiteral("ATTACH DATABASE ?1 AS ?2").toUtf8();
-        int rc = sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr);
+        int rc = sqlite::Prepare(db_, sql.constData(), -1, &st);
         if (rc != SQLITE_OK)
             fail(rc);
         const QByteArray f = QFileInfo(file).absoluteFilePath().toUtf8(), n = name.toUtf8();
         sqlite3_bind_text(st, 1, f.constData(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 2, n.constData(), -1, SQLITE_TRANSIENT);
-        rc = sqlite3_step(st);
+        rc = sqlite::Step(st);
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE)
             fail(rc);
@@ -994,7 +1023,7 @@ void SqliteEngine::selectInto(const DialectStatement &s, Run &run)
 {
     const QByteArray utf8 = s.sql.toUtf8();
     sqlite3_stmt *st = nullptr;
-    int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st, nullptr);
+    int rc = sqlite::Prepare(db_, utf8.constData(), int(utf8.size()), &st);
     if (rc != SQLITE_OK || !st) {
         EngineError e = mapError(db_, rc, s.sql, false);
         sqlite3_finalize(st);
@@ -1068,17 +1097,22 @@ std::vector<std::optional<ColumnInfo>> SqliteEngine::resultTypes(const DialectSt
             // Prepared, never stepped: only the declared types are wanted.
             const QByteArray utf8 = d.typeProbe.toUtf8();
             sqlite3_stmt *st = nullptr;
-            if (sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st, nullptr) == SQLITE_OK && st)
+            const bool prepared = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st, nullptr) == SQLITE_OK;
+            if (prepared && st)
                 for (int c = 0; c < sqlite3_column_count(st); ++c) {
                     const char *decl = sqlite3_column_decltype(st, c);
                     probeTypes << QString::fromUtf8(decl ? decl : "");
                 }
             sqlite3_finalize(st);
-            if (probeCache_.size() > 2000)
-                probeCache_.clear();
-            it = probeCache_.insert(d.typeProbe, probeTypes);
+            // A probe that could not be compiled (a busy schema) is tried again next time.
+            if (prepared) {
+                if (probeCache_.size() > 2000)
+                    probeCache_.clear();
+                it = probeCache_.insert(d.typeProbe, probeTypes);
+            }
         }
-        probeTypes = it.value();
+        if (it != probeCache_.constEnd())
+            probeTypes = it.value();
     }
     std::vector<std::optional<ColumnInfo>> out;
     out.reserve(d.columnTypes.size());
@@ -1102,7 +1136,7 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
     while (tail < end) {
         sqlite3_stmt *st = nullptr;
         const char *next = nullptr;
-        int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &st, &next);
+        int rc = sqlite::Prepare(db_, tail, int(end - tail), &st, &next);
         if (rc != SQLITE_OK) {
             EngineError e = mapError(db_, rc, sql, timedOut_);
             timedOut_ = false;
@@ -1139,7 +1173,7 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
         hookRows_.clear();
         runningTriggers_.clear();
         const qint64 before = sqlite3_total_changes64(db_);
-        rc = sqlite3_step(st);
+        rc = sqlite::Step(st);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
             EngineError e = mapError(db_, rc, sql, timedOut_);
             timedOut_ = false;
@@ -1226,7 +1260,7 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
         if (scaleOf[size_t(c)] >= 0)
             scaleFactor[size_t(c)] = std::pow(10.0, scaleOf[size_t(c)]);
     for (;;) {
-        int rc = sqlite3_step(st);
+        int rc = sqlite::Step(st);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW) {
@@ -1333,6 +1367,8 @@ ResultSet SqliteEngine::openSchema(int schema, const QVariantList &restrictions)
         attachDatabases({catalog});
         schemaName = catalog;
     }
+    if (const int rc = fault::gSqliteArmed ? fault::SqliteSchema(db_) : SQLITE_OK)
+        fail(rc);
     const QString catalogName = catalog.isEmpty() ? database_ : catalog;
     const QString table = restriction(2);
     ResultSet rs;
@@ -1355,16 +1391,16 @@ ResultSet SqliteEngine::openSchema(int schema, const QVariantList &restrictions)
                                               "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")
                                    .arg(QString(schemaName).replace('"', "\"\""))
                                    .toUtf8();
-        int rc = sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr);
+        int rc = sqlite::Prepare(db_, sql.constData(), -1, &st);
         if (rc != SQLITE_OK)
             fail(rc);
-        while (sqlite3_step(st) == SQLITE_ROW) {
+        while ((rc = sqlite::Step(st)) == SQLITE_ROW) {
             Obj o{columnText(st, 0), columnText(st, 1)};
             if (!table.isEmpty() && o.name.compare(table, Qt::CaseInsensitive) != 0)
                 continue;
             objs.push_back(o);
         }
-        sqlite3_finalize(st);
+        sqlite::FinishRead(db_, st, rc);
     }
     if (schema == adSchemaTables) {
         const QString type = restriction(3);
@@ -1399,13 +1435,13 @@ ResultSet SqliteEngine::openSchema(int schema, const QVariantList &restrictions)
             const QByteArray sql = QStringLiteral("SELECT cid, name, type, \"notnull\", dflt_value FROM "
                                                   "pragma_table_info(?1, ?2)")
                                        .toUtf8();
-            int rc = sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr);
+            int rc = sqlite::Prepare(db_, sql.constData(), -1, &st);
             if (rc != SQLITE_OK)
                 fail(rc);
             const QByteArray tn = o.name.toUtf8(), sn = schemaName.toUtf8();
             sqlite3_bind_text(st, 1, tn.constData(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(st, 2, sn.constData(), -1, SQLITE_TRANSIENT);
-            while (sqlite3_step(st) == SQLITE_ROW) {
+            while ((rc = sqlite::Step(st)) == SQLITE_ROW) {
                 const QString name = columnText(st, 1);
                 if (!column.isEmpty() && name.compare(column, Qt::CaseInsensitive) != 0)
                     continue;
@@ -1421,12 +1457,25 @@ ResultSet SqliteEngine::openSchema(int schema, const QVariantList &restrictions)
                                    ci.type == adNumeric || ci.type == adCurrency ? QVariant(qlonglong(ci.numericScale))
                                                                                  : QVariant()});
             }
-            sqlite3_finalize(st);
+            sqlite::FinishRead(db_, st, rc);
         }
         return rs;
     }
     throw EngineFailure(makeError(-2146825037, 0, QString(),
                                   QStringLiteral("Object or provider is not capable of performing requested operation.")));
+}
+
+EngineError sqlite::ErrorOf(sqlite3 *db, int rc) { return mapError(db, rc, QString(), false); }
+
+void sqlite::FinishRead(sqlite3 *db, sqlite3_stmt *st, int rc)
+{
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        sqlite3_finalize(st);
+        return;
+    }
+    EngineError e = ErrorOf(db, rc);
+    sqlite3_finalize(st);
+    throw EngineFailure(e);
 }
 
 struct SqliteEngineAccess {

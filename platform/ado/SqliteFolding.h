@@ -19,5 +19,7 @@ int FoldLatin(const unsigned char *s, int n, char32_t *out, int cap);
 
 // LIKE(pattern, text[, escape]) as SQL Server matches.
 void SqlLike(sqlite3_context *ctx, int argc, sqlite3_value **argv);
+// QV_LIKE_TEXT(text): the text as LIKE compares it (NFC, case folded).
+void SqlLikeText(sqlite3_context *ctx, int argc, sqlite3_value **argv);
 
 } // namespace ado

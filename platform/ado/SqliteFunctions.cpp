@@ -1555,6 +1555,7 @@ void RegisterSqliteFunctions(sqlite3 *db)
     registerFn(db, "DAY", 1, fnPartOf<Part::Day>);
     registerFn(db, "LIKE", 2, SqlLike);
     registerFn(db, "LIKE", 3, SqlLike);
+    registerFn(db, "QV_LIKE_TEXT", 1, SqlLikeText);
     registerFn(db, "QV_ADD", 2, fnAdd);
     registerFn(db, "QV_ADD", 3, fnAdd);
     registerFn(db, "QV_DIV", 2, fnDiv);

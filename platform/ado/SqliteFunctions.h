@@ -28,6 +28,8 @@
 //   QV_DIV(a, b [, decimals]), QV_MOD(a, b)  "/" and "%" (8134 on a zero divisor)
 //   QV_FIT(text, n)                      a text written into a column of n characters
 //   SUBSTRING(s, start, length)          SQL Server's count from a start before 1
+// Helper of the schema's search views:
+//   QV_LIKE_TEXT(text)                   the text as LIKE compares it (NFC, case folded)
 //
 // Dates are stored as ISO text "YYYY-MM-DD HH:MM:SS" (".fff" appended when
 // the milliseconds are not zero).

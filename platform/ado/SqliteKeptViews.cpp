@@ -1,5 +1,6 @@
 #include "platform/ado/SqliteKeptViews.h"
 
+#include "platform/ado/SqliteCalls.h"
 #include "platform/ado/SqlTokenizer.h"
 
 #include <QSet>
@@ -25,14 +26,20 @@ std::vector<QStringList> query(sqlite3 *db, const char *sql)
 {
     std::vector<QStringList> out;
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && st)
-        while (sqlite3_step(st) == SQLITE_ROW) {
+    // A statement refused reads as no rows; a read that fails part-way is
+    // an error, never fewer rows (a view missed would read without its
+    // pending rows).
+    int rc = sqlite::Prepare(db, sql, -1, &st);
+    if (rc == SQLITE_OK && st)
+        while ((rc = sqlite::Step(st)) == SQLITE_ROW) {
             QStringList r;
             for (int c = 0; c < sqlite3_column_count(st); ++c)
                 r << text(st, c);
             out.push_back(r);
         }
-    sqlite3_finalize(st);
+    else if (rc != SQLITE_OK && !sqlite::FileFailure(rc))
+        rc = SQLITE_DONE;
+    sqlite::FinishRead(db, st, rc);
     return out;
 }
 

@@ -1,5 +1,6 @@
 // LIKE as SQL Server matches: case-insensitive, accent-sensitive, trailing
-// blanks of the text ignored, [ ] sets, _ and %, ESCAPE, NULL.
+// blanks of the text ignored, [ ] sets, _ and %, ESCAPE, NULL. A [ that no
+// ] closes matches nothing, as SQL Server answers such a pattern.
 #include "platform/ado/SqliteFolding.h"
 
 #include <QString>
@@ -14,7 +15,7 @@ namespace ado {
 namespace {
 
 struct LikeToken {
-    enum Kind { Lit, One, Many, Set } kind;
+    enum Kind { Lit, One, Many, Set, Never } kind;
     char32_t ch = 0;
     bool negate = false;
     std::vector<std::pair<char32_t, char32_t>> ranges;
@@ -37,7 +38,7 @@ std::vector<LikeToken> compileLike(const std::u32string &p, char32_t esc, bool h
         } else if (c == U'[') {
             size_t close = p.find(U']', k + 2);  // "[]...]" holds a literal ']'
             if (close == std::u32string::npos) {
-                out.emplace_back(LikeToken::Lit, c);
+                out.emplace_back(LikeToken::Never);
                 continue;
             }
             LikeToken t(LikeToken::Set);
@@ -75,7 +76,8 @@ inline bool tokenMatches(const LikeToken &t, char32_t c)
             }
         return in != t.negate;
     }
-    case LikeToken::Many: break;
+    case LikeToken::Many:
+    case LikeToken::Never: break;
     }
     return false;
 }
@@ -208,6 +210,26 @@ void SqlLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         }
     }
     sqlite3_result_int(ctx, m ? 1 : 0);
+}
+
+// What the trigram tables hold, so that a piece the LIKE finds is a piece
+// of their text.
+void SqlLikeText(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const auto *s = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    if (!HasNonAscii(s, n)) {
+        std::string out(reinterpret_cast<const char *>(s), size_t(n));
+        for (char &c : out)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + 32);
+        return sqlite3_result_text(ctx, out.data(), n, SQLITE_TRANSIENT);
+    }
+    const std::u32string f = FoldedOf(s, n);
+    const QByteArray u = QString::fromUcs4(f.data(), qsizetype(f.size())).toUtf8();
+    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
 
 } // namespace ado

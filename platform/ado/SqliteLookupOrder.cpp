@@ -1,5 +1,6 @@
 #include "platform/ado/SqliteLookupOrder.h"
 
+#include "platform/ado/SqliteCalls.h"
 #include "platform/ado/SqlTokenizer.h"
 #include "platform/ado/dialect/Tree.h"
 
@@ -217,15 +218,20 @@ QString queryText(sqlite3 *db, const char *sql, const QStringList &args)
 {
     sqlite3_stmt *st = nullptr;
     QString out;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+    // A statement refused reads as no row; a read that fails is an error
+    // (a lookup decided on it would read the wrong rows).
+    int rc = sqlite::Prepare(db, sql, -1, &st);
+    if (rc == SQLITE_OK) {
         for (int k = 0; k < args.size(); ++k) {
             const QByteArray a = args[k].toUtf8();
             sqlite3_bind_text(st, k + 1, a.constData(), int(a.size()), SQLITE_TRANSIENT);
         }
-        if (sqlite3_step(st) == SQLITE_ROW)
+        if ((rc = sqlite::Step(st)) == SQLITE_ROW)
             out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    } else if (!sqlite::FileFailure(rc)) {
+        rc = SQLITE_DONE;
     }
-    sqlite3_finalize(st);
+    sqlite::FinishRead(db, st, rc);
     return out;
 }
 
@@ -676,13 +682,14 @@ struct Rewriter {
     {
         QStringList names;
         sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
+        int rc = sqlite::Prepare(db, "SELECT name FROM pragma_table_info(?1)", -1, &st);
+        if (rc == SQLITE_OK) {
             const QByteArray v = view.toUtf8();
             sqlite3_bind_text(st, 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-            while (sqlite3_step(st) == SQLITE_ROW)
+            while ((rc = sqlite::Step(st)) == SQLITE_ROW)
                 names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
         }
-        sqlite3_finalize(st);
+        sqlite::FinishRead(db, st, rc);
         return names;
     }
 

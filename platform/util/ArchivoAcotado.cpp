@@ -32,11 +32,11 @@ QString MotivoLectura(Lectura lectura, qint64 maximo)
 {
     switch (lectura) {
     case Lectura::NoEsArchivo:
-        return QStringLiteral("no es un archivo comun");
+        return QStringLiteral("no es un archivo común");
     case Lectura::Grande:
         return maximo >= (1 << 20) && maximo % (1 << 20) == 0
-                   ? QStringLiteral("tiene mas de %1 MB").arg(maximo >> 20)
-                   : QStringLiteral("tiene mas de %1 bytes").arg(maximo);
+                   ? QStringLiteral("tiene más de %1 MB").arg(maximo >> 20)
+                   : QStringLiteral("tiene más de %1 bytes").arg(maximo);
     case Lectura::Ilegible:
         return QStringLiteral("no se puede leer");
     case Lectura::Leido:

@@ -253,7 +253,7 @@ QString UtilIni::Problema(const QString &archivo)
     const QString motivo = MotivoLectura(LeeArchivoAcotado(path, kLargoMaximo, bytes), kLargoMaximo);
     if (motivo.isEmpty())
         return QString();
-    return QStringLiteral("El archivo de configuracion ") + QDir::toNativeSeparators(path) + QLatin1Char(' ') + motivo +
+    return QStringLiteral("El archivo de configuración ") + QDir::toNativeSeparators(path) + QLatin1Char(' ') + motivo +
            QStringLiteral(": no se lee ni se modifica, y se usan los valores por defecto");
 }
 

@@ -343,8 +343,8 @@ void FrmArtAlta::MuestraSinLeer()
         return;
     const bool sinLeer = mSinLeer.contains(QStringLiteral("TasaIVA"));
     tasa->setPlaceholderText(sinLeer ? QStringLiteral("sin leer") : QString());
-    tasa->setToolTip(sinLeer ? QStringLiteral("No se pudo leer de la base de datos la alicuota de IVA por defecto "
-                                              "(PIVA): ingrese la alicuota del articulo.")
+    tasa->setToolTip(sinLeer ? QStringLiteral("No se pudo leer de la base de datos la alícuota de IVA por defecto "
+                                              "(PIVA): ingrese la alícuota del artículo.")
                              : QString());
 }
 
@@ -509,7 +509,7 @@ void FrmArtAlta::CmdAlta_Click()
         if (!mSinLeer.isEmpty()) {
             ui::MsgBox(QStringLiteral("No se pudo leer de la base de datos todo lo que el formulario muestra (") +
                            mSinLeer.join(QStringLiteral(", ")) +
-                           QStringLiteral("); no se guardo ningun cambio. Vuelva a ingresar esos datos e intente "
+                           QStringLiteral("); no se guardó ningún cambio. Vuelva a ingresar esos datos e intente "
                                           "grabar nuevamente."),
                        vb::vbCritical, QStringLiteral("Aviso al operador..."));
             pAceptar = false;

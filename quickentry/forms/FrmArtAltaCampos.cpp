@@ -192,8 +192,8 @@ void FrmArtAlta::PonDescripcionMaestra(const QString &descripcion)
     const int largo = caja->maxLength();
     if (descripcion.size() <= largo || descripcion.mid(largo).trimmed().isEmpty())
         return;
-    ui::MsgBox(QStringLiteral("La descripcion de la base maestra tiene %1 caracteres y la del articulo admite %2: se "
-                              "tomaron los primeros %2. Revisela antes de grabar.")
+    ui::MsgBox(QStringLiteral("La descripción de la base maestra tiene %1 caracteres y la del artículo admite %2: se "
+                              "tomaron los primeros %2. Revísela antes de grabar.")
                    .arg(descripcion.size())
                    .arg(largo),
                vb::vbInformation, QStringLiteral("Aviso al operador..."));
@@ -217,7 +217,7 @@ void FrmArtAlta::VaciaArticulo(bool conBarra)
     OlvidaMostrado();
     mEsNuevo = false;
     mExiste = false;
-    MuestraProceso(QStringLiteral("NO SE PUDO LEER EL ARTICULO DE LA BASE DE DATOS"), QString::fromLatin1(frmartalta::kColorBlanco));
+    MuestraProceso(QStringLiteral("NO SE PUDO LEER EL ARTÍCULO DE LA BASE DE DATOS"), QString::fromLatin1(frmartalta::kColorBlanco));
     TomaBase();
 }
 

@@ -14,7 +14,7 @@ inline constexpr qsizetype kLargoBarra = 25;
 
 inline QString BarraDemasiadoLarga()
 {
-    return QStringLiteral("El codigo de barras no puede tener mas de 25 caracteres.");
+    return QStringLiteral("El código de barras no puede tener más de 25 caracteres.");
 }
 
 inline QString literal(const QString &t) { return data::DialectoSql::LiteralTexto(t); }

@@ -5,6 +5,7 @@
 #include "quickentry/forms/FrmArtAlta.h"
 
 #include "articles/GuardarArticuloAlta.h"
+#include "startup/forms/EsperaGrabacion.h"
 #include "data/DB_Dll.h"
 #include "data/DialectoSql.h"
 #include "platform/util/UtilControles.h"
@@ -141,7 +142,13 @@ void FrmArtAlta::Graba(bool nuevo)
             ui::MsgBox(MensajeCopiaNoRegistrada(error), vb::vbCritical, QStringLiteral("Aviso al Operador!"));
         return copia != nullptr;
     };
-    const ResultadoAlta r = GuardarArticuloAlta(a);
+    ResultadoAlta r;
+    {
+        // Another program saving holds the database: the save waits its
+        // turn with the notice and its Cancelar, as a long read does.
+        EsperaGrabacion espera;
+        r = GuardarArticuloAlta(a);
+    }
     mHayError = !r.grabado;
     mSentencias = r.sentencias;
     if (copia && (!r.grabado || !r.replicar))

@@ -96,7 +96,7 @@ int CambiaClaveOperador()
     const QString titulo = QStringLiteral("Clave de operador");
     bool aceptada = false;
     const QString clave =
-        PideClaveEnmascarada(QStringLiteral("Nueva clave de operador (vacia para quitarla):"), titulo, &aceptada);
+        PideClaveEnmascarada(QStringLiteral("Nueva clave de operador (vacía para quitarla):"), titulo, &aceptada);
     // Cancelled: an empty answer must not remove the key.
     if (!aceptada)
         return 1;
@@ -104,11 +104,11 @@ int CambiaClaveOperador()
     if (!aceptada)
         return 1;
     if (repetida != clave) {
-        ui::MsgBox(QStringLiteral("Las claves no coinciden; no se cambio nada."), 48, titulo);
+        ui::MsgBox(QStringLiteral("Las claves no coinciden; no se cambió nada."), 48, titulo);
         return 1;
     }
     if (!ClaveOperador::Establece(clave)) {
-        ui::MsgBox(QStringLiteral("No se pudo guardar la clave en la configuracion de la instalacion."), 16, titulo);
+        ui::MsgBox(QStringLiteral("No se pudo guardar la clave en la configuración de la instalación."), 16, titulo);
         return 1;
     }
     ui::MsgBox(clave.isEmpty() ? QStringLiteral("Clave de operador quitada.") : QStringLiteral("Clave de operador guardada."),

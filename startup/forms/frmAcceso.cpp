@@ -189,16 +189,18 @@ frmAcceso::frmAcceso() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt:
     gris.setColor(QPalette::Window, QColor(224, 224, 224));
     framAcceso->setPalette(gris);
 
-    TxtUserId = Caja(framAcceso, "TxtUserId", QStringLiteral("Ingrese el nombre de usuario"), Twips(120, 240, 3135, 345), true);
+    // The boxes take the frame's width but a thin edge, so the server's
+    // prompt shows whole in these fonts.
+    TxtUserId = Caja(framAcceso, "TxtUserId", QStringLiteral("Ingrese el nombre de usuario"), Twips(60, 240, 3255, 345), true);
     TxtUserId->setText(QStringLiteral(" "));
     TxtUserPassword = Caja(framAcceso, "TxtUserPassword", QStringLiteral("Ingrese la contraseña"),
-                           Twips(120, 600, 3135, 345), true);
+                           Twips(60, 600, 3255, 345), true);
     TxtUserPassword->setEchoMode(QLineEdit::Password);
     TxtUserPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     TxtDbName = Caja(framAcceso, "TxtDbName", QStringLiteral("ingrese el nombre de la base de datos"),
-                     Twips(120, 960, 3135, 345), true);
+                     Twips(60, 960, 3255, 345), true);
     TxtServidor = Caja(framAcceso, "TxtServidor", QStringLiteral("ingrese el nombre del servidor e instancia"),
-                       Twips(120, 1320, 3135, 345), true);
+                       Twips(60, 1320, 3255, 345), true);
     CboPlataformaDB = new QComboBox(framAcceso);
     CboPlataformaDB->setObjectName(QStringLiteral("CboPlataformaDB"));
     CboPlataformaDB->addItems({QStringLiteral("SQL Server"), QStringLiteral("ORACLE")});

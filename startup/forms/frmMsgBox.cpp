@@ -126,13 +126,15 @@ void frmMsgBox::Acomoda()
     cmdNO->move(cmdNO->x(), 735 / 15 + extra);
 
     // The check box's caption is wider here than in the font it was drawn
-    // for: it keeps inside the box, right of the buttons.
+    // for, and its indicator taller than the designed 13 pixels: it gets
+    // the room it asks for, inside the box, right of the buttons.
     const QRect chk = Twips(2955, 855, 2070, 195);
     const QStyle *st = chkMostrar->style();
     const int indicador = st->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, chkMostrar);
-    const int necesita = indicador + st->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, chkMostrar)
-        + QFontMetrics(chkMostrar->font()).horizontalAdvance(chkMostrar->text()) + 2;
-    const int altoChk = std::max({chk.height(), indicador, QFontMetrics(chkMostrar->font()).height()});
+    const QSize pide = chkMostrar->sizeHint();
+    const int necesita = std::max(pide.width(), indicador + st->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, chkMostrar)
+        + QFontMetrics(chkMostrar->font()).horizontalAdvance(chkMostrar->text()) + 2);
+    const int altoChk = std::max({chk.height(), pide.height(), QFontMetrics(chkMostrar->font()).height()});
     const int izquierda = std::max(cmdNO->geometry().right() + 8, std::min(chk.left(), ancho - necesita - 4));
     chkMostrar->setGeometry(izquierda, std::min(chk.top(), alto - altoChk) + extra, ancho - 4 - izquierda, altoChk);
     resize(ancho, alto + extra);

@@ -258,7 +258,7 @@ TEST_F(AccionesMasivas, UnaSentenciaRechazadaDevuelveElLoteEntero)
 {
     EligeRubro(QStringLiteral("5"));
     ui::Script s;
-    s.expectMsgBox(vb::vbOK, QStringLiteral("No se modifico ningun articulo."), vb::vbOKOnly);
+    s.expectMsgBox(vb::vbOK, QStringLiteral("No se modificó ningún artículo."), vb::vbOKOnly);
     // 101 and 102 change before 103 is refused; the rollback takes them back.
     const auto r = acciones::RealizaAccion({QStringLiteral("101"), QStringLiteral("103"), QStringLiteral("102")},
                                            QStringLiteral("R"), QString(), &aviso);

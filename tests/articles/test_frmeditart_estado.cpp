@@ -13,6 +13,7 @@
 #include "platform/vb/Constants.h"
 #include "tests/support/Respondedor.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QTest>
 #include <QCheckBox>
@@ -21,6 +22,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 namespace {
@@ -361,4 +364,39 @@ TEST_F(FormEstado, UnaCajaDeshabilitadaSeVeDeshabilitadaAunqueHayaTenidoElFoco)
     for (QLineEdit *t : {descripcion, cantidad, impuestos})
         EXPECT_EQ(fondo(t), fondo(Caja(f, "IdUnidad"))) << util::DataField(t).toStdString();
     EXPECT_NE(fondo(descripcion), habilitada);
+}
+
+// The currency list's items carry their code after 100 blanks, for the form
+// to read back: the open list showed the codes too, each at its own place.
+// Closed or open, the list draws as one whose items are the descriptions.
+TEST_F(FormEstado, LaListaDeMonedasMuestraSoloLaDescripcion)
+{
+    FrmEditArt &f = Abrir(QStringLiteral("102"), QStringLiteral("2"), QStringLiteral("1"));
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QComboBox *m = f.CmbMoneda();
+    ASSERT_EQ(m->count(), 2);
+    EXPECT_EQ(m->itemText(1), QStringLiteral("Dolares") + QString(100, QLatin1Char(' ')) + QStringLiteral("2"));
+    EXPECT_EQ(m->currentText().right(50).trimmed(), QStringLiteral("2")) << "the form reads the code off the item";
+    const auto dibujos = [m] {
+        const QImage cerrado = m->grab().toImage();
+        m->showPopup();
+        QApplication::processEvents();
+        const QImage abierto = m->view()->grab().toImage();
+        m->hidePopup();
+        QApplication::processEvents();
+        return std::pair{cerrado, abierto};
+    };
+    const auto [cerrado, abierto] = dibujos();
+    QStringList descripciones;
+    for (int i = 0; i < m->count(); ++i)
+        descripciones << m->itemText(i).left(50).trimmed();
+    const int actual = m->currentIndex();
+    m->clear();
+    m->addItems(descripciones);
+    m->setCurrentIndex(actual);
+    const auto [cerradoSolo, abiertoSolo] = dibujos();
+    EXPECT_EQ(cerrado, cerradoSolo);
+    EXPECT_EQ(abierto.size(), abiertoSolo.size()) << "the open list is as wide as its descriptions need";
+    EXPECT_TRUE(abierto == abiertoSolo) << "the open list draws the codes";
 }

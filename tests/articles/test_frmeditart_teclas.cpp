@@ -3,6 +3,7 @@
 // does, and no key saves by surprise; F2 while another program is saving
 // waits its turn under the notice, whose Cancelar gives the save up.
 #include "test_frmeditart_base.h"
+#include "tests/articles/CajaRechazada.h"
 
 #include "articles/forms/FrmEditArt.h"
 #include "lookup/Lib_ClsCons3.h"
@@ -359,7 +360,7 @@ TEST_F(TeclasDelFormulario, F2EsperaAOtroProgramaConElAvisoYSuCancelar)
         {
             ui::Script s;
             if (cancela)
-                s.expectMsgBox(vb::vbOK, QStringLiteral("Grabacion cancelada"));
+                s.expectMsgBox(vb::vbOK, QStringLiteral("Grabación cancelada mientras esperaba la base de datos"));
             Tecla(Caja(f, "PRECIO1"), Qt::Key_F2);
             s.verify();
         }
@@ -387,3 +388,40 @@ TEST_F(TeclasDelFormulario, F2EsperaAOtroProgramaConElAvisoYSuCancelar)
     }
 }
 
+// A refused rate, confirmed with Enter, was no longer checked when left:
+// typed again and left with the mouse, it kept the wrong rate silently and
+// stayed painted beside the box that got the focus.
+TEST_F(TeclasDelFormulario, CajaRechazadaSeCompruebaOtraVezAlDejarla)
+{
+    FrmEditArt &f = FrmEditArt::Instancia();
+    Abrir(f, QStringLiteral("101"));
+    cajarechazada::SeCompruebaOtraVez(f);
+}
+
+// The message box takes the window's activation; with no window manager to
+// hand it back the form stayed inactive, so the box never really got the
+// focus back: the next click left it without a check and it stayed
+// painted. Another window stands for the message here.
+TEST_F(TeclasDelFormulario, CajaRechazadaVuelveConSuVentanaActiva)
+{
+    FrmEditArt &f = FrmEditArt::Instancia();
+    Abrir(f, QStringLiteral("101"));
+    QLineEdit *iva = Caja(f, "TasaIVA");
+    iva->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(iva->hasFocus());
+    iva->selectAll();
+    QTest::keyClicks(iva, QStringLiteral("150"));
+    QWidget mensaje;
+    mensaje.show();
+    QApplication::setActiveWindow(&mensaje);
+    QApplication::processEvents();
+    ASSERT_FALSE(f.isActiveWindow());
+    ui::Script script;
+    script.expectMsgBox(vb::vbOK, mensajes::TasaFueraDeRango);
+    f.CampoValida(iva);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.isActiveWindow());
+    EXPECT_TRUE(iva->hasFocus());
+    EXPECT_EQ(cajarechazada::Pintadas(f), QStringList{QStringLiteral("TasaIVA")});
+}

@@ -10,6 +10,7 @@
 #include "grid/forms/QvDbGrid.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "platform/ado/EmbeddedDatabase.h"
+#include "platform/controls/ColorVB.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/util/UtilControles.h"
 #include "platform/util/UtilTexto.h"
@@ -31,7 +32,9 @@
 #include <QRegularExpression>
 #include <sqlite3.h>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -463,7 +466,7 @@ TEST_F(VentanaPrincipal, UnaAccionEsperaAOtroProgramaConElAvisoYSuCancelar)
         reloj.start();
         {
             ui::Script s;
-            s.expectMsgBox(vb::vbOK, cancela ? QStringLiteral("No se modifico ningun articulo.")
+            s.expectMsgBox(vb::vbOK, cancela ? QStringLiteral("Acción cancelada mientras esperaba la base de datos.\r\n\r\nNo se modificó ningún artículo.")
                                              : QStringLiteral("Proceso Finalizado!."));
             CartelEnCadaCuadro cuadros;
             w.CmbAcciones->setCurrentIndex(3);
@@ -584,6 +587,65 @@ TEST_F(VentanaPrincipal, CtrlYShiftSobreLaGrillaRealActuanSobreLoQueSeVe)
         EXPECT_EQ(g.RowSel(), rowSel) << c.nombre;
         EXPECT_EQ(w.FilasSeleccionadas(g), c.filas) << c.nombre;
     }
+}
+
+// A range taken with Shift, or by dragging, from a cell of one column to a
+// cell of another: the rows after the first showed marked only between the
+// two columns. Every row of it is drawn marked across the row, as the first.
+TEST_F(VentanaPrincipal, UnRangoSeVeMarcadoDeLadoALadoEnCadaFila)
+{
+    FrmEditArticulos &w = AbreVentana();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ctl::FlexGrid &g = Grilla(w);
+    ASSERT_EQ(g.Rows(), 4);
+    const QColor marca = ctl::ColorFromVB(g.BackColorSel());
+    // The rows drawn in the selection colour from the first column to the last.
+    const auto deLadoALado = [&] {
+        QApplication::processEvents();
+        const QImage img = g.viewport()->grab().toImage();
+        std::vector<int> filas;
+        for (int r = 1; r < g.Rows(); ++r) {
+            bool entera = true;
+            for (int c = 1; c < g.Cols(); ++c) {
+                const QRect celda = g.cellRect(r, c);
+                if (celda.isEmpty() || celda.left() >= img.width())
+                    continue;
+                entera = entera && QColor(img.pixel(celda.left(), celda.center().y())) == marca;
+            }
+            if (entera)
+                filas.push_back(r);
+        }
+        return filas;
+    };
+    const auto clic = [&](int fila, int col, Qt::KeyboardModifiers teclas = Qt::NoModifier) {
+        if (teclas & Qt::ShiftModifier) {
+            QKeyEvent abajo(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+            QApplication::sendEvent(&g, &abajo);
+        }
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, teclas, g.cellRect(fila, col).center());
+        if (teclas & Qt::ShiftModifier) {
+            QKeyEvent arriba(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+            QApplication::sendEvent(&g, &arriba);
+        }
+    };
+    clic(1, 2);
+    EXPECT_EQ(deLadoALado(), (std::vector<int>{1}));
+    clic(3, 4, Qt::ShiftModifier);
+    EXPECT_EQ(deLadoALado(), (std::vector<int>{1, 2, 3})) << "Shift range downwards, to a column on the right";
+    EXPECT_EQ(w.FilasSeleccionadas(g), (std::vector<int>{1, 2, 3}));
+    clic(3, 4);
+    clic(2, 1, Qt::ShiftModifier);
+    EXPECT_EQ(deLadoALado(), (std::vector<int>{2, 3})) << "Shift range upwards, to a column on the left";
+    EXPECT_EQ(w.FilasSeleccionadas(g), (std::vector<int>{3, 2}));
+    // Dragged with the button down from one cell to another.
+    clic(1, 3);
+    QTest::mousePress(g.viewport(), Qt::LeftButton, {}, g.cellRect(1, 3).center());
+    QMouseEvent mueve(QEvent::MouseMove, QPointF(g.cellRect(3, 5).center()), g.viewport()->mapToGlobal(QPointF(g.cellRect(3, 5).center())),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g.viewport(), &mueve);
+    QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, g.cellRect(3, 5).center());
+    EXPECT_EQ(deLadoALado(), (std::vector<int>{1, 2, 3})) << "dragged";
 }
 
 TEST_F(VentanaPrincipal, UnaAccionTrasMarcasYRangoCambiaTodasLasFilasVistas)

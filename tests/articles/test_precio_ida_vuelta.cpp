@@ -249,7 +249,7 @@ TEST_F(PrecioEnDolares, LaCajaDiceSusTerminosYElPrecioVuelveComoSeTecleoOSeAvisa
             Precio(f)->setText(vb::Format(c.tecleado));
             ui::Script script;
             if (c.avisa)
-                script.expectMsgBox(vb::vbOK, QStringLiteral("se guardo 0.0706 Dolares con IVA, que se mostrara como 70.0165"));
+                script.expectMsgBox(vb::vbOK, QStringLiteral("se guardó 0.0706 Dolares con IVA, que se mostrará como 70.0165"));
             f.Brixel1_Click(QStringLiteral("GRABAR"));
             script.verify();
             ASSERT_TRUE(f.pAceptar) << c.tecleado;
@@ -389,7 +389,7 @@ TEST_F(MonedaSinCotizacion, LaGrabacionSeRechazaSinGuardarNada)
             else
                 Precio(f)->setText(QStringLiteral("120"));
             ui::Script script;
-            script.expectMsgBox(vb::vbOK, QStringLiteral("no tiene cotizacion"));
+            script.expectMsgBox(vb::vbOK, QStringLiteral("no tiene cotización"));
             f.Brixel1_Click(QStringLiteral("GRABAR"));
             script.verify();
             EXPECT_FALSE(f.pAceptar) << c.nombre;

@@ -1,12 +1,11 @@
-// A search text finds the rows that contain it, character for character:
-// quotes, LIKE's pattern characters, brackets and control characters are
-// text, in the SQL Server form (run by the embedded engine) and in the
-// Oracle form (its ESCAPE, which the embedded engine reads too, brackets
-// aside), and none
-// of them changes the statement around the literal.
+// The search text is the LIKE's pattern, as the lookup dialogs read a typed
+// text: the grid's term is LIKE '%' + the text (its quotes doubled) + '%' on
+// every engine, and the search box finds the rows of that plain statement.
+// A [ that no ] closes finds nothing, as SQL Server answers it, and the
+// statement still runs; a text that closes the literal writes no statement
+// of its own.
 #include "grid/CamposGrilla.h"
 #include "grid/forms/QvDbGrid.h"
-#include "platform/ado/SqlTokenizer.h"
 #include "tests/grid/BaseGrilla.h"
 
 #include <QComboBox>
@@ -16,13 +15,25 @@ namespace {
 
 const QStringList &Textos()
 {
-    static const QStringList t{QStringLiteral("O'Hara"),  QStringLiteral("50% menos"), QStringLiteral("500 menos"),
-                               QStringLiteral("a_b"),     QStringLiteral("axb"),       QStringLiteral("[x] caja"),
-                               QStringLiteral("x] caja"), QStringLiteral("x caja"),    QStringLiteral("a\tb"),
-                               QStringLiteral("a\x01z"),  QStringLiteral("c:\\%d"),    QStringLiteral("c:\\xd"),
-                               QStringLiteral("'' doble"), QStringLiteral("^-[a-c]")};
+    static const QStringList t{QStringLiteral("O'Hara"),         QStringLiteral("50% menos"),  QStringLiteral("500 menos"),
+                               QStringLiteral("a_b"),            QStringLiteral("axb"),        QStringLiteral("[x] caja"),
+                               QStringLiteral("x] caja"),        QStringLiteral("x caja"),     QStringLiteral("a\tb"),
+                               QStringLiteral("VINO DE MESA TINTO"), QStringLiteral("VINO%TINTO"), QStringLiteral("5 kg"),
+                               QStringLiteral("5_kg"),           QStringLiteral("café solo"),  QStringLiteral("cafe solo"),
+                               QStringLiteral("caf solo"),       QStringLiteral("[] vacío"),   QStringLiteral("'' doble")};
     return t;
 }
+
+// The statement of the search by hand: only the quotes doubled.
+QString Llano(const QString &texto)
+{
+    QString t = texto;
+    return QStringLiteral("CONVERT(NVARCHAR(4000),[T]) LIKE '%") + t.replace(QLatin1Char('\''), QLatin1String("''")) +
+           QStringLiteral("%'");
+}
+
+const char *const kBuscados[] = {"a_b", "5_kg", "VINO%TINTO", "caf_ solo", "[x]", "[", "[]", "]", "%", "_", "'", "O'H",
+                                 "''", "50%", "[x] caja", "x]", "a\tb", "^-[a-c]", "caja"};
 
 class Busqueda : public BaseGrilla {
 protected:
@@ -34,80 +45,60 @@ protected:
             s += QStringLiteral("INSERT INTO V_TEXTOS VALUES (%1, %2);\n").arg(i + 1).arg(LiteralSql(Textos()[i]));
         gConexion->gCnn.Execute(s);
     }
-
-    static std::vector<long> Contienen(const QString &texto)
-    {
-        std::vector<long> out;
-        for (int i = 0; i < Textos().size(); ++i)
-            if (Textos()[i].contains(texto, Qt::CaseInsensitive))
-                out.push_back(i + 1);
-        return out;
-    }
-
-    // The tokens of a term, its one text literal blanked.
-    static QStringList Forma(const QString &termino, int &literales)
-    {
-        QStringList out;
-        literales = 0;
-        for (const ado::SqlToken &t : ado::TokenizeSql(termino)) {
-            if (t.kind == ado::SqlToken::String && t.text.contains(QLatin1Char('%'))) {
-                ++literales;
-                out << QStringLiteral("'...'");
-            } else if (t.significant()) {
-                out << t.text;
-            }
-        }
-        return out;
-    }
 };
 
-const char *const kBuscados[] = {"'", "O'H", "50%", "%", "_", "a_b", "[x]", "[", "]", "x]", "a\tb", "\x01", "\\%",
-                                 "''", "^-[a-c]", "-[a", "caja"};
-
-TEST_F(Busqueda, FindsWhatItSaysInBothFormsAndKeepsTheStatement)
+TEST(BusquedaForma, IsTheLikeOfTheTextOnEveryEngine)
 {
     const TablaAlias alias;
     const QStringList cab{QStringLiteral("T")};
-    for (bool oracle : {false, true}) {
-        const data::DialectoSql &dialecto =
-            data::DialectoSql::Para(oracle ? data::DialectoSql::Motor::Oracle : data::DialectoSql::Motor::SqlServer);
-        int n = 0;
-        const QStringList forma = Forma(ArmarBusqueda(QStringLiteral("llano"), QStringLiteral("T"), cab, {}, alias, {}, dialecto).termino, n);
+    using M = data::DialectoSql::Motor;
+    for (const M m : {M::SqlServer, M::Embebido, M::Oracle})
         for (const char *b : kBuscados) {
             const QString texto = QString::fromLatin1(b);
-            const QString termino = ArmarBusqueda(texto, QStringLiteral("T"), cab, {}, alias, {}, dialecto).termino;
-            int literales = 0;
-            EXPECT_EQ(Forma(termino, literales), forma) << qPrintable(termino);
-            EXPECT_EQ(literales, 1) << qPrintable(termino);
-            // Oracle's LIKE has no bracket sets, the embedded engine's has:
-            // there a bracket of the Oracle form is read as SQL Server would.
-            if (oracle && texto.contains(QLatin1Char('[')))
-                continue;
-            EXPECT_EQ(Ids(QStringLiteral("SELECT ID FROM V_TEXTOS WHERE ") + termino + QStringLiteral(" ORDER BY ID")),
-                      Contienen(texto))
-                << qPrintable(termino) << (oracle ? " (Oracle form)" : "");
+            EXPECT_EQ(ArmarBusqueda(texto, QStringLiteral("T"), cab, {}, alias, {}, data::DialectoSql::Para(m)).termino,
+                      Llano(texto))
+                << b;
         }
-    }
 }
 
-// The same through the search box, over all pages: the count, the page and
-// the export hold the rows that contain the text, and a text that closes
-// the literal and writes a statement of its own finds nothing and drops
-// nothing.
-TEST_F(Busqueda, SearchBoxCountsAndShowsOnlyTheRowsContainingTheText)
+// Through the search box, over all pages: the count, the page and the
+// export hold the rows of the plain statement, with no message.
+TEST_F(Busqueda, SearchBoxFindsTheRowsOfThePlainLike)
 {
     QvDbGrid g;
     g.setSql(QStringLiteral("SELECT ID, T FROM V_TEXTOS "));
-    g.setPageSize(5);
+    g.setPageSize(50);
     g.LoadQvDBGrid();
-    for (const QString &texto : {QStringLiteral("50%"), QStringLiteral("[x]"), QStringLiteral("a_b"),
-                                 QStringLiteral("x'; DELETE FROM V_TEXTOS; --")}) {
+    const struct {
+        const char *texto;
+        std::vector<long> filas; // IDs, what the pattern reads
+    } casos[] = {
+        {"VINO%TINTO", {10, 11}},    // anything between
+        {"a_b", {4, 5, 9}},          // any one character, a tab too
+        {"5_kg", {12, 13}},
+        {"caf_ solo", {14, 15}},     // é or e, not nothing
+        {"[x]", {5, 6, 7, 8}},       // a set of one character
+        {"[", {}},                   // unclosed: nothing, as SQL Server
+        {"[]", {}},                  // nor closed by its own ]
+        {"]", {6, 7, 17}},
+        {"[[]x]", {6}},              // the bracket itself, as a set
+        {"%", {}},                   // every row (filled below)
+        {"O'H", {1}},
+        {"x'; DELETE FROM V_TEXTOS; --", {}},
+    };
+    for (const auto &c : casos) {
+        const QString texto = QString::fromLatin1(c.texto);
         g.Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
         g.CboFiltroCampo->setCurrentText(QStringLiteral("T"));
         g.txtBuscar->setText(texto);
         g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
-        const std::vector<long> esperado = Contienen(texto);
-        EXPECT_EQ(g.TotalRegistros(), long(esperado.size())) << qPrintable(texto);
+        const std::vector<long> llano = Ids(QStringLiteral("SELECT ID FROM V_TEXTOS WHERE ") + Llano(texto) +
+                                            QStringLiteral(" ORDER BY ID"));
+        if (texto == QLatin1String("%"))
+            EXPECT_EQ(long(llano.size()), long(Textos().size()));
+        else
+            EXPECT_EQ(llano, c.filas) << c.texto;
+        EXPECT_EQ(g.TotalRegistros(), long(llano.size())) << c.texto;
         const ctl::FlexGrid &f = *g.MsFlexGrid;
         int id = 1;
         while (id < f.Cols() && f.TextMatrix(0, id) != QLatin1String("ID"))
@@ -116,8 +107,8 @@ TEST_F(Busqueda, SearchBoxCountsAndShowsOnlyTheRowsContainingTheText)
         for (int r = 1; r < f.Rows(); ++r)
             if (!f.TextMatrix(r, id).isEmpty())
                 vistos.push_back(f.TextMatrix(r, id).toLong());
-        EXPECT_EQ(vistos, esperado) << qPrintable(texto);
-        EXPECT_EQ(Ids(QStringLiteral("SELECT ID FROM (") + g.SqlExportar() + QStringLiteral(") X ORDER BY ID")), esperado)
+        EXPECT_EQ(vistos, llano) << c.texto;
+        EXPECT_EQ(Ids(QStringLiteral("SELECT ID FROM (") + g.SqlExportar() + QStringLiteral(") X ORDER BY ID")), llano)
             << qPrintable(g.SqlExportar());
     }
     EXPECT_EQ(long(Ids(QStringLiteral("SELECT ID FROM V_TEXTOS")).size()), long(Textos().size()));

@@ -3,9 +3,11 @@
 // exactly the rows of the plain LIKE form, follows the writes that change
 // what an article shows, and a database made without the tables still
 // searches.
+#include "data/BusquedaTrigramas.h"
 #include "grid/CamposGrilla.h"
 #include "grid/ConsultaGrilla.h"
 #include "grid/forms/QvDbGrid.h"
+#include "platform/ado/SqliteFunctions.h"
 #include "tests/grid/BaseGrilla.h"
 
 #include <QComboBox>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <sqlite3.h>
 
 namespace {
 
@@ -106,6 +109,11 @@ protected:
                     }
                     const QString previo =
                         PrefiltroArticulos(texto, campo, kCabeceras, alias, q.NombreTabla(), {}, q.Donde(), hasta, articulos);
+                    // a text with no piece of 3 characters between wildcards is searched plainly
+                    if (data::trigramas::FrasesDePatron(texto).isEmpty()) {
+                        EXPECT_TRUE(previo.isEmpty()) << qPrintable(texto);
+                        continue;
+                    }
                     ASSERT_FALSE(previo.isEmpty()) << qPrintable(texto);
                     std::vector<long> esperadas = Filas(host, like);
                     if (hasta > 0)
@@ -295,7 +303,7 @@ TEST_F(BusquedaIndexada, StandsForTheSearchOnlyWhereItHoldsEveryRow)
     } casos[] = {
         {"vi", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", "", "IDLISTA='   2'"},            // no trigram
         {"  vi ", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", "", "IDLISTA='   2'"},         // nor with its blanks
-        {"ñú ñá", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", "", "IDLISTA='   2'"},         // no 3 ASCII in a row
+        {"ñú_ñá", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", "", "IDLISTA='   2'"},         // no 3 between wildcards
         {"a\tbc", "Todos", "VT_PLANILLA_PRECIOS_RESUMIDO", "", "IDLISTA='   2'"},         // control character
         {"vino", "NOMBRELISTA", "VT_PLANILLA_PRECIOS_RESUMIDO", "", "IDLISTA='   2'"},    // a column the tables lack
         {"vino", "PRECIO2", "VT_PLANILLA_PRECIOS_RESUMIDO", "", "IDLISTA='   2'"},        // a price not held
@@ -317,6 +325,69 @@ TEST_F(BusquedaIndexada, StandsForTheSearchOnlyWhereItHoldsEveryRow)
     EXPECT_TRUE(PrefiltroArticulos(QStringLiteral("vino"), QStringLiteral("Todos"),
                                    kCabeceras + QStringList{QStringLiteral("COSTO")}, alias, fuente, {}, lista2)
                     .isEmpty());
+}
+
+// A file made before the tables held the texts as the LIKE compares them:
+// opened, its view is the new one and its articles are noted (found as
+// noted), the next search folds them in, and a text NFC changes is found by
+// the tables as by the LIKE; opened again, nothing is noted again.
+TEST_F(BusquedaIndexada, AFileMadeBeforeTheFoldedTextsIsBroughtUpToDateWhenOpened)
+{
+    gConexion->gCnn.Execute(QStringLiteral(
+        "INSERT INTO V_MA_ARTICULOS (ID, IdArticulo, Descripcion, IdUnidad, PRECIO1) VALUES "
+        "(50, '                     5050', 'ZUMO\u037ENARANJA', '  UD', 3);\n"
+        "INSERT INTO V_MA_PRECIOS (IDLISTA, TIPOLISTA, IDARTICULO, PRECIO1) VALUES ('   2', 'V', '                     5050', 4);\n"));
+    gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_MA_BUSQUEDA_PENDIENTE"));
+    gConexion->gCnn.Close();
+    const QString archivo = ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA"));
+    const auto nativo = [&](const char *sql) {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(archivo.toUtf8().constData(), &db), SQLITE_OK);
+        ado::RegisterSqliteFunctions(db);
+        char *error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    };
+    // The view and the table as they were made before.
+    nativo("DROP VIEW V_MA_ARTICULOS_BUSQUEDA;\n"
+           "CREATE VIEW V_MA_ARTICULOS_BUSQUEDA AS\n"
+           "SELECT ID, ID || ' ' || trim(IdArticulo) || ' ' || Descripcion || ' ' || trim(IdUnidad) || ' ' ||\n"
+           "    COALESCE(TalleDefault, '') || ' ' ||\n"
+           "    COALESCE(QV_CONVERT('NVARCHAR(4000)', PRECIO1, NULL, 'money') ||\n"
+           "        CASE WHEN instr(QV_CONVERT('NVARCHAR(4000)', PRECIO1, NULL, 'money'), QV_CONVERT('NVARCHAR(4000)', "
+           "PRECIO1)) > 0\n"
+           "        THEN '' ELSE ' ' || QV_CONVERT('NVARCHAR(4000)', PRECIO1) END, '') AS Texto\n"
+           "FROM MA_ARTICULOS;\n"
+           "DELETE FROM MA_ARTICULOS_BUSQUEDA;\n"
+           "INSERT INTO MA_ARTICULOS_BUSQUEDA (rowid, Texto) SELECT ID, Texto FROM V_MA_ARTICULOS_BUSQUEDA;\n");
+    const auto notas = [] { return Ids(QStringLiteral("SELECT count(*) FROM MA_BUSQUEDA_PENDIENTE")).front(); };
+    const auto enTabla = [] {
+        return Ids(QStringLiteral("SELECT rowid FROM MA_ARTICULOS_BUSQUEDA WHERE MA_ARTICULOS_BUSQUEDA MATCH "
+                                  "'\"zumo;naranja\"'"));
+    };
+    gConexion->OpenServerADODB(false, 3, QString(), true, true);
+    ASSERT_TRUE(gConexion->gOpenFlag);
+    EXPECT_EQ(notas(), 7);
+    const auto busca = [](const char *texto) {
+        QvDbGrid g;
+        g.setSql(kConLista);
+        g.setFind(2);
+        g.LoadQvDBGrid();
+        g.CboFiltroCampo->setCurrentText(QStringLiteral("DESCRIPCION"));
+        g.txtBuscar->setText(QString::fromUtf8(texto));
+        g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+        EXPECT_TRUE(g.FiltroBusqueda().contains(QLatin1String("MATCH"))) << qPrintable(g.FiltroBusqueda());
+        return g.TotalRegistros();
+    };
+    EXPECT_EQ(busca("zumo;naranja"), 1);
+    EXPECT_EQ(notas(), 0);
+    EXPECT_EQ(enTabla(), std::vector<long>{50});
+    MismasFilas(kTextos + QStringList{QStringLiteral("zumo;naranja"), QStringLiteral("vino%tinto")});
+    gConexion->gCnn.Close();
+    gConexion->OpenServerADODB(false, 3, QString(), true, true);
+    EXPECT_EQ(notas(), 0);
+    EXPECT_EQ(busca("umo;nar"), 1);
 }
 
 // Through the search box: the grid sends the narrowed form when the table

@@ -315,3 +315,69 @@ TEST_F(ExportacionCodigos, ACodeTooLargeForMoneyIsWrittenAsItsText)
 }
 
 } // namespace
+
+namespace {
+
+// The sheet's column widths as written (<col min max width>), by letter.
+QMap<QString, double> Anchos(const QString &archivo)
+{
+    const QString py = QStringLiteral(R"PY(
+import sys, zipfile
+import xml.etree.ElementTree as ET
+m = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+z = zipfile.ZipFile(sys.argv[1])
+for c in ET.fromstring(z.read('xl/worksheets/sheet1.xml')).iter(m + 'col'):
+    for i in range(int(c.get('min')), int(c.get('max')) + 1):
+        sys.stdout.write('%d\t%s\n' % (i, c.get('width')))
+)PY");
+    QProcess p;
+    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), py, archivo});
+    p.waitForFinished(30000);
+    QMap<QString, double> anchos;
+    for (const QString &l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        anchos.insert(LetraColumnaExcel(l.section(QLatin1Char('\t'), 0, 0).toInt() - 1),
+                      l.section(QLatin1Char('\t'), 1, 1).toDouble());
+    return anchos;
+}
+
+class ExportacionAnchos : public BaseGrilla {};
+
+// Every column was about 6 characters wide, whatever it held (the field's
+// defined size / 90): the sheet opened with its texts cut. Each column is
+// as wide as the longest text it shows, its header included, as the grid
+// fits its own columns, up to the sheet's widest column.
+TEST_F(ExportacionAnchos, CadaColumnaTieneElAnchoDeSuTextoMasLargo)
+{
+    const QString muyLarga(400, QLatin1Char('y'));
+    ado::Recordset rs = gConexion->gCnn.Execute(
+        QStringLiteral("SELECT ID, CODIGO, NOMBRE, PRECIO * 100000 AS PRECIO, FECHA, GRUPO, "
+                       "'Agua mineral sin gas de 1500 ml' AS DESCRIPCION_LARGA, '") +
+        muyLarga + QStringLiteral("' AS MUY FROM V_GRILLA WHERE ID <= 3"));
+    OpcionesExportacion o;
+    o.titulo = QStringLiteral("Un titulo que no cuenta para ningun ancho");
+    o.fecha = [] { return QDateTime(QDate(2024, 1, 1), QTime(0, 0)); };
+    const QString archivo = home.file(QStringLiteral("anchos.xlsx"));
+    ASSERT_TRUE(EscribirLibroExcel(rs, archivo, o).escrito);
+    const auto anchos = Anchos(archivo);
+    const struct {
+        const char *columna;
+        int largo; // characters of the longest shown text
+    } casos[] = {
+        {"A", 6},   // CODIGO: the header; the codes show trimmed (C01)
+        {"B", 8},   // NOMBRE: "Nombre B"
+        {"C", 10},  // PRECIO: 450,000.00
+        {"D", 19},  // FECHA: dd/mm/yyyy hh:mm:ss
+        {"E", 5},   // GRUPO: the header
+        {"F", 31},  // the description
+    };
+    for (const auto &c : casos) {
+        const QString col = QString::fromLatin1(c.columna);
+        ASSERT_TRUE(anchos.contains(col)) << c.columna;
+        EXPECT_GE(anchos[col], c.largo + 1) << c.columna;
+        EXPECT_LE(anchos[col], c.largo + 4) << c.columna;
+    }
+    ASSERT_TRUE(anchos.contains(QStringLiteral("G")));
+    EXPECT_NEAR(anchos[QStringLiteral("G")], 255, 1) << "no wider than the sheet's widest column";
+}
+
+} // namespace

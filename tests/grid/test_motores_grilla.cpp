@@ -111,13 +111,14 @@ TEST(CuentaPorMotor, OnlyAHostTopChangesTheForm)
     }
 }
 
-TEST(BusquedaPorMotor, PatternCharactersAreTakenLiterally)
+// The text is the LIKE's pattern on every engine: only its quotes doubled.
+TEST(BusquedaPorMotor, TheTextIsThePatternWithItsQuotesDoubled)
 {
     const QString texto = QStringLiteral("5%_[a]\\'");
-    const QString sqlServer = QStringLiteral("CONVERT(NVARCHAR(4000),[T]) LIKE '%5[%][_][[]a]\\''%'");
-    EXPECT_EQ(Busqueda(texto, M::SqlServer), sqlServer);
-    EXPECT_EQ(Busqueda(texto, M::Embebido), sqlServer);
-    EXPECT_EQ(Busqueda(texto, M::Oracle), QStringLiteral("CONVERT(NVARCHAR(4000),[T]) LIKE '%5\\%\\_[a]\\\\''%' ESCAPE '\\'"));
+    const QString forma = QStringLiteral("CONVERT(NVARCHAR(4000),[T]) LIKE '%5%_[a]\\''%'");
+    EXPECT_EQ(Busqueda(texto, M::SqlServer), forma);
+    EXPECT_EQ(Busqueda(texto, M::Embebido), forma);
+    EXPECT_EQ(Busqueda(texto, M::Oracle), forma);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The hotel edit form's field events, offscreen: the category lookup from
 // the toolbar, Enter on a box, the keys of the season boxes.
+#include "tests/articles/CajaRechazada.h"
 #include "tests/articles/test_frmeditart_base.h"
 
 #include "hotel/forms/FrmEditArtHotel.h"
@@ -167,6 +168,13 @@ TEST_F(CamposHotel, SavingFromAFocusedBoxChecksNothingTheClearedFormShows)
     EXPECT_TRUE(f.pAceptar);
     EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO1 FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 4000.5);
     EXPECT_TRUE(f.txtFields(0)->isEnabled());
+}
+
+TEST_F(CamposHotel, CajaRechazadaSeCompruebaOtraVezAlDejarla)
+{
+    FrmEditArtHotel &f = Abrir(QStringLiteral("101"));
+    QApplication::setActiveWindow(&f);
+    cajarechazada::SeCompruebaOtraVez(f);
 }
 
 } // namespace

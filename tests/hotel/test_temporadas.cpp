@@ -50,7 +50,7 @@ TEST(Temporadas, AClassShownTwiceIsRefusedAndTold)
     ASSERT_EQ(e.avisos.size(), 2);
     EXPECT_TRUE(e.avisos[0].contains(QStringLiteral("HCLASE_MEDIA")));
     EXPECT_TRUE(e.avisos[1].contains(QStringLiteral("HCLASE_ESPECIAL")));
-    EXPECT_TRUE(MensajeTemporadas(e).contains(QStringLiteral("configuracion")));
+    EXPECT_TRUE(MensajeTemporadas(e).contains(QStringLiteral("configuración")));
 }
 
 } // namespace

@@ -82,7 +82,7 @@ TEST_F(ConsultaLike, SentenciaDeCadaRama)
         {"V_MA_Articulos", "D'An", true, "",
          "SELECT top 1000 VT_MA_ARTICULOS.DESCRIPCION,VT_MA_ARTICULOS.IDARTICULO FROM VT_MA_ARTICULOS with(nolock)  WHERE "
          "IdArticulo LIKE 'D''An%'  AND SUSPENDIDO = 0 AND VT_MA_ARTICULOS.ID IN (SELECT ID FROM MA_BUSQUEDA_PENDIENTE UNION ALL SELECT rowid FROM "
-         "MA_ARTICULOS_BUSQUEDA WHERE MA_ARTICULOS_BUSQUEDA MATCH '\"D''An\"')",
+         "MA_ARTICULOS_BUSQUEDA WHERE MA_ARTICULOS_BUSQUEDA MATCH '\"d''an\"')",
          "IDARTICULO"},
         // No text: every article within the condition.
         {"V_MA_Articulos", "", false, "SUSPENDIDO = 0",

@@ -70,7 +70,7 @@ TEST_F(PrefiltroConsulta, MismasFilasQueElLike)
         {"DESCRIPCION", "%[t]apa%", true, 1},
         {"DESCRIPCION", "%[x] roj%", true, 0}, // a class, not the brackets
         {"DESCRIPCION", "%[[]x] roj%", true, 1},
-        {"DESCRIPCION", "%osca [%", true, 1},
+        {"DESCRIPCION", "%osca [%", true, 0}, // a [ no ] closes: nothing, as SQL Server answers
         {"DESCRIPCION", "%]%", false, 1},
         {"DESCRIPCION", "%O'Hig%", true, 1},
         {"DESCRIPCION", "%D'An%", true, 1}, // suspended: still listed by the view

@@ -5,14 +5,23 @@
 #include "BaseFrmArtAlta.h"
 
 #include "articles/ImagenArticulo.h"
+#include "platform/ado/EmbeddedDatabase.h"
+#include "startup/forms/Dll_Display.h"
 #include "platform/ui/Script.h"
 #include "platform/vb/Constants.h"
 #include "platform/util/UtilTexto.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <sqlite3.h>
 
 #include <ostream>
 
@@ -261,3 +270,66 @@ TEST_F(AltaLoMostrado, RetailPutsTheCostInTheSupplierClassOnce)
 }
 
 } // namespace
+
+// Another program holds the database's write lock when the save starts: the
+// save waits with the notice and its Cancelar up, and is stored once the lock
+// is freed; Cancelar gives it up with nothing written, and says so.
+TEST_F(AltaLoMostrado, SaveWaitsForAnotherProgramWithTheNoticeAndItsCancelar)
+{
+    for (const bool cancela : {false, true}) {
+        SCOPED_TRACE(cancela ? "Cancelar" : "espera");
+        FrmArtAlta &f = Form();
+        f.DesdeConsulta = true;
+        Muestra(f);
+        Valida(f, "Codigo", QStringLiteral("7790001"));
+        const QString nueva = cancela ? QStringLiteral("Agua cancelada") : QStringLiteral("Agua esperada");
+        Pon(f, "Descripcion", nueva);
+        const QString antes = Articulo(QStringLiteral("101"), "Descripcion");
+        sqlite3 *otro = nullptr;
+        ASSERT_EQ(sqlite3_open(ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA"))
+                                   .toUtf8()
+                                   .constData(),
+                               &otro),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(otro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        bool avisoVisto = false, cancelarVisto = false, liberado = false;
+        QTimer::singleShot(900, [&] {
+            Lbf_CtrlDisplay *v = gCartel.Ventana();
+            avisoVisto = v && v->isVisible();
+            cancelarVisto = v && v->CmdDisplayCancelar->isVisible();
+            if (cancela && v)
+                QTest::mouseClick(v->CmdDisplayCancelar, Qt::LeftButton);
+        });
+        QTimer::singleShot(1500, [&] {
+            sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
+            liberado = true;
+        });
+        QElapsedTimer reloj;
+        reloj.start();
+        {
+            ui::Script s;
+            if (cancela)
+                s.expectMsgBox(vb::vbOK, QStringLiteral("Grabación cancelada mientras esperaba la base de datos"));
+            f.CmdAlta_Click();
+            s.verify();
+        }
+        const bool liberadoAlVolver = liberado;
+        while (reloj.elapsed() < 1700)
+            QApplication::processEvents();
+        sqlite3_close(otro);
+        EXPECT_TRUE(avisoVisto);
+        EXPECT_TRUE(cancelarVisto);
+        EXPECT_FALSE(gCartel.Ventana() && gCartel.Ventana()->isVisible());
+        if (cancela) {
+            EXPECT_FALSE(liberadoAlVolver); // it did not wait for the other program
+            EXPECT_TRUE(f.HayError());
+            EXPECT_EQ(Articulo(QStringLiteral("101"), "Descripcion"), antes);
+            EXPECT_EQ(Texto(f, "Descripcion"), nueva); // the form keeps what was typed
+        } else {
+            EXPECT_TRUE(liberadoAlVolver); // it waited for the other program
+            EXPECT_TRUE(Grabado(f)) << f.Etiqueta(QStringLiteral("LblProceso"))->text().toStdString();
+            EXPECT_EQ(Articulo(QStringLiteral("101"), "Descripcion"), nueva);
+        }
+        f.CmdCancelar_Click();
+    }
+}

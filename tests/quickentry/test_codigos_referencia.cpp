@@ -146,7 +146,7 @@ TEST_F(CodigosReferencia, AFullFamilyLevelIsRefusedNotWidened)
         const long long antes = Cuenta(QStringLiteral("TA_FAMILIAS"));
         ui::Script s;
         if (c.esperado.isEmpty())
-            s.expectMsgBox(vb::vbOK, QStringLiteral("No quedan codigos libres en v_ta_familias"));
+            s.expectMsgBox(vb::vbOK, QStringLiteral("No quedan códigos libres en v_ta_familias"));
         EXPECT_EQ(codigo(QStringLiteral("v_ta_familias"), c.camino), c.esperado);
         EXPECT_EQ(Cuenta(QStringLiteral("TA_FAMILIAS")), antes + (c.esperado.isEmpty() ? 0 : 1));
         EXPECT_EQ(Cuenta(QStringLiteral("TA_FAMILIAS WHERE LEN(IdFamilia) % 2 = 1")), 0);

@@ -659,7 +659,7 @@ TEST_F(CamposAltaRapida, DescriptionLongerThanTheColumnIsCutAndTold)
     FrmArtAlta &f = Form(QStringLiteral("7791111111147"));
     {
         ui::Script script;
-        script.expectMsgBox(vb::vbOK, QStringLiteral("La descripcion de la base maestra tiene 200 caracteres"));
+        script.expectMsgBox(vb::vbOK, QStringLiteral("La descripción de la base maestra tiene 200 caracteres"));
         f.CampoValida(Caja(f, "Codigo"));
         EXPECT_TRUE(script.verify().isEmpty()) << script.verify().join(QLatin1Char(';')).toStdString();
         ASSERT_EQ(script.msgBoxes().size(), 1u);
@@ -741,7 +741,7 @@ TEST_F(CamposAltaRapida, BarcodesAtAndPastTheStoredWidth)
         {
             ui::Script s;
             if (c.rechazada)
-                s.expectMsgBox(vb::vbOK, QStringLiteral("El codigo de barras no puede tener mas de 25 caracteres."));
+                s.expectMsgBox(vb::vbOK, QStringLiteral("El código de barras no puede tener más de 25 caracteres."));
             f.CampoValida(Caja(f, "Codigo"));
         }
         EXPECT_EQ(f.HayError(), c.rechazada);
@@ -752,11 +752,11 @@ TEST_F(CamposAltaRapida, BarcodesAtAndPastTheStoredWidth)
             // Saved anyway with a description typed: refused, nothing written.
             Caja(f, "Descripcion")->setText(QStringLiteral("NUEVO"));
             ui::Script s;
-            s.expectMsgBox(vb::vbOK, QStringLiteral("El codigo de barras no puede tener mas de 25 caracteres."));
+            s.expectMsgBox(vb::vbOK, QStringLiteral("El código de barras no puede tener más de 25 caracteres."));
             f.AltaArticulos();
             EXPECT_TRUE(f.HayError());
             // Nor is the master-article service asked for it (F7).
-            s.expectMsgBox(vb::vbOK, QStringLiteral("El codigo de barras no puede tener mas de 25 caracteres."));
+            s.expectMsgBox(vb::vbOK, QStringLiteral("El código de barras no puede tener más de 25 caracteres."));
             f.CmdMaestro_Click();
             EXPECT_EQ(servidor.Pedidos(), pedidos);
         }
@@ -777,7 +777,7 @@ TEST_F(CamposAltaRapida, BarcodesAtAndPastTheStoredWidth)
     QTest::keyClicks(barra, ancho + QLatin1Char('6'));
     EXPECT_EQ(barra->text(), ancho + QLatin1Char('6'));
     ui::Script s;
-    s.expectMsgBox(vb::vbOK, QStringLiteral("El codigo de barras no puede tener mas de 25 caracteres."));
+    s.expectMsgBox(vb::vbOK, QStringLiteral("El código de barras no puede tener más de 25 caracteres."));
     QTest::keyClick(barra, Qt::Key_Return);
     EXPECT_EQ(Texto(f, "Descripcion"), QString());
     EXPECT_EQ(QApplication::focusWidget(), barra);

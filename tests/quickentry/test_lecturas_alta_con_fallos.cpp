@@ -257,7 +257,7 @@ TEST_F(LecturasAlta, CodigoDeBarrasIlegibleConValoresMantenidos)
     EXPECT_EQ(Texto(F(), "IdArticulo"), QString());
     EXPECT_EQ(Texto(F(), "Codigo"), QStringLiteral("7790002"));
     EXPECT_EQ(F().Etiqueta(QStringLiteral("LblProceso"))->text(),
-              QStringLiteral("NO SE PUDO LEER EL ARTICULO DE LA BASE DE DATOS"));
+              QStringLiteral("NO SE PUDO LEER EL ARTÍCULO DE LA BASE DE DATOS"));
     EXPECT_FALSE(F().EsNuevo());
     const size_t cajas = r.cajas.size();
     EXPECT_FALSE(Graba());

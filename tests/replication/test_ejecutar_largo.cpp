@@ -179,7 +179,7 @@ TEST_F(EjecutarLargo, AvanceVisibleYDetencion)
         EXPECT_TRUE(diferencia.isEmpty()) << diferencia.toStdString();
         EXPECT_GE(vistas, 2);
         // Where the run was: the line read, or the batch run.
-        const QRegularExpression donde(porLinea ? QStringLiteral("^Analizando Script 0 \\| Linea \\d+ de 40002$")
+        const QRegularExpression donde(porLinea ? QStringLiteral("^Analizando Script 0 \\| Línea \\d+ de 40002$")
                                                 : QStringLiteral("^Ciclo: 1\\(\\d+ de 20000\\)$"));
         EXPECT_TRUE(lineas.last().contains(donde)) << lineas.last().toStdString();
         // Stopped before the end: what ran is there, for every connection.

@@ -1,12 +1,15 @@
 // One replication run with the link to the database broken at each of its
-// statements in turn (reads included): every target ends with the whole
-// change or none of it, a target left without it is reported, and a point
-// of sale left without it is flagged pending and named.
+// statements in turn (reads included), and with SQLite's own calls failing
+// (a prepare, a row step part-way through a read, a COMMIT, a column list):
+// every target ends with the whole change or none of it, a target left
+// without it is reported, and a point of sale left without it is flagged
+// pending and named.
 #include "tests/replication/EntornoReplicacion.h"
 
 #include "replication/ActualizaGEmpresas.h"
 #include "tests/support/Respondedor.h"
 
+#include <functional>
 #include <iostream>
 #include <map>
 
@@ -51,9 +54,9 @@ protected:
         AbreConexiones();
     }
 
-    // Every table of a database file, rows sorted. The point-of-sale table
-    // and the error rows of the main database are left out: the run writes
-    // them on purpose.
+    // Every table of a database file, rows sorted. The error rows and the
+    // point-of-sale table's marks (pending, connected) are left out: the
+    // run writes them on purpose.
     QString Volcado(const char *base)
     {
         sqlite3 *db = nullptr;
@@ -69,26 +72,45 @@ protected:
         while (sqlite3_step(st) == SQLITE_ROW)
             tablas << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
+        static const QStringList marcas = {QStringLiteral("PEND_ARTICULOS"), QStringLiteral("PEND_PRECIOS"),
+                                           QStringLiteral("CONECTADO"), QStringLiteral("ULTIMA_DETECCION")};
         for (const QString &t : std::as_const(tablas)) {
-            if (t == QLatin1String("TA_TPV") || t == QLatin1String("AUX_ERR"))
+            // (SQLite's statistics are the planner's, kept up on their own.)
+            if (t == QLatin1String("AUX_ERR") || t.startsWith(QLatin1String("sqlite_stat")))
                 continue;
+            const bool tpv = t.compare(QLatin1String("TA_TPV"), Qt::CaseInsensitive) == 0;
             QStringList filas;
             sqlite3_prepare_v2(db, ("SELECT * FROM [" + t + "]").toUtf8().constData(), -1, &st, nullptr);
-            while (sqlite3_step(st) == SQLITE_ROW) {
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 QString f;
                 for (int i = 0; i < sqlite3_column_count(st); ++i)
-                    f += (sqlite3_column_type(st, i) == SQLITE_NULL
+                    f += (tpv && marcas.contains(QString::fromUtf8(sqlite3_column_name(st, i)), Qt::CaseInsensitive)
+                              ? QStringLiteral("<marca>")
+                          : sqlite3_column_type(st, i) == SQLITE_NULL
                               ? QStringLiteral("<null>")
                               : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))))
                         + QLatin1Char('|');
                 filas << f;
             }
+            EXPECT_EQ(rc, SQLITE_DONE) << t.toStdString();
             sqlite3_finalize(st);
             filas.sort();
             h += t + QLatin1Char('\n') + filas.join(QLatin1Char('\n')) + QStringLiteral("\n--\n");
         }
         sqlite3_close(db);
         return h;
+    }
+
+    // The tables of two prints that differ, with their rows.
+    static std::string Diferencia(const QString &h, const QString &esperada)
+    {
+        const QStringList a = h.split(QStringLiteral("--\n")), b = esperada.split(QStringLiteral("--\n"));
+        QString d;
+        for (qsizetype i = 0; i < qMin(a.size(), b.size()); ++i)
+            if (a[i] != b[i])
+                d += QStringLiteral("\nfound:\n") + a[i] + QStringLiteral("expected:\n") + b[i];
+        return d.toStdString();
     }
 
     std::map<QString, QString> Volcados()
@@ -101,8 +123,14 @@ protected:
         return v;
     }
 
-    // The run with the link broken at each statement in turn.
+    // The run with the link broken at each statement in turn, then with
+    // SQLite's calls failing.
     void Tabla();
+    // One point: arm sets the fault; every target old or new, the missed
+    // ones reported and flagged.
+    void Caso(const std::string &rotulo, const std::function<void()> &arma, const std::map<QString, QString> &antes,
+               const std::map<QString, QString> &despues);
+    int puntos_ = 0, sostenidos_ = 0;
 
     replicacion::ResultadoReplicacion Corre()
     {
@@ -156,56 +184,97 @@ void ReplicacionConFallos::Tabla()
     // Once: the reconnection brings the link back. Three times: it breaks
     // again on the statements that follow.
     for (int veces : {1, 3})
-    for (int n = 1; n <= total; ++n) {
+        for (int n = 1; n <= total; ++n)
+            Caso("enlace x" + std::to_string(veces) + " " + std::to_string(n) + "/" + std::to_string(total),
+                  [=] { ado::fault::BreakLinkAtExecute(n, veces); }, antes, despues);
+
+    // SQLite's own calls: each point with one kind, the kinds in turn; the
+    // row steps (hundreds) sampled at a stride that covers every kind.
+    using ado::fault::Call;
+    using ado::fault::Kind;
+    const Kind kinds[] = {Kind::IoErr, Kind::Busy, Kind::Full, Kind::Corrupt};
+    for (Call c : {Call::Prepare, Call::Step, Call::Commit, Call::Schema}) {
         Restaura();
-        testenv::Respondedor r;
-        replicacion::ResultadoReplicacion res;
-        ado::fault::BreakLinkAtExecute(n, veces);
-        try {
-            res = Corre();
-        } catch (const ui::ProgramEnded &) {
-            ADD_FAILURE() << "N=" << n << ": the program ended";
+        int llamadas = 0;
+        {
+            testenv::Respondedor r;
+            const int desde = ado::fault::Calls(c);
+            Corre();
+            llamadas = ado::fault::Calls(c) - desde;
         }
-        const std::map<QString, QString> v = Volcados();
-        QString textos;
-        for (const auto &c : r.cajas)
-            textos += c.texto + QLatin1Char('\n');
-        QStringList estado;
-        for (const char *b : kBases) {
-            const QString base = QString::fromLatin1(b);
-            const QString &h = v.at(base);
-            const char *como = h == despues.at(base) ? "nueva" : h == antes.at(base) ? "vieja" : "PARCIAL";
-            estado << base + QLatin1Char('=') + QLatin1String(como);
-            if (base == QLatin1String("PRINCIPAL"))
-                EXPECT_EQ(h, antes.at(base)) << "N=" << n << ": the main database changed";
-            else
-                EXPECT_TRUE(h == antes.at(base) || h == despues.at(base)) << "N=" << n << " " << b << " PARCIAL";
-        }
-        if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
-            std::cout << "replicacion x" << veces << " | " << n << "/" << total << " | " << estado.join(QLatin1Char(' ')).toStdString()
-                      << " | " << r.Titulos().toStdString() << "\n";
-        AbreConexiones();
-        for (const Punto &p : kPuntos) {
-            const QString base = QString::fromLatin1(p.base);
-            const QString descripcion = QString::fromLatin1(p.descripcion);
-            if (v.at(base) == despues.at(base))
-                continue;
-            // Missed: flagged, named to the operator and in the result (or,
-            // when even the point-of-sale table could not be read, all of
-            // them said to have missed it).
-            EXPECT_EQ(Tpv(QString::fromLatin1(p.codigo), "PEND_ARTICULOS").toInt(), 1) << "N=" << n << " " << p.base;
-            const bool todos = res.puntosPendientes == QStringList{QStringLiteral("*")}
-                && textos.contains(QStringLiteral("ningun Punto de ventas recibio el cambio"));
-            EXPECT_TRUE(todos || textos.contains(descripcion))
-                << "N=" << n << " x" << veces << " " << p.base << ": " << textos.toStdString();
-            EXPECT_TRUE(todos || res.puntosPendientes.contains(descripcion)) << "N=" << n << " " << p.base;
-        }
-        // (A failed read of the group's settings may keep the change from
-        // the group: it is told, but the routine cannot know it was due.)
-        if (v.at(QStringLiteral("GRUPO")) != despues.at(QStringLiteral("GRUPO"))) {
-            EXPECT_FALSE(r.cajas.empty()) << "N=" << n << ": the company group missed it silently";
+        ASSERT_GT(llamadas, 0) << ado::fault::Name(c);
+        const int paso = std::max(1, llamadas / 20) | 1; // odd: every kind meets every stretch
+        for (int n = 1, i = 0; n <= llamadas; n += paso, ++i) {
+            const Kind k = kinds[i % 4];
+            Caso(std::string(ado::fault::Name(c)) + " " + ado::fault::Name(k) + " " + std::to_string(n) + "/" +
+                      std::to_string(llamadas),
+                  [=] { ado::fault::FailAt(c, n, k); }, antes, despues);
         }
     }
+    if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
+        std::cout << "replicacion: " << puntos_ << " puntos, " << sostenidos_ << " sostenidos\n";
+}
+
+void ReplicacionConFallos::Caso(const std::string &rotulo, const std::function<void()> &arma,
+                                const std::map<QString, QString> &antes, const std::map<QString, QString> &despues)
+{
+    bool sostiene = true;
+    // Each check counts against the point when it fails.
+    auto cumple = [&sostiene](bool ok) {
+        sostiene = sostiene && ok;
+        return ok;
+    };
+    Restaura();
+    testenv::Respondedor r;
+    replicacion::ResultadoReplicacion res;
+    arma();
+    try {
+        res = Corre();
+    } catch (const ui::ProgramEnded &) {
+        cumple(false);
+        ADD_FAILURE() << rotulo << ": the program ended";
+    }
+    const std::map<QString, QString> v = Volcados();
+    QString textos;
+    for (const auto &c : r.cajas)
+        textos += c.texto + QLatin1Char('\n');
+    QStringList estado;
+    for (const char *b : kBases) {
+        const QString base = QString::fromLatin1(b);
+        const QString &h = v.at(base);
+        const char *como = h == despues.at(base) ? "nueva" : h == antes.at(base) ? "vieja" : "PARCIAL";
+        estado << base + QLatin1Char('=') + QLatin1String(como);
+        if (base == QLatin1String("PRINCIPAL"))
+            EXPECT_TRUE(cumple(h == antes.at(base))) << rotulo << ": the main database changed";
+        else
+            EXPECT_TRUE(cumple(h == antes.at(base) || h == despues.at(base))) << rotulo << " " << b << " PARCIAL"
+                                                                                 << Diferencia(h, despues.at(base));
+    }
+    if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
+        std::cout << "replicacion " << rotulo << " | " << estado.join(QLatin1Char(' ')).toStdString() << " | "
+                  << r.Titulos().toStdString() << "\n";
+    AbreConexiones();
+    for (const Punto &p : kPuntos) {
+        const QString base = QString::fromLatin1(p.base);
+        const QString descripcion = QString::fromLatin1(p.descripcion);
+        if (v.at(base) == despues.at(base))
+            continue;
+        // Missed: flagged, named to the operator and in the result (or,
+        // when even the point-of-sale table could not be read, all of
+        // them said to have missed it).
+        EXPECT_TRUE(cumple(Tpv(QString::fromLatin1(p.codigo), "PEND_ARTICULOS").toInt() == 1)) << rotulo << " " << p.base;
+        const bool todos = res.puntosPendientes == QStringList{QStringLiteral("*")}
+            && textos.contains(QStringLiteral("ningún Punto de ventas recibió el cambio"));
+        EXPECT_TRUE(cumple(todos || textos.contains(descripcion))) << rotulo << " " << p.base << ": " << textos.toStdString();
+        EXPECT_TRUE(cumple(todos || res.puntosPendientes.contains(descripcion))) << rotulo << " " << p.base;
+    }
+    // (A failed read of the group's settings may keep the change from
+    // the group: it is told, but the routine cannot know it was due.)
+    if (v.at(QStringLiteral("GRUPO")) != despues.at(QStringLiteral("GRUPO"))) {
+        EXPECT_TRUE(cumple(!r.cajas.empty())) << rotulo << ": the company group missed it silently";
+    }
+    ++puntos_;
+    sostenidos_ += sostiene ? 1 : 0;
 }
 
 TEST_F(ReplicacionConFallos, SinLaTablaDePuntosDeVentaTodosQuedanPendientes)
@@ -217,9 +286,31 @@ TEST_F(ReplicacionConFallos, SinLaTablaDePuntosDeVentaTodosQuedanPendientes)
     ado::fault::BreakLinkAtExecute(1, 2);
     const auto res = Corre();
     EXPECT_EQ(res.puntosPendientes, QStringList{QStringLiteral("*")});
-    EXPECT_TRUE(r.cajas.back().texto.contains(QStringLiteral("ningun Punto de ventas"))) << r.Titulos().toStdString();
+    EXPECT_TRUE(r.cajas.back().texto.contains(QStringLiteral("ningún Punto de ventas"))) << r.Titulos().toStdString();
     // Flagged where the change was due, the excepted one not.
     EXPECT_EQ(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1);
     EXPECT_TRUE(Tpv(QStringLiteral("   2"), "PEND_ARTICULOS").isNull());
     EXPECT_TRUE(Articulos(QStringLiteral("TPV_A")).isEmpty());
+}
+
+// A column list of a point of sale read short (its 5th row failing once)
+// is a failed read: that point of sale gets nothing of the article, is
+// flagged and named; the other still gets it.
+TEST_F(ReplicacionConFallos, ListaDeColumnasCortadaEnUnPuntoDeVentaEsUnFallo)
+{
+    const std::map<QString, QString> antes = Volcados();
+    for (ado::fault::Kind k : {ado::fault::Kind::IoErr, ado::fault::Kind::Busy, ado::fault::Kind::Corrupt}) {
+        Restaura();
+        testenv::Respondedor r;
+        ado::fault::FailRowOf(QStringLiteral("pragma_table_info(?1, ?2)"), 5, k, QStringLiteral("TPV_A"));
+        const auto res = Corre();
+        const std::map<QString, QString> v = Volcados();
+        EXPECT_TRUE(v.at(QStringLiteral("TPV_A")) == antes.at(QStringLiteral("TPV_A")))
+            << ado::fault::Name(k) << Diferencia(v.at(QStringLiteral("TPV_A")), antes.at(QStringLiteral("TPV_A")));
+        EXPECT_TRUE(v.at(QStringLiteral("TPV_B")) != antes.at(QStringLiteral("TPV_B"))) << ado::fault::Name(k);
+        AbreConexiones();
+        EXPECT_EQ(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1) << ado::fault::Name(k);
+        EXPECT_TRUE(res.puntosPendientes.contains(QStringLiteral("SUCURSAL A"))) << ado::fault::Name(k);
+        EXPECT_FALSE(r.cajas.empty()) << ado::fault::Name(k);
+    }
 }

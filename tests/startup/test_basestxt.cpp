@@ -105,7 +105,7 @@ TEST_F(BasesTxt, SoloUnArchivoComunDentroDelLimiteSeLeeOSeEscribe)
         f.write(grande);
     }
     EXPECT_EQ(error(ruta), QStringLiteral("75 El archivo de conexiones registradas ") + QDir::toNativeSeparators(ruta) +
-                               QStringLiteral(" tiene mas de 16 MB: no se lee"));
+                               QStringLiteral(" tiene más de 16 MB: no se lee"));
     grande.chop(1);
     {
         QFile f(ruta);
@@ -116,7 +116,7 @@ TEST_F(BasesTxt, SoloUnArchivoComunDentroDelLimiteSeLeeOSeEscribe)
 
     ASSERT_TRUE(QFile::remove(ruta));
     ASSERT_EQ(::mkfifo(QFile::encodeName(ruta).constData(), 0600), 0);
-    EXPECT_TRUE(error(ruta).endsWith(QStringLiteral(" no es un archivo comun: no se lee")));
+    EXPECT_TRUE(error(ruta).endsWith(QStringLiteral(" no es un archivo común: no se lee")));
     EXPECT_THROW(GrabaDatosBase(QStringLiteral("A / B"), QStringLiteral("a"), QStringLiteral("u"), QStringLiteral("k"),
                                 QStringLiteral("b"), QString(), false),
                  vb::ErrorVB);

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyleOptionFrame>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
@@ -54,6 +55,19 @@ TEST_F(FormulariosInicio, DialogoDeAcceso)
     EXPECT_EQ(Recortes(f).join(QStringLiteral("; ")).toStdString(), "");
     EXPECT_EQ(Solapes(f).join(QStringLiteral("; ")).toStdString(), "");
     EXPECT_LE(f.CmdLineaComando->geometry().right(), f.lstBases->geometry().right());
+    // Each empty box's prompt is shown whole, as the box draws it (the
+    // server's lost its last word: "...servidor e instan...").
+    for (QLineEdit *t : {f.TxtUserId, f.TxtDbName, f.TxtServidor}) {
+        ASSERT_FALSE(t->placeholderText().isEmpty()) << t->objectName().toStdString();
+        QStyleOptionFrame o;
+        o.initFrom(t);
+        o.lineWidth = t->hasFrame() ? t->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, t) : 0;
+        const QRect texto = t->style()->subElementRect(QStyle::SE_LineEditContents, &o, t)
+                                .marginsRemoved(t->textMargins())
+                                .adjusted(2, 0, -2, 0); // the box's own margin
+        EXPECT_LE(t->fontMetrics().horizontalAdvance(t->placeholderText()), texto.width())
+            << t->objectName().toStdString() << ": " << t->placeholderText().toStdString();
+    }
     f.TxtUserId->setText(QStringLiteral("operador"));
     f.TxtUserPassword->setText(QStringLiteral("secreto"));
     Foto(f, QStringLiteral("frmAcceso_lleno"));
@@ -87,6 +101,18 @@ TEST_F(FormulariosInicio, CajaDeAviso)
     EXPECT_EQ(Solapes(caja).join(QStringLiteral("; ")).toStdString(), "");
     EXPECT_GT(caja.height(), 71);
     EXPECT_GT(caja.cmdSi->y(), caja.lblTexto->geometry().bottom());
+
+    // The script runner's notice, with the check box whole: its indicator
+    // and caption were cut at the box's bottom edge.
+    frmMsgBox aviso(QStringLiteral("Se detectaron errores, consulte el archivo /tmp/maestro/temp/Script42745.TXT"), 0,
+                    QStringLiteral("ATENCION"), 2);
+    aviso.show();
+    Foto(aviso, QStringLiteral("frmMsgBox_script"));
+    EXPECT_EQ(Recortes(aviso).join(QStringLiteral("; ")).toStdString(), "");
+    const QSize pide = aviso.chkMostrar->sizeHint();
+    EXPECT_GE(aviso.chkMostrar->height(), pide.height());
+    EXPECT_GE(aviso.chkMostrar->width(), pide.width());
+    EXPECT_TRUE(aviso.rect().contains(aviso.chkMostrar->geometry()));
 
     // A short one keeps the designed size and places.
     frmMsgBox corta(QStringLiteral("Comando no permitido"), 0, QString(), 0);

@@ -66,7 +66,7 @@ TEST_F(DialogoAcceso, VentanaConSusControles)
     EXPECT_EQ(f.Label1[0]->text(), QStringLiteral("COMPLETE LOS DATOS DE CONEXION"));
     EXPECT_EQ(f.Label1[1]->text(), QStringLiteral("Conexiones registradas"));
     EXPECT_EQ(f.TxtUserPassword->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(f.TxtServidor->geometry(), QRect(8, 88, 209, 23));
+    EXPECT_EQ(f.TxtServidor->geometry(), QRect(4, 88, 217, 23));
     EXPECT_EQ(f.TxtDbName->toolTip(), QStringLiteral("ingrese el nombre de la base de datos"));
     EXPECT_EQ(f.CboPlataformaDB->itemText(1), QStringLiteral("ORACLE"));
     for (const char *n : {"bcAceptar", "bcCancelar", "CmdRegistrar", "CmdLineaComando", "lstBases", "TxtPuerto"})
@@ -112,7 +112,7 @@ TEST_F(DialogoAcceso, UnArchivoQueNoSeLeeSeDiceYLaListaQuedaVacia)
     EscribeBases(grande);
     {
         ui::Script s;
-        s.expectMsgBox(vb::vbAbort, QStringLiteral("tiene mas de 16 MB: no se lee"));
+        s.expectMsgBox(vb::vbAbort, QStringLiteral("tiene más de 16 MB: no se lee"));
         frmAcceso &f = frmAcceso::Instancia();
         s.verify();
         EXPECT_EQ(f.lstBases->count(), 0);
@@ -121,7 +121,7 @@ TEST_F(DialogoAcceso, UnArchivoQueNoSeLeeSeDiceYLaListaQuedaVacia)
     ASSERT_TRUE(QFile::remove(startup::RutaBasesTxt()));
     ASSERT_EQ(::mkfifo(QFile::encodeName(startup::RutaBasesTxt()).constData(), 0600), 0);
     ui::Script s;
-    s.expectMsgBox(vb::vbIgnore, QStringLiteral("no es un archivo comun: no se lee"));
+    s.expectMsgBox(vb::vbIgnore, QStringLiteral("no es un archivo común: no se lee"));
     frmAcceso &f = frmAcceso::Instancia();
     s.verify();
     EXPECT_EQ(f.lstBases->count(), 0);
@@ -137,9 +137,9 @@ TEST_F(DialogoAcceso, RegistrarSobreUnArchivoQueNoSeLeeNoEscribe)
         grande += "\r\n";
     EscribeBases(grande);
     ui::Script s;
-    s.expectMsgBox(vb::vbAbort, QStringLiteral("tiene mas de 16 MB: no se lee"));
+    s.expectMsgBox(vb::vbAbort, QStringLiteral("tiene más de 16 MB: no se lee"));
     frmAcceso &f = frmAcceso::Instancia();
-    s.expectMsgBox(vb::vbOK, QStringLiteral("tiene mas de 16 MB: no se lee"));
+    s.expectMsgBox(vb::vbOK, QStringLiteral("tiene más de 16 MB: no se lee"));
     Teclea(f, "prueba", "srvx", "sa", "s");
     f.CmdRegistrar_Click();
     s.verify();

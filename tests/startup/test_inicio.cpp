@@ -7,9 +7,12 @@
 #include "startup/forms/frmAcceso.h"
 #include "tests/startup/BaseInicio.h"
 
+#include "platform/ado/EmbeddedDatabase.h"
+#include "platform/ado/SqliteFileCheck.h"
 #include "platform/util/UtilTexto.h"
 
 #include <QLineEdit>
+#include <sqlite3.h>
 
 namespace {
 
@@ -473,3 +476,50 @@ TEST_F(Inicio, UnErrorInesperadoSeAnotaYSeAvisaAntesDeTerminar)
 }
 
 } // namespace
+
+// A main database with one damaged page (of a table the road reads, or of
+// one it never reads): the road names the file and ends, and the file is
+// left byte for byte as it was (no entry row, no statistics).
+TEST_F(Inicio, UnaBaseDanadaSeNombraYQuedaComoEstaba)
+{
+    data::LiberaInstancias();
+    const QString archivo = ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA"));
+    const QByteArray sana = Lee(archivo);
+    ASSERT_FALSE(sana.isEmpty());
+    for (const char *tabla : {"TA_USUARIOS", "MA_ARTICULOS"}) {
+        long pagina = 0, tamano = 0;
+        {
+            sqlite3 *db = nullptr;
+            ASSERT_EQ(sqlite3_open_v2(archivo.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+            sqlite3_stmt *st = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT (SELECT rootpage FROM sqlite_master WHERE name = ?1), "
+                                             "(SELECT page_size FROM pragma_page_size)", -1, &st, nullptr), SQLITE_OK);
+            sqlite3_bind_text(st, 1, tabla, -1, SQLITE_STATIC);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+            pagina = long(sqlite3_column_int64(st, 0));
+            tamano = long(sqlite3_column_int64(st, 1));
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+        }
+        ASSERT_GT(pagina, 1) << tabla;
+        QByteArray danada = sana;
+        danada.replace(qsizetype(pagina - 1) * tamano, tamano, QByteArray(tamano, '\x5a'));
+        {
+            QFile f(archivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(danada), danada.size());
+        }
+        ado::ForgetCheckedDatabaseFiles();
+        ui::Script s;
+        s.expectMsgBox(vb::vbNo, QStringLiteral("PRUEBA.db"));
+        EXPECT_TRUE(Arranca(Parametros("Secreta"))) << tabla;
+        s.verify();
+        data::LiberaInstancias();
+        EXPECT_TRUE(Lee(archivo) == danada) << tabla << ": the damaged file was written";
+        {
+            QFile f(archivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(sana);
+        }
+    }
+}

@@ -229,10 +229,10 @@ TEST(InstallationSettings, BrokenForeignOrBadKeyFilesAreRefusedUntouched)
         QByteArray contenido;
         const char *dice;
     } casos[] = {
-        {"random bytes", basura, "No se pudo leer la configuracion de la instalacion: "},
-        {"larger than the limit", grande, " (tiene mas de 1 MB)"},
-        {"another program's INI", "[General]\nidioma=es\n[Ventanas]\nancho=800\n", "no es la configuracion"},
-        {"a key that is not one", "[engine]\nkind=embedded\n[security]\ncipher_key=abc123\n", "no es valida"},
+        {"random bytes", basura, "No se pudo leer la configuración de la instalación: "},
+        {"larger than the limit", grande, " (tiene más de 1 MB)"},
+        {"another program's INI", "[General]\nidioma=es\n[Ventanas]\nancho=800\n", "no es la configuración"},
+        {"a key that is not one", "[engine]\nkind=embedded\n[security]\ncipher_key=abc123\n", "no es válida"},
     };
     for (const auto &c : casos) {
         testenv::TempHome home;
@@ -248,7 +248,7 @@ TEST(InstallationSettings, BrokenForeignOrBadKeyFilesAreRefusedUntouched)
         {
             InstallationSettings &s = InstallationSettings::Reload();
             EXPECT_FALSE(s.usable()) << c.caso;
-            EXPECT_TRUE(s.problem().contains(QString::fromLatin1(c.dice))) << c.caso << ": " << qPrintable(s.problem());
+            EXPECT_TRUE(s.problem().contains(QString::fromUtf8(c.dice))) << c.caso << ": " << qPrintable(s.problem());
             EXPECT_TRUE(s.problem().contains(file)) << c.caso;
             // Nothing is written, and no key of its own is made up.
             EXPECT_FALSE(s.setValue(QStringLiteral("program"), QStringLiteral("x"), QStringLiteral("1"))) << c.caso;
@@ -278,8 +278,8 @@ TEST(InstallationSettings, APipeOrADeviceIsRefusedUnopened)
         EnvVar ajena("QV_SETTINGS_FILE", QFile::encodeName(file));
         InstallationSettings &s = InstallationSettings::Reload();
         EXPECT_FALSE(s.usable()) << qPrintable(file);
-        EXPECT_EQ(s.problem(), QStringLiteral("No se pudo leer la configuracion de la instalacion: ") + file +
-                                   QStringLiteral(" (no es un archivo comun)"));
+        EXPECT_EQ(s.problem(), QStringLiteral("No se pudo leer la configuración de la instalación: ") + file +
+                                   QStringLiteral(" (no es un archivo común)"));
         EXPECT_FALSE(s.setValue(QStringLiteral("program"), QStringLiteral("x"), QStringLiteral("1")));
         EXPECT_FALSE(QFileInfo(file).isFile()) << qPrintable(file);
     }

@@ -21,8 +21,10 @@ struct Salida {
     QString out, err;
 };
 
-// A process with no display at all, the settings and folders in dir.
-Salida Ejecuta(const QString &programa, const QStringList &args, const QString &dir)
+// A process with no display at all (but those in extra), the settings and
+// folders in dir.
+Salida Ejecuta(const QString &programa, const QStringList &args, const QString &dir,
+               const QList<std::pair<QString, QString>> &extra = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -32,12 +34,26 @@ Salida Ejecuta(const QString &programa, const QStringList &args, const QString &
     env.insert(QStringLiteral("QV_DATA_DIR"), dir + QStringLiteral("/data"));
     env.insert(QStringLiteral("QV_TEMP_DIR"), dir + QStringLiteral("/temp"));
     env.insert(QStringLiteral("QV_PROGRAM_DIR"), dir + QStringLiteral("/program"));
+    for (const auto &[nombre, valor] : extra)
+        env.insert(nombre, valor);
     p.setProcessEnvironment(env);
     p.start(programa, args);
     if (!p.waitForFinished(600000))
         p.kill();
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+// An X display number no server listens on (socket file or abstract name).
+QString DisplayMuerto()
+{
+    QFile red(QStringLiteral("/proc/net/unix"));
+    const QByteArray abiertos = red.open(QIODevice::ReadOnly) ? red.readAll() : QByteArray();
+    for (int n = 99;; ++n) {
+        const QByteArray socket = "/tmp/.X11-unix/X" + QByteArray::number(n);
+        if (!QFile::exists(QString::fromLatin1(socket)) && !abiertos.contains(socket + '\n'))
+            return QStringLiteral(":%1").arg(n);
+    }
 }
 
 // The users' stored passwords, deciphered with the installation's key.
@@ -97,12 +113,31 @@ TEST(Programas, AyudaVersionYSinPantallaNoNecesitanVentanas)
     EXPECT_EQ(version.codigo, 0);
     EXPECT_EQ(version.out, QStringLiteral("maestro_articulos " QV_VERSION "\n"));
 
-    // No display: one line and exit 2, not Qt's abort; nothing written.
-    const Salida sin = Ejecuta(programa, {}, dir.path());
-    EXPECT_EQ(sin.codigo, 2);
-    EXPECT_EQ(sin.err.count(QLatin1Char('\n')), 1) << sin.err.toStdString();
-    EXPECT_TRUE(sin.err.contains(QStringLiteral("no display"))) << sin.err.toStdString();
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("instalacion.ini"))));
+    // No display, or one named that is not there: one line and exit 2, not
+    // Qt's abort with its plugin text; nothing written.
+    const QString x = DisplayMuerto();
+    const QString runtime = dir.filePath(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    const struct {
+        const char *caso;
+        QList<std::pair<QString, QString>> entorno;
+        QString motivo;
+    } casos[] = {
+        {"no variable", {}, QStringLiteral("DISPLAY is not set")},
+        {"X display with no server", {{QStringLiteral("DISPLAY"), x}}, QStringLiteral("DISPLAY %1 cannot be reached").arg(x)},
+        {"Wayland name with no socket",
+         {{QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-9")}, {QStringLiteral("XDG_RUNTIME_DIR"), runtime}},
+         QStringLiteral("WAYLAND_DISPLAY wayland-9 cannot be reached")},
+    };
+    for (const auto &c : casos) {
+        const Salida sin = Ejecuta(programa, {}, dir.path(), c.entorno);
+        EXPECT_EQ(sin.codigo, 2) << c.caso << ": " << sin.err.toStdString();
+        EXPECT_EQ(sin.err.count(QLatin1Char('\n')), 1) << c.caso << ": " << sin.err.toStdString();
+        EXPECT_TRUE(sin.err.startsWith(QStringLiteral("maestro_articulos: no display ("))) << sin.err.toStdString();
+        EXPECT_TRUE(sin.err.contains(c.motivo)) << c.caso << ": " << sin.err.toStdString();
+        EXPECT_FALSE(sin.err.contains(QStringLiteral("qt."))) << c.caso << ": " << sin.err.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("instalacion.ini")))) << c.caso;
+    }
 }
 
 } // namespace

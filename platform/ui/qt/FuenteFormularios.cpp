@@ -20,9 +20,9 @@ QString FaltaFuente(const QString &familia)
     f.setPointSizeF(kPuntosFormularios);
     if (QFontDatabase::hasFamily(familia) && QFontInfo(f).family().compare(familia, Qt::CaseInsensitive) == 0)
         return QString();
-    return QStringLiteral("No esta instalada la fuente \"%1\" con la que se dibujan los formularios (paquete %2); "
-                          "se usara \"%3\" y algunos textos pueden quedar cortados.\n"
-                          "Instalela con tools/setup o con: apt-get install %2")
+    return QStringLiteral("No está instalada la fuente \"%1\" con la que se dibujan los formularios (paquete %2); "
+                          "se usará \"%3\" y algunos textos pueden quedar cortados.\n"
+                          "Instálela con tools/setup o con: apt-get install %2")
         .arg(familia, QString::fromLatin1(kPaqueteFuente), QFontInfo(f).family());
 }
 

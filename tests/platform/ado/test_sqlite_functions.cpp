@@ -235,6 +235,18 @@ TEST_F(SqlFns, LikeIsCaseInsensitiveWithSets)
         {"select '  12' like '%12'", "1"},
         {"select NULL like 'a'", "NULL"},
         {"select 'aXbXc' like '%x%x%'", "1"},
+        // A [ that no ] closes matches nothing, as SQL Server answers it;
+        // a ] right after the [ belongs to the set.
+        {"select 'a[b' like '%[%'", "0"},
+        {"select '[' like '['", "0"},
+        {"select '[]' like '%[]%'", "0"},
+        {"select 'a[b' like '%[[]%'", "1"},
+        {"select 'a]b' like '%[]]%'", "1"},
+        {"select 'a]b' like '%]%'", "1"},
+        // What the search tables hold: the text as LIKE compares it.
+        {"select QV_LIKE_TEXT('ÁRBOL Ab') || '|' || QV_LIKE_TEXT('a' || char(894) || 'b' || char(8175) || 'K' || char(8490))",
+         "árbol ab|a;b`kk"},
+        {"select QV_LIKE_TEXT('cafe' || char(769)) = 'café' and QV_LIKE_TEXT(NULL) IS NULL", "1"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(eval(c.sql).toStdString(), std::string(c.expected)) << c.sql;

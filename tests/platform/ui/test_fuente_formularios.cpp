@@ -26,5 +26,5 @@ TEST(FuenteFormularios, MissingFamilySaysWhichAndHowToInstall)
     EXPECT_TRUE(m.contains(QStringLiteral("\"Fuente Que No Existe\""))) << m.toStdString();
     EXPECT_TRUE(m.contains(QStringLiteral("apt-get install fonts-dejavu-extra"))) << m.toStdString();
     // The fallback drawn instead is named too.
-    EXPECT_TRUE(m.contains(QStringLiteral("se usara \""))) << m.toStdString();
+    EXPECT_TRUE(m.contains(QStringLiteral("se usará \""))) << m.toStdString();
 }

@@ -289,8 +289,8 @@ TEST_F(UtilIniTest, AFileThatCannotBeReadWholeIsLeftAlone)
     EXPECT_FALSE(UtilIni::GrabarIni(path, QStringLiteral("Puesto"), QStringLiteral("Styles"), QStringLiteral("5")));
     EXPECT_EQ(read(), grande);
     EXPECT_EQ(UtilIni::Problema(QStringLiteral("kt412vx.ini")),
-              QStringLiteral("El archivo de configuracion ") + QDir::toNativeSeparators(path) +
-                  QStringLiteral(" tiene mas de 16 MB: no se lee ni se modifica, y se usan los valores por defecto"));
+              QStringLiteral("El archivo de configuración ") + QDir::toNativeSeparators(path) +
+                  QStringLiteral(" tiene más de 16 MB: no se lee ni se modifica, y se usan los valores por defecto"));
 
     // Nothing writes into the pipe: opened, the read would wait forever.
     QFile::remove(path);
@@ -298,12 +298,12 @@ TEST_F(UtilIniTest, AFileThatCannotBeReadWholeIsLeftAlone)
     EXPECT_EQ(UtilIni::LeerIni(path, QStringLiteral("Puesto"), QStringLiteral("Styles"), QStringLiteral("4")),
               QStringLiteral("4"));
     EXPECT_FALSE(UtilIni::GrabarIni(path, QStringLiteral("Puesto"), QStringLiteral("Styles"), QStringLiteral("5")));
-    EXPECT_TRUE(UtilIni::Problema(path).contains(QStringLiteral(" no es un archivo comun: ")));
+    EXPECT_TRUE(UtilIni::Problema(path).contains(QStringLiteral(" no es un archivo común: ")));
     QFile::remove(path);
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
     EXPECT_EQ(UtilIni::LeerIni(path, QStringLiteral("Puesto"), QStringLiteral("Styles"), QStringLiteral("4")),
               QStringLiteral("4"));
-    EXPECT_TRUE(UtilIni::Problema(path).contains(QStringLiteral(" no es un archivo comun: ")));
+    EXPECT_TRUE(UtilIni::Problema(path).contains(QStringLiteral(" no es un archivo común: ")));
 
     // A file that is there and reads, or none yet, is no problem.
     QFile::remove(path);
