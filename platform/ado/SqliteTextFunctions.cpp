@@ -107,8 +107,16 @@ void fnIdentitySeed(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int64(ctx, seed);
 }
 
+// QV_FAIL(message): the statement fails with the message (a constraint's
+// trigger giving SQL Server's error).
+void fnFail(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_result_error(ctx, reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+}
+
 void RegisterTextFunctions(sqlite3 *db)
 {
+    sqlite3_create_function_v2(db, "QV_FAIL", 1, SQLITE_UTF8, nullptr, fnFail, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "QV_IDENTITY_SEED", 1, SQLITE_UTF8, nullptr, fnIdentitySeed, nullptr, nullptr, nullptr);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function_v2(db, "STUFF", 4, flags, nullptr, textfn::fnStuff, nullptr, nullptr, nullptr);

@@ -293,6 +293,41 @@ TEST_F(EngineSqlServerValues, IdentityCountsByItsIncrementAndTruncateStartsAgain
     });
 }
 
+// Unique constraints and check constraints: a UNIQUE constraint allows
+// NULL, but only one per column (per key, NULL counting as a value), 2627.
+// https://learn.microsoft.com/sql/relational-databases/tables/unique-constraints-and-check-constraints
+TEST_F(EngineSqlServerValues, UniqueConstraintTakesOneNull)
+{
+    expectAnswers({
+        {"CREATE TABLE TARJETA (Numero int NULL UNIQUE, Titular varchar(10))", "-1 rows"},
+        {"INSERT INTO TARJETA VALUES (NULL, 'a')", "1 rows"},
+        {"INSERT INTO TARJETA VALUES (NULL, 'b')", "error 2627"},
+        {"INSERT INTO TARJETA VALUES (1, 'c'), (2, 'd')", "2 rows"},
+        {"UPDATE TARJETA SET Numero = NULL WHERE Numero = 1", "error 2627"},
+        {"UPDATE TARJETA SET Titular = 'z' WHERE Numero IS NULL", "1 rows"},
+        {"INSERT INTO TARJETA VALUES (3, 'e'), (NULL, 'f')", "error 2627"},
+        {"SELECT COUNT(*) FROM TARJETA", "3"},
+        {"CREATE TABLE CUPO (Tienda int NULL, Caja varchar(5) NULL, Tope int, CONSTRAINT UQ_CUPO UNIQUE (Tienda, Caja))",
+         "-1 rows"},
+        {"INSERT INTO CUPO VALUES (NULL, 'k', 1)", "1 rows"},
+        // the key's text compares as its column does: K is k
+        {"INSERT INTO CUPO VALUES (NULL, 'K', 2)", "error 2627"},
+        {"INSERT INTO CUPO VALUES (NULL, 'j', 3), (1, NULL, 4), (NULL, NULL, 5)", "3 rows"},
+        {"INSERT INTO CUPO VALUES (NULL, NULL, 6)", "error 2627"},
+        {"UPDATE CUPO SET Tope = Tope + 1", "4 rows"},
+        {"SELECT SUM(Tope) FROM CUPO", "17"},
+    });
+    QString message;
+    try {
+        long n = 0;
+        engine.execute(QStringLiteral("INSERT INTO CUPO VALUES (1, NULL, 9)"), &n);
+    } catch (const ado::EngineFailure &f) {
+        message = f.errors().at(0).description;
+    }
+    EXPECT_EQ(message.toStdString(), "Violation of UNIQUE KEY constraint 'UQ_CUPO'. Cannot insert duplicate key in object "
+                                     "'dbo.CUPO'. The duplicate key value is (1, <NULL>).");
+}
+
 // Precision, scale, and length (Transact-SQL): a UNION's decimal column has
 // scale max(s1, s2) and max(p1 - s1, p2 - s2) whole digits, so no branch's
 // value is rounded or overflows.
