@@ -31,6 +31,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kTitle = QStringLiteral("Actualizacion de Articulos");
@@ -130,6 +133,30 @@ bool Argumento(int argc, char **argv, const char *nombre)
     return false;
 }
 
+bool VariableConValor(const char *nombre)
+{
+    const char *v = std::getenv(nombre);
+    return v && *v;
+}
+
+// Without XDG_RUNTIME_DIR Qt makes a runtime folder of its own and warns on
+// every start: a private folder (0700, the user's own) is named first. One
+// that is not the user's alone is left to Qt, which then warns.
+void CarpetaRuntimePrivada()
+{
+    if (VariableConValor("XDG_RUNTIME_DIR"))
+        return;
+    const char *tmp = std::getenv("TMPDIR");
+    const std::string carpeta = std::string(tmp && *tmp ? tmp : "/tmp") + "/runtime-maestro-articulos-" +
+                                std::to_string(getuid());
+    ::mkdir(carpeta.c_str(), 0700);
+    struct stat st {};
+    if (::lstat(carpeta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+        (st.st_mode & 0777) != 0700)
+        return;
+    ::setenv("XDG_RUNTIME_DIR", carpeta.c_str(), 1);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -152,6 +179,7 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    CarpetaRuntimePrivada();
     QApplication app(argc, argv);
     pantalla::Suelta(); // Qt has its own client of the display now
     QApplication::setApplicationName(kTitle);

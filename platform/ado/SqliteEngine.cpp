@@ -470,14 +470,6 @@ ColumnInfo ColumnInfoFromDeclaredType(const QString &declared)
     return c;
 }
 
-struct SqliteEngine::Run {
-    ResultSet first;
-    bool haveFirst = false;
-    long affected = 0;
-    bool anyChange = false;
-    std::vector<EngineError> errors;  // of statements that ended, the batch going on
-};
-
 namespace {
 
 // Errors that end only their statement on SQL Server: the batch goes on

@@ -57,7 +57,15 @@ public:
     SqlServerDialect &dialect() { return dialect_; }
 
 private:
-    struct Run;
+    // One call's statements as they run; here, since the grouped writes'
+    // own file replays them too.
+    struct Run {
+        ResultSet first;
+        bool haveFirst = false;
+        long affected = 0;
+        bool anyChange = false;
+        std::vector<EngineError> errors;  // of statements that ended, the batch going on
+    };
     void runStatements(const std::vector<DialectStatement> &list, Run &run);
     void checkSyntax(const std::vector<DialectStatement> &list);
     void runSql(const QString &sql, Run &run, const DialectStatement *typed = nullptr);

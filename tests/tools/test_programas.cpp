@@ -6,10 +6,14 @@
 #include "platform/util/Cipher.h"
 #include "startup/InstallationSettings.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -99,6 +103,36 @@ TEST(Programas, LaDemoDeCualquierTamanoEntraConSuClave)
     qunsetenv("QV_SETTINGS_FILE");
 }
 
+// Asking for help or getting the arguments wrong leaves no settings file
+// (with a new key) and no data folder behind.
+TEST(Programas, ElEscritorDeLaDemoMiraSusArgumentosAntesDeEscribir)
+{
+    const QString demo = QStringLiteral(QV_DEMO_BINARY);
+    const struct {
+        QStringList args;
+        int codigo;
+    } casos[] = {
+        {{}, 2},
+        {{QStringLiteral("--help")}, 0},
+        {{QStringLiteral("-h")}, 0},
+        {{QStringLiteral("%1/data"), QStringLiteral("muchos")}, 2},
+        {{QStringLiteral("%1/data"), QStringLiteral("5"), QStringLiteral("%1/program"), QStringLiteral("de_mas")}, 2},
+        {{QStringLiteral("--main"), QStringLiteral("%1/grande.db")}, 2},
+        {{QStringLiteral("--main"), QStringLiteral("%1/grande.db"), QStringLiteral("-3")}, 2},
+    };
+    for (const auto &caso : casos) {
+        QTemporaryDir dir;
+        QStringList args;
+        for (const QString &a : caso.args)
+            args << (a.contains(QLatin1String("%1")) ? a.arg(dir.path()) : a);
+        const Salida s = Ejecuta(demo, args, dir.path());
+        const std::string nombre = caso.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(s.codigo, caso.codigo) << nombre;
+        EXPECT_TRUE((caso.codigo == 0 ? s.out : s.err).contains(QStringLiteral("usage: qv_demo"))) << nombre;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList()) << nombre;
+    }
+}
+
 TEST(Programas, AyudaVersionYSinPantallaNoNecesitanVentanas)
 {
     QTemporaryDir dir;
@@ -138,6 +172,127 @@ TEST(Programas, AyudaVersionYSinPantallaNoNecesitanVentanas)
         EXPECT_FALSE(sin.err.contains(QStringLiteral("qt."))) << c.caso << ": " << sin.err.toStdString();
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("instalacion.ini")))) << c.caso;
     }
+}
+
+// Every process's command line (as ps shows them), by process id.
+QMap<qint64, QByteArray> LineasDeComandos()
+{
+    QMap<qint64, QByteArray> lineas;
+    for (const QString &d : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numero = false;
+        const qint64 pid = d.toLongLong(&numero);
+        if (!numero)
+            continue;
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(d));
+        if (f.open(QIODevice::ReadOnly))
+            lineas.insert(pid, f.readAll().replace('\0', ' '));
+    }
+    return lineas;
+}
+
+// A line of /proc/PID/status ("PPid", "State"), "" when the process is gone.
+QByteArray Estado(qint64 pid, const QByteArray &campo)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &linea : f.readAll().split('\n'))
+        if (linea.startsWith(campo + ':'))
+            return linea.mid(campo.size() + 1).trimmed();
+    return {};
+}
+
+// Whether pid is ancestro or one of its descendants.
+bool Desciende(qint64 pid, qint64 ancestro)
+{
+    for (int i = 0; pid > 1 && i < 64; ++i) {
+        if (pid == ancestro)
+            return true;
+        pid = Estado(pid, "PPid").toLongLong();
+    }
+    return false;
+}
+
+bool Vive(qint64 pid)
+{
+    const QByteArray estado = Estado(pid, "State");
+    return !estado.isEmpty() && !estado.startsWith('Z');
+}
+
+// tools/run as a headless machine runs it, with the suite's parameter text:
+// once the program has read it, no process shows the password (neither the
+// script nor a virtual display's wrapper), Qt has a runtime folder and says
+// nothing of it, and the virtual display ends with the program.
+TEST(Programas, ToolsRunSinPantallaNoDejaLaClaveEnNingunaLinea)
+{
+    QTemporaryDir dir;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY", "XDG_RUNTIME_DIR",
+                          "QV_SETTINGS_FILE", "QV_DATA_DIR", "QV_TEMP_DIR", "QV_PROGRAM_DIR", "QV_SUITE_INI"})
+        env.remove(QString::fromLatin1(v));
+    env.insert(QStringLiteral("QV_BUILD_DIR"), QStringLiteral(QV_BUILD_DIR));
+    env.insert(QStringLiteral("QV_DEMO_HOME"), dir.path());
+    env.insert(QStringLiteral("TMPDIR"), dir.path());
+    p.setProcessEnvironment(env);
+    // To a file: nothing here reads a pipe while the build and the program run.
+    const QString registro = dir.filePath(QStringLiteral("salida.txt"));
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setStandardOutputFile(registro);
+    const QByteArray clave = "@Password=demo;";
+    p.start(QStringLiteral("bash"),
+            {qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/tools/run"),
+             QStringLiteral(" ; @server=local; @dbname=TIENDA; @usuario=ADMIN; @Password=demo; "
+                            "@ParametroAdicional=; QVKT5 ; @UsuarioLogeado = ADMIN; @Caja=1;")});
+    ASSERT_TRUE(p.waitForStarted());
+    const qint64 pid = p.processId();
+
+    // The program (started by the script, or the script itself after an
+    // exec) blanks the password once read.
+    QDeadlineTimer plazo(180000);
+    qint64 programa = 0;
+    while (!programa && !plazo.hasExpired() && p.state() == QProcess::Running) {
+        const QMap<qint64, QByteArray> lineas = LineasDeComandos();
+        for (auto it = lineas.cbegin(); it != lineas.cend(); ++it)
+            if (it.value().startsWith(QV_APP_BINARY) && !it.value().contains(clave) && Desciende(it.key(), pid))
+                programa = it.key();
+        QThread::msleep(100);
+    }
+    const auto salida = [&registro] {
+        QFile f(registro);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    ASSERT_NE(programa, 0) << salida().toStdString();
+    EXPECT_EQ(programa, pid) << "the script ends in the program";
+    QThread::msleep(1000);
+    qint64 xvfb = 0;
+    const QMap<qint64, QByteArray> lineas = LineasDeComandos();
+    // Only this run's processes: others on the machine are not ours to judge.
+    for (auto it = lineas.cbegin(); it != lineas.cend(); ++it) {
+        if (!Desciende(it.key(), pid))
+            continue;
+        EXPECT_FALSE(it.value().contains(clave)) << it.key() << ": " << it.value().toStdString();
+        if (it.value().startsWith("Xvfb"))
+            xvfb = it.key();
+    }
+    EXPECT_NE(xvfb, 0) << "no virtual display";
+
+    // The program, and the script if it is still there; the display has to
+    // end by itself.
+    for (auto it = lineas.cbegin(); it != lineas.cend(); ++it)
+        if ((it.value().startsWith(QV_APP_BINARY) || it.value().contains("tools/run")) && Desciende(it.key(), pid))
+            ::kill(pid_t(it.key()), SIGKILL);
+    p.kill();
+    p.waitForFinished();
+    const QString dicho = salida();
+    EXPECT_TRUE(dicho.contains(QStringLiteral("virtual display"))) << dicho.toStdString();
+    EXPECT_FALSE(dicho.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << dicho.toStdString();
+    QDeadlineTimer fin(10000);
+    while (xvfb && Vive(xvfb) && !fin.hasExpired())
+        QThread::msleep(100);
+    EXPECT_FALSE(xvfb && Vive(xvfb)) << "the virtual display outlived the program";
+    if (xvfb && Vive(xvfb))
+        ::kill(pid_t(xvfb), SIGKILL);
 }
 
 } // namespace

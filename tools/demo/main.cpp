@@ -18,10 +18,12 @@
 #include <QStringList>
 #include <cstdio>
 
+static const char kUsage[] = "usage: qv_demo DATA_DIR [ARTICLES] [PROGRAM_DIR]\n"
+                             "       qv_demo --main FILE ARTICLES\n";
+
 static int usage()
 {
-    std::fprintf(stderr, "usage: qv_demo DATA_DIR [ARTICLES] [PROGRAM_DIR]\n"
-                         "       qv_demo --main FILE ARTICLES\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -36,6 +38,25 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    // The arguments are checked before the settings are loaded: loading
+    // makes a settings file with a new key, which a usage error or --help
+    // must not leave behind.
+    if (args.size() == 1 && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    const bool mainOnly = !args.isEmpty() && args.first() == QLatin1String("--main");
+    int articles = -1;
+    if (mainOnly) {
+        if (args.size() != 3 || !count(args.at(2), &articles))
+            return usage();
+    } else {
+        // An option it does not know (--help) is no folder to fill.
+        if (args.isEmpty() || args.size() > 3 || args.first().startsWith(QLatin1Char('-')))
+            return usage();
+        if (args.size() > 1 && !count(args.at(1), &articles))
+            return usage();
+    }
     QElapsedTimer timer;
     timer.start();
     // Loads the settings (making their key on first use) and hands the key
@@ -47,21 +68,17 @@ int main(int argc, char **argv)
     }
     const auto encipher = [](const QString &plain) { return util::EncryptText(plain); };
     try {
-        if (!args.isEmpty() && args.first() == QLatin1String("--main")) {
+        if (mainOnly) {
             ado::EmbeddedOptions o;
             o.demoData = true;
             o.encipher = encipher;
-            if (args.size() != 3 || !count(args.at(2), &o.articleCount))
-                return usage();
+            o.articleCount = articles;
             ado::CreateEmbeddedDatabase(args.at(1), ado::EmbeddedKind::Main, o);
         } else {
-            // An option it does not know (--help) is no folder to fill.
-            if (args.isEmpty() || args.size() > 3 || args.first().startsWith(QLatin1Char('-')))
-                return usage();
             ado::DemoOptions o;
             o.encipher = encipher;
-            if (args.size() > 1 && !count(args.at(1), &o.articleCount))
-                return usage();
+            if (articles >= 0)
+                o.articleCount = articles;
             if (args.size() > 2)
                 o.programDir = args.at(2);
             ado::CreateDemoDatabases(args.at(0), o);
