@@ -242,6 +242,7 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
         {"Invalid length parameter", kGeneral, 536, "42000"},
         {"The invalid escape character", kGeneral, 506, "22019"},
         {"Type ", kGeneral, 243, "42000"},
+        {"Violation of UNIQUE KEY constraint", kIntegrity, 2627, "23000"},
     };
     for (const auto &f : fnErrors)
         if (msg.startsWith(QLatin1String(f.prefix)))
