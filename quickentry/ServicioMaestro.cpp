@@ -187,7 +187,7 @@ ImagenProducto DescargaImagenProducto(const QString &base, const QString &codigo
         if (tamano.isValid() && bytes > qint64(opciones.megasImagenMaximos) * 1024 * 1024) {
             p.demasiadoGrande = true;
             p.tamano = tamano;
-            p.error = QStringLiteral("la imagen de %1 x %2 pixeles pasa de los %3 MB que se admiten al leerla")
+            p.error = QStringLiteral("la imagen de %1 x %2 píxeles pasa de los %3 MB que se admiten al leerla")
                           .arg(tamano.width())
                           .arg(tamano.height())
                           .arg(opciones.megasImagenMaximos);

@@ -964,7 +964,7 @@ void RetomaCopiasPendientes()
     }
     marcados.removeDuplicates();
     quedan.removeDuplicates();
-    QString texto = QStringLiteral("Una ejecucion anterior del programa termino antes de copiar todos sus cambios (")
+    QString texto = QStringLiteral("Una ejecución anterior del programa terminó antes de copiar todos sus cambios (")
         + tablas.join(QStringLiteral(", ")) + QStringLiteral(") a los puntos de venta y al grupo de empresas.");
     if (!marcados.isEmpty())
         texto += vb::vbCrLf + QStringLiteral("Quedan pendientes para: ") + marcados.join(QStringLiteral(", "))

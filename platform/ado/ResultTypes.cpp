@@ -209,6 +209,12 @@ SqlType resolve(const ResultType &r, const QStringList &probes)
         return r.probe >= 0 && r.probe < probes.size() ? parse(probes[r.probe], false) : SqlType{};
     case ResultType::Same:
         return r.args.empty() ? SqlType{} : resolve(r.args[0], probes);
+    case ResultType::TextOf: {
+        const SqlType t = r.args.empty() ? SqlType{} : resolve(r.args[0], probes);
+        if (!t.valid() || t.isText())
+            return t;
+        return parse(QStringLiteral("varchar(30)"), true);
+    }
     case ResultType::Substring: {
         SqlType t = r.args.empty() ? SqlType{} : resolve(r.args[0], probes);
         if (!t.isText())

@@ -214,7 +214,7 @@ void functionRules(Seq &s)
             s[i].tok.text = "IFNULL";
         } else if (name == "LEFT" || name == "RIGHT") {
             s[i].tok.text = "QV_" + name;
-        } else if (name == "CONVERT") {
+        } else if (name == "CONVERT" || name == "TRY_CONVERT") {
             size_t comma = 0;
             while (comma < args.size() && !args[comma].is(T::Comma))
                 ++comma;
@@ -223,8 +223,8 @@ void functionRules(Seq &s)
             const QString type = render(trimmedSeq(args, 0, comma)).simplified();
             args.erase(args.begin(), args.begin() + long(comma));
             args.insert(args.begin(), leafOf(T::String, QuoteSqlString(type)));
-            s[i].tok.text = "QV_CONVERT";
-        } else if (name == "CAST") {
+            s[i].tok.text = name == "CONVERT" ? "QV_CONVERT" : "QV_TRY_CONVERT";
+        } else if (name == "CAST" || name == "TRY_CAST") {
             int as = -1;
             for (int k = 0; k < int(args.size()); ++k)
                 if (args[k].isWord(QLatin1StringView("AS")))
@@ -239,8 +239,8 @@ void functionRules(Seq &s)
             out.push_back(leafOf(T::Space, " "));
             out.insert(out.end(), expr.begin(), expr.end());
             args = std::move(out);
-            s[i].tok.text = "QV_CONVERT";
-        } else if (name == "DATEADD" || name == "DATEDIFF" || name == "DATEPART") {
+            s[i].tok.text = name == "CAST" ? "QV_CONVERT" : "QV_TRY_CONVERT";
+        } else if (name == "DATEADD" || name == "DATEDIFF" || name == "DATEPART" || name == "DATENAME") {
             int a = firstSig(args);
             if (a >= 0 && isNamePart(args[a]))
                 args[a] = leafOf(T::String, QuoteSqlString(args[a].tok.nameText()));
@@ -537,6 +537,28 @@ bool startsStatement(const Seq &s, int i, StmtState &st)
     return true;
 }
 
+// TRUNCATE TABLE starts the identity again at its seed; the DELETE it
+// becomes keeps SQLite's count, so the count is put back too, by a
+// statement of its own after it (under WITH, whose row the engine does not
+// count with the DELETE's).
+QString reseedAfterTruncate(const Seq &part, int from, const Context &cx)
+{
+    int t = nextSig(part, from);
+    for (int k = t; k >= 0; k = nextSig(part, k))
+        t = k;  // dbo.T: the last name
+    if (t < 0 || !isNamePart(part[t]) || !cx.shapes || !*cx.shapes)
+        return {};
+    const QString table = part[t].tok.nameText();
+    if (table.startsWith(QLatin1Char('#')))
+        return {};  // a temporary table's count is in the temporary schema: left as it is
+    const std::vector<ColumnShape> *cols = (*cx.shapes)(table);
+    if (!cols || std::none_of(cols->begin(), cols->end(), [](const ColumnShape &c) { return c.identity; }))
+        return {};
+    return QStringLiteral("WITH qv_seed AS (SELECT QV_IDENTITY_SEED(%1) - 1 AS seq) UPDATE sqlite_sequence SET seq = "
+                          "(SELECT seq FROM qv_seed) WHERE name = %1 COLLATE NOCASE")
+        .arg(QuoteSqlString(table));
+}
+
 class StatementParser {
 public:
     StatementParser(Seq &s, Context &cx) : s_(s), cx_(cx) {}
@@ -631,6 +653,7 @@ private:
         if (first == "TRUNCATE" && secondWord == "TABLE") {
             part[0].tok.text = QStringLiteral("DELETE");
             part[second].tok.text = QStringLiteral("FROM");
+            reseed_ = reseedAfterTruncate(part, second, cx_);
         }
         if (first == "CREATE" || first == "DROP" || first == "ALTER")
             d.changesSchema = true;
@@ -1034,6 +1057,11 @@ private:
             out.push_back(std::move(d));
         else
             out.push_back(std::move(d));
+        if (!reseed_.isEmpty()) {
+            DialectStatement reseed;
+            reseed.sql = std::exchange(reseed_, QString());
+            out.push_back(std::move(reseed));
+        }
         return end < int(s_.size()) ? end : -1;
     }
 
@@ -1107,6 +1135,7 @@ private:
 
     Seq &s_;
     Context &cx_;
+    QString reseed_;  // a TRUNCATE's identity count to put back, the statement after it
 };
 
 constexpr int kMaxNesting = 256;
@@ -1191,6 +1220,7 @@ AdaptedText SqlServerDialect::adaptUncached(const QString &text) const
         size_t i = 0;
         Seq tree = buildTree(toks, i, 0);
         nulRule(tree);
+        valueFormsRule(tree);
         dropHints(tree);
         StatementParser(tree, cx).parseAll(out.statements);
     }

@@ -55,6 +55,7 @@ struct ResultType {
         Same,        // the type of args[0] (MIN, MAX, ISNULL, UPPER ...)
         Substring,   // varchar of args[0]'s length (SUBSTRING, LEFT, RIGHT)
         Precedence,  // the highest of args by SQL Server's precedence (CASE, COALESCE)
+        TextOf,      // args[0]'s type when a text, else varchar (UPPER, LTRIM ... of a number or date)
         Arithmetic   // args[0] `declared` args[1], declared holding the operator (+ - * / %)
     };
     Op op = Unknown;

@@ -158,27 +158,27 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
     if (prim == SQLITE_BUSY || prim == SQLITE_LOCKED)
         // waited the whole time-out for another connection's lock
         return makeError(kTimeout, 1222, "HYT00",
-                         QStringLiteral("Lock request time out period exceeded. The database is busy: another "
-                                        "connection holds its lock."));
+                         QStringLiteral("Lock request time out period exceeded. La base de datos está ocupada: otra "
+                                        "conexión tiene su bloqueo."));
     if (prim == SQLITE_FULL)
         return makeError(kFail, 1105, "HY000",
-                         QStringLiteral("The database file \"%1\" cannot grow: the disk is full (%2).")
+                         QStringLiteral("El archivo de base de datos \"%1\" no puede crecer: el disco está lleno (%2).")
                              .arg(fileOf(db, opening), reason()));
     if (prim == SQLITE_NOTADB)
         return makeError(kFail, 5172, "HY000",
-                         QStringLiteral("The database file \"%1\" is not a database (%2).")
+                         QStringLiteral("El archivo \"%1\" no es una base de datos (%2).")
                              .arg(fileOf(db, opening), reason()));
     if (prim == SQLITE_CORRUPT)
         return makeError(kFail, 824, "HY000",
-                         QStringLiteral("The database file \"%1\" is damaged (%2).").arg(fileOf(db, opening), reason()));
+                         QStringLiteral("El archivo de base de datos \"%1\" está dañado (%2).").arg(fileOf(db, opening), reason()));
     if (prim == SQLITE_IOERR || prim == SQLITE_CANTOPEN)
         return makeError(kFail, 11, "08S01",
-                         QStringLiteral("The database file \"%1\" could not be read or written (%2).")
+                         QStringLiteral("No se pudo leer o escribir el archivo de base de datos \"%1\" (%2).")
                              .arg(fileOf(db, opening), reason()));
     if (prim == SQLITE_READONLY)
         return makeError(kGeneral, 3906, "42000",
-                         QStringLiteral("Failed to update database because the database is read-only: the file "
-                                        "\"%1\" cannot be written (%2).")
+                         QStringLiteral("Failed to update database because the database is read-only: no se puede "
+                                        "escribir el archivo \"%1\" (%2).")
                              .arg(fileOf(db, opening), reason()));
     if (prim == SQLITE_CONSTRAINT) {
         const QString verb = verbOf(sql);
@@ -242,6 +242,7 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
         {"Invalid length parameter", kGeneral, 536, "42000"},
         {"The invalid escape character", kGeneral, 506, "22019"},
         {"Type ", kGeneral, 243, "42000"},
+        {"Violation of UNIQUE KEY constraint", kIntegrity, 2627, "23000"},
     };
     for (const auto &f : fnErrors)
         if (msg.startsWith(QLatin1String(f.prefix)))
@@ -525,8 +526,8 @@ void SqliteEngine::open(const OpenParams &params)
     if (file.isEmpty() || !QFileInfo::exists(file))
         throw EngineFailure(makeError(
             kFail, 4060, "42000",
-            QStringLiteral("Cannot open database \"%1\": the database file \"%2\" is missing.")
-                .arg(database_, file.isEmpty() ? QStringLiteral("(none given)") : QFileInfo(file).absoluteFilePath())));
+            QStringLiteral("No se puede abrir la base de datos \"%1\": falta su archivo \"%2\".")
+                .arg(database_, file.isEmpty() ? QStringLiteral("(ninguno)") : QFileInfo(file).absoluteFilePath())));
     sqlite3 *db = nullptr;
     const QByteArray path = QFileInfo(file).absoluteFilePath().toUtf8();
     // One thread at a time runs a connection's statements (the caller's):
@@ -555,7 +556,7 @@ void SqliteEngine::open(const OpenParams &params)
         || (checked & 0xFF) == SQLITE_NOTADB) {
         const EngineError e = checked == SQLITE_ROW
                                   ? makeError(kFail, 824, "HY000",
-                                              QStringLiteral("The database file \"%1\" is damaged (%2).")
+                                              QStringLiteral("El archivo de base de datos \"%1\" está dañado (%2).")
                                                   .arg(fileOf(db_, path), damage))
                                   : mapError(db_, checked, QString(), false, path);
         sqlite3_close_v2(db_);

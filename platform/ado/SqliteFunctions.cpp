@@ -1,4 +1,5 @@
 #include "platform/ado/SqliteFunctions.h"
+#include "platform/ado/SqliteTextFunctions.h"
 #include "platform/ado/SqliteFolding.h"
 
 #include "platform/ado/ConnectionFunctions.h"
@@ -287,8 +288,13 @@ void resultText(sqlite3_context *ctx, const QString &s)
     sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
 
+// Set while TRY_CONVERT runs a conversion: its failure is a NULL.
+thread_local bool tryingConversion = false;
+
 void resultError(sqlite3_context *ctx, const QString &msg)
 {
+    if (tryingConversion)
+        return sqlite3_result_null(ctx);
     const QByteArray u = msg.toUtf8();
     sqlite3_result_error(ctx, u.constData(), int(u.size()));
 }
@@ -332,6 +338,26 @@ std::optional<double> numberFromText(const QString &s)
     if (!ok)
         return std::nullopt;
     return d;
+}
+
+// A text converted to money: a currency sign before the digits and
+// thousands separators are allowed ('$1,234.56').
+std::optional<double> moneyFromText(const QString &s)
+{
+    QString t = s.trimmed();
+    QString sign;
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')))
+        sign = t.left(1), t = t.mid(1).trimmed();
+    static const QString kSigns = QStringLiteral("$\u00a3\u00a5\u20ac");
+    if (!t.isEmpty() && kSigns.contains(t.at(0)))
+        t = t.mid(1).trimmed();
+    if (sign.isEmpty() && (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))))
+        sign = t.left(1), t = t.mid(1);
+    if (t.contains(QLatin1Char(',')) && !t.startsWith(QLatin1Char(',')))
+        t.remove(QLatin1Char(','));
+    if (t.isEmpty() && !sign.isEmpty())
+        return std::nullopt;
+    return numberFromText(sign + t);
 }
 
 // ------------------------------------------------------------ date helpers
@@ -460,7 +486,9 @@ void fnLeftRight(sqlite3_context *ctx, int, sqlite3_value **argv, bool left)
 {
     if (anyNull(2, argv))
         return sqlite3_result_null(ctx);
-    qint64 n = sqlite3_value_int64(argv[1]);
+    long long n = 0;
+    if (!IntArgument(ctx, argv[1], &n))
+        return;
     if (n < 0)
         return resultError(ctx, QStringLiteral("Invalid length parameter passed to the %1 function.")
                                     .arg(left ? "left" : "right"));
@@ -521,7 +549,9 @@ void fnReplicate(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (anyNull(2, argv))
         return sqlite3_result_null(ctx);
-    qint64 n = sqlite3_value_int64(argv[1]);
+    long long n = 0;
+    if (!IntArgument(ctx, argv[1], &n))
+        return;
     if (n < 0)
         return sqlite3_result_null(ctx);
     resultText(ctx, textOf(argv[0]).repeated(qsizetype(n)));
@@ -695,8 +725,9 @@ void fnSubstring(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (anyNull(3, argv))
         return sqlite3_result_null(ctx);
-    const qint64 start = sqlite3_value_int64(argv[1]);
-    const qint64 length = sqlite3_value_int64(argv[2]);
+    long long start = 0, length = 0;
+    if (!IntArgument(ctx, argv[1], &start) || !IntArgument(ctx, argv[2], &length))
+        return;
     if (length < 0)
         return resultError(ctx, QStringLiteral("Invalid length parameter passed to the substring function."));
     const bool blob = sqlite3_value_type(argv[0]) == SQLITE_BLOB;
@@ -978,6 +1009,29 @@ void fnDatepart(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int64(ctx, *partValue(*d, p));
 }
 
+// DATENAME in the login's language (Spanish): months and weekdays by
+// name, every other part as DATEPART's number.
+void fnDatename(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (anyNull(2, argv))
+        return sqlite3_result_null(ctx);
+    Part localPart = Part::Bad;
+    const Part p = cachedArg(ctx, 0, localPart, [&] { return partOf(textOf(argv[0])); });
+    if (p == Part::Bad)
+        return badPart(ctx, "datename", textOf(argv[0]));
+    auto d = dateOfValue(argv[1]);
+    if (!d)
+        return badDate(ctx);
+    static const char *const months[] = {"Enero", "Febrero", "Marzo", "Abril", "Mayo", "Junio", "Julio",
+                                         "Agosto", "Septiembre", "Octubre", "Noviembre", "Diciembre"};
+    static const char *const days[] = {"Lunes", "Martes", "Mi\u00e9rcoles", "Jueves", "Viernes", "S\u00e1bado", "Domingo"};
+    if (p == Part::Month)
+        return resultText(ctx, QString::fromUtf8(months[d->date().month() - 1]));
+    if (p == Part::Weekday)
+        return resultText(ctx, QString::fromUtf8(days[d->date().dayOfWeek() - 1]));
+    resultText(ctx, QString::number(*partValue(*d, p)));
+}
+
 template <Part P>
 void fnPartOf(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -1088,7 +1142,7 @@ TypeSpec parseType(const QString &t)
             s.name = QStringLiteral("int");
     } else if (n == "money" || n == "smallmoney")
         s.kind = TypeSpec::Money;
-    else if (n == "decimal" || n == "numeric") {
+    else if (n == "decimal" || n == "numeric" || n == "dec") {
         s.kind = TypeSpec::Decimal;
         if (s.a <= 0)
             s.a = 18;
@@ -1326,7 +1380,11 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                 return resultError(
                     ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(n));
         } else if (vt == SQLITE_FLOAT) {
-            const double d = std::trunc(sqlite3_value_double(v));
+            // money rounds to a whole number, any other number is cut
+            TypeSpec localSource;
+            const bool money = argc > 3 && sqlite3_value_type(argv[3]) == SQLITE_TEXT
+                               && typeArg(ctx, argv, 3, localSource).kind == TypeSpec::Money;
+            const double d = money ? roundHalfAway(sqlite3_value_double(v), 0) : std::trunc(sqlite3_value_double(v));
             if (bit) {
                 r = d != 0;
             } else {
@@ -1362,7 +1420,7 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     case TypeSpec::Float: {
         double d;
         if (vt == SQLITE_TEXT) {
-            auto x = numberFromText(textOf(v));
+            auto x = type.kind == TypeSpec::Money ? moneyFromText(textOf(v)) : numberFromText(textOf(v));
             // '' is 0 as a money or a float, no number as a decimal
             if (type.kind == TypeSpec::Decimal && textOf(v).trimmed().isEmpty())
                 x.reset();
@@ -1422,13 +1480,26 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             return resultText(ctx, x.toString(x.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
                                                                : QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         if (type.kind == TypeSpec::SmallDateTime)
-            x = NaiveDateTime(x.date(), QTime(x.time().hour(), x.time().minute())).addSecs(x.time().second() >= 30 ? 60 : 0);
+            x = NaiveDateTime(x.date(), QTime(x.time().hour(), x.time().minute()))
+                    .addSecs(x.time().second() * 1000 + x.time().msec() >= 29999 ? 60 : 0);
         return resultText(ctx, FormatSqlDate(x));
     }
     case TypeSpec::Unknown:
         break;
     }
     resultError(ctx, QStringLiteral("Type %1 is not a defined system type.").arg(n));
+}
+
+// TRY_CONVERT and TRY_CAST: a value that does not convert is NULL; a type
+// that is none still fails.
+void fnTryConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    TypeSpec local;
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && typeArg(ctx, argv, 0, local).kind == TypeSpec::Unknown)
+        return fnConvert(ctx, argc, argv);
+    tryingConversion = true;
+    fnConvert(ctx, argc, argv);
+    tryingConversion = false;
 }
 
 void registerFn(sqlite3 *db, const char *name, int argc, void (*fn)(sqlite3_context *, int, sqlite3_value **),
@@ -1497,6 +1568,10 @@ void RegisterSqliteFunctions(sqlite3 *db)
     registerFn(db, "QV_CONVERT", 3, fnConvert);
     RegisterConnectionFunctions(db);
     registerFn(db, "QV_CONVERT", 4, fnConvert);
+    for (int n = 2; n <= 4; ++n)
+        registerFn(db, "QV_TRY_CONVERT", n, fnTryConvert);
+    registerFn(db, "DATENAME", 2, fnDatename);
+    RegisterTextFunctions(db);
 }
 
 char32_t FoldCase(char32_t cp) { return foldCase(cp); }

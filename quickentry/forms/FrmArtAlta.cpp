@@ -541,9 +541,9 @@ void FrmArtAlta::CmdAlta_Click()
 
 QString FrmArtAlta::MensajeAjustesSinLeer(const QStringList &claves)
 {
-    return QStringLiteral("No se pudo leer de la base de datos la configuracion que la grabacion necesita (") +
+    return QStringLiteral("No se pudo leer de la base de datos la configuración que la grabación necesita (") +
            claves.join(QStringLiteral(", ")) +
-           QStringLiteral("); no se guardo ningun cambio. Intente grabar nuevamente.");
+           QStringLiteral("); no se guardó ningún cambio. Intente grabar nuevamente.");
 }
 
 void FrmArtAlta::CmdCancelar_Click()

@@ -290,7 +290,7 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
                 pError = true;
                 MuestraProceso(QStringLiteral("NO SE PUDO LEER LA RESPUESTA DEL WEB SERVICE DE ARTICULOS"),
                                QString::fromLatin1(kAmarillo));
-                throw vb::ErrorVB(91, QStringLiteral("No se pudo leer la respuesta del servicio de articulos: ") +
+                throw vb::ErrorVB(91, QStringLiteral("No se pudo leer la respuesta del servicio de artículos: ") +
                                           datos.error + QLatin1Char('.'),
                                   kOrigenServicio);
             }
@@ -298,7 +298,7 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
                 // The operator may retry; leaving keeps the could-not-connect text.
                 pError = true;
                 LblProceso_->setText(QStringLiteral("NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS"));
-                throw vb::ErrorVB(-2147012867, QStringLiteral("No se pudo consultar el servicio de articulos: ") +
+                throw vb::ErrorVB(-2147012867, QStringLiteral("No se pudo consultar el servicio de artículos: ") +
                                                    datos.error + QLatin1Char('.'),
                                   kOrigenServicio);
             }
@@ -349,7 +349,7 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
             }
             MuestraProceso(QStringLiteral("Encontrado..."), QString::fromLatin1(kVerde));
             if (!cortadas.isEmpty())
-                ui::MsgBox(QStringLiteral("La base maestra dio descripciones mas largas de lo que admiten sus tablas:\r\n") +
+                ui::MsgBox(QStringLiteral("La base maestra dio descripciones más largas de lo que admiten sus tablas:\r\n") +
                                cortadas.join(QStringLiteral("\r\n")),
                            vb::vbInformation, QStringLiteral("Aviso al operador..."));
         },
@@ -399,7 +399,7 @@ void FrmArtAlta::DescargarImagen()
     ui::PopBusyCursor();
     if (p.sinConexion) {
         // The picture server did not answer: the picture may well exist.
-        lblMensaje_->setText(QStringLiteral("No se pudo conectar al servidor de imagenes para el Codigo ") + codigo);
+        lblMensaje_->setText(QStringLiteral("No se pudo conectar al servidor de imágenes para el Código ") + codigo);
         return;
     }
     if (p.demasiadoGrande) {

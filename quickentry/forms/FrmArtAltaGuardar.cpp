@@ -172,8 +172,8 @@ void FrmArtAlta::Graba(bool nuevo)
 
 QString FrmArtAlta::MensajeCopiaNoRegistrada(const QString &motivo)
 {
-    return QStringLiteral("No se pudo registrar la copia del articulo a los puntos de venta (") + motivo +
-           QStringLiteral("); no se guardo ningun cambio.");
+    return QStringLiteral("No se pudo registrar la copia del artículo a los puntos de venta (") + motivo +
+           QStringLiteral("); no se guardó ningún cambio.");
 }
 
 // ---- update (and the new article of an opener that set mEsNuevo)

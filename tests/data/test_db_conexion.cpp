@@ -281,7 +281,7 @@ TEST_F(Conexion, ArchivoDanadoSeTitulaConElMotorIncorporado)
     f.close();
     Abre(*gConexion);
     ui::Script s;
-    s.expectMsgBox(vb::vbAbort, QStringLiteral("is damaged"));
+    s.expectMsgBox(vb::vbAbort, QStringLiteral("está dañado"));
     ado::Recordset rs;
     gConexion->AbrirRecordset(QStringLiteral("SELECT * FROM MA_CUENTAS"), rs);
     ASSERT_EQ(s.msgBoxes().size(), 1u);

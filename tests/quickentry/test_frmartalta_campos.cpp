@@ -319,16 +319,16 @@ TEST_F(CamposAltaRapida, ServiceDownOrFailingShowsItCouldNotConnect)
     } casos[] = {
         // Nothing listens: neither the service nor the picture server.
         {QStringLiteral("http://127.0.0.1:1/articulos/"), QStringLiteral("http://127.0.0.1:1"), "7791234500024",
-         "No se pudo conectar al servidor de imagenes para el Codigo 7791234500024",
-         "No se pudo consultar el servicio de articulos: el servidor 127.0.0.1:1 rechazó la conexión"},
+         "No se pudo conectar al servidor de imágenes para el Código 7791234500024",
+         "No se pudo consultar el servicio de artículos: el servidor 127.0.0.1:1 rechazó la conexión"},
         {servidor.Base() + QStringLiteral("/articulos/"), servidor.Base(), servicio::kCodigo500,
          "No se encontro la imagen para el Codigo 7790000000500",
-         "No se pudo consultar el servicio de articulos: el servidor respondió con el estado HTTP 500 (error interno "
+         "No se pudo consultar el servicio de artículos: el servidor respondió con el estado HTTP 500 (error interno "
          "del servidor)."},
         // Redirected in a circle: told as such, not as some status.
         {servidor.Base() + QStringLiteral("/articulos/"), servidor.Base(), "7791111111178",
          "No se encontro la imagen para el Codigo 7791111111178",
-         "No se pudo consultar el servicio de articulos: el servidor desvió el pedido más de 5 veces sin responder "
+         "No se pudo consultar el servicio de artículos: el servidor desvió el pedido más de 5 veces sin responder "
          "(desvíos en círculo)."},
     };
     for (const auto &c : casos) {
@@ -348,7 +348,7 @@ TEST_F(CamposAltaRapida, ServiceDownOrFailingShowsItCouldNotConnect)
         // The title names the service once, then the routine.
         EXPECT_EQ(script.msgBoxes()[0].title,
                   QStringLiteral("Servicio de articulos - ObtenerDescMaestra Aviso al operador!!! - 2 "));
-        EXPECT_EQ(Mensaje(f), QString::fromLatin1(c.mensaje)) << c.barra;
+        EXPECT_EQ(Mensaje(f), QString::fromUtf8(c.mensaje)) << c.barra;
         EXPECT_EQ(Proceso(f), QStringLiteral("NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS")) << c.barra;
         EXPECT_EQ(FondoProceso(f), QColor(255, 255, 0)) << c.barra;
         EXPECT_EQ(Texto(f, "Descripcion"), QStringLiteral("previa")) << "a failed request's body is never read";
@@ -368,7 +368,7 @@ TEST_F(CamposAltaRapida, SlowAnswerIsToldAsAwaitedThenAsTimedOut)
 {
     InstallationSettings::Current().setValue(QStringLiteral("program"), QStringLiteral("ws_timeout_ms"),
                                              QStringLiteral("1500"));
-    const QString vencido = QStringLiteral("No se pudo consultar el servicio de articulos: el servidor no respondió en "
+    const QString vencido = QStringLiteral("No se pudo consultar el servicio de artículos: el servidor no respondió en "
                                            "1,5 segundos.");
     ui::Script script;
     // Retried, the second wait says again that the master base is asked.
@@ -398,7 +398,7 @@ TEST_F(CamposAltaRapida, SlowServiceIsCancelledFromTheProgressNotice)
     ui::Script script;
     script
         .expectMsgBox(vb::vbAbort,
-                      QStringLiteral("No se pudo consultar el servicio de articulos: se canceló la espera de la respuesta."))
+                      QStringLiteral("No se pudo consultar el servicio de artículos: se canceló la espera de la respuesta."))
         .expectMsgBox(vb::vbOK, kNoExiste);
     FrmArtAlta &f = Form(QString::fromLatin1(servicio::kCodigoGoteo));
     f.Opcion(QStringLiteral("ChkLimpiar"))->setChecked(true);
@@ -435,7 +435,7 @@ TEST_F(CamposAltaRapida, SlowServiceIsCancelledFromTheProgressNotice)
     EXPECT_LT(reloj.elapsed(), 8000) << "never the two 15 s time-outs";
     EXPECT_TRUE(!gCartel.Ventana() || !gCartel.Ventana()->isVisible()) << "the notice is closed";
     EXPECT_EQ(Proceso(f), QStringLiteral("NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS"));
-    EXPECT_EQ(Mensaje(f), QStringLiteral("No se pudo conectar al servidor de imagenes para el Codigo ") +
+    EXPECT_EQ(Mensaje(f), QStringLiteral("No se pudo conectar al servidor de imágenes para el Código ") +
                               QString::fromLatin1(servicio::kCodigoGoteo));
     EXPECT_EQ(Texto(f, "Descripcion"), QStringLiteral("previa"));
     EXPECT_TRUE(f.Boton(QStringLiteral("CmdAlta"))->isEnabled()) << "the form is given back";
@@ -451,7 +451,7 @@ TEST_F(CamposAltaRapida, SlowServiceIsCancelledFromTheProgressNotice)
 // it is asked about.
 TEST_F(CamposAltaRapida, OpenersLookupIsNotRepeatedOnLeavingTheBox)
 {
-    const QString fallo = QStringLiteral("No se pudo consultar el servicio de articulos");
+    const QString fallo = QStringLiteral("No se pudo consultar el servicio de artículos");
     ui::Script script;
     script.expectMsgBox(vb::vbAbort, fallo);
     FrmArtAlta &f = Form(QString::fromLatin1(servicio::kCodigo500));
@@ -481,7 +481,7 @@ TEST_F(CamposAltaRapida, OpenersLookupIsNotRepeatedOnLeavingTheBox)
 TEST_F(CamposAltaRapida, BarcodeTypedOverTheOpenersIsLookedUpOnLeaving)
 {
     ui::Script script;
-    script.expectMsgBox(vb::vbAbort, QStringLiteral("No se pudo consultar el servicio de articulos"));
+    script.expectMsgBox(vb::vbAbort, QStringLiteral("No se pudo consultar el servicio de artículos"));
     FrmArtAlta &f = Form(QString::fromLatin1(servicio::kCodigo500));
     Muestra(f);
     f.Opcion(QStringLiteral("ChkLimpiar"))->setChecked(false);
@@ -512,7 +512,7 @@ TEST_F(CamposAltaRapida, UnreadableAnswerIsShownAsSuch)
     for (const auto &c : casos) {
         servidor.Fija(QStringLiteral("/articulos/") + QLatin1String(c.barra), {200, c.tipo, c.cuerpo, {}});
         ui::Script script;
-        script.expectMsgBox(vb::vbAbort, QStringLiteral("No se pudo leer la respuesta del servicio de articulos"));
+        script.expectMsgBox(vb::vbAbort, QStringLiteral("No se pudo leer la respuesta del servicio de artículos"));
         FrmArtAlta &f = Form(QString::fromLatin1(c.barra));
         f.CampoValida(Caja(f, "Codigo"));
         EXPECT_TRUE(script.verify().isEmpty()) << c.barra << script.verify().join(QLatin1Char(';')).toStdString();
@@ -594,11 +594,11 @@ TEST_F(CamposAltaRapida, AnswerWithUnreadableCharactersStoresNothing)
         {"7791111111208", "application/json; charset=utf-8",
          "{\"descripcion\":\"CAF\xc9 \xd1" "AND\xda\",\"descRubro\":\"L\xc1" "CTEOS\",\"descMarca\":\"MARCA \xd1\xd1\"}",
          vb::vbAbort,
-         "No se pudo leer la respuesta del servicio de articulos: la respuesta dice estar en utf-8, pero trae bytes que "
+         "No se pudo leer la respuesta del servicio de artículos: la respuesta dice estar en utf-8, pero trae bytes que "
          "no son de ese juego de caracteres: la descripcion \"CAF? ?AND?\""},
         {"7791111111215", "application/json",
          "{\"descripcion\":\"CAF\xc3\x89\",\"descRubro\":\"L\xef\xbf\xbd" "CTEOS\",\"descMarca\":\"MARCA\"}", vb::vbIgnore,
-         "No se pudo leer la respuesta del servicio de articulos: el servicio mandó caracteres que no se pueden leer en "
+         "No se pudo leer la respuesta del servicio de artículos: el servicio mandó caracteres que no se pueden leer en "
          "el rubro \"L?CTEOS\""},
     };
     const QString fffd = QString(QChar::ReplacementCharacter);
@@ -892,12 +892,12 @@ TEST_F(CamposAltaRapida, SupplierAccountAndItsArticleCode)
     for (const auto &c : casos) {
         ui::Script script;
         if (c.mensaje)
-            script.expectMsgBox(vb::vbOK, QString::fromLatin1(c.mensaje));
+            script.expectMsgBox(vb::vbOK, QString::fromUtf8(c.mensaje));
         Valida(f, "CuentaProveedor", QString::fromLatin1(c.valor));
         EXPECT_EQ(f.HayError(), c.mensaje != nullptr) << c.valor;
         EXPECT_EQ(Texto(f, "CuentaProveedor"), QString::fromLatin1(c.queda)) << c.valor;
         if (c.mensaje) {
-            EXPECT_EQ(script.msgBoxes()[0].prompt, QString::fromLatin1(c.mensaje));
+            EXPECT_EQ(script.msgBoxes()[0].prompt, QString::fromUtf8(c.mensaje));
         }
     }
     Valida(f, "CuentaProveedor", QStringLiteral("OPC1"));

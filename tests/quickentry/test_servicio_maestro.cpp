@@ -266,7 +266,7 @@ TEST_F(ServicioMaestro_, ProductPictures)
     EXPECT_TRUE(grande.demasiadoGrande);
     EXPECT_EQ(grande.tamano, QSize(6000, 6000));
     EXPECT_TRUE(grande.imagen.isNull());
-    EXPECT_EQ(grande.error.toStdString(), "la imagen de 6000 x 6000 pixeles pasa de los 64 MB que se admiten al leerla");
+    EXPECT_EQ(grande.error.toStdString(), "la imagen de 6000 x 6000 píxeles pasa de los 64 MB que se admiten al leerla");
     EXPECT_FALSE(QFile::exists(trabajo));
 
     // A picture too large to decode within the limit is refused.

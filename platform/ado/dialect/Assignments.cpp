@@ -35,7 +35,9 @@ Fit fitOf(const ColumnShape *c)
     if (!c)
         return Fit::None;
     qint64 lo, hi;
-    if (ExpressionTypes::isExactNumber(c->type) || integerRange(c->type, &lo, &hi))
+    // (a smalldatetime goes through its conversion too: to the minute)
+    if (ExpressionTypes::isExactNumber(c->type) || integerRange(c->type, &lo, &hi)
+        || ExpressionTypes::baseOf(c->type) == "smalldatetime")
         return Fit::Exact;
     if (ExpressionTypes::isText(c->type) && ExpressionTypes::textLength(c->type) > 0)
         return Fit::Text;

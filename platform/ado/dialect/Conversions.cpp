@@ -1,6 +1,7 @@
 #include "platform/ado/dialect/Conversions.h"
 
 #include "platform/ado/dialect/ExpressionTypes.h"
+#include <QSet>
 
 namespace ado::dialect {
 
@@ -31,14 +32,16 @@ public:
             const int g = nextSig(s, i);
             if (g < 0 || s[g].group != Node::Paren)
                 continue;
-            if (s[i].isWord(QLatin1StringView("CONVERT")))
+            if (s[i].isWord(QLatin1StringView("CONVERT")) || s[i].isWord(QLatin1StringView("TRY_CONVERT")))
                 convert(s[i], s[g]);
-            else if (s[i].isWord(QLatin1StringView("CAST")))
+            else if (s[i].isWord(QLatin1StringView("CAST")) || s[i].isWord(QLatin1StringView("TRY_CAST")))
                 cast(s[i], s[g]);
             else if (s[i].isWord(QLatin1StringView("ISNULL")))
                 isnull(s[g]);
             else if (s[i].isWord(QLatin1StringView("ROUND")))
                 round(s[g]);
+            else if (takesText(s[i]))
+                textArgument(s[g]);
         }
         for (int i = 0; i < int(s.size()); ++i)
             if (isComparison(s[i]))
@@ -53,6 +56,15 @@ private:
     static bool tellsText(const QString &source)
     {
         return ExpressionTypes::isExactNumber(source) || ExpressionTypes::isDate(source);
+    }
+
+    // Money converted to an integer type rounds (1.56 -> 2) where other
+    // numbers are cut: the conversion must know its value is money.
+    static bool moneyToInteger(const QString &type, const QString &source)
+    {
+        static const QStringList integers = {"int", "integer", "smallint", "tinyint", "bigint"};
+        const QString from = ExpressionTypes::baseOf(source);
+        return (from == "money" || from == "smallmoney") && integers.contains(ExpressionTypes::baseOf(type));
     }
 
     static void rewrite(Node &fn, Node &group, const QString &type, Seq expr, Seq style, const QString &source)
@@ -70,7 +82,8 @@ private:
         out.push_back(leafOf(T::Comma, QStringLiteral(",")));
         out.push_back(leafOf(T::String, QuoteSqlString(source)));
         group.kids = std::move(out);
-        fn.tok.text = QStringLiteral("QV_CONVERT");
+        fn.tok.text = fn.tok.text.startsWith(QLatin1String("TRY_"), Qt::CaseInsensitive) ? QStringLiteral("QV_TRY_CONVERT")
+                                                                                          : QStringLiteral("QV_CONVERT");
     }
 
     // A datetime converted to float is its days since 1900-01-01, the time
@@ -113,10 +126,8 @@ private:
             args.insert(args.begin() + commas[0] + 1, days.begin(), days.end());
             return;
         }
-        if (!ExpressionTypes::isText(type))
-            return;
         const QString source = typeOf(args, commas[0] + 1, exprEnd - 1);
-        if (!tellsText(source))
+        if (!(ExpressionTypes::isText(type) && tellsText(source)) && !moneyToInteger(type, source))
             return;
         Seq expr = trimmedSeq(args, size_t(commas[0]) + 1, size_t(exprEnd));
         Seq style = commas.size() > 1 ? trimmedSeq(args, size_t(commas[1]) + 1, args.size()) : Seq();
@@ -140,12 +151,47 @@ private:
             args.insert(args.begin(), days.begin(), days.end());
             return;
         }
-        if (!ExpressionTypes::isText(type))
-            return;
         const QString source = typeOf(args, 0, as - 1);
-        if (!tellsText(source))
+        if (!(ExpressionTypes::isText(type) && tellsText(source)) && !moneyToInteger(type, source))
             return;
         rewrite(fn, group, type, trimmedSeq(args, 0, size_t(as)), Seq(), source);
+    }
+
+    // A text function's first argument (LTRIM, LEFT, LEN...) of money, a
+    // decimal or a date is converted to text first, as SQL Server does
+    // implicitly: LTRIM of money 12356 is '12356.00'.
+    static bool takesText(const Node &fn)
+    {
+        static const QSet<QString> names = {"LTRIM", "RTRIM", "TRIM", "UPPER", "LOWER", "LEFT", "RIGHT", "SUBSTRING",
+                                            "LEN", "REVERSE", "REPLACE", "STUFF", "REPLICATE"};
+        return names.contains(fn.tok.text.toUpper());
+    }
+
+    void textArgument(Node &group) const
+    {
+        Seq &args = group.kids;
+        int end = 0;
+        while (end < int(args.size()) && !args[end].is(T::Comma))
+            ++end;
+        const QString source = typeOf(args, 0, end - 1);
+        if (!tellsText(source))
+            return;
+        Node fn = leafOf(T::Word, QStringLiteral("CAST"));
+        Node call;
+        call.group = Node::Paren;
+        call.tok = {T::LParen, QStringLiteral("(")};
+        call.close = {T::RParen, QStringLiteral(")")};
+        rewrite(fn, call, QStringLiteral("varchar(30)"), trimmedSeq(args, 0, size_t(end)), Seq(), source);
+        args.erase(args.begin(), args.begin() + end);
+        args.insert(args.begin(), std::move(call));
+        args.insert(args.begin(), std::move(fn));
+    }
+
+    static bool isNumberType(const QString &base)
+    {
+        static const QSet<QString> numbers = {"int", "integer", "smallint", "tinyint", "bigint", "bit", "money",
+                                              "smallmoney", "decimal", "numeric", "float", "real"};
+        return numbers.contains(base);
     }
 
     // ISNULL(a, b): the result has a's type, so a text b is cut to a
@@ -165,10 +211,21 @@ private:
         const QString type = typeOf(args, 0, comma - 1);
         const QString base = ExpressionTypes::baseOf(type);
         const int length = ExpressionTypes::textLength(type);
-        if ((base != "varchar" && base != "nvarchar") || length <= 0)
-            return;
         const std::vector<int> b = significant(args, comma + 1, int(args.size()));
         if (b.empty())
+            return;
+        // a number in place of a text is that text ('0' of ISNULL(name, 0)),
+        // which then compares as text; a text in place of a number converts
+        if (b.size() == 1 && args[b[0]].is(T::Number) && ExpressionTypes::isText(type)) {
+            const QString v = args[b[0]].tok.text;
+            args[b[0]].tok = {T::String, QuoteSqlString(length > 0 && v.size() > length ? v.left(length) : v)};
+            return;
+        }
+        if (b.size() == 1 && args[b[0]].is(T::String) && isNumberType(base)) {
+            args[b[0]].tok = {T::Word, QStringLiteral("QV_CONVERT(%1, %2)").arg(QuoteSqlString(type), args[b[0]].tok.text)};
+            return;
+        }
+        if ((base != "varchar" && base != "nvarchar") || length <= 0)
             return;
         if (b.size() == 1 && args[b[0]].is(T::String)) {
             const QString v = args[b[0]].tok.stringValue();

@@ -436,6 +436,19 @@ private:
 
     bool startsIn1753(const Seq &s, int from, int to) const { return startsIn1753(tables().columnAt(s, from, to)); }
 
+    // A smalldatetime column: a literal beside it is taken to the minute.
+    static bool toTheMinute(const ColumnShape *c)
+    {
+        return c && c->type.section(QLatin1Char('('), 0, 0).trimmed().compare(QLatin1String("smalldatetime"),
+                                                                               Qt::CaseInsensitive) == 0;
+    }
+
+    void convertBeside(Node &lit, const Seq &s, int from, int to) const
+    {
+        const ColumnShape *c = tables().columnAt(s, from, to);
+        convert(lit, startsIn1753(c), toTheMinute(c));
+    }
+
     static bool isDateType(const QString &type)
     {
         const QString t = type.trimmed().section(QLatin1Char('('), 0, 0).trimmed().toLower();
@@ -492,13 +505,19 @@ private:
 
     // from1753: the literal is taken as a datetime, which has no earlier
     // date; such a one is left to the conversion, which refuses it (242).
-    static void convert(Node &lit, bool from1753 = false)
+    static void convert(Node &lit, bool from1753 = false, bool minute = false)
     {
         const QString v = lit.tok.stringValue();
         const QByteArray u = v.toUtf8();
         auto d = ReadSqlServerDate(u.constData(), u.size());
         if (d && from1753 && d->year < 1753)
             d.reset();
+        if (d && minute) {
+            // 29.998 s and less round down, 29.999 up (carried by the datetime step)
+            const bool up = d->second * 1000 + d->msec >= 29999;
+            d->second = up ? 59 : 0;
+            d->msec = up ? 999 : 0;
+        }
         if (d) {
             lit.tok.text = QuoteSqlString(SqlDateStorageText(*d));
         } else if (v.trimmed().isEmpty()) {
@@ -522,9 +541,9 @@ private:
                 const int lStart = operandStart(s, lEnd), rEnd = operandEnd(s, rStart);
                 const int ll = loneString(s, lStart, lEnd), rl = loneString(s, rStart, rEnd);
                 if (rl >= 0 && isDateOperand(s, lStart, lEnd))
-                    convert(s[rl], startsIn1753(s, lStart, lEnd));
+                    convertBeside(s[rl], s, lStart, lEnd);
                 else if (ll >= 0 && isDateOperand(s, rStart, rEnd))
-                    convert(s[ll], startsIn1753(s, rStart, rEnd));
+                    convertBeside(s[ll], s, rStart, rEnd);
             } else if (s[i].isWord(QLatin1StringView("BETWEEN")) || s[i].isWord(QLatin1StringView("IN"))) {
                 int lEnd = prevSig(s, i);
                 if (isWordAt(s, lEnd, QLatin1StringView("NOT")))
@@ -532,6 +551,7 @@ private:
                 if (lEnd < 0 || !isDateOperand(s, operandStart(s, lEnd), lEnd))
                     continue;
                 const bool from1753 = startsIn1753(s, operandStart(s, lEnd), lEnd);
+                const bool minute = toTheMinute(tables().columnAt(s, operandStart(s, lEnd), lEnd));
                 if (s[i].isWord(QLatin1StringView("IN"))) {
                     const int g = nextSig(s, i);
                     if (g < 0 || s[g].group != Node::Paren || isWordAt(s[g].kids, firstSig(s[g].kids), QLatin1StringView("SELECT")))
@@ -542,7 +562,7 @@ private:
                         if (k == int(items.size()) || items[k].is(T::Comma)) {
                             const int l = loneString(items, from, k - 1);
                             if (l >= 0)
-                                convert(items[l], from1753);
+                                convert(items[l], from1753, minute);
                             from = k + 1;
                         }
                 } else {
@@ -556,9 +576,9 @@ private:
                     const int b = nextSig(s, andAt);
                     const int lb = b < 0 ? -1 : loneString(s, b, operandEnd(s, b));
                     if (la >= 0)
-                        convert(s[la], from1753);
+                        convert(s[la], from1753, minute);
                     if (lb >= 0)
-                        convert(s[lb], from1753);
+                        convert(s[lb], from1753, minute);
                 }
             }
         }

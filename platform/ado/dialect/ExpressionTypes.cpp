@@ -126,15 +126,15 @@ QString ExpressionTypes::functionType(const Node &fn, const Node &group) const
     if (name == "COUNT" || name == "LEN" || name == "CHARINDEX" || name == "DATEDIFF" || name == "DATEPART"
         || name == "YEAR" || name == "MONTH" || name == "DAY" || name == "DATALENGTH")
         return QStringLiteral("int");
-    if (name == "CONVERT") {
+    if (name == "CONVERT" || name == "TRY_CONVERT") {
         const int end = firstArgumentEnd(args);
         return render(trimmedSeq(args, 0, size_t(end + 1))).simplified().toLower();
     }
-    if (name == "QV_CONVERT") {
+    if (name == "QV_CONVERT" || name == "QV_TRY_CONVERT") {
         const int a = firstSig(args);
         return a >= 0 && args[a].is(T::String) ? args[a].tok.stringValue().toLower() : QString();
     }
-    if (name == "CAST") {
+    if (name == "CAST" || name == "TRY_CAST") {
         for (int k = int(args.size()) - 1; k >= 0; --k)
             if (args[k].isWord(QLatin1StringView("AS")))
                 return render(trimmedSeq(args, size_t(k) + 1, args.size())).simplified().toLower();

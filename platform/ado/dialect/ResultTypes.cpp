@@ -228,9 +228,13 @@ private:
     {
         const std::vector<Seq> args = argsOf(paren);
         auto arg = [&](size_t i) { return i < args.size() ? typeOf(args[i]) : RT{}; };
-        if (name == "CONVERT" && args.size() >= 2)
+        if ((name == "CONVERT" || name == "TRY_CONVERT") && args.size() >= 2)
             return declared(render(args[0]).simplified());
-        if (name == "CAST" && args.size() == 1) {
+        if (name == "DATENAME")
+            return declared(QStringLiteral("nvarchar(30)"));
+        if (name == "QUOTENAME")
+            return declared(QStringLiteral("nvarchar(258)"));
+        if ((name == "CAST" || name == "TRY_CAST") && args.size() == 1) {
             const Seq &x = args[0];
             for (int k = int(x.size()) - 1; k >= 0; --k)
                 if (x[k].isWord(QLatin1StringView("AS")))
@@ -241,8 +245,9 @@ private:
             return unary(RT::Sum, arg(0));
         if (name == "AVG")
             return unary(RT::Avg, arg(0));
-        if (name == "MIN" || name == "MAX" || name == "ISNULL" || name == "UPPER" || name == "LOWER" || name == "LTRIM"
-            || name == "RTRIM" || name == "REPLACE" || name == "ABS" || name == "ROUND" || name == "FLOOR"
+        if (name == "UPPER" || name == "LOWER" || name == "LTRIM" || name == "RTRIM" || name == "REPLACE")
+            return unary(RT::TextOf, arg(0));
+        if (name == "MIN" || name == "MAX" || name == "ISNULL" || name == "ABS" || name == "ROUND" || name == "FLOOR"
             || name == "CEILING")
             return unary(RT::Same, arg(0));
         if (name == "DATEADD")
@@ -277,6 +282,78 @@ bool endsFrom(const Node &n)
     return false;
 }
 
+// The items of a select list between k and listEnd, their aliases dropped
+// ("expr AS name", "expr name").
+std::vector<Seq> selectItems(const Seq &s, int k, int listEnd)
+{
+    std::vector<Seq> items;
+    int start = k;
+    for (int c = k; c <= listEnd; ++c) {
+        if (c < listEnd && !s[c].is(T::Comma))
+            continue;
+        Seq item = trimmedSeq(s, size_t(start), size_t(c));
+        start = c + 1;
+        const int last = int(item.size()) - 1;
+        const int before = prevSig(item, last);
+        if (before >= 0 && item[before].isWord(QLatin1StringView("AS")))
+            item = trimmedSeq(item, 0, size_t(before));
+        else if (before >= 0 && isNamePart(item[last]) && !isKeyword(item[last]) && !item[before].is(T::Dot)
+                 && !item[before].is(T::Op))
+            item = trimmedSeq(item, 0, size_t(last));
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+// SELECT ... UNION [ALL] SELECT ...: a column's type is the highest of every
+// branch's (decimal(5,1) and decimal(10,2) give decimal(10,2)), as SQL
+// Server types a set operation. A branch whose column needs its table's
+// types leaves that column to the values.
+void unionBranches(const Seq &s, int from, ResultTypeInference &out)
+{
+    std::vector<std::vector<ResultType>> branches;
+    for (int u = from; u >= 0; u = nextSig(s, u)) {
+        if (!s[u].isWord(QLatin1StringView("UNION")) && !s[u].isWord(QLatin1StringView("EXCEPT"))
+            && !s[u].isWord(QLatin1StringView("INTERSECT")))
+            continue;
+        int sel = nextSig(s, u);
+        if (isWordAt(s, sel, QLatin1StringView("ALL")))
+            sel = nextSig(s, sel);
+        if (!isWordAt(s, sel, QLatin1StringView("SELECT")))
+            return;
+        int k = nextSig(s, sel);
+        if (isWordAt(s, k, QLatin1StringView("DISTINCT")) || isWordAt(s, k, QLatin1StringView("ALL")))
+            k = nextSig(s, k);
+        int end = k;
+        while (end >= 0 && !s[end].isWord(QLatin1StringView("FROM")) && !endsFrom(s[end]))
+            end = nextSig(s, end);
+        std::vector<ResultType> types;
+        for (Seq &item : selectItems(s, k, end < 0 ? int(s.size()) : end)) {
+            Inference inf;
+            ResultType t = inf.typeOf(item);
+            if (inf.probes > 0)
+                t = ResultType{};
+            types.push_back(std::move(t));
+        }
+        branches.push_back(std::move(types));
+        u = end < 0 ? int(s.size()) - 1 : end - 1;
+        if (end < 0)
+            break;
+    }
+    for (size_t c = 0; c < out.columns.size() && !branches.empty(); ++c) {
+        ResultType combined;
+        combined.op = ResultType::Precedence;
+        combined.args.push_back(out.columns[c]);
+        bool known = out.columns[c].op != ResultType::Unknown;
+        for (const auto &b : branches) {
+            known = known && c < b.size() && b[c].op != ResultType::Unknown;
+            if (c < b.size())
+                combined.args.push_back(b[c]);
+        }
+        out.columns[c] = known ? std::move(combined) : ResultType{};
+    }
+}
+
 } // namespace
 
 ResultTypeInference inferResultTypes(const Seq &s)
@@ -304,21 +381,8 @@ ResultTypeInference inferResultTypes(const Seq &s)
     if (from >= 0 && s[from].isWord(QLatin1StringView("INTO")))
         return out;  // SELECT INTO returns no rows
     Inference inf;
-    int start = k;
     const int listEnd = from < 0 ? int(s.size()) : from;
-    for (int c = k; c <= listEnd; ++c) {
-        if (c < listEnd && !s[c].is(T::Comma))
-            continue;
-        Seq item = trimmedSeq(s, size_t(start), size_t(c));
-        start = c + 1;
-        // drop the alias: "expr AS name", "expr name"
-        const int last = int(item.size()) - 1;
-        const int before = prevSig(item, last);
-        if (before >= 0 && item[before].isWord(QLatin1StringView("AS")))
-            item = trimmedSeq(item, 0, size_t(before));
-        else if (before >= 0 && isNamePart(item[last]) && !isKeyword(item[last]) && !item[before].is(T::Dot)
-                 && !item[before].is(T::Op))
-            item = trimmedSeq(item, 0, size_t(last));
+    for (Seq &item : selectItems(s, k, listEnd)) {
         // a plain column is typed by SQLite itself
         const int f = firstSig(item);
         bool plain = f >= 0;
@@ -331,6 +395,7 @@ ResultTypeInference inferResultTypes(const Seq &s)
         out.columns.push_back(inf.typeOf(item));
         out.any = out.any || out.columns.back().op != ResultType::Unknown;
     }
+    unionBranches(s, from, out);
     if (inf.probes > 0) {
         out.probe.push_back(leafOf(T::Word, QStringLiteral("SELECT ")));
         out.probe.insert(out.probe.end(), inf.probeColumns.begin(), inf.probeColumns.end());

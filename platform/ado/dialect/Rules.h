@@ -15,6 +15,7 @@ struct DialectError {
 
 // Rule families in their own files.
 void nulRule(Seq &s);                             // Nul.cpp: before the others
+void valueFormsRule(Seq &s);                      // ValueForms.cpp: right after nulRule
 void catalogRule(Seq &s);                         // Catalog.cpp: SYSTEM_USER and the like
 void topRule(Seq &s);                             // Top.cpp: first pass
 void offsetRule(Seq &s, DialectError &error);     // Offset.cpp: before the expression rules

@@ -66,6 +66,7 @@ struct Column {
     QString head;     // name and type as they go out
     QString rest;     // the column's own clauses as they go out
     bool identity = false;
+    bool unique = false;  // a UNIQUE of its own
     qint64 seed = 1;
     qint64 increment = 1;
     bool primary = false;
@@ -111,6 +112,8 @@ QString columnClauses(const Seq &d, int from, Column &c, QString *collation)
             }
             continue;
         }
+        if (n.isWord(W("UNIQUE")))
+            c.unique = true;
         if (n.isWord(W("PRIMARY")) && isWordAt(d, nextSig(d, k), W("KEY"))) {
             c.primary = true;
             k = nextSig(d, k);
@@ -172,6 +175,49 @@ QString typeText(const Seq &d, int t, int *after)
 
 } // namespace
 
+// SQL Server's UNIQUE constraint takes one NULL, SQLite's any number: a
+// row whose key holds a NULL and equals another's, NULL for NULL, fails
+// as SQL Server's duplicate key does (2627).
+QString oneNullTriggers(const QString &table, const std::vector<Column> &cols,
+                        const std::vector<std::pair<QString, QStringList>> &uniques)
+{
+    QString out;
+    int n = 0;
+    for (const auto &[name, keys] : uniques) {
+        QStringList anyNull, same, shown, bare;
+        bool nullable = false;
+        for (const QString &key : keys) {
+            const auto c = std::find_if(cols.begin(), cols.end(), [&](const Column &x) { return x.upper == key; });
+            if (c == cols.end())
+                return out;
+            nullable = nullable || (!c->notNull && !c->primary && !c->identity);
+            bare << c->bare;
+            anyNull << QStringLiteral("NEW.%1 IS NULL").arg(c->name);
+            same << QStringLiteral("%1 IS NEW.%1").arg(c->name);
+            shown << QStringLiteral("COALESCE(CAST(NEW.%1 AS TEXT), '<NULL>')").arg(c->name);
+        }
+        if (!nullable || keys.isEmpty())
+            continue;
+        const QString constraint = name.isEmpty() ? QStringLiteral("UQ__%1__%2").arg(table, bare.join(QLatin1Char('_')))
+                                                  : QString(name).remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+        const QString message =
+            QStringLiteral("'Violation of UNIQUE KEY constraint ''%1''. Cannot insert duplicate key in object ''dbo.%2''. "
+                           "The duplicate key value is (' || %3 || ').'")
+                .arg(constraint, table, shown.join(QStringLiteral(" || ', ' || ")));
+        const QString t = quotedName(table);
+        const QString when = "(" + anyNull.join(QStringLiteral(" OR ")) + ") AND EXISTS (SELECT 1 FROM " + t + " WHERE "
+                             + same.join(QStringLiteral(" AND "));
+        ++n;
+        out += QStringLiteral("; CREATE TRIGGER %1 BEFORE INSERT ON %2 WHEN %3) BEGIN SELECT QV_FAIL(%4); END")
+                   .arg(quotedName(QStringLiteral("%1$qv_unique%2_i").arg(table).arg(n)), t, when, message);
+        out += QStringLiteral("; CREATE TRIGGER %1 BEFORE UPDATE ON %2 WHEN %3 AND rowid <> OLD.rowid) BEGIN "
+                              "SELECT QV_FAIL(%4); END")
+                   .arg(quotedName(QStringLiteral("%1$qv_unique%2_u").arg(table).arg(n)), t, when, message);
+    }
+    return out;
+}
+
+
 bool createTableRule(Seq &st, CreatedTable *made)
 {
     const int create = firstSig(st);
@@ -192,6 +238,7 @@ bool createTableRule(Seq &st, CreatedTable *made)
 
     std::vector<Column> cols;
     std::vector<QString> constraints;
+    std::vector<std::pair<QString, QStringList>> uniques;  // name as written, columns
     QStringList pkColumns;
     QString pkName;
     std::vector<Seq> defs = splitTop(st[body].kids);
@@ -208,6 +255,13 @@ bool createTableRule(Seq &st, CreatedTable *made)
             }
             if (k < 0 || isWordAt(d, k, W("INDEX")))
                 continue;  // an inline index: only a way of reading faster
+            if (d[k].isWord(W("UNIQUE"))) {
+                int g = nextSig(d, k);
+                while (g >= 0 && d[g].group != Node::Paren)
+                    g = nextSig(d, g);
+                if (g >= 0)
+                    uniques.push_back({name, columnNames(d[g])});
+            }
             if (d[k].isWord(W("PRIMARY"))) {
                 int g = nextSig(d, nextSig(d, k));
                 while (g >= 0 && d[g].group != Node::Paren)
@@ -290,7 +344,11 @@ bool createTableRule(Seq &st, CreatedTable *made)
     for (Column &c : cols) {
         QString rest = c.rest;
         if (c.identity) {
-            rest = QStringLiteral(" CONSTRAINT %1 PRIMARY KEY AUTOINCREMENT").arg(kIdentityMark) + rest;
+            // a seed other than 1 goes in the mark's name: TRUNCATE TABLE starts again there
+            const QString mark = c.seed == 1 ? QString::fromLatin1(kIdentityMark)
+                                             : QStringLiteral("%1_%2%3").arg(kIdentityMark, c.seed < 0 ? "M" : "")
+                                                   .arg(c.seed < 0 ? -c.seed : c.seed);
+            rest = QStringLiteral(" CONSTRAINT %1 PRIMARY KEY AUTOINCREMENT").arg(mark) + rest;
         } else if (c.primary && pkIsIdentity) {
             rest = " PRIMARY KEY" + rest;
         } else if (identity && pkColumns.contains(c.upper) && !c.notNull) {
@@ -328,17 +386,24 @@ bool createTableRule(Seq &st, CreatedTable *made)
         text += QStringLiteral("; INSERT INTO %1sqlite_sequence (name, seq) VALUES (%2, %3)")
                     .arg(temp ? "temp." : "", QuoteSqlString(last.tok.nameText()))
                     .arg(identity->seed - 1);
-    if (identity && identity->increment > 1) {
+    if (identity && identity->increment != 1 && identity->increment != 0) {
         // SQLite numbers by one: each generated row moves on to the last
-        // number plus the increment, and reports that number as the identity
+        // number plus the increment (the lowest, for a negative one), and
+        // reports that number as the identity
         const QString t = quotedName(last.tok.nameText()), lit = QuoteSqlString(last.tok.nameText());
+        const bool down = identity->increment < 0;
         text += QStringLiteral("; CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN QV_IDENTITY_INSERT(%3) = 0 BEGIN "
-                               "UPDATE %2 SET rowid = COALESCE((SELECT MAX(rowid) FROM %2 WHERE rowid <> NEW.rowid) + %4, "
-                               "%5) WHERE rowid = NEW.rowid; SELECT QV_SET_IDENTITY(%3, MAX(rowid)) FROM %2; END")
+                               "UPDATE %2 SET rowid = COALESCE((SELECT %6(rowid) FROM %2 WHERE rowid <> NEW.rowid) + %4, "
+                               "%5) WHERE rowid = NEW.rowid; SELECT QV_SET_IDENTITY(%3, %6(rowid)) FROM %2; END")
                     .arg(quotedName(last.tok.nameText() + "$qv_identity"), t, lit)
                     .arg(identity->increment)
-                    .arg(identity->seed);
+                    .arg(identity->seed)
+                    .arg(down ? "MIN" : "MAX");
     }
+    for (const Column &c : cols)
+        if (c.unique)
+            uniques.push_back({QString(), QStringList{c.upper}});
+    text += oneNullTriggers(last.tok.nameText(), cols, uniques);
     st = snippet(text);
     return true;
 }

@@ -95,7 +95,7 @@ TEST(EngineBusy, AWaitPastTheTimeoutSaysTheDatabaseIsBusy)
             ADD_FAILURE() << "opened while the file was locked";
         } catch (const ado::EngineFailure &f) {
             EXPECT_EQ(f.errors().front().nativeError, 1222);
-            EXPECT_TRUE(f.errors().front().description.contains("busy")) << f.errors().front().description.toStdString();
+            EXPECT_TRUE(f.errors().front().description.contains(QStringLiteral("ocupada"))) << f.errors().front().description.toStdString();
         }
         EXPECT_GE(t.elapsed(), 900);  // it did wait its time-out
         EXPECT_FALSE(e.isOpen());

@@ -389,9 +389,9 @@ TEST(SqliteEngineFiles, BrokenOrMissingFilesAreNamedAndLeftAlone)
         long nativo;
         const char *dice;
     } casos[] = {
-        {"BASURA", basura, 5172, "is not a database"},
-        {"DANADO", danado, 824, "is damaged"},
-        {"FALTA", QByteArray(), 4060, "is missing"},
+        {"BASURA", basura, 5172, "no es una base de datos"},
+        {"DANADO", danado, 824, "está dañado"},
+        {"FALTA", QByteArray(), 4060, "falta su archivo"},
     };
     for (const auto &c : casos) {
         const QString ruta = dir.filePath(QString::fromLatin1(c.nombre) + ".db");
@@ -421,7 +421,7 @@ TEST(SqliteEngineFiles, BrokenOrMissingFilesAreNamedAndLeftAlone)
         EXPECT_NE(e.sqlState, "08S01") << c.nombre << ": not a network failure";
         EXPECT_EQ(e.source, QStringLiteral("Motor de base de datos SQLite")) << c.nombre << ": the engine's, not a provider's";
         EXPECT_TRUE(e.description.contains(QFileInfo(ruta).absoluteFilePath())) << e.description.toStdString();
-        EXPECT_TRUE(e.description.contains(QString::fromLatin1(c.dice))) << e.description.toStdString();
+        EXPECT_TRUE(e.description.contains(QString::fromUtf8(c.dice))) << e.description.toStdString();
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), antes) << c.nombre;
         if (!c.contenido.isEmpty()) {
             QFile r(ruta);
