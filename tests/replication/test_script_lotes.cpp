@@ -1,8 +1,8 @@
 // A script of the kind the suite ships, run by the script runner on the
 // embedded engine: variables, WHILE and IF EXISTS, DROP TABLE IF EXISTS, a
 // list of tables dropped at once, ALTER TABLE ... DROP COLUMN and ADD, a
-// table variable and the
-// usual functions leave what SQL Server leaves, and nothing is logged.
+// table variable and the text, conversion and date functions leave what
+// SQL Server leaves, and nothing is logged.
 #include "tests/replication/EntornoScript.h"
 
 #include "replication/ControlBase.h"
@@ -63,7 +63,12 @@ TEST_F(ScriptLotes_, VariablesBuclesYCambiosDeTablaComoEnSqlServer)
          "DECLARE @lista varchar(100) = ''",
          "SELECT @lista = @lista + LTRIM(RTRIM(NOMBRE)) + ';' FROM TMP_PRECIOS WHERE ID <= 3 ORDER BY ID",
          "IF LEN(@lista) > 0 AND NOT EXISTS (SELECT * FROM TMP_PRECIOS WHERE NOMBRE = @lista)",
-         "  INSERT INTO TMP_PRECIOS (ID, NOMBRE) VALUES (6, SUBSTRING(@lista, 1, 20))", "GO"});
+         "  INSERT INTO TMP_PRECIOS (ID, NOMBRE) VALUES (6, SUBSTRING(@lista, 1, 20))", "GO",
+         "DECLARE @nota varchar(10) = STUFF('abcdef', 2, 3, 'XY'), @q varchar(10) = QUOTENAME('ab]c')",
+         "UPDATE TMP_PRECIOS SET NOTA = @nota WHERE ID = 1", "UPDATE TMP_PRECIOS SET NOTA = @q WHERE ID = 2",
+         "UPDATE TMP_PRECIOS SET NOTA = ISNULL(TRY_CONVERT(varchar(10), TRY_CAST('x' AS int)), 'nulo') WHERE ID = 3",
+         "UPDATE TMP_PRECIOS SET NOTA = DATENAME(month, ALTA) WHERE ID = 4",
+         "UPDATE TMP_PRECIOS SET PRECIO = CAST('$123.12' AS money) + CAST(1.234 AS dec(5,2)) WHERE ID = 6", "GO"});
     Ejecutar(ruta, nullptr, QString(), true, false);
     EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
     EXPECT_TRUE(avisos.empty());
@@ -73,7 +78,11 @@ TEST_F(ScriptLotes_, VariablesBuclesYCambiosDeTablaComoEnSqlServer)
                                    "ORDER BY ID")).toStdString(),
               std::string("1,art001,2.25,2024-03-02,NULL|2,art002,2.5,2024-03-03,NULL|3,art003,4.75,2024-03-04,NULL|"
                              "4,ART004*,5,2024-03-05,NULL|5,ART005*,7.25,2024-03-06,X|"
-                             "6,art001;art002;art003,NULL,NULL,NULL"));  // SUBSTRING kept 20
+                             "6,art001;art002;art003,124.35,NULL,NULL"));  // SUBSTRING kept 20
+    // STUFF, QUOTENAME, TRY_CAST / TRY_CONVERT, DATENAME in the login's Spanish, money texts, dec
+    EXPECT_EQ(Filas(QStringLiteral("SELECT ID, NOTA FROM TMP_PRECIOS WHERE NOTA IS NOT NULL ORDER BY ID")).toStdString(),
+              "1,aXYef|2,[ab]]c]|3,nulo|4,Marzo");
+    EXPECT_EQ(Filas(QStringLiteral("SELECT PRECIO FROM TMP_PRECIOS WHERE ID = 6")), QStringLiteral("124.35"));
     // the dropped column is gone, the two added are there
     EXPECT_EQ(Filas(QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'TMP_PRECIOS'")),
               QStringLiteral("6"));
