@@ -34,13 +34,11 @@ namespace {
 
 const char *const kBases[] = {"PRINCIPAL", "TPV_A", "TPV_B", "GRUPO"};
 
-// Pending on another branch (quick entry's own faults): the picture files
-// of a save that failed are left behind, and a failed read of a setting is
-// taken for an empty one. Until they are mended the pictures folder is left
-// out of the comparison and the points that show those faults are printed
-// as pending, not failed; flip to check them.
-constexpr bool kCarpetaDeImagenesPendiente = true;
-constexpr bool kAltaRapidaPendiente = true;
+// Once pending: the picture files of a save that failed were left behind,
+// and a failed read was taken for "no such article". Both hold now; set a
+// flag again to print such points as pending instead of failing them.
+constexpr bool kCarpetaDeImagenesPendiente = false;
+constexpr bool kAltaRapidaPendiente = false;
 
 // An operator who passes over every error report (Ignore), the other boxes
 // answered as Respondedor does.
@@ -280,6 +278,9 @@ protected:
                     falla += " [" + que + "]";
                 }
             };
+            // QV_PUNTO="<table> <point>" runs that point alone.
+            if (qEnvironmentVariableIsSet("QV_PUNTO") && (tabla + " " + rotulo) != qgetenv("QV_PUNTO").toStdString())
+                return;
             Restaura();
             std::unique_ptr<testenv::Respondedor> operador =
                 omite ? std::make_unique<OperadorQueOmite>() : std::make_unique<testenv::Respondedor>();
