@@ -479,6 +479,34 @@ TEST_F(AltaConFallos, ColumnListOfAPointOfSaleReadShortIsAFailedCopy)
     EXPECT_TRUE(textos.contains(QStringLiteral("SUCURSAL A"))) << textos.toStdString();
 }
 
+// The lookup of the article by its description failing with an error of
+// the database's own (not a lost link), each kind once: the operator is
+// told, the save stops and nothing is stored: no second "Agua", no copy,
+// no picture.
+TEST_F(AltaConFallos, ALookupThatCouldNotReadIsNoArticleMissing)
+{
+    using ado::fault::Kind;
+    for (const Kind k : {Kind::Busy, Kind::Full, Kind::Corrupt}) {
+        SCOPED_TRACE(ado::fault::Name(k));
+        Restaura();
+        const auto antes = Huellas();
+        testenv::Respondedor r;
+        FrmArtAlta &f = Form();
+        f.txtFields(1)->setText(QStringLiteral("Agua"));
+        f.txtFields(2)->setText(QStringLiteral("16.5"));
+        f.txtFields(13)->setText(foto_);
+        f.AsignarFoto(foto_);
+        ado::fault::FailRowOf(QStringLiteral("RTRIM(DESCRIPCION)"), 1, k);
+        f.CmdAlta_Click();
+        EXPECT_FALSE(Grabado(f));
+        EXPECT_FALSE(r.cajas.empty());
+        EXPECT_EQ(f.txtFields(1)->text(), QStringLiteral("Agua"));
+        const auto h = Huellas();
+        for (const auto &[base, huella] : antes)
+            EXPECT_TRUE(h.at(base) == huella) << base.toStdString() << " changed";
+    }
+}
+
 // An existing article without a row in the sale list: the price typed
 // gives it one, named after the list.
 TEST_F(AltaConFallos, ExistingArticleGivenItsListRow)
