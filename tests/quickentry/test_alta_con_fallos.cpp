@@ -34,13 +34,11 @@ namespace {
 
 const char *const kBases[] = {"PRINCIPAL", "TPV_A", "TPV_B", "GRUPO"};
 
-// Pending on another branch (quick entry's own faults): the picture files
-// of a save that failed are left behind, and a failed read of a setting is
-// taken for an empty one. Until they are mended the pictures folder is left
-// out of the comparison and the points that show those faults are printed
-// as pending, not failed; flip to check them.
-constexpr bool kCarpetaDeImagenesPendiente = true;
-constexpr bool kAltaRapidaPendiente = true;
+// Once pending: the picture files of a save that failed were left behind,
+// and a failed read was taken for "no such article". Both hold now; set a
+// flag again to print such points as pending instead of failing them.
+constexpr bool kCarpetaDeImagenesPendiente = false;
+constexpr bool kAltaRapidaPendiente = false;
 
 // An operator who passes over every error report (Ignore), the other boxes
 // answered as Respondedor does.
@@ -280,6 +278,9 @@ protected:
                     falla += " [" + que + "]";
                 }
             };
+            // QV_PUNTO="<table> <point>" runs that point alone.
+            if (qEnvironmentVariableIsSet("QV_PUNTO") && (tabla + " " + rotulo) != qgetenv("QV_PUNTO").toStdString())
+                return;
             Restaura();
             std::unique_ptr<testenv::Respondedor> operador =
                 omite ? std::make_unique<OperadorQueOmite>() : std::make_unique<testenv::Respondedor>();
@@ -476,6 +477,34 @@ TEST_F(AltaConFallos, ColumnListOfAPointOfSaleReadShortIsAFailedCopy)
     EXPECT_EQ(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1);
     EXPECT_TRUE(Tpv(QStringLiteral("   2"), "PEND_ARTICULOS").toInt() != 1);
     EXPECT_TRUE(textos.contains(QStringLiteral("SUCURSAL A"))) << textos.toStdString();
+}
+
+// The lookup of the article by its description failing with an error of
+// the database's own (not a lost link), each kind once: the operator is
+// told, the save stops and nothing is stored: no second "Agua", no copy,
+// no picture.
+TEST_F(AltaConFallos, ALookupThatCouldNotReadIsNoArticleMissing)
+{
+    using ado::fault::Kind;
+    for (const Kind k : {Kind::Busy, Kind::Full, Kind::Corrupt}) {
+        SCOPED_TRACE(ado::fault::Name(k));
+        Restaura();
+        const auto antes = Huellas();
+        testenv::Respondedor r;
+        FrmArtAlta &f = Form();
+        f.txtFields(1)->setText(QStringLiteral("Agua"));
+        f.txtFields(2)->setText(QStringLiteral("16.5"));
+        f.txtFields(13)->setText(foto_);
+        f.AsignarFoto(foto_);
+        ado::fault::FailRowOf(QStringLiteral("RTRIM(DESCRIPCION)"), 1, k);
+        f.CmdAlta_Click();
+        EXPECT_FALSE(Grabado(f));
+        EXPECT_FALSE(r.cajas.empty());
+        EXPECT_EQ(f.txtFields(1)->text(), QStringLiteral("Agua"));
+        const auto h = Huellas();
+        for (const auto &[base, huella] : antes)
+            EXPECT_TRUE(h.at(base) == huella) << base.toStdString() << " changed";
+    }
 }
 
 // An existing article without a row in the sale list: the price typed

@@ -12,11 +12,11 @@
 
 namespace {
 
-// Pending on another branch: a grouped COMMIT that fails at the end of the
-// run is taken for done, and a batch whose statement failed with an I/O
-// error part-way is run again whole (its first rows twice). Until then
-// those points are printed as pending, not failed; flip to check them.
-constexpr bool kLotesAgrupadosPendientes = true;
+// Once pending: a grouped COMMIT that failed was taken for done or redone
+// over rows already stored, and a batch whose statement failed with an I/O
+// error part-way was run again whole (its first rows twice). Both hold now;
+// set the flag again to print such points as pending instead.
+constexpr bool kLotesAgrupadosPendientes = false;
 
 class EjecutarConFallos : public EntornoScript {
 protected:
