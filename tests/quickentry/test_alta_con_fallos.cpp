@@ -34,12 +34,6 @@ namespace {
 
 const char *const kBases[] = {"PRINCIPAL", "TPV_A", "TPV_B", "GRUPO"};
 
-// Once pending: the picture files of a save that failed were left behind,
-// and a failed read was taken for "no such article". Both hold now; set a
-// flag again to print such points as pending instead of failing them.
-constexpr bool kCarpetaDeImagenesPendiente = false;
-constexpr bool kAltaRapidaPendiente = false;
-
 // An operator who passes over every error report (Ignore), the other boxes
 // answered as Respondedor does.
 class OperadorQueOmite : public testenv::Respondedor {
@@ -265,7 +259,7 @@ protected:
             ASSERT_EQ(antes.at(QString::fromLatin1(t)) != entera.at(QString::fromLatin1(t)), copia) << camino << " " << t;
         ASSERT_GT(total, 0);
         const std::string tabla = std::string(camino) + (omite ? " (omitiendo)" : "");
-        int puntos = 0, sostenidos = 0, pendientes = 0;
+        int puntos = 0, sostenidos = 0;
         auto punto = [&](const std::string &rotulo, const std::function<void()> &arma) {
             bool sostiene = true;
             std::string falla;
@@ -324,11 +318,7 @@ protected:
             cumple(h.at(P) == (exito ? entera.at(P) : antes.at(P)),
                    exito ? "reported success, main database not whole" : "reported failure, main database changed");
             const QString I = QStringLiteral("imagenes");
-            const bool imagenes = h.at(I) == (exito ? entera.at(I) : antes.at(I));
-            if (!kCarpetaDeImagenesPendiente)
-                cumple(imagenes, "pictures folder");
-            else if (!imagenes)
-                std::cout << "PENDIENTE " << donde << ": the pictures folder does not match the outcome\n";
+            cumple(h.at(I) == (exito ? entera.at(I) : antes.at(I)), "pictures folder");
             if (!exito)
                 cumple(!r.cajas.empty(), "a failure nobody was told");
             for (const char *t : {"TPV_A", "TPV_B", "GRUPO"}) {
@@ -352,11 +342,6 @@ protected:
             ++puntos;
             if (sostiene) {
                 ++sostenidos;
-            } else if (kAltaRapidaPendiente && rotulo.rfind("enlace", 0) != 0) {
-                // The link table held before these kinds were added: what
-                // only SQLite's codes show is quick entry's pending work.
-                ++pendientes;
-                std::cout << "PENDIENTE " << donde << ":" << falla << " | " << r.Titulos().toStdString() << "\n";
             } else {
                 ADD_FAILURE() << donde << ":" << falla << " | " << r.Titulos().toStdString();
             }
@@ -379,8 +364,7 @@ protected:
             }
         }
         if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
-            std::cout << tabla << ": " << puntos << " puntos, " << sostenidos << " sostenidos, " << pendientes
-                      << " pendientes\n";
+            std::cout << tabla << ": " << puntos << " puntos, " << sostenidos << " sostenidos\n";
     }
 
     QString foto_;

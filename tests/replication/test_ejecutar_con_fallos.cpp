@@ -12,12 +12,6 @@
 
 namespace {
 
-// Once pending: a grouped COMMIT that failed was taken for done or redone
-// over rows already stored, and a batch whose statement failed with an I/O
-// error part-way was run again whole (its first rows twice). Both hold now;
-// set the flag again to print such points as pending instead.
-constexpr bool kLotesAgrupadosPendientes = false;
-
 class EjecutarConFallos : public EntornoScript {
 protected:
     QString Fixture() const override { return QStringLiteral("CREATE TABLE T (n int, txt varchar(40));\n"); }
@@ -100,14 +94,9 @@ protected:
                     std::cout << etiqueta << " " << ado::fault::Name(llamadas[c]) << " " << ado::fault::Name(k) << " | "
                               << n << "/" << cuantas[c] << " | " << e.toStdString() << " | " << avisos.size()
                               << " avisos | " << r.Titulos().toStdString() << "\n";
-                const bool pendiente = kLotesAgrupadosPendientes && e != entero && !informado;
-                if (pendiente)
-                    std::cout << "PENDIENTE " << etiqueta << " " << ado::fault::Name(llamadas[c]) << " "
-                              << ado::fault::Name(k) << " N=" << n << ": " << e.toStdString() << " sin aviso\n";
-                else
-                    EXPECT_TRUE(e == entero || informado)
-                        << ado::fault::Name(llamadas[c]) << " " << ado::fault::Name(k) << " N=" << n << ": "
-                        << e.toStdString() << " without a word";
+                EXPECT_TRUE(e == entero || informado)
+                    << ado::fault::Name(llamadas[c]) << " " << ado::fault::Name(k) << " N=" << n << ": "
+                    << e.toStdString() << " without a word";
                 ++puntos;
                 sostenidos += e == entero || informado ? 1 : 0;
             }
