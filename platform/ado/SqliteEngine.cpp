@@ -914,7 +914,7 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     } catch (const EngineFailure &f) {
         deadline_ = 0;
         syncTransaction();
-        checkGroup();
+        checkGroup(true);
         std::vector<EngineError> all = run.errors;
         if (canceled_) {
             canceled_ = false;
@@ -928,7 +928,7 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     } catch (...) {
         deadline_ = 0;
         syncTransaction();
-        checkGroup();
+        checkGroup(true);
         if (canceled_) {
             canceled_ = false;
             throw EngineFailure(makeError(kOperationCanceled, 0, "HY008", QStringLiteral("Operation canceled")));
@@ -1045,9 +1045,9 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
                 if (groupOpen_ && !s.sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
                     groupLog_.push_back(s);
             } catch (const EngineFailure &f) {
-                checkGroup();
                 if (!endsOnlyTheStatement(f))
                     throw;
+                checkGroup();
                 run.errors.insert(run.errors.end(), f.errors().begin(), f.errors().end());
                 if (!s.sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
                     run.errors.push_back(statementTerminated());  // a query that fails says no more

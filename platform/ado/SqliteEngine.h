@@ -88,8 +88,11 @@ private:
     bool groupable(const std::vector<DialectStatement> &list, bool &writes) const;
     bool openGroup();
     void commitGroup();
-    void checkGroup();
+    // After a failure: the group's statements run again when SQLite ended
+    // its transaction; with textFailed, without those of the failed text.
+    void checkGroup(bool textFailed = false);
     void replayGroup();
+    void throwReplayErrors();
     bool grouped_ = false;     // setGroupedWrites
     bool groupOpen_ = false;   // the shared transaction is open
     bool replaying_ = false;
@@ -99,6 +102,7 @@ private:
     // their own commits those statements would have stayed.
     std::vector<DialectStatement> groupLog_;
     std::vector<EngineError> replayErrors_;
+    std::size_t textMark_ = 0;  // groupLog_'s size when the running text began
 
     static void updateHook(void *self, int op, const char *db, const char *table, long long rowid);
     static int progress(void *self);

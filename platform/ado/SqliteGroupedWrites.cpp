@@ -10,7 +10,9 @@
 // failed statement by itself and keeps the transaction; when it ends the
 // whole transaction instead (an interrupt, a full disk, a ROLLBACK conflict
 // clause), the statements that had taken effect are run again, as their own
-// commits would have kept them.
+// commits would have kept them, except those of a text that failed whole:
+// it is run again whole (a lost link) or reported, never stored twice. A
+// COMMIT that ended the transaction is the same case: the group runs again.
 #include "platform/ado/SqliteEngine.h"
 
 #include "platform/ado/SqliteStatistics.h"
@@ -96,6 +98,7 @@ void SqliteEngine::enterGroup(const std::vector<DialectStatement> &list)
         commitGroup();
     if (joins && writes && !groupOpen_)
         openGroup();
+    textMark_ = groupLog_.size();
 }
 
 bool SqliteEngine::openGroup()
@@ -120,20 +123,47 @@ void SqliteEngine::commitGroup()
         return;
     if (!db_ || sqlite3_get_autocommit(db_)) {
         checkGroup();
+        throwReplayErrors();
         return;
     }
-    // A commit that fails (a reader holding the file past the time-out)
-    // keeps the group open: the next statement or flush tries again.
-    plainExec("COMMIT");
+    // A commit that fails and keeps the transaction (a reader holding the
+    // file past the time-out) keeps the group open: the next statement or
+    // flush tries again. One that ended it (an I/O error, a full disk) has
+    // stored none of the group: its statements run again, and what cannot
+    // is reported.
+    try {
+        plainExec("COMMIT");
+    } catch (const EngineFailure &) {
+        if (!db_ || !sqlite3_get_autocommit(db_))
+            throw;
+        replayGroup();
+        throwReplayErrors();
+        KeepStatisticsCurrent(db_, false);
+        return;
+    }
     groupOpen_ = false;
     groupLog_.clear();
     KeepStatisticsCurrent(db_, false);
 }
 
-void SqliteEngine::checkGroup()
+void SqliteEngine::throwReplayErrors()
 {
-    if (groupOpen_ && !replaying_ && db_ && sqlite3_get_autocommit(db_))
-        replayGroup();
+    if (replayErrors_.empty())
+        return;
+    std::vector<EngineError> errors;
+    errors.swap(replayErrors_);
+    throw EngineFailure(errors);
+}
+
+void SqliteEngine::checkGroup(bool textFailed)
+{
+    if (!groupOpen_ || replaying_ || !db_ || !sqlite3_get_autocommit(db_))
+        return;
+    // A text that failed whole keeps none of its statements: it is run
+    // again whole (after a lost link) or reported, never doubled.
+    if (textFailed && groupLog_.size() > textMark_)
+        groupLog_.resize(textMark_);
+    replayGroup();
 }
 
 void SqliteEngine::replayGroup()

@@ -213,6 +213,7 @@ void FrmArtAlta::AltaArticulos()
     ado::Recordset rs;
     bool existente = false;
     QString encontrado;
+    const long fallos = gConexion->FallosSinReconexiones();
     if (!tail.step([&] {
             if (!barra.isEmpty())
                 existente = gConexion->ExisteEnTabla(QStringLiteral("V_MA_ARTICULOS"), alinea(barra, 25),
@@ -225,6 +226,12 @@ void FrmArtAlta::AltaArticulos()
             gConexion->CierraRecordset(rs);
         }))
         return;
+    // A lookup that could not read (already reported) is no article
+    // missing: nothing is saved, neither a second article nor an update.
+    if (gConexion->FallosSinReconexiones() != fallos) {
+        mHayError = true;
+        return;
+    }
     if (existente) {
         if (!barra.isEmpty() && mostrado != encontrado) {
             // A barcode typed but not confirmed: the form does not show the

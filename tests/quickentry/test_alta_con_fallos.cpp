@@ -34,14 +34,6 @@ namespace {
 
 const char *const kBases[] = {"PRINCIPAL", "TPV_A", "TPV_B", "GRUPO"};
 
-// Pending on another branch (quick entry's own faults): the picture files
-// of a save that failed are left behind, and a failed read of a setting is
-// taken for an empty one. Until they are mended the pictures folder is left
-// out of the comparison and the points that show those faults are printed
-// as pending, not failed; flip to check them.
-constexpr bool kCarpetaDeImagenesPendiente = true;
-constexpr bool kAltaRapidaPendiente = true;
-
 // An operator who passes over every error report (Ignore), the other boxes
 // answered as Respondedor does.
 class OperadorQueOmite : public testenv::Respondedor {
@@ -267,7 +259,7 @@ protected:
             ASSERT_EQ(antes.at(QString::fromLatin1(t)) != entera.at(QString::fromLatin1(t)), copia) << camino << " " << t;
         ASSERT_GT(total, 0);
         const std::string tabla = std::string(camino) + (omite ? " (omitiendo)" : "");
-        int puntos = 0, sostenidos = 0, pendientes = 0;
+        int puntos = 0, sostenidos = 0;
         auto punto = [&](const std::string &rotulo, const std::function<void()> &arma) {
             bool sostiene = true;
             std::string falla;
@@ -280,6 +272,9 @@ protected:
                     falla += " [" + que + "]";
                 }
             };
+            // QV_PUNTO="<table> <point>" runs that point alone.
+            if (qEnvironmentVariableIsSet("QV_PUNTO") && (tabla + " " + rotulo) != qgetenv("QV_PUNTO").toStdString())
+                return;
             Restaura();
             std::unique_ptr<testenv::Respondedor> operador =
                 omite ? std::make_unique<OperadorQueOmite>() : std::make_unique<testenv::Respondedor>();
@@ -323,11 +318,7 @@ protected:
             cumple(h.at(P) == (exito ? entera.at(P) : antes.at(P)),
                    exito ? "reported success, main database not whole" : "reported failure, main database changed");
             const QString I = QStringLiteral("imagenes");
-            const bool imagenes = h.at(I) == (exito ? entera.at(I) : antes.at(I));
-            if (!kCarpetaDeImagenesPendiente)
-                cumple(imagenes, "pictures folder");
-            else if (!imagenes)
-                std::cout << "PENDIENTE " << donde << ": the pictures folder does not match the outcome\n";
+            cumple(h.at(I) == (exito ? entera.at(I) : antes.at(I)), "pictures folder");
             if (!exito)
                 cumple(!r.cajas.empty(), "a failure nobody was told");
             for (const char *t : {"TPV_A", "TPV_B", "GRUPO"}) {
@@ -351,11 +342,6 @@ protected:
             ++puntos;
             if (sostiene) {
                 ++sostenidos;
-            } else if (kAltaRapidaPendiente && rotulo.rfind("enlace", 0) != 0) {
-                // The link table held before these kinds were added: what
-                // only SQLite's codes show is quick entry's pending work.
-                ++pendientes;
-                std::cout << "PENDIENTE " << donde << ":" << falla << " | " << r.Titulos().toStdString() << "\n";
             } else {
                 ADD_FAILURE() << donde << ":" << falla << " | " << r.Titulos().toStdString();
             }
@@ -378,8 +364,7 @@ protected:
             }
         }
         if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
-            std::cout << tabla << ": " << puntos << " puntos, " << sostenidos << " sostenidos, " << pendientes
-                      << " pendientes\n";
+            std::cout << tabla << ": " << puntos << " puntos, " << sostenidos << " sostenidos\n";
     }
 
     QString foto_;
@@ -476,6 +461,34 @@ TEST_F(AltaConFallos, ColumnListOfAPointOfSaleReadShortIsAFailedCopy)
     EXPECT_EQ(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1);
     EXPECT_TRUE(Tpv(QStringLiteral("   2"), "PEND_ARTICULOS").toInt() != 1);
     EXPECT_TRUE(textos.contains(QStringLiteral("SUCURSAL A"))) << textos.toStdString();
+}
+
+// The lookup of the article by its description failing with an error of
+// the database's own (not a lost link), each kind once: the operator is
+// told, the save stops and nothing is stored: no second "Agua", no copy,
+// no picture.
+TEST_F(AltaConFallos, ALookupThatCouldNotReadIsNoArticleMissing)
+{
+    using ado::fault::Kind;
+    for (const Kind k : {Kind::Busy, Kind::Full, Kind::Corrupt}) {
+        SCOPED_TRACE(ado::fault::Name(k));
+        Restaura();
+        const auto antes = Huellas();
+        testenv::Respondedor r;
+        FrmArtAlta &f = Form();
+        f.txtFields(1)->setText(QStringLiteral("Agua"));
+        f.txtFields(2)->setText(QStringLiteral("16.5"));
+        f.txtFields(13)->setText(foto_);
+        f.AsignarFoto(foto_);
+        ado::fault::FailRowOf(QStringLiteral("RTRIM(DESCRIPCION)"), 1, k);
+        f.CmdAlta_Click();
+        EXPECT_FALSE(Grabado(f));
+        EXPECT_FALSE(r.cajas.empty());
+        EXPECT_EQ(f.txtFields(1)->text(), QStringLiteral("Agua"));
+        const auto h = Huellas();
+        for (const auto &[base, huella] : antes)
+            EXPECT_TRUE(h.at(base) == huella) << base.toStdString() << " changed";
+    }
 }
 
 // An existing article without a row in the sale list: the price typed

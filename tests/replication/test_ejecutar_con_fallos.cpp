@@ -12,12 +12,6 @@
 
 namespace {
 
-// Pending on another branch: a grouped COMMIT that fails at the end of the
-// run is taken for done, and a batch whose statement failed with an I/O
-// error part-way is run again whole (its first rows twice). Until then
-// those points are printed as pending, not failed; flip to check them.
-constexpr bool kLotesAgrupadosPendientes = true;
-
 class EjecutarConFallos : public EntornoScript {
 protected:
     QString Fixture() const override { return QStringLiteral("CREATE TABLE T (n int, txt varchar(40));\n"); }
@@ -100,14 +94,9 @@ protected:
                     std::cout << etiqueta << " " << ado::fault::Name(llamadas[c]) << " " << ado::fault::Name(k) << " | "
                               << n << "/" << cuantas[c] << " | " << e.toStdString() << " | " << avisos.size()
                               << " avisos | " << r.Titulos().toStdString() << "\n";
-                const bool pendiente = kLotesAgrupadosPendientes && e != entero && !informado;
-                if (pendiente)
-                    std::cout << "PENDIENTE " << etiqueta << " " << ado::fault::Name(llamadas[c]) << " "
-                              << ado::fault::Name(k) << " N=" << n << ": " << e.toStdString() << " sin aviso\n";
-                else
-                    EXPECT_TRUE(e == entero || informado)
-                        << ado::fault::Name(llamadas[c]) << " " << ado::fault::Name(k) << " N=" << n << ": "
-                        << e.toStdString() << " without a word";
+                EXPECT_TRUE(e == entero || informado)
+                    << ado::fault::Name(llamadas[c]) << " " << ado::fault::Name(k) << " N=" << n << ": "
+                    << e.toStdString() << " without a word";
                 ++puntos;
                 sostenidos += e == entero || informado ? 1 : 0;
             }

@@ -1,9 +1,11 @@
 // Grouped commits on the embedded engine: a run of texts gives, text by
 // text and in the end, what the same texts give each under its own commit;
 // the group lets go of the file when flushed; a caller's transaction, a
-// close and an interrupt that ends SQLite's transaction lose nothing.
+// close and an interrupt that ends SQLite's transaction lose nothing; a
+// failure of SQLite's that ends it stores nothing twice.
 #include "tests/platform/ado/EngineCase.h"
 
+#include "platform/ado/FaultInjection.h"
 #include "platform/ado/StatementPump.h"
 
 #include <QFile>
@@ -222,4 +224,69 @@ TEST(EngineGrouped, ADeathMidGroupLeavesWhatWasCommitted)
     EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "ok");
     sqlite3_finalize(st);
     db.engine.setGroupedWrites(false);
+}
+
+// A text whose later statement fails with an I/O error (SQLite rolls the
+// group back): what earlier texts ran stays, the failed text keeps none of
+// its statements, so running it again (as after a lost link) stores each
+// row once.
+TEST(EngineGrouped, ATextThatEndsTheGroupIsKeptWholeOrNotAtAll)
+{
+    enginecase::Db db(kFixture);
+    db.engine.setGroupedWrites(true);
+    const QString texto = QStringLiteral("INSERT INTO G VALUES (2) INSERT INTO T VALUES (3, 'c')");
+    ASSERT_EQ(Answer(db.engine, QStringLiteral("INSERT INTO G VALUES (1)")), "ok 1");
+    ado::fault::Reset();
+    ado::fault::FailRowOf(QStringLiteral("INTO T"), 1, ado::fault::Kind::IoErr);
+    EXPECT_EQ(Answer(db.engine, texto), "ERR 11");
+    ado::fault::Reset();
+    EXPECT_EQ(db.answer(QStringLiteral("SELECT COUNT(*) FROM G")), QStringLiteral("1"));
+    EXPECT_EQ(Answer(db.engine, texto), "ok 2");
+    db.engine.setGroupedWrites(false);
+    EXPECT_EQ(db.answer(QStringLiteral("SELECT group_concat(n) FROM G")), QStringLiteral("1,2"));
+    EXPECT_EQ(State(db), QStringLiteral("3,c"));
+}
+
+// The group's COMMIT failing: one that keeps the transaction (busy) is
+// tried again; one that ended it stored nothing, and the group runs again
+// at once. Either way each row ends stored once, and a statement run after
+// the failure is not run twice.
+TEST(EngineGrouped, AFailedCommitIsNeitherTakenForDoneNorRedone)
+{
+    using ado::fault::Kind;
+    for (const Kind k : {Kind::Busy, Kind::IoErr, Kind::Full, Kind::Corrupt}) {
+        SCOPED_TRACE(ado::fault::Name(k));
+        enginecase::Db db(kFixture);
+        db.engine.setGroupedWrites(true);
+        Answer(db.engine, QStringLiteral("INSERT INTO G VALUES (1)"));
+        Answer(db.engine, QStringLiteral("INSERT INTO G VALUES (2)"));
+        ado::fault::Reset();
+        ado::fault::FailAt(ado::fault::Call::Commit, 1, k);
+        bool fallo = false;
+        try {
+            db.engine.flushGroupedWrites();
+        } catch (const ado::EngineFailure &) {
+            fallo = true;
+        }
+        EXPECT_EQ(fallo, k == Kind::Busy);
+        ado::fault::Reset();
+        EXPECT_EQ(Answer(db.engine, QStringLiteral("INSERT INTO G VALUES (3)")), "ok 1");
+        db.engine.setGroupedWrites(false);
+        EXPECT_EQ(db.answer(QStringLiteral("SELECT group_concat(n) FROM G")), QStringLiteral("1,2,3"));
+    }
+}
+
+// A COMMIT that keeps failing: the group cannot be stored again either, and
+// the flush says so; nothing of it is taken for stored.
+TEST(EngineGrouped, ACommitThatKeepsFailingIsReported)
+{
+    enginecase::Db db(kFixture);
+    db.engine.setGroupedWrites(true);
+    Answer(db.engine, QStringLiteral("INSERT INTO G VALUES (1)"));
+    ado::fault::Reset();
+    ado::fault::FailAt(ado::fault::Call::Commit, 1, ado::fault::Kind::IoErr, true);
+    EXPECT_THROW(db.engine.flushGroupedWrites(), ado::EngineFailure);
+    ado::fault::Reset();
+    db.engine.setGroupedWrites(false);
+    EXPECT_EQ(db.answer(QStringLiteral("SELECT COUNT(*) FROM G")), QStringLiteral("0"));
 }
