@@ -12,8 +12,10 @@
 #include "platform/ado/dialect/Schema.h"
 #include "platform/ado/dialect/Triggers.h"
 #include "platform/ado/dialect/Tree.h"
+#include "platform/ado/dialect/Variables.h"
 
 #include <QSet>
+#include <algorithm>
 #include <list>
 
 namespace ado {
@@ -88,6 +90,9 @@ struct Context {
     QHash<QString, std::vector<ColumnShape>> made = {};
     TableShapes withMade = {};
     std::list<TableShapes> overlays = {};  // kept while a rule made from them may still read them
+    BatchVariableTypes variables = {};      // declared so far in this batch
+    int loops = 0;                          // WHILE bodies being read
+    bool usesVariables = false;             // the batch names one (@v, not @@v)
 };
 
 void leafRules(Seq &s, const Context &cx)
@@ -459,15 +464,24 @@ const QSet<QString> &startWords()
 {
     static const QSet<QString> k = {"SELECT", "INSERT", "UPDATE", "DELETE", "BEGIN", "COMMIT", "ROLLBACK",
                                     "SET", "IF", "ELSE", "CREATE", "DROP", "ALTER", "DECLARE", "EXEC",
-                                    "EXECUTE", "GRANT", "PRINT", "TRUNCATE", "END", "USE", "GO"};
+                                    "EXECUTE", "GRANT", "PRINT", "TRUNCATE", "END", "USE", "GO",
+                                    "WHILE", "BREAK", "CONTINUE", "RETURN"};
     return k;
 }
 
 struct StmtState {
     QString first;
+    QString second;  // CREATE / ALTER: what it makes (TABLE, VIEW ...)
     bool sawSet = false;
     bool sawBody = false;
 };
+
+bool isDropIfExists(const Seq &s, int p)
+{
+    static const QSet<QString> objects = {"TABLE", "VIEW", "INDEX", "TRIGGER", "PROCEDURE", "PROC", "FUNCTION",
+                                          "COLUMN", "CONSTRAINT", "SCHEMA", "TYPE", "SEQUENCE", "SYNONYM"};
+    return p >= 0 && s[p].is(T::Word) && objects.contains(s[p].tok.text.toUpper());
+}
 
 bool startsStatement(const Seq &s, int i, StmtState &st)
 {
@@ -497,8 +511,8 @@ bool startsStatement(const Seq &s, int i, StmtState &st)
             st.sawBody = true;
             return false;
         }
-        if (st.first == "CREATE" || st.first == "ALTER")
-            return false;
+        if ((st.first == "CREATE" || st.first == "ALTER") && st.second != "TABLE" && st.second != "INDEX")
+            return false;  // a view's or a trigger's query
         return true;
     }
     if (w == "SET" && st.first == "UPDATE" && !st.sawSet) {
@@ -510,6 +524,16 @@ bool startsStatement(const Seq &s, int i, StmtState &st)
         return false;  // a trigger body runs as one statement
     if (w == "GO")
         return true;
+    // DROP TABLE IF EXISTS, ALTER TABLE ... DROP COLUMN: one statement
+    if (w == "IF" && (st.first == "DROP" || st.first == "ALTER") && isDropIfExists(s, p))
+        return false;
+    if ((w == "DROP" || w == "ALTER") && st.first == "ALTER") {
+        // ALTER TABLE T DROP COLUMN c / ALTER COLUMN c: a clause; DROP TABLE ...: the next statement
+        static const QSet<QString> objects = {"TABLE", "VIEW", "INDEX", "TRIGGER", "PROCEDURE", "PROC", "FUNCTION",
+                                              "SCHEMA", "TYPE", "SEQUENCE", "SYNONYM", "DATABASE"};
+        const int next = nextSig(s, i);
+        return next >= 0 && s[next].is(T::Word) && objects.contains(s[next].tok.text.toUpper());
+    }
     return true;
 }
 
@@ -552,6 +576,11 @@ private:
     {
         StmtState st;
         st.first = s_[i].tok.text.toUpper();
+        if (st.first == "CREATE" || st.first == "ALTER") {
+            const int what = nextSig(s_, i);
+            if (what >= 0 && s_[what].is(T::Word))
+                st.second = s_[what].tok.text.toUpper();
+        }
         if (st.first == "INSERT" || st.first == "UPDATE" || st.first == "DELETE" || st.first == "SELECT") {
             if (st.first == "UPDATE")
                 st.sawSet = false;
@@ -576,6 +605,15 @@ private:
             d.kind = DialectStatement::Noop;
             return d;
         }
+        const bool assigns = variableStatement(part, cx_.variables, &d.variables, *cx_.error);
+        if (assigns)
+            d.kind = DialectStatement::Assign;
+        if (cx_.error->number != 0) {
+            takeError(d);
+            return d;
+        }
+        if (cx_.usesVariables)
+            variableReferences(part, cx_.variables, *cx_.error);
         formsRule(part, *cx_.error);
         const QString first = part[0].tok.text.toUpper();
         int second = nextSig(part, 0);
@@ -603,8 +641,14 @@ private:
             return d;
         }
         if (first == "DELETE" && second >= 0 && !part[second].isWord(QLatin1StringView("FROM"))
-            && !part[second].isWord(QLatin1StringView("TOP")))
-            part.insert(part.begin() + 1, leafOf(T::Word, " FROM"));
+            && !part[second].isWord(QLatin1StringView("TOP"))) {
+            part.insert(part.begin() + 1, leafOf(T::Word, "FROM"));  // a word of its own: the later rules read it
+            part.insert(part.begin() + 1, leafOf(T::Space, " "));
+        }
+        if (first == "DROP")
+            dropListRule(part);
+        if (first == "ALTER" && secondWord == "TABLE")
+            alterDropRule(part, *cx_.shapes);
         // SQLite has no TRUNCATE: an unconditional DELETE empties the table alike.
         if (first == "TRUNCATE" && secondWord == "TABLE") {
             part[0].tok.text = QStringLiteral("DELETE");
@@ -885,14 +929,14 @@ private:
     // the schema's other text columns.
     static void collateAddedText(Seq &part)
     {
-        int add = -1;
-        for (int k = 0; k < int(part.size()); ++k)
-            if (part[k].isWord(QLatin1StringView("ADD"))) {
-                add = k;
-                break;
-            }
-        if (add < 0)
-            return;
+        // one ALTER TABLE ... ADD a statement (a list of columns split so): the last first
+        for (int k = int(part.size()) - 1; k >= 0; --k)
+            if (part[k].isWord(QLatin1StringView("ADD")))
+                collateAddedText(part, k);
+    }
+
+    static void collateAddedText(Seq &part, int add)
+    {
         int col = nextSig(part, add);
         if (isWordAt(part, col, QLatin1StringView("COLUMN")))
             col = nextSig(part, col);
@@ -956,8 +1000,23 @@ private:
                 return afterTranName(t);
             return skipSemicolons(t);
         }
-        if (n.isWord(QLatin1StringView("IF")))
+        if (n.isWord(QLatin1StringView("IF")) || n.isWord(QLatin1StringView("WHILE")))
             return parseIf(i, out);
+        if (n.isWord(QLatin1StringView("BREAK")) || n.isWord(QLatin1StringView("CONTINUE"))
+            || n.isWord(QLatin1StringView("RETURN"))) {
+            DialectStatement d;
+            d.kind = n.isWord(QLatin1StringView("BREAK"))      ? DialectStatement::Break
+                     : n.isWord(QLatin1StringView("CONTINUE")) ? DialectStatement::Continue
+                                                               : DialectStatement::Return;
+            if (d.kind != DialectStatement::Return && cx_.loops == 0) {
+                d.kind = DialectStatement::Fail;
+                d.error = n.isWord(QLatin1StringView("BREAK")) ? 135 : 136;
+                d.sql = QStringLiteral("Cannot use a %1 statement outside the scope of a WHILE statement.")
+                            .arg(n.tok.text.toUpper());
+            }
+            out.push_back(std::move(d));
+            return skipSemicolons(nextSig(s_, i));
+        }
         TsqlTrigger trigger;
         const bool alter = n.isWord(QLatin1StringView("ALTER")) && isWordAt(s_, nextSig(s_, i), QLatin1StringView("TRIGGER"));
         if (alter)
@@ -1038,8 +1097,10 @@ private:
             return c < 0 ? -1 : nextSig(s_, c);
         }
         DialectStatement d;
-        d.kind = DialectStatement::If;
+        d.kind = s_[i].isWord(QLatin1StringView("WHILE")) ? DialectStatement::While : DialectStatement::If;
         Seq cond = trimmedSeq(s_, size_t(c), k < 0 ? s_.size() : size_t(k));
+        if (cx_.usesVariables)
+            variableReferences(cond, cx_.variables, *cx_.error);
         formsRule(cond, *cx_.error);
         expressionRules(cond, cx_);
         applyRules(cond, cx_);
@@ -1050,6 +1111,13 @@ private:
             const Node &last = cond.back();
             out.push_back(syntaxError(last.leaf() ? last.tok.text : last.close.text));
             return -1;
+        }
+        if (d.kind == DialectStatement::While) {
+            ++cx_.loops;
+            k = parseOne(k, d.thenPart);
+            --cx_.loops;
+            out.push_back(std::move(d));
+            return k;
         }
         k = parseOne(k, d.thenPart);
         k = skipSemicolons(k);
@@ -1139,6 +1207,16 @@ AdaptedText SqlServerDialect::adaptUncached(const QString &text) const
             out.statements.push_back(d);
             continue;
         }
+        if (!cx.variables.isEmpty()) {
+            // the batch ended at a GO line: so did its variables
+            cx.variables.clear();
+            DialectStatement end;
+            end.kind = DialectStatement::EndBatch;
+            out.statements.push_back(end);
+        }
+        cx.usesVariables = std::any_of(toks.begin(), toks.end(), [](const SqlToken &t) {
+            return t.kind == T::Variable && !t.text.startsWith(QLatin1String("@@"));
+        });
         size_t i = 0;
         Seq tree = buildTree(toks, i, 0);
         nulRule(tree);

@@ -29,7 +29,9 @@
 //     IF [NOT] EXISTS (...) stmt [ELSE stmt] and BEGIN ... END blocks for
 //     the engine to evaluate; BEGIN/COMMIT/ROLLBACK TRAN[SACTION] as
 //     transaction steps; SET NOCOUNT / ISOLATION LEVEL / DATEFORMAT /
-//     ANSI_... and PRINT as no-ops.
+//     ANSI_... and PRINT as no-ops;
+//   - DECLARE, SET @v, SELECT @v = ..., WHILE, BREAK, CONTINUE, RETURN
+//     (dialect/Variables.h).
 #include "platform/ado/dialect/Dates.h"
 
 #include <QHash>
@@ -63,7 +65,13 @@ struct ResultType {
 };
 
 struct DialectStatement {
-    enum Kind { Sql, Noop, BeginTrans, CommitTrans, RollbackTrans, If, Fail, IdentityInsert };
+    enum Kind {
+        Sql, Noop, BeginTrans, CommitTrans, RollbackTrans, If, Fail, IdentityInsert,
+        Assign,    // `sql` a query whose rows set the batch's variables (dialect/Variables.h)
+        While,     // `sql` the condition (as If's), thenPart the body
+        Break, Continue, Return,
+        EndBatch   // a GO line: the batch's variables end
+    };
     Kind kind = Sql;
     QString sql;   // Sql: the adapted statement; If: a query giving 1 or 0;
                    // Fail: the message of the error SQL Server would raise
@@ -81,6 +89,9 @@ struct DialectStatement {
     // columns they depend on (prepared only, never run).
     std::vector<ResultType> columnTypes;
     QString typeProbe;
+    // Assign: the variables the last row's columns set, in order (a
+    // SELECT @v = ... whose ORDER BY decides which row is last).
+    QStringList variables;
 };
 
 struct AdaptedText {

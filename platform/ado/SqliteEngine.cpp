@@ -249,11 +249,31 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
             return makeError(f.number, f.native, QString::fromLatin1(f.state), msg);
     if (msg.contains(QLatin1String("is not a recognized")))
         return makeError(kGeneral, 155, "42000", msg);
+    static const QRegularExpression dropColumn(QStringLiteral("^\\s*ALTER\\s+TABLE\\s+(.+?)\\s+DROP\\s+COLUMN\\s+(.+?)\\s*(;|$)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    if (const auto dc = dropColumn.match(sql); dc.hasMatch() && msg.startsWith(QLatin1String("no such column:")))
+        return makeError(kGeneral, 4924, "42000",
+                         QStringLiteral("ALTER TABLE DROP COLUMN failed because column '%1' does not exist in table '%2'.")
+                             .arg(dc.captured(2).remove(QLatin1Char('"')), dc.captured(1).remove(QLatin1Char('"'))));
     if (msg.startsWith(QLatin1String("no such column:")))
         return makeError(kGeneral, 207, "42S22", QStringLiteral("Invalid column name '%1'.").arg(after(msg, "no such column:")));
     if (msg.contains(QLatin1String("has no column named")))
         return makeError(kGeneral, 207, "42S22",
                          QStringLiteral("Invalid column name '%1'.").arg(after(msg, "has no column named")));
+    if (sql.trimmed().startsWith(QLatin1String("DROP"), Qt::CaseInsensitive) && (msg.startsWith(QLatin1String("no such table:"))
+                                                 || msg.startsWith(QLatin1String("no such view:"))))
+        return makeError(kGeneral, 3701, "42S02",
+                         QStringLiteral("Cannot drop the %1 '%2', because it does not exist or you do not have permission.")
+                             .arg(msg.startsWith(QLatin1String("no such view:")) ? "view" : "table",
+                                  after(msg, ":").remove(QRegularExpression("^main\\."))));
+    if (sql.trimmed().startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive) && msg.contains(QLatin1String("drop column"), Qt::CaseInsensitive)) {
+        // a key, a unique column or an index of the column: it stays
+        static const QRegularExpression column(QStringLiteral("(?:column: \"?|no such column: \"?)([^\"]+)"));
+        const auto m = column.match(msg);
+        return makeError(kGeneral, 4922, "42000",
+                         QStringLiteral("ALTER TABLE DROP COLUMN %1 failed because one or more objects access this column.")
+                             .arg(m.hasMatch() ? m.captured(1) : QString()));
+    }
     if (msg.startsWith(QLatin1String("no such table:")) || msg.startsWith(QLatin1String("no such view:")))
         return makeError(kNoTable, 208, "42S02",
                          QStringLiteral("Invalid object name '%1'.").arg(after(msg, ":").remove(QRegularExpression("^main\\."))));
@@ -481,7 +501,7 @@ bool endsOnlyTheStatement(const EngineFailure &f)
     // arithmetic errors (overflow, divide by zero) end only their statement
     // under ANSI_WARNINGS ON, a client connection's default
     return n == 8152 || n == 2627 || n == 2601 || n == 547 || n == 515 || n == 8115 || n == 220 || n == 8134 ||
-           n == 544;
+           n == 544 || n == 3701 || n == 4922 || n == 4924;
 }
 
 EngineError statementTerminated()
@@ -559,6 +579,7 @@ void SqliteEngine::open(const OpenParams &params)
 void SqliteEngine::installConnectionObjects()
 {
     addIdentityFunctions(db_, this);
+    AddVariableFunctions(db_, &variables_);
     sqlite3_update_hook(db_, &SqliteEngine::updateHook, this);
     sqlite3_progress_handler(db_, 1000, &SqliteEngine::progress, this);
     plainExec("PRAGMA foreign_keys = ON");
@@ -869,6 +890,9 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
         throw EngineFailure(makeError(-2146824584, 0, QString(),
                                       QStringLiteral("Operation is not allowed when the object is closed.")));
     scopeIdentity_ = QVariant();  // each text is a scope of its own
+    variables_.clear();           // and a batch of its own
+    jump_ = NoJump;
+    dropTableVariables();
     auto adapted = dialect_.adapt(text);
     // SQL Server compiles the whole batch first: a statement it refuses
     // to compile leaves every statement of the text unrun.
@@ -885,6 +909,8 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     canceled_ = false;
     try {
         runStatements(adapted->statements, run);
+        jump_ = NoJump;
+        dropTableVariables();
     } catch (const EngineFailure &f) {
         deadline_ = 0;
         syncTransaction();
@@ -922,6 +948,15 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     return run.haveFirst ? std::move(run.first) : ResultSet{};
 }
 
+// ALTER TABLE ... ADD of a column with a CHECK reads the table's rows to
+// verify them: a column of its own, no result set of the batch's.
+static bool isAlterTable(const char *sql)
+{
+    while (sql && (*sql == ' ' || *sql == '\t' || *sql == '\r' || *sql == '\n'))
+        ++sql;
+    return sql && sqlite3_strnicmp(sql, "ALTER", 5) == 0;
+}
+
 static bool isSyntaxMessage(const char *msg)
 {
     return std::strstr(msg, "syntax error") || std::strstr(msg, "incomplete input") || std::strstr(msg, "unrecognized token");
@@ -948,7 +983,25 @@ void SqliteEngine::checkSyntax(const std::vector<DialectStatement> &list)
 void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run &run)
 {
     for (const DialectStatement &s : list) {
+        if (jump_ != NoJump)
+            return;  // the rest of a loop's body, or of the batch
         switch (s.kind) {
+        case DialectStatement::While:
+            runLoop(s, run);
+            break;
+        case DialectStatement::Break:
+            jump_ = BreakJump;
+            break;
+        case DialectStatement::Continue:
+            jump_ = ContinueJump;
+            break;
+        case DialectStatement::Return:
+            jump_ = ReturnJump;
+            break;
+        case DialectStatement::EndBatch:
+            variables_.clear();
+            dropTableVariables();
+            break;
         case DialectStatement::Noop:
             break;
         case DialectStatement::BeginTrans:
@@ -975,7 +1028,10 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
             else if (identityInsert_ == s.sql.toUpper())
                 identityInsert_.clear();
             break;
+        case DialectStatement::Assign:
         case DialectStatement::Sql:
+            if (tableVariable(s))
+                break;  // declared once: a loop's next round keeps its rows
             try {
                 if (!s.identityTable.isEmpty() && identityInsert_ != s.identityTable.toUpper())
                     throw EngineFailure(makeError(kIntegrity, 544, "23000",
@@ -1005,6 +1061,62 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
                 keptViews_.clear();
             }
             break;
+        }
+    }
+}
+
+// DECLARE @t TABLE (...), made as the temporary table "#@T": true when the
+// batch has it already.
+bool SqliteEngine::tableVariable(const DialectStatement &s)
+{
+    static const QLatin1String head("CREATE TEMP TABLE \"#@");
+    if (!s.changesSchema || !s.sql.startsWith(head))
+        return false;
+    const QString name = s.sql.mid(18, s.sql.indexOf(QLatin1Char('"'), 19) - 17);
+    if (tableVariables_.contains(name))
+        return true;
+    tableVariables_ << name;
+    return false;
+}
+
+void SqliteEngine::dropTableVariables()
+{
+    if (tableVariables_.isEmpty())
+        return;
+    for (const QString &name : std::as_const(tableVariables_)) {
+        const QByteArray drop = ("DROP TABLE IF EXISTS temp." + name).toUtf8();
+        sqlite3_exec(db_, drop.constData(), nullptr, nullptr, nullptr);
+    }
+    tableVariables_.clear();
+    metaCache_.clear();
+    probeCache_.clear();
+    shapeCache_.clear();
+    keptViews_.clear();
+}
+
+// WHILE cond body: the condition read before each round. A loop that never
+// ends is stopped as a long statement is, by the timeout or the pump.
+void SqliteEngine::runLoop(const DialectStatement &s, Run &run)
+{
+    for (;;) {
+        Run cond;
+        runSql(s.sql, cond);
+        if (!(cond.haveFirst && !cond.first.rows.empty() && cond.first.rows[0][0].toLongLong() != 0))
+            return;
+        runStatements(s.thenPart, run);
+        if (jump_ == BreakJump || jump_ == ContinueJump) {
+            const bool done = jump_ == BreakJump;
+            jump_ = NoJump;
+            if (done)
+                return;
+        }
+        if (jump_ == ReturnJump)
+            return;
+        if (progress(this) != 0) {
+            const bool timedOut = timedOut_;
+            timedOut_ = false;
+            throw EngineFailure(timedOut ? makeError(kTimeout, 0, "HYT00", QStringLiteral("Timeout expired"))
+                                         : makeError(kOperationCanceled, 0, "HY008", QStringLiteral("Operation canceled")));
         }
     }
 }
@@ -1144,7 +1256,33 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
             continue;
         }
         tail = next;
-        if (sqlite3_column_count(st) > 0) {
+        if (typed && typed->kind == DialectStatement::Assign) {
+            // every row sets the variables as it is read; the last row of
+            // the query's order is the one that stays
+            std::vector<sqlite3_value *> last;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                if (typed->variables.isEmpty())
+                    continue;
+                for (sqlite3_value *v : last)
+                    sqlite3_value_free(v);
+                last.clear();
+                for (int c = 0; c < sqlite3_column_count(st) && c < typed->variables.size(); ++c)
+                    last.push_back(sqlite3_value_dup(sqlite3_column_value(st, c)));
+            }
+            for (size_t c = 0; c < last.size(); ++c) {
+                variables_.set(typed->variables[qsizetype(c)], last[c]);
+                sqlite3_value_free(last[c]);
+            }
+            if (rc != SQLITE_DONE) {
+                EngineError e = mapError(db_, rc, sql, timedOut_);
+                timedOut_ = false;
+                sqlite3_finalize(st);
+                throw EngineFailure(e);
+            }
+            sqlite3_finalize(st);
+            continue;
+        }
+        if (sqlite3_column_count(st) > 0 && !isAlterTable(sqlite3_sql(st))) {
             ResultSet rs;
             try {
                 std::vector<std::optional<ColumnInfo>> types;

@@ -7,6 +7,7 @@
 #include "platform/ado/SqlServerDialect.h"
 #include "platform/ado/SqliteKeptViews.h"
 #include "platform/ado/SqliteLookupOrder.h"
+#include "platform/ado/SqliteVariables.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -129,6 +130,17 @@ private:
     long long lastRowCount_ = 0;
     QString hookTable_;
     QSet<long long> hookRows_;
+
+    // The running batch's variables, and a BREAK, CONTINUE or RETURN on its
+    // way out of the statements that hold it.
+    SqliteVariables variables_;
+    enum Jump { NoJump, BreakJump, ContinueJump, ReturnJump };
+    Jump jump_ = NoJump;
+    void runLoop(const DialectStatement &s, Run &run);
+    // The temporary tables of the batch's table variables (DECLARE @t TABLE).
+    QStringList tableVariables_;
+    bool tableVariable(const DialectStatement &s);
+    void dropTableVariables();
 
     struct ColumnMeta {
         bool known = false;

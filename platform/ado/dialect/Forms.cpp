@@ -1,6 +1,7 @@
 #include "platform/ado/dialect/Forms.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ado/dialect/Columns.h"
 
@@ -363,11 +364,119 @@ void compoundBranches(Seq &s)
     }
 }
 
+// ------------------------------------------------- HAVING without GROUP BY
+
+bool isAggregateName(const Node &n)
+{
+    static const char *const names[] = {"COUNT", "SUM", "AVG", "MIN", "MAX", "COUNT_BIG", "STDEV", "STDEVP", "VAR", "VARP"};
+    for (const char *a : names)
+        if (n.isWord(W(a)))
+            return true;
+    return false;
+}
+
+bool isSubquery(const Node &n) { return n.group == Node::Paren && isWordAt(n.kids, firstSig(n.kids), W("SELECT")); }
+
+bool hasAggregate(const Seq &s, int from, int to)
+{
+    for (int k = from; k < to; ++k) {
+        if (isAggregateName(s[k]) && nextSig(s, k) >= 0 && s[nextSig(s, k)].group == Node::Paren)
+            return true;
+        if (!s[k].leaf() && !isSubquery(s[k]) && hasAggregate(s[k].kids, 0, int(s[k].kids.size())))
+            return true;
+    }
+    return false;
+}
+
+// A column named outside an aggregate: its index, or -1.
+int bareColumn(const Seq &s, int from, int to)
+{
+    for (int k = from; k < to; ++k) {
+        const Node &n = s[k];
+        const int next = nextSig(s, k);
+        if (isAggregateName(n) && next >= 0 && s[next].group == Node::Paren) {
+            k = next;
+            continue;
+        }
+        if (!n.leaf()) {
+            if (!isSubquery(n) && bareColumn(n.kids, 0, int(n.kids.size())) >= 0)
+                return k;
+            continue;
+        }
+        if (!isNamePart(n) || isKeyword(n) || (next >= 0 && next < to && s[next].group == Node::Paren))
+            continue;
+        const int before = prevSig(s, k);
+        if (before >= 0 && before >= from && s[before].isWord(W("AS")))
+            continue;  // an alias
+        if (next >= 0 && next < to && s[next].is(T::Dot))
+            continue;  // the qualifier: the column follows
+        return k;
+    }
+    return -1;
+}
+
+// SELECT ... HAVING cond without GROUP BY: the rows are one group, as SQL
+// Server reads it. A list without an aggregate (constants only) is made one
+// that SQLite reads so, with the same value; a column outside an aggregate
+// raises 8120.
+void havingWithoutGroup(Seq &s, DialectError &error)
+{
+    for (int h = 0; h < int(s.size()); ++h) {
+        if (!s[h].isWord(W("HAVING")))
+            continue;
+        int sel = h;
+        bool grouped = false;
+        while (sel >= 0 && !s[sel].isWord(W("SELECT"))) {
+            grouped = grouped || s[sel].isWord(W("GROUP"));
+            --sel;
+        }
+        if (sel < 0 || grouped)
+            continue;
+        const int from = selectListStart(s, sel);
+        if (from < 0)
+            continue;
+        const int end = selectListEnd(s, from);
+        if (const int bare = bareColumn(s, from, end); bare >= 0) {
+            QString name = render(s, size_t(bare), size_t(bare) + 1).trimmed();
+            if (const int dot = prevSig(s, bare); dot >= from && s[dot].is(T::Dot))
+                name = s[prevSig(s, dot)].tok.nameText() + "." + s[bare].tok.nameText();
+            else
+                for (int f = end; f < h; ++f)
+                    if (s[f].isWord(W("FROM")) && nextSig(s, f) >= 0) {
+                        name = s[nextSig(s, f)].tok.nameText() + "." + s[bare].tok.nameText();
+                        break;
+                    }
+            if (error.number == 0)
+                error = {8120, QStringLiteral("Column '%1' is invalid in the select list because it is not contained in "
+                                              "either an aggregate function or the GROUP BY clause.")
+                                   .arg(name)};
+            return;
+        }
+        if (hasAggregate(s, from, end))
+            continue;
+        const std::vector<Range> list = items(s, from, end);
+        if (list.empty())
+            continue;
+        // e [AS x] -> COALESCE(MAX(e), e) [AS x]: the one group's value, also when it has no rows
+        int last = list[0].to;
+        const int as = prevSig(s, last);
+        if (as > list[0].from && s[as].isWord(W("AS")))
+            last = prevSig(s, as);
+        const QString e = render(s, size_t(list[0].from), size_t(last) + 1).trimmed();
+        Seq made = snippet("COALESCE(MAX(" + e + "), " + e + ")");
+        s.erase(s.begin() + list[0].from, s.begin() + last + 1);
+        insertSeq(s, list[0].from, std::move(made));
+        h = sel;  // read again past the rewritten list
+        while (h < int(s.size()) && !s[h].isWord(W("HAVING")))
+            ++h;
+    }
+}
+
 // What a level holds, read in one pass, so a statement without these
 // forms costs one look at each token.
 struct LevelFlags {
     bool brace = false, oddName = false, objectId = false, select = false, equals = false, orderLiteral = false,
-         compound = false;
+         compound = false, having = false;
 };
 
 LevelFlags flagsOf(const Seq &s)
@@ -400,6 +509,7 @@ LevelFlags flagsOf(const Seq &s)
             if (len == 6) {
                 f.oddName = f.oddName || n.isWord(W("tempdb"));
                 f.select = f.select || n.isWord(W("SELECT"));
+                f.having = f.having || n.isWord(W("HAVING"));
                 f.compound = f.compound || n.isWord(W("EXCEPT"));
             } else if (len == 9) {
                 f.objectId = f.objectId || n.isWord(W("OBJECT_ID"));
@@ -450,6 +560,8 @@ void levelForms(Seq &s, DialectError &error)
     }
     if (f.compound)
         compoundBranches(s);
+    if (f.having)
+        havingWithoutGroup(s, error);
 }
 
 // ------------------------------------------------------- UPDATE / DELETE
@@ -770,6 +882,56 @@ void viewOptions(Seq &s)
     }
 }
 
+// CREATE VIEW v AS (SELECT ...): the query without its parentheses.
+void viewParens(Seq &s)
+{
+    const int first = firstSig(s);
+    if (!isWordAt(s, first, W("CREATE")) || !isWordAt(s, nextSig(s, first), W("VIEW")))
+        return;
+    int as = nextSig(s, first);
+    while (as >= 0 && !s[as].isWord(W("AS")))
+        as = nextSig(s, as);
+    const int body = nextSig(s, as);
+    if (body < 0 || !isSubquery(s[body]) || nextSig(s, body) >= 0)
+        return;
+    Seq kids = std::move(s[body].kids);
+    s.erase(s.begin() + body);
+    kids.insert(kids.begin(), leafOf(T::Space, QStringLiteral(" ")));
+    insertSeq(s, body, std::move(kids));
+}
+
+// INSERT TOP (n) [INTO] T ... VALUES (...), (...): the first n rows (n
+// PERCENT: that share of them, rounded up, as TOP PERCENT counts).
+void insertTopValues(Seq &s, int top, int count)
+{
+    int values = count;
+    while (values >= 0 && !s[values].isWord(W("VALUES")))
+        values = nextSig(s, values);
+    bool ok = false;
+    const double n = render(s[count].kids).trimmed().toDouble(&ok);
+    if (values < 0 || !ok)
+        return;
+    int end = nextSig(s, count);
+    const bool percent = isWordAt(s, end, W("PERCENT"));
+    std::vector<int> rows;
+    for (int k = nextSig(s, values); k >= 0; k = nextSig(s, k)) {
+        if (s[k].group == Node::Paren)
+            rows.push_back(k);
+        else if (!s[k].is(T::Comma))
+            break;
+    }
+    if (rows.empty())
+        return;
+    const size_t keep = percent ? size_t(std::ceil(n * double(rows.size()) / 100.0)) : size_t(std::max(0.0, n));
+    if (keep == 0) {
+        s = snippet(QStringLiteral("SELECT 1 WHERE 0"));  // no row to insert
+        return;
+    }
+    if (keep < rows.size())
+        s.erase(s.begin() + rows[keep - 1] + 1, s.begin() + rows.back() + 1);
+    s.erase(s.begin() + top, s.begin() + (percent ? end : count) + 1);
+}
+
 // INSERT TOP (n) [INTO] T ... SELECT ... -> INSERT INTO T ... SELECT TOP (n) ...
 void insertTop(Seq &s)
 {
@@ -779,10 +941,33 @@ void insertTop(Seq &s)
     if (!isWordAt(s, ins, W("INSERT")) || !isWordAt(s, top, W("TOP")) || count < 0 || s[count].group != Node::Paren)
         return;
     int sel = count;
-    while (sel >= 0 && !s[sel].isWord(W("SELECT")))
+    while (sel >= 0 && !s[sel].isWord(W("SELECT")) && !s[sel].isWord(W("VALUES")))
         sel = nextSig(s, sel);
+    if (sel >= 0 && s[sel].isWord(W("VALUES"))) {
+        insertTopValues(s, top, count);
+        return;
+    }
     if (sel < 0)
         return;
+    const int percent = nextSig(s, count);
+    if (isWordAt(s, percent, W("PERCENT"))) {
+        // the PERCENT goes with its count
+        Node p = s[percent];
+        s.erase(s.begin() + percent);
+        sel = count;
+        while (sel >= 0 && !s[sel].isWord(W("SELECT")))
+            sel = nextSig(s, sel);
+        int at2 = sel;
+        if (isWordAt(s, nextSig(s, sel), W("DISTINCT")))
+            at2 = nextSig(s, sel);
+        Seq moved = snippet(" TOP ");
+        moved.push_back(s[count]);
+        moved.push_back(leafOf(T::Space, QStringLiteral(" ")));
+        moved.push_back(p);
+        s.insert(s.begin() + at2 + 1, moved.begin(), moved.end());
+        s.erase(s.begin() + top, s.begin() + count + 1);
+        return;
+    }
     int at = sel;
     if (isWordAt(s, nextSig(s, sel), W("DISTINCT")))
         at = nextSig(s, sel);
@@ -796,6 +981,7 @@ void formsRule(Seq &s, DialectError &error)
 {
     levelForms(s, error);
     viewOptions(s);
+    viewParens(s);
     insertTop(s);
     // INSERT T ... -> INSERT INTO T ...
     const int first = firstSig(s);

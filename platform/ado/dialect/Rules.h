@@ -38,4 +38,10 @@ ResultTypeInference inferResultTypes(const Seq &statement);
 // (number 0 when they all do).
 DialectError unbalancedError(const std::vector<SqlToken> &toks);
 
+// Drops.cpp: DROP TABLE|VIEW [IF EXISTS] a, b, ALTER TABLE T DROP COLUMN
+// [IF EXISTS] a, b and ALTER TABLE T ADD a type, b type as one statement
+// each (a column IF EXISTS names that T lacks: none).
+void dropListRule(Seq &part);
+void alterDropRule(Seq &part, const TableShapes &shapes);
+
 } // namespace ado::dialect
