@@ -53,6 +53,7 @@ const char *const kSource = "Motor de base de datos SQLite";
 // arithmetic overflow                 8115    -2147217900             22003
 // text to integer past its range       248     -2147217900             22003
 // divide by zero                       8134    -2147217900             22012
+// scalar subquery of more rows         512     -2147217900             21000
 // DATEADD past the datetime range      517     -2147217900             22008
 // DATEDIFF past an int                 535     -2147217900             22003
 // microsecond part of a datetime       9810    -2147217900             42000
@@ -243,6 +244,7 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
         {"The invalid escape character", kGeneral, 506, "22019"},
         {"Type ", kGeneral, 243, "42000"},
         {"Violation of UNIQUE KEY constraint", kIntegrity, 2627, "23000"},
+        {"Subquery returned more than 1 value", kGeneral, 512, "21000"},
     };
     for (const auto &f : fnErrors)
         if (msg.startsWith(QLatin1String(f.prefix)))

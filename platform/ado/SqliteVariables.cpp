@@ -51,11 +51,25 @@ void fnSetVar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_value(ctx, argv[1]);
 }
 
+// QV_SINGLE(rows, value): a scalar subquery's value; more than one row is
+// SQL Server's 512, where SQLite would take the first.
+void fnSingle(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_int64(argv[0]) > 1) {
+        static const char msg[] = "Subquery returned more than 1 value. This is not permitted when the subquery "
+                                  "follows =, !=, <, <= , >, >= or when the subquery is used as an expression.";
+        return sqlite3_result_error(ctx, msg, int(sizeof msg - 1));
+    }
+    sqlite3_result_value(ctx, argv[1]);
+}
+
 } // namespace
 
 void AddVariableFunctions(sqlite3 *db, SqliteVariables *store)
 {
     // not deterministic: a statement reads the value of the moment
+    sqlite3_create_function_v2(db, "QV_SINGLE", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnSingle, nullptr,
+                               nullptr, nullptr);
     sqlite3_create_function_v2(db, "QV_VAR", 1, SQLITE_UTF8, store, fnVar, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "QV_SETVAR", 2, SQLITE_UTF8, store, fnSetVar, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "QV_SETVAR", 3, SQLITE_UTF8, store, fnSetVar, nullptr, nullptr, nullptr);

@@ -29,6 +29,10 @@ bool variableStatement(Seq &part, BatchVariableTypes &vars, QStringList *lastRow
 // reads in @t's place, dropped when the batch ends.
 QString TableVariableName(const QString &variable);
 
+// Every scalar subquery "(SELECT ...)" in the expression s made to raise
+// 512 when it returns more than one row (SQLite would take the first).
+void singleRowSubqueries(Seq &s);
+
 // Every use of a declared variable in s (at every level) read from the store.
 void variableReferences(Seq &s, const BatchVariableTypes &vars, DialectError &error);
 

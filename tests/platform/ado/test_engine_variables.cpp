@@ -189,6 +189,44 @@ TEST(EngineVariables, ErrorsAreSqlServers)
     EXPECT_EQ(db.answer("SELECT COUNT(*) FROM L"), "0");
 }
 
+// A subquery used as a value must give one row at most: SQL Server's 512
+// ("Subqueries", learn.microsoft.com/sql/relational-databases/performance/subqueries).
+TEST(EngineVariables, SubqueryOfMoreThanOneRowIsAnError)
+{
+    const struct {
+        const char *batch;
+        const char *answer;  // nullptr: the batch raises 512
+    } cases[] = {
+        {"DECLARE @x int = 1 SET @x = (SELECT N FROM A)", nullptr},
+        {"DECLARE @x int = (SELECT N FROM A WHERE ID > 1)", nullptr},
+        {"DECLARE @x int SET @x = (SELECT N FROM A) + 1", nullptr},
+        {"DECLARE @x int SET @x = ISNULL((SELECT N FROM A WHERE N > 10), 0)", nullptr},
+        {"DECLARE @x int SET @x = CASE WHEN 1 = 1 THEN (SELECT N FROM A) END", nullptr},
+        {"DECLARE @x int SET @x += (SELECT N FROM A)", nullptr},
+        // one row, none, a set read by IN / EXISTS: as before
+        {"DECLARE @x int SET @x = (SELECT TOP 1 N FROM A ORDER BY N DESC) SELECT @x", "30"},
+        {"DECLARE @x int = (SELECT MAX(N) FROM A) SELECT @x", "30"},
+        {"DECLARE @x int = 5 SET @x = (SELECT N FROM A WHERE ID = 9) SELECT @x", "NULL"},
+        {"DECLARE @x int SET @x = (SELECT COUNT(*) FROM A WHERE N IN (SELECT N FROM A)) SELECT @x", "3"},
+        {"DECLARE @x int SET @x = CASE WHEN EXISTS (SELECT N FROM A) THEN 1 END SELECT @x", "1"},
+        {"DECLARE @s varchar(10) SET @s = (SELECT V FROM A WHERE N = (SELECT MIN(N) FROM A)) SELECT @s", "uno"},
+        {"DECLARE @x int SET @x = (SELECT N FROM A GROUP BY N HAVING N > 20) SELECT @x", "30"},
+    };
+    for (const auto &c : cases) {
+        enginecase::Db db(kFixture);
+        if (c.answer) {
+            EXPECT_EQ(db.answer(QString::fromUtf8(c.batch)).toStdString(), c.answer) << c.batch;
+            continue;
+        }
+        QString message;
+        EXPECT_EQ(db.error(QString::fromUtf8(c.batch), &message), 512) << c.batch;
+        EXPECT_EQ(message.toStdString(),
+                  "Subquery returned more than 1 value. This is not permitted when the subquery follows =, !=, <, <= "
+                  ", >, >= or when the subquery is used as an expression.")
+            << c.batch;
+    }
+}
+
 TEST(EngineVariables, EndlessLoopStopsAtTheTimeout)
 {
     enginecase::Db db(kFixture);
