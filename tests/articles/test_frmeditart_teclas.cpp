@@ -3,6 +3,7 @@
 // does, and no key saves by surprise; F2 while another program is saving
 // waits its turn under the notice, whose Cancelar gives the save up.
 #include "test_frmeditart_base.h"
+#include "tests/support/OtroPrograma.h"
 #include "tests/articles/CajaRechazada.h"
 
 #include "articles/forms/FrmEditArt.h"
@@ -330,33 +331,12 @@ TEST_F(TeclasDelFormulario, F2EsperaAOtroProgramaConElAvisoYSuCancelar)
         const QString precio = cancela ? QStringLiteral("77") : QStringLiteral("99");
         Caja(f, "PRECIO1")->setText(precio);
         const double antes = PrecioGuardado("101");
-        sqlite3 *otro = nullptr;
-        ASSERT_EQ(sqlite3_open(ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA"))
-                                   .toUtf8()
-                                   .constData(),
-                               &otro),
-                  SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(otro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-        bool avisoVisto = false, cancelarVisto = false;
         int latidos = 0;
         QTimer latido;
         QObject::connect(&latido, &QTimer::timeout, [&] { ++latidos; });
         latido.start(50);
-        QTimer::singleShot(900, [&] {
-            Lbf_CtrlDisplay *v = gCartel.Ventana();
-            avisoVisto = v && v->isVisible();
-            cancelarVisto = v && v->CmdDisplayCancelar->isVisible();
-            if (cancela && v)
-                QTest::mouseClick(v->CmdDisplayCancelar, Qt::LeftButton);
-        });
-        // The other program's save ends.
-        bool liberado = false;
-        QTimer::singleShot(1500, [&] {
-            sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
-            liberado = true;
-        });
-        QElapsedTimer reloj;
-        reloj.start();
+        OtroPrograma otro(ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA")), cancela);
+        ASSERT_TRUE(otro.abierto);
         {
             ui::Script s;
             if (cancela)
@@ -364,13 +344,11 @@ TEST_F(TeclasDelFormulario, F2EsperaAOtroProgramaConElAvisoYSuCancelar)
             Tecla(Caja(f, "PRECIO1"), Qt::Key_F2);
             s.verify();
         }
-        const bool liberadoAlVolver = liberado;
+        const bool liberadoAlVolver = otro.liberado;
         latido.stop();
-        while (reloj.elapsed() < 1700)
-            QApplication::processEvents();
-        sqlite3_close(otro);
-        EXPECT_TRUE(avisoVisto);
-        EXPECT_TRUE(cancelarVisto);
+        otro.Espera();
+        EXPECT_TRUE(otro.avisoVisto);
+        EXPECT_TRUE(otro.cancelarVisto);
         EXPECT_GE(latidos, 10);  // the window went on meanwhile
         EXPECT_FALSE(gCartel.Ventana() && gCartel.Ventana()->isVisible());
         if (cancela) {

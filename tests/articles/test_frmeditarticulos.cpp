@@ -3,6 +3,7 @@
 // the row marks, the edit form opened from the grid and a bulk action.
 #include "tests/articles/VentanaDePrueba.h"
 
+#include "tests/support/OtroPrograma.h"
 #include "articles/MainWindowDatos.h"
 #include "articles/forms/FrmEditArt.h"
 #include "articles/forms/FrmEditArticulos.h"
@@ -443,27 +444,8 @@ TEST_F(VentanaPrincipal, UnaAccionEsperaAOtroProgramaConElAvisoYSuCancelar)
         ASSERT_EQ(rubro(), QStringLiteral("   8"));
         Click(w, 1);
         Click(w, 3, 2);
-        sqlite3 *otro = nullptr;
-        ASSERT_EQ(sqlite3_open(ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA"))
-                                   .toUtf8()
-                                   .constData(),
-                               &otro),
-                  SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(otro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-        bool cancelarVisto = false;
-        QTimer::singleShot(900, [&] {
-            Lbf_CtrlDisplay *v = gCartel.Ventana();
-            cancelarVisto = v && v->isVisible() && v->CmdDisplayCancelar->isVisible();
-            if (cancela && v)
-                QTest::mouseClick(v->CmdDisplayCancelar, Qt::LeftButton);
-        });
-        bool liberado = false;
-        QTimer::singleShot(1500, [&] {
-            sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
-            liberado = true;
-        });
-        QElapsedTimer reloj;
-        reloj.start();
+        OtroPrograma otro(ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA")), cancela);
+        ASSERT_TRUE(otro.abierto);
         {
             ui::Script s;
             s.expectMsgBox(vb::vbOK, cancela ? QStringLiteral("Acción cancelada mientras esperaba la base de datos.\r\n\r\nNo se modificó ningún artículo.")
@@ -474,11 +456,9 @@ TEST_F(VentanaPrincipal, UnaAccionEsperaAOtroProgramaConElAvisoYSuCancelar)
             s.verify();
             EXPECT_EQ(cuadros.visible, std::vector<bool>{false});
         }
-        const bool liberadoAlVolver = liberado;
-        while (reloj.elapsed() < 1700)
-            QCoreApplication::processEvents();
-        sqlite3_close(otro);
-        EXPECT_TRUE(cancelarVisto);
+        const bool liberadoAlVolver = otro.liberado;
+        otro.Espera();
+        EXPECT_TRUE(otro.cancelarVisto);
         if (cancela) {
             EXPECT_FALSE(liberadoAlVolver);  // it did not wait for the other program
             EXPECT_EQ(rubro(), QStringLiteral("   8"));

@@ -3,6 +3,7 @@
 // only the columns someone touched on an existing article, and for a new
 // article everything the form shows (its tax rate, its downloaded picture).
 #include "BaseFrmArtAlta.h"
+#include "tests/support/OtroPrograma.h"
 
 #include "articles/ImagenArticulo.h"
 #include "platform/ado/EmbeddedDatabase.h"
@@ -285,27 +286,8 @@ TEST_F(AltaLoMostrado, SaveWaitsForAnotherProgramWithTheNoticeAndItsCancelar)
         const QString nueva = cancela ? QStringLiteral("Agua cancelada") : QStringLiteral("Agua esperada");
         Pon(f, "Descripcion", nueva);
         const QString antes = Articulo(QStringLiteral("101"), "Descripcion");
-        sqlite3 *otro = nullptr;
-        ASSERT_EQ(sqlite3_open(ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA"))
-                                   .toUtf8()
-                                   .constData(),
-                               &otro),
-                  SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(otro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-        bool avisoVisto = false, cancelarVisto = false, liberado = false;
-        QTimer::singleShot(900, [&] {
-            Lbf_CtrlDisplay *v = gCartel.Ventana();
-            avisoVisto = v && v->isVisible();
-            cancelarVisto = v && v->CmdDisplayCancelar->isVisible();
-            if (cancela && v)
-                QTest::mouseClick(v->CmdDisplayCancelar, Qt::LeftButton);
-        });
-        QTimer::singleShot(1500, [&] {
-            sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
-            liberado = true;
-        });
-        QElapsedTimer reloj;
-        reloj.start();
+        OtroPrograma otro(ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA")), cancela);
+        ASSERT_TRUE(otro.abierto);
         {
             ui::Script s;
             if (cancela)
@@ -313,12 +295,10 @@ TEST_F(AltaLoMostrado, SaveWaitsForAnotherProgramWithTheNoticeAndItsCancelar)
             f.CmdAlta_Click();
             s.verify();
         }
-        const bool liberadoAlVolver = liberado;
-        while (reloj.elapsed() < 1700)
-            QApplication::processEvents();
-        sqlite3_close(otro);
-        EXPECT_TRUE(avisoVisto);
-        EXPECT_TRUE(cancelarVisto);
+        const bool liberadoAlVolver = otro.liberado;
+        otro.Espera();
+        EXPECT_TRUE(otro.avisoVisto);
+        EXPECT_TRUE(otro.cancelarVisto);
         EXPECT_FALSE(gCartel.Ventana() && gCartel.Ventana()->isVisible());
         if (cancela) {
             EXPECT_FALSE(liberadoAlVolver); // it did not wait for the other program

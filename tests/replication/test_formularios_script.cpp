@@ -1,6 +1,7 @@
 // The runner's windows: the progress painter and its box, the masked key
 // box and the notice box the runner's messages go to.
 #include "tests/replication/EntornoScript.h"
+#include "tests/support/OtroPrograma.h"
 
 #include "replication/forms/CajaBarra.h"
 #include "replication/forms/FormulariosScript.h"
@@ -274,44 +275,19 @@ TEST_F(FormulariosInstalados, UnLoteQueEsperaAOtroProgramaConElCartelYSuCancelar
     for (const bool cancela : {false, true}) {
         SCOPED_TRACE(cancela ? "Cancelar" : "espera");
         gConexion->gCnn.Execute(QStringLiteral("DELETE FROM T"));
-        sqlite3 *otro = nullptr;
-        ASSERT_EQ(sqlite3_open(ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA"))
-                                   .toUtf8()
-                                   .constData(),
-                               &otro),
-                  SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(otro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-        QString titulo;
-        bool cancelarVisto = false;
         int latidos = 0;
         QTimer latido;
         QObject::connect(&latido, &QTimer::timeout, [&] { ++latidos; });
         latido.start(50);
-        QTimer::singleShot(900, [&] {
-            Lbf_CtrlDisplay *v = gCartel.Ventana();
-            if (!v || !v->isVisible())
-                return;
-            titulo = v->windowTitle();
-            cancelarVisto = v->CmdDisplayCancelar->isVisible();
-            if (cancela)
-                QTest::mouseClick(v->CmdDisplayCancelar, Qt::LeftButton);
-        });
-        bool liberado = false;
-        QTimer::singleShot(1500, [&] {
-            sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
-            liberado = true;
-        });
-        QElapsedTimer reloj;
-        reloj.start();
+        OtroPrograma otro(ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA")), cancela);
+        ASSERT_TRUE(otro.abierto);
         ui::Script s;
         Ejecutar(ruta, nullptr, QString(), false, false);
-        const bool liberadoAlVolver = liberado;
+        const bool liberadoAlVolver = otro.liberado;
         latido.stop();
-        while (reloj.elapsed() < 1700)
-            QCoreApplication::processEvents();
-        sqlite3_close(otro);
-        EXPECT_EQ(titulo, QStringLiteral("Ejecutando espera.sql"));
-        EXPECT_TRUE(cancelarVisto);
+        otro.Espera();
+        EXPECT_EQ(otro.titulo, QStringLiteral("Ejecutando espera.sql"));
+        EXPECT_TRUE(otro.cancelarVisto);
         EXPECT_GE(latidos, 10);
         EXPECT_TRUE(s.shown().empty());
         EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
