@@ -17,17 +17,6 @@
 #include <iostream>
 #include <memory>
 
-// An operator who passes over every error report (Ignore) and answers the
-// other boxes as Respondedor does.
-class RespondedorQueOmite : public testenv::Respondedor {
-public:
-    int msgBox(const QString &prompt, int style, const QString &title) override
-    {
-        const int r = Respondedor::msgBox(prompt, style, title);
-        return (style & vb::vbButtonsMask) == vb::vbAbortRetryIgnore ? int(vb::vbIgnore) : r;
-    }
-};
-
 // On the fixture of Base (a BaseDePrueba whose SetUp opens gConexion).
 template <class Base>
 class TablaConFallosEn : public Base {
@@ -168,7 +157,7 @@ protected:
     {
         auto operador = [omite]() -> std::unique_ptr<testenv::Respondedor> {
             if (omite)
-                return std::make_unique<RespondedorQueOmite>();
+                return std::make_unique<testenv::RespondedorQueOmite>();
             return std::make_unique<testenv::Respondedor>();
         };
         Restaura();

@@ -34,17 +34,6 @@ namespace {
 
 const char *const kBases[] = {"PRINCIPAL", "TPV_A", "TPV_B", "GRUPO"};
 
-// An operator who passes over every error report (Ignore), the other boxes
-// answered as Respondedor does.
-class OperadorQueOmite : public testenv::Respondedor {
-public:
-    int msgBox(const QString &prompt, int style, const QString &title) override
-    {
-        const int r = Respondedor::msgBox(prompt, style, title);
-        return (style & vb::vbButtonsMask) == vb::vbAbortRetryIgnore ? int(vb::vbIgnore) : r;
-    }
-};
-
 class AltaConFallos : public Entorno {
 protected:
     void SetUp() override
@@ -277,7 +266,7 @@ protected:
                 return;
             Restaura();
             std::unique_ptr<testenv::Respondedor> operador =
-                omite ? std::make_unique<OperadorQueOmite>() : std::make_unique<testenv::Respondedor>();
+                omite ? std::make_unique<testenv::RespondedorQueOmite>() : std::make_unique<testenv::Respondedor>();
             testenv::Respondedor &r = *operador;
             const std::string donde = tabla + " " + rotulo;
             bool exito = false;
@@ -639,7 +628,7 @@ TEST_F(MaestraConFallos, ReferenceRowsOfAnAnswerMadeWholeOrTold)
         for (int n = 1; n <= total; ++n) {
             Restaura();
             std::unique_ptr<testenv::Respondedor> operador =
-                omite ? std::make_unique<OperadorQueOmite>() : std::make_unique<testenv::Respondedor>();
+                omite ? std::make_unique<testenv::RespondedorQueOmite>() : std::make_unique<testenv::Respondedor>();
             testenv::Respondedor &r = *operador;
             std::vector<QString> codigos;
             {

@@ -24,20 +24,6 @@ using namespace entorno;
 
 namespace {
 
-// Answers No to the lost connection (the program ends) and Ignore to an
-// error report; otherwise as Respondedor.
-class OperadorQueTermina : public testenv::Respondedor {
-public:
-    int msgBox(const QString &prompt, int style, const QString &title) override
-    {
-        const int r = Respondedor::msgBox(prompt, style, title);
-        const int botones = style & vb::vbButtonsMask;
-        if (botones == vb::vbYesNo || botones == vb::vbYesNoCancel)
-            return vb::vbNo;
-        return botones == vb::vbAbortRetryIgnore ? int(vb::vbIgnore) : r;
-    }
-};
-
 class AltaImagenes : public Entorno {
 protected:
     void SetUp() override
@@ -180,7 +166,7 @@ void AltaImagenes::Tabla(const char *camino, const std::function<void(FrmArtAlta
         for (int n = 1; n <= total; ++n) {
             Restaura();
             std::unique_ptr<testenv::Respondedor> operador =
-                modo == 0 ? std::make_unique<testenv::Respondedor>() : std::make_unique<OperadorQueTermina>();
+                modo == 0 ? std::make_unique<testenv::Respondedor>() : std::make_unique<testenv::RespondedorQueTermina>();
             bool termino = false;
             {
                 FrmArtAlta &f = Form();

@@ -20,19 +20,6 @@ namespace {
 
 const char *const kBases[] = {"PRINCIPAL", "TPV_A", "TPV_B", "GRUPO"};
 
-// No to the lost connection (the program ends), Ignore to error reports.
-class OperadorQueTermina : public testenv::Respondedor {
-public:
-    int msgBox(const QString &prompt, int style, const QString &title) override
-    {
-        const int r = Respondedor::msgBox(prompt, style, title);
-        const int botones = style & vb::vbButtonsMask;
-        if (botones == vb::vbYesNo || botones == vb::vbYesNoCancel)
-            return vb::vbNo;
-        return botones == vb::vbAbortRetryIgnore ? int(vb::vbIgnore) : r;
-    }
-};
-
 class CopiasPendientes : public Entorno {
 protected:
     void SetUp() override
@@ -87,7 +74,7 @@ TEST_F(CopiasPendientes, CopyEndedOnTheWayIsFlaggedOrMadeAtTheNextStart)
             const std::string donde = std::string(termina ? "ended" : "down for good") + " N=" + std::to_string(n);
             {
                 std::unique_ptr<testenv::Respondedor> operador =
-                    termina ? std::make_unique<OperadorQueTermina>() : std::make_unique<testenv::Respondedor>();
+                    termina ? std::make_unique<testenv::RespondedorQueTermina>() : std::make_unique<testenv::Respondedor>();
                 std::shared_ptr<replicacion::CopiaPendiente> registro = Registra();
                 ASSERT_TRUE(registro);
                 ado::fault::BreakLinkAtExecute(n, termina ? 1 : 1000);

@@ -66,4 +66,29 @@ private:
     ui::Backend *anterior_ = nullptr;
 };
 
+// An operator who passes over every error report (Ignore) and answers the
+// other boxes as Respondedor does.
+class RespondedorQueOmite : public Respondedor {
+public:
+    int msgBox(const QString &prompt, int style, const QString &title) override
+    {
+        const int r = Respondedor::msgBox(prompt, style, title);
+        return (style & vb::vbButtonsMask) == vb::vbAbortRetryIgnore ? int(vb::vbIgnore) : r;
+    }
+};
+
+// No to the lost connection (the program ends), Ignore to error reports;
+// otherwise as Respondedor.
+class RespondedorQueTermina : public Respondedor {
+public:
+    int msgBox(const QString &prompt, int style, const QString &title) override
+    {
+        const int r = Respondedor::msgBox(prompt, style, title);
+        const int botones = style & vb::vbButtonsMask;
+        if (botones == vb::vbYesNo || botones == vb::vbYesNoCancel)
+            return vb::vbNo;
+        return botones == vb::vbAbortRetryIgnore ? int(vb::vbIgnore) : r;
+    }
+};
+
 } // namespace testenv
