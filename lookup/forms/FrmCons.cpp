@@ -3,8 +3,6 @@
 #include "data/DB_Dll.h"
 #include "platform/ado/Recordset.h"
 #include "platform/controls/VbKeys.h"
-#include "platform/ui/qt/FuenteFormularios.h"
-#include "platform/ui/qt/QtBackend.h"
 #include "platform/util/DialogoError.h"
 #include "platform/util/UtilControles.h"
 #include "platform/util/UtilTexto.h"
@@ -15,9 +13,6 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QLabel>
-#include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -37,10 +32,6 @@ int Px(double twips) { return int(std::lround(twips / kTwips)); }
 constexpr long kAnchoMaximoCampo = 255;
 QRect Twips(int l, int t, int w, int h) { return QRect(Px(l), Px(t), Px(w), Px(h)); }
 int Tw(int px) { return px * kTwips; }
-// The border and title bar of a sizable tool window, in twips: the form's
-// sizes and layout rules are of its outer rectangle, Qt's of its client area.
-constexpr int kMarcoAncho = 120;
-constexpr int kMarcoAlto = 375;
 
 // The box keeps its items sorted, letter case ignored.
 void AgregaOrdenado(QComboBox *c, const QString &v)
@@ -59,45 +50,21 @@ void AgregaOrdenado(QComboBox *c, const QString &v)
 } // namespace
 
 FrmCons::FrmCons()
+    : FrmConsComun(QStringLiteral("FrmCons"))
 {
-    setObjectName(QStringLiteral("FrmCons"));
-    setWindowTitle(QStringLiteral("Consulta..."));
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setSizeGripEnabled(true);
-    setGeometry(Twips(60, 300, 7320 - kMarcoAncho, 4410 - kMarcoAlto));
+    DisenoExterior(60, 300, 7320, 4410);
 
-    picFields = new QWidget(this);
-    picFields->setObjectName(QStringLiteral("picFields"));
-    picFields->setGeometry(Twips(0, 0, 7200, 3975));
-    ListView1 = new ctl::ListView(picFields);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setGeometry(Twips(0, 360, 7335, 3255));
-    lblFieldName = new QLabel(picFields);
-    lblFieldName->setObjectName(QStringLiteral("lblFieldName"));
-    lblFieldName->setFont(ui::FuenteFormularios(8));
-    lblFieldName->hide();
+    CreaPanel(0, 0, 7200, 3975);
+    ListView1 = CreaLista(0, 360, 7335, 3255);
+    CreaEtiquetaCampo();
     NuevaCaja(0)->setGeometry(Twips(0, 0, 1815, 315));
     util::SetDataField(CmbSearch[0], QStringLiteral("IdArticulo"));
 
-    HScroll1 = new QScrollBar(Qt::Horizontal, this);
-    HScroll1->setObjectName(QStringLiteral("HScroll1"));
-    HScroll1->setGeometry(Twips(0, 3600, 7215, 255));
-    HScroll1->setSingleStep(480);
-    HScroll1->setPageStep(480);
-    Frame1 = new QFrame(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setFrameShape(QFrame::NoFrame);
-    Frame1->setGeometry(Twips(1440, 3960, 4935, 255));
-    CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), Frame1);
-    CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
-    CmdAceptar->setGeometry(Twips(120, 0, 1695, 255));
-    CmdAceptar->setDefault(true);
-    CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), Frame1);
-    CmdCancelar->setObjectName(QStringLiteral("CmdCancelar"));
-    CmdCancelar->setGeometry(Twips(3000, 0, 1695, 255));
+    HScroll1 = CreaBarra(0, 3600, 7215, 255);
+    // Its buttons in the dialog's own font.
+    CreaBotonera({.l = 1440, .t = 3960, .w = 4935, .h = 255, .alto = 255, .aceptar = 120, .cancelar = 3000,
+                  .nueva = std::nullopt, .formularios = false});
 
-    connect(CmdAceptar, &QPushButton::clicked, this, [this] { CmdAceptar_Click(); });
-    connect(CmdCancelar, &QPushButton::clicked, this, [this] { CmdCancelar_Click(); });
     connect(HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
     connect(ListView1, &ctl::ListView::KeyDown, this, [this](short &k, short &s) { ListView1_KeyDown(k, s); });
     connect(ListView1, &ctl::ListView::DblClick, this, [this] { ListView1_DblClick(); });
@@ -106,30 +73,7 @@ FrmCons::FrmCons()
 
 FrmCons::~FrmCons() = default;
 
-QComboBox *FrmCons::NuevaCaja(int index)
-{
-    auto *c = new QComboBox(picFields);
-    c->setObjectName(QStringLiteral("CmbSearch(%1)").arg(index));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->setProperty("Index", index);
-    connect(c, &QComboBox::editTextChanged, this, [this, index] { CmbSearch_Change(index); });
-    connect(c, &QComboBox::activated, this, [this, index] { CmbSearch_Change(index); });
-    CmbSearch.push_back(c);
-    return c;
-}
-
-int FrmCons::Width() const
-{
-    return Tw(width()) + kMarcoAncho;
-}
-
 // ---------------------------------------------------------------- loading
-
-void FrmCons::showModal()
-{
-    ui::qt::RunModal(*this);
-}
 
 void FrmCons::showEvent(QShowEvent *e)
 {
@@ -211,26 +155,15 @@ void FrmCons::Form_Load()
                 auto equis = [&](qsizetype n) { return Tw(fm.horizontalAdvance(QString(n, QLatin1Char('X')))); };
                 for (int i = 1; i <= ListView1->ColumnHeaderCount(); ++i) {
                     QComboBox *caja = CmbSearch[size_t(i - 1)];
-                    const int ancho = equis(util::Tag(caja).trimmed().size()) + equis(i == 1 ? 6 : 2);
-                    ListView1->setColumnHeaderWidth(i, ancho);
-                    caja->setGeometry(Px(ListView1->ColumnHeaderLeft(i)), caja->y(),
-                                      std::max(1, Px(ListView1->ColumnHeaderWidth(i) - 50)), caja->height());
-                    total += ListView1->ColumnHeaderWidth(i);
+                    ListView1->setColumnHeaderWidth(i, equis(util::Tag(caja).trimmed().size()) + equis(i == 1 ? 6 : 2));
                 }
+                total = ColocaCajas(*ListView1);
             }))
             return;
         if (!tail.step([&] {
-                const double lista = total + 360;
-                ListView1->resize(Px(lista), ListView1->height());
-                picFields->resize(Px(std::nearbyint(total) + 360), picFields->height());
-                HScroll1->resize(Px(total), HScroll1->height());
-                const double panel = Tw(picFields->width());
-                HScroll1->setMaximum(panel > 32700 ? 32700 : int(std::nearbyint((panel + 480) * 0.6)));
-                const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
-                const double anchoPantalla = pantalla ? Tw(pantalla->geometry().width()) : 1e9;
-                double ancho = lista + 360 < anchoPantalla ? lista + 280 : anchoPantalla - 480;
+                double ancho = AjustaAColumnas(*ListView1, HScroll1, total);
                 // A narrow result still shows the whole of the buttons.
-                ancho = std::min(std::max(ancho, double(Tw(Frame1->width()) + 240)), anchoPantalla);
+                ancho = std::min(std::max(ancho, double(Tw(Frame1->width()) + 240)), AnchoPantalla());
                 resize(std::max(1, Px(ancho - kMarcoAncho)), height());
             }))
             return;
@@ -278,12 +211,6 @@ void FrmCons::Form_Resize()
     tail.step([&] { Frame1->move(Px(W / 2.0 - Tw(Frame1->width()) / 2.0), Frame1->y()); });
 }
 
-void FrmCons::resizeEvent(QResizeEvent *e)
-{
-    QDialog::resizeEvent(e);
-    Form_Resize();
-}
-
 void FrmCons::HScroll1_Change()
 {
     vb::Tail tail(QStringLiteral("HScroll1_Change"), util::DialogoErrorReport());
@@ -315,20 +242,12 @@ void FrmCons::CmbSearch_Change(int Index)
         return; // a box over no column searches nothing
     long clave = UtilTexto::TextoAEntero(QString::number(Index));
     QString valor = CmbSearch[size_t(Index)]->currentText().trimmed();
-    const long k = Busqueda(clave, valor);
-    if (k != 0) {
-        ctl::ListItem fila = ListView1->ListItems(int(k));
-        ListView1->setSelectedItem(fila);
-        fila.EnsureVisible();
-    }
+    SeleccionaFila(*ListView1, Busqueda(clave, valor));
 }
 
 void FrmCons::ListView1_ColumnClick(int ColumnIndex)
 {
-    ListView1->setSortKey(ColumnIndex - 1);
-    ListView1->setSortOrder(ListView1->SortOrder() == ctl::ListView::lvwAscending ? ctl::ListView::lvwDescending
-                                                                                   : ctl::ListView::lvwAscending);
-    ListView1->setSorted(true);
+    OrdenaPorColumna(*ListView1, ColumnIndex);
 }
 
 void FrmCons::ListView1_DblClick()
@@ -344,55 +263,11 @@ void FrmCons::ListView1_KeyDown(short &KeyCode, short)
     }
 }
 
-QString FrmCons::ValorFila(const ctl::ListItem &fila, const QString &columna, const QString &previo)
-{
-    return ctl::ListView::ValueIn(fila, ListView1->ColumnIndex(columna), previo);
-}
-
 void FrmCons::CmdAceptar_Click()
 {
-    vb::Tail tail(QStringLiteral("CmdAceptar_Click"), util::DialogoErrorReport());
-    const bool ok = tail.run({
-        [&] {
-            if (!Valores)
-                Valores = QVariantList();
-            if (CheckBoxes) {
-                // A name that is no column reads an empty value.
-                for (int i = 1; i <= ListView1->ListItemCount(); ++i) {
-                    const ctl::ListItem f = ListView1->ListItems(i);
-                    if (f.Checked())
-                        Valores->append(ValorFila(f, CampoDevuelto, QString()));
-                }
-                return;
-            }
-            const ctl::ListItem f = ListView1->SelectedItem();
-            if (f.IsNothing())
-                return;
-            QString v;
-            if (CmpsDevueltos)
-                for (const QString &c : *CmpsDevueltos) {
-                    v = ValorFila(f, c, QString());
-                    Valores->append(v);
-                }
-            if (!CampoDevuelto.trimmed().isEmpty())
-                v = ValorFila(f, CampoDevuelto, v);
-            ValorDevuelto = v;
-        },
+    // The rows are removed once read: a form shown again lists none.
+    Acepta(util::DialogoErrorReport(), {
+        [&] { LeeEleccion(*ListView1, {.primeraColumnaSinCampo = false, .campoAusenteGuardaPrevio = true}); },
         [&] { ListView1->ClearListItems(); },
     });
-    if (ok)
-        hide();
-}
-
-void FrmCons::CmdCancelar_Click()
-{
-    ValorDevuelto = QString();
-    CmpsDevueltos.reset();
-    Valores.reset();
-    hide();
-}
-
-void FrmCons::reject()
-{
-    CmdCancelar_Click();
 }

@@ -8,7 +8,6 @@
 #include "platform/controls/VbKeys.h"
 #include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/ui/Interaction.h"
-#include "platform/ui/qt/QtBackend.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Clock.h"
 #include "platform/vb/Constants.h"
@@ -28,7 +27,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -75,10 +73,6 @@ std::optional<double> AnchoLeido(const QString &texto)
 }
 QRect Twips(int l, int t, int w, int h) { return QRect(Px(l), Px(t), Px(w), Px(h)); }
 int Tw(int px) { return px * kTwips; }
-// The border and title bar of a sizable tool window, in twips: the window's
-// sizes and layout rules are of its outer rectangle, Qt's of its client area.
-constexpr int kMarcoAncho = 120;
-constexpr int kMarcoAlto = 375;
 
 QString DataField(const QComboBox *c) { return c->property("DataField").toString(); }
 
@@ -96,12 +90,9 @@ bool EsSi(const QString &v) { return v.compare(QStringLiteral("SI"), Qt::CaseIns
 } // namespace
 
 Lib_FrmCons3::Lib_FrmCons3()
+    : FrmConsComun(QStringLiteral("Lib_FrmCons3"))
 {
-    setObjectName(QStringLiteral("Lib_FrmCons3"));
-    setWindowTitle(QStringLiteral("Consulta..."));
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setSizeGripEnabled(true);
-    setGeometry(Twips(60, 300, 7260 - kMarcoAncho, 5115 - kMarcoAlto));
+    DisenoExterior(60, 300, 7260, 5115);
 
     CmdNuevo = Boton(this, "CmdNuevo", QStringLiteral("N&uevo"), Twips(0, 0, 1095, 375));
     Label1 = new QLabel(QStringLiteral("CONSULTA"), this);
@@ -113,43 +104,19 @@ Lib_FrmCons3::Lib_FrmCons3()
     Label1->setGeometry(Twips(1080, 0, 6135, 375));
     CmdTodos = Boton(this, "CmdTodos", QStringLiteral("&Marcar"), Twips(1680, 0, 1455, 375));
 
-    picFields = new QWidget(this);
-    picFields->setObjectName(QStringLiteral("picFields"));
-    picFields->setGeometry(Twips(0, 360, 7200, 4215));
-    ListView1 = new ctl::ListView(picFields);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setGeometry(Twips(0, 360, 7335, 3495));
-    lblFieldName = new QLabel(picFields);
-    lblFieldName->setObjectName(QStringLiteral("lblFieldName"));
-    lblFieldName->setFont(ui::FuenteFormularios(8));
-    lblFieldName->hide();
-    NuevaCaja(0)->setGeometry(Twips(0, 0, 1815, 315));
+    CreaPanel(0, 360, 7200, 4215);
+    ListView1 = CreaLista(0, 360, 7335, 3495);
+    CreaEtiquetaCampo();
+    EscuchaTeclas(NuevaCaja(0))->setGeometry(Twips(0, 0, 1815, 315));
     CmbSearch[0]->setProperty("DataField", QStringLiteral("IdArticulo"));
 
-    HScroll1 = new QScrollBar(Qt::Horizontal, this);
-    HScroll1->setObjectName(QStringLiteral("HScroll1"));
-    HScroll1->setGeometry(Twips(0, 4200, 7215, 255));
-    HScroll1->setSingleStep(480);
-    HScroll1->setPageStep(480);
-    Frame1 = new QFrame(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setFrameShape(QFrame::NoFrame);
-    Frame1->setGeometry(Twips(15, 4560, 7080, 375));
-    CmdAceptar = Boton(Frame1, "CmdAceptar", QStringLiteral("&Aceptar"), Twips(323, 0, 1695, 375));
-    CmdAceptar->setDefault(true);
-    CmdCancelar = Boton(Frame1, "CmdCancelar", QStringLiteral("&Cancelar"), Twips(2760, 0, 1695, 375));
-    CmdNueva = Boton(Frame1, "CmdNueva", QStringLiteral("&Nueva Busqueda"), Twips(5160, 0, 1695, 375));
-
-    MNU_Emergente = new QMenu(this);
-    MNU_Emergente->setObjectName(QStringLiteral("MNU_Emergente"));
-    MNU_Emergente->addAction(QStringLiteral("Llenar Con Posibles Valores"))->setObjectName(QStringLiteral("MNU_Llena"));
-    MNU_Emergente->addSeparator()->setObjectName(QStringLiteral("MNU_Separador"));
-    MNU_Emergente->addAction(QStringLiteral("Cancelar"))->setObjectName(QStringLiteral("MNU_Cancelar"));
+    HScroll1 = CreaBarra(0, 4200, 7215, 255);
+    CmdNueva = CreaBotonera(
+        {.l = 15, .t = 4560, .w = 7080, .h = 375, .alto = 375, .aceptar = 323, .cancelar = 2760, .nueva = 5160});
+    MNU_Emergente = CreaMenuEmergente();
 
     connect(CmdNuevo, &QPushButton::clicked, this, [this] { CmdNuevo_Click(); });
     connect(CmdTodos, &QPushButton::clicked, this, [this] { CmdTodos_Click(); });
-    connect(CmdAceptar, &QPushButton::clicked, this, [this] { CmdAceptar_Click(); });
-    connect(CmdCancelar, &QPushButton::clicked, this, [this] { CmdCancelar_Click(); });
     connect(CmdNueva, &QPushButton::clicked, this, [this] { CmdNueva_Click(); });
     connect(HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
     connect(ListView1, &ctl::ListView::KeyDown, this, [this](short &k, short &s) { ListView1_KeyDown(k, s); });
@@ -158,29 +125,10 @@ Lib_FrmCons3::Lib_FrmCons3()
     connect(ListView1, &ctl::ListView::ColumnClick, this, [this](int c) { ListView1_ColumnClick(c); });
     ListView1->installEventFilter(this);
 
-    setTabOrder(CmbSearch[0], ListView1);
-    setTabOrder(ListView1, CmdAceptar);
-    setTabOrder(CmdAceptar, CmdCancelar);
-    setTabOrder(CmdCancelar, CmdNueva);
+    OrdenTabulacion(ListView1, CmdNueva);
 }
 
 Lib_FrmCons3::~Lib_FrmCons3() = default;
-
-QComboBox *Lib_FrmCons3::NuevaCaja(int index)
-{
-    auto *c = new QComboBox(picFields);
-    c->setObjectName(QStringLiteral("CmbSearch(%1)").arg(index));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->setToolTip(QStringLiteral("F5 realiza nueva busqueda"));
-    c->setProperty("Index", index);
-    c->installEventFilter(this);
-    c->lineEdit()->installEventFilter(this);
-    connect(c, &QComboBox::editTextChanged, this, [this, index] { CmbSearch_Change(index); });
-    connect(c, &QComboBox::activated, this, [this, index] { CmbSearch_Change(index); });
-    CmbSearch.push_back(c);
-    return c;
-}
 
 // ---------------------------------------------------------------- loading
 
@@ -206,13 +154,7 @@ lookup::ResultadoLista Lib_FrmCons3::Mostrar(const lookup::ParametrosLista &p)
     if (CheckBoxes)
         for (int i = 1; i <= ListView1->ListItemCount(); ++i)
             ListView1->ListItems(i).setChecked(false);
-    // Opened ready for typing a search; Enter still accepts through the
-    // default button.
-    CmbSearch[0]->setFocus(Qt::OtherFocusReason);
-    ui::ShowModal(*this);
-    lookup::ResultadoLista r;
-    r.ValorDevuelto = ValorDevuelto;
-    r.Valores = Valores;
+    lookup::ResultadoLista r = MuestraYLee<lookup::ResultadoLista>();
     r.Cantidades = Cantidades;
     CampoDevuelto.clear();
     Form_Unload();
@@ -253,25 +195,11 @@ lookup::ResultadoLista Lib_FrmCons3::MostrarOpciones(const lookup::ParametrosOpc
         const int ancho = p.Ancho < anchoPantalla ? p.Ancho : anchoPantalla;
         resize(std::max(1, Px(ancho - kMarcoAncho)), height());
     });
-    CmbSearch[0]->setFocus(Qt::OtherFocusReason);
-    ui::ShowModal(*this);
-    lookup::ResultadoLista r;
-    r.ValorDevuelto = ValorDevuelto;
-    r.Valores = Valores;
+    lookup::ResultadoLista r = MuestraYLee<lookup::ResultadoLista>();
     CampoDevuelto.clear();
     GrabarCfg = false; // an option list has no table to keep widths for
     Form_Unload();
     return r;
-}
-
-int Lib_FrmCons3::Width() const
-{
-    return Tw(width()) + kMarcoAncho;
-}
-
-void Lib_FrmCons3::showModal()
-{
-    ui::qt::RunModal(*this);
 }
 
 void Lib_FrmCons3::Form_Load()
@@ -385,7 +313,7 @@ void Lib_FrmCons3::Encolumnar()
         if (f.Type() == 6 || f.Type() == 131)
             w = 12;
         if (b >= long(CmbSearch.size()))
-            NuevaCaja(int(b));
+            EscuchaTeclas(NuevaCaja(int(b)));
         QComboBox *caja = CmbSearch[size_t(b)];
         if (b > 0) {
             setTabOrder(anterior, caja);
@@ -496,24 +424,8 @@ void Lib_FrmCons3::Leer(long &, short)
 
 void Lib_FrmCons3::CalcularAncho()
 {
-    double total = 0;
-    for (int i = 1; i <= ListView1->ColumnHeaderCount(); ++i) {
-        if (size_t(i - 1) < CmbSearch.size()) {
-            QComboBox *c = CmbSearch[size_t(i - 1)];
-            c->setGeometry(Px(ListView1->ColumnHeaderLeft(i)), c->y(), std::max(1, Px(ListView1->ColumnHeaderWidth(i) - 50)),
-                           c->height());
-        }
-        total += ListView1->ColumnHeaderWidth(i);
-    }
-    const double lista = total + 360;
-    picFields->resize(Px(std::nearbyint(total) + 360), picFields->height());
-    ListView1->resize(Px(lista), ListView1->height());
-    HScroll1->resize(Px(total), HScroll1->height());
-    const double panel = Tw(picFields->width());
-    HScroll1->setMaximum(panel > 32700 ? 32700 : int(std::nearbyint((panel + 480) * 0.6)));
-    const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
-    const double anchoPantalla = pantalla ? Tw(pantalla->geometry().width()) : 1e9;
-    resize(Px((lista + 360 < anchoPantalla ? lista + 280 : anchoPantalla - 480) - kMarcoAncho), height());
+    const double total = ColocaCajas(*ListView1);
+    resize(Px(AjustaAColumnas(*ListView1, HScroll1, total) - kMarcoAncho), height());
 }
 
 void Lib_FrmCons3::Form_Resize()
@@ -544,12 +456,6 @@ void Lib_FrmCons3::Form_Resize()
         }
     }
     Label1->resize(std::max(1, ListView1->width() - CmdNuevo->width()), Label1->height());
-}
-
-void Lib_FrmCons3::resizeEvent(QResizeEvent *e)
-{
-    QDialog::resizeEvent(e);
-    Form_Resize();
 }
 
 void Lib_FrmCons3::HScroll1_Change()
@@ -593,11 +499,6 @@ short Lib_FrmCons3::IndiceColumna(const QString &Columna)
     return short(ListView1->ColumnIndex(Columna));
 }
 
-QString Lib_FrmCons3::ValorFila(const ctl::ListItem &fila, const QString &columna, const QString &previo)
-{
-    return ctl::ListView::ValueIn(fila, ListView1->ColumnIndex(columna), previo);
-}
-
 void Lib_FrmCons3::CmbSearch_GotFocus(int Index)
 {
     comboActivo_ = Index;
@@ -611,12 +512,7 @@ void Lib_FrmCons3::CmbSearch_LostFocus(int Index)
 
 void Lib_FrmCons3::CmbSearch_Change(int Index)
 {
-    const long k = Busqueda(Index, CmbSearch[size_t(Index)]->currentText().trimmed());
-    if (k != 0) {
-        ctl::ListItem fila = ListView1->ListItems(int(k));
-        ListView1->setSelectedItem(fila);
-        fila.EnsureVisible();
-    }
+    SeleccionaFila(*ListView1, Busqueda(Index, CmbSearch[size_t(Index)]->currentText().trimmed()));
 }
 
 void Lib_FrmCons3::CmbSearch_KeyDown(int Index, short &KeyCode, short)
@@ -624,10 +520,8 @@ void Lib_FrmCons3::CmbSearch_KeyDown(int Index, short &KeyCode, short)
     if (KeyCode == ctl::vbKey::F5) {
         KeyCode = 0;
         Reconsultar(Index);
-    } else if (KeyCode == ctl::vbKey::Down || KeyCode == ctl::vbKey::Up || KeyCode == ctl::vbKey::PageDown ||
-               KeyCode == ctl::vbKey::PageUp) {
-        KeyCode = 0;
-        ListView1->setFocus();
+    } else {
+        PasaALaVista(KeyCode, ListView1);
     }
 }
 
@@ -709,10 +603,7 @@ void Lib_FrmCons3::ListView1_DblClick()
 
 void Lib_FrmCons3::ListView1_ColumnClick(int ColumnIndex)
 {
-    ListView1->setSortKey(ColumnIndex - 1);
-    ListView1->setSortOrder(ListView1->SortOrder() == ctl::ListView::lvwAscending ? ctl::ListView::lvwDescending
-                                                                                   : ctl::ListView::lvwAscending);
-    ListView1->setSorted(true);
+    OrdenaPorColumna(*ListView1, ColumnIndex);
 }
 
 void Lib_FrmCons3::Form_KeyDown(short &KeyCode, short)
@@ -726,8 +617,8 @@ void Lib_FrmCons3::Form_KeyDown(short &KeyCode, short)
 void Lib_FrmCons3::Faltante()
 {
     const ctl::ListItem fila = ListView1->SelectedItem();
-    const QString id = ValorFila(fila, QStringLiteral("idarticulo"), QString());
-    const QString desc = ValorFila(fila, QStringLiteral("Descripcion"), QString());
+    const QString id = ValorFila(*ListView1, fila, QStringLiteral("idarticulo"), QString());
+    const QString desc = ValorFila(*ListView1, fila, QStringLiteral("Descripcion"), QString());
     if (ui::MsgBox(QStringLiteral("Desea informar el articulo ") + id.trimmed() + QLatin1Char(' ') + desc.trimmed() +
                        QStringLiteral("\ncomo un faltante de stock?"),
                    vb::vbYesNo | vb::vbQuestion, QStringLiteral("Atención!")) != vb::vbYes)
@@ -757,48 +648,8 @@ void Lib_FrmCons3::CmdTodos_Click()
 
 void Lib_FrmCons3::CmdAceptar_Click()
 {
-    vb::Tail tail(QStringLiteral("CmdAceptar_Click"), TrataErrorTail);
-    const bool ok = tail.step([&] {
-        if (!Valores)
-            Valores = QVariantList();
-        if (CheckBoxes) {
-            if (CampoDevuelto.isEmpty())
-                CampoDevuelto = ListView1->ColumnHeaderText(1);
-            for (int i = 1; i <= ListView1->ListItemCount(); ++i) {
-                const ctl::ListItem f = ListView1->ListItems(i);
-                if (f.Checked())
-                    Valores->append(ValorFila(f, CampoDevuelto, QString()));
-            }
-            return;
-        }
-        const ctl::ListItem f = ListView1->SelectedItem();
-        if (f.IsNothing())
-            return;
-        QString v;
-        if (CmpsDevueltos)
-            for (const QString &c : *CmpsDevueltos) {
-                v = ValorFila(f, c, QString());
-                Valores->append(v);
-            }
-        if (!CampoDevuelto.trimmed().isEmpty())
-            v = ValorFila(f, CampoDevuelto, QString());
-        ValorDevuelto = v;
-    });
-    if (ok)
-        hide();
-}
-
-void Lib_FrmCons3::CmdCancelar_Click()
-{
-    ValorDevuelto = QString();
-    CmpsDevueltos.reset();
-    Valores.reset();
-    hide();
-}
-
-void Lib_FrmCons3::reject()
-{
-    CmdCancelar_Click();
+    Acepta(TrataErrorTail,
+           {[&] { LeeEleccion(*ListView1, {.primeraColumnaSinCampo = true, .campoAusenteGuardaPrevio = false}); }});
 }
 
 void Lib_FrmCons3::closeEvent(QCloseEvent *e)

@@ -5,43 +5,24 @@
 // service creates one for each lookup (InstalaDialogosConsulta).
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/ListaConsulta.h"
-#include "platform/controls/ListView.h"
-#include "platform/ui/Interaction.h"
-
-#include <QDialog>
-#include <QVariant>
-
-#include <optional>
-#include <vector>
-
-class QComboBox;
-class QFrame;
-class QLabel;
-class QMenu;
-class QPushButton;
-class QScrollBar;
+#include "lookup/forms/FrmConsComun.h"
 
 namespace ado { class Recordset; }
 
-class Lib_FrmCons3 : public QDialog, public ui::ModalDialog, public lookup::DialogoLista, public lookup::DialogoOpciones {
+class Lib_FrmCons3 : public FrmConsComun, public lookup::DialogoLista, public lookup::DialogoOpciones {
     Q_OBJECT
 public:
     Lib_FrmCons3();
     ~Lib_FrmCons3() override;
 
-    // ---- public variables, in the order of the dialog's interface
+    // ---- public variables, in the order of the dialog's interface; Sql to
+    // ValorDevuelto (after MuestraStock) and Valores (after OrdenarPorLwv)
+    // are FrmConsComun's
     QVariant StkNivel1, StkNivel2, StkNivel3, StkNivel4;
     QString MuestraStock;
-    QString Sql;
-    QString CampoDevuelto;
-    std::optional<QStringList> CmpsDevueltos;
-    bool CheckBoxes = false;
-    QString gConnString;
-    QVariant ValorDevuelto = QString();
     QString FiltroInicial;
     QString CampoBusqueda;
     bool OrdenarPorLwv = false;
-    std::optional<QVariantList> Valores;
     std::optional<QVariantList> Cantidades;
     bool UsaCantidades = false;
     QString ValoresDefault;
@@ -59,37 +40,31 @@ public:
     long Busqueda(long Clave, const QString &QueValor);
     short IndiceColumna(const QString &Columna);
 
-    // ---- controls
+    // ---- controls (with picFields, CmbSearch, lblFieldName, Frame1,
+    // CmdAceptar and CmdCancelar of FrmConsComun)
     QPushButton *CmdNuevo = nullptr;
     QLabel *Label1 = nullptr;
     QPushButton *CmdTodos = nullptr;
-    QWidget *picFields = nullptr;
-    std::vector<QComboBox *> CmbSearch;
     ctl::ListView *ListView1 = nullptr;
-    QLabel *lblFieldName = nullptr;
     QScrollBar *HScroll1 = nullptr;
-    QFrame *Frame1 = nullptr;
-    QPushButton *CmdAceptar = nullptr;
-    QPushButton *CmdCancelar = nullptr;
     QPushButton *CmdNueva = nullptr;
     QMenu *MNU_Emergente = nullptr;
 
     // ---- event handlers
     void Form_Load();
-    void Form_Resize();
+    void Form_Resize() override;
     void Form_Unload();
     void Form_KeyDown(short &KeyCode, short Shift);
     void HScroll1_Change();
     void CmbSearch_GotFocus(int Index);
     void CmbSearch_LostFocus(int Index);
-    void CmbSearch_Change(int Index);
+    void CmbSearch_Change(int Index) override;
     void CmbSearch_KeyDown(int Index, short &KeyCode, short Shift);
     void ListView1_KeyDown(short &KeyCode, short Shift);
     void ListView1_KeyPress(short &KeyAscii);
     void ListView1_DblClick();
     void ListView1_ColumnClick(int ColumnIndex);
-    void CmdAceptar_Click();
-    void CmdCancelar_Click();
+    void CmdAceptar_Click() override;
     void CmdNueva_Click();
     void CmdNuevo_Click();
     void CmdTodos_Click();
@@ -99,26 +74,19 @@ public:
     int ComboActivo() const { return comboActivo_; }
 
     // The window's outer width in twips.
-    int Width() const;
+    using FrmConsComun::Width;
 
     // lookup::DialogoLista
     lookup::ResultadoLista Mostrar(const lookup::ParametrosLista &p) override;
     // lookup::DialogoOpciones
     lookup::ResultadoLista MostrarOpciones(const lookup::ParametrosOpciones &p) override;
-    // ui::ModalDialog
-    QString modalName() const override { return QStringLiteral("Lib_FrmCons3"); }
-    void showModal() override;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
-    void reject() override;
 
 private:
-    QComboBox *NuevaCaja(int index);
-    QString ValorFila(const ctl::ListItem &fila, const QString &columna, const QString &previo);
     void Reconsultar(int index);
     // Opens the list's statement; false when the operator stopped it.
     bool AbreLista(ado::Recordset &rs);

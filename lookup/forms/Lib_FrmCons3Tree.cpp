@@ -6,8 +6,6 @@
 #include "platform/ado/StatementPump.h"
 #include "platform/controls/FormularioDiferido.h"
 #include "platform/controls/VbKeys.h"
-#include "platform/ui/qt/FuenteFormularios.h"
-#include "platform/ui/qt/QtBackend.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Constants.h"
 #include "platform/vb/ErrorTail.h"
@@ -17,12 +15,9 @@
 #include "startup/forms/LecturaConAviso.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 
@@ -35,81 +30,35 @@ namespace {
 constexpr int kTwips = 15;
 int Px(double twips) { return int(std::lround(twips / kTwips)); }
 QRect Twips(int l, int t, int w, int h) { return QRect(Px(l), Px(t), Px(w), Px(h)); }
-// The border of a sizable tool window, in twips: the designed width is the
-// window's outer one, Qt's the client area's.
-constexpr int kMarcoAncho = 120;
 // The client area holds the whole of the buttons' frame (the designed
 // outer height is a little short of it here).
 constexpr int kAltoCliente = 4095 + 615;
 
-QPushButton *Boton(QWidget *padre, const char *nombre, const QString &texto, const QRect &r)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QLatin1String(nombre));
-    b->setGeometry(r);
-    b->setFont(ui::FuenteFormularios(8));
-    return b;
-}
-
 } // namespace
 
 Lib_FrmCons3Tree::Lib_FrmCons3Tree()
+    : FrmConsComun(QStringLiteral("Lib_FrmCons3Tree"))
 {
-    setObjectName(QStringLiteral("Lib_FrmCons3Tree"));
-    setWindowTitle(QStringLiteral("Consulta..."));
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setSizeGripEnabled(true);
     const int ancho = 5910 - kMarcoAncho;
     resize(Px(ancho), Px(kAltoCliente));
 
-    picFields = new QWidget(this);
-    picFields->setObjectName(QStringLiteral("picFields"));
     // The panel ends where the buttons' frame begins (its contents end above).
-    picFields->setGeometry(Twips(0, 0, std::min(5955, ancho), 4095));
-    auto *caja = new QComboBox(picFields);
-    caja->setObjectName(QStringLiteral("CmbSearch(0)"));
-    caja->setEditable(true);
-    caja->setInsertPolicy(QComboBox::InsertAlphabetically);
-    caja->setToolTip(QStringLiteral("F5 realiza nueva busqueda"));
-    caja->setGeometry(Twips(0, 0, std::min(5895, ancho), 315));
-    caja->installEventFilter(this);
-    caja->lineEdit()->installEventFilter(this);
-    connect(caja, &QComboBox::editTextChanged, this, [this] { CmbSearch_Change(0); });
-    connect(caja, &QComboBox::activated, this, [this] { CmbSearch_Change(0); });
-    CmbSearch.push_back(caja);
+    CreaPanel(0, 0, std::min(5955, ancho), 4095);
+    EscuchaTeclas(NuevaCaja(0, QComboBox::InsertAlphabetically))->setGeometry(Twips(0, 0, std::min(5895, ancho), 315));
     TreeV = new ctl::TreeView(picFields);
     TreeV->setObjectName(QStringLiteral("TreeV"));
     TreeV->setGeometry(Twips(0, 330, std::min(5895, ancho), 3705));
-    lblFieldName = new QLabel(picFields);
-    lblFieldName->setObjectName(QStringLiteral("lblFieldName"));
-    lblFieldName->setFont(ui::FuenteFormularios(8));
-    lblFieldName->hide();
+    CreaEtiquetaCampo();
 
-    Frame1 = new QFrame(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setFrameShape(QFrame::NoFrame);
-    Frame1->setGeometry(Twips(0, 4095, std::min(6180, ancho), 615));
-    CmdAceptar = Boton(Frame1, "CmdAceptar", QStringLiteral("&Aceptar"), Twips(120, 0, 1695, 495));
-    CmdAceptar->setDefault(true);
-    CmdCancelar = Boton(Frame1, "CmdCancelar", QStringLiteral("&Cancelar"), Twips(2040, 0, 1695, 495));
-    CmdNueva = Boton(Frame1, "CmdNueva", QStringLiteral("&Nueva Busqueda"), Twips(3915, 0, 1695, 495));
+    CmdNueva = CreaBotonera({.l = 0, .t = 4095, .w = std::min(6180, ancho), .h = 615, .alto = 495, .aceptar = 120,
+                             .cancelar = 2040, .nueva = 3915});
+    MNU_Emergente = CreaMenuEmergente();
 
-    MNU_Emergente = new QMenu(this);
-    MNU_Emergente->setObjectName(QStringLiteral("MNU_Emergente"));
-    MNU_Emergente->addAction(QStringLiteral("Llenar Con Posibles Valores"))->setObjectName(QStringLiteral("MNU_Llena"));
-    MNU_Emergente->addSeparator()->setObjectName(QStringLiteral("MNU_Separador"));
-    MNU_Emergente->addAction(QStringLiteral("Cancelar"))->setObjectName(QStringLiteral("MNU_Cancelar"));
-
-    connect(CmdAceptar, &QPushButton::clicked, this, [this] { CmdAceptar_Click(); });
-    connect(CmdCancelar, &QPushButton::clicked, this, [this] { CmdCancelar_Click(); });
     connect(CmdNueva, &QPushButton::clicked, this, [this] { CmdNueva_Click(); });
     connect(TreeV, &ctl::TreeView::DblClick, this, [this] { TreeV_DblClick(); });
     connect(TreeV, &ctl::TreeView::NodeCheck, this, [this](ctl::Node n) { TreeV_NodeCheck(n); });
 
-    setTabOrder(CmbSearch[0], TreeV);
-    setTabOrder(TreeV, CmdAceptar);
-    setTabOrder(CmdAceptar, CmdCancelar);
-    setTabOrder(CmdCancelar, CmdNueva);
+    OrdenTabulacion(TreeV, CmdNueva);
 
     if (const QScreen *pantalla = QGuiApplication::primaryScreen()) {
         QRect r = geometry();
@@ -128,18 +77,9 @@ lookup::ResultadoArbol Lib_FrmCons3Tree::Mostrar(const lookup::ParametrosArbol &
     CampoDevuelto = p.CampoDevuelto;
     CheckBoxes = p.CheckBoxes;
     Form_Load();
-    CmbSearch[0]->setFocus(Qt::OtherFocusReason);
-    ui::ShowModal(*this);
-    lookup::ResultadoArbol r;
-    r.ValorDevuelto = ValorDevuelto;
-    r.Valores = Valores;
+    lookup::ResultadoArbol r = MuestraYLee<lookup::ResultadoArbol>();
     Form_Unload();
     return r;
-}
-
-void Lib_FrmCons3Tree::showModal()
-{
-    ui::qt::RunModal(*this);
 }
 
 void Lib_FrmCons3Tree::Form_Load()
@@ -259,10 +199,8 @@ void Lib_FrmCons3Tree::CmbSearch_KeyDown(int Index, short &KeyCode, short)
             caja->setEditText(QString());
             Form_Load();
         });
-    } else if (KeyCode == ctl::vbKey::Down || KeyCode == ctl::vbKey::Up || KeyCode == ctl::vbKey::PageDown ||
-               KeyCode == ctl::vbKey::PageUp) {
-        KeyCode = 0;
-        TreeV->setFocus();
+    } else {
+        PasaALaVista(KeyCode, TreeV);
     }
 }
 
@@ -291,8 +229,7 @@ void Lib_FrmCons3Tree::TreeV_DblClick()
 
 void Lib_FrmCons3Tree::CmdAceptar_Click()
 {
-    vb::Tail tail(QStringLiteral("CmdAceptar_Click"), TrataErrorTail);
-    const bool ok = tail.step([&] {
+    Acepta(TrataErrorTail, {[&] {
         if (CheckBoxes) {
             if (!Valores)
                 Valores = QVariantList();
@@ -309,22 +246,7 @@ void Lib_FrmCons3Tree::CmdAceptar_Click()
         if (n.IsNothing() || n.Key() == lookup::kClaveRaiz)
             return;
         ValorDevuelto = lookup::ValorElegidoArbol(CampoDevuelto, lookup::CodigoDeClave(n.Key()));
-    });
-    if (ok)
-        hide();
-}
-
-void Lib_FrmCons3Tree::CmdCancelar_Click()
-{
-    ValorDevuelto = QString();
-    CmpsDevueltos.reset();
-    Valores.reset();
-    hide();
-}
-
-void Lib_FrmCons3Tree::reject()
-{
-    CmdCancelar_Click();
+    }});
 }
 
 void Lib_FrmCons3Tree::CmdNueva_Click()
