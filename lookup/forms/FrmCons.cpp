@@ -2,6 +2,7 @@
 
 #include "data/DB_Dll.h"
 #include "platform/ado/Recordset.h"
+#include "platform/controls/Twips.h"
 #include "platform/controls/VbKeys.h"
 #include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/ui/qt/QtBackend.h"
@@ -30,13 +31,8 @@ using util::UtilTexto;
 
 namespace {
 
-constexpr int kTwips = 15;
-int Px(double twips) { return int(std::lround(twips / kTwips)); }
-
 // The widest sized text of the suite's tables, in characters.
 constexpr long kAnchoMaximoCampo = 255;
-QRect Twips(int l, int t, int w, int h) { return QRect(Px(l), Px(t), Px(w), Px(h)); }
-int Tw(int px) { return px * kTwips; }
 // The border and title bar of a sizable tool window, in twips: the form's
 // sizes and layout rules are of its outer rectangle, Qt's of its client area.
 constexpr int kMarcoAncho = 120;
@@ -64,37 +60,37 @@ FrmCons::FrmCons()
     setWindowTitle(QStringLiteral("Consulta..."));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
-    setGeometry(Twips(60, 300, 7320 - kMarcoAncho, 4410 - kMarcoAlto));
+    setGeometry(ctl::Twips(60, 300, 7320 - kMarcoAncho, 4410 - kMarcoAlto));
 
     picFields = new QWidget(this);
     picFields->setObjectName(QStringLiteral("picFields"));
-    picFields->setGeometry(Twips(0, 0, 7200, 3975));
+    picFields->setGeometry(ctl::Twips(0, 0, 7200, 3975));
     ListView1 = new ctl::ListView(picFields);
     ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setGeometry(Twips(0, 360, 7335, 3255));
+    ListView1->setGeometry(ctl::Twips(0, 360, 7335, 3255));
     lblFieldName = new QLabel(picFields);
     lblFieldName->setObjectName(QStringLiteral("lblFieldName"));
     lblFieldName->setFont(ui::FuenteFormularios(8));
     lblFieldName->hide();
-    NuevaCaja(0)->setGeometry(Twips(0, 0, 1815, 315));
+    NuevaCaja(0)->setGeometry(ctl::Twips(0, 0, 1815, 315));
     util::SetDataField(CmbSearch[0], QStringLiteral("IdArticulo"));
 
     HScroll1 = new QScrollBar(Qt::Horizontal, this);
     HScroll1->setObjectName(QStringLiteral("HScroll1"));
-    HScroll1->setGeometry(Twips(0, 3600, 7215, 255));
+    HScroll1->setGeometry(ctl::Twips(0, 3600, 7215, 255));
     HScroll1->setSingleStep(480);
     HScroll1->setPageStep(480);
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFrameShape(QFrame::NoFrame);
-    Frame1->setGeometry(Twips(1440, 3960, 4935, 255));
+    Frame1->setGeometry(ctl::Twips(1440, 3960, 4935, 255));
     CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), Frame1);
     CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
-    CmdAceptar->setGeometry(Twips(120, 0, 1695, 255));
+    CmdAceptar->setGeometry(ctl::Twips(120, 0, 1695, 255));
     CmdAceptar->setDefault(true);
     CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), Frame1);
     CmdCancelar->setObjectName(QStringLiteral("CmdCancelar"));
-    CmdCancelar->setGeometry(Twips(3000, 0, 1695, 255));
+    CmdCancelar->setGeometry(ctl::Twips(3000, 0, 1695, 255));
 
     connect(CmdAceptar, &QPushButton::clicked, this, [this] { CmdAceptar_Click(); });
     connect(CmdCancelar, &QPushButton::clicked, this, [this] { CmdCancelar_Click(); });
@@ -121,7 +117,7 @@ QComboBox *FrmCons::NuevaCaja(int index)
 
 int FrmCons::Width() const
 {
-    return Tw(width()) + kMarcoAncho;
+    return ctl::Tw(width()) + kMarcoAncho;
 }
 
 // ---------------------------------------------------------------- loading
@@ -208,30 +204,30 @@ void FrmCons::Form_Load()
         double total = 0;
         if (!tail.step([&] {
                 const QFontMetrics fm(font());
-                auto equis = [&](qsizetype n) { return Tw(fm.horizontalAdvance(QString(n, QLatin1Char('X')))); };
+                auto equis = [&](qsizetype n) { return ctl::Tw(fm.horizontalAdvance(QString(n, QLatin1Char('X')))); };
                 for (int i = 1; i <= ListView1->ColumnHeaderCount(); ++i) {
                     QComboBox *caja = CmbSearch[size_t(i - 1)];
                     const int ancho = equis(util::Tag(caja).trimmed().size()) + equis(i == 1 ? 6 : 2);
                     ListView1->setColumnHeaderWidth(i, ancho);
-                    caja->setGeometry(Px(ListView1->ColumnHeaderLeft(i)), caja->y(),
-                                      std::max(1, Px(ListView1->ColumnHeaderWidth(i) - 50)), caja->height());
+                    caja->setGeometry(ctl::PxCercano(ListView1->ColumnHeaderLeft(i)), caja->y(),
+                                      std::max(1, ctl::PxCercano(ListView1->ColumnHeaderWidth(i) - 50)), caja->height());
                     total += ListView1->ColumnHeaderWidth(i);
                 }
             }))
             return;
         if (!tail.step([&] {
                 const double lista = total + 360;
-                ListView1->resize(Px(lista), ListView1->height());
-                picFields->resize(Px(std::nearbyint(total) + 360), picFields->height());
-                HScroll1->resize(Px(total), HScroll1->height());
-                const double panel = Tw(picFields->width());
+                ListView1->resize(ctl::PxCercano(lista), ListView1->height());
+                picFields->resize(ctl::PxCercano(std::nearbyint(total) + 360), picFields->height());
+                HScroll1->resize(ctl::PxCercano(total), HScroll1->height());
+                const double panel = ctl::Tw(picFields->width());
                 HScroll1->setMaximum(panel > 32700 ? 32700 : int(std::nearbyint((panel + 480) * 0.6)));
                 const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
-                const double anchoPantalla = pantalla ? Tw(pantalla->geometry().width()) : 1e9;
+                const double anchoPantalla = pantalla ? ctl::Tw(pantalla->geometry().width()) : 1e9;
                 double ancho = lista + 360 < anchoPantalla ? lista + 280 : anchoPantalla - 480;
                 // A narrow result still shows the whole of the buttons.
-                ancho = std::min(std::max(ancho, double(Tw(Frame1->width()) + 240)), anchoPantalla);
-                resize(std::max(1, Px(ancho - kMarcoAncho)), height());
+                ancho = std::min(std::max(ancho, double(ctl::Tw(Frame1->width()) + 240)), anchoPantalla);
+                resize(std::max(1, ctl::PxCercano(ancho - kMarcoAncho)), height());
             }))
             return;
         if (!tail.step([&] { UtilControles::AjustarFormulario(this, false); }))
@@ -258,7 +254,7 @@ void FrmCons::Encolumnar()
         util::SetDataField(caja, f.Name());
         caja->setVisible(true);
         caja->setToolTip(f.Name());
-        ListView1->AddColumnHeader(f.Name(), Tw(fm.horizontalAdvance(QString(int(w), QLatin1Char('X')))));
+        ListView1->AddColumnHeader(f.Name(), ctl::Tw(fm.horizontalAdvance(QString(int(w), QLatin1Char('X')))));
     }
 }
 
@@ -267,15 +263,15 @@ void FrmCons::Encolumnar()
 void FrmCons::Form_Resize()
 {
     auto tail = vb::Tail::Skipping(QStringLiteral("Form_Resize"));
-    const int H = Tw(height()) + kMarcoAlto, W = Tw(width()) + kMarcoAncho;
-    const int fh = Tw(Frame1->height());
+    const int H = ctl::Tw(height()) + kMarcoAlto, W = ctl::Tw(width()) + kMarcoAncho;
+    const int fh = ctl::Tw(Frame1->height());
     const int panelAlto = H - fh - 480;
-    tail.step([&] { picFields->resize(picFields->width(), std::max(1, Px(panelAlto))); });
-    tail.step([&] { ListView1->resize(ListView1->width(), std::max(1, Px(panelAlto - fh - 600))); });
-    tail.step([&] { Frame1->move(Frame1->x(), Px(H - fh - 420)); });
-    tail.step([&] { HScroll1->move(HScroll1->x(), Px(panelAlto - Tw(HScroll1->height()) - 120)); });
-    tail.step([&] { HScroll1->resize(std::max(1, Px(W - 120)), HScroll1->height()); });
-    tail.step([&] { Frame1->move(Px(W / 2.0 - Tw(Frame1->width()) / 2.0), Frame1->y()); });
+    tail.step([&] { picFields->resize(picFields->width(), std::max(1, ctl::PxCercano(panelAlto))); });
+    tail.step([&] { ListView1->resize(ListView1->width(), std::max(1, ctl::PxCercano(panelAlto - fh - 600))); });
+    tail.step([&] { Frame1->move(Frame1->x(), ctl::PxCercano(H - fh - 420)); });
+    tail.step([&] { HScroll1->move(HScroll1->x(), ctl::PxCercano(panelAlto - ctl::Tw(HScroll1->height()) - 120)); });
+    tail.step([&] { HScroll1->resize(std::max(1, ctl::PxCercano(W - 120)), HScroll1->height()); });
+    tail.step([&] { Frame1->move(ctl::PxCercano(W / 2.0 - ctl::Tw(Frame1->width()) / 2.0), Frame1->y()); });
 }
 
 void FrmCons::resizeEvent(QResizeEvent *e)
@@ -287,7 +283,7 @@ void FrmCons::resizeEvent(QResizeEvent *e)
 void FrmCons::HScroll1_Change()
 {
     vb::Tail tail(QStringLiteral("HScroll1_Change"), util::DialogoErrorReport());
-    tail.step([&] { picFields->move(-Px(HScroll1->value()), picFields->y()); });
+    tail.step([&] { picFields->move(-ctl::PxCercano(HScroll1->value()), picFields->y()); });
 }
 
 // ------------------------------------------------------ searching, choosing

@@ -5,6 +5,7 @@
 #include "lookup/MascarasConsulta.h"
 #include "platform/ado/Recordset.h"
 #include "platform/controls/FormularioDiferido.h"
+#include "platform/controls/Twips.h"
 #include "platform/controls/VbKeys.h"
 #include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/ui/Interaction.h"
@@ -49,9 +50,6 @@ bool EnMotorEmbebido(bool udbc)
     return (udbc ? *gConexion2 : *gConexion).Dialecto().motor() == data::DialectoSql::Motor::Embebido;
 }
 
-constexpr int kTwips = 15;
-int Px(double twips) { return int(std::lround(twips / kTwips)); }
-
 // A column no wider than a few screens (in twips).
 constexpr double kAnchoMaximoTwips = 100000;
 // A width of the widths file; one past money's range (a damaged line) reads
@@ -73,23 +71,12 @@ std::optional<double> AnchoLeido(const QString &texto)
         return std::nullopt;
     return w;
 }
-QRect Twips(int l, int t, int w, int h) { return QRect(Px(l), Px(t), Px(w), Px(h)); }
-int Tw(int px) { return px * kTwips; }
 // The border and title bar of a sizable tool window, in twips: the window's
 // sizes and layout rules are of its outer rectangle, Qt's of its client area.
 constexpr int kMarcoAncho = 120;
 constexpr int kMarcoAlto = 375;
 
 QString DataField(const QComboBox *c) { return c->property("DataField").toString(); }
-
-QPushButton *Boton(QWidget *padre, const char *nombre, const QString &texto, const QRect &r)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QLatin1String(nombre));
-    b->setGeometry(r);
-    b->setFont(ui::FuenteFormularios(8));
-    return b;
-}
 
 bool EsSi(const QString &v) { return v.compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0; }
 
@@ -101,44 +88,45 @@ Lib_FrmCons3::Lib_FrmCons3()
     setWindowTitle(QStringLiteral("Consulta..."));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
-    setGeometry(Twips(60, 300, 7260 - kMarcoAncho, 5115 - kMarcoAlto));
+    setGeometry(ctl::Twips(60, 300, 7260 - kMarcoAncho, 5115 - kMarcoAlto));
 
-    CmdNuevo = Boton(this, "CmdNuevo", QStringLiteral("N&uevo"), Twips(0, 0, 1095, 375));
+    const ctl::AspectoBoton botones{.fuente = ui::FuenteFormularios(8)};
+    CmdNuevo = ctl::Boton(this, "CmdNuevo", QStringLiteral("N&uevo"), ctl::Twips(0, 0, 1095, 375), botones);
     Label1 = new QLabel(QStringLiteral("CONSULTA"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setAutoFillBackground(true);
     Label1->setStyleSheet(QStringLiteral("background-color: rgb(255, 192, 128);"));
     Label1->setFont(ui::FuenteFormularios(8));
-    Label1->setGeometry(Twips(1080, 0, 6135, 375));
-    CmdTodos = Boton(this, "CmdTodos", QStringLiteral("&Marcar"), Twips(1680, 0, 1455, 375));
+    Label1->setGeometry(ctl::Twips(1080, 0, 6135, 375));
+    CmdTodos = ctl::Boton(this, "CmdTodos", QStringLiteral("&Marcar"), ctl::Twips(1680, 0, 1455, 375), botones);
 
     picFields = new QWidget(this);
     picFields->setObjectName(QStringLiteral("picFields"));
-    picFields->setGeometry(Twips(0, 360, 7200, 4215));
+    picFields->setGeometry(ctl::Twips(0, 360, 7200, 4215));
     ListView1 = new ctl::ListView(picFields);
     ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setGeometry(Twips(0, 360, 7335, 3495));
+    ListView1->setGeometry(ctl::Twips(0, 360, 7335, 3495));
     lblFieldName = new QLabel(picFields);
     lblFieldName->setObjectName(QStringLiteral("lblFieldName"));
     lblFieldName->setFont(ui::FuenteFormularios(8));
     lblFieldName->hide();
-    NuevaCaja(0)->setGeometry(Twips(0, 0, 1815, 315));
+    NuevaCaja(0)->setGeometry(ctl::Twips(0, 0, 1815, 315));
     CmbSearch[0]->setProperty("DataField", QStringLiteral("IdArticulo"));
 
     HScroll1 = new QScrollBar(Qt::Horizontal, this);
     HScroll1->setObjectName(QStringLiteral("HScroll1"));
-    HScroll1->setGeometry(Twips(0, 4200, 7215, 255));
+    HScroll1->setGeometry(ctl::Twips(0, 4200, 7215, 255));
     HScroll1->setSingleStep(480);
     HScroll1->setPageStep(480);
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFrameShape(QFrame::NoFrame);
-    Frame1->setGeometry(Twips(15, 4560, 7080, 375));
-    CmdAceptar = Boton(Frame1, "CmdAceptar", QStringLiteral("&Aceptar"), Twips(323, 0, 1695, 375));
+    Frame1->setGeometry(ctl::Twips(15, 4560, 7080, 375));
+    CmdAceptar = ctl::Boton(Frame1, "CmdAceptar", QStringLiteral("&Aceptar"), ctl::Twips(330, 0, 1695, 375), botones);
     CmdAceptar->setDefault(true);
-    CmdCancelar = Boton(Frame1, "CmdCancelar", QStringLiteral("&Cancelar"), Twips(2760, 0, 1695, 375));
-    CmdNueva = Boton(Frame1, "CmdNueva", QStringLiteral("&Nueva Busqueda"), Twips(5160, 0, 1695, 375));
+    CmdCancelar = ctl::Boton(Frame1, "CmdCancelar", QStringLiteral("&Cancelar"), ctl::Twips(2760, 0, 1695, 375), botones);
+    CmdNueva = ctl::Boton(Frame1, "CmdNueva", QStringLiteral("&Nueva Busqueda"), ctl::Twips(5160, 0, 1695, 375), botones);
 
     MNU_Emergente = new QMenu(this);
     MNU_Emergente->setObjectName(QStringLiteral("MNU_Emergente"));
@@ -235,7 +223,7 @@ lookup::ResultadoLista Lib_FrmCons3::MostrarOpciones(const lookup::ParametrosOpc
         ListView1->setCheckBoxes(p.CheckBoxes);
     });
     tail.step([&] {
-        const int ancho = Tw(ListView1->width());
+        const int ancho = ctl::Tw(ListView1->width());
         CmbSearch[0]->resize(ListView1->width(), CmbSearch[0]->height());
         ListView1->ClearColumnHeaders();
         ListView1->AddColumnHeader(p.Titulo, ancho);
@@ -249,9 +237,9 @@ lookup::ResultadoLista Lib_FrmCons3::MostrarOpciones(const lookup::ParametrosOpc
     }
     tail.step([&] {
         const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
-        const int anchoPantalla = pantalla ? Tw(pantalla->geometry().width()) : p.Ancho + 1;
+        const int anchoPantalla = pantalla ? ctl::Tw(pantalla->geometry().width()) : p.Ancho + 1;
         const int ancho = p.Ancho < anchoPantalla ? p.Ancho : anchoPantalla;
-        resize(std::max(1, Px(ancho - kMarcoAncho)), height());
+        resize(std::max(1, ctl::PxCercano(ancho - kMarcoAncho)), height());
     });
     CmbSearch[0]->setFocus(Qt::OtherFocusReason);
     ui::ShowModal(*this);
@@ -266,7 +254,7 @@ lookup::ResultadoLista Lib_FrmCons3::MostrarOpciones(const lookup::ParametrosOpc
 
 int Lib_FrmCons3::Width() const
 {
-    return Tw(width()) + kMarcoAncho;
+    return ctl::Tw(width()) + kMarcoAncho;
 }
 
 void Lib_FrmCons3::showModal()
@@ -403,7 +391,7 @@ void Lib_FrmCons3::Encolumnar()
         } else if (ValoresDefault.compare(QStringLiteral("@10"), Qt::CaseInsensitive) == 0) {
             w += 10;
         }
-        ListView1->AddColumnHeader(titulo, Tw(fm.horizontalAdvance(QString(int(std::max(w, 1L)), QLatin1Char('X')))));
+        ListView1->AddColumnHeader(titulo, ctl::Tw(fm.horizontalAdvance(QString(int(std::max(w, 1L)), QLatin1Char('X')))));
     }
 }
 
@@ -430,8 +418,8 @@ void Lib_FrmCons3::AjustaAnchosAlContenido()
                 w = std::max(w, lista.horizontalAdvance(texto) + margen);
         }
         w = std::min(w, maximo);
-        if (Tw(w) > ListView1->ColumnHeaderWidth(i))
-            ListView1->setColumnHeaderWidth(i, Tw(w));
+        if (ctl::Tw(w) > ListView1->ColumnHeaderWidth(i))
+            ListView1->setColumnHeaderWidth(i, ctl::Tw(w));
     }
 }
 
@@ -500,45 +488,45 @@ void Lib_FrmCons3::CalcularAncho()
     for (int i = 1; i <= ListView1->ColumnHeaderCount(); ++i) {
         if (size_t(i - 1) < CmbSearch.size()) {
             QComboBox *c = CmbSearch[size_t(i - 1)];
-            c->setGeometry(Px(ListView1->ColumnHeaderLeft(i)), c->y(), std::max(1, Px(ListView1->ColumnHeaderWidth(i) - 50)),
-                           c->height());
+            c->setGeometry(ctl::PxCercano(ListView1->ColumnHeaderLeft(i)), c->y(),
+                           std::max(1, ctl::PxCercano(ListView1->ColumnHeaderWidth(i) - 50)), c->height());
         }
         total += ListView1->ColumnHeaderWidth(i);
     }
     const double lista = total + 360;
-    picFields->resize(Px(std::nearbyint(total) + 360), picFields->height());
-    ListView1->resize(Px(lista), ListView1->height());
-    HScroll1->resize(Px(total), HScroll1->height());
-    const double panel = Tw(picFields->width());
+    picFields->resize(ctl::PxCercano(std::nearbyint(total) + 360), picFields->height());
+    ListView1->resize(ctl::PxCercano(lista), ListView1->height());
+    HScroll1->resize(ctl::PxCercano(total), HScroll1->height());
+    const double panel = ctl::Tw(picFields->width());
     HScroll1->setMaximum(panel > 32700 ? 32700 : int(std::nearbyint((panel + 480) * 0.6)));
     const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
-    const double anchoPantalla = pantalla ? Tw(pantalla->geometry().width()) : 1e9;
-    resize(Px((lista + 360 < anchoPantalla ? lista + 280 : anchoPantalla - 480) - kMarcoAncho), height());
+    const double anchoPantalla = pantalla ? ctl::Tw(pantalla->geometry().width()) : 1e9;
+    resize(ctl::PxCercano((lista + 360 < anchoPantalla ? lista + 280 : anchoPantalla - 480) - kMarcoAncho), height());
 }
 
 void Lib_FrmCons3::Form_Resize()
 {
     // H and W are the window's outer height and width, as the layout rules
     // measure them; Qt's sizes are the client area's.
-    const int H = Tw(height()) + kMarcoAlto, W = Tw(width()) + kMarcoAncho;
-    const int fh = Tw(Frame1->height());
+    const int H = ctl::Tw(height()) + kMarcoAlto, W = ctl::Tw(width()) + kMarcoAncho;
+    const int fh = ctl::Tw(Frame1->height());
     const int panelAlto = H - fh - 480;
-    picFields->resize(std::max(1, Px(W - 120)), std::max(1, Px(panelAlto)));
-    const int scrollTop = Px(panelAlto - Tw(HScroll1->height()) - 120);
-    HScroll1->setGeometry(HScroll1->x(), scrollTop, Px(W - 120), HScroll1->height());
+    picFields->resize(std::max(1, ctl::PxCercano(W - 120)), std::max(1, ctl::PxCercano(panelAlto)));
+    const int scrollTop = ctl::PxCercano(panelAlto - ctl::Tw(HScroll1->height()) - 120);
+    HScroll1->setGeometry(HScroll1->x(), scrollTop, ctl::PxCercano(W - 120), HScroll1->height());
     // The list ends where the scroll bar begins, so the bar hides no row.
-    const int listaAlto = std::min(Px(panelAlto - fh - 600), scrollTop - picFields->y() - ListView1->y());
-    ListView1->resize(std::max(1, picFields->width() - Px(20)), std::max(1, listaAlto));
+    const int listaAlto = std::min(ctl::PxCercano(panelAlto - fh - 600), scrollTop - picFields->y() - ListView1->y());
+    ListView1->resize(std::max(1, picFields->width() - ctl::PxCercano(20)), std::max(1, listaAlto));
     // The frame spans the client area, so the buttons keep inside the window.
-    Frame1->setGeometry(0, Px(H - fh - 520), width(), Frame1->height());
-    CmdAceptar->move(Px(100), 0);
+    Frame1->setGeometry(0, ctl::PxCercano(H - fh - 520), width(), Frame1->height());
+    CmdAceptar->move(ctl::PxCercano(100), 0);
     CmdCancelar->move((Frame1->width() - CmdCancelar->width()) / 2, 0);
-    CmdNueva->move(Frame1->width() - (CmdCancelar->width() + Px(150)), 0);
+    CmdNueva->move(Frame1->width() - (CmdCancelar->width() + ctl::PxCercano(150)), 0);
     if (CmdNueva->isHidden()) {
-        if (CmdAceptar->width() + CmdCancelar->width() + Px(400) > Frame1->width()) {
+        if (CmdAceptar->width() + CmdCancelar->width() + ctl::PxCercano(400) > Frame1->width()) {
             CmdAceptar->resize(CmdAceptar->width() / 2, CmdAceptar->height());
             CmdCancelar->resize(CmdAceptar->width(), CmdCancelar->height());
-            CmdCancelar->move(Frame1->width() - (CmdCancelar->width() + Px(150)), 0);
+            CmdCancelar->move(Frame1->width() - (CmdCancelar->width() + ctl::PxCercano(150)), 0);
         } else {
             CmdCancelar->move(CmdNueva->pos());
         }
@@ -554,7 +542,7 @@ void Lib_FrmCons3::resizeEvent(QResizeEvent *e)
 
 void Lib_FrmCons3::HScroll1_Change()
 {
-    picFields->move(-Px(HScroll1->value()), picFields->y());
+    picFields->move(-ctl::PxCercano(HScroll1->value()), picFields->y());
 }
 
 void Lib_FrmCons3::Form_Unload()

@@ -5,6 +5,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/ado/StatementPump.h"
 #include "platform/controls/FormularioDiferido.h"
+#include "platform/controls/Twips.h"
 #include "platform/controls/VbKeys.h"
 #include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/ui/qt/QtBackend.h"
@@ -32,24 +33,12 @@
 
 namespace {
 
-constexpr int kTwips = 15;
-int Px(double twips) { return int(std::lround(twips / kTwips)); }
-QRect Twips(int l, int t, int w, int h) { return QRect(Px(l), Px(t), Px(w), Px(h)); }
 // The border of a sizable tool window, in twips: the designed width is the
 // window's outer one, Qt's the client area's.
 constexpr int kMarcoAncho = 120;
 // The client area holds the whole of the buttons' frame (the designed
 // outer height is a little short of it here).
 constexpr int kAltoCliente = 4095 + 615;
-
-QPushButton *Boton(QWidget *padre, const char *nombre, const QString &texto, const QRect &r)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QLatin1String(nombre));
-    b->setGeometry(r);
-    b->setFont(ui::FuenteFormularios(8));
-    return b;
-}
 
 } // namespace
 
@@ -60,18 +49,18 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree()
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
     const int ancho = 5910 - kMarcoAncho;
-    resize(Px(ancho), Px(kAltoCliente));
+    resize(ctl::Px(ancho), ctl::Px(kAltoCliente));
 
     picFields = new QWidget(this);
     picFields->setObjectName(QStringLiteral("picFields"));
     // The panel ends where the buttons' frame begins (its contents end above).
-    picFields->setGeometry(Twips(0, 0, std::min(5955, ancho), 4095));
+    picFields->setGeometry(ctl::Twips(0, 0, std::min(5955, ancho), 4095));
     auto *caja = new QComboBox(picFields);
     caja->setObjectName(QStringLiteral("CmbSearch(0)"));
     caja->setEditable(true);
     caja->setInsertPolicy(QComboBox::InsertAlphabetically);
     caja->setToolTip(QStringLiteral("F5 realiza nueva busqueda"));
-    caja->setGeometry(Twips(0, 0, std::min(5895, ancho), 315));
+    caja->setGeometry(ctl::Twips(0, 0, std::min(5895, ancho), 315));
     caja->installEventFilter(this);
     caja->lineEdit()->installEventFilter(this);
     connect(caja, &QComboBox::editTextChanged, this, [this] { CmbSearch_Change(0); });
@@ -79,7 +68,7 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree()
     CmbSearch.push_back(caja);
     TreeV = new ctl::TreeView(picFields);
     TreeV->setObjectName(QStringLiteral("TreeV"));
-    TreeV->setGeometry(Twips(0, 330, std::min(5895, ancho), 3705));
+    TreeV->setGeometry(ctl::Twips(0, 330, std::min(5895, ancho), 3705));
     lblFieldName = new QLabel(picFields);
     lblFieldName->setObjectName(QStringLiteral("lblFieldName"));
     lblFieldName->setFont(ui::FuenteFormularios(8));
@@ -88,11 +77,12 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree()
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFrameShape(QFrame::NoFrame);
-    Frame1->setGeometry(Twips(0, 4095, std::min(6180, ancho), 615));
-    CmdAceptar = Boton(Frame1, "CmdAceptar", QStringLiteral("&Aceptar"), Twips(120, 0, 1695, 495));
+    Frame1->setGeometry(ctl::Twips(0, 4095, std::min(6180, ancho), 615));
+    const ctl::AspectoBoton botones{.fuente = ui::FuenteFormularios(8)};
+    CmdAceptar = ctl::Boton(Frame1, "CmdAceptar", QStringLiteral("&Aceptar"), ctl::Twips(120, 0, 1695, 495), botones);
     CmdAceptar->setDefault(true);
-    CmdCancelar = Boton(Frame1, "CmdCancelar", QStringLiteral("&Cancelar"), Twips(2040, 0, 1695, 495));
-    CmdNueva = Boton(Frame1, "CmdNueva", QStringLiteral("&Nueva Busqueda"), Twips(3915, 0, 1695, 495));
+    CmdCancelar = ctl::Boton(Frame1, "CmdCancelar", QStringLiteral("&Cancelar"), ctl::Twips(2040, 0, 1695, 495), botones);
+    CmdNueva = ctl::Boton(Frame1, "CmdNueva", QStringLiteral("&Nueva Busqueda"), ctl::Twips(3915, 0, 1695, 495), botones);
 
     MNU_Emergente = new QMenu(this);
     MNU_Emergente->setObjectName(QStringLiteral("MNU_Emergente"));
