@@ -10,6 +10,7 @@
 #include "data/DialectoSql.h"
 #include "platform/controls/Brixel2021.h"
 #include "platform/controls/ComboConClave.h"
+#include "platform/controls/Twips.h"
 #include "platform/controls/VbKeys.h"
 #include "platform/util/UtilControles.h"
 #include "platform/util/UtilDialogo.h"
@@ -53,12 +54,6 @@ void AjustaLimite(QLineEdit *caja, qsizetype texto = 0, bool reemplazado = false
     const int diseno = caja->property(kLargoDiseno).isValid() ? caja->property(kLargoDiseno).toInt() : caja->maxLength();
     const qsizetype actual = reemplazado ? 0 : caja->text().size();
     caja->setMaxLength(int(std::max<qsizetype>({diseno, actual, texto})));
-}
-
-// Places and sizes are the form's twips; 15 twips are one pixel.
-void coloca(QWidget *w, int izquierda, int arriba, int ancho, int alto)
-{
-    w->setGeometry(izquierda / 15, arriba / 15, ancho / 15, alto / 15);
 }
 
 QString literal(const QString &t)
@@ -141,12 +136,12 @@ void FrmEditArt::ConstruyeControles(const DisenoFormulario &d)
 {
     setWindowTitle(QStringLiteral("Actualizacion de Articulos"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(d.ancho / 15, d.alto / 15);
-    auto en = [](QWidget *w, const DisenoFormulario::Lugar &l) { coloca(w, l.izquierda, l.arriba, l.ancho, l.alto); };
+    setFixedSize(ctl::Px(d.ancho), ctl::Px(d.alto));
+    auto en = [](QWidget *w, const DisenoFormulario::Lugar &l) { ctl::Coloca(w, l.izquierda, l.arriba, l.ancho, l.alto); };
 
     Brixel1_ = new ctl::Brixel2021(this);
     Brixel1_->setObjectName(QStringLiteral("Brixel1"));
-    coloca(Brixel1_, 0, 0, 7080, 780);
+    ctl::Coloca(Brixel1_, 0, 0, 7080, 780);
     AjustaBarra();
 
     if (d.marcoPrecios) {
@@ -168,12 +163,12 @@ void FrmEditArt::ConstruyeControles(const DisenoFormulario &d)
         t->setProperty(kLargoDiseno, t->maxLength());
         // Typing never makes a text longer than the design or than it is.
         connect(t, &QLineEdit::textEdited, t, [t] { AjustaLimite(t); });
-        coloca(t, c.izquierda, c.arriba, c.ancho, 285);
+        ctl::Coloca(t, c.izquierda, c.arriba, c.ancho, 285);
         txtFields_[size_t(c.indice)] = t;
         if (c.etiqueta) {
             auto *l = new QLabel(QString::fromUtf8(c.etiqueta), padre);
             l->setObjectName(QStringLiteral("Label1"));
-            coloca(l, c.etiquetaIzquierda, c.arriba + 30, c.etiquetaAncho, 255);
+            ctl::Coloca(l, c.etiquetaIzquierda, c.arriba + 30, c.etiquetaAncho, 255);
             etiquetas_.push_back(l);
             if (qstrcmp(c.campo, "PRECIO1") == 0)
                 etiquetaPrecio_ = l;
@@ -226,7 +221,7 @@ void FrmEditArt::ConstruyeControles(const DisenoFormulario &d)
         c->setObjectName(QStringLiteral("ChkComanda"));
         util::SetIndex(c, int(i));
         util::SetTag(c, QString::fromLatin1(d.destinos[i].second));
-        coloca(c, 360 + int(i) * d.pasoDestino, 360, d.anchoDestino, 315);
+        ctl::Coloca(c, 360 + int(i) * d.pasoDestino, 360, d.anchoDestino, 315);
         ChkComanda_.push_back(c);
     }
 

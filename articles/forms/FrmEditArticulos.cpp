@@ -7,6 +7,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/StatusBar.h"
+#include "platform/controls/Twips.h"
 #include "platform/ui/BackendDelante.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/qt/FuenteFormularios.h"
@@ -35,7 +36,6 @@ FrmEditArticulos *FrmEditArticulos::instancia_ = nullptr;
 
 namespace {
 
-constexpr int kTwip = 15;
 // Title bar and borders of the designed window, in twips.
 constexpr int kMarcoDiseno = 485;
 
@@ -43,11 +43,6 @@ FrmEditArticulos::EjecutorScript &Ejecutor()
 {
     static FrmEditArticulos::EjecutorScript f;
     return f;
-}
-
-void Coloca(QWidget *w, int x, int y, int ancho, int alto)
-{
-    w->setGeometry(x / kTwip, y / kTwip, ancho / kTwip, alto / kTwip);
 }
 
 // The window was laid out for "MS Sans Serif" 8.25: drawn in the forms' font.
@@ -110,7 +105,7 @@ FrmEditArticulos::FrmEditArticulos() : QMainWindow(nullptr)
     setObjectName(QStringLiteral("FrmEditArticulos"));
     setWindowTitle(QStringLiteral("Actualizacion de Articulos"));
     setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    setGeometry(120 / kTwip, 450 / kTwip, 10965 / kTwip, 6360 / kTwip);
+    setGeometry(ctl::Twips(120, 450, 10965, 6360));
     setWindowState(Qt::WindowMaximized);
     ConstruyeControles();
     Conecta();
@@ -137,42 +132,42 @@ void FrmEditArticulos::ConstruyeControles()
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Coloca(Label1, 120, 0, 3375, 375);
-    Label1->resize(Label1->width(), qMin(qMax(Label1->height(), Label1->heightForWidth(Label1->width())), 480 / kTwip));
+    ctl::Coloca(Label1, 120, 0, 3375, 375);
+    Label1->resize(Label1->width(), qMin(qMax(Label1->height(), Label1->heightForWidth(Label1->width())), ctl::Px(480)));
 
     CmbListas = new QComboBox(centro);
     CmbListas->setObjectName(QStringLiteral("CmbListas"));
     CmbListas->setEditable(false);
-    Coloca(CmbListas, 120, 480, 3375, 315);
+    ctl::Coloca(CmbListas, 120, 480, 3375, 315);
 
     LblCalsePR = new QLabel(QStringLiteral("CLASE 1"), centro);
     LblCalsePR->setObjectName(QStringLiteral("LblCalsePR"));
     LblCalsePR->setFont(FuenteVentana(true));
-    Coloca(LblCalsePR, 3720, 480, 765, 195);
+    ctl::Coloca(LblCalsePR, 3720, 480, 765, 195);
     LblCalsePR->adjustSize();
 
     CmdArticulos = new QPushButton(QStringLiteral("&Actualizaci\u00F3n de Art\u00EDculos"), centro);
     CmdArticulos->setObjectName(QStringLiteral("CmdArticulos"));
     CmdArticulos->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    Coloca(CmdArticulos, 4680, 120, 2535, 615);
+    ctl::Coloca(CmdArticulos, 4680, 120, 2535, 615);
 
     CmdSalir = new QPushButton(QStringLiteral("&Salir"), centro);
     CmdSalir->setObjectName(QStringLiteral("CmdSalir"));
     CmdSalir->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    Coloca(CmdSalir, 7320, 120, 1335, 615);
+    ctl::Coloca(CmdSalir, 7320, 120, 1335, 615);
 
     Lblinfo = new QLabel(QStringLiteral("..."), centro);
     Lblinfo->setObjectName(QStringLiteral("Lblinfo"));
     Lblinfo->setAlignment(Qt::AlignCenter);
     Lblinfo->setStyleSheet(QStringLiteral("color: rgb(255, 255, 255); background-color: rgb(192, 192, 255);"));
     Lblinfo->setFont(ui::FuenteFormularios(11.25));
-    Coloca(Lblinfo, 8760, 0, 2175, 255);
+    ctl::Coloca(Lblinfo, 8760, 0, 2175, 255);
     Lblinfo->hide();
 
     CmbAcciones = new QComboBox(centro);
     CmbAcciones->setObjectName(QStringLiteral("CmbAcciones"));
     CmbAcciones->setEditable(false);
-    Coloca(CmbAcciones, 8760, 360, 2175, 315);
+    ctl::Coloca(CmbAcciones, 8760, 360, 2175, 315);
 
     QvDbGrid1 = new QvDbGrid(centro);
     QvDbGrid1->setObjectName(QStringLiteral("QvDbGrid1"));
@@ -189,7 +184,7 @@ void FrmEditArticulos::ConstruyeControles()
     QvDbGrid1->setFormatDate(103);
     // The loading notice's Cancelar stops the grid's statement too.
     QvDbGrid1->CancelacionExterna = [] { return gCartel.Cancelado(); };
-    Coloca(QvDbGrid1, 120, 840, 10815, 5175);
+    ctl::Coloca(QvDbGrid1, 120, 840, 10815, 5175);
 
     sbStatusBar = new ctl::StatusBar(this);
     sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
@@ -272,7 +267,7 @@ void FrmEditArticulos::Form_Load()
         CmbAcciones->resize(std::max(CmbAcciones->width(), CmbAcciones->sizeHint().width()), CmbAcciones->height());
         // Not maximised the window still shows it whole, its drop-down
         // arrow inside the right edge with the designed margin.
-        setMinimumWidth(std::max(minimumWidth(), CmbAcciones->geometry().right() + 1 + 30 / kTwip));
+        setMinimumWidth(std::max(minimumWidth(), CmbAcciones->geometry().right() + 1 + ctl::Px(30)));
     });
     skip.step([&] { LlenaListas(); });
     skip.step([&] { CargarDatos(QString()); });
@@ -390,14 +385,14 @@ void FrmEditArticulos::Form_Resize()
 {
     auto skip = vb::Tail::Skipping(QStringLiteral("Form_Resize"));
     skip.step([&] {
-        const int ancho = width() - 200 / kTwip;
+        const int ancho = width() - ctl::Px(200);
         // The formula takes the window's outer height, title bar and borders
         // included. Those are the window manager's here, and not yet known
         // when the first resize comes, so the designed window's frame
         // (6845 - 6360 twips) stands for them: the grid ends the designed
         // 90 twips above the status bar whatever draws the frame.
         const int alto =
-            height() + kMarcoDiseno / kTwip - CmdArticulos->height() - sbStatusBar->height() - 800 / kTwip;
+            height() + ctl::Px(kMarcoDiseno) - CmdArticulos->height() - sbStatusBar->height() - ctl::Px(800);
         if (ancho > 0 && alto > 0)
             QvDbGrid1->resize(ancho, alto);
     });

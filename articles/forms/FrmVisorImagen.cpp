@@ -2,6 +2,7 @@
 
 #include "articles/ImagenArticulo.h"
 #include "articles/forms/EscaladoImagen.h"
+#include "platform/controls/Twips.h"
 #include "platform/vb/ErrorTail.h"
 #include "platform/vb/ErrorVB.h"
 #include "startup/TrataError.h"
@@ -18,11 +19,6 @@ std::unique_ptr<FrmImgNew> &Unica()
 {
     static std::unique_ptr<FrmImgNew> f;
     return f;
-}
-
-constexpr int Px(int twips)
-{
-    return twips / 15;
 }
 
 } // namespace
@@ -67,14 +63,14 @@ FrmImgNew::FrmImgNew()
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     setAutoFillBackground(true);
-    resize(Px(7590), Px(7215));
+    resize(ctl::Px(7590), ctl::Px(7215));
 
     Picture1 = new QLabel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Picture1->setAutoFillBackground(true);
     Picture1->setPalette(pal);
-    Picture1->setGeometry(0, 0, Px(7575), Px(7215));
+    Picture1->setGeometry(0, 0, ctl::Px(7575), ctl::Px(7215));
 }
 
 void FrmImgNew::Load()

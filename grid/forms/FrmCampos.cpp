@@ -2,6 +2,7 @@
 
 #include "grid/ConsultaGrilla.h"
 #include "platform/controls/ListView.h"
+#include "platform/controls/Twips.h"
 #include "platform/ui/qt/FuenteFormularios.h"
 
 #include <QApplication>
@@ -14,11 +15,6 @@
 #include <QToolButton>
 
 namespace {
-
-void coloca(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(left / 15, top / 15, width / 15, height / 15);
-}
 
 // Laid out for "MS Sans Serif" 8.25, as the grid control.
 QFont FuenteDialogo()
@@ -47,7 +43,7 @@ FrmCampos::FrmCampos(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint 
     setModal(true);
     setFont(FuenteDialogo());
     setStyleSheet(QStringLiteral("QDialog { background: white; }"));
-    resize(3645 / 15, 6315 / 15);
+    resize(ctl::Px(3645), ctl::Px(6315));
 
     Label1 = new QLabel(QStringLiteral("Seleccionar Columnas"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -57,38 +53,38 @@ FrmCampos::FrmCampos(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint 
     Label1->setAlignment(Qt::AlignCenter);
     // Down to the second label's top and left of the close picture (the
     // designed 3360 x 390 twips ran under both).
-    coloca(Label1, 75, 60, 3150, 315);
+    ctl::Coloca(Label1, 75, 60, 3150, 315);
     Label2 = new QLabel(QStringLiteral("Control o Mayúscula para selección Múltiple"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setAlignment(Qt::AlignCenter);
     // A line of this font, down to the list's top.
-    coloca(Label2, 60, 375, 3360, 225);
+    ctl::Coloca(Label2, 60, 375, 3360, 225);
     LstLista = new ctl::ListView(this);
     LstLista->setObjectName(QStringLiteral("LstLista"));
     LstLista->setCheckBoxes(true);
     LstLista->AddColumnHeader(QStringLiteral("Columna"), 3000);
-    coloca(LstLista, 120, 600, 3375, 5295);
+    ctl::Coloca(LstLista, 120, 600, 3375, 5295);
     ImgSube = new QToolButton(this);
     ImgSube->setObjectName(QStringLiteral("ImgSube"));
     Imagen(ImgSube, QStyle::SP_ArrowUp, 12);
     ImgSube->setAutoRaise(true);
     ImgSube->setCursor(Qt::PointingHandCursor);
-    coloca(ImgSube, 120, 6000, 180, 180);
+    ctl::Coloca(ImgSube, 120, 6000, 180, 180);
     ImgBaja = new QToolButton(this);
     ImgBaja->setObjectName(QStringLiteral("ImgBaja"));
     Imagen(ImgBaja, QStyle::SP_ArrowDown, 12);
     ImgBaja->setAutoRaise(true);
     ImgBaja->setCursor(Qt::PointingHandCursor);
-    coloca(ImgBaja, 405, 6000, 180, 180);
+    ctl::Coloca(ImgBaja, 405, 6000, 180, 180);
     CmdAll = new QPushButton(QStringLiteral("Todos"), this);
     CmdAll->setObjectName(QStringLiteral("CmdAll"));
-    coloca(CmdAll, 720, 5940, 975, 315);
+    ctl::Coloca(CmdAll, 720, 5940, 975, 315);
     CmdAplica = new QPushButton(QStringLiteral("Aplicar"), this);
     CmdAplica->setObjectName(QStringLiteral("CmdAplica"));
-    coloca(CmdAplica, 1800, 5940, 1575, 315);
+    ctl::Coloca(CmdAplica, 1800, 5940, 1575, 315);
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
-    coloca(Shape1, 3225, 0, 210, 210);
+    ctl::Coloca(Shape1, 3225, 0, 210, 210);
     ImgCancelar = new QToolButton(this);
     ImgCancelar->setObjectName(QStringLiteral("ImgCancelar"));
     Imagen(ImgCancelar, QStyle::SP_TitleBarCloseButton, 14);
@@ -96,7 +92,7 @@ FrmCampos::FrmCampos(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint 
     ImgCancelar->setAutoRaise(true);
     ImgCancelar->setCursor(Qt::PointingHandCursor);
     // Inside the window's top edge, over its backing.
-    coloca(ImgCancelar, 3210, 0, 240, 240);
+    ctl::Coloca(ImgCancelar, 3210, 0, 240, 240);
 
     connect(CmdAplica, &QPushButton::clicked, this, &FrmCampos::CmdAplica_Click);
     connect(CmdAll, &QPushButton::clicked, this, &FrmCampos::CmdAll_Click);

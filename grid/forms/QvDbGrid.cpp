@@ -6,6 +6,7 @@
 #include "data/DB_Dll.h"
 #include "platform/controls/ProgressBar.h"
 #include "platform/controls/StatusBar.h"
+#include "platform/controls/Twips.h"
 #include "platform/controls/VbKeys.h"
 #include "platform/ui/qt/FuenteFormularios.h"
 
@@ -32,23 +33,6 @@
 const QString QvDbGrid::kPlaceholder = QStringLiteral("Ingrese el texto a buscar...");
 
 namespace {
-
-constexpr int kTwipsPorPixel = 15;
-
-int px(int twips)
-{
-    return twips / kTwipsPorPixel;
-}
-
-int tw(int pixels)
-{
-    return pixels * kTwipsPorPixel;
-}
-
-void coloca(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(px(left), px(top), px(width), px(height));
-}
 
 QString textoMenu(const QString &t)
 {
@@ -193,7 +177,7 @@ QvDbGrid::QvDbGrid(QWidget *parent) : QWidget(parent)
     camposSel_.clear();
     CboRegistros->setEditText(QString());
     setEnabled(false);
-    resize(px(9030), px(6000));
+    resize(ctl::Px(9030), ctl::Px(6000));
 }
 
 // Closing the window from QWidget's destructor moves the focus out of the
@@ -210,12 +194,12 @@ void QvDbGrid::construye()
 {
     MsFlexGrid = new ctl::FlexGrid(this);
     MsFlexGrid->setObjectName(QStringLiteral("MSFlexGrid1"));
-    coloca(MsFlexGrid, 0, 720, 9015, 4095);
+    ctl::Coloca(MsFlexGrid, 0, 720, 9015, 4095);
 
     TxtEdit = new QLineEdit(this);
     TxtEdit->setObjectName(QStringLiteral("txtEdit1"));
     TxtEdit->setFrame(false);
-    coloca(TxtEdit, 2190, 1215, 885, 285);
+    ctl::Coloca(TxtEdit, 2190, 1215, 885, 285);
     TxtEdit->hide();
     TxtEdit->installEventFilter(this);
 
@@ -223,7 +207,7 @@ void QvDbGrid::construye()
     FrmFiltros->setObjectName(QStringLiteral("FrmFiltros"));
     // The frame's top edge is the control's: its children keep their
     // designed places on the control (60 twips higher inside the frame).
-    coloca(FrmFiltros, 45, 0, 8925, 600);
+    ctl::Coloca(FrmFiltros, 45, 0, 8925, 600);
     Label1 = new QLabel(QStringLiteral("Registros:"), FrmFiltros);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont bold = Label1->font();
@@ -231,7 +215,7 @@ void QvDbGrid::construye()
     Label1->setFont(bold);
     Label1->setStyleSheet(QStringLiteral("color: #404040; background: transparent;"));
     // The designed 1230 twips would run under the page-size box.
-    coloca(Label1, 0, 165, 885, 225);
+    ctl::Coloca(Label1, 0, 165, 885, 225);
     CboRegistros = new QComboBox(FrmFiltros);
     CboRegistros->setObjectName(QStringLiteral("CboRegistros"));
     CboRegistros->setEditable(true);
@@ -240,7 +224,7 @@ void QvDbGrid::construye()
                             QStringLiteral("25"), QStringLiteral("30"), QStringLiteral("35"), QStringLiteral("40"),
                             QStringLiteral("45"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("500"),
                             QStringLiteral("1000"), QStringLiteral("2000")});
-    coloca(CboRegistros, 885, 105, 735, 315);
+    ctl::Coloca(CboRegistros, 885, 105, 735, 315);
     CboRegistros->lineEdit()->installEventFilter(this);
     // The key check sees single typed characters only: a paste, a drop, an
     // input method's text or several queued keys in one event would put
@@ -265,10 +249,10 @@ void QvDbGrid::construye()
     Image1->setAlignment(Qt::AlignCenter);
     txtBuscar = new QLineEdit(FrmFiltros);
     txtBuscar->setObjectName(QStringLiteral("txtBuscar"));
-    coloca(txtBuscar, 2280, 60, 2505, 400);
+    ctl::Coloca(txtBuscar, 2280, 60, 2505, 400);
     {
-        const int izq = qMax(px(1680), CboRegistros->geometry().right() + 3);
-        Image1->setGeometry(izq, px(60), qMax(0, txtBuscar->x() - 2 - izq), px(375));
+        const int izq = qMax(ctl::Px(1680), CboRegistros->geometry().right() + 3);
+        Image1->setGeometry(izq, ctl::Px(60), qMax(0, txtBuscar->x() - 2 - izq), ctl::Px(375));
         const int lado = qMin(Image1->width(), Image1->height()) - 4;
         if (lado > 4)
             Image1->setPixmap(Lupa(lado).pixmap(lado, lado));
@@ -277,11 +261,11 @@ void QvDbGrid::construye()
     CboFiltroCampo = new QComboBox(FrmFiltros);
     CboFiltroCampo->setObjectName(QStringLiteral("CboFiltroCampo"));
     CboFiltroCampo->setStyleSheet(QStringLiteral("QComboBox { background: #FFE0C0; }"));
-    coloca(CboFiltroCampo, 5085, 105, 1530, 315);
+    ctl::Coloca(CboFiltroCampo, 5085, 105, 1530, 315);
 
     Toolbar1 = new QFrame(FrmFiltros);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    coloca(Toolbar1, 7200, 90, 1605, 330);
+    ctl::Coloca(Toolbar1, 7200, 90, 1605, 330);
     // Picture buttons: the texts are their tool tips, as on the designed
     // bar, where four captions would not fit in 1605 twips.
     auto boton = [&](QWidget *padre, const char *clave, const QString &texto, const QIcon &icono, int left, int ancho) {
@@ -294,7 +278,7 @@ void QvDbGrid::construye()
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         b->setAutoRaise(true);
         b->setProperty("Key", QString::fromLatin1(clave));
-        coloca(b, left, 0, ancho, 330);
+        ctl::Coloca(b, left, 0, ancho, 330);
         return b;
     };
     BtnBuscar = boton(Toolbar1, "BUSCAR", QStringLiteral("Buscar"), Lupa(14), 0, 525);
@@ -310,12 +294,12 @@ void QvDbGrid::construye()
 
     FrmComandos = new QFrame(this);
     FrmComandos->setObjectName(QStringLiteral("FrmComandos"));
-    coloca(FrmComandos, 60, 4770, 8865, 600);
+    ctl::Coloca(FrmComandos, 60, 4770, 8865, 600);
     auto pagina = [&](const char *nombre, const QString &texto, const QString &tip, int left) {
         auto *b = new QPushButton(texto, FrmComandos);
         b->setObjectName(QString::fromLatin1(nombre));
         b->setToolTip(tip);
-        coloca(b, left, 75, 525, 510);
+        ctl::Coloca(b, left, 75, 525, 510);
         return b;
     };
     cmdPrimero = pagina("cmdPrimero", QStringLiteral("|<"), QStringLiteral("Primer Página"), 0);
@@ -325,20 +309,20 @@ void QvDbGrid::construye()
     Shape1 = new QFrame(FrmComandos);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setStyleSheet(QStringLiteral("QFrame { background: white; border: 2px solid black; }"));
-    coloca(Shape1, 1065, 105, 1725, 465);
+    ctl::Coloca(Shape1, 1065, 105, 1725, 465);
     lblPaginas = new EtiquetaPaginas(FrmComandos);
     lblPaginas->setObjectName(QStringLiteral("lblPaginas"));
     lblPaginas->setFont(bold);
     lblPaginas->setAlignment(Qt::AlignCenter);
     lblPaginas->setStyleSheet(QStringLiteral("background: transparent;"));
     // Two lines of the caption fit inside the white box.
-    coloca(lblPaginas, 1080, 120, 1650, 420);
+    ctl::Coloca(lblPaginas, 1080, 120, 1650, 420);
     lblPagSelect = new QLabel(QStringLiteral("Página:"), FrmComandos);
     lblPagSelect->setObjectName(QStringLiteral("lblPagSelect"));
-    coloca(lblPagSelect, 3900, 240, 570, 285);
+    ctl::Coloca(lblPagSelect, 3900, 240, 570, 285);
     cboPagSelect = new QComboBox(FrmComandos);
     cboPagSelect->setObjectName(QStringLiteral("cboPagSelect"));
-    coloca(cboPagSelect, 4500, 180, 1080, 315);
+    ctl::Coloca(cboPagSelect, 4500, 180, 1080, 315);
     Toolbar2 = new QToolButton(FrmComandos);
     Toolbar2->setObjectName(QStringLiteral("Toolbar2"));
     Toolbar2->setProperty("Key", QStringLiteral("Orden"));
@@ -353,24 +337,24 @@ void QvDbGrid::construye()
     Toolbar2->setAutoRaise(true);
     // A one-button bar: as high as the page buttons' row allows, not the
     // designed 660 twips that would hang out of the frame.
-    coloca(Toolbar2, 5655, 135, 555, 360);
+    ctl::Coloca(Toolbar2, 5655, 135, 555, 360);
     auto imagen = [&](const char *nombre, const QIcon &icono, const QString &tip, int left, int top) {
         auto *b = new QToolButton(FrmComandos);
         b->setObjectName(QString::fromLatin1(nombre));
         b->setIcon(icono);
-        b->setIconSize(QSize(px(180) - 2, px(180) - 2));
+        b->setIconSize(QSize(ctl::Px(180) - 2, ctl::Px(180) - 2));
         b->setToolTip(tip);
         b->setAutoRaise(true);
         b->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
-        coloca(b, left, top, 180, 180);
+        ctl::Coloca(b, left, top, 180, 180);
         return b;
     };
-    ImgOrdenAsc = imagen("ImgOrdenAsc", Triangulo(px(180), true), QStringLiteral("Orden Ascendente"), 6285, 150);
-    ImgOrdenDesc = imagen("ImgOrdenDesc", Triangulo(px(180), false), QStringLiteral("Orden Descendente"), 6285, 330);
-    ImgOrdenN = imagen("ImgOrdenN", Punto(px(180)), QStringLiteral("Orden Natural"), 6525, 240);
+    ImgOrdenAsc = imagen("ImgOrdenAsc", Triangulo(ctl::Px(180), true), QStringLiteral("Orden Ascendente"), 6285, 150);
+    ImgOrdenDesc = imagen("ImgOrdenDesc", Triangulo(ctl::Px(180), false), QStringLiteral("Orden Descendente"), 6285, 330);
+    ImgOrdenN = imagen("ImgOrdenN", Punto(ctl::Px(180)), QStringLiteral("Orden Natural"), 6525, 240);
     cmdColumnas = new QPushButton(QStringLiteral("Columnas"), FrmComandos);
     cmdColumnas->setObjectName(QStringLiteral("cmdColumnas"));
-    coloca(cmdColumnas, 6795, 150, 1260, 390);
+    ctl::Coloca(cmdColumnas, 6795, 150, 1260, 390);
     cmdColumnas->hide();
 
     StatusBar1 = new ctl::StatusBar(this);
@@ -384,10 +368,10 @@ void QvDbGrid::construye()
     Pbar = new ctl::ProgressBar(this);
     Pbar->setObjectName(QStringLiteral("Pbar"));
     Pbar->setTextVisible(false);
-    coloca(Pbar, 6840, 5415, 1320, 165);
+    ctl::Coloca(Pbar, 6840, 5415, 1320, 165);
     CmdCancel = new QPushButton(QStringLiteral("Cancelar carga..."), this);
     CmdCancel->setObjectName(QStringLiteral("CmdCancel"));
-    coloca(CmdCancel, 5385, 5370, 1395, 225);
+    ctl::Coloca(CmdCancel, 5385, 5370, 1395, 225);
     CmdCancel->hide();
     MarcaCancelaCarga(CmdCancel);
     MarcaMenu(MenuBuscar, find_);
@@ -634,13 +618,13 @@ void QvDbGrid::resizeEvent(QResizeEvent *e)
 
 void QvDbGrid::Layout()
 {
-    const int w = tw(width());
-    const int h = tw(height());
-    const int s = tw(StatusBar1->sizeHint().height());
-    StatusBar1->setGeometry(0, height() - px(s), width(), px(s));
+    const int w = ctl::Tw(width());
+    const int h = ctl::Tw(height());
+    const int s = ctl::Tw(StatusBar1->sizeHint().height());
+    StatusBar1->setGeometry(0, height() - ctl::Px(s), width(), ctl::Px(s));
     const int altoGrilla = qMax(0, h - 1000 - s);
     const int anchoGrilla = qMax(0, w - 100);
-    auto tamGrilla = [&] { MsFlexGrid->resize(px(anchoGrilla), px(altoGrilla)); };
+    auto tamGrilla = [&] { MsFlexGrid->resize(ctl::Px(anchoGrilla), ctl::Px(altoGrilla)); };
     switch (alignCommandBar_) {
     case 1:
         tamGrilla();
@@ -649,7 +633,7 @@ void QvDbGrid::Layout()
         break;
     case 0: case 2: case 3: case 4:
         tamGrilla();
-        FrmComandos->setGeometry(FrmComandos->x(), px(altoGrilla + 400), MsFlexGrid->width(), FrmComandos->height());
+        FrmComandos->setGeometry(FrmComandos->x(), ctl::Px(altoGrilla + 400), MsFlexGrid->width(), FrmComandos->height());
         break;
     default:
         break;
@@ -657,7 +641,7 @@ void QvDbGrid::Layout()
     switch (alignFilterBar_) {
     case 2:
         tamGrilla();
-        FrmFiltros->setGeometry(FrmFiltros->x(), px(altoGrilla + 600), MsFlexGrid->width(), FrmFiltros->height());
+        FrmFiltros->setGeometry(FrmFiltros->x(), ctl::Px(altoGrilla + 600), MsFlexGrid->width(), FrmFiltros->height());
         break;
     case 0: case 1: case 3: case 4:
         tamGrilla();
@@ -675,8 +659,8 @@ void QvDbGrid::Layout()
             fondo = barra->y();
     if (fondo - MsFlexGrid->y() < MsFlexGrid->height())
         MsFlexGrid->resize(MsFlexGrid->width(), qMax(0, fondo - MsFlexGrid->y()));
-    Pbar->move(width() - Pbar->width() - px(100), StatusBar1->y() + px(60));
-    CmdCancel->move(Pbar->x() - (Pbar->width() + px(100)), Pbar->y());
+    Pbar->move(width() - Pbar->width() - ctl::Px(100), StatusBar1->y() + ctl::Px(60));
+    CmdCancel->move(Pbar->x() - (Pbar->width() + ctl::Px(100)), Pbar->y());
 }
 
 // ---- event relays and keyboard navigation
@@ -792,7 +776,7 @@ bool QvDbGrid::eventFilter(QObject *o, QEvent *e)
         case QEvent::MouseMove: {
             auto *m = static_cast<QMouseEvent *>(e);
             short b = ctl::vbButton(m->buttons()), s = ctl::vbShift(m->modifiers());
-            float x = float(tw(int(m->position().x()))), y = float(tw(int(m->position().y())));
+            float x = float(ctl::Tw(int(m->position().x()))), y = float(ctl::Tw(int(m->position().y())));
             emit txtEditMouseDown(b, s, x, y);
             break;
         }

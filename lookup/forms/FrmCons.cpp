@@ -2,6 +2,7 @@
 
 #include "data/DB_Dll.h"
 #include "platform/ado/Recordset.h"
+#include "platform/controls/Twips.h"
 #include "platform/controls/VbKeys.h"
 #include "platform/util/DialogoError.h"
 #include "platform/util/UtilControles.h"
@@ -25,13 +26,8 @@ using util::UtilTexto;
 
 namespace {
 
-constexpr int kTwips = 15;
-int Px(double twips) { return int(std::lround(twips / kTwips)); }
-
 // The widest sized text of the suite's tables, in characters.
 constexpr long kAnchoMaximoCampo = 255;
-QRect Twips(int l, int t, int w, int h) { return QRect(Px(l), Px(t), Px(w), Px(h)); }
-int Tw(int px) { return px * kTwips; }
 
 // The box keeps its items sorted, letter case ignored.
 void AgregaOrdenado(QComboBox *c, const QString &v)
@@ -57,7 +53,7 @@ FrmCons::FrmCons()
     CreaPanel(0, 0, 7200, 3975);
     ListView1 = CreaLista(0, 360, 7335, 3255);
     CreaEtiquetaCampo();
-    NuevaCaja(0)->setGeometry(Twips(0, 0, 1815, 315));
+    NuevaCaja(0)->setGeometry(ctl::Twips(0, 0, 1815, 315));
     util::SetDataField(CmbSearch[0], QStringLiteral("IdArticulo"));
 
     HScroll1 = CreaBarra(0, 3600, 7215, 255);
@@ -152,7 +148,7 @@ void FrmCons::Form_Load()
         double total = 0;
         if (!tail.step([&] {
                 const QFontMetrics fm(font());
-                auto equis = [&](qsizetype n) { return Tw(fm.horizontalAdvance(QString(n, QLatin1Char('X')))); };
+                auto equis = [&](qsizetype n) { return ctl::Tw(fm.horizontalAdvance(QString(n, QLatin1Char('X')))); };
                 for (int i = 1; i <= ListView1->ColumnHeaderCount(); ++i) {
                     QComboBox *caja = CmbSearch[size_t(i - 1)];
                     ListView1->setColumnHeaderWidth(i, equis(util::Tag(caja).trimmed().size()) + equis(i == 1 ? 6 : 2));
@@ -163,8 +159,8 @@ void FrmCons::Form_Load()
         if (!tail.step([&] {
                 double ancho = AjustaAColumnas(*ListView1, HScroll1, total);
                 // A narrow result still shows the whole of the buttons.
-                ancho = std::min(std::max(ancho, double(Tw(Frame1->width()) + 240)), AnchoPantalla());
-                resize(std::max(1, Px(ancho - kMarcoAncho)), height());
+                ancho = std::min(std::max(ancho, double(ctl::Tw(Frame1->width()) + 240)), AnchoPantalla());
+                resize(std::max(1, ctl::PxCercano(ancho - kMarcoAncho)), height());
             }))
             return;
         if (!tail.step([&] { UtilControles::AjustarFormulario(this, false); }))
@@ -191,7 +187,7 @@ void FrmCons::Encolumnar()
         util::SetDataField(caja, f.Name());
         caja->setVisible(true);
         caja->setToolTip(f.Name());
-        ListView1->AddColumnHeader(f.Name(), Tw(fm.horizontalAdvance(QString(int(w), QLatin1Char('X')))));
+        ListView1->AddColumnHeader(f.Name(), ctl::Tw(fm.horizontalAdvance(QString(int(w), QLatin1Char('X')))));
     }
 }
 
@@ -200,21 +196,21 @@ void FrmCons::Encolumnar()
 void FrmCons::Form_Resize()
 {
     auto tail = vb::Tail::Skipping(QStringLiteral("Form_Resize"));
-    const int H = Tw(height()) + kMarcoAlto, W = Tw(width()) + kMarcoAncho;
-    const int fh = Tw(Frame1->height());
+    const int H = ctl::Tw(height()) + kMarcoAlto, W = ctl::Tw(width()) + kMarcoAncho;
+    const int fh = ctl::Tw(Frame1->height());
     const int panelAlto = H - fh - 480;
-    tail.step([&] { picFields->resize(picFields->width(), std::max(1, Px(panelAlto))); });
-    tail.step([&] { ListView1->resize(ListView1->width(), std::max(1, Px(panelAlto - fh - 600))); });
-    tail.step([&] { Frame1->move(Frame1->x(), Px(H - fh - 420)); });
-    tail.step([&] { HScroll1->move(HScroll1->x(), Px(panelAlto - Tw(HScroll1->height()) - 120)); });
-    tail.step([&] { HScroll1->resize(std::max(1, Px(W - 120)), HScroll1->height()); });
-    tail.step([&] { Frame1->move(Px(W / 2.0 - Tw(Frame1->width()) / 2.0), Frame1->y()); });
+    tail.step([&] { picFields->resize(picFields->width(), std::max(1, ctl::PxCercano(panelAlto))); });
+    tail.step([&] { ListView1->resize(ListView1->width(), std::max(1, ctl::PxCercano(panelAlto - fh - 600))); });
+    tail.step([&] { Frame1->move(Frame1->x(), ctl::PxCercano(H - fh - 420)); });
+    tail.step([&] { HScroll1->move(HScroll1->x(), ctl::PxCercano(panelAlto - ctl::Tw(HScroll1->height()) - 120)); });
+    tail.step([&] { HScroll1->resize(std::max(1, ctl::PxCercano(W - 120)), HScroll1->height()); });
+    tail.step([&] { Frame1->move(ctl::PxCercano(W / 2.0 - ctl::Tw(Frame1->width()) / 2.0), Frame1->y()); });
 }
 
 void FrmCons::HScroll1_Change()
 {
     vb::Tail tail(QStringLiteral("HScroll1_Change"), util::DialogoErrorReport());
-    tail.step([&] { picFields->move(-Px(HScroll1->value()), picFields->y()); });
+    tail.step([&] { picFields->move(-ctl::PxCercano(HScroll1->value()), picFields->y()); });
 }
 
 // ------------------------------------------------------ searching, choosing

@@ -1,5 +1,6 @@
 #include "lookup/forms/FrmConsComun.h"
 
+#include "platform/controls/Twips.h"
 #include "platform/controls/VbKeys.h"
 #include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/ui/qt/QtBackend.h"
@@ -16,24 +17,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-constexpr int kTwips = 15;
-int Px(double twips) { return int(std::lround(twips / kTwips)); }
-QRect Twips(int l, int t, int w, int h) { return QRect(Px(l), Px(t), Px(w), Px(h)); }
-int Tw(int px) { return px * kTwips; }
-
-QPushButton *Boton(QWidget *padre, const char *nombre, const QString &texto, const QRect &r)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QLatin1String(nombre));
-    b->setGeometry(r);
-    b->setFont(ui::FuenteFormularios(8));
-    return b;
-}
-
-} // namespace
-
 FrmConsComun::FrmConsComun(const QString &nombre)
     : nombre_(nombre)
 {
@@ -45,12 +28,12 @@ FrmConsComun::FrmConsComun(const QString &nombre)
 
 void FrmConsComun::DisenoExterior(int l, int t, int w, int h)
 {
-    setGeometry(Twips(l, t, w - kMarcoAncho, h - kMarcoAlto));
+    setGeometry(ctl::Twips(l, t, w - kMarcoAncho, h - kMarcoAlto));
 }
 
 int FrmConsComun::Width() const
 {
-    return Tw(width()) + kMarcoAncho;
+    return ctl::Tw(width()) + kMarcoAncho;
 }
 
 FrmConsComun::~FrmConsComun()
@@ -71,7 +54,7 @@ void FrmConsComun::CreaPanel(int l, int t, int w, int h)
 {
     picFields = new QWidget(this);
     picFields->setObjectName(QStringLiteral("picFields"));
-    picFields->setGeometry(Twips(l, t, w, h));
+    picFields->setGeometry(ctl::Twips(l, t, w, h));
 }
 
 void FrmConsComun::CreaEtiquetaCampo()
@@ -108,15 +91,12 @@ QPushButton *FrmConsComun::CreaBotonera(const Botonera &b)
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFrameShape(QFrame::NoFrame);
-    Frame1->setGeometry(Twips(b.l, b.t, b.w, b.h));
+    Frame1->setGeometry(ctl::Twips(b.l, b.t, b.w, b.h));
     const auto boton = [&](const char *nombre, const QString &texto, int izquierda) {
-        const QRect r = Twips(izquierda, 0, 1695, b.alto);
+        const QRect r = ctl::Twips(izquierda, 0, 1695, b.alto);
         if (b.formularios)
-            return Boton(Frame1, nombre, texto, r);
-        auto *c = new QPushButton(texto, Frame1);
-        c->setObjectName(QLatin1String(nombre));
-        c->setGeometry(r);
-        return c;
+            return ctl::Boton(Frame1, nombre, texto, r, {.fuente = ui::FuenteFormularios(8)});
+        return ctl::Boton(Frame1, nombre, texto, r);
     };
     CmdAceptar = boton("CmdAceptar", QStringLiteral("&Aceptar"), b.aceptar);
     CmdAceptar->setDefault(true);
@@ -189,7 +169,7 @@ ctl::ListView *FrmConsComun::CreaLista(int l, int t, int w, int h)
 {
     auto *lista = new ctl::ListView(picFields);
     lista->setObjectName(QStringLiteral("ListView1"));
-    lista->setGeometry(Twips(l, t, w, h));
+    lista->setGeometry(ctl::Twips(l, t, w, h));
     return lista;
 }
 
@@ -197,7 +177,7 @@ QScrollBar *FrmConsComun::CreaBarra(int l, int t, int w, int h)
 {
     auto *barra = new QScrollBar(Qt::Horizontal, this);
     barra->setObjectName(QStringLiteral("HScroll1"));
-    barra->setGeometry(Twips(l, t, w, h));
+    barra->setGeometry(ctl::Twips(l, t, w, h));
     barra->setSingleStep(480);
     barra->setPageStep(480);
     return barra;
@@ -261,7 +241,7 @@ double FrmConsComun::ColocaCajas(ctl::ListView &lista)
     for (int i = 1; i <= lista.ColumnHeaderCount(); ++i) {
         if (size_t(i - 1) < CmbSearch.size()) {
             QComboBox *c = CmbSearch[size_t(i - 1)];
-            c->setGeometry(Px(lista.ColumnHeaderLeft(i)), c->y(), std::max(1, Px(lista.ColumnHeaderWidth(i) - 50)),
+            c->setGeometry(ctl::PxCercano(lista.ColumnHeaderLeft(i)), c->y(), std::max(1, ctl::PxCercano(lista.ColumnHeaderWidth(i) - 50)),
                            c->height());
         }
         total += lista.ColumnHeaderWidth(i);
@@ -272,10 +252,10 @@ double FrmConsComun::ColocaCajas(ctl::ListView &lista)
 double FrmConsComun::AjustaAColumnas(ctl::ListView &lista, QScrollBar *barra, double total)
 {
     const double ancho = total + 360;
-    picFields->resize(Px(std::nearbyint(total) + 360), picFields->height());
-    lista.resize(Px(ancho), lista.height());
-    barra->resize(Px(total), barra->height());
-    const double panel = Tw(picFields->width());
+    picFields->resize(ctl::PxCercano(std::nearbyint(total) + 360), picFields->height());
+    lista.resize(ctl::PxCercano(ancho), lista.height());
+    barra->resize(ctl::PxCercano(total), barra->height());
+    const double panel = ctl::Tw(picFields->width());
     barra->setMaximum(panel > 32700 ? 32700 : int(std::nearbyint((panel + 480) * 0.6)));
     const double anchoPantalla = AnchoPantalla();
     return ancho + 360 < anchoPantalla ? ancho + 280 : anchoPantalla - 480;
@@ -284,5 +264,5 @@ double FrmConsComun::AjustaAColumnas(ctl::ListView &lista, QScrollBar *barra, do
 double FrmConsComun::AnchoPantalla() const
 {
     const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
-    return pantalla ? Tw(pantalla->geometry().width()) : 1e9;
+    return pantalla ? ctl::Tw(pantalla->geometry().width()) : 1e9;
 }

@@ -1,28 +1,25 @@
 #include "lookup/forms/FrmMvVentas.h"
 
 #include "platform/controls/FlexGrid.h"
+#include "platform/controls/Twips.h"
 
 #include <QApplication>
 #include <QStyle>
 #include <QToolBar>
-
-namespace {
-QRect Twips(int l, int t, int w, int h) { return QRect(l / 15, t / 15, w / 15, h / 15); }
-} // namespace
 
 FrmMvVentas::FrmMvVentas()
 {
     setObjectName(QStringLiteral("FrmMvVentas"));
     setWindowTitle(QStringLiteral("Form1"));
     setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_FileIcon));
-    resize(5955 / 15, 3030 / 15);
+    resize(ctl::Px(5955), ctl::Px(3030));
 
     MSFlexGrid3 = new ctl::FlexGrid(this);
     MSFlexGrid3->setObjectName(QStringLiteral("MSFlexGrid3"));
-    MSFlexGrid3->setGeometry(Twips(120, 1560, 3135, 1215));
+    MSFlexGrid3->setGeometry(ctl::Twips(120, 1560, 3135, 1215));
     MSFlexGrid1 = new ctl::FlexGrid(this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
-    MSFlexGrid1->setGeometry(Twips(2760, 120, 2895, 1215));
+    MSFlexGrid1->setGeometry(ctl::Twips(2760, 120, 2895, 1215));
     MSComm1 = new MSComm(this);
     MSComm1->setObjectName(QStringLiteral("MSComm1"));
     connect(MSComm1, &MSComm::OnComm, this, [this] { MSComm1_OnComm(); });
@@ -31,7 +28,7 @@ FrmMvVentas::FrmMvVentas()
     TbarImp->setObjectName(QStringLiteral("TbarImp"));
     TbarImp->setOrientation(Qt::Vertical);
     TbarImp->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    TbarImp->setGeometry(Twips(0, 0, 765, 990));
+    TbarImp->setGeometry(ctl::Twips(0, 0, 765, 990));
     for (const char *t : {"Imprimir Comprobante", "Fijar Fecha de Facturación", "Fijar Cliente", "Cambiar usuario", "Mensaje"})
         TbarImp->addAction(QString::fromUtf8(t));
 }

@@ -5,6 +5,7 @@
 #include "lookup/MascarasConsulta.h"
 #include "platform/ado/Recordset.h"
 #include "platform/controls/FormularioDiferido.h"
+#include "platform/controls/Twips.h"
 #include "platform/controls/VbKeys.h"
 #include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/ui/Interaction.h"
@@ -47,9 +48,6 @@ bool EnMotorEmbebido(bool udbc)
     return (udbc ? *gConexion2 : *gConexion).Dialecto().motor() == data::DialectoSql::Motor::Embebido;
 }
 
-constexpr int kTwips = 15;
-int Px(double twips) { return int(std::lround(twips / kTwips)); }
-
 // A column no wider than a few screens (in twips).
 constexpr double kAnchoMaximoTwips = 100000;
 // A width of the widths file; one past money's range (a damaged line) reads
@@ -71,19 +69,8 @@ std::optional<double> AnchoLeido(const QString &texto)
         return std::nullopt;
     return w;
 }
-QRect Twips(int l, int t, int w, int h) { return QRect(Px(l), Px(t), Px(w), Px(h)); }
-int Tw(int px) { return px * kTwips; }
 
 QString DataField(const QComboBox *c) { return c->property("DataField").toString(); }
-
-QPushButton *Boton(QWidget *padre, const char *nombre, const QString &texto, const QRect &r)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QLatin1String(nombre));
-    b->setGeometry(r);
-    b->setFont(ui::FuenteFormularios(8));
-    return b;
-}
 
 bool EsSi(const QString &v) { return v.compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0; }
 
@@ -94,25 +81,26 @@ Lib_FrmCons3::Lib_FrmCons3()
 {
     DisenoExterior(60, 300, 7260, 5115);
 
-    CmdNuevo = Boton(this, "CmdNuevo", QStringLiteral("N&uevo"), Twips(0, 0, 1095, 375));
+    const ctl::AspectoBoton botones{.fuente = ui::FuenteFormularios(8)};
+    CmdNuevo = ctl::Boton(this, "CmdNuevo", QStringLiteral("N&uevo"), ctl::Twips(0, 0, 1095, 375), botones);
     Label1 = new QLabel(QStringLiteral("CONSULTA"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setAutoFillBackground(true);
     Label1->setStyleSheet(QStringLiteral("background-color: rgb(255, 192, 128);"));
     Label1->setFont(ui::FuenteFormularios(8));
-    Label1->setGeometry(Twips(1080, 0, 6135, 375));
-    CmdTodos = Boton(this, "CmdTodos", QStringLiteral("&Marcar"), Twips(1680, 0, 1455, 375));
+    Label1->setGeometry(ctl::Twips(1080, 0, 6135, 375));
+    CmdTodos = ctl::Boton(this, "CmdTodos", QStringLiteral("&Marcar"), ctl::Twips(1680, 0, 1455, 375), botones);
 
     CreaPanel(0, 360, 7200, 4215);
     ListView1 = CreaLista(0, 360, 7335, 3495);
     CreaEtiquetaCampo();
-    EscuchaTeclas(NuevaCaja(0))->setGeometry(Twips(0, 0, 1815, 315));
+    EscuchaTeclas(NuevaCaja(0))->setGeometry(ctl::Twips(0, 0, 1815, 315));
     CmbSearch[0]->setProperty("DataField", QStringLiteral("IdArticulo"));
 
     HScroll1 = CreaBarra(0, 4200, 7215, 255);
     CmdNueva = CreaBotonera(
-        {.l = 15, .t = 4560, .w = 7080, .h = 375, .alto = 375, .aceptar = 323, .cancelar = 2760, .nueva = 5160});
+        {.l = 15, .t = 4560, .w = 7080, .h = 375, .alto = 375, .aceptar = 330, .cancelar = 2760, .nueva = 5160});
     MNU_Emergente = CreaMenuEmergente();
 
     connect(CmdNuevo, &QPushButton::clicked, this, [this] { CmdNuevo_Click(); });
@@ -177,7 +165,7 @@ lookup::ResultadoLista Lib_FrmCons3::MostrarOpciones(const lookup::ParametrosOpc
         ListView1->setCheckBoxes(p.CheckBoxes);
     });
     tail.step([&] {
-        const int ancho = Tw(ListView1->width());
+        const int ancho = ctl::Tw(ListView1->width());
         CmbSearch[0]->resize(ListView1->width(), CmbSearch[0]->height());
         ListView1->ClearColumnHeaders();
         ListView1->AddColumnHeader(p.Titulo, ancho);
@@ -191,9 +179,9 @@ lookup::ResultadoLista Lib_FrmCons3::MostrarOpciones(const lookup::ParametrosOpc
     }
     tail.step([&] {
         const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
-        const int anchoPantalla = pantalla ? Tw(pantalla->geometry().width()) : p.Ancho + 1;
+        const int anchoPantalla = pantalla ? ctl::Tw(pantalla->geometry().width()) : p.Ancho + 1;
         const int ancho = p.Ancho < anchoPantalla ? p.Ancho : anchoPantalla;
-        resize(std::max(1, Px(ancho - kMarcoAncho)), height());
+        resize(std::max(1, ctl::PxCercano(ancho - kMarcoAncho)), height());
     });
     lookup::ResultadoLista r = MuestraYLee<lookup::ResultadoLista>();
     CampoDevuelto.clear();
@@ -331,7 +319,7 @@ void Lib_FrmCons3::Encolumnar()
         } else if (ValoresDefault.compare(QStringLiteral("@10"), Qt::CaseInsensitive) == 0) {
             w += 10;
         }
-        ListView1->AddColumnHeader(titulo, Tw(fm.horizontalAdvance(QString(int(std::max(w, 1L)), QLatin1Char('X')))));
+        ListView1->AddColumnHeader(titulo, ctl::Tw(fm.horizontalAdvance(QString(int(std::max(w, 1L)), QLatin1Char('X')))));
     }
 }
 
@@ -358,8 +346,8 @@ void Lib_FrmCons3::AjustaAnchosAlContenido()
                 w = std::max(w, lista.horizontalAdvance(texto) + margen);
         }
         w = std::min(w, maximo);
-        if (Tw(w) > ListView1->ColumnHeaderWidth(i))
-            ListView1->setColumnHeaderWidth(i, Tw(w));
+        if (ctl::Tw(w) > ListView1->ColumnHeaderWidth(i))
+            ListView1->setColumnHeaderWidth(i, ctl::Tw(w));
     }
 }
 
@@ -425,32 +413,32 @@ void Lib_FrmCons3::Leer(long &, short)
 void Lib_FrmCons3::CalcularAncho()
 {
     const double total = ColocaCajas(*ListView1);
-    resize(Px(AjustaAColumnas(*ListView1, HScroll1, total) - kMarcoAncho), height());
+    resize(ctl::PxCercano(AjustaAColumnas(*ListView1, HScroll1, total) - kMarcoAncho), height());
 }
 
 void Lib_FrmCons3::Form_Resize()
 {
     // H and W are the window's outer height and width, as the layout rules
     // measure them; Qt's sizes are the client area's.
-    const int H = Tw(height()) + kMarcoAlto, W = Tw(width()) + kMarcoAncho;
-    const int fh = Tw(Frame1->height());
+    const int H = ctl::Tw(height()) + kMarcoAlto, W = ctl::Tw(width()) + kMarcoAncho;
+    const int fh = ctl::Tw(Frame1->height());
     const int panelAlto = H - fh - 480;
-    picFields->resize(std::max(1, Px(W - 120)), std::max(1, Px(panelAlto)));
-    const int scrollTop = Px(panelAlto - Tw(HScroll1->height()) - 120);
-    HScroll1->setGeometry(HScroll1->x(), scrollTop, Px(W - 120), HScroll1->height());
+    picFields->resize(std::max(1, ctl::PxCercano(W - 120)), std::max(1, ctl::PxCercano(panelAlto)));
+    const int scrollTop = ctl::PxCercano(panelAlto - ctl::Tw(HScroll1->height()) - 120);
+    HScroll1->setGeometry(HScroll1->x(), scrollTop, ctl::PxCercano(W - 120), HScroll1->height());
     // The list ends where the scroll bar begins, so the bar hides no row.
-    const int listaAlto = std::min(Px(panelAlto - fh - 600), scrollTop - picFields->y() - ListView1->y());
-    ListView1->resize(std::max(1, picFields->width() - Px(20)), std::max(1, listaAlto));
+    const int listaAlto = std::min(ctl::PxCercano(panelAlto - fh - 600), scrollTop - picFields->y() - ListView1->y());
+    ListView1->resize(std::max(1, picFields->width() - ctl::PxCercano(20)), std::max(1, listaAlto));
     // The frame spans the client area, so the buttons keep inside the window.
-    Frame1->setGeometry(0, Px(H - fh - 520), width(), Frame1->height());
-    CmdAceptar->move(Px(100), 0);
+    Frame1->setGeometry(0, ctl::PxCercano(H - fh - 520), width(), Frame1->height());
+    CmdAceptar->move(ctl::PxCercano(100), 0);
     CmdCancelar->move((Frame1->width() - CmdCancelar->width()) / 2, 0);
-    CmdNueva->move(Frame1->width() - (CmdCancelar->width() + Px(150)), 0);
+    CmdNueva->move(Frame1->width() - (CmdCancelar->width() + ctl::PxCercano(150)), 0);
     if (CmdNueva->isHidden()) {
-        if (CmdAceptar->width() + CmdCancelar->width() + Px(400) > Frame1->width()) {
+        if (CmdAceptar->width() + CmdCancelar->width() + ctl::PxCercano(400) > Frame1->width()) {
             CmdAceptar->resize(CmdAceptar->width() / 2, CmdAceptar->height());
             CmdCancelar->resize(CmdAceptar->width(), CmdCancelar->height());
-            CmdCancelar->move(Frame1->width() - (CmdCancelar->width() + Px(150)), 0);
+            CmdCancelar->move(Frame1->width() - (CmdCancelar->width() + ctl::PxCercano(150)), 0);
         } else {
             CmdCancelar->move(CmdNueva->pos());
         }
@@ -460,7 +448,7 @@ void Lib_FrmCons3::Form_Resize()
 
 void Lib_FrmCons3::HScroll1_Change()
 {
-    picFields->move(-Px(HScroll1->value()), picFields->y());
+    picFields->move(-ctl::PxCercano(HScroll1->value()), picFields->y());
 }
 
 void Lib_FrmCons3::Form_Unload()

@@ -5,6 +5,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/ado/StatementPump.h"
 #include "platform/controls/FormularioDiferido.h"
+#include "platform/controls/Twips.h"
 #include "platform/controls/VbKeys.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Constants.h"
@@ -27,9 +28,6 @@
 
 namespace {
 
-constexpr int kTwips = 15;
-int Px(double twips) { return int(std::lround(twips / kTwips)); }
-QRect Twips(int l, int t, int w, int h) { return QRect(Px(l), Px(t), Px(w), Px(h)); }
 // The client area holds the whole of the buttons' frame (the designed
 // outer height is a little short of it here).
 constexpr int kAltoCliente = 4095 + 615;
@@ -40,14 +38,14 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree()
     : FrmConsComun(QStringLiteral("Lib_FrmCons3Tree"))
 {
     const int ancho = 5910 - kMarcoAncho;
-    resize(Px(ancho), Px(kAltoCliente));
+    resize(ctl::Px(ancho), ctl::Px(kAltoCliente));
 
     // The panel ends where the buttons' frame begins (its contents end above).
     CreaPanel(0, 0, std::min(5955, ancho), 4095);
-    EscuchaTeclas(NuevaCaja(0, QComboBox::InsertAlphabetically))->setGeometry(Twips(0, 0, std::min(5895, ancho), 315));
+    EscuchaTeclas(NuevaCaja(0, QComboBox::InsertAlphabetically))->setGeometry(ctl::Twips(0, 0, std::min(5895, ancho), 315));
     TreeV = new ctl::TreeView(picFields);
     TreeV->setObjectName(QStringLiteral("TreeV"));
-    TreeV->setGeometry(Twips(0, 330, std::min(5895, ancho), 3705));
+    TreeV->setGeometry(ctl::Twips(0, 330, std::min(5895, ancho), 3705));
     CreaEtiquetaCampo();
 
     CmdNueva = CreaBotonera({.l = 0, .t = 4095, .w = std::min(6180, ancho), .h = 615, .alto = 495, .aceptar = 120,

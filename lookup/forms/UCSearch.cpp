@@ -1,5 +1,6 @@
 #include "lookup/forms/UCSearch.h"
 
+#include "platform/controls/Twips.h"
 #include "platform/controls/VbKeys.h"
 #include "platform/vb/Conversion.h"
 
@@ -13,8 +14,6 @@
 const QString UCSearch::kAviso = QStringLiteral("Ingrese el texto a buscar...");
 
 namespace {
-
-QRect Twips(int l, int t, int w, int h) { return QRect(l / 15, t / 15, w / 15, h / 15); }
 
 // The prompt shows in the grey of the program's other search boxes.
 const QString kColorAviso = QStringLiteral("color: gray;");
@@ -41,10 +40,10 @@ QPixmap Lupa(const QSize &s)
 UCSearch::UCSearch(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("UCSearch"));
-    resize(4095 / 15, 405 / 15);
+    resize(ctl::Px(4095), ctl::Px(405));
     auto *t = new QLineEdit(this);
     t->setObjectName(QStringLiteral("TxtFields(0)"));
-    t->setGeometry(Twips(600, 0, 3375, 390));
+    t->setGeometry(ctl::Twips(600, 0, 3375, 390));
     t->setMaxLength(50);
     t->setText(kAviso);
     t->setStyleSheet(kColorAviso);
@@ -53,7 +52,7 @@ UCSearch::UCSearch(QWidget *parent) : QWidget(parent)
     TxtFields.push_back(t);
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(Twips(0, 0, 675, 379));
+    Image1->setGeometry(ctl::Twips(0, 0, 675, 379));
     Image1->setScaledContents(true);
     Image1->setPixmap(Lupa(Image1->size()));
     Image1->installEventFilter(this);

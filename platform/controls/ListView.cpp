@@ -1,5 +1,6 @@
 #include "platform/controls/ListView.h"
 
+#include "platform/controls/Twips.h"
 #include "platform/controls/VbKeys.h"
 #include "platform/vb/ErrorVB.h"
 
@@ -9,12 +10,11 @@
 namespace ctl {
 
 namespace {
-constexpr int kTwips = 15;
 constexpr int kKeyRole = Qt::UserRole + 1;
 constexpr int kTagRole = Qt::UserRole + 2;
 constexpr int kForeRole = Qt::UserRole + 3;
 
-[[noreturn]] void fail(long n, const char *d)
+[[noreturn]] void failList(long n, const char *d)
 {
     throw vb::ErrorVB(n, QString::fromLatin1(d), QStringLiteral("ListView"));
 }
@@ -25,7 +25,7 @@ constexpr int kForeRole = Qt::UserRole + 3;
 void ListItem::needItem() const
 {
     if (!item_)
-        fail(91, "Object variable or With block variable not set");
+        failList(91, "Object variable or With block variable not set");
 }
 
 int ListItem::Index() const
@@ -50,7 +50,7 @@ QString ListItem::SubItems(int k) const
 {
     needItem();
     if (k < 1 || k >= lv_->columnCount_)
-        fail(35600, "Index out of bounds");
+        failList(35600, "Index out of bounds");
     return item_->text(k);
 }
 
@@ -58,7 +58,7 @@ void ListItem::setSubItems(int k, const QString &text)
 {
     needItem();
     if (k < 1 || k >= lv_->columnCount_)
-        fail(35600, "Index out of bounds");
+        failList(35600, "Index out of bounds");
     item_->setText(k, text);
 }
 
@@ -167,7 +167,7 @@ ListView::ListView(QWidget *parent) : QTreeWidget(parent)
 void ListView::checkColumn(int index) const
 {
     if (index < 1 || index > columnCount_)
-        fail(35600, "Index out of bounds");
+        failList(35600, "Index out of bounds");
 }
 
 void ListView::AddColumnHeader(const QString &text, int widthTwips, int alignment)
@@ -180,7 +180,7 @@ void ListView::AddColumnHeader(const QString &text, int widthTwips, int alignmen
                             : alignment == lvwColumnCenter ? Qt::AlignHCenter
                                                            : Qt::AlignLeft;
     h->setTextAlignment(columnCount_ - 1, a | Qt::AlignVCenter);
-    header()->resizeSection(columnCount_ - 1, std::max(0, widthTwips / kTwips));
+    header()->resizeSection(columnCount_ - 1, std::max(0, Px(widthTwips)));
 }
 
 void ListView::ClearColumnHeaders()
@@ -213,25 +213,25 @@ QString ListView::ValueIn(const ListItem &row, int column, const QString &fallba
 int ListView::ColumnHeaderWidth(int index) const
 {
     checkColumn(index);
-    return header()->sectionSize(index - 1) * kTwips;
+    return Tw(header()->sectionSize(index - 1));
 }
 
 void ListView::setColumnHeaderWidth(int index, int twips)
 {
     checkColumn(index);
-    header()->resizeSection(index - 1, std::max(0, twips / kTwips));
+    header()->resizeSection(index - 1, std::max(0, Px(twips)));
 }
 
 int ListView::ColumnHeaderLeft(int index) const
 {
     checkColumn(index);
-    return header()->sectionPosition(index - 1) * kTwips;
+    return Tw(header()->sectionPosition(index - 1));
 }
 
 ListItem ListView::ListItems(int index)
 {
     if (index < 1 || index > topLevelItemCount())
-        fail(35600, "Index out of bounds");
+        failList(35600, "Index out of bounds");
     return ListItem(this, topLevelItem(index - 1));
 }
 
@@ -254,7 +254,7 @@ ListItem ListView::AddListItem(const QString &text, const QString &key)
 void ListView::RemoveListItem(int index)
 {
     if (index < 1 || index > topLevelItemCount())
-        fail(35600, "Index out of bounds");
+        failList(35600, "Index out of bounds");
     delete takeTopLevelItem(index - 1);
 }
 
@@ -315,7 +315,7 @@ void ListView::setSorted(bool on)
 void ListView::setSortKey(int column)
 {
     if (column < 0 || (columnCount_ > 0 && column >= columnCount_))
-        fail(380, "Invalid property value");
+        failList(380, "Invalid property value");
     sortKey_ = column;
     sortNow();
 }
@@ -323,7 +323,7 @@ void ListView::setSortKey(int column)
 void ListView::setSortOrder(int order)
 {
     if (order != lvwAscending && order != lvwDescending)
-        fail(380, "Invalid property value");
+        failList(380, "Invalid property value");
     sortOrder_ = order;
     sortNow();
 }

@@ -1,5 +1,6 @@
 #include "platform/controls/StatusBar.h"
 
+#include "platform/controls/Twips.h"
 #include "platform/vb/ErrorVB.h"
 
 #include <QLabel>
@@ -7,8 +8,7 @@
 namespace ctl {
 
 namespace {
-constexpr int kTwips = 15;
-[[noreturn]] void fail(long n, const char *d)
+[[noreturn]] void failBar(long n, const char *d)
 {
     throw vb::ErrorVB(n, QString::fromLatin1(d), QStringLiteral("StatusBar"));
 }
@@ -18,21 +18,21 @@ QString Panel::Text() const { return label_->text(); }
 void Panel::setText(const QString &text) { label_->setText(text); }
 QString Panel::ToolTipText() const { return label_->toolTip(); }
 void Panel::setToolTipText(const QString &text) { label_->setToolTip(text); }
-int Panel::Width() const { return label_->width() * kTwips; }
+int Panel::Width() const { return Tw(label_->width()); }
 
 void Panel::setWidth(int twips)
 {
     if (twips < 0)
-        fail(380, "Invalid property value");
-    label_->setMinimumWidth(twips / kTwips);
+        failBar(380, "Invalid property value");
+    label_->setMinimumWidth(Px(twips));
     if (autoSize_ == sbrNoAutoSize)
-        label_->setFixedWidth(twips / kTwips);
+        label_->setFixedWidth(Px(twips));
 }
 
 void Panel::setAutoSize(int v)
 {
     if (v < sbrNoAutoSize || v > sbrContents)
-        fail(380, "Invalid property value");
+        failBar(380, "Invalid property value");
     autoSize_ = v;
     if (v == sbrNoAutoSize) {
         label_->setFixedWidth(label_->width());
@@ -61,7 +61,7 @@ StatusBar::~StatusBar()
 Panel &StatusBar::Panels(int index)
 {
     if (index < 1 || index > int(panels_.size()))
-        fail(35600, "Index out of bounds");
+        failBar(35600, "Index out of bounds");
     return *panels_[size_t(index - 1)];
 }
 
@@ -70,23 +70,23 @@ Panel &StatusBar::Panels(const QString &key)
     for (Panel *p : panels_)
         if (!p->key_.isEmpty() && p->key_.compare(key, Qt::CaseInsensitive) == 0)
             return *p;
-    fail(35601, "Element not found");
+    failBar(35601, "Element not found");
 }
 
 Panel &StatusBar::AddPanel(const QString &key, const QString &text, int index)
 {
     if (index < 0 || index > int(panels_.size()) + 1)
-        fail(35600, "Index out of bounds");
+        failBar(35600, "Index out of bounds");
     if (!key.isEmpty())
         for (Panel *p : panels_)
             if (p->key_.compare(key, Qt::CaseInsensitive) == 0)
-                fail(35602, "Key is not unique in collection");
+                failBar(35602, "Key is not unique in collection");
     auto *label = new QLabel(this);
     label->setTextFormat(Qt::PlainText); // data shown as written, never as markup
     label->setText(text);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
-    label->setFixedWidth(1440 / kTwips); // a new panel is an inch wide
+    label->setFixedWidth(Px(1440)); // a new panel is an inch wide
     Panel *p = new Panel(this, label, key);
     const size_t at = index == 0 ? panels_.size() : size_t(index - 1);
     panels_.insert(panels_.begin() + ptrdiff_t(at), p);
@@ -97,7 +97,7 @@ Panel &StatusBar::AddPanel(const QString &key, const QString &text, int index)
 void StatusBar::RemovePanel(int index)
 {
     if (index < 1 || index > int(panels_.size()))
-        fail(35600, "Index out of bounds");
+        failBar(35600, "Index out of bounds");
     Panel *p = panels_[size_t(index - 1)];
     panels_.erase(panels_.begin() + (index - 1));
     removeWidget(p->label_);

@@ -10,10 +10,10 @@
 namespace ctl {
 
 namespace {
-constexpr int kKeyRole = Qt::UserRole + 1;
-constexpr int kIndexRole = Qt::UserRole + 2;
+constexpr int kNodeKeyRole = Qt::UserRole + 1;
+constexpr int kNodeIndexRole = Qt::UserRole + 2;
 
-[[noreturn]] void fail(long n, const char *d)
+[[noreturn]] void failTree(long n, const char *d)
 {
     throw vb::ErrorVB(n, QString::fromLatin1(d), QStringLiteral("TreeView"));
 }
@@ -24,19 +24,19 @@ constexpr int kIndexRole = Qt::UserRole + 2;
 void Node::needItem() const
 {
     if (!item_)
-        fail(91, "Object variable or With block variable not set");
+        failTree(91, "Object variable or With block variable not set");
 }
 
 int Node::Index() const
 {
     needItem();
-    return item_->data(0, kIndexRole).toInt();
+    return item_->data(0, kNodeIndexRole).toInt();
 }
 
 QString Node::Key() const
 {
     needItem();
-    return item_->data(0, kKeyRole).toString();
+    return item_->data(0, kNodeKeyRole).toString();
 }
 
 QString Node::Text() const
@@ -155,7 +155,7 @@ QTreeWidgetItem *TreeView::porClave(const QString &key) const
 Node TreeView::Nodes(int index)
 {
     if (index < 1 || index > NodeCount())
-        fail(35600, "Index out of bounds");
+        failTree(35600, "Index out of bounds");
     return Node(this, orden_[size_t(index - 1)]);
 }
 
@@ -163,7 +163,7 @@ Node TreeView::Nodes(const QString &key)
 {
     QTreeWidgetItem *it = porClave(key);
     if (!it)
-        fail(35601, "Element not found");
+        failTree(35601, "Element not found");
     return Node(this, it);
 }
 
@@ -173,17 +173,17 @@ Node TreeView::AddNode(const QString &relativeKey, int relationship, const QStri
     if (!relativeKey.isEmpty()) {
         rel = porClave(relativeKey);
         if (!rel)
-            fail(35601, "Element not found");
+            failTree(35601, "Element not found");
     }
     if (relationship < tvwFirst || relationship > tvwChild)
-        fail(380, "Invalid property value");
+        failTree(380, "Invalid property value");
     if (!key.isEmpty() && claves_.contains(key))
-        fail(35602, "Key is not unique in collection");
+        failTree(35602, "Key is not unique in collection");
 
     auto *it = new QTreeWidgetItem();
     it->setText(0, text);
-    it->setData(0, kKeyRole, key);
-    it->setData(0, kIndexRole, NodeCount() + 1);
+    it->setData(0, kNodeKeyRole, key);
+    it->setData(0, kNodeIndexRole, NodeCount() + 1);
     it->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     aplicaCasilla(it);
 
@@ -224,7 +224,7 @@ bool TreeView::AddChildNodes(const std::vector<NewChildNode> &nodes, const std::
             if (hecho)
                 return;
             for (QTreeWidgetItem *it : items) {
-                const QString key = it->data(0, kKeyRole).toString();
+                const QString key = it->data(0, kNodeKeyRole).toString();
                 if (!key.isEmpty())
                     tv.claves_.remove(key);
             }
@@ -251,7 +251,7 @@ bool TreeView::AddChildNodes(const std::vector<NewChildNode> &nodes, const std::
         const bool mismo = ultimaClave && *ultimaClave == n.relative;
         QTreeWidgetItem *rel = mismo ? ultimo : porClave(n.relative);
         if (!rel)
-            fail(35601, "Element not found");
+            failTree(35601, "Element not found");
         if (!mismo) {
             ultimaClave = &n.relative;
             ultimo = rel;
@@ -262,14 +262,14 @@ bool TreeView::AddChildNodes(const std::vector<NewChildNode> &nodes, const std::
             QTreeWidgetItem *&sitio = claves_[n.key];
             if (sitio) {
                 delete it;
-                fail(35602, "Key is not unique in collection");
+                failTree(35602, "Key is not unique in collection");
             }
             sitio = it;
         }
         nuevos.items.push_back(it);
         it->setText(0, n.text);
-        it->setData(0, kKeyRole, n.key);
-        it->setData(0, kIndexRole, primero + int(i));
+        it->setData(0, kNodeKeyRole, n.key);
+        it->setData(0, kNodeIndexRole, primero + int(i));
         it->setFlags(banderas);
         if (checkBoxes_)
             it->setCheckState(0, Qt::Unchecked);
@@ -340,7 +340,7 @@ void TreeView::setCheckBoxes(bool on)
 void TreeView::setLineStyle(int style)
 {
     if (style != tvwTreeLines && style != tvwRootLines)
-        fail(380, "Invalid property value");
+        failTree(380, "Invalid property value");
     lineStyle_ = style;
     aplicaEstilo();
 }
@@ -348,7 +348,7 @@ void TreeView::setLineStyle(int style)
 void TreeView::setStyle(int style)
 {
     if (style < tvwTextOnly || style > tvwTreelinesPlusMinusPictureText)
-        fail(380, "Invalid property value");
+        failTree(380, "Invalid property value");
     style_ = style;
     aplicaEstilo();
 }

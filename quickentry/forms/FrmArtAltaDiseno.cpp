@@ -2,6 +2,7 @@
 // sits, and the few steps that build the form from them.
 #include "quickentry/forms/FrmArtAlta.h"
 
+#include "platform/controls/Twips.h"
 #include "platform/util/UtilControles.h"
 #include "quickentry/forms/FrmArtAltaComun.h"
 
@@ -17,12 +18,6 @@
 #include <vector>
 
 namespace {
-
-// Places and sizes are the form's twips; 15 twips are one pixel.
-void Coloca(QWidget *w, int izquierda, int arriba, int ancho, int alto)
-{
-    w->setGeometry(izquierda / 15, arriba / 15, ancho / 15, alto / 15);
-}
 
 // Left edge of the boxes inside the frame: room for the bold barcode caption.
 constexpr int kCajas = 1950;
@@ -121,7 +116,7 @@ QWidget *Construye(const Pieza &p, QWidget *padre)
         w->setToolTip(QString::fromUtf8(p.ayuda));
     if (p.estilo)
         w->setStyleSheet(QString::fromLatin1(p.estilo));
-    Coloca(w, p.izquierda, p.arriba, p.ancho, p.alto);
+    ctl::Coloca(w, p.izquierda, p.arriba, p.ancho, p.alto);
     if (p.rasgos & Oculto)
         w->setVisible(false);
     if (p.rasgos & Apagada)
@@ -187,7 +182,7 @@ void FrmArtAlta::ConstruyeControles()
 {
     setWindowTitle(QStringLiteral("Articulos"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(11115 / 15, 6735 / 15);
+    setFixedSize(ctl::Px(11115), ctl::Px(6735));
     setAutoFillBackground(true);
     QPalette fondo = palette();
     fondo.setColor(QPalette::Window, Qt::white);
@@ -245,7 +240,7 @@ void FrmArtAlta::ConstruyeControles()
                 l->setFont(f);
             }
             const bool izquierda = c.izquierda == kCajas;
-            Coloca(l, izquierda ? 120 : 3420, c.arriba + 30, izquierda ? kCajas - 180 : 1755, 255);
+            ctl::Coloca(l, izquierda ? 120 : 3420, c.arriba + 30, izquierda ? kCajas - 180 : 1755, 255);
             etiquetas_.push_back(l);
             if (c.rasgos & Oculto)
                 l->setVisible(false);
@@ -271,7 +266,7 @@ void FrmArtAlta::ConstruyeControles()
         t->setMaxLength(50);
         if (d.ayuda)
             t->setToolTip(QString::fromLatin1(d.ayuda));
-        Coloca(t, kDescIzquierda, d.arriba, kDescAncho, 285);
+        ctl::Coloca(t, kDescIzquierda, d.arriba, kDescAncho, 285);
         t->setVisible(i < 3);
         TxtDesc_[size_t(i)] = t;
     }
@@ -284,9 +279,9 @@ void FrmArtAlta::ConstruyeControles()
         lblDesc_[size_t(i)] = l;
         if (i < 4) {
             l->setVisible(false);
-            Coloca(l, kDescIzquierda, kDescripciones[i].arriba + 30, kDescAncho, 255);
+            ctl::Coloca(l, kDescIzquierda, kDescripciones[i].arriba + 30, kDescAncho, 255);
         } else {
-            Coloca(l, 3420, 3000, 3675, 255);
+            ctl::Coloca(l, 3420, 3000, 3675, 255);
         }
         // The family's and the supplier's name show in the disabled look.
         if (i >= 3)

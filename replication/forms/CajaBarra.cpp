@@ -1,5 +1,7 @@
 #include "replication/forms/CajaBarra.h"
 
+#include "platform/controls/Twips.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -61,9 +63,9 @@ frmProgresoScript::frmProgresoScript(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmProgresoScript"));
     setWindowTitle(QStringLiteral("Ejecutando Script"));
-    setFixedSize(6000 / 15, 735 / 15);
+    setFixedSize(ctl::Px(6000), ctl::Px(735));
     picStatus = new CajaBarra(this);
-    picStatus->setGeometry(120 / 15, 120 / 15, 5760 / 15, 495 / 15);
+    picStatus->setGeometry(ctl::Twips(120, 120, 5760, 495));
 }
 
 CajaEstado *frmProgresoScript::CajaPorNombre(const QString &nombre)

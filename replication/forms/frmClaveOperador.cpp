@@ -2,47 +2,35 @@
 
 #include "replication/ClaveOperador.h"
 
+#include "platform/controls/Twips.h"
 #include "platform/ui/qt/QtBackend.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-
-QRect Twips(int left, int top, int width, int height)
-{
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
-
-} // namespace
-
 frmClaveOperador::frmClaveOperador(const QString &prompt, const QString &titulo)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmClaveOperador"));
     setWindowTitle(titulo);
-    setFixedSize(5400 / 15, 2100 / 15);
+    setFixedSize(ctl::Px(5400), ctl::Px(2100));
 
     lblPrompt = new QLabel(prompt, this);
     lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
-    lblPrompt->setGeometry(Twips(120, 120, 3900, 1200));
+    lblPrompt->setGeometry(ctl::Twips(120, 120, 3900, 1200));
     lblPrompt->setWordWrap(true);
     lblPrompt->setTextFormat(Qt::PlainText); // the prompt shows a script's command as written
     lblPrompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    cmdAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
-    cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
-    cmdAceptar->setGeometry(Twips(4140, 120, 1140, 375));
+    cmdAceptar = ctl::Boton(this, "cmdAceptar", QStringLiteral("Aceptar"), ctl::Twips(4140, 120, 1140, 375));
     cmdAceptar->setDefault(true);
 
-    cmdCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
-    cmdCancelar->setGeometry(Twips(4140, 600, 1140, 375));
+    cmdCancelar = ctl::Boton(this, "cmdCancelar", QStringLiteral("Cancelar"), ctl::Twips(4140, 600, 1140, 375));
 
     txtClave = new QLineEdit(this);
     txtClave->setObjectName(QStringLiteral("txtClave"));
-    txtClave->setGeometry(Twips(120, 1500, 5160, 375));
+    txtClave->setGeometry(ctl::Twips(120, 1500, 5160, 375));
     txtClave->setEchoMode(QLineEdit::Password);
     // The key is neither copied out of the box nor offered by the input method.
     txtClave->setContextMenuPolicy(Qt::NoContextMenu);

@@ -4,6 +4,7 @@
 #include "data/DB_Dll.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/ListView.h"
+#include "platform/controls/Twips.h"
 #include "platform/util/UtilControles.h"
 #include "platform/util/UtilTexto.h"
 
@@ -25,7 +26,8 @@ namespace configform {
 
 namespace {
 
-constexpr int kTwipsPorPixel = 15;
+// The stored places are twips, as the forms' own.
+using ctl::kTwipsPorPixel;
 
 ReconoceGrilla &reconoceGrilla()
 {

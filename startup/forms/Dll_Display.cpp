@@ -1,5 +1,6 @@
 #include "startup/forms/Dll_Display.h"
 
+#include "platform/controls/Twips.h"
 #include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/vb/Runtime.h"
 
@@ -17,13 +18,6 @@
 Dll_Display gCartel;
 
 namespace {
-
-constexpr int kTwip = 15;
-
-QRect Twips(int left, int top, int width, int height)
-{
-    return QRect(left / kTwip, top / kTwip, width / kTwip, height / kTwip);
-}
 
 // Twelve frames of a spinner: twelve spokes, the lit one moving round.
 QPixmap Cuadro(int n)
@@ -50,7 +44,7 @@ Lbf_CtrlDisplay::Lbf_CtrlDisplay() : QWidget(nullptr, Qt::Tool | Qt::FramelessWi
     setObjectName(QStringLiteral("Lbf_CtrlDisplay"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(QStringLiteral("Procesando Datos"));
-    setFixedSize(7845 / kTwip, 2790 / kTwip);
+    setFixedSize(ctl::Px(7845), ctl::Px(2790));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -62,7 +56,7 @@ Lbf_CtrlDisplay::Lbf_CtrlDisplay() : QWidget(nullptr, Qt::Tool | Qt::FramelessWi
         auto *l = new QLabel(this);
         l->setObjectName(QStringLiteral("LblCtrol_%1").arg(i));
         l->setProperty("Index", i);
-        l->setGeometry(Twips(0, tops[i], 7815, 290));
+        l->setGeometry(ctl::Twips(0, tops[i], 7815, 290));
         l->setAlignment(Qt::AlignCenter);
         l->setTextFormat(Qt::PlainText); // a shown name may hold "<"
         l->setFont(fuente);
@@ -72,7 +66,7 @@ Lbf_CtrlDisplay::Lbf_CtrlDisplay() : QWidget(nullptr, Qt::Tool | Qt::FramelessWi
     }
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(Twips(3480, 1320, 1095, 975));
+    Image1->setGeometry(ctl::Twips(3480, 1320, 1095, 975));
     Image1->setAlignment(Qt::AlignCenter);
 
     // Drawn once per program: the notice opens for every export or job.
@@ -87,7 +81,7 @@ Lbf_CtrlDisplay::Lbf_CtrlDisplay() : QWidget(nullptr, Qt::Tool | Qt::FramelessWi
 
     CmdDisplayCancelar = new QPushButton(QStringLiteral("&Cancelar "), this);
     CmdDisplayCancelar->setObjectName(QStringLiteral("CmdDisplayCancelar"));
-    CmdDisplayCancelar->setGeometry(Twips(3120, 2400, 1695, 375));
+    CmdDisplayCancelar->setGeometry(ctl::Twips(3120, 2400, 1695, 375));
     CmdDisplayCancelar->setStyleSheet(QStringLiteral("background-color: white;"));
 
     Timer1 = new QTimer(this);

@@ -8,6 +8,7 @@
 #include "startup/TrataError.h"
 #include "startup/Utilidades.h"
 #include "startup/ValoresInicio.h"
+#include "platform/controls/Twips.h"
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Runtime.h"
@@ -71,11 +72,6 @@ struct EnUso {
     EnUso &operator=(const EnUso &) = delete;
 };
 
-QRect Twips(int left, int top, int width, int height)
-{
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
-
 QLineEdit *Caja(QWidget *padre, const char *nombre, const QString &ayuda, QRect donde, bool sinBorde)
 {
     auto *t = new QLineEdit(padre);
@@ -84,20 +80,6 @@ QLineEdit *Caja(QWidget *padre, const char *nombre, const QString &ayuda, QRect 
     t->setGeometry(donde);
     t->setFrame(!sinBorde);
     return t;
-}
-
-QPushButton *Boton(QWidget *padre, const char *nombre, const QString &texto, QRect donde, bool negrita)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setGeometry(donde);
-    b->setAutoDefault(false);
-    if (negrita) {
-        QFont f = b->font();
-        f.setBold(true);
-        b->setFont(f);
-    }
-    return b;
 }
 
 // A caption wider than its button (the fonts here are wider than the ones
@@ -166,10 +148,10 @@ frmAcceso::frmAcceso() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt:
     // A column of captions left of the boxes (the placeholders go once a box
     // is filled): everything right of it moves over by its width.
     constexpr int kCaptions = 1200;
-    setFixedSize((7560 + kCaptions) / 15, 3525 / 15);
+    setFixedSize(ctl::Px(7560 + kCaptions), ctl::Px(3525));
 
     const QString titulos[] = {QStringLiteral("COMPLETE LOS DATOS DE CONEXION"), QStringLiteral("Conexiones registradas")};
-    const QRect lugares[] = {Twips(120, 120, 3855 + kCaptions, 255), Twips(4080 + kCaptions, 120, 3255, 255)};
+    const QRect lugares[] = {ctl::Twips(120, 120, 3855 + kCaptions, 255), ctl::Twips(4080 + kCaptions, 120, 3255, 255)};
     for (int i = 0; i < 2; ++i) {
         auto *l = new QLabel(titulos[i], this);
         l->setObjectName(QStringLiteral("Label1_%1").arg(i));
@@ -183,7 +165,7 @@ frmAcceso::frmAcceso() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt:
     framAcceso = new QFrame(this);
     framAcceso->setObjectName(QStringLiteral("framAcceso"));
     framAcceso->setFrameShape(QFrame::NoFrame);
-    framAcceso->setGeometry(Twips(360 + kCaptions, 480, 3375, 2340));
+    framAcceso->setGeometry(ctl::Twips(360 + kCaptions, 480, 3375, 2340));
     framAcceso->setAutoFillBackground(true);
     QPalette gris = framAcceso->palette();
     gris.setColor(QPalette::Window, QColor(224, 224, 224));
@@ -191,21 +173,21 @@ frmAcceso::frmAcceso() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt:
 
     // The boxes take the frame's width but a thin edge, so the server's
     // prompt shows whole in these fonts.
-    TxtUserId = Caja(framAcceso, "TxtUserId", QStringLiteral("Ingrese el nombre de usuario"), Twips(60, 240, 3255, 345), true);
+    TxtUserId = Caja(framAcceso, "TxtUserId", QStringLiteral("Ingrese el nombre de usuario"), ctl::Twips(60, 240, 3255, 345), true);
     TxtUserId->setText(QStringLiteral(" "));
     TxtUserPassword = Caja(framAcceso, "TxtUserPassword", QStringLiteral("Ingrese la contraseña"),
-                           Twips(60, 600, 3255, 345), true);
+                           ctl::Twips(60, 600, 3255, 345), true);
     TxtUserPassword->setEchoMode(QLineEdit::Password);
     TxtUserPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     TxtDbName = Caja(framAcceso, "TxtDbName", QStringLiteral("ingrese el nombre de la base de datos"),
-                     Twips(60, 960, 3255, 345), true);
+                     ctl::Twips(60, 960, 3255, 345), true);
     TxtServidor = Caja(framAcceso, "TxtServidor", QStringLiteral("ingrese el nombre del servidor e instancia"),
-                       Twips(60, 1320, 3255, 345), true);
+                       ctl::Twips(60, 1320, 3255, 345), true);
     CboPlataformaDB = new QComboBox(framAcceso);
     CboPlataformaDB->setObjectName(QStringLiteral("CboPlataformaDB"));
     CboPlataformaDB->addItems({QStringLiteral("SQL Server"), QStringLiteral("ORACLE")});
-    CboPlataformaDB->setGeometry(Twips(105, 1890, 2190, 315));
-    TxtPuerto = Caja(framAcceso, "TxtPuerto", QStringLiteral("Ingrese el Puerto "), Twips(2520, 1920, 735, 330), false);
+    CboPlataformaDB->setGeometry(ctl::Twips(105, 1890, 2190, 315));
+    TxtPuerto = Caja(framAcceso, "TxtPuerto", QStringLiteral("Ingrese el Puerto "), ctl::Twips(2520, 1920, 735, 330), false);
     TxtPuerto->setText(QStringLiteral("1433"));
     // Each box's caption, level with it, in the column left of the frame.
     const struct {
@@ -229,13 +211,17 @@ frmAcceso::frmAcceso() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt:
 
     lstBases = new QListWidget(this);
     lstBases->setObjectName(QStringLiteral("lstBases"));
-    lstBases->setGeometry(Twips(4080 + kCaptions, 360, 3255, 2370));
+    lstBases->setGeometry(ctl::Twips(4080 + kCaptions, 360, 3255, 2370));
 
-    bcAceptar = Boton(this, "bcAceptar", QStringLiteral("Aceptar"), Twips(360 + kCaptions, 2880, 1590, 375), true);
-    bcCancelar = Boton(this, "bcCancelar", QStringLiteral("Cancelar"), Twips(2160 + kCaptions, 2880, 1590, 372), true);
-    CmdRegistrar = Boton(this, "CmdRegistrar", QStringLiteral("Registrar"), Twips(4080 + kCaptions, 3000, 1095, 255), false);
+    // None is the dialog's default: Enter in a box presses no button.
+    const ctl::AspectoBoton negrita{.negrita = true, .autoDefault = false}, normal{.autoDefault = false};
+    bcAceptar = ctl::Boton(this, "bcAceptar", QStringLiteral("Aceptar"), ctl::Twips(360 + kCaptions, 2880, 1590, 375), negrita);
+    bcCancelar =
+        ctl::Boton(this, "bcCancelar", QStringLiteral("Cancelar"), ctl::Twips(2160 + kCaptions, 2880, 1590, 372), negrita);
+    CmdRegistrar =
+        ctl::Boton(this, "CmdRegistrar", QStringLiteral("Registrar"), ctl::Twips(4080 + kCaptions, 3000, 1095, 255), normal);
     CmdLineaComando =
-        Boton(this, "CmdLineaComando", QStringLiteral("Crear Acceso Directo"), Twips(5280 + kCaptions, 3000, 1950, 255), false);
+        ctl::Boton(this, "CmdLineaComando", QStringLiteral("Crear Acceso Directo"), ctl::Twips(5280 + kCaptions, 3000, 1950, 255), normal);
 
     AnchoParaTexto(CmdLineaComando, CmdRegistrar->geometry().right() + 5, lstBases->geometry().right());
 

@@ -1,5 +1,6 @@
 #include "startup/forms/frmMsgBox.h"
 
+#include "platform/controls/Twips.h"
 #include "platform/ui/qt/QtBackend.h"
 #include "platform/vb/Runtime.h"
 
@@ -16,11 +17,6 @@
 #include <memory>
 
 namespace {
-
-QRect Twips(int left, int top, int width, int height)
-{
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
 
 // A green question mark on a grey disc.
 QPixmap Interrogacion()
@@ -52,29 +48,29 @@ frmMsgBox::frmMsgBox(const QString &mensaje, short estilo, const QString &titulo
 
     lblTexto = new QLabel(QStringLiteral("Label1"), this);
     lblTexto->setObjectName(QStringLiteral("lblTexto"));
-    lblTexto->setGeometry(Twips(90, 90, 3600, 570));
+    lblTexto->setGeometry(ctl::Twips(90, 90, 3600, 570));
     lblTexto->setWordWrap(true);
     lblTexto->setTextFormat(Qt::PlainText); // messages are text, never markup
     lblTexto->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(Twips(3915, 90, 480, 480));
+    Image1->setGeometry(ctl::Twips(3915, 90, 480, 480));
     Image1->setPixmap(IconoDeEstilo(estilo));
 
     cmdSi = new QPushButton(QStringLiteral("Si"), this);
     cmdSi->setObjectName(QStringLiteral("cmdSi"));
-    cmdSi->setGeometry(Twips(345, 735, 735, 330));
+    cmdSi->setGeometry(ctl::Twips(345, 735, 735, 330));
     cmdSi->setAutoDefault(false);
 
     cmdNO = new QPushButton(QStringLiteral("No"), this);
     cmdNO->setObjectName(QStringLiteral("cmdNO"));
-    cmdNO->setGeometry(Twips(1185, 735, 735, 330));
+    cmdNO->setGeometry(ctl::Twips(1185, 735, 735, 330));
     cmdNO->setAutoDefault(false);
 
     chkMostrar = new QCheckBox(QStringLiteral("No volver a mostrar"), this);
     chkMostrar->setObjectName(QStringLiteral("chkMostrar"));
-    chkMostrar->setGeometry(Twips(2955, 855, 2070, 195));
+    chkMostrar->setGeometry(ctl::Twips(2955, 855, 2070, 195));
 
     connect(cmdSi, &QPushButton::clicked, this, &frmMsgBox::cmdSi_Click);
     connect(cmdNO, &QPushButton::clicked, this, &frmMsgBox::cmdNO_Click);
@@ -113,8 +109,8 @@ void frmMsgBox::Form_Load()
 
 void frmMsgBox::Acomoda()
 {
-    const QRect texto = Twips(90, 90, 3600, 570);
-    const QRect cliente = Twips(0, 0, 4680, 1065);
+    const QRect texto = ctl::Twips(90, 90, 3600, 570);
+    const QRect cliente = ctl::Twips(0, 0, 4680, 1065);
     const int ancho = cliente.width(), alto = cliente.height();
     // A message longer than the two designed lines makes the label, and the
     // box with it, taller; the buttons and the check box go down with it.
@@ -122,13 +118,13 @@ void frmMsgBox::Acomoda()
     if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
         extra = std::min(extra, s->availableGeometry().height() * 2 / 3);
     lblTexto->setGeometry(texto.adjusted(0, 0, 0, extra));
-    cmdSi->move(cmdSi->x(), 735 / 15 + extra);
-    cmdNO->move(cmdNO->x(), 735 / 15 + extra);
+    cmdSi->move(cmdSi->x(), ctl::Px(735) + extra);
+    cmdNO->move(cmdNO->x(), ctl::Px(735) + extra);
 
     // The check box's caption is wider here than in the font it was drawn
     // for, and its indicator taller than the designed 13 pixels: it gets
     // the room it asks for, inside the box, right of the buttons.
-    const QRect chk = Twips(2955, 855, 2070, 195);
+    const QRect chk = ctl::Twips(2955, 855, 2070, 195);
     const QStyle *st = chkMostrar->style();
     const int indicador = st->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, chkMostrar);
     const QSize pide = chkMostrar->sizeHint();
