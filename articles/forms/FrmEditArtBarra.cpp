@@ -2,6 +2,7 @@
 // shows to the save.
 #include "articles/forms/FrmEditArt.h"
 
+#include "articles/CodigoNuevo.h"
 #include "articles/GuardarArticulo.h"
 #include "articles/forms/FrmEditArtVisores.h"
 #include "data/DB_Dll.h"
@@ -17,8 +18,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-
-#include <optional>
 
 using util::UtilControles;
 using util::UtilTexto;
@@ -41,97 +40,17 @@ void FrmEditArt::EnfocaCodigo()
 }
 
 // One more than the largest right-aligned code of digits only, passing
-// over codes that begin with 0. A code with letters ("A100" sorts above
-// every number) would propose 1, a code in use; the count is kept in text,
-// so a long code loses no digit.
-//
-// Codes of digits only with the same number of leading blanks lie between
-// blanks + "0...0" and blanks + "9...9", and fewer blanks sort above more:
-// each width is one descending walk of the code's index from its top,
-// stopped at the first code of digits only, instead of a walk over every
-// code that sorts above the numbers (codes with letters).
+// over codes that begin with 0; only a proposal, which the code check
+// refuses when it is in use. A read that failed proposes nothing: "1"
+// would be a guess.
 QString FrmEditArt::CodigoNuevo()
 {
-    // Read through the data layer, whose lost-link rule reconnects before
-    // the operator's Retry (read on the broken link, Retry could never
-    // succeed). A read that failed proposes nothing: "1" would be a guess.
-    bool leido = true;
-    const auto primero = [&](const QString &sql) -> std::optional<QString> {
-        if (!leido)
-            return std::nullopt;
-        ado::Recordset rs;
-        gConexion->AbrirRecordset(sql, rs, ado::Connection::Nothing(), ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
-        if (rs.State() != ado::adStateOpen) {
-            leido = false;
-            return std::nullopt;
-        }
-        return rs.Eof() ? std::optional<QString>() : data::TextoCampo(rs.Fields(QStringLiteral("IDARTICULO")).Value());
-    };
-    // No code of digits only is wider than the widest code that begins
-    // with a blank (the one with the fewest blanks sorts above the others).
-    const std::optional<QString> ancho = primero(QStringLiteral(
-        "SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS WHERE IDARTICULO >= ' ' AND IDARTICULO < '!' ORDER BY IDARTICULO DESC"));
-    if (!leido)
-        return QString();
-    if (!ancho)
-        return QStringLiteral("1");
-    qsizetype blancosMayor = 0;
-    while (blancosMayor < ancho->size() && ancho->at(blancosMayor) == QLatin1Char(' '))
-        ++blancosMayor;
-    const int masAncho = int(qMin<qsizetype>(24, 25 - blancosMayor));
-    const auto mayor = [&](bool sinCero) {
-        for (int largo = masAncho; largo >= 1; --largo) {
-            const QString blancos(25 - largo, QLatin1Char(' '));
-            const QString desde = blancos + QLatin1Char(sinCero ? '1' : '0') + QString(largo - 1, QLatin1Char('0'));
-            const QString hasta = blancos + QString(largo, QLatin1Char('9'));
-            const std::optional<QString> c =
-                primero(QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS WHERE IDARTICULO >= '") + desde +
-                        QStringLiteral("' AND IDARTICULO <= '") + hasta +
-                        QStringLiteral("' AND LTRIM(IDARTICULO) NOT LIKE '%[^0-9]%' ORDER BY IDARTICULO DESC"));
-            if (c)
-                return c->trimmed();
-        }
-        return QString();
-    };
-    const auto siguiente = [](QString codigo) {
-        qsizetype i = codigo.size() - 1;
-        for (; i >= 0 && codigo[i] == QLatin1Char('9'); --i)
-            codigo[i] = QLatin1Char('0');
-        if (i < 0)
-            codigo.prepend(QLatin1Char('1'));
-        else
-            codigo[i] = QChar(codigo[i].unicode() + 1);
-        return codigo;
-    };
-    QString codigo = mayor(false);
-    if (codigo.startsWith(QLatin1Char('0')))
-        codigo = mayor(true);
-    if (!leido)
-        return QString();
-    if (codigo.isEmpty())
-        return QStringLiteral("1");
-    codigo = siguiente(codigo);
-    if (codigo.size() < 25)
-        return codigo;
-    // Past 24 nines the number fills the code's whole width, where the
-    // codes without a leading blank are: it follows the largest of those
-    // of digits only, and nothing follows 25 nines within the width.
-    const QString desde = QLatin1Char('1') + QString(24, QLatin1Char('0'));
-    const std::optional<QString> lleno = primero(
-        QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS WHERE IDARTICULO >= '") + desde +
-        QStringLiteral("' AND IDARTICULO <= '") + QString(25, QLatin1Char('9')) +
-        QStringLiteral("' AND IDARTICULO NOT LIKE '%[^0-9]%' ORDER BY IDARTICULO DESC"));
-    if (!leido)
-        return QString();
-    if (lleno)
-        codigo = siguiente(lleno->trimmed());
-    if (codigo.size() > 25) {
+    const codigos::CodigoNuevo n = codigos::BuscaCodigoNuevo();
+    if (n.resultado == codigos::Resultado::SinNumeroLibre)
         ui::MsgBox(QStringLiteral("No queda un código numérico libre de 25 dígitos o menos: escriba el código del "
                                   "artículo nuevo."),
                    vb::vbExclamation, QStringLiteral("Atención!"));
-        return QString();
-    }
-    return codigo;
+    return n.resultado == codigos::Resultado::Propuesto ? n.codigo : QString();
 }
 
 void FrmEditArt::ArmaDatosGuardado(ArticuloAGuardar &a)
