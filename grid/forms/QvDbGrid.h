@@ -220,7 +220,6 @@ private:
     void construye();
     void conecta();
     void Layout();
-    void MostrarNroPagina() { carga_.MostrarNroPagina(); }
     void ArmarOrderBy();
     void DecorarGrilla();
     void BuscarEnGrilla();
