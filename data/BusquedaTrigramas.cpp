@@ -80,6 +80,27 @@ bool TablasAlDia(ado::Connection &cn)
     }
 }
 
+bool HayPendientes(ado::Connection &cn)
+{
+    try {
+        ado::Recordset notas = cn.Execute(QStringLiteral("SELECT TOP 1 ID FROM MA_BUSQUEDA_PENDIENTE"));
+        return !notas.Eof();
+    } catch (const vb::ErrorVB &) {
+        return false;
+    }
+}
+
+bool PliegaPendientes(ado::Connection &cn)
+{
+    try {
+        cn.Execute(QStringLiteral("DELETE FROM V_MA_BUSQUEDA_PENDIENTE"));
+        return true;
+    } catch (const vb::ErrorVB &) {
+        cn.Errors().Clear();
+        return false;
+    }
+}
+
 QStringList PiezasDePatron(const QString &patron)
 {
     QStringList out;
@@ -115,6 +136,64 @@ QString PartePendientes(long long hasta)
 {
     return QStringLiteral("SELECT ID FROM MA_BUSQUEDA_PENDIENTE") +
            (hasta > 0 ? QStringLiteral(" WHERE ID <= ") + QString::number(hasta) : QString());
+}
+
+QString ParteClaves(const QList<qint64> &ids, long long hasta)
+{
+    // A list of numbers: the page looks each up once, where a list of keys
+    // checked against the articles would look each up twice.
+    QStringList texto;
+    for (qint64 id : ids)
+        if (hasta <= 0 || id <= hasta)
+            texto << QString::number(id);
+    if (texto.isEmpty())
+        return QString();
+    return QStringLiteral("SELECT value FROM json_each('[") + texto.join(QLatin1Char(',')) + QStringLiteral("]')");
+}
+
+namespace {
+
+// "+ 0": the category's or brand's index leads, not a walk over the
+// articles' IDs up to the bound.
+QString EnRango(long long hasta)
+{
+    return hasta > 0 ? QStringLiteral(" ID + 0 <= ") + QString::number(hasta) + QStringLiteral(" AND") : QString();
+}
+
+} // namespace
+
+QString ParteRubros(const QString &like, long long hasta)
+{
+    return QStringLiteral("SELECT ID FROM V_MA_ARTICULOS WHERE") + EnRango(hasta) +
+           QStringLiteral(" IdRubro IN (SELECT IdRubro FROM V_TA_RUBROS WHERE CONVERT(NVARCHAR(4000),Descripcion)") + like +
+           QLatin1Char(')');
+}
+
+QString ParteMarcas(const QString &like, long long hasta)
+{
+    return QStringLiteral("SELECT ID FROM V_MA_ARTICULOS WHERE") + EnRango(hasta) +
+           QStringLiteral(" IdTipo IN (SELECT IdTipo FROM V_TA_TipoArticulo WHERE CONVERT(NVARCHAR(4000),Descripcion)") +
+           like + QLatin1Char(')');
+}
+
+QString FiltroDePartes(const QStringList &partes, long long hasta)
+{
+    // The pending articles first: after a category or brand branch the
+    // embedded engine's dialect refuses that one as a syntax error. UNION
+    // ALL: the IN's own list drops the repeated keys, without a second
+    // temporary table.
+    QStringList todas = partes;
+    todas.prepend(PartePendientes(hasta));
+    return QStringLiteral("ID IN (") + todas.join(QLatin1String(" UNION ALL ")) + QLatin1Char(')');
+}
+
+QString SondaArticulos(const QString &frases, long filas)
+{
+    return QStringLiteral("SELECT COUNT(*) AS QV_N, MAX(QV_K) AS QV_HASTA, CASE WHEN COUNT(*) <= ") +
+           QString::number(kSondaConClaves) +
+           QStringLiteral(" THEN group_concat(QV_K, ',') END AS QV_CLAVES FROM (SELECT TOP ") + QString::number(filas) +
+           QStringLiteral(" rowid AS QV_K FROM MA_ARTICULOS_BUSQUEDA WHERE MA_ARTICULOS_BUSQUEDA MATCH ") +
+           DialectoSql::LiteralTexto(frases) + QStringLiteral(" ORDER BY rowid) AS QV_SONDA");
 }
 
 } // namespace data::trigramas

@@ -7,6 +7,7 @@
 // parts below; its own LIKE still decides, so they only need to hold every
 // row it finds. The article texts are held as the LIKE compares them
 // (QV_LIKE_TEXT), and the pieces are looked up folded the same way.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -40,5 +41,33 @@ QString PartePrecios(const QString &frases, long lista, long long hasta = 0);
 // The keys of the articles written since the tables were last brought up
 // to date: they count as found.
 QString PartePendientes(long long hasta = 0);
+// The keys of the articles of a list of IDs found before (the article
+// texts' matches as SondaArticulos read them), with hasta > 0 only those up
+// to that ID; "" when none is left.
+QString ParteClaves(const QList<qint64> &ids, long long hasta = 0);
+// The keys of the articles whose category's (rubro's) or brand's (marca's)
+// description matches a LIKE (as DialectoSql::PatronContiene writes it),
+// with hasta > 0 only those up to that ID.
+QString ParteRubros(const QString &like, long long hasta = 0);
+QString ParteMarcas(const QString &like, long long hasta = 0);
+// The condition on the key made from parts as above: the articles written
+// since the tables were last brought up to date count as found too.
+QString FiltroDePartes(const QStringList &partes, long long hasta = 0);
+
+// Of the first `filas` articles in ID order, one row: how many the article
+// texts' table finds for the phrases (QV_N), the ID of the last of them
+// (QV_HASTA) and, when they are at most kSondaConClaves, their IDs joined by
+// commas (QV_CLAVES, else NULL).
+constexpr long kSondaConClaves = 500;
+QString SondaArticulos(const QString &frases, long filas);
+
+// Whether articles were written since the tables were last brought up to
+// date; false on any error (a database made before the tables).
+bool HayPendientes(ado::Connection &cn);
+// Brings the tables up to date with those articles (the view's DELETE does
+// it). Where it cannot (a file opened read only, or the statement was
+// cancelled) the articles stay noted, and noted they are still found: the
+// error is cleared and false returned.
+bool PliegaPendientes(ado::Connection &cn);
 
 } // namespace data::trigramas

@@ -360,7 +360,7 @@ namespace {
 // PrefiltroArticulos): the MATCH text, the list and the tables it reads.
 struct PartesPrefiltro {
     bool vale = false;
-    QString frases, match, like;
+    QString frases, like;
     long lista = 0;
     bool articulo = false, precio = false, rubro = false, marca = false;
 };
@@ -417,7 +417,6 @@ PartesPrefiltro AnalizaPrefiltro(const QString &texto, const QString &campo, con
             r.articulo = true;
     }
     r.frases = frases;
-    r.match = LiteralSql(frases);
     r.like = data::DialectoSql::PatronContiene(texto);
     r.vale = true;
     return r;
@@ -434,49 +433,24 @@ QString PrefiltroArticulos(const QString &texto, const QString &campo, const QSt
         return QString();
     // Each table read up to the bound only: its matches past it are never
     // listed (each reads its rows in key order from its start).
-    const QString h = QString::number(hasta);
-    const auto hastaId = [&](const QString &columna) {
-        return hasta > 0 ? QLatin1Char(' ') + columna + QStringLiteral(" <= ") + h : QString();
-    };
     QStringList partes;
     if (r.articulo && articulos) {
-        // The article texts' matches as found just before, as a list of
-        // numbers: the page looks each up once, where a list of keys checked
-        // against the articles would look each up twice.
-        QStringList ids;
-        for (qint64 id : *articulos)
-            if (hasta <= 0 || id <= hasta)
-                ids << QString::number(id);
-        if (!ids.isEmpty())
-            partes << QStringLiteral("SELECT value FROM json_each('[") + ids.join(QLatin1Char(',')) +
-                          QStringLiteral("]')");
+        // The article texts' matches as found just before.
+        const QString claves = data::trigramas::ParteClaves(*articulos, hasta);
+        if (!claves.isEmpty())
+            partes << claves;
     } else if (r.articulo) {
         partes << data::trigramas::ParteArticulos(r.frases, hasta);
     }
     if (r.precio)
         partes << data::trigramas::PartePrecios(r.frases, r.lista, hasta);
-    // "+ 0": the category's or brand's index leads, not a walk over the
-    // articles' IDs up to the bound.
-    const QString enRango = hasta > 0 ? hastaId(QStringLiteral("ID + 0")) + QStringLiteral(" AND") : QString();
     if (r.rubro)
-        partes << QStringLiteral("SELECT ID FROM V_MA_ARTICULOS WHERE") + enRango +
-                      QStringLiteral(" IdRubro IN (SELECT IdRubro FROM V_TA_RUBROS WHERE "
-                                     "CONVERT(NVARCHAR(4000),Descripcion)") +
-                      r.like + QLatin1Char(')');
+        partes << data::trigramas::ParteRubros(r.like, hasta);
     if (r.marca)
-        partes << QStringLiteral("SELECT ID FROM V_MA_ARTICULOS WHERE") + enRango +
-                      QStringLiteral(" IdTipo IN (SELECT IdTipo FROM V_TA_TipoArticulo WHERE "
-                                     "CONVERT(NVARCHAR(4000),Descripcion)") +
-                      r.like + QLatin1Char(')');
+        partes << data::trigramas::ParteMarcas(r.like, hasta);
     if (partes.isEmpty() && !(r.articulo && articulos))
         return QStringLiteral("1 = 0"); // only the columns no row can match
-    // The articles written since the tables were last brought up to date
-    // (first: after a category or brand branch the embedded engine's
-    // dialect refuses this one as a syntax error).
-    partes.prepend(data::trigramas::PartePendientes(hasta));
-    // UNION ALL: the IN's own list drops the repeated keys, without a
-    // second temporary table.
-    return QStringLiteral("ID IN (") + partes.join(QLatin1String(" UNION ALL ")) + QLatin1Char(')');
+    return data::trigramas::FiltroDePartes(partes, hasta);
 }
 
 QString SondaPrefiltro(const QString &texto, const QString &campo, const QStringList &encabezados,
@@ -486,9 +460,5 @@ QString SondaPrefiltro(const QString &texto, const QString &campo, const QString
     const PartesPrefiltro r = AnalizaPrefiltro(texto, campo, encabezados, alias, fuente, clave, donde);
     if (!r.vale || !r.articulo || filas < 1)
         return QString();
-    return QStringLiteral("SELECT COUNT(*) AS QV_N, MAX(QV_K) AS QV_HASTA, CASE WHEN COUNT(*) <= ") +
-           QString::number(kSondaConClaves) +
-           QStringLiteral(" THEN group_concat(QV_K, ',') END AS QV_CLAVES FROM (SELECT TOP ") + QString::number(filas) +
-           QStringLiteral(" rowid AS QV_K FROM MA_ARTICULOS_BUSQUEDA WHERE MA_ARTICULOS_BUSQUEDA MATCH ") + r.match +
-           QStringLiteral(" ORDER BY rowid) AS QV_SONDA");
+    return data::trigramas::SondaArticulos(r.frases, filas);
 }

@@ -4,6 +4,7 @@
 // every " as " of the statement), the select lists with their date and
 // decimal conversions, the date columns, the search fields, the sort clause
 // and the search terms.
+#include "data/BusquedaTrigramas.h"
 #include "data/DialectoSql.h"
 
 #include <QString>
@@ -110,7 +111,7 @@ QString PrefiltroArticulos(const QString &texto, const QString &campo, const QSt
 // last of them (QV_HASTA) and, when they are at most kSondaConClaves, their
 // IDs joined by commas (QV_CLAVES, else NULL). "" when the narrowing does
 // not read that table.
-constexpr long kSondaConClaves = 500;
+constexpr long kSondaConClaves = data::trigramas::kSondaConClaves;
 QString SondaPrefiltro(const QString &texto, const QString &campo, const QStringList &encabezados,
                        const TablaAlias &alias, const QString &fuente, const QString &clave, const QString &donde,
                        long filas);

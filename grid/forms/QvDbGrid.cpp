@@ -3,7 +3,6 @@
 #include "grid/forms/QvDbGrid.h"
 #include "startup/forms/CargaViva.h"
 
-#include "data/DB_Dll.h"
 #include "platform/controls/ProgressBar.h"
 #include "platform/controls/StatusBar.h"
 #include "platform/controls/Twips.h"
@@ -173,8 +172,8 @@ QvDbGrid::QvDbGrid(QWidget *parent) : QWidget(parent)
     conecta();
     // Construction: page 1, no column set, the page-size text empty, the
     // control disabled until a load.
-    paginaActual_ = 1;
-    camposSel_.clear();
+    carga_.FijaPaginaActual(1);
+    carga_.Propiedades().camposSel.clear();
     CboRegistros->setEditText(QString());
     setEnabled(false);
     resize(ctl::Px(9030), ctl::Px(6000));
@@ -419,20 +418,19 @@ void QvDbGrid::conecta()
 
 void QvDbGrid::setConString(const QString &v)
 {
-    if (!gConexion->gOpenFlag)
-        gConexion->OpenServerADODB(false, 3, v, true, true);
+    carga_.AbreConexion(v);
     emit PropertyChanged(QStringLiteral("ConString"));
 }
 
 void QvDbGrid::setSql(const QString &v)
 {
-    sql_ = v + QLatin1Char(' ');
+    carga_.Propiedades().sql = v + QLatin1Char(' ');
     emit PropertyChanged(QStringLiteral("SQL"));
 }
 
 void QvDbGrid::setPrimaryKey(const QString &v)
 {
-    primaryKey_ = v;
+    carga_.Propiedades().primaryKey = v;
     emit PropertyChanged(QStringLiteral("PrimaryKey"));
 }
 
@@ -464,7 +462,7 @@ void QvDbGrid::setAlignFilterBar(long v)
 
 void QvDbGrid::setPageSize(long v)
 {
-    pageSize_ = v;
+    carga_.Propiedades().pageSize = v;
     emit PropertyChanged(QStringLiteral("PageSize"));
 }
 
@@ -476,13 +474,13 @@ void QvDbGrid::setAnchoColFijo(bool v)
 
 void QvDbGrid::setCamposSel(const QString &v)
 {
-    camposSel_ = v;
+    carga_.Propiedades().camposSel = v;
     emit PropertyChanged(QStringLiteral("CamposSel"));
 }
 
 void QvDbGrid::setCampos(const QString &v)
 {
-    campos_ = PartirLista(v);
+    carga_.Propiedades().campos = PartirLista(v);
     emit PropertyChanged(QStringLiteral("Campos"));
 }
 
@@ -494,19 +492,19 @@ void QvDbGrid::setOrdinalSel(const QString &v)
 
 void QvDbGrid::setColumnas(bool v)
 {
-    columnas_ = v;
+    carga_.Propiedades().columnas = v;
     emit PropertyChanged(QStringLiteral("Columnas"));
 }
 
 void QvDbGrid::setOcultarOrdenar(bool v)
 {
-    ocultarOrdenar_ = v;
+    carga_.Propiedades().ocultarOrdenar = v;
     emit PropertyChanged(QStringLiteral("OcultarOrdenar"));
 }
 
 void QvDbGrid::setOrderBy(const QString &v)
 {
-    orderBy_ = v;
+    carga_.Propiedades().orderBy = v;
     emit PropertyChanged(QStringLiteral("OrderBy"));
 }
 
@@ -518,7 +516,7 @@ void QvDbGrid::setOrdenSent(short v)
 
 void QvDbGrid::setFormatDate(short v)
 {
-    formatDate_ = v;
+    carga_.Propiedades().formatDate = v;
     emit PropertyChanged(QStringLiteral("FormatDate"));
 }
 
@@ -536,14 +534,15 @@ void QvDbGrid::MarcaMenu(QMenu *menu, int valor)
 
 void QvDbGrid::InitProperties()
 {
-    sql_.clear();
-    primaryKey_ = QStringLiteral("ID");
+    PropiedadesCarga &p = carga_.Propiedades();
+    p.sql.clear();
+    p.primaryKey = QStringLiteral("ID");
     find_ = 2;
     order_ = 1;
     alignCommandBar_ = 2;
     alignFilterBar_ = 1;
-    pageSize_ = 4000;
-    formatDate_ = 103;
+    p.pageSize = 4000;
+    p.formatDate = 103;
 }
 
 void QvDbGrid::ReadProperties(const QVariantMap &bag)
@@ -555,19 +554,20 @@ void QvDbGrid::ReadProperties(const QVariantMap &bag)
                 return it.value();
         return faltante;
     };
-    sql_ = leer("SQL", QString()).toString();
-    primaryKey_ = leer("PrimaryKey", QStringLiteral("ID")).toString();
+    PropiedadesCarga &p = carga_.Propiedades();
+    p.sql = leer("SQL", QString()).toString();
+    p.primaryKey = leer("PrimaryKey", QStringLiteral("ID")).toString();
     setFind(short(leer("Find", 2).toInt()));
     setOrder(short(leer("Order", 1).toInt()));
     alignCommandBar_ = leer("AlignCommandBar", 2).toInt();
     alignFilterBar_ = leer("AlignFilterBar", 1).toInt();
-    pageSize_ = leer("PageSize", 5).toInt();
+    p.pageSize = leer("PageSize", 5).toInt();
     anchoColFijo_ = leer("AnchoColFijo", true).toBool();
-    camposSel_ = leer("CamposSel", QString()).toString();
-    campos_ = PartirLista(leer("Campos", QString()).toString());
+    p.camposSel = leer("CamposSel", QString()).toString();
+    p.campos = PartirLista(leer("Campos", QString()).toString());
     ordinalSel_ = leer("OrdinalSel", QString()).toString();
     setColumnas(leer("Columnas", false).toBool());
-    ocultarOrdenar_ = leer("OcultarOrdenar", false).toBool();
+    p.ocultarOrdenar = leer("OcultarOrdenar", false).toBool();
     setOrderBy(leer("OrderBy", QString()).toString());
     setOrdenSent(short(leer("OrdenSent", 0).toInt()));
     setFormatDate(short(leer("FormatDate", 103).toInt()));
@@ -576,8 +576,9 @@ void QvDbGrid::ReadProperties(const QVariantMap &bag)
 QVariantMap QvDbGrid::WriteProperties() const
 {
     QVariantMap b;
-    b.insert(QStringLiteral("SQL"), sql_);
-    b.insert(QStringLiteral("PrimaryKey"), primaryKey_);
+    const PropiedadesCarga &p = carga_.Propiedades();
+    b.insert(QStringLiteral("SQL"), p.sql);
+    b.insert(QStringLiteral("PrimaryKey"), p.primaryKey);
     if (find_ != 2)
         b.insert(QStringLiteral("Find"), find_);
     if (order_ != 1)
@@ -586,16 +587,16 @@ QVariantMap QvDbGrid::WriteProperties() const
         b.insert(QStringLiteral("AlignCommandBar"), qlonglong(alignCommandBar_));
     if (alignFilterBar_ != 1)
         b.insert(QStringLiteral("AlignFilterBar"), qlonglong(alignFilterBar_));
-    b.insert(QStringLiteral("PageSize"), qlonglong(pageSize_));
+    b.insert(QStringLiteral("PageSize"), qlonglong(p.pageSize));
     b.insert(QStringLiteral("AnchoColFijo"), anchoColFijo_);
-    b.insert(QStringLiteral("CamposSel"), camposSel_);
+    b.insert(QStringLiteral("CamposSel"), p.camposSel);
     b.insert(QStringLiteral("Campos"), Campos());
     b.insert(QStringLiteral("OrdinalSel"), ordinalSel_);
-    b.insert(QStringLiteral("Columnas"), columnas_);
-    b.insert(QStringLiteral("OcultarOrdenar"), ocultarOrdenar_);
-    b.insert(QStringLiteral("OrderBy"), orderBy_);
+    b.insert(QStringLiteral("Columnas"), p.columnas);
+    b.insert(QStringLiteral("OcultarOrdenar"), p.ocultarOrdenar);
+    b.insert(QStringLiteral("OrderBy"), p.orderBy);
     b.insert(QStringLiteral("OrdenSent"), ordenSent_);
-    b.insert(QStringLiteral("FormatDate"), formatDate_);
+    b.insert(QStringLiteral("FormatDate"), p.formatDate);
     return b;
 }
 

@@ -4,13 +4,15 @@
 // search field, commands), a command bar (page buttons, caption, page
 // selector, sort controls, column chooser) and a status bar with a progress
 // bar and a cancel button. Every page is a statement of its own; the rows
-// are counted with one COUNT(*).
+// are counted with one COUNT(*). The control paints; the loading and its
+// state are the loader's (CargaGrilla), which the methods below forward to
+// and which asks the control what to show through VistaCarga.
 //
 // Events are signals whose arguments are references: a host connected
 // directly may change a key code before the control and its inner grid act
 // on it.
 #include "grid/CamposGrilla.h"
-#include "grid/PaseoPaginas.h"
+#include "grid/CargaGrilla.h"
 #include "platform/controls/FlexGrid.h"
 
 #include <QVariantMap>
@@ -36,7 +38,7 @@ class ProgressBar;
 class StatusBar;
 } // namespace ctl
 
-class QvDbGrid : public QWidget {
+class QvDbGrid : public QWidget, private VistaCarga {
     Q_OBJECT
 public:
     explicit QvDbGrid(QWidget *parent = nullptr);
@@ -51,7 +53,7 @@ public:
 
     // ---- methods
     void LoadQvDBGrid();
-    QString EquiCampo(const QString &Campo, bool Equivalencia) const { return alias_.EquiCampo(Campo, Equivalencia); }
+    QString EquiCampo(const QString &Campo, bool Equivalencia) const { return carga_.Alias().EquiCampo(Campo, Equivalencia); }
     void inicializa();
     void LeerCampos();
     void GrabaCampos();
@@ -72,9 +74,9 @@ public:
     // ---- properties
     QString ConString() const { return pConnString; }
     void setConString(const QString &v);
-    QString Sql() const { return sql_; }
+    QString Sql() const { return carga_.Propiedades().sql; }
     void setSql(const QString &v);
-    QString PrimaryKey() const { return primaryKey_; }
+    QString PrimaryKey() const { return carga_.Propiedades().primaryKey; }
     void setPrimaryKey(const QString &v);
     short Find() const { return find_; }
     void setFind(short v);
@@ -84,27 +86,27 @@ public:
     void setAlignCommandBar(long v);
     long AlignFilterBar() const { return alignFilterBar_; }
     void setAlignFilterBar(long v);
-    long PageSize() const { return pageSize_; }
+    long PageSize() const { return carga_.Propiedades().pageSize; }
     void setPageSize(long v);
     bool AnchoColFijo() const { return anchoColFijo_; }
     void setAnchoColFijo(bool v);
-    QString CamposSel() const { return camposSel_; }
+    QString CamposSel() const { return carga_.Propiedades().camposSel; }
     void setCamposSel(const QString &v);
-    QString Campos() const { return campos_.join(QLatin1String(", ")); }
+    QString Campos() const { return carga_.Propiedades().campos.join(QLatin1String(", ")); }
     void setCampos(const QString &v);
     QString OrdinalSel() const { return ordinalSel_; }
     void setOrdinalSel(const QString &v);
-    bool Columnas() const { return columnas_; }
+    bool Columnas() const { return carga_.Propiedades().columnas; }
     void setColumnas(bool v);
-    bool OcultarOrdenar() const { return ocultarOrdenar_; }
+    bool OcultarOrdenar() const { return carga_.Propiedades().ocultarOrdenar; }
     void setOcultarOrdenar(bool v);
-    QString OrderBy() const { return orderBy_; }
+    QString OrderBy() const { return carga_.Propiedades().orderBy; }
     void setOrderBy(const QString &v);
     short OrdenSent() const { return ordenSent_; }
     void setOrdenSent(short v);
-    long PaginaActual() const { return paginaActual_; }
-    long UltimaPagina() const { return ultimaPagina_; }
-    short FormatDate() const { return formatDate_; }
+    long PaginaActual() const { return carga_.PaginaActual(); }
+    long UltimaPagina() const { return carga_.UltimaPagina(); }
+    short FormatDate() const { return carga_.Propiedades().formatDate; }
     void setFormatDate(short v);
 
     // ---- stored properties in the host form (keys matched without case)
@@ -113,25 +115,25 @@ public:
     QVariantMap WriteProperties() const;
 
     // ---- state the control's parts share, readable by hosts and tests
-    long TotalRegistros() const { return totalRegistros_; }
-    QString SqlExportar() const { return sqlExportar_; }
+    long TotalRegistros() const { return carga_.TotalRegistros(); }
+    QString SqlExportar() const { return carga_.SqlExportar(); }
     // What the Excel button exports: SqlExportar in the order of the pages.
-    QString SentenciaExportacion() const;
-    QString NombreTabla() const { return paseo_.Consulta().NombreTabla(); }
-    QString FiltroBusqueda() const { return filtroBusqueda_; }
-    QString ListaCampos() const { return listaCampos_.join(QLatin1String(", ")); }
-    QString ListaCamposSel() const { return listaCamposSel_; }
-    QStringList ColumnasFecha() const { return columnasFecha_; }
-    bool Cargando() const { return cargando_ > 0; }
+    QString SentenciaExportacion() const { return carga_.SentenciaExportacion(); }
+    QString NombreTabla() const { return carga_.Consulta().NombreTabla(); }
+    QString FiltroBusqueda() const { return carga_.FiltroBusqueda(); }
+    QString ListaCampos() const { return carga_.ListaCampos().join(QLatin1String(", ")); }
+    QString ListaCamposSel() const { return carga_.ListaCamposSel(); }
+    QStringList ColumnasFecha() const { return carga_.ColumnasFecha(); }
+    bool Cargando() const { return carga_.Cargando(); }
     // The statement the last page load opened.
-    QString UltimaSentencia() const { return ultimaSentencia_; }
+    QString UltimaSentencia() const { return carga_.UltimaSentencia(); }
     // The last load was cancelled or ran past the command timeout: the grid
     // shows what it showed before it (its statement, page and filter too).
-    bool CargaInterrumpida() const { return interrumpida_; }
+    bool CargaInterrumpida() const { return carga_.CargaInterrumpida(); }
     // The last load failed (a statement the database refused, a broken
     // link): it was reported once and the grid shows no rows; its statement
     // stays, so Actualizar tries it again.
-    bool CargaFallida() const { return fallida_; }
+    bool CargaFallida() const { return carga_.CargaFallida(); }
     // Read while a statement runs, with the grid's own cancel button: true
     // stops the load (the host's loading notice, for instance).
     std::function<bool()> CancelacionExterna;
@@ -218,111 +220,69 @@ private:
     void construye();
     void conecta();
     void Layout();
-    void MostrarNroPagina();
     void ArmarOrderBy();
     void DecorarGrilla();
     void BuscarEnGrilla();
     void SoloEncabezados(const QStringList &nombres);
-    // A statement of the load refused (already reported once): the grid
-    // shows no rows, the page list too when the count is lost.
-    void MuestraFallo(bool sinPaginas);
     void MarcaMenu(QMenu *menu, int valor);
-    void HabilitaPaginado(bool on);
-    void LlenaSelector();
     void MSFlexGrid1_KeyDown(short &KeyCode, short &Shift);
     void MSFlexGrid1_EnterCell();
     void MSFlexGrid1_LeaveCell();
     void MSFlexGrid1_Click();
-    const data::DialectoSql &Motor() const; // the connection's engine
+    // The column chooser and the sort controls as the properties stand.
+    void MuestraControles(bool columnas, bool ocultarOrdenar);
 
-    // A count or page statement, run with the window kept alive and its
-    // cancel and timeout answered here; other failures are reported (and
-    // retried) as every statement is.
-    enum class Apertura { Abierta, Cancelada, Vencida, Fallida };
-    Apertura AbreSentencia(const QString &sentencia, ado::Recordset &rs, bool cuenta);
-    // The statements of the page walk, read as every page statement is.
-    LectorFilas Lector();
-    // The page shown, as the walk is asked for it.
-    PedidoPagina Pedido(const QString &lista) const;
-    // The filter of the last search through the trigram tables (on the
-    // embedded engine, under a host TOP), as one statement about to read
-    // under it needs it: the statement that counts (orderBy null), or the
-    // first page in key order. From the articles up to the ID
-    // where the article texts' table finds twice the TOP (its match list is
-    // then built only that far), or, when it finds fewer, with the IDs it
-    // found. True when the filter was bounded: the statement must then find
-    // the TOP's rows, or the whole filter decides. False too when the read
-    // was stopped (interrumpida_).
-    // Folds the articles written since the last search into the search
-    // tables; false when the operator cancelled it.
-    bool PliegaNotas();
-    bool AcotaBusqueda(QString &filtroLeido, const QString *orderBy, const LectorFilas &lee);
+    // ---- what the loader asks of the control (QvDbGridVista.cpp)
+    void IniciaProgreso() override;
+    void Progreso(int valor) override;
+    bool CancelarVisible() const override;
+    void MuestraCancelar(bool visible) override;
+    void Espera(const std::function<bool()> &cancelada, const std::function<void()> &trabajo) override;
+    bool CancelaHost() const override;
+    void HabilitaPaginado(bool on) override;
+    void LlenaSelector(long paginas) override;
+    void MuestraPagina(long actual, long ultima) override;
+    void NuevaSentencia(bool columnas, bool ocultarOrdenar) override;
+    void VaciaCamposBusqueda() override;
+    void CamposBusqueda(const QStringList &campos) override;
+    void ArmaOrden() override { ArmarOrderBy(); }
+    void MuestraFilas(ado::Recordset &rs) override;
+    void MuestraEncabezados(const QStringList &nombres) override;
+    void MuestraFallo(const QStringList &nombres) override;
+    void PaginaLista() override;
+    long TerminaPagina(long pagina) override;
+    void GuardaVista() override;
+    void RestauraVista(bool columnas, bool ocultarOrdenar, const QString &orderBy) override;
 
-    // What a load changes, kept when the outermost load starts and put back
-    // when it is interrupted.
-    struct EstadoCarga;
-    class Operacion;
-    void GuardaEstado();
-    void RestauraEstado();
-
-    // properties
-    QString sql_;
-    QString primaryKey_ = QStringLiteral("ID");
+    // properties the loader does not read
     short find_ = 2;
     short order_ = 1;
     long alignCommandBar_ = 2;
     long alignFilterBar_ = 1;
-    long pageSize_ = 4000;
     bool anchoColFijo_ = false;
-    QString camposSel_;
-    QStringList campos_;
     QString ordinalSel_;
-    bool columnas_ = false;
-    bool ocultarOrdenar_ = false;
-    QString orderBy_;
     short ordenSent_ = 0;
-    short formatDate_ = 103;
-    long paginaActual_ = 1;
-    long ultimaPagina_ = 0;
 
-    // private state
-    long totalRegistros_ = 0;
-    QString sqlExportar_;
-    QStringList listaCampos_;
-    QString listaCamposSel_;
-    QStringList columnasFecha_;
-    QStringList nombresCampos_; // discovered field names, for the header-only grid
-    QString filtroBusqueda_;
-    // The last search narrowed through the trigram tables, as it was built,
-    // so that the same filter can be built up to an ID.
-    struct BusquedaAcotable {
-        QString sql;    // the statement searched
-        QString filtro; // the search filter it made
-        QString previo; // the filter before it
-        QString texto, campo, termino;
-        QStringList cabeceras;
-    };
-    std::optional<BusquedaAcotable> acotable_;
+    // what the control shows of a load
     int columnaOrden_ = 0;
     QString cabeceraOrden_; // the header columnaOrden_ had when the sort was built
     // The grid shows a failed load's bare headers, not the page's columns.
     bool encabezadoFallo_ = false;
     int filaReleida_ = 0; // the row a re-read returns to, on its page
     long paginaReleida_ = 0;
-    bool cancelarCarga_ = false;
     bool bloqueoPagina_ = false;
-    int cargando_ = 0;
     bool exportando_ = false;
     short pulsacionesArriba_ = 0;
     short pulsacionesAbajo_ = 0;
-    TablaAlias alias_;
-    PaseoPaginas paseo_; // the statement, and what its pages read so far taught
-    QString ultimaSentencia_;
-    bool cuentaEnPagina_ = false; // the first page, which holds every row, gives the count
-    QString sqlCargada_; // the statement of the last load that ended
-    bool interrumpida_ = false;
-    bool fallida_ = false;
-    bool sinCampos_ = false; // the statement's fields were never read: a refresh loads it whole
-    int operaciones_ = 0;
-    std::shared_ptr<EstadoCarga> previo_;
+    // What a load's view showed when it started, put back when it is
+    // interrupted.
+    struct VistaGuardada {
+        QString buscar, cabeceraOrden;
+        QStringList itemsFiltro;
+        int indiceFiltro = -1;
+        int columnaOrden = 0;
+    };
+    VistaGuardada vistaPrevia_;
+    // Last: it holds a reference to this control as its view.
+    CargaGrilla carga_{*this};
 };

@@ -3,14 +3,9 @@
 // column chooser.
 #include "grid/forms/QvDbGrid.h"
 
-#include "data/BusquedaTrigramas.h"
-#include "data/DB_Dll.h"
-#include "data/DialectoSql.h"
-#include "platform/vb/ErrorVB.h"
 #include "grid/ExportarExcel.h"
 #include "grid/forms/FrmCampos.h"
 #include "platform/ui/Interaction.h"
-#include "startup/forms/CargaViva.h"
 #include "startup/forms/Dll_Display.h"
 
 #include <QAction>
@@ -24,12 +19,6 @@ namespace {
 
 const ctl::OLE_COLOR kResaltado = ctl::RGB(192, 232, 232);
 
-QString literalFecha(const QString &texto)
-{
-    const auto d = data::LeeFechaEstricta(texto.trimmed());
-    return d ? gConexion->Dialecto().LiteralFecha(*d) : QString();
-}
-
 } // namespace
 
 void QvDbGrid::Toolbar1_ButtonClick(const QString &key)
@@ -37,14 +26,7 @@ void QvDbGrid::Toolbar1_ButtonClick(const QString &key)
     if (key.compare(QLatin1String("BUSCAR"), Qt::CaseInsensitive) == 0) {
         BuscarEnGrilla();
     } else if (key.compare(QLatin1String("ACTUALIZAR"), Qt::CaseInsensitive) == 0) {
-        if (sinCampos_) {
-            LoadQvDBGrid(); // its fields were never read
-            return;
-        }
-        filtroBusqueda_.clear();
-        totalRegistros_ = 0;
-        cancelarCarga_ = false;
-        CargarPaginas();
+        carga_.Actualiza();
     } else if (key.compare(QLatin1String("AJUSTACOL"), Qt::CaseInsensitive) == 0) {
         AjustarColumnas();
         emit ColumnasAjustadas();
@@ -80,16 +62,6 @@ void QvDbGrid::Toolbar1_ButtonClick(const QString &key)
         cierra();
         exportando_ = false;
     }
-}
-
-// A host TOP keeps the first rows of the pages' order: unsorted, the
-// export would hold other rows than those listed.
-QString QvDbGrid::SentenciaExportacion() const
-{
-    const ConsultaGrilla &q = paseo_.Consulta();
-    if (sqlExportar_.trimmed().isEmpty() || !q.Paginable() || !q.OrdenHost().trimmed().isEmpty())
-        return sqlExportar_;
-    return sqlExportar_.trimmed() + QStringLiteral(" ORDER BY ") + q.OrdenPagina(orderBy_);
 }
 
 namespace {
@@ -151,119 +123,6 @@ void QvDbGrid::txtBuscar_KeyDown(short KeyCode, short)
     MsFlexGrid->setFocus();
 }
 
-namespace {
-
-// A search's term added to the filter of the searches before it.
-QString UneFiltro(const QString &previo, const QString &termino)
-{
-    return previo.trimmed().isEmpty() ? termino : previo + QStringLiteral(" and ") + termino;
-}
-
-} // namespace
-
-bool QvDbGrid::PliegaNotas()
-{
-    bool notadas = false;
-    try {
-        ado::Recordset notas = gConexion->gCnn.Execute(QStringLiteral("SELECT TOP 1 ID FROM MA_BUSQUEDA_PENDIENTE"));
-        notadas = !notas.Eof();
-    } catch (const vb::ErrorVB &) {
-    }
-    if (!notadas || cargando_)
-        return true;
-    // A fold takes up to 20000 articles (seconds after a large import): the
-    // window stays alive with the grid's cancel, as a load does. A cancel
-    // rolls the fold back, and the articles stay noted.
-    ++cargando_;
-    HabilitaPaginado(false);
-    const bool mostrado = CmdCancel->isVisible();
-    CmdCancel->show();
-    CmdCancel->setEnabled(true);
-    cancelarCarga_ = false;
-    ui::SetMousePointer(ui::pointer::Hourglass);
-    try {
-        CargaViva viva([this] { return cancelarCarga_ || (CancelacionExterna && CancelacionExterna()); });
-        gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_MA_BUSQUEDA_PENDIENTE"));
-    } catch (const vb::ErrorVB &) {
-        // Not folded (a file opened read only, or cancelled): noted articles
-        // are still found as noted.
-        gConexion->gCnn.Errors().Clear();
-    }
-    ui::SetMousePointer(ui::pointer::Default);
-    if (!mostrado)
-        CmdCancel->hide();
-    if (--cargando_ == 0)
-        HabilitaPaginado(true);
-    return !cancelarCarga_;
-}
-
-bool QvDbGrid::AcotaBusqueda(QString &filtroLeido, const QString *orderBy, const LectorFilas &lee)
-{
-    const ConsultaGrilla &q = paseo_.Consulta();
-    const long cota = q.CotaTop();
-    if (!acotable_ || acotable_->filtro != filtroLeido || acotable_->sql != q.Sql() ||
-        Motor().motor() != data::DialectoSql::Motor::Embebido ||
-        !q.Paginable() || cota <= 0)
-        return false;
-    // Rows read ascending on the key alone: the first TOP rows are then
-    // those of the lowest IDs, all found below any ID past which as many
-    // lie. Their number is the TOP in any order.
-    const QList<ClaveOrden> orden = orderBy ? PartirOrden(q.OrdenPagina(*orderBy)) : QList<ClaveOrden>();
-    if (orderBy &&
-        (orden.size() != 1 || orden.first().descendente || NombreLlano(orden.first().expresion) != NombreLlano(q.Clave())))
-        return false;
-    const BusquedaAcotable &b = *acotable_;
-    const QString sonda = SondaPrefiltro(b.texto, b.campo, b.cabeceras, alias_, q.NombreTabla(), q.Clave(), q.Donde(), 2 * cota);
-    if (sonda.isEmpty())
-        return false;
-    long long halladas = 0, hasta = 0;
-    QString claves;
-    if (!lee(sonda, [&](const QVariantList &fila) {
-            if (fila.size() >= 3) {
-                halladas = fila[0].toLongLong();
-                hasta = fila[1].toLongLong();
-                claves = fila[2].isNull() ? QString() : fila[2].toString();
-            }
-            return false;
-        }))
-        return false;
-    const auto filtro = [&](long long h, const std::optional<QList<qint64>> &articulos) {
-        const QString previo =
-            PrefiltroArticulos(b.texto, b.campo, b.cabeceras, alias_, q.NombreTabla(), q.Clave(), q.Donde(), h, articulos);
-        return previo.isEmpty() ? QString()
-                                : UneFiltro(b.previo, QLatin1Char('(') + previo + QStringLiteral(" AND ") + b.termino +
-                                                          QLatin1Char(')'));
-    };
-    if (halladas < 2LL * cota) {
-        // Few matches: the table found them all, and the page reads them by
-        // key rather than search the table again (a text of common
-        // trigrams, such as a code's digits, costs as much to find once as
-        // it found).
-        if (halladas > kSondaConClaves || (halladas > 0 && claves.isEmpty()))
-            return false;
-        QList<qint64> ids;
-        for (const QString &k : claves.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            bool ok = false;
-            ids << k.trimmed().toLongLong(&ok);
-            if (!ok)
-                return false;
-        }
-        if (ids.size() != halladas)
-            return false;
-        const QString exacto = filtro(0, ids);
-        if (!exacto.isEmpty())
-            filtroLeido = exacto;
-        return false; // the whole filter, in another form: nothing to read again
-    }
-    if (hasta <= 0)
-        return false;
-    const QString acotado = filtro(hasta, std::nullopt);
-    if (acotado.isEmpty())
-        return false;
-    filtroLeido = acotado;
-    return true;
-}
-
 void QvDbGrid::BuscarEnGrilla()
 {
     QString texto = txtBuscar->text().trimmed();
@@ -304,40 +163,22 @@ void QvDbGrid::BuscarEnGrilla()
                 cabeceras << g->TextMatrix(0, c);
                 tipos.push_back(g->ColDataType(c));
             }
+            const data::DialectoSql &motor = carga_.Motor();
+            const auto literalFecha = [&motor](const QString &fecha) {
+                const auto d = data::LeeFechaEstricta(fecha.trimmed());
+                return d ? motor.LiteralFecha(*d) : QString();
+            };
             const TerminoBusqueda t = ArmarBusqueda(texto, todos ? QStringLiteral("Todos") : campo, cabeceras,
-                                                    columnasFecha_, alias_, literalFecha, gConexion->Dialecto(), tipos);
+                                                    carga_.ColumnasFecha(), carga_.Alias(), literalFecha, motor, tipos);
             if (t.fechaInvalida) {
                 ui::MsgBox(QStringLiteral("Debe Ingresar un Formato de Fecha Válido."), vb::vbInformation,
                            QStringLiteral("Aviso al Usuario"));
                 return;
             }
-            QString termino = t.termino;
-            acotable_.reset();
-            // The embedded engine reads the rows of a text with 3 characters
-            // or more through the trigram tables first (a database made
-            // before them has none and is searched as before).
-            if (!termino.isEmpty() && gConexion->Dialecto().motor() == data::DialectoSql::Motor::Embebido) {
-                const QString previo = PrefiltroArticulos(texto, todos ? QStringLiteral("Todos") : campo, cabeceras, alias_,
-                                                          paseo_.Consulta().NombreTabla(), paseo_.Consulta().Clave(), paseo_.Consulta().Donde());
-                if (!previo.isEmpty() && data::trigramas::TablasAlDia(gConexion->gCnn)) {
-                    // The articles written since the last search go into the
-                    // tables first; where they cannot (a file opened read
-                    // only) they stay noted, and noted they are still found.
-                    if (!PliegaNotas())
-                        return; // cancelled: the grid and the search box stay as they were
-                    acotable_ = BusquedaAcotable{paseo_.Consulta().Sql(), QString(), filtroBusqueda_, texto,
-                                                 todos ? QStringLiteral("Todos") : campo, termino, cabeceras};
-                    termino = QLatin1Char('(') + previo + QStringLiteral(" AND ") + termino + QLatin1Char(')');
-                }
-            }
-            if (!termino.isEmpty())
-                filtroBusqueda_ = UneFiltro(filtroBusqueda_, termino);
-            if (acotable_)
-                acotable_->filtro = filtroBusqueda_;
+            if (!carga_.AgregaBusqueda(texto, todos ? QStringLiteral("Todos") : campo, cabeceras, t.termino))
+                return; // cancelled: the grid and the search box stay as they were
         }
-        totalRegistros_ = 0;
-        cancelarCarga_ = false;
-        CargarPaginas();
+        carga_.Busca();
     }
     txtBuscar->setText(kPlaceholder);
 }
@@ -345,12 +186,13 @@ void QvDbGrid::BuscarEnGrilla()
 void QvDbGrid::cmdColumnas_Click()
 {
     FrmCampos dlg(this);
-    dlg.ColumnaClave = primaryKey_.trimmed().isEmpty() ? QStringLiteral("ID") : primaryKey_.trimmed();
-    for (const QString &c : listaCampos_)
+    const QString clave = carga_.Propiedades().primaryKey.trimmed();
+    dlg.ColumnaClave = clave.isEmpty() ? QStringLiteral("ID") : clave;
+    for (const QString &c : carga_.ListaCampos())
         if (NombreLlano(c) != NombreLlano(dlg.ColumnaClave))
             dlg.gCampos << c;
     dlg.gOrdinalSel = ordinalSel_;
-    dlg.gCamposSel = listaCamposSel_;
+    dlg.gCamposSel = carga_.ListaCamposSel();
     dlg.Form_Load();
     ui::ShowModal(dlg);
     if (dlg.cancelar)
@@ -366,16 +208,16 @@ void QvDbGrid::cmdColumnas_Click()
             continue;
         const QString b = QLatin1Char('[') + n + QLatin1Char(']');
         lista << b;
-        sel << (columnasFecha_.contains(n, Qt::CaseInsensitive)
-                    ? QStringLiteral("CONVERT(NVARCHAR,%1,%2) AS %1").arg(b).arg(formatDate_)
+        sel << (carga_.ColumnasFecha().contains(n, Qt::CaseInsensitive)
+                    ? QStringLiteral("CONVERT(NVARCHAR,%1,%2) AS %1").arg(b).arg(carga_.Propiedades().formatDate)
                     : b);
     }
     if (!sel.isEmpty()) {
         sel << dlg.ColumnaClave;
         lista << dlg.ColumnaClave;
     }
-    camposSel_ = sel.join(QLatin1String(", "));
-    listaCamposSel_ = lista.join(QLatin1String(", "));
+    carga_.Propiedades().camposSel = sel.join(QLatin1String(", "));
+    carga_.FijaListaCamposSel(lista.join(QLatin1String(", ")));
     ordinalSel_ = dlg.gOrdinalSel;
     CargarCampos();
     if (!cmdColumnas->isHidden())

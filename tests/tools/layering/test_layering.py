@@ -41,6 +41,31 @@ CASES = [
      {'tools/t.cpp': '#include "high/c.h"\n', 'high/c.h': '',
       'other/o.cpp': '#include "high/c.h"\n'},
      0, []),
+    ('a folder kept free of statements fails on a header, the connection or a statement',
+     {'high/CMakeLists.txt': '# the forms only show\n#   layering no statements: forms\n',
+      'high/forms/v.cpp': '#include "data/DB_Dll.h"\n'
+                          '// gCnn named in a comment is no use\n'
+                          'void f() { gConexion->gCnn.Execute(QStringLiteral("  select 1")); }\n'
+                          '#include "platform/ado/Recordset.h"\n'
+                          'auto q = R"x(WITH t AS (SELECT 1) SELECT * FROM t)x";\n'
+                          'void g() { db.AbrirRecordsetPropio(s, rs); }\n'},
+     1, ['high/forms/v.cpp:1: high/forms runs a statement',
+         'high/forms/v.cpp:3: high/forms runs a statement',
+         'high/forms/v.cpp:3: high/forms runs a statement',
+         'high/forms/v.cpp:3: high/forms runs a statement',
+         'high/forms/v.cpp:4: high/forms runs a statement',
+         'high/forms/v.cpp:5: high/forms runs a statement',
+         'high/forms/v.cpp:6: high/forms runs a statement']),
+    ('a clean folder kept free of statements passes, and the rest of its layer may run them',
+     {'high/CMakeLists.txt': '#   layering no statements: forms\n',
+      'high/forms/w.cpp': '#include "low/a.h"\n#include "high/loader.h"\n'
+                          '/* SELECT in a comment,\n   gConexion too */\n'
+                          'auto t = QStringLiteral("Seleccionar todo"), u = "Actualizar";\n'
+                          'char c = \'"\'; int n = 1\'000; auto r = R"(borrar: DELETE)";\n'
+                          'loader.Carga(); gCnnOtra = 0;\n',
+      'high/loader.h': '', 'low/a.h': '',
+      'high/loader.cpp': '#include "data/DB_Dll.h"\nvoid f() { gConexion->gCnn.Execute("DELETE FROM T"); }\n'},
+     0, []),
 ]
 
 

@@ -1,0 +1,181 @@
+// What the loader asks of the grid control: the progress bar and cancel
+// button, the page list, the rows or bare headers of a page, the finish of
+// a page shown, and what the control puts back after an interrupted load.
+#include "grid/forms/QvDbGrid.h"
+
+#include "platform/controls/ProgressBar.h"
+#include "platform/controls/StatusBar.h"
+#include "startup/forms/CargaViva.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+void QvDbGrid::IniciaProgreso()
+{
+    Pbar->setMin(0);
+    Pbar->setMax(100);
+}
+
+// The bar is painted by the next pass of the event loop (the statement
+// pump gives one every 40 ms). The bar's own synchronous repaint would also
+// flush the grid's pending paint at every step of a load.
+void QvDbGrid::Progreso(int valor)
+{
+    Pbar->setUpdatesEnabled(false);
+    Pbar->setValue(qBound(Pbar->Min(), valor, Pbar->Max()));
+    Pbar->setUpdatesEnabled(true);
+}
+
+bool QvDbGrid::CancelarVisible() const
+{
+    return CmdCancel->isVisible();
+}
+
+void QvDbGrid::MuestraCancelar(bool visible)
+{
+    if (!visible) {
+        CmdCancel->hide();
+        return;
+    }
+    CmdCancel->show();
+    CmdCancel->setEnabled(true);
+}
+
+void QvDbGrid::Espera(const std::function<bool()> &cancelada, const std::function<void()> &trabajo)
+{
+    CargaViva viva(cancelada);
+    trabajo();
+}
+
+bool QvDbGrid::CancelaHost() const
+{
+    return CancelacionExterna && CancelacionExterna();
+}
+
+void QvDbGrid::HabilitaPaginado(bool on)
+{
+    FrmComandos->setEnabled(on);
+    FrmFiltros->setEnabled(on);
+}
+
+void QvDbGrid::LlenaSelector(long paginas)
+{
+    const QSignalBlocker b(cboPagSelect);
+    cboPagSelect->clear();
+    QStringList lista;
+    lista.reserve(qsizetype(paginas));
+    for (long i = 1; i <= paginas; ++i)
+        lista << QString::number(i);
+    cboPagSelect->addItems(lista);
+}
+
+void QvDbGrid::MuestraPagina(long actual, long ultima)
+{
+    lblPaginas->setText(QStringLiteral("        Página        %1 de %2").arg(actual).arg(ultima));
+    const QSignalBlocker b(cboPagSelect);
+    if (actual - 1 < cboPagSelect->count())
+        cboPagSelect->setCurrentIndex(int(actual - 1));
+}
+
+void QvDbGrid::MuestraControles(bool columnas, bool ocultarOrdenar)
+{
+    cmdColumnas->setVisible(columnas);
+    for (QWidget *w : {static_cast<QWidget *>(ImgOrdenAsc), static_cast<QWidget *>(ImgOrdenDesc),
+                       static_cast<QWidget *>(ImgOrdenN), static_cast<QWidget *>(Toolbar2)})
+        w->setVisible(!ocultarOrdenar);
+}
+
+void QvDbGrid::NuevaSentencia(bool columnas, bool ocultarOrdenar)
+{
+    setEnabled(true);
+    MuestraControles(columnas, ocultarOrdenar);
+    columnaOrden_ = 0;
+    cabeceraOrden_.clear();
+    encabezadoFallo_ = false;
+}
+
+void QvDbGrid::VaciaCamposBusqueda()
+{
+    txtBuscar->setText(kPlaceholder);
+    CboFiltroCampo->clear();
+    CboFiltroCampo->addItem(QStringLiteral("Todos"));
+}
+
+void QvDbGrid::CamposBusqueda(const QStringList &campos)
+{
+    CboFiltroCampo->addItems(campos);
+}
+
+void QvDbGrid::MuestraFilas(ado::Recordset &rs)
+{
+    MsFlexGrid->setDataSource(rs);
+    encabezadoFallo_ = false;
+}
+
+void QvDbGrid::MuestraEncabezados(const QStringList &nombres)
+{
+    SoloEncabezados(nombres);
+    encabezadoFallo_ = false;
+}
+
+void QvDbGrid::MuestraFallo(const QStringList &nombres)
+{
+    encabezadoFallo_ = true;
+    const QSignalBlocker b(MsFlexGrid);
+    SoloEncabezados(nombres);
+}
+
+void QvDbGrid::PaginaLista()
+{
+    Progreso(70);
+    if (!anchoColFijo_)
+        AjustarColumnas();
+    Progreso(80);
+    DecorarGrilla();
+    Progreso(90);
+    AsignarOrdinal();
+    Progreso(100);
+}
+
+long QvDbGrid::TerminaPagina(long pagina)
+{
+    if (filaReleida_ > 0 && pagina == paginaReleida_ && filaReleida_ < MsFlexGrid->Rows()) {
+        const QSignalBlocker b(MsFlexGrid);
+        MsFlexGrid->setRow(filaReleida_);
+    }
+    filaReleida_ = 0;
+    emit PaginaCargada(pagina);
+    return pagina;
+}
+
+void QvDbGrid::GuardaVista()
+{
+    VistaGuardada &v = vistaPrevia_;
+    v.buscar = txtBuscar->text();
+    v.itemsFiltro.clear();
+    for (int i = 0; i < CboFiltroCampo->count(); ++i)
+        v.itemsFiltro << CboFiltroCampo->itemText(i);
+    v.indiceFiltro = CboFiltroCampo->currentIndex();
+    v.columnaOrden = columnaOrden_;
+    v.cabeceraOrden = cabeceraOrden_;
+}
+
+void QvDbGrid::RestauraVista(bool columnas, bool ocultarOrdenar, const QString &orderBy)
+{
+    const VistaGuardada &v = vistaPrevia_;
+    columnaOrden_ = v.columnaOrden;
+    cabeceraOrden_ = v.cabeceraOrden;
+    {
+        const QSignalBlocker b(CboFiltroCampo);
+        CboFiltroCampo->clear();
+        CboFiltroCampo->addItems(v.itemsFiltro);
+        CboFiltroCampo->setCurrentIndex(v.indiceFiltro);
+    }
+    txtBuscar->setText(v.buscar);
+    MuestraControles(columnas, ocultarOrdenar);
+    StatusBar1->Panels(1).setText(QStringLiteral(" Orden: ") + orderBy);
+}
