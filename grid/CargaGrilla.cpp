@@ -76,6 +76,9 @@ public:
             if (c_.interrumpida_)
                 c_.RestauraEstado();
             c_.previo_.reset();
+            // A cancel stops the load it came in; left set, it would stop
+            // the next page move at its first wait.
+            c_.cancelarCarga_ = false;
         }
     }
 
@@ -295,9 +298,16 @@ void CargaGrilla::CargarPaginas()
     vista_.IniciaProgreso();
     vb::DoEvents();
     vista_.Progreso(30);
+    const bool mostrado = vista_.CancelarVisible();
     vista_.MuestraCancelar(true);
-    if (cancelarCarga_)
+    if (cancelarCarga_) {
+        // Cancelled before it began: nothing runs, so nothing stays shown.
+        cancelarCarga_ = false;
+        if (!mostrado)
+            vista_.MuestraCancelar(false);
+        vista_.Progreso(0);
         return;
+    }
     Operacion op(*this);
     ++cargando_;
     vista_.HabilitaPaginado(false);
@@ -669,7 +679,9 @@ bool CargaGrilla::PliegaNotas()
         vista_.MuestraCancelar(false);
     if (--cargando_ == 0)
         vista_.HabilitaPaginado(true);
-    return !cancelarCarga_;
+    const bool plegadas = !cancelarCarga_;
+    cancelarCarga_ = false; // the cancel was for the fold
+    return plegadas;
 }
 
 bool CargaGrilla::AgregaBusqueda(const QString &texto, const QString &campo, const QStringList &cabeceras,

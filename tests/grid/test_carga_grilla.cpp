@@ -181,8 +181,14 @@ TEST_F(CargaGrillaTest, ACancelInTheMiddleOfACountPutsTheLastLoadBack)
     EXPECT_TRUE(vista.paginado);
     EXPECT_FALSE(vista.cancelarVisible);
 
-    // Read again, it shows the same page of the statement put back.
+    // The cancel ended with the count it stopped: the next load runs.
     vista.alBombear = nullptr;
+    carga.CargarPaginas();
+    EXPECT_FALSE(carga.CargaInterrumpida());
+    EXPECT_EQ(vista.ids, Rango(11, 20));
+    EnReposo();
+
+    // Read again, it shows the same page of the statement put back.
     carga.Releer();
     EXPECT_FALSE(carga.CargaInterrumpida());
     EXPECT_EQ(carga.PaginaActual(), 2);
