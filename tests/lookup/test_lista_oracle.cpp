@@ -29,11 +29,12 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         // The settings the lookup service reads (none set), and a view
-        // whose walk takes seconds.
+        // whose walk takes seconds: 50 million steps (a fast machine walks
+        // 5 million before the notice's Cancelar at 900 ms).
         gConexion->gCnn.Execute(QStringLiteral("CREATE TABLE TA_CONFIGURACION (Grupo varchar(50), Clave varchar(50), ValorAux varchar(255), "
                                                "Valor varchar(255))"));
         gConexion->gCnn.Execute(QStringLiteral(
-            "CREATE VIEW V_LENTA AS WITH RECURSIVE C (X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 5000000) "
+            "CREATE VIEW V_LENTA AS WITH RECURSIVE C (X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 50000000) "
             "SELECT X AS ID, X AS NOMBRE FROM C"));
         gClsCons3.Libera();
         gClsCons3->gUsarMascarasConsultas = false;
