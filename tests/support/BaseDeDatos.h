@@ -10,6 +10,7 @@
 #include "platform/ado/EngineFactory.h"
 #include "platform/ado/FaultInjection.h"
 #include "platform/ui/Script.h"
+#include "tests/support/Embebido.h"
 #include "tests/support/Plantillas.h"
 #include "tests/support/TestEnv.h"
 
@@ -20,7 +21,7 @@ protected:
     void SetUp() override
     {
         ReiniciaDatos();
-        UsaEmbebido(CarpetaDatos());
+        testenv::UsaEmbebido(CarpetaDatos());
     }
 
     // The data layer's global state as the program starts with it: no
@@ -32,15 +33,6 @@ protected:
         gParesSQL.Borra();
         ado::fault::Reset();
         data::EstableceNombreEjecutable(QStringLiteral("MaestroArticulos"));
-    }
-
-    // The installation on the embedded engine, its files in carpeta.
-    static void UsaEmbebido(const QString &carpeta)
-    {
-        ado::EngineSettings s;
-        s.kind = ado::EngineSettings::Kind::Sqlite;
-        s.sqliteDataDir = carpeta;
-        ado::SetEngineSettings(s);
     }
 
     QString CarpetaDatos() const { return home.file(QStringLiteral("data")); }
