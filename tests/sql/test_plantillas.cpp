@@ -108,15 +108,37 @@ TEST(Plantillas, ACopyHoldsWhatAFreshCreationHolds)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
         const QString fresca = home.file(QStringLiteral("fresca/%1.db").arg(QString::fromLatin1(c.nombre)));
-        const QString copiada = home.file(QStringLiteral("copiada/%1.db").arg(QString::fromLatin1(c.nombre)));
         ado::CreateEmbeddedDatabase(fresca, c.tipo, c.opciones);
-        testenv::CreaBaseEmbebida(copiada, c.tipo, c.opciones);
-        EXPECT_EQ(Diferencia(Contenido(copiada), Contenido(fresca)), std::string());
-        EXPECT_EQ(QFileInfo(copiada).permissions(), QFileInfo(fresca).permissions());
-        EXPECT_EQ(QFileInfo(QFileInfo(copiada).absolutePath()).permissions(),
-                  QFileInfo(QFileInfo(fresca).absolutePath()).permissions());
-        EXPECT_FALSE(QFileInfo::exists(copiada + QStringLiteral(".creating")));
+        // The first copy makes the templates, the second comes from them.
+        for (const char *vez : {"copiada", "otra"}) {
+            SCOPED_TRACE(vez);
+            const QString copiada =
+                home.file(QStringLiteral("%1/%2.db").arg(QLatin1String(vez), QString::fromLatin1(c.nombre)));
+            testenv::CreaBaseEmbebida(copiada, c.tipo, c.opciones);
+            EXPECT_EQ(Diferencia(Contenido(copiada), Contenido(fresca)), std::string());
+            EXPECT_EQ(QFileInfo(copiada).permissions(), QFileInfo(fresca).permissions());
+            EXPECT_EQ(QFileInfo(QFileInfo(copiada).absolutePath()).permissions(),
+                      QFileInfo(QFileInfo(fresca).absolutePath()).permissions());
+            EXPECT_FALSE(QFileInfo::exists(copiada + QStringLiteral(".creating")));
+        }
     }
+}
+
+// A fixture that draws a value (or reads the clock) runs on every copy, as
+// it runs on every creation.
+TEST(Plantillas, AFixtureThatDrawsAValueRunsForEveryCopy)
+{
+    testenv::TempHome home;
+    const ado::EmbeddedOptions o =
+        Opciones("INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('CLAVE', CAST(NEWID() AS varchar(40)));\n");
+    QStringList valores;
+    for (const char *nombre : {"UNA", "OTRA"}) {
+        const QString archivo = home.file(QStringLiteral("data/%1.db").arg(QLatin1String(nombre)));
+        testenv::CreaBaseEmbebida(archivo, ado::EmbeddedKind::Main, o);
+        valores << Db(archivo).value(QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'CLAVE'")).toString();
+    }
+    EXPECT_EQ(valores[0].size(), 36);
+    EXPECT_NE(valores[0], valores[1]);
 }
 
 TEST(Plantillas, AFailingFixtureLeavesNoFileAndSaysWhatACreationSays)

@@ -44,8 +44,8 @@ protected:
         data::ReiniciaSesion();
     }
 
-    // A fresh database in the data folder (a copy of the schema's template,
-    // the fixture run on it).
+    // A fresh database in the data folder, as a creation makes it, from
+    // copied templates (testenv::CreaBaseEmbebida).
     void CreaBase(const QString &nombre, ado::EmbeddedKind tipo, const QString &fixture)
     {
         ado::EmbeddedOptions o;
