@@ -51,6 +51,8 @@ protected:
         gUsuarioLogeado = QStringLiteral("ADMIN");
         gConexion->gEsAdmin = true;
         AbreConexion(*gConexion, QStringLiteral("PRUEBA"), true, true, QString());
+        if (HasFatalFailure())
+            return;
         for (const QString &f : {QStringLiteral("VT_PLANILLA_PRECIOS.sql"), QStringLiteral("VT_PLANILLA_PRECIOS_RESUMIDO.sql")})
             for (const QString &lote : testenv::ProgramScriptBatches(f))
                 gConexion->gCnn.Execute(lote);
