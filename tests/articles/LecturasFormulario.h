@@ -1,7 +1,7 @@
 #pragma once
 // The edit form (standard or hotel) in a read table: what it shows of an
 // article, and the save an operator makes next.
-#include "TablaLecturas.h"
+#include "tests/articles/ArticulosConFallos.h"
 
 #include "articles/forms/FrmEditArt.h"
 #include "lookup/Lib_ClsCons3.h"

@@ -38,10 +38,7 @@ protected:
         gConexion->gCnn.Execute(QStringLiteral("UPDATE TA_USUARIOS SET Password = '") +
                                 util::UtilTexto::CifrarTexto(QStringLiteral("Secreta")) +
                                 QStringLiteral("' WHERE NOMBRE = 'ANA'"));
-        ado::EmbeddedOptions o;
-        ado::CreateEmbeddedDatabase(
-            ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("RX_BALDOSINERAS")),
-            ado::EmbeddedKind::Statistics, o);
+        CreaBase(QString::fromLatin1(ado::kStatisticsDatabase), ado::EmbeddedKind::Statistics, QString());
         data::LiberaInstancias();
         startup::ReiniciaValoresInicio();
         startup::ReiniciaInicio();

@@ -1,6 +1,6 @@
 // The bulk actions of the main window on a small article database: what
 // each letter asks, the batch it builds and what it leaves in the tables.
-#include "tests/data/BaseDePrueba.h"
+#include "tests/support/BaseDePrueba.h"
 
 #include "articles/AccionesMasivas.h"
 #include "lookup/Lib_ClsCons3.h"

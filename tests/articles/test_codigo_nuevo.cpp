@@ -3,7 +3,7 @@
 // save asks it (zeros kept, searched upward while taken, refused when
 // another way resolves it), on the same stored codes; and a read that fails
 // anywhere in it proposes nothing.
-#include "TablaLecturas.h"
+#include "tests/support/TablaLecturas.h"
 
 #include "articles/CodigoNuevo.h"
 #include "data/DB_Dll.h"

@@ -2,7 +2,7 @@
 // A small article database for the edit form and its save: two currencies,
 // one category and units, a list with its header, articles with and without
 // a row in it, an equivalence two other articles mark for all articles.
-#include "tests/data/BaseDePrueba.h"
+#include "tests/support/BaseDePrueba.h"
 
 #include "data/DB_Dll.h"
 #include "data/DialectoSql.h"

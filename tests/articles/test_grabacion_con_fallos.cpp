@@ -1,7 +1,7 @@
 // Every save path with the link to the database broken at each of its
 // statements in turn: the save stores the whole change or nothing, and
 // what it reports (success or failure) says which.
-#include "TablaFallos.h"
+#include "tests/articles/ArticulosConFallos.h"
 
 #include "articles/AccionesMasivas.h"
 #include "articles/GuardarArticulo.h"

@@ -5,7 +5,7 @@
 #include "articles/ImporteLista.h"
 #include "platform/vb/Conversion.h"
 #include "startup/CargaConfiguracion.h"
-#include "tests/data/BaseDePrueba.h"
+#include "tests/support/BaseDePrueba.h"
 
 #include <QDateTime>
 #include <map>

@@ -1,6 +1,6 @@
 // Opening connections, the dialog road, the administrator check, and the
 // lost-connection rule with its counters.
-#include "BaseDePrueba.h"
+#include "tests/support/BaseDePrueba.h"
 
 #include "data/RegistroErrores.h"
 #include "platform/vb/Constants.h"

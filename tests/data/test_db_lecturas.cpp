@@ -1,6 +1,6 @@
 // Recordsets and statements through the security views, existence checks,
 // single-value lookups and schema checks, on the embedded engine.
-#include "BaseDePrueba.h"
+#include "tests/support/BaseDePrueba.h"
 #include "data/GrabacionUnica.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 // Field/value pairs, the statement builders, the transactional runner and
 // the error and audit rows.
-#include "BaseDePrueba.h"
+#include "tests/support/BaseDePrueba.h"
 
 #include "data/ScriptTransaccional.h"
 #include "platform/vb/Constants.h"

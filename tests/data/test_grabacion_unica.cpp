@@ -1,7 +1,7 @@
 // A whole save of reads and scripts on the main connection, with the link
 // broken at each statement in turn: the database holds all of it or none,
 // and the save says which.
-#include "BaseDePrueba.h"
+#include "tests/support/BaseDePrueba.h"
 
 #include "data/GrabacionUnica.h"
 #include "data/ScriptTransaccional.h"

@@ -1,18 +1,13 @@
 #pragma once
 // A fresh embedded database per test with a small table of 25 rows, the
 // main connection opened on it, and a scripted interaction service.
-#include "data/DB_Dll.h"
-#include "data/Sesion.h"
 #include "grid/PaseoPaginas.h"
-#include "demo/DemoDatabases.h"
-#include "platform/ado/EngineFactory.h"
-#include "platform/ui/Script.h"
-#include "tests/support/TestEnv.h"
+#include "tests/support/BaseDeDatos.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
-class BaseGrilla : public ::testing::Test {
+class BaseGrilla : public BaseDeDatos {
 protected:
     // ID 1..25; NOMBRE repeats every 4 rows (ties for the sort); FECHA the
     // id-th of January 2024 at 10:30; GRUPO 0, 1, 2 in turn.
@@ -34,33 +29,18 @@ protected:
 
     void SetUp() override
     {
-        data::ReiniciaSesion();
-        data::LiberaInstancias();
-        data::EstableceNombreEjecutable(QStringLiteral("MaestroArticulos"));
-        ado::EngineSettings s;
-        s.kind = ado::EngineSettings::Kind::Sqlite;
-        s.sqliteDataDir = home.file(QStringLiteral("data"));
-        ado::SetEngineSettings(s);
-        ado::EmbeddedOptions o;
-        o.fixtureSql = Fixture();
-        ado::CreateEmbeddedDatabase(ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA")),
-                                    ado::EmbeddedKind::Main, o);
+        BaseDeDatos::SetUp();
+        CreaBase(QStringLiteral("PRUEBA"), ado::EmbeddedKind::Main, Fixture());
         gUsuarioLogeado = QStringLiteral("ADMIN");
-        gConexion->gServidor = QStringLiteral("local");
-        gConexion->gDBName = QStringLiteral("PRUEBA");
-        gConexion->gUsuario = QStringLiteral("sa");
-        gConexion->gUserPassWord = QStringLiteral("clave");
         gConexion->gEsAdmin = true;
-        gConexion->OpenServerADODB(false, 3, QString(), true, true);
-        ASSERT_TRUE(gConexion->gOpenFlag);
+        AbreConexion(*gConexion, QStringLiteral("PRUEBA"), true, true, QStringLiteral("clave"));
     }
 
     void TearDown() override
     {
         script->verify();
         script.reset();
-        data::LiberaInstancias();
-        data::ReiniciaSesion();
+        BaseDeDatos::TearDown();
     }
 
     // A table `nombre` (ID, T, N, F) of `filas` rows for the sorts: T ties by
@@ -95,7 +75,6 @@ protected:
         return out;
     }
 
-    testenv::TempHome home;
     std::unique_ptr<ui::Script> script = std::make_unique<ui::Script>();
 };
 

@@ -36,33 +36,23 @@ const char *const kTextos[] = {
     "zumo;naranja", "o`ro", "300K", "300k", "CAFÉ SOLO", "cafe\xCC\x81 solo", "FINAL-LARGO-XYZ", "VINO", "50%",
 };
 
-class BusquedaDemo : public ::testing::TestWithParam<int> {
+class BusquedaDemo : public BaseDeDatos, public ::testing::WithParamInterface<int> {
 protected:
-    testenv::TempHome home;
     std::unique_ptr<ui::Script> script;
 
     void SetUp() override
     {
-        data::ReiniciaSesion();
-        data::LiberaInstancias();
+        BaseDeDatos::SetUp();
         script = std::make_unique<ui::Script>();
-        data::EstableceNombreEjecutable(QStringLiteral("MaestroArticulos"));
-        ado::EngineSettings s;
-        s.kind = ado::EngineSettings::Kind::Sqlite;
-        s.sqliteDataDir = home.file(QStringLiteral("data"));
-        ado::SetEngineSettings(s);
         ado::EmbeddedOptions o;
         o.demoData = true;
         o.articleCount = GetParam();
-        ado::CreateEmbeddedDatabase(ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA")),
-                                    ado::EmbeddedKind::Main, o);
+        CreaBase(QStringLiteral("PRUEBA"), ado::EmbeddedKind::Main, o);
         gUsuarioLogeado = QStringLiteral("ADMIN");
-        gConexion->gServidor = QStringLiteral("local");
-        gConexion->gDBName = QStringLiteral("PRUEBA");
-        gConexion->gUsuario = QStringLiteral("sa");
         gConexion->gEsAdmin = true;
-        gConexion->OpenServerADODB(false, 3, QString(), true, true);
-        ASSERT_TRUE(gConexion->gOpenFlag);
+        AbreConexion(*gConexion, QStringLiteral("PRUEBA"), true, true, QString());
+        if (HasFatalFailure())
+            return;
         for (const QString &f : {QStringLiteral("VT_PLANILLA_PRECIOS.sql"), QStringLiteral("VT_PLANILLA_PRECIOS_RESUMIDO.sql")})
             for (const QString &lote : testenv::ProgramScriptBatches(f))
                 gConexion->gCnn.Execute(lote);
@@ -85,8 +75,7 @@ protected:
     {
         script->verify();
         script.reset();
-        data::LiberaInstancias();
-        data::ReiniciaSesion();
+        BaseDeDatos::TearDown();
     }
     static std::vector<long> Ids(const QString &sql)
     {

@@ -4,14 +4,9 @@
 // while the count runs the window processes its events and the cancel
 // stops the statement, leaving the grid as it was, as on the embedded
 // engine.
-#include "data/DB_Dll.h"
-#include "data/Sesion.h"
 #include "grid/forms/QvDbGrid.h"
-#include "platform/ado/EngineFactory.h"
-#include "platform/ui/Script.h"
 #include "startup/forms/Dll_Display.h"
-#include "tests/support/OdbcSqlite.h"
-#include "tests/support/TestEnv.h"
+#include "tests/support/BaseOracle.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -22,17 +17,13 @@
 
 namespace {
 
-class CargaOracle : public ::testing::Test {
+class CargaOracle : public BaseOracle {
 protected:
     void SetUp() override
     {
-        if (!testenv::UsaOdbcSqliteComoOracle(home.file(QStringLiteral("oracle.db"))))
-            GTEST_SKIP() << "SQLite ODBC driver not installed";
-        data::ReiniciaSesion();
-        data::LiberaInstancias();
-        gConexion->OpenServerADODB(false, 3, testenv::CadenaOracle(), false, true);
-        ASSERT_TRUE(gConexion->gOpenFlag);
-        ASSERT_TRUE(gConexion->Dialecto().EsOracle());
+        BaseOracle::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         // ROWNUM is a column of each view (always 1), so the fields read
         // (TOP 0: ROWNUM <= 0) ends at once. Counting V_LENTA walks a
         // recursive CTE of 5 million steps: seconds.
@@ -61,9 +52,7 @@ protected:
         if (script)
             script->verify();
         script.reset();
-        data::LiberaInstancias();
-        data::ReiniciaSesion();
-        ado::SetEngineSettings(ado::EngineSettings());
+        BaseOracle::TearDown();
     }
 
     QStringList Foto() const
@@ -76,7 +65,6 @@ protected:
         return f;
     }
 
-    testenv::TempHome home;
     std::unique_ptr<ui::Script> script = std::make_unique<ui::Script>();
     std::unique_ptr<QvDbGrid> grilla;
     QStringList antes;

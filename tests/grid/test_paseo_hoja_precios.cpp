@@ -7,7 +7,7 @@
 #include "grid/PaseoPaginas.h"
 #include "platform/ado/SqliteKeptViews.h"
 #include "tests/grid/BaseGrilla.h"
-#include "tests/sql/SqlTestDb.h"
+#include "tests/support/SqlTestDb.h"
 
 #include <QFile>
 #include <QRegularExpression>

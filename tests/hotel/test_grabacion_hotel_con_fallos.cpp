@@ -2,7 +2,7 @@
 // turn, counted from the save command and from the form's opening (its
 // load and fill read the season settings): the whole change or nothing,
 // and a failure is told.
-#include "tests/articles/TablaFallos.h"
+#include "tests/articles/ArticulosConFallos.h"
 
 #include "hotel/forms/FrmEditArtHotel.h"
 #include "lookup/Lib_ClsCons3.h"

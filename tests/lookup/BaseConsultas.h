@@ -7,7 +7,7 @@
 #include "platform/util/UtilTexto.h"
 #include "startup/CargaConfiguracion.h"
 #include "startup/InstallationSettings.h"
-#include "tests/data/BaseDePrueba.h"
+#include "tests/support/BaseDePrueba.h"
 
 class BaseConsultas : public BaseDePrueba {
 protected:

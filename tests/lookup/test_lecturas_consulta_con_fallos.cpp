@@ -14,7 +14,7 @@
 #include "platform/controls/TreeView.h"
 #include "platform/ado/FaultInjection.h"
 #include "platform/vb/Constants.h"
-#include "tests/articles/TablaLecturas.h"
+#include "tests/support/TablaLecturas.h"
 
 #include <QPushButton>
 

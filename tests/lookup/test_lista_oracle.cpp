@@ -2,16 +2,11 @@
 // way, run by the ODBC engine; here unixODBC and the SQLite ODBC driver on a
 // file): a query still running after a moment shows the notice, whose
 // Cancelar stops it and leaves the list empty, as on the embedded engine.
-#include "data/DB_Dll.h"
-#include "data/Sesion.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/forms/Lib_FrmCons3.h"
-#include "platform/ado/EngineFactory.h"
-#include "platform/ui/Script.h"
 #include "startup/forms/Dll_Display.h"
 #include "tests/lookup/CancelaAviso.h"
-#include "tests/support/OdbcSqlite.h"
-#include "tests/support/TestEnv.h"
+#include "tests/support/BaseOracle.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -26,23 +21,20 @@ Lib_FrmCons3 &Dialogo(ui::ModalDialog &d)
     return dynamic_cast<Lib_FrmCons3 &>(d);
 }
 
-class ListaOracle : public ::testing::Test {
+class ListaOracle : public BaseOracle {
 protected:
     void SetUp() override
     {
-        if (!testenv::UsaOdbcSqliteComoOracle(home.file(QStringLiteral("oracle.db"))))
-            GTEST_SKIP() << "SQLite ODBC driver not installed";
-        data::ReiniciaSesion();
-        data::LiberaInstancias();
-        gConexion->OpenServerADODB(false, 3, testenv::CadenaOracle(), false, true);
-        ASSERT_TRUE(gConexion->gOpenFlag);
-        ASSERT_TRUE(gConexion->Dialecto().EsOracle());
+        BaseOracle::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         // The settings the lookup service reads (none set), and a view
-        // whose walk takes seconds.
+        // whose walk takes seconds: 50 million steps (a fast machine walks
+        // 5 million before the notice's Cancelar at 900 ms).
         gConexion->gCnn.Execute(QStringLiteral("CREATE TABLE TA_CONFIGURACION (Grupo varchar(50), Clave varchar(50), ValorAux varchar(255), "
                                                "Valor varchar(255))"));
         gConexion->gCnn.Execute(QStringLiteral(
-            "CREATE VIEW V_LENTA AS WITH RECURSIVE C (X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 5000000) "
+            "CREATE VIEW V_LENTA AS WITH RECURSIVE C (X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 50000000) "
             "SELECT X AS ID, X AS NOMBRE FROM C"));
         gClsCons3.Libera();
         gClsCons3->gUsarMascarasConsultas = false;
@@ -54,11 +46,8 @@ protected:
         gCartel.CartelCerrar();
         lookup::EstableceDialogoLista(anterior_);
         gClsCons3.Libera();
-        data::LiberaInstancias();
-        data::ReiniciaSesion();
-        ado::SetEngineSettings(ado::EngineSettings());
+        BaseOracle::TearDown();
     }
-    testenv::TempHome home;
     lookup::FabricaDialogoLista anterior_;
 };
 

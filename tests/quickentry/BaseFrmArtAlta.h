@@ -4,7 +4,7 @@
 // with a picture named after its code, one stored with a padded barcode),
 // supplier, customer and bank accounts; the master-article service and the
 // picture server answered in process on 127.0.0.1.
-#include "tests/data/BaseDePrueba.h"
+#include "tests/support/BaseDePrueba.h"
 
 #include "data/DB_Dll.h"
 #include "lookup/Lib_ClsCons3.h"

@@ -6,7 +6,7 @@
 // holds the whole save or nothing, as reported; a target holds the article
 // as saved or as before, and one that missed it is told to the operator
 // and flagged pending.
-#include "tests/replication/EntornoReplicacion.h"
+#include "tests/support/EntornoReplicacion.h"
 
 #include "quickentry/forms/FrmArtAlta.h"
 #include "tests/support/Respondedor.h"

@@ -3,7 +3,7 @@
 // retrying, passing over or ending the program at the lost link) leaves
 // the folder exactly as it was; a setting whose read failed refuses the
 // save instead of being taken as empty.
-#include "tests/replication/EntornoReplicacion.h"
+#include "tests/support/EntornoReplicacion.h"
 
 #include "articles/ImagenArticulo.h"
 #include "quickentry/forms/FrmArtAlta.h"

@@ -2,7 +2,7 @@
 // chosen at random (a fixed seed), then the next start: every article the
 // main database holds is at each point of sale or that point of sale is
 // flagged pending, and the company group holds it; nothing stays owed.
-#include "tests/replication/EntornoReplicacion.h"
+#include "tests/support/EntornoReplicacion.h"
 
 #include "replication/ActualizaGEmpresas.h"
 #include "replication/CopiasPendientes.h"

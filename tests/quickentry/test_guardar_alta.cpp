@@ -3,7 +3,7 @@
 // a new article created (code, reference rows, article and price rows,
 // picture, scale code, copies at every target), a failing save that writes
 // nothing and keeps the form, and the new-code search.
-#include "tests/replication/EntornoReplicacion.h"
+#include "tests/support/EntornoReplicacion.h"
 
 #include "quickentry/CodigoNuevo.h"
 #include "quickentry/forms/FrmArtAlta.h"

@@ -4,7 +4,7 @@
 // never with what the previous article showed; and a save right after
 // stores what a clean read would have let it store, or nothing.
 #include "BaseFrmArtAlta.h"
-#include "tests/articles/TablaLecturas.h"
+#include "tests/support/TablaLecturas.h"
 
 #include "lookup/MascarasConsulta.h"
 

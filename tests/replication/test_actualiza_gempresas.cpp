@@ -1,6 +1,6 @@
 // Replication of a master-data change to the points of sale and the
 // company group, on embedded databases standing in for every target.
-#include "tests/replication/EntornoReplicacion.h"
+#include "tests/support/EntornoReplicacion.h"
 
 #include "data/DialectoSql.h"
 #include "replication/ActualizaGEmpresas.h"

@@ -1,6 +1,6 @@
 // The point-of-sale check: its connection, the state it records in V_TA_TPV
 // and the remote statistics server road.
-#include "tests/replication/EntornoReplicacion.h"
+#include "tests/support/EntornoReplicacion.h"
 
 #include "replication/ConexionRemota.h"
 #include "startup/Configuracion.h"

@@ -4,7 +4,7 @@
 // not come back. After the next start every point of sale holds the change
 // or is flagged pending, the company group holds it, and no record is left;
 // the record of a run still going is not taken.
-#include "tests/replication/EntornoReplicacion.h"
+#include "tests/support/EntornoReplicacion.h"
 
 #include "replication/ActualizaGEmpresas.h"
 #include "replication/CopiasPendientes.h"

@@ -1,6 +1,6 @@
 // The replication targets: the company-group filter, the key columns of a
 // table, a target's column list and the replication connection.
-#include "tests/replication/EntornoReplicacion.h"
+#include "tests/support/EntornoReplicacion.h"
 
 #include "replication/ConexionRemota.h"
 #include "replication/ModGruposEmp.h"

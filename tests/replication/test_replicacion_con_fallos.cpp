@@ -4,7 +4,7 @@
 // every target ends with the whole change or none of it, a target left
 // without it is reported, and a point of sale left without it is flagged
 // pending and named.
-#include "tests/replication/EntornoReplicacion.h"
+#include "tests/support/EntornoReplicacion.h"
 
 #include "replication/ActualizaGEmpresas.h"
 #include "tests/support/Respondedor.h"

@@ -1,7 +1,7 @@
 // The demo databases: the shape every window relies on, a known article,
 // the replication targets, pictures and determinism.
 #include "demo/DemoDatabases.h"
-#include "tests/sql/SqlTestDb.h"
+#include "tests/support/SqlTestDb.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>

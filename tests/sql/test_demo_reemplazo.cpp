@@ -1,7 +1,7 @@
 // The demo set replaced whole, and the database files kept from other
 // users: a failed or killed run never leaves the set mixed or missing.
 #include "demo/DemoDatabases.h"
-#include "tests/sql/SqlTestDb.h"
+#include "tests/support/SqlTestDb.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>

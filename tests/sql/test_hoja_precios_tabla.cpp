@@ -10,7 +10,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/EngineFactory.h"
 #include "platform/ado/SqliteKeptViews.h"
-#include "tests/sql/SqlTestDb.h"
+#include "tests/support/SqlTestDb.h"
 #include "tests/support/TestEnv.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // length checks, the INSTEAD OF triggers of the written views, security
 // views, and the loader's handling of fixtures and failures.
 #include "demo/DemoDatabases.h"
-#include "tests/sql/SqlTestDb.h"
+#include "tests/support/SqlTestDb.h"
 #include "tests/support/TestEnv.h"
 
 #include <QFileInfo>

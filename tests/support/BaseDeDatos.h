@@ -10,6 +10,8 @@
 #include "platform/ado/EngineFactory.h"
 #include "platform/ado/FaultInjection.h"
 #include "platform/ui/Script.h"
+#include "tests/support/Embebido.h"
+#include "tests/support/Plantillas.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +20,22 @@ class BaseDeDatos : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ReiniciaDatos();
+        testenv::UsaEmbebido(CarpetaDatos());
+    }
+
+    // The data layer's global state as the program starts with it: no
+    // session, no connections, no SQL pairs kept and no fault armed.
+    static void ReiniciaDatos()
+    {
         data::ReiniciaSesion();
         data::LiberaInstancias();
         gParesSQL.Borra();
         ado::fault::Reset();
         data::EstableceNombreEjecutable(QStringLiteral("MaestroArticulos"));
-        ado::EngineSettings s;
-        s.kind = ado::EngineSettings::Kind::Sqlite;
-        s.sqliteDataDir = home.file(QStringLiteral("data"));
-        ado::SetEngineSettings(s);
     }
+
+    QString CarpetaDatos() const { return home.file(QStringLiteral("data")); }
 
     void TearDown() override
     {
@@ -36,21 +44,29 @@ protected:
         data::ReiniciaSesion();
     }
 
+    // A fresh database in the data folder, as a creation makes it, from
+    // copied templates (testenv::CreaBaseEmbebida).
     void CreaBase(const QString &nombre, ado::EmbeddedKind tipo, const QString &fixture)
     {
         ado::EmbeddedOptions o;
         o.fixtureSql = fixture;
-        ado::CreateEmbeddedDatabase(ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), nombre), tipo, o);
+        CreaBase(nombre, tipo, o);
+    }
+    void CreaBase(const QString &nombre, ado::EmbeddedKind tipo, const ado::EmbeddedOptions &o)
+    {
+        testenv::CreaBaseEmbebida(ado::EmbeddedDatabaseFile(CarpetaDatos(), nombre), tipo, o);
     }
 
     // Opens db on the database as the start-up does (validating the
-    // administrator, showing errors, as asked).
-    static void AbreConexion(DB_Dll &db, const QString &base, bool validaAdmin, bool muestraError)
+    // administrator, showing errors, as asked). The connection masks its
+    // password in the error texts it shows.
+    static void AbreConexion(DB_Dll &db, const QString &base, bool validaAdmin, bool muestraError,
+                             const QString &clave = QStringLiteral("clave-secreta"))
     {
         db.gServidor = QStringLiteral("local");
         db.gDBName = base;
         db.gUsuario = QStringLiteral("sa");
-        db.gUserPassWord = QStringLiteral("clave-secreta");
+        db.gUserPassWord = clave;
         db.OpenServerADODB(false, 3, QString(), validaAdmin, muestraError);
         ASSERT_TRUE(db.gOpenFlag);
     }

@@ -13,15 +13,7 @@ TempHome::TempHome()
 {
     for (int i = 0; i < 5; ++i)
         saved_[i] = qgetenv(kVars[i]);
-    QDir d(dir_.path());
-    d.mkpath("data");
-    d.mkpath("temp");
-    d.mkpath("program");
-    qputenv("QV_SETTINGS_FILE", d.filePath("instalacion.ini").toUtf8());
-    qputenv("QV_DATA_DIR", d.filePath("data").toUtf8());
-    qputenv("QV_TEMP_DIR", d.filePath("temp").toUtf8());
-    qputenv("QV_PROGRAM_DIR", d.filePath("program").toUtf8());
-    qputenv("QV_SUITE_INI", d.filePath("KT412vx.INI").toUtf8());
+    UsaCarpeta(dir_.path());
 }
 
 TempHome::~TempHome()
@@ -32,6 +24,18 @@ TempHome::~TempHome()
         else
             qputenv(kVars[i], saved_[i]);
     }
+}
+
+void UsaCarpeta(const QString &folder)
+{
+    QDir d(folder);
+    d.mkpath("data");
+    d.mkpath("temp");
+    d.mkpath("program");
+    const QString paths[5] = {d.filePath("instalacion.ini"), d.filePath("data"), d.filePath("temp"),
+                              d.filePath("program"), d.filePath("KT412vx.INI")};
+    for (int i = 0; i < 5; ++i)
+        qputenv(kVars[i], paths[i].toUtf8());
 }
 
 QString TempHome::sourceDir()

@@ -22,6 +22,11 @@ private:
     QByteArray saved_[5];
 };
 
+// Points the installation settings, data, temporary and program folders
+// (and the suite's INI file) into folder, making the folders: the layout
+// of TempHome, for a folder that outlives the process too.
+void UsaCarpeta(const QString &folder);
+
 // The batches of one of the program's view scripts (sql/scripts/<name>),
 // split at its GO lines as the program runs them.
 QStringList ProgramScriptBatches(const QString &name);

@@ -8,38 +8,32 @@
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "demo/DemoDatabases.h"
-#include "platform/ado/EngineFactory.h"
 #include "platform/util/UtilControles.h"
 #include "startup/InstallationSettings.h"
+#include "tests/support/Embebido.h"
+#include "tests/support/TestEnv.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 struct Base {
-    QTemporaryDir dir;
+    testenv::TempHome home;
     QString codigo;
     QString lista;
 
     Base()
     {
-        qputenv("QV_DATA_DIR", dir.path().toUtf8());
-        qputenv("QV_PROGRAM_DIR", dir.path().toUtf8());
-        qputenv("QV_TEMP_DIR", dir.path().toUtf8());
-        qputenv("QV_SETTINGS_FILE", dir.filePath(QStringLiteral("instalacion.ini")).toUtf8());
         InstallationSettings::Reload();
-        ado::EngineSettings s;
-        s.kind = ado::EngineSettings::Kind::Sqlite;
-        s.sqliteDataDir = dir.path();
-        ado::SetEngineSettings(s);
+        const QString datos = home.file(QStringLiteral("data"));
+        testenv::UsaEmbebido(datos);
         const int n = qEnvironmentVariableIsSet("QV_BENCH_ARTICLES") ? qEnvironmentVariableIntValue("QV_BENCH_ARTICLES") : 1000000;
         ado::EmbeddedOptions o;
         o.demoData = true;
         o.articleCount = n;
-        ado::CreateEmbeddedDatabase(ado::EmbeddedDatabaseFile(dir.path(), QStringLiteral("BENCH")), ado::EmbeddedKind::Main, o);
+        ado::CreateEmbeddedDatabase(ado::EmbeddedDatabaseFile(datos, QStringLiteral("BENCH")), ado::EmbeddedKind::Main, o);
         gUsuarioLogeado = QStringLiteral("ADMIN");
         gConexion->gServidor = QStringLiteral("local");
         gConexion->gDBName = QStringLiteral("BENCH");

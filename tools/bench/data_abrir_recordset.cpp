@@ -4,7 +4,7 @@
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "demo/DemoDatabases.h"
-#include "platform/ado/EngineFactory.h"
+#include "tests/support/Embebido.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -18,10 +18,7 @@ struct Base {
     QTemporaryDir dir;
     Base()
     {
-        ado::EngineSettings s;
-        s.kind = ado::EngineSettings::Kind::Sqlite;
-        s.sqliteDataDir = dir.path();
-        ado::SetEngineSettings(s);
+        testenv::UsaEmbebido(dir.path());
         ado::EmbeddedOptions o;
         o.demoData = true;
         o.articleCount = 2000;

@@ -11,37 +11,33 @@
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/MascarasConsulta.h"
 #include "lookup/forms/Lib_FrmCons3.h"
-#include "platform/ado/EngineFactory.h"
 #include "platform/ado/SqliteFunctions.h"
 #include "startup/InstallationSettings.h"
+#include "tests/support/Embebido.h"
+#include "tests/support/TestEnv.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 namespace {
 
 struct Base {
-    QTemporaryDir dir;
+    testenv::TempHome home;
     QString archivo;
     QString barra;
     QString plan;
 
     Base()
     {
-        qputenv("QV_DATA_DIR", dir.path().toUtf8());
-        qputenv("QV_SETTINGS_FILE", dir.filePath(QStringLiteral("instalacion.ini")).toUtf8());
         InstallationSettings::Reload();
-        ado::EngineSettings s;
-        s.kind = ado::EngineSettings::Kind::Sqlite;
-        s.sqliteDataDir = dir.path();
-        ado::SetEngineSettings(s);
+        const QString datos = home.file(QStringLiteral("data"));
+        testenv::UsaEmbebido(datos);
         const int n = qEnvironmentVariableIsSet("QV_BENCH_ARTICLES") ? qEnvironmentVariableIntValue("QV_BENCH_ARTICLES") : 1000000;
         ado::EmbeddedOptions o;
         o.demoData = true;
         o.articleCount = n;
-        archivo = ado::EmbeddedDatabaseFile(dir.path(), QStringLiteral("BENCH"));
+        archivo = ado::EmbeddedDatabaseFile(datos, QStringLiteral("BENCH"));
         ado::CreateEmbeddedDatabase(archivo, ado::EmbeddedKind::Main, o);
         gUsuarioLogeado = QStringLiteral("ADMIN");
         gConexion->gServidor = QStringLiteral("local");

@@ -16,7 +16,6 @@
 #include "data/Sesion.h"
 #include "demo/DemoDatabases.h"
 #include "grid/forms/QvDbGrid.h"
-#include "platform/ado/EngineFactory.h"
 #include "platform/ado/SqliteFunctions.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/ui/Interaction.h"
@@ -26,6 +25,8 @@
 #include "replication/ControlBase.h"
 #include "replication/ScriptsPrograma.h"
 #include "startup/InstallationSettings.h"
+#include "tests/support/Embebido.h"
+#include "tests/support/TestEnv.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,8 +64,6 @@ struct Demo {
     {
         usa();
         InstallationSettings &inst = InstallationSettings::Current();
-        QDir().mkpath(inst.dataFolder());
-        QDir().mkpath(inst.programFolder());
         ado::DemoOptions o;
         o.articleCount = articulos;
         o.programDir = inst.programFolder();
@@ -74,17 +73,9 @@ struct Demo {
     // Points the installation settings and the engine at this demo.
     void usa()
     {
-        qputenv("QV_DATA_DIR", dir.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("QV_PROGRAM_DIR", dir.filePath(QStringLiteral("program")).toUtf8());
-        qputenv("QV_TEMP_DIR", dir.filePath(QStringLiteral("temp")).toUtf8());
-        qputenv("QV_SETTINGS_FILE", dir.filePath(QStringLiteral("instalacion.ini")).toUtf8());
-        qputenv("QV_SUITE_INI", dir.filePath(QStringLiteral("KT412vx.INI")).toUtf8());
-        QDir().mkpath(dir.filePath(QStringLiteral("temp")));
+        testenv::UsaCarpeta(dir.path());
         InstallationSettings &inst = InstallationSettings::Reload();
-        ado::EngineSettings s;
-        s.kind = ado::EngineSettings::Kind::Sqlite;
-        s.sqliteDataDir = inst.dataFolder();
-        ado::SetEngineSettings(s);
+        testenv::UsaEmbebido(inst.dataFolder());
     }
 };
 

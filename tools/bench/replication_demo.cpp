@@ -6,16 +6,16 @@
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "demo/DemoDatabases.h"
-#include "platform/ado/EngineFactory.h"
 #include "platform/ui/Script.h"
 #include "platform/util/UtilTexto.h"
 #include "replication/ActualizaGEmpresas.h"
 #include "startup/InstallationSettings.h"
+#include "tests/support/Embebido.h"
+#include "tests/support/TestEnv.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -29,14 +29,11 @@ QString Codigo()
 }
 
 struct Copia {
-    QTemporaryDir dir;
+    testenv::TempHome home;
     QString datos;
     explicit Copia(int articulos)
     {
-        QDir d(dir.path());
-        d.mkpath(QStringLiteral("data"));
-        d.mkpath(QStringLiteral("temp"));
-        datos = d.filePath(QStringLiteral("data"));
+        datos = home.file(QStringLiteral("data"));
         const QString raiz = qEnvironmentVariable("QV_BENCH_DEMOS");
         const QString origen = raiz.isEmpty() ? QString() : QDir(raiz).filePath(QStringLiteral("demo_%1/data").arg(articulos));
         if (!origen.isEmpty() && QFileInfo::exists(QDir(origen).filePath(QStringLiteral("TIENDA.db")))) {
@@ -47,18 +44,12 @@ struct Copia {
             o.articleCount = articulos;
             ado::EnsureDemoDatabases(datos, o);
         }
-        qputenv("QV_SETTINGS_FILE", d.filePath(QStringLiteral("instalacion.ini")).toUtf8());
-        qputenv("QV_TEMP_DIR", d.filePath(QStringLiteral("temp")).toUtf8());
-        qputenv("QV_PROGRAM_DIR", d.filePath(QStringLiteral("temp")).toUtf8());
         InstallationSettings::Reload();
     }
     void abre()
     {
         data::LiberaInstancias();
-        ado::EngineSettings s;
-        s.kind = ado::EngineSettings::Kind::Sqlite;
-        s.sqliteDataDir = datos;
-        ado::SetEngineSettings(s);
+        testenv::UsaEmbebido(datos);
         data::EstableceNombreEjecutable(QStringLiteral("MaestroArticulos"));
         gUsuarioLogeado = QStringLiteral("ADMIN");
         gConexion->gServidor = QStringLiteral("local");

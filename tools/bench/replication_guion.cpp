@@ -7,37 +7,26 @@
 #include "data/Sesion.h"
 #include "demo/DemoDatabases.h"
 #include "platform/ado/EmbeddedDatabase.h"
-#include "platform/ado/EngineFactory.h"
 #include "platform/ui/Script.h"
 #include "replication/ControlBase.h"
 #include "startup/InstallationSettings.h"
+#include "tests/support/Embebido.h"
+#include "tests/support/TestEnv.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 struct Base {
-    QTemporaryDir dir;
+    testenv::TempHome home;
     Base()
     {
-        QDir d(dir.path());
-        d.mkpath(QStringLiteral("data"));
-        d.mkpath(QStringLiteral("temp"));
-        qputenv("QV_SETTINGS_FILE", d.filePath(QStringLiteral("instalacion.ini")).toUtf8());
-        qputenv("QV_DATA_DIR", d.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("QV_TEMP_DIR", d.filePath(QStringLiteral("temp")).toUtf8());
-        qputenv("QV_PROGRAM_DIR", d.filePath(QStringLiteral("temp")).toUtf8());
-        qputenv("TEMP", d.filePath(QStringLiteral("temp")).toUtf8());
+        qputenv("TEMP", home.file(QStringLiteral("temp")).toUtf8());
         InstallationSettings::Reload();
-        const QString datos = d.filePath(QStringLiteral("data"));
-        ado::EngineSettings s;
-        s.kind = ado::EngineSettings::Kind::Sqlite;
-        s.sqliteDataDir = datos;
-        ado::SetEngineSettings(s);
+        const QString datos = home.file(QStringLiteral("data"));
+        testenv::UsaEmbebido(datos);
         ado::EmbeddedOptions o;
         o.fixtureSql = QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, Administrador) VALUES ('ADMIN', 1);\n"
                                       "CREATE TABLE MA_CARGA (Codigo varchar(25) PRIMARY KEY, Descripcion varchar(60), "
@@ -63,7 +52,7 @@ enum Forma { PorLote = 0, PorLinea = 1, UnLote = 2 };
 
 QString Script(int filas, Forma forma)
 {
-    const QString ruta = QDir(base().dir.path()).filePath(QStringLiteral("CARGA_%1_%2.SQL").arg(filas).arg(int(forma)));
+    const QString ruta = base().home.file(QStringLiteral("CARGA_%1_%2.SQL").arg(filas).arg(int(forma)));
     if (QFile::exists(ruta))
         return ruta;
     QFile f(ruta);

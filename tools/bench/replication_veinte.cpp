@@ -5,16 +5,15 @@
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "demo/DemoDatabases.h"
-#include "platform/ado/EngineFactory.h"
 #include "platform/ui/Script.h"
 #include "platform/util/UtilTexto.h"
 #include "replication/ActualizaGEmpresas.h"
 #include "startup/InstallationSettings.h"
+#include "tests/support/Embebido.h"
+#include "tests/support/TestEnv.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -27,22 +26,12 @@ QString Codigo()
 }
 
 struct Base {
-    QTemporaryDir dir;
+    testenv::TempHome home;
     Base()
     {
-        QDir d(dir.path());
-        d.mkpath(QStringLiteral("data"));
-        d.mkpath(QStringLiteral("temp"));
-        qputenv("QV_SETTINGS_FILE", d.filePath(QStringLiteral("instalacion.ini")).toUtf8());
-        qputenv("QV_DATA_DIR", d.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("QV_TEMP_DIR", d.filePath(QStringLiteral("temp")).toUtf8());
-        qputenv("QV_PROGRAM_DIR", d.filePath(QStringLiteral("temp")).toUtf8());
         InstallationSettings::Reload();
-        const QString datos = d.filePath(QStringLiteral("data"));
-        ado::EngineSettings s;
-        s.kind = ado::EngineSettings::Kind::Sqlite;
-        s.sqliteDataDir = datos;
-        ado::SetEngineSettings(s);
+        const QString datos = home.file(QStringLiteral("data"));
+        testenv::UsaEmbebido(datos);
 
         QString fixture = QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, Administrador) VALUES ('ADMIN', 1);\n"
                                          "INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('GRP_DESHABILITADO', '1');\n"

@@ -5,7 +5,6 @@
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "demo/DemoDatabases.h"
-#include "platform/ado/EngineFactory.h"
 #include "platform/util/Cipher.h"
 #include "platform/util/UtilControles.h"
 #include "startup/InicioAplicacion.h"
@@ -13,11 +12,12 @@
 #include "startup/ValoresInicio.h"
 #include "startup/forms/ConfigFormWidgets.h"
 #include "startup/forms/InicioFormularios.h"
+#include "tests/support/Embebido.h"
+#include "tests/support/TestEnv.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -26,18 +26,11 @@ const QString kParametros = QStringLiteral(" ; @server=local; @dbname=TIENDA; @u
                                            "@ParametroAdicional=; QVKT5 ; @UsuarioLogeado = ADMIN; @Caja=1;");
 
 struct Demo {
-    QTemporaryDir dir;
+    testenv::TempHome home;
     Demo()
     {
-        qputenv("QV_DATA_DIR", dir.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("QV_PROGRAM_DIR", dir.filePath(QStringLiteral("program")).toUtf8());
-        qputenv("QV_TEMP_DIR", dir.path().toUtf8());
-        qputenv("QV_SETTINGS_FILE", dir.filePath(QStringLiteral("instalacion.ini")).toUtf8());
         InstallationSettings &inst = InstallationSettings::Reload();
-        ado::EngineSettings s;
-        s.kind = ado::EngineSettings::Kind::Sqlite;
-        s.sqliteDataDir = inst.dataFolder();
-        ado::SetEngineSettings(s);
+        testenv::UsaEmbebido(inst.dataFolder());
         ado::DemoOptions o;
         o.articleCount = qEnvironmentVariableIsSet("QV_BENCH_ARTICLES") ? qEnvironmentVariableIntValue("QV_BENCH_ARTICLES")
                                                                           : ado::kDemoArticleCount;

@@ -5,7 +5,7 @@
 // clean read shows, or the operator was told; and what the operator does
 // next (a save) stores what a clean read would have let it store, or
 // nothing.
-#include "TablaFallos.h"
+#include "tests/support/TablaFallos.h"
 
 #include <optional>
 
@@ -201,5 +201,3 @@ protected:
         }
     }
 };
-
-using TablaLecturas = TablaLecturasEn<BaseArticulos>;

@@ -5,7 +5,7 @@
 // the database holds the whole change or nothing of it, every table and
 // the picture folder compared, and what the road reports (success or
 // failure) says which.
-#include "test_frmeditart_base.h"
+#include "tests/support/BaseDePrueba.h"
 
 #include "tests/support/Respondedor.h"
 
@@ -254,5 +254,3 @@ protected:
 
     QString archivo_;
 };
-
-using TablaConFallos = TablaConFallosEn<BaseArticulos>;

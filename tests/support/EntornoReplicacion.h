@@ -4,22 +4,15 @@
 // V_TA_TPV, TPV_A and TPV_B, the company-group database GRUPO and the
 // statistics database (open as gConexionQV). The files are made once per
 // test program and copied for every test.
-#include "data/DB_Dll.h"
-#include "data/Sesion.h"
-#include "demo/DemoDatabases.h"
-#include "platform/ado/EngineFactory.h"
-#include "platform/ado/FaultInjection.h"
 #include "platform/ado/SqliteFunctions.h"
-#include "platform/ui/Script.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Clock.h"
 #include "startup/InstallationSettings.h"
 #include "startup/ValoresInicio.h"
-#include "tests/support/TestEnv.h"
+#include "tests/support/BaseDeDatos.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -61,7 +54,7 @@ inline QString FixturePrincipal()
         + InsertArticulo(3, QStringLiteral("Soda"), QStringLiteral("   2"));
 }
 
-// The template files, made once.
+// The template files, made once per test program.
 class Plantillas {
 public:
     static Plantillas &Una()
@@ -69,39 +62,30 @@ public:
         static Plantillas p;
         return p;
     }
-    QString principal() const { return dir_.filePath(QStringLiteral("principal.db")); }
-    QString destino() const { return dir_.filePath(QStringLiteral("destino.db")); }
-    QString estadisticas() const { return dir_.filePath(QStringLiteral("estadisticas.db")); }
+    QString principal() const { return testenv::PlantillaEmbebida(ado::EmbeddedKind::Main, Con(FixturePrincipal())); }
+    QString destino() const
+    {
+        return testenv::PlantillaEmbebida(ado::EmbeddedKind::PointOfSale, Con(QString::fromLatin1(kUsuarios)));
+    }
+    QString estadisticas() const { return testenv::PlantillaEmbebida(ado::EmbeddedKind::Statistics, {}); }
 
 private:
-    Plantillas()
+    static ado::EmbeddedOptions Con(const QString &fixture)
     {
         ado::EmbeddedOptions o;
-        o.fixtureSql = FixturePrincipal();
-        ado::CreateEmbeddedDatabase(principal(), ado::EmbeddedKind::Main, o);
-        ado::EmbeddedOptions d;
-        d.fixtureSql = QString::fromLatin1(kUsuarios);
-        ado::CreateEmbeddedDatabase(destino(), ado::EmbeddedKind::PointOfSale, d);
-        ado::CreateEmbeddedDatabase(estadisticas(), ado::EmbeddedKind::Statistics, ado::EmbeddedOptions());
+        o.fixtureSql = fixture;
+        return o;
     }
-    QTemporaryDir dir_;
 };
 
-class Entorno : public ::testing::Test {
+class Entorno : public BaseDeDatos {
 protected:
     void SetUp() override
     {
         InstallationSettings::Reload();
-        data::ReiniciaSesion();
-        data::LiberaInstancias();
+        BaseDeDatos::SetUp();
         startup::ReiniciaValoresInicio();
-        ado::fault::Reset();
-        data::EstableceNombreEjecutable(QStringLiteral("MaestroArticulos"));
-        datos_ = home.file(QStringLiteral("data"));
-        ado::EngineSettings s;
-        s.kind = ado::EngineSettings::Kind::Sqlite;
-        s.sqliteDataDir = datos_;
-        ado::SetEngineSettings(s);
+        datos_ = CarpetaDatos();
         Plantillas &p = Plantillas::Una();
         ASSERT_TRUE(QFile::copy(p.principal(), Archivo("PRINCIPAL")));
         ASSERT_TRUE(QFile::copy(p.estadisticas(), Archivo(ado::kStatisticsDatabase)));
@@ -114,11 +98,9 @@ protected:
     // The main and statistics connections open, as the program has them.
     void AbreConexiones()
     {
-        gConexion->gServidor = QStringLiteral("local");
-        gConexion->gDBName = QStringLiteral("PRINCIPAL");
-        gConexion->gUsuario = QStringLiteral("sa");
-        gConexion->OpenServerADODB(false, 3, QString(), true, false);
-        ASSERT_TRUE(gConexion->gOpenFlag);
+        AbreConexion(*gConexion, QStringLiteral("PRINCIPAL"), true, false, QString());
+        if (HasFatalFailure())
+            return;
         gConexionQV->gServidor = QStringLiteral("local");
         gConexionQV->gDBName = QString::fromLatin1(ado::kStatisticsDatabase);
         gConexionQV->OpenServerADODB(false, 3, QString(), false, false);
@@ -128,9 +110,7 @@ protected:
     void TearDown() override
     {
         vb::clock::Reset();
-        ado::fault::Reset();
-        data::LiberaInstancias();
-        data::ReiniciaSesion();
+        BaseDeDatos::TearDown();
         startup::ReiniciaValoresInicio();
         InstallationSettings::Reload();
     }
@@ -230,7 +210,6 @@ protected:
                     .arg(clave, valor, aux.isNull() ? QStringLiteral("NULL") : QLatin1Char('\'') + aux + QLatin1Char('\'')));
     }
 
-    testenv::TempHome home;
     QString datos_;
 };
 
