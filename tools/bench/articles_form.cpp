@@ -34,10 +34,7 @@ struct Base {
         o.demoData = true;
         o.articleCount = n;
         ado::CreateEmbeddedDatabase(ado::EmbeddedDatabaseFile(datos, QStringLiteral("BENCH")), ado::EmbeddedKind::Main, o);
-        gUsuarioLogeado = QStringLiteral("ADMIN");
-        gConexion->gServidor = QStringLiteral("local");
-        gConexion->gDBName = QStringLiteral("BENCH");
-        gConexion->OpenServerADODB(false, 3, QString(), true, false);
+        testenv::AbreEmbebida(QStringLiteral("BENCH"));
         // An article from the middle of the demo with a row in a sale list.
         ado::Recordset rs = gConexion->gCnn.Execute(
             QStringLiteral("SELECT IDARTICULO, IDLISTA FROM V_MA_PRECIOS WHERE TIPOLISTA = 'V' AND IDARTICULO = "

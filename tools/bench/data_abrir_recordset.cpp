@@ -24,10 +24,7 @@ struct Base {
         o.articleCount = 2000;
         ado::CreateEmbeddedDatabase(ado::EmbeddedDatabaseFile(dir.path(), QStringLiteral("BENCH")),
                                     ado::EmbeddedKind::Main, o);
-        gUsuarioLogeado = QStringLiteral("ADMIN");
-        gConexion->gServidor = QStringLiteral("local");
-        gConexion->gDBName = QStringLiteral("BENCH");
-        gConexion->OpenServerADODB(false, 3, QString(), true, false);
+        testenv::AbreEmbebida(QStringLiteral("BENCH"));
     }
 };
 

@@ -39,10 +39,7 @@ struct Base {
         o.articleCount = n;
         archivo = ado::EmbeddedDatabaseFile(datos, QStringLiteral("BENCH"));
         ado::CreateEmbeddedDatabase(archivo, ado::EmbeddedKind::Main, o);
-        gUsuarioLogeado = QStringLiteral("ADMIN");
-        gConexion->gServidor = QStringLiteral("local");
-        gConexion->gDBName = QStringLiteral("BENCH");
-        gConexion->OpenServerADODB(false, 3, QString(), true, false);
+        testenv::AbreEmbebida(QStringLiteral("BENCH"));
         ado::Recordset rs = gConexion->gCnn.Execute(
             QStringLiteral("SELECT CodigoBarra FROM V_MA_ARTICULOS WHERE ID = %1").arg(n / 2 + 1));
         barra = rs.Eof() ? QString() : rs.Fields(0L).Value().toString().trimmed();

@@ -35,10 +35,7 @@ struct Base {
         ado::CreateEmbeddedDatabase(ado::EmbeddedDatabaseFile(datos, QStringLiteral("PRINCIPAL")),
                                     ado::EmbeddedKind::Main, o);
         data::EstableceNombreEjecutable(QStringLiteral("MaestroArticulos"));
-        gUsuarioLogeado = QStringLiteral("ADMIN");
-        gConexion->gServidor = QStringLiteral("local");
-        gConexion->gDBName = QStringLiteral("PRINCIPAL");
-        gConexion->OpenServerADODB(false, 3, QString(), true, false);
+        testenv::AbreEmbebida(QStringLiteral("PRINCIPAL"));
     }
 };
 

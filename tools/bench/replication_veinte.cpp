@@ -55,10 +55,7 @@ struct Base {
             QFile::copy(plantilla, ado::EmbeddedDatabaseFile(datos, QStringLiteral("TPV_%1").arg(i, 2, 10, QLatin1Char('0'))));
 
         data::EstableceNombreEjecutable(QStringLiteral("MaestroArticulos"));
-        gUsuarioLogeado = QStringLiteral("ADMIN");
-        gConexion->gServidor = QStringLiteral("local");
-        gConexion->gDBName = QStringLiteral("PRINCIPAL");
-        gConexion->OpenServerADODB(false, 3, QString(), true, false);
+        testenv::AbreEmbebida(QStringLiteral("PRINCIPAL"));
     }
 };
 
