@@ -168,11 +168,8 @@ void SqliteEngine::open(const OpenParams &params)
     const int checked = CheckDatabaseFileOnce(db_, path, &damage);
     if ((checked == SQLITE_ROW && !damage.isEmpty()) || (checked & 0xFF) == SQLITE_CORRUPT
         || (checked & 0xFF) == SQLITE_NOTADB) {
-        const EngineError e = checked == SQLITE_ROW
-                                  ? makeError(kFail, 824, "HY000",
-                                              QStringLiteral("El archivo de base de datos \"%1\" está dañado (%2).")
-                                                  .arg(fileOf(db_, path), damage))
-                                  : mapError(db_, checked, QString(), false, path);
+        const EngineError e = checked == SQLITE_ROW ? damagedFile(fileOf(db_, path), damage)
+                                                    : mapError(db_, checked, QString(), false, path);
         sqlite3_close_v2(db_);
         db_ = nullptr;
         throw EngineFailure(e);
@@ -197,6 +194,8 @@ void SqliteEngine::installConnectionObjects()
     AddCursorFunctions(db_, &cursors_);
     addControlFunctions();
     sqlite3_update_hook(db_, &SqliteEngine::updateHook, this);
+    // Nothing is committed to a file a read of this connection found damaged.
+    sqlite3_commit_hook(db_, [](void *db) { return VetoDamagedCommit(static_cast<sqlite3 *>(db)); }, db_);
     sqlite3_progress_handler(db_, 1000, &SqliteEngine::progress, this);
     plainExec("PRAGMA foreign_keys = ON");
     // SQLite's default page cache is 2 MB: a page read of a large price list
@@ -467,18 +466,34 @@ void SqliteEngine::attachDatabases(const QStringList &names)
                                           QStringLiteral("Database '%1' does not exist. Make sure that the name is "
                                                          "entered correctly.")
                                               .arg(name)));
-        sqlite3_stmt *st = nullptr;
-        const QByteArray sql = QStringLiteral("ATTACH DATABASE ?1 AS ?2").toUtf8();
-        int rc = sqlite::Prepare(db_, sql.constData(), -1, &st);
-        if (rc != SQLITE_OK)
-            fail(rc);
         const QByteArray f = QFileInfo(file).absoluteFilePath().toUtf8(), n = name.toUtf8();
-        sqlite3_bind_text(st, 1, f.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, n.constData(), -1, SQLITE_TRANSIENT);
-        rc = sqlite::Step(st);
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE)
-            fail(rc);
+        // Still attached when a refused file could not be detached inside
+        // the caller's transaction: its check answers again.
+        if (!sqlite3_db_filename(db_, n.constData())) {
+            sqlite3_stmt *st = nullptr;
+            const QByteArray sql = QStringLiteral("ATTACH DATABASE ?1 AS ?2").toUtf8();
+            int rc = sqlite::Prepare(db_, sql.constData(), -1, &st);
+            if (rc != SQLITE_OK)
+                fail(rc);
+            sqlite3_bind_text(st, 1, f.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, n.constData(), -1, SQLITE_TRANSIENT);
+            rc = sqlite::Step(st);
+            sqlite3_finalize(st);
+            if (rc != SQLITE_DONE)
+                fail(rc);
+        }
+        // An attached file is checked as the main one is at its opening.
+        QString damage;
+        const int checked = CheckDatabaseFileOnce(db_, f, &damage, n.constData());
+        if ((checked == SQLITE_ROW && !damage.isEmpty()) || (checked & 0xFF) == SQLITE_CORRUPT ||
+            (checked & 0xFF) == SQLITE_NOTADB) {
+            const EngineError e = checked == SQLITE_ROW ? damagedFile(QString::fromUtf8(f), damage)
+                                                        : mapError(db_, checked, QString(), false, f);
+            QByteArray q = n;
+            q.replace('"', "\"\"");
+            sqlite3_exec(db_, ("DETACH DATABASE \"" + q + "\"").constData(), nullptr, nullptr, nullptr);
+            throw EngineFailure(e);
+        }
         attached_.insert(key);
     }
 }

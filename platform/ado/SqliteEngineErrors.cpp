@@ -1,6 +1,7 @@
 // The embedded engine's errors: a SQLite failure as SQL Server's number,
 // state and text, as the provider reports them.
 #include "platform/ado/SqliteEngineInternal.h"
+#include "platform/ado/SqliteFileCheck.h"
 
 #include "platform/ado/SqliteBuiltinFunctions.h"
 #include "platform/ado/SqliteCalls.h"
@@ -75,6 +76,12 @@ EngineError makeError(long number, long native, const QString &state, const QStr
     e.description = text;
     e.source = QString::fromLatin1(kSource);
     return e;
+}
+
+EngineError damagedFile(const QString &file, const QString &damage)
+{
+    return makeError(kFail, 824, "HY000",
+                     QStringLiteral("El archivo de base de datos \"%1\" está dañado (%2).").arg(file, damage));
 }
 
 // The main database's file, as the messages about it name it.
@@ -153,9 +160,21 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
         return makeError(kFail, 5172, "HY000",
                          QStringLiteral("El archivo \"%1\" no es una base de datos (%2).")
                              .arg(fileOf(db, opening), reason()));
-    if (prim == SQLITE_CORRUPT)
-        return makeError(kFail, 824, "HY000",
-                         QStringLiteral("El archivo de base de datos \"%1\" está dañado (%2).").arg(fileOf(db, opening), reason()));
+    if (prim == SQLITE_CORRUPT) {
+        // Damage SQLite itself met, below what the opening checks: nothing
+        // more is committed to this connection's files.
+        if (held)
+            NoteDamageMet(db, reason());
+        return damagedFile(fileOf(db, opening), reason());
+    }
+    if (ext == SQLITE_CONSTRAINT_COMMITHOOK) {
+        QString file, damage;
+        if (VetoedCommit(db, &file, &damage))
+            return makeError(kFail, 824, "HY000",
+                             QStringLiteral("El archivo de base de datos \"%1\" está dañado (%2): no se escribe en "
+                                            "él; nada de la transacción quedó grabado.")
+                                 .arg(file, damage));
+    }
     if (prim == SQLITE_IOERR || prim == SQLITE_CANTOPEN)
         return makeError(kFail, 11, "08S01",
                          QStringLiteral("No se pudo leer o escribir el archivo de base de datos \"%1\" (%2).")

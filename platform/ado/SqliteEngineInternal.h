@@ -27,6 +27,8 @@ constexpr long kFail = -2147467259;
 EngineError makeError(long number, long native, const QString &state, const QString &text);
 // The main database's file, as the messages about it name it.
 QString fileOf(sqlite3 *db, const QByteArray &opening);
+// 824, naming the damaged file and what is wrong with it.
+EngineError damagedFile(const QString &file, const QString &damage);
 // opening: the file being opened, for an open that fails before SQLite
 // knows its name.
 EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, const QByteArray &opening = QByteArray());
@@ -72,6 +74,7 @@ using enginedetail::kTimeout;
 using enginedetail::kFail;
 using enginedetail::makeError;
 using enginedetail::fileOf;
+using enginedetail::damagedFile;
 using enginedetail::mapError;
 using enginedetail::columnText;
 using enginedetail::Read;

@@ -269,8 +269,13 @@ TEST_F(Conexion, TratamientoErroresEscribeEnElTemporalSiLaCarpetaDelProgramaNoSi
 TEST_F(Conexion, ArchivoDanadoSeTitulaConElMotorIncorporado)
 {
     Abre(*gConexion);
-    // The accounts' page is damaged; the schema stays readable.
-    const qint64 pagina = Valor(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'MA_CUENTAS'")).toLongLong();
+    // A page of the accounts below their root is damaged: the opening, which
+    // checks the schema and the roots, passes, and the read meets it.
+    QStringList filas;
+    for (int i = 0; i < 400; ++i)
+        filas << QStringLiteral("('D%1', '%2')").arg(i).arg(QString(90, QLatin1Char('x')));
+    gConexion->EjecutaConsultaSQL(QStringLiteral("INSERT INTO MA_CUENTAS (Codigo, DESCRIPCION) VALUES ") + filas.join(','));
+    const qint64 pagina = Valor(QStringLiteral("SELECT MAX(pageno) FROM dbstat WHERE name = 'MA_CUENTAS' AND path <> '/'")).toLongLong();
     const qint64 largo = Valor(QStringLiteral("PRAGMA page_size")).toLongLong();
     ASSERT_GT(pagina, 1);
     data::LiberaInstancias();
