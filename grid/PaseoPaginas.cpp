@@ -4,6 +4,9 @@
 
 namespace {
 
+// The longest walk, in pages, that keeps the starts of the pages it passes.
+constexpr long long kPaseoMaximo = 100;
+
 // A key value as a literal of the statement, "" when it cannot be written
 // exactly (the page is then read by row number).
 QString literalClave(const QVariant &v)
@@ -181,7 +184,9 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
     if (paso.salto > 0 && !alFinalCortado) {
         // A walk is done once: it keeps the first row of every page it
         // passes, so any of those pages is read later from its own first row.
-        if (!indice.inicios.count(p.pagina) && !ampliaIndice(p, paso.salto / tam + 1, lee))
+        // A long walk numbers and sorts every row it passes: past a
+        // hundred pages the one row at the page's depth is found faster.
+        if (!indice.inicios.count(p.pagina) && !ampliaIndice(p, qMin(paso.salto / tam + 1, kPaseoMaximo), lee))
             return std::nullopt;
         const auto it = indice.inicios.find(p.pagina);
         if (it != indice.inicios.end()) {

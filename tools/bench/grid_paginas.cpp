@@ -8,7 +8,8 @@
 // The page is reached once and then loaded again in the loop (what the
 // next, previous and refresh commands cost there). BM_SaltoPagina is the
 // first jump after a load, from the first page to the middle or the last
-// one; BM_SaltoConocido the first page and a jump again once a walk went
+// one, and BM_SaltoPaginaBare its bare twin (the page by OFFSET, checked
+// against the grid's first row); BM_SaltoConocido the first page and a jump again once a walk went
 // to the middle (position 1: the middle; 2: a quarter further, a walk from
 // the middle on).
 // Goals: at 1,000,000 articles the middle and last pages within 3 times
@@ -106,6 +107,38 @@ void BM_SaltoPagina(benchmark::State &state)
     state.counters["page"] = double(g.PaginaActual());
 }
 
+// The first ID shown on the grid's page, "" when none.
+QString PrimerId(QvDbGrid &g)
+{
+    for (int c = 0; c < g.MsFlexGrid->Cols(); ++c)
+        if (g.MsFlexGrid->TextMatrix(0, c).trimmed().compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+            return g.MsFlexGrid->Rows() > 1 ? g.MsFlexGrid->TextMatrix(1, c).trimmed() : QString();
+    return QString();
+}
+
+// BM_SaltoPagina's bare twin: the page reached by its depth in the order,
+// OFFSET over the same statement, opened. Its first ID is the one the grid
+// shows after the jump.
+void BM_SaltoPaginaBare(benchmark::State &state)
+{
+    QvDbGrid g;
+    Prepara(g, state);
+    const long destino = Destino(g, state.range(2));
+    const QString sentencia = Sentencia(state) + QStringLiteral(" ORDER BY ID OFFSET ") +
+                              QString::number((destino - 1) * state.range(1)) + QStringLiteral(" ROWS FETCH NEXT ") +
+                              QString::number(state.range(1)) + QStringLiteral(" ROWS ONLY");
+    QString primero;
+    for (auto _ : state) {
+        ado::Recordset rs = gConexion->gCnn.Execute(sentencia);
+        primero = rs.Bof() ? QString() : rs.Fields(0).Value().toString();
+    }
+    g.CargarPagina(int(destino));
+    const QString mostrado = PrimerId(g);
+    if (primero.isEmpty() || mostrado != primero)
+        state.SkipWithError(QStringLiteral("the grid shows %1 first, the bare page %2").arg(mostrado, primero).toUtf8().constData());
+    state.counters["page"] = double(destino);
+}
+
 // The same jump once a walk has passed the page: from the first page to
 // the middle one, and to a page a quarter further than the walk went.
 void BM_SaltoConocido(benchmark::State &state)
@@ -151,6 +184,7 @@ BENCHMARK(BM_ConsultaPagina)->Apply(Args);
 // Each run loads the grid again first (the count, seconds at 1,000,000):
 // a few runs, whatever the jump costs.
 BENCHMARK(BM_SaltoPagina)->Apply(ArgsSalto)->Iterations(3);
+BENCHMARK(BM_SaltoPaginaBare)->Apply(ArgsSalto)->Iterations(3);
 BENCHMARK(BM_SaltoConocido)->Apply(ArgsSalto);
 
 } // namespace

@@ -3,7 +3,8 @@
 // offscreen with a scripted interaction service:
 //  - Arranque: the program's start, wired as its entry wires it, from the
 //    demo's command line to the window shown with its grid filled (the
-//    start-up road, the view check, the price lists, the grid's TOP 2000).
+//    start-up road, the files' check, the view check, the price lists, the
+//    grid's TOP 2000).
 //    Second arg 1: the views are dropped first, so the view scripts run
 //    through the script runner as on a first start.
 //  - AccionMasiva: the destination action "C" on a range of 500 grid rows
@@ -16,6 +17,7 @@
 #include "data/Sesion.h"
 #include "demo/DemoDatabases.h"
 #include "grid/forms/QvDbGrid.h"
+#include "platform/ado/SqliteFileCheck.h"
 #include "platform/ado/SqliteFunctions.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/ui/Interaction.h"
@@ -145,6 +147,8 @@ void Arranque(benchmark::State &state)
             BorraVistas();
         Cierra();
         Cablea();
+        // Each start checks its files as a new process does.
+        ado::ForgetCheckedDatabaseFiles();
         state.ResumeTiming();
         FrmEditArticulos &w = Abre();
         filas = w.QvDbGrid1->MsFlexGrid->Rows() - 1;
@@ -159,6 +163,7 @@ void Arranque(benchmark::State &state)
 BENCHMARK(Arranque)
     ->Args({2000, 0})
     ->Args({2000, 1})
+    ->Args({100000, 0})
     ->Args({1000000, 0})
     ->Args({1000000, 1})
     ->Unit(benchmark::kMillisecond);
