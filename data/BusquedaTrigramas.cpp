@@ -73,7 +73,7 @@ bool TablasAlDia(ado::Connection &cn)
         ado::Recordset rs = cn.Execute(QStringLiteral(
             "SELECT (SELECT COUNT(*) FROM sysobjects WHERE name IN ('MA_BUSQUEDA_PENDIENTE', 'V_MA_BUSQUEDA_PENDIENTE', "
             "'MA_ARTICULOS_BUSQUEDA', 'MA_PRECIOS_BUSQUEDA')) + (SELECT COUNT(*) FROM sqlite_master WHERE type = 'view' "
-            "AND name = 'V_MA_ARTICULOS_BUSQUEDA' AND instr(sql, 'QV_LIKE_TEXT(') > 0)"));
+            "AND name = 'V_MA_ARTICULOS_BUSQUEDA' AND instr(sql, 'QV_SEARCH_TEXT(') > 0)"));
         return !rs.Eof() && rs.Fields(0L).Value().toInt() == 5;
     } catch (const vb::ErrorVB &) {
         return false;

@@ -5,8 +5,9 @@
 // articles written since they were last brought up to date
 // (MA_BUSQUEDA_PENDIENTE). A search narrows the articles by key with the
 // parts below; its own LIKE still decides, so they only need to hold every
-// row it finds. The article texts are held as the LIKE compares them
-// (QV_LIKE_TEXT), and the pieces are looked up folded the same way.
+// row it finds. The article texts are held as the LIKE compares them, their
+// control characters as blanks (QV_SEARCH_TEXT), and the pieces are looked
+// up folded the same way and cut at control characters.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,10 +18,10 @@ class Connection;
 
 namespace data::trigramas {
 
-// Whether the embedded database has the tables, holding the texts as the
-// LIKE compares them: one made before the tables has none, and one made
-// before the folded texts and not brought up to date when opened (read
-// only) holds them otherwise. One look at its catalog; false on any error.
+// Whether the embedded database has the tables, holding the texts as this
+// version holds them: one made before the tables has none, and one made by
+// an earlier version and not brought up to date when opened (read only)
+// holds them otherwise. One look at its catalog; false on any error.
 bool TablasAlDia(ado::Connection &cn);
 
 // The pieces every text a LIKE pattern matches holds, as the LIKE compares

@@ -768,12 +768,13 @@ END;
 -- already part of it. Category and brand names are searched in their own
 -- small tables, through the article's category and brand (the brand's
 -- index is with the article's indexes above). The article texts are held as
--- the LIKE compares them (QV_LIKE_TEXT: NFC, case folded), so that a text
--- NFC changes is found by its pieces as the LIKE finds it; a file whose view
--- holds them otherwise is brought to this one when opened
+-- the LIKE compares them (NFC, case folded), so that a text NFC changes is
+-- found by its pieces as the LIKE finds it, with their control characters
+-- as blanks (QV_SEARCH_TEXT: the tables' tokenizer ends a text at a NUL);
+-- a file whose view is not this one is brought to it when opened
 -- (UpgradeSearchTexts).
 CREATE VIEW V_MA_ARTICULOS_BUSQUEDA AS
-SELECT ID, QV_LIKE_TEXT(ID || ' ' || trim(IdArticulo) || ' ' || Descripcion || ' ' || trim(IdUnidad) || ' ' ||
+SELECT ID, QV_SEARCH_TEXT(ID || ' ' || trim(IdArticulo) || ' ' || Descripcion || ' ' || trim(IdUnidad) || ' ' ||
     COALESCE(TalleDefault, '') || ' ' ||
     COALESCE(QV_CONVERT('NVARCHAR(4000)', PRECIO1, NULL, 'money') ||
         CASE WHEN instr(QV_CONVERT('NVARCHAR(4000)', PRECIO1, NULL, 'money'), QV_CONVERT('NVARCHAR(4000)', PRECIO1)) > 0

@@ -148,18 +148,28 @@ void UpgradeSearchTexts(sqlite3 *db)
     if (hay)
         actual = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
-    if (!hay || actual.contains(QLatin1String("QV_LIKE_TEXT"), Qt::CaseInsensitive))
+    if (!hay)
+        return; // made before the search tables: searched without them
+    // The compiled-in view is the version: a file whose view reads
+    // otherwise was made by an earlier one.
+    static const QString vista = [] {
+        const QString schema = EmbeddedSqlText(QStringLiteral("schema_main.sql"));
+        const qsizetype desde = schema.indexOf(kCreate);
+        const qsizetype hasta = desde < 0 ? -1 : schema.indexOf(QLatin1Char(';'), desde);
+        return hasta < 0 ? QString() : schema.mid(desde, hasta - desde);
+    }();
+    if (vista.isEmpty() || actual.simplified() == vista.simplified())
         return;
-    const QString schema = EmbeddedSqlText(QStringLiteral("schema_main.sql"));
-    const qsizetype desde = schema.indexOf(kCreate);
-    const qsizetype hasta = desde < 0 ? -1 : schema.indexOf(QLatin1Char(';'), desde);
-    if (hasta < 0)
-        return;
+    // Only the articles whose text in the tables is not the one the new
+    // view gives are noted (one pass over the articles, not a new index of
+    // them all): the next searches fold them in again and find them as
+    // noted meanwhile.
     const QByteArray sql = QStringLiteral("SAVEPOINT qv_textos_busqueda; DROP VIEW V_MA_ARTICULOS_BUSQUEDA; %1; "
-                                          "INSERT INTO MA_BUSQUEDA_PENDIENTE (ID) SELECT ID FROM MA_ARTICULOS "
-                                          "WHERE ID NOT IN (SELECT ID FROM MA_BUSQUEDA_PENDIENTE); "
+                                          "INSERT INTO MA_BUSQUEDA_PENDIENTE (ID) SELECT V.ID FROM V_MA_ARTICULOS_BUSQUEDA V "
+                                          "WHERE (SELECT F.Texto FROM MA_ARTICULOS_BUSQUEDA F WHERE F.rowid = V.ID) IS NOT V.Texto "
+                                          "AND NOT EXISTS (SELECT 1 FROM MA_BUSQUEDA_PENDIENTE N WHERE N.ID = V.ID); "
                                           "RELEASE qv_textos_busqueda;")
-                               .arg(schema.mid(desde, hasta - desde))
+                               .arg(vista)
                                .toUtf8();
     if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         sqlite3_exec(db, "ROLLBACK TO qv_textos_busqueda; RELEASE qv_textos_busqueda;", nullptr, nullptr, nullptr);

@@ -38,11 +38,12 @@ void ExecuteSqlScript(sqlite3 *db, const QString &text);
 // Runs one statement (or several without results) on an open handle.
 void ExecuteSql(sqlite3 *db, const char *sql);
 
-// A main database made before its article search view held the texts as
-// the engine's LIKE compares them gets the compiled-in view, and every
-// article is noted for the search tables (MA_BUSQUEDA_PENDIENTE): the next
-// searches fold them in again and find them as noted meanwhile. Done once,
-// on opening; a file that cannot be written now is left as it is.
+// A main database whose article search view is not the compiled-in one (a
+// file made by an earlier version) gets the compiled-in view, and every
+// article whose text in the search tables differs from the new view's is
+// noted for them (MA_BUSQUEDA_PENDIENTE): the next searches fold them in
+// again and find them as noted meanwhile. Done once, on opening; a file
+// that cannot be written now is left as it is.
 void UpgradeSearchTexts(sqlite3 *db);
 
 // Makes a folder for database files; the folders it makes are readable by

@@ -21,6 +21,9 @@ int FoldLatin(const unsigned char *s, int n, char32_t *out, int cap);
 void SqlLike(sqlite3_context *ctx, int argc, sqlite3_value **argv);
 // QV_LIKE_TEXT(text): the text as LIKE compares it (NFC, case folded).
 void SqlLikeText(sqlite3_context *ctx, int argc, sqlite3_value **argv);
+// QV_SEARCH_TEXT(text): that text with every control character a blank, as
+// the trigram tables hold it.
+void SqlSearchText(sqlite3_context *ctx, int argc, sqlite3_value **argv);
 // PATINDEX(pattern, text): the 1-based start of the first match, or 0.
 void SqlPatindex(sqlite3_context *ctx, int argc, sqlite3_value **argv);
 

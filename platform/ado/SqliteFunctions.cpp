@@ -306,6 +306,7 @@ void RegisterSqliteFunctions(sqlite3 *db)
     registerFn(db, "LIKE", 2, SqlLike);
     registerFn(db, "LIKE", 3, SqlLike);
     registerFn(db, "QV_LIKE_TEXT", 1, SqlLikeText);
+    registerFn(db, "QV_SEARCH_TEXT", 1, SqlSearchText);
     registerFn(db, "QV_FIT", 2, fnFit);
     registerFn(db, "QV_PAD", 2, fnPad);
     registerFn(db, "SUBSTRING", 3, fnSubstring);

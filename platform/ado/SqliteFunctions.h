@@ -30,6 +30,7 @@
 //   SUBSTRING(s, start, length)          SQL Server's count from a start before 1
 // Helper of the schema's search views:
 //   QV_LIKE_TEXT(text)                   the text as LIKE compares it (NFC, case folded)
+//   QV_SEARCH_TEXT(text)                 that text with its control characters blanks
 //
 // Dates are stored as ISO text "YYYY-MM-DD HH:MM:SS" (".fff" appended when
 // the milliseconds are not zero).

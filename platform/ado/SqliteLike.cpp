@@ -212,24 +212,47 @@ void SqlLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int(ctx, m ? 1 : 0);
 }
 
-// What the trigram tables hold, so that a piece the LIKE finds is a piece
-// of their text.
-void SqlLikeText(sqlite3_context *ctx, int, sqlite3_value **argv)
+namespace {
+
+// The text as the LIKE compares it, as UTF-8.
+std::string LikeTextOf(const unsigned char *s, int n)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
-        return sqlite3_result_null(ctx);
-    const auto *s = sqlite3_value_text(argv[0]);
-    const int n = sqlite3_value_bytes(argv[0]);
     if (!HasNonAscii(s, n)) {
         std::string out(reinterpret_cast<const char *>(s), size_t(n));
         for (char &c : out)
             if (c >= 'A' && c <= 'Z')
                 c = char(c + 32);
-        return sqlite3_result_text(ctx, out.data(), n, SQLITE_TRANSIENT);
+        return out;
     }
     const std::u32string f = FoldedOf(s, n);
-    const QByteArray u = QString::fromUcs4(f.data(), qsizetype(f.size())).toUtf8();
-    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    return QString::fromUcs4(f.data(), qsizetype(f.size())).toUtf8().toStdString();
+}
+
+} // namespace
+
+void SqlLikeText(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const std::string t = LikeTextOf(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]));
+    sqlite3_result_text(ctx, t.data(), int(t.size()), SQLITE_TRANSIENT);
+}
+
+// What the trigram tables hold, so that a piece the LIKE finds is a piece
+// of their text. Their tokenizer ends a text at its first U+0000, and no
+// piece of a pattern holds a control character (each ends one), so every
+// control is a blank there: the rest of the text is still indexed and no
+// piece is lost.
+void SqlSearchText(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    std::string t = LikeTextOf(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]));
+    // (bytes below 0x80 are whole characters in UTF-8)
+    for (char &c : t)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    sqlite3_result_text(ctx, t.data(), int(t.size()), SQLITE_TRANSIENT);
 }
 
 // PATINDEX(pattern, text): where the pattern's first match starts (1-based),

@@ -32,7 +32,7 @@ const char *const kDescripciones[] = {
 };
 
 const char *const kTextos[] = {
-    "a_b",  "5_kg", "VINO%TINTO", "caf_ solo", "[x]", "[",  "[]", "]", "%", "_", "O'Hara", "'", "''",
+    "a_b",  "5_kg", "VINO%TINTO", "caf_ solo", "[x]", "[",  "[]", "]", "[]]", "[^a]]", "[a-c]]", "%", "_", "O'Hara", "'", "''",
     "zumo;naranja", "o`ro", "300K", "300k", "CAFÉ SOLO", "cafe\xCC\x81 solo", "FINAL-LARGO-XYZ", "VINO", "50%",
 };
 

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <set>
 #include <sqlite3.h>
 
 namespace {
@@ -388,6 +389,148 @@ TEST_F(BusquedaIndexada, AFileMadeBeforeTheFoldedTextsIsBroughtUpToDateWhenOpene
     gConexion->OpenServerADODB(false, 3, QString(), true, true);
     EXPECT_EQ(notas(), 0);
     EXPECT_EQ(busca("umo;nar"), 1);
+}
+
+// Texts that hold control characters (a NUL, which ends a text for the
+// trigram tokenizer, among them) and brackets, searched with the LIKE's
+// sets, negated sets, ranges, % and _ around them: the search box shows
+// the rows of the plain LIKE on every road the grid reads a search by
+// (plain, the matches by key, up to a bound, the whole match list), which
+// hosts with a small, a middle and a large TOP take in turn.
+TEST_F(BusquedaIndexada, EveryTextFindsTheRowsOfItsLikeOnEveryRoad)
+{
+    const char *const descripciones[] = {
+        "'ZUMO' + CHAR(0) + 'NARANJA ROJA'", "'TAB' + CHAR(9) + 'ULADO ROJO'", "'LINEA' + CHAR(10) + CHAR(13) + 'NUEVA'",
+        "'UNO' + CHAR(1) + 'DOS' + CHAR(31) + 'TRES' + CHAR(127) + 'CUATRO'", "'CAJA [X] ROJA'", "'CAJA X] AZUL'",
+        "'[]] CIERRE'", "'A^B ACENTO'", "'ABC-DEF'", "CHAR(0) + 'CERO DELANTE'",
+    };
+    QString filas;
+    for (int i = 0; i < 600; ++i) {
+        const int id = 200 + i;
+        // every fifth code holds a NUL too
+        const QString codigo = i % 5 == 0 ? QStringLiteral("'QVX' + CHAR(0) + '%1'").arg(id) : QStringLiteral("'QVX%1'").arg(id);
+        filas += QStringLiteral("INSERT INTO V_MA_ARTICULOS (ID, IdArticulo, Descripcion, IdUnidad, PRECIO1) "
+                                "VALUES (%1, %2, %3, '  UD', 3);\n"
+                                "INSERT INTO V_MA_PRECIOS (IDLISTA, TIPOLISTA, IDARTICULO, PRECIO1) VALUES ('   2', 'V', %2, 4);\n")
+                     .arg(id)
+                     .arg(codigo, QString::fromLatin1(descripciones[i % std::size(descripciones)]));
+    }
+    gConexion->gCnn.Execute(filas);
+    ASSERT_EQ(Ids(QStringLiteral("SELECT count(*) FROM V_MA_ARTICULOS WHERE Descripcion LIKE 'ZUMO%' AND LEN(Descripcion) = 17")),
+              std::vector<long>{60}); // the NUL is stored
+    gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_MA_BUSQUEDA_PENDIENTE"));
+    const char *const textos[] = {
+        "naranja", "ja roja", "zumo",     "ulado",   "nueva",   "cuatro",     "tres",      "cero delante",
+        "[]]",     "[^x]]",   "[a-c]]",   "x]",      "[x]",     "[]] ci",     "%]%",       "_]",
+        "[n]aranja", "nar[^b]nja", "na[q-s]anja", "c[^]]erre", "roj_", "umo%ranj", "qvx", "qvx%0",
+        "vx2", "[q]vx3", "a^b", "[a^]b a", "[^a-c]-def", "c-d",
+    };
+    // The roads the statements show.
+    enum Camino { Llano, PorClaves, Acotado, Entero };
+    std::set<Camino> vistos;
+    const TablaAlias alias;
+    for (const QString &host : {kConLista, kSinLista})
+        for (const int top : {3, 40, 2000})
+            for (const char *t : textos) {
+                const QString texto = QString::fromUtf8(t);
+                QString sql = host;
+                sql.replace(QLatin1String("TOP 2000"), QStringLiteral("TOP %1").arg(top));
+                QvDbGrid g;
+                g.setSql(sql);
+                g.setPageSize(4000);
+                g.setFind(2);
+                g.LoadQvDBGrid();
+                g.CboFiltroCampo->setCurrentIndex(0);
+                g.txtBuscar->setText(texto);
+                g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+                const QString like = ArmarBusqueda(texto, QStringLiteral("Todos"), kCabeceras, {}, alias, {}, kEmbebido).termino;
+                const ConsultaGrilla q(host, QStringLiteral("ID"));
+                const std::vector<long> esperadas =
+                    Ids(QStringLiteral("SELECT ID FROM ") + q.Desde() + QStringLiteral(" WHERE ") + q.Condiciones(like) +
+                        QStringLiteral(" ORDER BY ID LIMIT %1").arg(top));
+                std::vector<long> mostradas;
+                for (int r = 1; r < g.MsFlexGrid->Rows(); ++r)
+                    if (!g.MsFlexGrid->TextMatrix(r, 1).isEmpty())
+                        mostradas.push_back(g.MsFlexGrid->TextMatrix(r, 1).toLong());
+                const std::string donde = std::string(t) + " TOP " + std::to_string(top) + " in " + host.toStdString();
+                EXPECT_EQ(mostradas, esperadas) << donde;
+                EXPECT_EQ(g.TotalRegistros(), long(esperadas.size())) << donde;
+                const QString &u = g.UltimaSentencia();
+                vistos.insert(!u.contains(QLatin1String("_BUSQUEDA")) ? Llano
+                              : u.contains(QLatin1String("rowid <= "))  ? Acotado
+                              : u.contains(QLatin1String("MA_ARTICULOS_BUSQUEDA MATCH")) ? Entero
+                                                                                        : PorClaves);
+            }
+    EXPECT_EQ(vistos, (std::set<Camino>{Llano, PorClaves, Acotado, Entero}));
+    // Not an agreement on finding nothing: the texts after a NUL are found.
+    EXPECT_EQ(Ids(QStringLiteral("SELECT count(*) FROM MA_ARTICULOS_BUSQUEDA WHERE MA_ARTICULOS_BUSQUEDA MATCH "
+                                 "'\"naranja roja\"'")),
+              std::vector<long>{60});
+}
+
+// A file of the version before, whose tables hold the texts up to a NUL:
+// opened, only the articles whose texts change are noted again (not every
+// article of a large file), and the next search finds them.
+TEST_F(BusquedaIndexada, AFileOfTheVersionBeforeNotesOnlyTheTextsThatChange)
+{
+    gConexion->gCnn.Execute(QStringLiteral(
+        "INSERT INTO V_MA_ARTICULOS (ID, IdArticulo, Descripcion, IdUnidad, PRECIO1) VALUES "
+        "(50, '                     5050', 'ZUMO' + CHAR(0) + 'NARANJA', '  UD', 3), "
+        "(51, '                     5151', 'TAB' + CHAR(9) + 'ULADO', '  UD', 3);\n"
+        "INSERT INTO V_MA_PRECIOS (IDLISTA, TIPOLISTA, IDARTICULO, PRECIO1) VALUES ('   2', 'V', '                     5050', 4), "
+        "('   2', 'V', '                     5151', 4);\n"));
+    gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_MA_BUSQUEDA_PENDIENTE"));
+    gConexion->gCnn.Close();
+    const QString archivo = ado::EmbeddedDatabaseFile(home.file(QStringLiteral("data")), QStringLiteral("PRUEBA"));
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(archivo.toUtf8().constData(), &db), SQLITE_OK);
+    ado::RegisterSqliteFunctions(db);
+    // Its view held the texts as the LIKE compares them, controls and all.
+    char *error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db,
+                           "CREATE TEMP TABLE QV_VISTA AS SELECT replace(sql, 'QV_SEARCH_TEXT(', 'QV_LIKE_TEXT(') AS sql "
+                           "FROM sqlite_master WHERE name = 'V_MA_ARTICULOS_BUSQUEDA';"
+                           "DROP VIEW V_MA_ARTICULOS_BUSQUEDA;",
+                           nullptr, nullptr, &error),
+              SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT sql FROM QV_VISTA", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const std::string vista = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    EXPECT_EQ(sqlite3_exec(db, (vista + ";DELETE FROM MA_ARTICULOS_BUSQUEDA;"
+                                        "INSERT INTO MA_ARTICULOS_BUSQUEDA (rowid, Texto) SELECT ID, Texto FROM V_MA_ARTICULOS_BUSQUEDA;")
+                                   .c_str(),
+                           nullptr, nullptr, &error),
+              SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    const auto notas = [] { return Ids(QStringLiteral("SELECT ID FROM MA_BUSQUEDA_PENDIENTE ORDER BY ID")); };
+    const auto busca = [](const char *texto) {
+        QvDbGrid g;
+        g.setSql(kConLista);
+        g.setFind(2);
+        g.LoadQvDBGrid();
+        g.CboFiltroCampo->setCurrentIndex(0);
+        g.txtBuscar->setText(QString::fromUtf8(texto));
+        g.Toolbar1_ButtonClick(QStringLiteral("BUSCAR"));
+        EXPECT_TRUE(g.FiltroBusqueda().contains(QLatin1String("MATCH"))) << qPrintable(g.FiltroBusqueda());
+        return g.TotalRegistros();
+    };
+    gConexion->OpenServerADODB(false, 3, QString(), true, true);
+    ASSERT_TRUE(gConexion->gOpenFlag);
+    EXPECT_EQ(notas(), (std::vector<long>{50, 51}));
+    EXPECT_EQ(busca("naranja"), 1);
+    EXPECT_EQ(notas(), std::vector<long>{});
+    EXPECT_EQ(Ids(QStringLiteral("SELECT rowid FROM MA_ARTICULOS_BUSQUEDA WHERE MA_ARTICULOS_BUSQUEDA MATCH '\"naranja\"'")),
+              std::vector<long>{50});
+    gConexion->gCnn.Close();
+    gConexion->OpenServerADODB(false, 3, QString(), true, true);
+    EXPECT_EQ(notas(), std::vector<long>{});
+    EXPECT_EQ(busca("ulado"), 1);
 }
 
 // Through the search box: the grid sends the narrowed form when the table

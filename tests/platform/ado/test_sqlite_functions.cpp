@@ -247,6 +247,11 @@ TEST_F(SqlFns, LikeIsCaseInsensitiveWithSets)
         {"select QV_LIKE_TEXT('ÁRBOL Ab') || '|' || QV_LIKE_TEXT('a' || char(894) || 'b' || char(8175) || 'K' || char(8490))",
          "árbol ab|a;b`kk"},
         {"select QV_LIKE_TEXT('cafe' || char(769)) = 'café' and QV_LIKE_TEXT(NULL) IS NULL", "1"},
+        // and with its control characters blanks, a NUL among them (the LIKE still sees them).
+        {"select QV_SEARCH_TEXT('ZUMO' || char(0) || 'Ñ' || char(9) || char(31) || char(127) || 'É' || char(1)) = "
+         "'zumo ñ   é ' and length(QV_SEARCH_TEXT('a' || char(0) || 'b')) = 3 and QV_SEARCH_TEXT(NULL) IS NULL",
+         "1"},
+        {"select ('x' || char(0) || 'ab') like '%' || char(0) || 'a%'", "1"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(eval(c.sql).toStdString(), std::string(c.expected)) << c.sql;
