@@ -70,6 +70,17 @@ bool FormularioDiferido::eventFilter(QObject *o, QEvent *e)
     const int indice = IndiceCaja(o);
     switch (e->type()) {
     case QEvent::KeyPress: {
+        // Previewed once, where it was typed: run again on the frame around
+        // that box, F2 saved twice. The same event reaching a parent of the
+        // focused control it was previewed on is the key travelling on (an
+        // event's address alone could be the next key's).
+        auto *w = qobject_cast<QWidget *>(o);
+        auto *visto = qobject_cast<QWidget *>(vistaEn_.data());
+        if (e == teclaVista_ && w && visto && w != visto && visto == QApplication::focusWidget() &&
+            w->isAncestorOf(visto))
+            return QDialog::eventFilter(o, e);
+        teclaVista_ = e;
+        vistaEn_ = o;
         if (const std::optional<bool> previa = TeclaPrevia(o))
             return *previa;
         // A handler may unload the form (Escape, a save that closes it).
