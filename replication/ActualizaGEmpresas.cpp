@@ -120,20 +120,17 @@ QString LiteralNumero(const QVariant &v, bool entero)
     return data::DialectoSql::LiteralNumero(util::UtilTexto::TextoANumero(t));
 }
 
-// What the file of a point of sale that did not open says of itself, for
-// the operator's box; empty for one that did not answer (missing, down).
-// The engine's numbers as SQL Server's: 824 a damaged file, 5172 no
-// database at all.
-QString FallaDelArchivo(const ado::Errors &errores)
+// Whether a point of sale that did not open refused as a damaged file
+// rather than as one that does not answer (missing, down). The engine's
+// numbers as SQL Server's: 824 a damaged file, 5172 no database at all.
+bool ArchivoDanado(const ado::Errors &errores)
 {
     for (long i = 0; i < errores.Count(); ++i) {
         const long nativo = errores.Item(i).NativeError();
         if (nativo == 824 || nativo == 5172)
-            return QStringLiteral("el archivo de su base de datos está dañado.") + vb::vbCrLf
-                + QStringLiteral("Hay que reemplazarlo por una copia sana; el cambio queda pendiente para ese punto "
-                                 "de ventas.");
+            return true;
     }
-    return QString();
+    return false;
 }
 
 } // namespace
@@ -499,11 +496,14 @@ bool Replicacion::Punto(const PuntoVenta &p)
     }
     if (!responde) {
         // A file that opened as damaged is no connection that failed.
-        const QString falla = FallaDelArchivo(gConexionRemota->gCnn.Errors());
-        ui::MsgBox(falla.isEmpty() ? QStringLiteral("No se pudo conectar al Punto de ventas ") + p.descripcion
-                                   : QStringLiteral("No se pudo actualizar el Punto de ventas ") + p.descripcion
-                                         + QStringLiteral(": ") + falla,
-                   vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
+        const QString texto = !ArchivoDanado(gConexionRemota->gCnn.Errors())
+            ? QStringLiteral("No se pudo conectar al Punto de ventas ") + p.descripcion
+            : QStringLiteral("No se pudo actualizar el Punto de ventas ") + p.descripcion
+                + QStringLiteral(": el archivo de su base de datos está dañado.") + vb::vbCrLf
+                + QStringLiteral("Hay que reemplazarlo por una copia sana")
+                + (HayCambio() ? QStringLiteral("; el cambio queda pendiente para ese punto de ventas.")
+                               : QStringLiteral("."));
+        ui::MsgBox(texto, vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
         Pierde(p, false);
         return true;
     }

@@ -142,6 +142,8 @@ protected:
     // The last key previewed and where: a key a control leaves unused
     // travels on to its parents (a frame), which carry the preview too.
     const QEvent *teclaVista_ = nullptr;
+    int teclaVistaKey_ = 0;
+    quint64 teclaVistaHora_ = 0;
     QPointer<QObject> vistaEn_;
     std::vector<QLineEdit *> txtFields_; // by index; null where the form has no box
 };
