@@ -133,6 +133,33 @@ bool Argumento(int argc, char **argv, const char *nombre)
     return false;
 }
 
+// The first argument written as an option ("--x" or "--x=value") that
+// neither this program nor Qt takes (Qt reads its own with one dash or
+// two); empty when there is none. The suite's session text holds "@" or
+// ";" in its items and is never taken for one.
+std::string OpcionDesconocida(int argc, char **argv)
+{
+    static const char *const propias[] = {"--help", "--version", "--demo", "--clave-operador", "--alta-rapida"};
+    static const char *const deQt[] = {
+        "platform", "platformpluginpath", "platformtheme", "plugin", "display", "name", "visual", "sync", "nograb",
+        "dograb", "geometry", "qwindowgeometry", "title", "qwindowtitle", "icon", "qwindowicon", "style",
+        "stylesheet", "session", "reverse", "widgetcount", "testability", "qmljsdebugger"};
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.size() <= 2 || a.compare(0, 2, "--") != 0 || a.find_first_of("@;") != std::string::npos)
+            continue;
+        const std::string nombre = a.substr(2, a.find('=') == std::string::npos ? std::string::npos : a.find('=') - 2);
+        bool conocida = false;
+        for (const char *c : propias)
+            conocida = conocida || a == c;
+        for (const char *c : deQt)
+            conocida = conocida || nombre == c;
+        if (!conocida)
+            return a;
+    }
+    return {};
+}
+
 bool VariableConValor(const char *nombre)
 {
     const char *v = std::getenv(nombre);
@@ -169,6 +196,13 @@ int main(int argc, char **argv)
     if (Argumento(argc, argv, "--version")) {
         std::printf("maestro_articulos %s\n", QV_VERSION);
         return 0;
+    }
+    // A mistyped option would otherwise be dropped in silence and the
+    // connection dialog asked instead.
+    if (const std::string opcion = OpcionDesconocida(argc, argv); !opcion.empty()) {
+        std::fprintf(stderr, "maestro_articulos: unknown option %s (maestro_articulos --help lists them)\n",
+                     opcion.c_str());
+        return 2;
     }
     // Qt aborts, with lines of plugin text, on a display it cannot reach.
     if (const std::string motivo = pantalla::SinPantalla(std::vector<std::string>(argv + 1, argv + argc));

@@ -171,7 +171,7 @@ QString ValidacionArticulo::ValidaCodigoNuevo(const QString &codigo)
 }
 
 ValidacionArticulo::Precio ValidacionArticulo::EvaluaPrecio(cFormulas &evaluador, const QString &texto,
-                                                           const QString &dataField)
+                                                           const QString &dataField, const QString &nombre)
 {
     Precio p;
     QString resultado;
@@ -185,8 +185,9 @@ ValidacionArticulo::Precio ValidacionArticulo::EvaluaPrecio(cFormulas &evaluador
             throw;
         p.ok = false;
         p.texto = texto;
-        p.mensaje = e.Number() == vb::err::DivisionByZero ? mensajes::DivisionPorCero(dataField.trimmed())
-                                                          : mensajes::ValorIncorrecto(dataField.trimmed());
+        p.mensaje = e.Number() == vb::err::DivisionByZero
+                        ? mensajes::DivisionPorCero(nombre.trimmed().isEmpty() ? dataField.trimmed() : nombre.trimmed())
+                        : mensajes::ValorIncorrecto(dataField.trimmed());
         return p;
     }
     // What the arithmetic did not read comes back as typed: it is refused

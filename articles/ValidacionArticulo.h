@@ -105,7 +105,10 @@ public:
         QString texto;
         QString mensaje;
     };
-    static Precio EvaluaPrecio(cFormulas &evaluador, const QString &texto, const QString &dataField);
+    // A division by zero is told by the box's caption (nombre) when it has
+    // one, the operator's name for it; a value refused by its DataField.
+    static Precio EvaluaPrecio(cFormulas &evaluador, const QString &texto, const QString &dataField,
+                               const QString &nombre = QString());
 
     // The article's suspended mark, read as text: true unless FALSE, FALSO,
     // 0, NO or N; a Null reads as an empty text, hence as suspended.

@@ -120,6 +120,19 @@ QString LiteralNumero(const QVariant &v, bool entero)
     return data::DialectoSql::LiteralNumero(util::UtilTexto::TextoANumero(t));
 }
 
+// Whether a point of sale that did not open refused as a damaged file
+// rather than as one that does not answer (missing, down). The engine's
+// numbers as SQL Server's: 824 a damaged file, 5172 no database at all.
+bool ArchivoDanado(const ado::Errors &errores)
+{
+    for (long i = 0; i < errores.Count(); ++i) {
+        const long nativo = errores.Item(i).NativeError();
+        if (nativo == 824 || nativo == 5172)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // The literal of a value by the type of its column, for the target's engine.
@@ -282,7 +295,8 @@ private:
     // A point of sale that did not receive the change: its pending flag of
     // the table's class is set, and it is named at the end (aviso). True
     // when it is flagged (or already was).
-    bool Pierde(const PuntoVenta &p, bool aviso);
+    // motivo: why, for the closing box ("su base de datos es de solo lectura").
+    bool Pierde(const PuntoVenta &p, bool aviso, const QString &motivo = QString());
     // The company group's part of the walk: true when it holds the change
     // or none was due to it.
     bool AlGrupo();
@@ -314,6 +328,7 @@ private:
     ResultadoReplicacion resultado_;
     QStringList avisar_;
     bool avisado_ = false;  // the target's failure has been told in a box
+    bool soloLectura_ = false; // the target refused a write: its file can only be read
     bool quedan_ = false;   // a target is still owed the change
     vb::Tail tail_{QStringLiteral("ActualizaGEmpresas"), [this](const vb::ErrorVB &e, const QString &r) {
                        return TrataError(OcultaClaves(e, {claveDestino_, claveCheck_}), std::nullopt, r);
@@ -419,13 +434,13 @@ void Replicacion::PierdenTodos()
                vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
 }
 
-bool Replicacion::Pierde(const PuntoVenta &p, bool aviso)
+bool Replicacion::Pierde(const PuntoVenta &p, bool aviso, const QString &motivo)
 {
     if (!HayCambio())
         return true;
     resultado_.puntosPendientes << p.descripcion;
     if (aviso)
-        avisar_ << p.descripcion;
+        avisar_ << (motivo.isEmpty() ? p.descripcion : p.descripcion + QStringLiteral(": ") + motivo);
     const ClaseTabla clase = ClaseDe(c_.tabla);
     QString columna;
     if (clase == ClaseTabla::Articulos)
@@ -480,12 +495,20 @@ bool Replicacion::Punto(const PuntoVenta &p)
         return false;
     }
     if (!responde) {
-        ui::MsgBox(QStringLiteral("No se pudo conectar al Punto de ventas ") + p.descripcion,
-                   vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
+        // A file that opened as damaged is no connection that failed.
+        const QString texto = !ArchivoDanado(gConexionRemota->gCnn.Errors())
+            ? QStringLiteral("No se pudo conectar al Punto de ventas ") + p.descripcion
+            : QStringLiteral("No se pudo actualizar el Punto de ventas ") + p.descripcion
+                + QStringLiteral(": el archivo de su base de datos está dañado.") + vb::vbCrLf
+                + QStringLiteral("Hay que reemplazarlo por una copia sana")
+                + (HayCambio() ? QStringLiteral("; el cambio queda pendiente para ese punto de ventas.")
+                               : QStringLiteral("."));
+        ui::MsgBox(texto, vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
         Pierde(p, false);
         return true;
     }
     bool escrito = false;
+    soloLectura_ = false;
     const bool sigue = tail_.step([&] {
         DB_Dll &r = *gConexionRemota;
         if (r.gCnn.State() == ado::adStateOpen)
@@ -496,7 +519,7 @@ bool Replicacion::Punto(const PuntoVenta &p)
                           false);
     });
     if (!escrito)
-        Pierde(p, true);
+        Pierde(p, true, soloLectura_ ? QStringLiteral("su base de datos es de solo lectura") : QString());
     else
         Resuelto(CopiaPendiente::Punto(p.codigo));
     return sigue;
@@ -870,6 +893,7 @@ bool Replicacion::EscrituraFallida(const QString &sql, bool conRegistro)
     avisado_ = true;
     const QString descripcion = OcultaClaves(errores(0).Description(), {claveDestino_, claveCheck_});
     const long nativo = errores(0).NativeError();
+    soloLectura_ = soloLectura_ || nativo == 3906;
     g.gCnn.Errors().Clear();
     CierraCartel();
     if (!conRegistro) {

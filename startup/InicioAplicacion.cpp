@@ -69,6 +69,15 @@ void CierraAviso()
         aviso()->Cierra();
 }
 
+void AbreAviso()
+{
+    if (aviso()) {
+        aviso()->Abre(QStringLiteral("Conectando Base de Datos"));
+        aviso()->Muestra(QStringLiteral("Iniciando Aplicacion"), data::NombreEjecutable(),
+                         QStringLiteral("Espere por favor"));
+    }
+}
+
 bool CaracterDeClave(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
@@ -336,6 +345,8 @@ FinLogin CompruebaLogin()
 {
     if (ValidaUsuario(gUsuarioLogeado, gPasswordUsuario))
         return FinLogin::Aceptado;
+    // Its box and the login dialog come over no notice.
+    CierraAviso();
     ui::MsgBox(QStringLiteral("El usuario o clave en la base de datos es incorrecto!") + vb::vbCrLf
                    + QStringLiteral("Intentelo nuevamente"),
                vb::vbCritical | vb::vbOKOnly, QStringLiteral("Atencion!"));
@@ -405,13 +416,7 @@ void InicioAplicacion(const QString &Parametros, QString &ConnString, long lCurs
     QString texto, servidor, usuario;
     ParametrosSesion ps;
     tail.run({
-        [&] {
-            if (aviso()) {
-                aviso()->Abre(QStringLiteral("Conectando Base de Datos"));
-                aviso()->Muestra(QStringLiteral("Iniciando Aplicacion"), data::NombreEjecutable(),
-                                 QStringLiteral("Espere por favor"));
-            }
-        },
+        [&] { AbreAviso(); },
         [&] { archivoAyuda() = carpeta + QStringLiteral("htmlhelp/dazavavuve.chm"); },
         [&] { gCFondo = 0xFFFFFF; },
         [&] { texto = Parametros.isEmpty() ? LineaDeComandos() : Parametros; },
@@ -463,12 +468,17 @@ void InicioAplicacion(const QString &Parametros, QString &ConnString, long lCurs
         // The connection dialog shows the session's password and hands back
         // the one typed.
         gConexion->gUsuarioClave = gPasswordUsuario;
+        // The login dialog is never left behind the notice.
+        if (pide)
+            CierraAviso();
         tail.step([&] { gConexion->OpenServerADODB(pide, lCursor, ConnString, true, true); });
         gPasswordUsuario = gConexion->gUsuarioClave;
         if (!tail)
             break;
         if (!gConexion->gOpenFlag)
             Termina(1);
+        if (pide)
+            tail.step([&] { AbreAviso(); });
         FinLogin fin = FinLogin::Aceptado;
         tail.run({
             [&] { ConectaBaseQV(); },

@@ -67,9 +67,23 @@ InstallationSettings::~InstallationSettings() = default;
 void InstallationSettings::load()
 {
     settingsFile_ = Env("QV_SETTINGS_FILE");
+    const bool nombrado = !settingsFile_.isEmpty();
     if (settingsFile_.isEmpty())
         settingsFile_ = QDir(XdgFolder("XDG_CONFIG_HOME", ".config"))
                             .filePath(QStringLiteral("maestro-articulos/instalacion.ini"));
+    // A file named in a folder that is not there is a mistyped name, not a
+    // first run: a new installation made there would only be refused at the
+    // login. Nothing is made, there or anywhere.
+    if (const QString carpeta = QFileInfo(settingsFile_).absolutePath(); nombrado && !QFileInfo(carpeta).isDir()) {
+        problem_ = QStringLiteral("No existe la carpeta ") + carpeta +
+                   QStringLiteral(" del archivo de configuración de la instalación que nombra QV_SETTINGS_FILE (") +
+                   settingsFile_ + QStringLiteral("): corrija el nombre o cree la carpeta. No se creó nada.");
+        usable_ = false;
+        resolveFolders(false);
+        engine_.sqliteDataDir = dataFolder_;
+        apply();
+        return;
+    }
     // A pipe or a device would hold the start-up in the settings reader's
     // first read, or fill the memory; a file this large is not this one.
     // Neither is opened, read or written.
@@ -133,7 +147,7 @@ void InstallationSettings::load()
     apply();
 }
 
-void InstallationSettings::resolveFolders()
+void InstallationSettings::resolveFolders(bool crea)
 {
     // The environment first, then the file, then the default.
     auto pick = [this](const char *var, const char *key, const QString &def) {
@@ -153,6 +167,8 @@ void InstallationSettings::resolveFolders()
     suiteIni_ = pick("QV_SUITE_INI", "suite_ini", QDir(programFolder_).filePath(QStringLiteral("KT412vx.INI")));
     // The data folder holds the database files (enciphered passwords in
     // them): made owner-only; one that exists is left as its owner set it.
+    if (!crea)
+        return;
     if (!QFileInfo::exists(dataFolder_) && QDir().mkpath(dataFolder_))
         QFile::setPermissions(dataFolder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QDir().mkpath(tempFolder_);

@@ -72,7 +72,8 @@ public:
 private:
     InstallationSettings();
     void load();
-    void resolveFolders();
+    // crea: makes the data and temporary folders when they are missing.
+    void resolveFolders(bool crea = true);
     // Whether an existing file (its bytes, when they could be read) can be
     // taken as this program's own; sets problem_ when not.
     bool acceptsExisting(const QByteArray &bytes, bool leido);

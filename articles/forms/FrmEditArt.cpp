@@ -170,6 +170,8 @@ void FrmEditArt::ConstruyeControles(const DisenoFormulario &d)
             l->setObjectName(QStringLiteral("Label1"));
             ctl::Coloca(l, c.etiquetaIzquierda, c.arriba + 30, c.etiquetaAncho, 255);
             etiquetas_.push_back(l);
+            // The box's messages name it as its caption does.
+            t->setProperty("etiqueta", QVariant::fromValue<QObject *>(l));
             if (qstrcmp(c.campo, "PRECIO1") == 0)
                 etiquetaPrecio_ = l;
         }

@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPointer>
 
 using util::UtilControles;
 using util::UtilTexto;
@@ -38,6 +37,17 @@ QString fondo(long color)
     // &H00BBGGRR; 0 means cyan.
     const quint32 c = color == 0 ? 0xFFFF00u : quint32(color);
     return QStringLiteral("background-color: rgb(%1,%2,%3);").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF);
+}
+
+// The caption beside a box, as the operator reads it ("Baja", not the
+// column PRECIO1 it is bound to); empty when it has none.
+QString nombreCaja(const QLineEdit *t)
+{
+    const auto *l = qobject_cast<const QLabel *>(t->property("etiqueta").value<QObject *>());
+    QString nombre = l ? l->text().trimmed() : QString();
+    while (nombre.endsWith(QLatin1Char(':')))
+        nombre.chop(1);
+    return nombre.trimmed();
 }
 
 bool esNotas(const QLineEdit *t)
@@ -90,7 +100,7 @@ void FrmEditArt::CampoValida(QLineEdit *Texto)
         case ReglaCampo::ClasePrecio: {
             if (!EvaluadorFormulas)
                 EvaluadorFormulas = std::make_unique<cFormulas>();
-            const auto p = ValidacionArticulo::EvaluaPrecio(*EvaluadorFormulas, texto, campo);
+            const auto p = ValidacionArticulo::EvaluaPrecio(*EvaluadorFormulas, texto, campo, nombreCaja(Texto));
             if (!p.ok)
                 mensaje = p.mensaje;
             else

@@ -127,8 +127,9 @@ QString fileOf(sqlite3 *db, const QByteArray &opening)
 // FULL (the disk is full)             1105    -2147467259             HY000
 // missing file at the open            4060    -2147467259             42000
 // READONLY                            3906    -2147217900             42000
-// The file errors name the file and SQLite's own reason; only the I/O ones
-// keep native 11, which callers take for a lost link to reconnect.
+// The file errors name the file and say, in Spanish, what is wrong with it,
+// with SQLite's code; only the I/O ones keep native 11, which callers take
+// for a lost link to reconnect.
 // anything else                       0       -2147217900             42000
 // opening: the file being opened, for an open that fails before SQLite
 // knows its name.
@@ -140,11 +141,9 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
     const int ext = held ? sqlite3_extended_errcode(db) : rc;
     const int prim = rc & 0xFF;
     const QString msg = QString::fromUtf8(held ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    // SQLite's own reason, also when the extended code says more than the text.
-    auto reason = [&] {
-        const QString code = QString::fromUtf8(sqlite3_errstr(ext ? ext : rc));
-        return code.compare(msg, Qt::CaseInsensitive) == 0 || msg.isEmpty() ? msg : msg + QStringLiteral("; ") + code;
-    };
+    // The file errors reach the operator: SQLite's English reason is left
+    // out, its code kept for whoever looks further.
+    auto reason = [&] { return QStringLiteral("código de SQLite %1").arg(ext ? ext : rc); };
     if (timedOut || prim == SQLITE_INTERRUPT)
         return makeError(kTimeout, 0, "HYT00", QStringLiteral("Timeout expired"));
     if (prim == SQLITE_BUSY || prim == SQLITE_LOCKED)
@@ -181,8 +180,8 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
                              .arg(fileOf(db, opening), reason()));
     if (prim == SQLITE_READONLY)
         return makeError(kGeneral, 3906, "42000",
-                         QStringLiteral("Failed to update database because the database is read-only: no se puede "
-                                        "escribir el archivo \"%1\" (%2).")
+                         QStringLiteral("La base de datos del archivo \"%1\" es de solo lectura: no se puede escribir "
+                                        "en ella (%2).")
                              .arg(fileOf(db, opening), reason()));
     if (prim == SQLITE_CONSTRAINT) {
         const QString verb = verbOf(sql);

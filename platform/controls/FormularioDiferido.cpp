@@ -70,6 +70,21 @@ bool FormularioDiferido::eventFilter(QObject *o, QEvent *e)
     const int indice = IndiceCaja(o);
     switch (e->type()) {
     case QEvent::KeyPress: {
+        // Previewed once, where it was typed: run again on the frame around
+        // that box, F2 saved twice. The same event (address, key and time)
+        // reaching a parent of the control it was previewed on is the key
+        // travelling on; a new key is typed into a control, never first
+        // into the frame around the last one.
+        const auto *k = static_cast<const QKeyEvent *>(e);
+        auto *w = qobject_cast<QWidget *>(o);
+        auto *visto = qobject_cast<QWidget *>(vistaEn_.data());
+        if (e == teclaVista_ && k->key() == teclaVistaKey_ && k->timestamp() == teclaVistaHora_ && w && visto &&
+            w != visto && w->isAncestorOf(visto))
+            return QDialog::eventFilter(o, e);
+        teclaVista_ = e;
+        teclaVistaKey_ = k->key();
+        teclaVistaHora_ = k->timestamp();
+        vistaEn_ = o;
         if (const std::optional<bool> previa = TeclaPrevia(o))
             return *previa;
         // A handler may unload the form (Escape, a save that closes it).

@@ -6,6 +6,7 @@
 #include "platform/ui/Interaction.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QObject>
 #include <QString>
 
@@ -138,6 +139,12 @@ protected:
 
     CargaAlUsar carga_{[this] { Form_Load(); }};
     bool descargado_ = false;
+    // The last key previewed and where: a key a control leaves unused
+    // travels on to its parents (a frame), which carry the preview too.
+    const QEvent *teclaVista_ = nullptr;
+    int teclaVistaKey_ = 0;
+    quint64 teclaVistaHora_ = 0;
+    QPointer<QObject> vistaEn_;
     std::vector<QLineEdit *> txtFields_; // by index; null where the form has no box
 };
 

@@ -251,10 +251,16 @@ RespuestaHttp HttpGet(const QUrl &url, const OpcionesHttp &opciones)
     QElapsedTimer transcurrido;
     transcurrido.start();
     QUrl actual = url;
-    // Redirects are followed here, each one looked at: only the same scheme
-    // and host, so an answer never comes from another server or over plain
-    // http after https; and only so many, so a circle ends. The time-out
-    // is the whole transfer's, over every hop.
+    // The port a URL reaches, told or implied by its scheme.
+    auto puerto = [](const QUrl &u) {
+        return u.port(u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    };
+    QList<QUrl> vistos{url.adjusted(QUrl::NormalizePathSegments)};
+    bool enCirculo = false;
+    // Redirects are followed here, each one looked at: only the same scheme,
+    // host and port, so an answer never comes from another server or over
+    // plain http after https; and only so many, so a circle or a long chain
+    // ends. The time-out is the whole transfer's, over every hop.
     for (int desvios = 0;; ++desvios) {
         const int plazo = int(qMax<qint64>(1, opciones.tiempoMaximoMs - transcurrido.elapsed()));
         QUrl destino;
@@ -262,16 +268,21 @@ RespuestaHttp HttpGet(const QUrl &url, const OpcionesHttp &opciones)
         if (destino.isEmpty())
             return r;
         if (destino.scheme().compare(url.scheme(), Qt::CaseInsensitive) != 0 ||
-            destino.host().compare(url.host(), Qt::CaseInsensitive) != 0) {
+            destino.host().compare(url.host(), Qt::CaseInsensitive) != 0 || puerto(destino) != puerto(url)) {
             r.error = QStringLiteral("el servidor desvió el pedido a otro servidor o esquema, y no se lo siguió: ") +
                       destino.toDisplayString(QUrl::RemoveUserInfo);
             return r;
         }
+        const QUrl normal = destino.adjusted(QUrl::NormalizePathSegments);
+        enCirculo = enCirculo || vistos.contains(normal);
+        vistos << normal;
         if (desvios == kDesviosMaximos) {
             // The status the last hop left is no answer of the server's.
             r.estado = 0;
-            r.error = QStringLiteral("el servidor desvió el pedido más de %1 veces sin responder (desvíos en círculo)")
-                          .arg(kDesviosMaximos);
+            r.error = QStringLiteral("el servidor desvió el pedido más de %1 veces sin responder (%2)")
+                          .arg(kDesviosMaximos)
+                          .arg(enCirculo ? QStringLiteral("desvíos en círculo")
+                                         : QStringLiteral("una cadena de desvíos, cada uno a otra dirección"));
             return r;
         }
         actual = destino;

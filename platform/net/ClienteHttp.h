@@ -2,7 +2,7 @@
 // HTTP for the web-service clients: one GET waited on in a local event loop, with
 // a transfer time-out and a byte cap. https is verified; plain http is used
 // only where the configured address says so. A redirect is followed only to
-// the same scheme and host as the address asked for, and at most
+// the same scheme, host and port as the address asked for, and at most
 // kDesviosMaximos times. Failures are told in Spanish, saying what happened.
 #include <QByteArray>
 #include <QImage>
@@ -23,7 +23,7 @@ struct OpcionesHttp {
     std::function<bool()> esperando;
 };
 
-// Redirects followed before a request is given up as going in circles.
+// Redirects followed before a request is given up (a circle or a chain).
 inline constexpr int kDesviosMaximos = 5;
 
 struct RespuestaHttp {

@@ -26,7 +26,11 @@ QString ultimos20(const QString &t) { return t.right(20); }
 // bracket, once per bracket), LeerJSON gives no value.
 class ProfundidadExcedida : public vb::ErrorVB {
 public:
-    ProfundidadExcedida() : vb::ErrorVB(28, QStringLiteral("Out of stack space")) {}
+    // Error 28 as the runtime's own stack overflow; the text is the operator's.
+    ProfundidadExcedida()
+        : vb::ErrorVB(28, QStringLiteral("JSON anidado a más de %1 niveles de objetos o listas").arg(kProfundidadMaxima))
+    {
+    }
 };
 
 struct Profundidad {
@@ -299,8 +303,7 @@ ValorJSON LeerJSON(const QString &texto)
             return ValorJSON::Arreglo(LeerArregloJSON(texto, pos));
         gErroresJSON = QStringLiteral("Invalid JSON");
     } catch (const ProfundidadExcedida &e) {
-        gErroresJSON += e.Description() + QStringLiteral(": anidado a más de ") +
-                        QString::number(kProfundidadMaxima) + QStringLiteral(" niveles") + kCrLf;
+        gErroresJSON += e.Description() + kCrLf;
     } catch (const vb::ErrorVB &) {
         // Errors past the members' own handling leave no value.
     }

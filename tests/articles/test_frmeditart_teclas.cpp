@@ -295,7 +295,7 @@ TEST_F(TeclasDelFormulario, PrecioEscritoQueNoSeLeeSeRechaza)
     const struct {
         const char *tecleado, *mensaje, *queda;
     } casos[] = {
-        {"10/0", "La fórmula del campo PRECIO1 divide por cero", "10/0"},
+        {"10/0", "La fórmula del campo Precio sin IVA divide por cero", "10/0"},
         {"1.234,5", "El valor del campo PRECIO1 es Incorrecto", "1.234,5"},
         {"1,234.5", nullptr, "1234.5"},
         {"1250*1.21", nullptr, "1512.5"},

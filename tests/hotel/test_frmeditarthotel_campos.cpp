@@ -170,6 +170,31 @@ TEST_F(CamposHotel, SavingFromAFocusedBoxChecksNothingTheClearedFormShows)
     EXPECT_TRUE(f.txtFields(0)->isEnabled());
 }
 
+// A season box whose formula divides by zero, saved with F2 from the box:
+// one message, naming the box as its caption does, and nothing stored.
+TEST_F(CamposHotel, F2OnAFormulaDividingByZeroSaysSoOnceByTheBoxsCaption)
+{
+    FrmEditArtHotel &f = Abrir(QStringLiteral("101"));
+    QApplication::setActiveWindow(&f);
+    QLineEdit *baja = f.txtFields(2);
+    ASSERT_EQ(util::DataField(baja), QStringLiteral("PRECIO1"));
+    baja->setFocus();
+    QApplication::processEvents();
+    baja->selectAll();
+    QTest::keyClicks(baja, QStringLiteral("9/0"));
+    const double antes = Dato("SELECT PRECIO1 FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble();
+    ui::Script script;
+    script.expectMsgBox(vb::vbOK, QStringLiteral("La fórmula del campo Baja divide por cero"));
+    QTest::keyClick(baja, Qt::Key_F2);
+    QApplication::processEvents();
+    EXPECT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_FALSE(f.pAceptar);
+    EXPECT_EQ(baja->text(), QStringLiteral("9/0"));
+    EXPECT_TRUE(baja->hasFocus());
+    EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO1 FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), antes);
+}
+
 TEST_F(CamposHotel, CajaRechazadaSeCompruebaOtraVezAlDejarla)
 {
     FrmEditArtHotel &f = Abrir(QStringLiteral("101"));

@@ -181,7 +181,9 @@ TEST_F(ServicioMaestro_, AnswersAreReadByTheirDeclaredTypeAndCharset)
         {"X1", "application/json; charset=x-no-such-set", "{\"descripcion\":\"X\"}", nullptr,
          "juego de caracteres que este programa no sabe leer: x-no-such-set"},
         // 200,000 brackets: the reader stops at its depth, and says so.
-        {"N1", "application/json", QByteArray(200000, '['), nullptr, "Out of stack space"},
+        {"N1", "application/json", QByteArray(200000, '['), nullptr,
+         "la respuesta no se pudo leer como JSON (el lector dijo \"JSON anidado a más de 512 niveles de objetos o "
+         "listas\")"},
     };
     for (const auto &c : casos) {
         servidor.Fija(QStringLiteral("/articulos/") + QLatin1String(c.ruta), {200, c.tipo, c.cuerpo, {}});
@@ -201,10 +203,15 @@ TEST_F(ServicioMaestro_, AnswersAreReadByTheirDeclaredTypeAndCharset)
 
 TEST_F(ServicioMaestro_, RedirectsAreFollowedOnlyOnTheSameServerAndScheme)
 {
-    // Another server on another loopback address, that must never be asked.
+    // Another server on another loopback address, and one on another port of
+    // the same address: neither must ever be asked.
     servicio::ServidorMaestro otro;
     otro.CargaCatalogoDemo();
     ASSERT_TRUE(otro.Escucha(0, QStringLiteral("127.0.0.2")));
+    servicio::ServidorMaestro otroPuerto;
+    otroPuerto.CargaCatalogoDemo();
+    ASSERT_TRUE(otroPuerto.Escucha(0, QStringLiteral("127.0.0.1")));
+    ASSERT_NE(otroPuerto.Puerto(), servidor.Puerto());
     const QByteArray gaseosa = "/articulos/7791234500017";
     auto desvio = [&](const char *ruta, const QByteArray &destino) {
         servidor.Fija(QString::fromLatin1(ruta), {302, "text/plain", "moved", destino});
@@ -216,13 +223,18 @@ TEST_F(ServicioMaestro_, RedirectsAreFollowedOnlyOnTheSameServerAndScheme)
     desvio("/UPC/R5.png", otro.Base().toLatin1() + "/UPC/7791234500017.png");
     desvio("/articulos/R6", "/articulos/R7"); // a loop
     desvio("/articulos/R7", "/articulos/R6");
+    desvio("/articulos/R8", otroPuerto.Base().toLatin1() + gaseosa);
+    // A straight chain of six, each to a new address.
+    for (int i = 1; i <= 6; ++i)
+        desvio(("/articulos/C" + QByteArray::number(i)).constData(), "/articulos/C" + QByteArray::number(i + 1));
+    servidor.Fija(QStringLiteral("/articulos/C7"), {200, "application/json", "{\"descripcion\":\"LEJOS\"}", {}});
 
     for (const char *codigo : {"R1", "R2"}) {
         const DatosMaestros d = ConsultaMaestra(Prefijo(), QString::fromLatin1(codigo), opciones);
         EXPECT_TRUE(d.respondio) << codigo << ": " << d.error.toStdString();
         EXPECT_EQ(d.descripcion, QStringLiteral("GASEOSA COLA 2,25 L")) << codigo;
     }
-    for (const char *codigo : {"R3", "R4"}) {
+    for (const char *codigo : {"R3", "R4", "R8"}) {
         const DatosMaestros d = ConsultaMaestra(Prefijo(), QString::fromLatin1(codigo), opciones);
         EXPECT_FALSE(d.respondio) << codigo;
         EXPECT_EQ(d.descripcion, QString()) << codigo;
@@ -235,11 +247,17 @@ TEST_F(ServicioMaestro_, RedirectsAreFollowedOnlyOnTheSameServerAndScheme)
     EXPECT_FALSE(lazo.respondio);
     EXPECT_FALSE(lazo.ilegible);
     EXPECT_EQ(lazo.error.toStdString(), "el servidor desvió el pedido más de 5 veces sin responder (desvíos en círculo)");
+    // A chain that never comes back is no circle.
+    const DatosMaestros cadena = ConsultaMaestra(Prefijo(), QStringLiteral("C1"), opciones);
+    EXPECT_FALSE(cadena.respondio);
+    EXPECT_EQ(cadena.error.toStdString(), "el servidor desvió el pedido más de 5 veces sin responder (una cadena de "
+                                          "desvíos, cada uno a otra dirección)");
     const ImagenProducto p = DescargaImagenProducto(servidor.Base(), QStringLiteral("R5"),
                                                     home.file(QStringLiteral("TMP_R5.jpg")), opciones);
     EXPECT_FALSE(p.encontrada);
     EXPECT_TRUE(p.error.startsWith(QStringLiteral("el servidor desvió el pedido a otro servidor"))) << p.error.toStdString();
     EXPECT_EQ(otro.Pedidos(), 0);
+    EXPECT_EQ(otroPuerto.Pedidos(), 0);
 }
 
 TEST_F(ServicioMaestro_, ProductPictures)

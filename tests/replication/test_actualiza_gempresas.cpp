@@ -5,6 +5,7 @@
 #include "data/DialectoSql.h"
 #include "replication/ActualizaGEmpresas.h"
 
+#include <QFile>
 #include <QSysInfo>
 
 using namespace entorno;
@@ -265,6 +266,62 @@ TEST_F(Replica, PuntoCaidoSeAvisaYLosDemasSeEscriben)
     EXPECT_EQ(Tpv(QStringLiteral("   2"), "CONECTADO").toBool(), true);
     EXPECT_EQ(Articulo(TB, 1), Articulo(P, 1));
     EXPECT_EQ(Articulo(G, 1), Articulo(P, 1));
+}
+
+// A point of sale whose file is damaged, is no database or can only be
+// read: the box names what is wrong with it, in Spanish, instead of a
+// failed connection (or SQLite's English); the change stays owed to it and
+// the other targets receive it.
+TEST_F(Replica, ArchivoDanadoOSoloLecturaSeNombraComoTal)
+{
+    const QString tpv = Archivo("TPV_A");
+    QFile f(tpv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray sano = f.readAll();
+    f.close();
+    QByteArray danado = sano;
+    // The header stays, the schema's page does not.
+    for (qsizetype i = 100; i < 4096 && i < danado.size(); ++i)
+        danado[i] = char(0xA5 ^ (i & 0xFF));
+    // A file format version SQLite reads but must not write.
+    QByteArray soloLectura = sano;
+    soloLectura[18] = char(3);
+    const struct {
+        const char *caso;
+        QByteArray contenido;
+        const char *error; // the refused write's box first, when there is one
+        const char *dice;
+    } casos[] = {
+        {"damaged", danado, nullptr, "el archivo de su base de datos está dañado"},
+        {"no database", QByteArray(3000, 'x'), nullptr, "el archivo de su base de datos está dañado"},
+        {"read only", soloLectura, "es de solo lectura: no se puede escribir en ella", "su base de datos es de solo lectura"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        {
+            QFile w(tpv);
+            ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            w.write(c.contenido);
+        }
+        Ejecuta(P, QStringLiteral("UPDATE V_TA_TPV SET PEND_ARTICULOS = NULL"));
+        ui::Script s;
+        if (c.error)
+            s.expectMsgBox(vb::vbOK, QString::fromUtf8(c.error));
+        s.expectMsgBox(vb::vbOK, QStringLiteral("No se pudo actualizar el Punto de ventas SUCURSAL A: ") +
+                                     QString::fromUtf8(c.dice));
+        CopiaArticulo(1);
+        s.verify();
+        for (const auto &m : s.msgBoxes()) {
+            EXPECT_FALSE(m.prompt.contains(QStringLiteral("No se pudo conectar"))) << m.prompt.toStdString();
+            EXPECT_FALSE(m.prompt.contains(QStringLiteral("database"))) << m.prompt.toStdString();
+            EXPECT_FALSE(m.prompt.contains(QStringLiteral("Failed"))) << m.prompt.toStdString();
+        }
+        EXPECT_EQ(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1);
+        EXPECT_EQ(Articulo(TB, 1), Articulo(P, 1));
+        QFile r(tpv);
+        ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+        EXPECT_EQ(r.readAll(), c.contenido) << "the file is left as it was";
+    }
 }
 
 TEST_F(Replica, CadaPuntoQuePierdeUnCambioQuedaPendienteDeSuClase)

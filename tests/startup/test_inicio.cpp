@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <sqlite3.h>
 
+#include <vector>
+
 namespace {
 
 using startup::LeeParametrosSesion;
@@ -318,6 +320,33 @@ TEST_F(Inicio, SinParametrosElUsuarioYLaClaveDelDialogoEntran)
         }
         frmAcceso::Descarga();
     }
+}
+
+// The start's notice is never left behind the login dialog, nor behind the
+// box of a wrong login.
+TEST_F(Inicio, ElAvisoDeInicioNoQuedaDetrasDelDialogoDeAcceso)
+{
+    std::vector<bool> abierto;
+    ui::Script s;
+    s.expectModal(QStringLiteral("frmAcceso"), [&](ui::ModalDialog &d) {
+        abierto.push_back(CartelAbierto());
+        auto &f = static_cast<frmAcceso &>(d);
+        f.TxtUserId->setText(QStringLiteral("ANA"));
+        f.TxtUserPassword->setText(QStringLiteral("mala"));
+        f.TxtDbName->setText(QStringLiteral("PRUEBA"));
+        f.TxtServidor->setText(QStringLiteral("local"));
+        f.bcAceptar_Click();
+    });
+    s.expectMsgBox(vb::vbOK, QStringLiteral("El usuario o clave en la base de datos es incorrecto!"));
+    s.expectModal(QStringLiteral("frmAcceso"), [&](ui::ModalDialog &d) {
+        abierto.push_back(CartelAbierto());
+        static_cast<frmAcceso &>(d).bcCancelar_Click();
+    });
+    startup::EstableceLineaDeComandos(QString());
+    EXPECT_TRUE(Arranca(QString()));
+    s.verify();
+    EXPECT_EQ(abierto, (std::vector<bool>{false, false}));
+    EXPECT_FALSE(CartelAbierto());
 }
 
 TEST_F(Inicio, TresIntentosFallidosDejanSusFilasYTerminan)

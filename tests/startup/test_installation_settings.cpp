@@ -264,6 +264,35 @@ TEST(InstallationSettings, BrokenForeignOrBadKeyFilesAreRefusedUntouched)
     InstallationSettings::Reload();
 }
 
+// A settings file named in a folder that does not exist is refused as such:
+// no new installation there (its login would only fail), nothing made.
+TEST(InstallationSettings, AFileNamedInAMissingFolderIsToldAndNothingIsMade)
+{
+    testenv::TempHome home;
+    const QString carpeta = home.file(QStringLiteral("no-existe/config"));
+    const QString file = carpeta + QStringLiteral("/instalacion.ini");
+    EnvVar falta("QV_SETTINGS_FILE", QFile::encodeName(file));
+    const QString datos = home.file(QStringLiteral("datos-nuevos"));
+    EnvVar sinDatos("QV_DATA_DIR", QFile::encodeName(datos));
+    {
+        InstallationSettings &s = InstallationSettings::Reload();
+        EXPECT_FALSE(s.usable());
+        EXPECT_EQ(s.problem(), QStringLiteral("No existe la carpeta ") + carpeta +
+                                   QStringLiteral(" del archivo de configuración de la instalación que nombra "
+                                                  "QV_SETTINGS_FILE (") +
+                                   file + QStringLiteral("): corrija el nombre o cree la carpeta. No se creó nada."));
+        EXPECT_FALSE(s.setValue(QStringLiteral("program"), QStringLiteral("x"), QStringLiteral("1")));
+        EXPECT_FALSE(s.setMainLogin({QStringLiteral("u"), QStringLiteral("p")}));
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("no-existe"))));
+    EXPECT_FALSE(QFileInfo::exists(datos));
+    // The folder made, the same name is a first run.
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    EXPECT_TRUE(InstallationSettings::Reload().usable());
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    InstallationSettings::Reload();
+}
+
 // A pipe or a device named as the settings file is never opened: the
 // start-up would wait on the pipe forever, or read /dev/zero until the memory
 // ran out. It is refused, and nothing replaces it.

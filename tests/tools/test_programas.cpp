@@ -172,6 +172,35 @@ TEST(Programas, AyudaVersionYSinPantallaNoNecesitanVentanas)
         EXPECT_FALSE(sin.err.contains(QStringLiteral("qt."))) << c.caso << ": " << sin.err.toStdString();
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("instalacion.ini")))) << c.caso;
     }
+
+    // An option the program does not know: one line and exit 2, before any
+    // window or file; its own options, Qt's and the suite's text go on (to
+    // the missing display here).
+    const struct {
+        QStringList args;
+        const char *desconocida; // nullptr: taken
+    } opciones[] = {
+        {{QStringLiteral("--bogus")}, "--bogus"},
+        {{QStringLiteral("--demo"), QStringLiteral("--demo=1")}, "--demo=1"},
+        {{QStringLiteral(" ; @server=local; @dbname=TIENDA;"), QStringLiteral("--alta-rapidas")}, "--alta-rapidas"},
+        {{QStringLiteral("--demo"), QStringLiteral("--alta-rapida"), QStringLiteral("7791234500017")}, nullptr},
+        {{QStringLiteral(" ; @server=local; @dbname=TIENDA; @usuario=ADMIN; @Password=--x;")}, nullptr},
+        {{QStringLiteral("--platform"), QStringLiteral("xcb"), QStringLiteral("--style"), QStringLiteral("Fusion")}, nullptr},
+    };
+    for (const auto &o : opciones) {
+        const Salida r = Ejecuta(programa, o.args, dir.path());
+        const std::string caso = o.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(r.codigo, 2) << caso << ": " << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << caso << ": " << r.err.toStdString();
+        if (o.desconocida)
+            EXPECT_EQ(r.err, QStringLiteral("maestro_articulos: unknown option %1 (maestro_articulos --help lists them)\n")
+                                 .arg(QLatin1String(o.desconocida)))
+                << caso;
+        else
+            EXPECT_TRUE(r.err.startsWith(QStringLiteral("maestro_articulos: no display ("))) << caso << ": "
+                                                                                              << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("instalacion.ini")))) << caso;
+    }
 }
 
 // Every process's command line (as ps shows them), by process id.

@@ -4,6 +4,7 @@
 #include "platform/controls/FormularioDiferido.h"
 #include "platform/controls/VbKeys.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -89,16 +90,23 @@ public:
         txtFields_[1]->installEventFilter(this);
         otro = new QLineEdit(this);
         otro->installEventFilter(this);
+        // A box in a frame: the frame carries the key preview too.
+        marco = new QWidget(this);
+        marco->installEventFilter(this);
+        txtFields_.push_back(new QLineEdit(marco));
+        txtFields_[2]->installEventFilter(this);
     }
     QString modalName() const override { return QStringLiteral("Prueba"); }
     using FormularioDiferido::Carga;
     void Descarga() { descargado_ = true; }
     QLineEdit *Caja() const { return txtFields_[1]; }
+    QLineEdit *EnMarco() const { return txtFields_[2]; }
 
     int cargas = 0;
     bool retiene = false;
     QStringList notas;
     QLineEdit *otro = nullptr;
+    QWidget *marco = nullptr;
 
 protected:
     void Form_Load() override
@@ -174,6 +182,29 @@ TEST(FormularioDiferido, LoadsOnceOnFirstUseAndRoutesEventsOnlyWhileLoaded)
     EXPECT_TRUE(f.notas.isEmpty()) << "unloaded";
     f.hide();
     EXPECT_EQ(f.cargas, 1);
+}
+
+// A key the box leaves unused travels on to the frame around it: the form
+// sees it once (F2 there saved twice), each time it is pressed.
+TEST(FormularioDiferido, AKeyTravellingToTheBoxsFrameIsPreviewedOnce)
+{
+    Prueba f;
+    f.show();
+    f.Carga();
+    QApplication::setActiveWindow(&f);
+    for (QLineEdit *caja : {f.EnMarco(), f.Caja(), f.EnMarco()}) {
+        caja->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(caja->hasFocus());
+        for (int vez = 0; vez < 2; ++vez) {
+            f.notas.clear();
+            Tecla(caja, Qt::Key_F2, QString());
+            const int indice = caja == f.Caja() ? 1 : 2;
+            EXPECT_EQ(f.notas, (QStringList{QStringLiteral("form 113"), QStringLiteral("down %1 113").arg(indice)}))
+                << indice << " " << vez;
+        }
+    }
+    f.hide();
 }
 
 } // namespace

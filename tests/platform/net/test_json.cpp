@@ -131,7 +131,7 @@ TEST(JsonReader, DeepAndHugeInputsTerminate)
           QString(300, QLatin1Char('[')) + QStringLiteral("{'a':") + QString(300, QLatin1Char('[')) + QStringLiteral("]")}) {
         const ValorJSON v = json::LeerJSON(profundo);
         EXPECT_TRUE(v.EsNada()) << profundo.size();
-        EXPECT_EQ(json::gErroresJSON, QStringLiteral("Out of stack space: anidado a más de 512 niveles\r\n"));
+        EXPECT_EQ(json::gErroresJSON, QStringLiteral("JSON anidado a más de 512 niveles de objetos o listas\r\n"));
     }
     // At the limit itself the text reads.
     const ValorJSON hondo = json::LeerJSON(QString(512, QLatin1Char('[')) + QString(512, QLatin1Char(']')));
