@@ -37,6 +37,31 @@ QString literal(const QString &texto)
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
+// A read of this file failed (the data layer reported it): the lookup
+// ends there, since a failed read is no "not found" and must never lead to
+// a new row or a new code.
+struct LecturaFallida {};
+
+// Failures of the main connection's reads from construction on; a read
+// retried after a reconnection read what it asked for.
+class Lecturas {
+public:
+    Lecturas() : antes_(gConexion->FallosSinReconexiones()) {}
+    bool Fallaron() const { return gConexion->FallosSinReconexiones() != antes_; }
+    // Ends the lookup when a read failed, closing rs first.
+    void Verifica(ado::Recordset *rs = nullptr) const
+    {
+        if (!Fallaron())
+            return;
+        if (rs)
+            gConexion->CierraRecordset(*rs);
+        throw LecturaFallida();
+    }
+
+private:
+    long antes_;
+};
+
 // A number as the runtime writes it without blanks (no exponent for the
 // sizes these codes reach).
 QString numeroSinBlancos(double v) { return vb::CStr(v).trimmed(); }
@@ -45,9 +70,10 @@ QString numeroSinBlancos(double v) { return vb::CStr(v).trimmed(); }
 QVariant maximo(const QString &sql)
 {
     ado::Recordset rs;
+    const Lecturas lecturas;
     gConexion->AbrirRecordset(sql, rs, ado::Connection::Nothing(), 0, 1, -1, true);
-    // A query that failed was reported by AbrirRecordset; reading the closed
-    // recordset ends the call with its error.
+    // A query that failed was reported by AbrirRecordset: no maximum, no code.
+    lecturas.Verifica(&rs);
     const QVariant v = rs.Fields(QStringLiteral("Maximo")).Value();
     gConexion->CierraRecordset(rs);
     return v;
@@ -158,7 +184,10 @@ QString codigoPlano(const QString &tabla, Clase clase, const QString &valor, boo
                             : clase == Clase::Rubro ? QStringLiteral("IdRubro")
                                                     : QStringLiteral("IdUnidad");
     ado::Recordset rs;
-    if (gConexion->ExisteEnTablaST(tabla, valor, QStringLiteral("descripcion"), &rs, 8, QString(), false)) {
+    const Lecturas lecturas;
+    const bool hallado = gConexion->ExisteEnTablaST(tabla, valor, QStringLiteral("descripcion"), &rs, 8, QString(), false);
+    lecturas.Verifica(&rs);
+    if (hallado) {
         const QString lectura = clase == Clase::Marca   ? QStringLiteral("idTipo")
                                 : clase == Clase::Rubro ? QStringLiteral("idRubro")
                                                         : QStringLiteral("IdUnidad");
@@ -251,7 +280,10 @@ QString codigoFamilia(const QString &tabla, QString &valor)
             condicion += QStringLiteral(" and substring(ltrim(idfamilia),1,") + QString::number(padre.trimmed().size()) +
                          QStringLiteral(") = ") + literal(padre.trimmed());
         ado::Recordset rs;
-        if (gConexion->ExisteEnTablaST(tabla, texto, QStringLiteral("descripcion"), &rs, 8, condicion, false)) {
+        const Lecturas lecturas;
+        const bool hallado = gConexion->ExisteEnTablaST(tabla, texto, QStringLiteral("descripcion"), &rs, 8, condicion, false);
+        lecturas.Verifica(&rs);
+        if (hallado) {
             const QVariant v = rs.Fields(QStringLiteral("IdFamilia")).Value();
             gConexion->CierraRecordset(rs);
             if (v.isNull() || !v.isValid())
@@ -294,9 +326,11 @@ QString codigoColorTalle(Clase clase, const QString &valor)
     const QString prefijo = clase == Clase::Color ? QStringLiteral("COLOR_ART_") : QStringLiteral("TALLE_ART_");
     const QString raiz = clase == Clase::Color ? QStringLiteral("COLOR") : QStringLiteral("TALLE");
     ado::Recordset rs;
+    const Lecturas lecturas;
     gConexion->AbrirRecordset(QStringLiteral("SELECT * FROM TA_CONFIGURACION WHERE VALOR = ") + literal(texto) +
                                   QStringLiteral(" AND CLAVE LIKE '") + prefijo + QStringLiteral("%'"),
                               rs, ado::Connection::Nothing(), 0, 1, -1, true);
+    lecturas.Verifica(&rs);
     if (!rs.Eof()) {
         const QString codigo = rs.Fields(QStringLiteral("Descripcion")).Value().toString();
         gConexion->CierraRecordset(rs);
@@ -323,9 +357,11 @@ QString codigoColorTalle(Clase clase, const QString &valor)
         // The key carries the description: another workstation stored the
         // same one meanwhile, so its code is the answer.
         ado::Recordset otro;
+        const Lecturas deOtro;
         gConexion->AbrirRecordset(QStringLiteral("SELECT Descripcion FROM TA_CONFIGURACION WHERE CLAVE = ") +
                                       literal(prefijo + texto),
                                   otro, ado::Connection::Nothing(), 0, 1, -1, true);
+        deOtro.Verifica(&otro);
         if (!otro.Eof()) {
             const QString codigo2 = otro.Fields(QStringLiteral("Descripcion")).Value().toString();
             gConexion->CierraRecordset(otro);
@@ -357,13 +393,8 @@ QString letraSexo(const QString &valor)
     return QStringLiteral("U");
 }
 
-} // namespace
-
-QString ElCodigo(const QString &Tabla, QString &Valor, bool *nuevo)
+QString codigoDe(const QString &Tabla, QString &Valor, bool *nuevo)
 {
-    if (nuevo)
-        *nuevo = false;
-    Valor = UtilTexto::ParteTexto(Valor, QStringLiteral("'"), QStringLiteral("\""), QStringLiteral(","));
     switch (claseDe(Tabla)) {
     case Clase::Marca:
     case Clase::Rubro:
@@ -380,6 +411,24 @@ QString ElCodigo(const QString &Tabla, QString &Valor, bool *nuevo)
         break;
     }
     return QString();
+}
+
+} // namespace
+
+QString ElCodigo(const QString &Tabla, QString &Valor, bool *nuevo)
+{
+    if (nuevo)
+        *nuevo = false;
+    Valor = UtilTexto::ParteTexto(Valor, QStringLiteral("'"), QStringLiteral("\""), QStringLiteral(","));
+    try {
+        return codigoDe(Tabla, Valor, nuevo);
+    } catch (const LecturaFallida &) {
+        // Told by the read itself; the caller sees the failure in the
+        // connection's count.
+        if (nuevo)
+            *nuevo = false;
+        return QString();
+    }
 }
 
 } // namespace quickentry

@@ -13,6 +13,8 @@ namespace quickentry {
 // quotes or commas; for families the trimmed text of the last level).
 // Returns the code, or "" when there is none: an unknown kind, an empty
 // description, a failed insert (reported in a box), every code used up.
+// A read that failed (told by the data layer, and counted in gConexion's
+// failures) ends the call with "": no row is made and no code given.
 // Run-time errors (a maximum that is not a number) reach the caller.
 // With nuevo given, a brand, category or unit description that no row holds
 // is not stored: *nuevo is set and the next free code returned, for the

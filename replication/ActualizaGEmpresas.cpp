@@ -269,8 +269,10 @@ public:
     ResultadoReplicacion Corre();
     // A change a run that ended left owed (its record): the points of sale
     // it did not reach are flagged pending, the company group is given the
-    // copy again. Named in the texts for the operator's box.
-    void Retoma(QStringList &marcados, QStringList &quedan);
+    // copy again. Named in the texts for the operator's box. False when the
+    // record named no change the main database holds: it is dropped, and
+    // nobody flagged or told.
+    bool Retoma(QStringList &marcados, QStringList &quedan);
 
 private:
     bool Recibe(const PuntoVenta &p) const;
@@ -625,7 +627,7 @@ bool Replicacion::AlGrupo()
     return true;
 }
 
-void Replicacion::Retoma(QStringList &marcados, QStringList &quedan)
+bool Replicacion::Retoma(QStringList &marcados, QStringList &quedan)
 {
     c_.tabla = data::QuitaMarcasAdmin(c_.tabla);
     claves_ = CamposClaveTabla(c_.tabla);
@@ -633,7 +635,22 @@ void Replicacion::Retoma(QStringList &marcados, QStringList &quedan)
     w_ = Seleccion(c_.tabla, c_.valores, c_.where, &valida);
     if (w_.trimmed().isEmpty() || !valida || !HayCambio()) {
         c_.registro->Termina();
-        return;
+        return false;
+    }
+    // The rows as the change's transaction left them: other rows now mean
+    // the run ended before its COMMIT, and the change was never stored.
+    if (!c_.registro->Huella().isEmpty()) {
+        const QString ahora = CopiaPendiente::HuellaDe(c_.tabla, c_.registro->Valores(), c_.where);
+        if (ahora.isEmpty()) {
+            Queda();
+            quedan << QStringLiteral("el cambio de ") + c_.tabla + QLatin1Char(' ') + c_.valores[0].trimmed()
+                    + QStringLiteral(" (no se pudo leer en la base de datos principal)");
+            return true;
+        }
+        if (ahora != c_.registro->Huella()) {
+            c_.registro->Termina();
+            return false;
+        }
     }
     if (!c_.registro->Hecho(CopiaPendiente::TodosLosPuntos())) {
         bool leida = false;
@@ -668,6 +685,7 @@ void Replicacion::Retoma(QStringList &marcados, QStringList &quedan)
         }
     }
     CierraRegistro();
+    return true;
 }
 
 bool Replicacion::Destino(const QString &mascara, QString servidor, QString base, QString usuario, QString clave,
@@ -976,28 +994,40 @@ void RetomaCopiasPendientes()
 {
     if (gEnCurso || !gConexion->gOpenFlag)
         return;
-    const std::vector<std::shared_ptr<CopiaPendiente>> registros = CopiaPendiente::Abandonadas();
-    if (registros.empty())
+    QStringList noTomados;
+    const std::vector<std::shared_ptr<CopiaPendiente>> registros = CopiaPendiente::Abandonadas(&noTomados);
+    if (registros.empty() && noTomados.isEmpty())
         return;
     EnCurso guarda;
     QStringList marcados, quedan, tablas;
     for (const std::shared_ptr<CopiaPendiente> &r : registros) {
-        Replicacion(CambioDe(r)).Retoma(marcados, quedan);
-        if (!tablas.contains(r->Tabla(), Qt::CaseInsensitive))
+        if (Replicacion(CambioDe(r)).Retoma(marcados, quedan) && !tablas.contains(r->Tabla(), Qt::CaseInsensitive))
             tablas << r->Tabla();
     }
+    // Only records of changes never stored: nothing to tell.
+    if (tablas.isEmpty() && noTomados.isEmpty())
+        return;
     marcados.removeDuplicates();
     quedan.removeDuplicates();
-    QString texto = QStringLiteral("Una ejecución anterior del programa terminó antes de copiar todos sus cambios (")
-        + tablas.join(QStringLiteral(", ")) + QStringLiteral(") a los puntos de venta y al grupo de empresas.");
-    if (!marcados.isEmpty())
-        texto += vb::vbCrLf + QStringLiteral("Quedan pendientes para: ") + marcados.join(QStringLiteral(", "))
-            + QLatin1Char('.');
-    if (!quedan.isEmpty())
-        texto += vb::vbCrLf + QStringLiteral("No se pudieron marcar ni copiar para: ") + quedan.join(QStringLiteral(", "))
-            + QStringLiteral("; se intentara nuevamente al iniciar el programa.");
-    if (marcados.isEmpty() && quedan.isEmpty())
-        texto += vb::vbCrLf + QStringLiteral("Se completaron ahora.");
+    QString texto;
+    if (!tablas.isEmpty()) {
+        texto = QStringLiteral("Una ejecución anterior del programa terminó antes de copiar todos sus cambios (")
+            + tablas.join(QStringLiteral(", ")) + QStringLiteral(") a los puntos de venta y al grupo de empresas.");
+        if (!marcados.isEmpty())
+            texto += vb::vbCrLf + QStringLiteral("Quedan pendientes para: ") + marcados.join(QStringLiteral(", "))
+                + QLatin1Char('.');
+        if (!quedan.isEmpty())
+            texto += vb::vbCrLf + QStringLiteral("No se pudieron marcar ni copiar para: ")
+                + quedan.join(QStringLiteral(", ")) + QStringLiteral("; se intentara nuevamente al iniciar el programa.");
+        if (marcados.isEmpty() && quedan.isEmpty())
+            texto += vb::vbCrLf + QStringLiteral("Se completaron ahora.");
+    }
+    if (!noTomados.isEmpty()) {
+        if (!texto.isEmpty())
+            texto += vb::vbCrLf;
+        texto += QStringLiteral("No se tomaron estos registros de copias pendientes de ") + CopiaPendiente::Carpeta()
+            + QStringLiteral(" (quedan en la carpeta): ") + noTomados.join(QStringLiteral("; ")) + QLatin1Char('.');
+    }
     CierraCartel();
     ui::MsgBox(texto, vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
 }

@@ -161,10 +161,14 @@ bool ConexionBaseRemota(const QString &Servidor, const QString &DbName, const QS
             const char *claves[3] = {i.servidor, i.base, i.usuario};
             const QString defectos[3] = {i.servidorDef, def.base, def.usuario};
             for (int k = 0; k < 3; ++k) {
+                const long fallos = gConexionQV->FallosSinReconexiones();
                 if (!tail.step([&] { valores[k] = CfgQV(QString::fromLatin1(claves[k])); }))
                     return false;
+                // A setting whose read failed is not missing: the default is
+                // used this time and the stored value left as it is.
+                const bool leido = gConexionQV->FallosSinReconexiones() == fallos;
                 if (valores[k].trimmed().isEmpty()) {
-                    if (!defectos[k].isEmpty())
+                    if (!defectos[k].isEmpty() && leido)
                         GrabaCfgQV(QString::fromLatin1(claves[k]), defectos[k], QString(), false,
                                    QStringLiteral("DATOS"), true);
                     valores[k] = defectos[k];

@@ -97,6 +97,11 @@ private:
     void Cede();
     // Commits the grouped statements before the operator is asked anything.
     void Suelta();
+    // The group's COMMIT and its run again failed (the connection's errors
+    // say so): nothing of it is stored. The run ends as after a failed
+    // batch: the log says what was lost, the box at the end tells.
+    bool GrupoPerdido();
+    void PierdeGrupo(const QString &texto);
     // The progress line: on Frm, and on the notice.
     void Estado(const QString &texto);
     Fin LeeLotes();
@@ -114,6 +119,7 @@ private:
     bool CorreTexto(const QString &texto);
     ado::Errors &Errores() { return gConexion->gCnn.Errors(); }
     long PrimerNativo() { return Errores().Count() > 0 ? Errores().Item(0).NativeError() : 0; }
+    QString Descripciones();
     QString PrimeraDescripcion() { return Errores().Count() > 0 ? Errores().Item(0).Description() : QString(); }
     QString Marcadores(const QString &texto);
 
@@ -145,6 +151,7 @@ private:
     bool mostrarErrores_ = true;
     bool primeraLinea_ = true;
     bool registrados_ = false;
+    bool grupoPerdido_ = false;
     QString reunida_;
 
     // Every statement of a run would commit on its own: they share grouped
@@ -183,6 +190,11 @@ void Corrida::Corre()
     const Fin fin = porLinea_ ? CorrePorLinea() : LeeLotes();
     if (fin == Fin::Abandono) {
         Termina();
+        // Rows lost without a word are what the operator must hear of.
+        if (grupoPerdido_ && gParametroAdicional.compare(QLatin1String("Automatica"), Qt::CaseInsensitive) != 0
+            && Aviso(QStringLiteral("Se detectaron errores, consulte el archivo ") + rutaLog_, 0,
+                     QStringLiteral("ATENCION"), 2))
+            AbrirDocumento(rutaLog_, true);
         return;
     }
     if (fin == Fin::Sigue && !porLinea_ && !detenido_)
@@ -227,9 +239,18 @@ void Corrida::Termina()
 {
     // The run's last commit is reported when it fails (a read of another
     // connection holding the file past the time-out): it is not taken for
-    // done. Left pending, it is tried again before the next statement.
-    if (agrupadas_)
-        tail_.step([&] { agrupadas_->Flush(); });
+    // done. Left pending, it is tried again before the next statement. One
+    // whose group could not be stored at all is logged as such.
+    if (agrupadas_ && !grupoPerdido_)
+        tail_.step([&] {
+            try {
+                agrupadas_->Flush();
+            } catch (const vb::ErrorVB &) {
+                if (!GrupoPerdido())
+                    throw;
+                PierdeGrupo(QString());
+            }
+        });
     agrupadas_.reset();
     cartel_.reset();
     log_.close();
@@ -237,8 +258,48 @@ void Corrida::Termina()
 
 void Corrida::Suelta()
 {
-    if (agrupadas_)
-        ignora_.step([&] { agrupadas_->Flush(); });
+    if (!agrupadas_ || grupoPerdido_)
+        return;
+    // A commit that keeps its transaction (another connection holding the
+    // file) is tried again later; a group lost is not.
+    ignora_.step([&] {
+        try {
+            agrupadas_->Flush();
+        } catch (const vb::ErrorVB &) {
+            if (GrupoPerdido())
+                PierdeGrupo(QString());
+            throw;
+        }
+    });
+}
+
+bool Corrida::GrupoPerdido()
+{
+    ado::Errors &e = Errores();
+    for (long i = 0; i < e.Count(); ++i)
+        if (e.Item(i).NativeError() == ado::GroupedWrites::kGrupoNoGuardado)
+            return true;
+    return false;
+}
+
+QString Corrida::Descripciones()
+{
+    QStringList d;
+    ado::Errors &e = Errores();
+    for (long i = 0; i < e.Count(); ++i)
+        d << e.Item(i).Description();
+    return d.join(kCrLf);
+}
+
+void Corrida::PierdeGrupo(const QString &texto)
+{
+    grupoPerdido_ = true;
+    detenido_ = true;
+    Registra(PrimerNativo(),
+             Descripciones() + kCrLf
+                 + QStringLiteral("La ejecución se detuvo aquí: no se ejecutó nada de lo que sigue en el script."),
+             texto.isEmpty() ? QStringLiteral("(las sentencias confirmadas juntas)") : texto);
+    Errores().Clear();
 }
 
 void Corrida::Cede()
@@ -273,6 +334,12 @@ bool Corrida::CorreTexto(const QString &texto)
 {
     long afectados = 0;
     gConexion->EjecutaConsultaSQL(texto, &afectados, nullptr);
+    // The group before the text could not be stored: the text did not run
+    // either, and nothing more does.
+    if (GrupoPerdido()) {
+        PierdeGrupo(texto);
+        return true;
+    }
     // Stopped from the notice while it ran (or waited for the database):
     // the run ends there, as after its last statement; no error of its own.
     if (Errores().Count() > 0 && Errores().Item(0).Number() == ado::kOperationCanceled) {
@@ -364,8 +431,10 @@ void Corrida::CorreLotes()
     // B2
     if (!Paso([&] {
             if (!CorreTexto(QStringLiteral("SET NOCOUNT ON"))) {
+                // Read before the commit fills the list with its own.
+                const QString descripcion = PrimeraDescripcion();
                 Suelta();
-                Aviso(PrimeraDescripcion(), 0, QStringLiteral("ATENCION"), 0);
+                Aviso(descripcion, 0, QStringLiteral("ATENCION"), 0);
             }
             Errores().Clear();
         }))
@@ -438,8 +507,9 @@ void Corrida::InformeLinea()
     if (Errores().Count() == 0)
         return;
     if (mostrarErrores_) {
+        const QString descripcion = PrimeraDescripcion();
         Suelta();
-        const int r = ui::MsgBox(QStringLiteral("Ocurrio el siguiente error ") + PrimeraDescripcion() + kCrLf
+        const int r = ui::MsgBox(QStringLiteral("Ocurrio el siguiente error ") + descripcion + kCrLf
                                      + QStringLiteral("- De continuar los errores, desea seguir visualizandolos?"),
                                  vb::vbYesNo, QStringLiteral("Atencion"));
         if (r == vb::vbNo)
@@ -534,8 +604,9 @@ Corrida::Fin Corrida::CorrePorLinea()
                 return;
             }
             if (Errores().Count() > 0) {
+                const QString descripcion = PrimeraDescripcion();
                 Suelta();
-                Aviso(PrimeraDescripcion(), 0, QStringLiteral("ATENCION"), 0);
+                Aviso(descripcion, 0, QStringLiteral("ATENCION"), 0);
             }
             Errores().Clear();
         }))

@@ -1,13 +1,18 @@
 #include "replication/CopiasPendientes.h"
 
 #include "data/DB_Dll.h"
+#include "data/VistasSeguridad.h"
+#include "platform/ado/Field.h"
+#include "replication/ActualizaGEmpresas.h"
 #include "startup/InstallationSettings.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QUrl>
 #include <QUuid>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -19,6 +24,10 @@ namespace {
 // The last header line: a record without it was cut short while being
 // written, before the change it names could be stored.
 constexpr char kRegistrada[] = "registrada";
+// A record being written (or left half-written by a run that ended).
+constexpr char kTemporal[] = ".tmp";
+// The widest article code a quick-entry save registers.
+constexpr int kLargoCodigo = 25;
 
 QByteArray Codifica(const QString &v) { return QUrl::toPercentEncoding(v); }
 QString Decodifica(const QByteArray &v) { return QUrl::fromPercentEncoding(v); }
@@ -60,6 +69,52 @@ bool CopiaPendiente::Escribe(const QByteArray &texto)
     return ::fsync(fd_) == 0;
 }
 
+QString CopiaPendiente::HuellaDe(const QString &tabla, const QStringList &valores, const QString &where)
+{
+    QString v[6];
+    for (int i = 0; i < 6; ++i)
+        v[i] = valores.value(i);
+    const QString seleccion = Seleccion(data::QuitaMarcasAdmin(tabla), v, where);
+    if (seleccion.trimmed().isEmpty())
+        return QString();
+    // Every column of the table, whoever is logged in: no security view.
+    const long fallos = gConexion->FallosSinReconexiones();
+    ado::Recordset rs;
+    gConexion->AbrirRecordset(QStringLiteral("SELECT * FROM @Admin_") + data::QuitaMarcasAdmin(tabla) + seleccion, rs,
+                              ado::Connection::Nothing(), ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
+    if (gConexion->FallosSinReconexiones() != fallos || rs.State() != ado::adStateOpen)
+        return QString();
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    long filas = 0;
+    try {
+        while (!rs.Eof()) {
+            const ado::Fields f = rs.Fields();
+            for (long i = 0; i < f.Count(); ++i) {
+                const QVariant valor = f.Item(i).Value();
+                h.addData(f.Item(i).Name().toUpper().toUtf8());
+                h.addData(QByteArrayView("=", 1));
+                // Null apart from an empty text; bytes as they are.
+                if (valor.isNull() || !valor.isValid())
+                    h.addData(QByteArrayView("\x01", 1));
+                else if (valor.typeId() == QMetaType::QByteArray)
+                    h.addData(valor.toByteArray().toHex());
+                else
+                    h.addData(data::TextoCampo(valor).toUtf8());
+                h.addData(QByteArrayView("\n", 1));
+            }
+            ++filas;
+            rs.MoveNext();
+        }
+    } catch (const vb::ErrorVB &) {
+        gConexion->CierraRecordset(rs);
+        return QString();
+    }
+    gConexion->CierraRecordset(rs);
+    if (gConexion->FallosSinReconexiones() != fallos)
+        return QString();
+    return QString::number(filas) + QLatin1Char(':') + QString::fromLatin1(h.result().toHex());
+}
+
 std::shared_ptr<CopiaPendiente> CopiaPendiente::Registra(const QString &tabla, long operacion, const QStringList &valores,
                                                          const QString &where, QString *error)
 {
@@ -69,52 +124,151 @@ std::shared_ptr<CopiaPendiente> CopiaPendiente::Registra(const QString &tabla, l
             *error = por;
         return std::shared_ptr<CopiaPendiente>();
     };
+    const QString huella = HuellaDe(tabla, valores, where);
+    if (huella.isEmpty())
+        return falla(QStringLiteral("no se pudo leer el cambio en la base de datos principal"));
     if (!QDir().mkpath(carpeta))
         return falla(QStringLiteral("no se pudo crear la carpeta ") + carpeta);
     std::shared_ptr<CopiaPendiente> c(new CopiaPendiente());
-    c->ruta_ = QDir(carpeta).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".txt"));
-    c->fd_ = ::open(QFile::encodeName(c->ruta_).constData(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // Written under a name no start takes up, locked before anything is in
+    // it: a start cleaning up what a dead run left never takes a record
+    // still being written. A name some start locked first is given up.
+    QString temporal, nombre;
+    for (int intento = 0; intento < 5 && c->fd_ < 0; ++intento) {
+        nombre = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        temporal = QDir(carpeta).filePath(nombre + QLatin1String(kTemporal));
+        const int fd = ::open(QFile::encodeName(temporal).constData(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC,
+                              0600);
+        if (fd < 0)
+            return falla(QStringLiteral("no se pudo crear el archivo ") + temporal);
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            c->fd_ = fd;
+            break;
+        }
+        const bool tomado = errno == EWOULDBLOCK;
+        ::close(fd);
+        if (!tomado)
+            return falla(QStringLiteral("no se pudo bloquear el archivo ") + temporal);
+    }
     if (c->fd_ < 0)
-        return falla(QStringLiteral("no se pudo crear el archivo ") + c->ruta_);
-    ::flock(c->fd_, LOCK_EX | LOCK_NB);
+        return falla(QStringLiteral("no se pudo bloquear un archivo nuevo en ") + carpeta);
+    c->ruta_ = temporal;
     c->tabla_ = tabla;
     c->operacion_ = operacion;
     c->where_ = where;
     c->valores_ = valores;
+    c->huella_ = huella;
     while (c->valores_.size() < 6)
         c->valores_ << QString();
     QByteArray t = "servidor=" + Codifica(gConexion->gServidor) + "\nbase=" + Codifica(gConexion->gDBName) +
                    "\ntabla=" + Codifica(tabla) + "\noperacion=" + QByteArray::number(qlonglong(operacion)) + '\n';
     for (int i = 0; i < 6; ++i)
         t += "valor" + QByteArray::number(i + 1) + '=' + Codifica(c->valores_[i]) + '\n';
-    t += "where=" + Codifica(where) + '\n' + kRegistrada + '\n';
+    t += "where=" + Codifica(where) + "\nhuella=" + Codifica(huella) + '\n' + kRegistrada + '\n';
     if (!c->Escribe(t)) {
         c->Termina();
-        return falla(QStringLiteral("no se pudo escribir el archivo ") + c->ruta_);
+        return falla(QStringLiteral("no se pudo escribir el archivo ") + temporal);
     }
+    const QString final = QDir(carpeta).filePath(nombre + QStringLiteral(".txt"));
+    if (::rename(QFile::encodeName(temporal).constData(), QFile::encodeName(final).constData()) != 0) {
+        c->Termina();
+        return falla(QStringLiteral("no se pudo renombrar el archivo ") + temporal);
+    }
+    c->ruta_ = final;
     SincronizaCarpeta(carpeta);
     return c;
 }
 
-std::vector<std::shared_ptr<CopiaPendiente>> CopiaPendiente::Abandonadas()
+namespace {
+
+// Why the record at ruta cannot be opened for writing.
+QString MotivoApertura(int error)
+{
+    if (error == EACCES || error == EPERM || error == EROFS)
+        return QStringLiteral("no se puede escribir (permisos del archivo o de la carpeta)");
+    return QStringLiteral("no se pudo abrir (error %1 del sistema)").arg(error);
+}
+
+// What a quick-entry save registers: its article's code as one text
+// literal, nothing else. Anything else in a record (another table, a
+// delete, a condition of its own) is no copy this program owes.
+bool EsCopiaDeAlta(const CopiaPendiente &c)
+{
+    if (data::QuitaMarcasAdmin(c.Tabla()).compare(QLatin1String("V_MA_ARTICULOS"), Qt::CaseInsensitive) != 0 ||
+        c.Operacion() != 2 || !c.Where().isEmpty())
+        return false;
+    const QStringList &v = c.Valores();
+    for (qsizetype i = 1; i < v.size(); ++i)
+        if (!v[i].isEmpty())
+            return false;
+    const QString &codigo = v.value(0);
+    if (codigo.size() < 2 || !codigo.startsWith(QLatin1Char('\'')) || !codigo.endsWith(QLatin1Char('\'')))
+        return false;
+    const QString dentro = codigo.mid(1, codigo.size() - 2);
+    if (dentro.trimmed().isEmpty() || QString(dentro).remove(QStringLiteral("''")).contains(QLatin1Char('\'')))
+        return false;
+    for (const QChar ch : dentro)
+        if (ch.category() == QChar::Other_Control)
+            return false;
+    return QString(dentro).replace(QStringLiteral("''"), QStringLiteral("'")).size() <= kLargoCodigo;
+}
+
+// A record's temporary file a run left before finishing it: its change was
+// never stored (the save waits for the rename). One still locked is being
+// written.
+void LimpiaTemporales(const QDir &carpeta)
+{
+    const QStringList nombres =
+        carpeta.entryList({QStringLiteral("*") + QLatin1String(kTemporal)}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &nombre : nombres) {
+        const QString ruta = carpeta.filePath(nombre);
+        const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            QFile::remove(ruta);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<CopiaPendiente>> CopiaPendiente::Abandonadas(QStringList *noTomados)
 {
     std::vector<std::shared_ptr<CopiaPendiente>> lista;
     const QDir carpeta(Carpeta());
+    auto noTomado = [&](const QString &nombre, const QString &motivo) {
+        if (noTomados)
+            *noTomados << nombre + QStringLiteral(": ") + motivo;
+    };
+    LimpiaTemporales(carpeta);
     const QStringList nombres = carpeta.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
     for (const QString &nombre : nombres) {
         std::shared_ptr<CopiaPendiente> c(new CopiaPendiente());
         c->ruta_ = carpeta.filePath(nombre);
         c->fd_ = ::open(QFile::encodeName(c->ruta_).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
-        if (c->fd_ < 0)
+        if (c->fd_ < 0) {
+            noTomado(nombre, MotivoApertura(errno));
             continue;
+        }
         // Held: the program that registered it is still copying.
-        if (::flock(c->fd_, LOCK_EX | LOCK_NB) != 0)
+        if (::flock(c->fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK)
+                noTomado(nombre, QStringLiteral("no se pudo bloquear"));
             continue;
+        }
         QFile f;
-        if (!f.open(c->fd_, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        if (!f.open(c->fd_, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+            noTomado(nombre, QStringLiteral("no se pudo leer"));
             continue;
+        }
         const QByteArray todo = f.readAll();
+        const bool leido = f.error() == QFileDevice::NoError;
         f.close();
+        if (!leido) {
+            noTomado(nombre, QStringLiteral("no se pudo leer"));
+            continue;
+        }
         QString servidor, base;
         bool registrada = false, operacion = false;
         c->valores_ = QStringList(6, QString());
@@ -136,18 +290,24 @@ std::vector<std::shared_ptr<CopiaPendiente>> CopiaPendiente::Abandonadas()
                 c->operacion_ = valor.toLong(&operacion);
             else if (clave == "where")
                 c->where_ = Decodifica(valor);
+            else if (clave == "huella")
+                c->huella_ = Decodifica(valor);
             else if (clave.startsWith("valor") && clave.size() == 6 && clave[5] >= '1' && clave[5] <= '6')
                 c->valores_[clave[5] - '1'] = Decodifica(valor);
             else if (clave == "hecho")
                 c->hechos_ << Decodifica(valor);
         }
-        if (!registrada || !operacion || c->tabla_.isEmpty()) {
+        if (!registrada) {
             // Cut short before the change it names could be stored.
             c->Termina();
             continue;
         }
         if (!MismaBasePrincipal(servidor, base))
             continue; // another main database's, for its own start
+        if (!operacion || !EsCopiaDeAlta(*c)) {
+            noTomado(nombre, QStringLiteral("no es la copia de un artículo grabado por este programa"));
+            continue;
+        }
         lista.push_back(c);
     }
     return lista;

@@ -6,11 +6,15 @@
 // word) leaves the file; the next start takes it up (RetomaCopiasPendientes
 // in ActualizaGEmpresas.h), so no target misses a change silently.
 //
-// One file per change, written and flushed to disk before the change is
-// stored, one line per target done appended (and flushed) as it is done.
-// The running program holds a lock on its files (released by the system
-// when the process dies), so a start never takes up the copy another
-// running program is still making.
+// One file per change, written whole and flushed to disk under a name no
+// start takes up (".tmp"), locked before anything is in it, then renamed
+// to its own (".txt") before the change is stored; one line per target
+// done appended (and flushed) as it is done. The running program holds the
+// lock on its files (released by the system when the process dies), so a
+// start never takes up the copy another running program is still making.
+// The record holds a fingerprint of the rows as the change's transaction
+// left them: a start drops, without flagging anyone, a record whose change
+// the main database does not hold (the run ended before its COMMIT).
 #include <QString>
 #include <QStringList>
 
@@ -23,12 +27,20 @@ class CopiaPendiente {
 public:
     // The change as ActualizaGEmpresas takes it, owed to the targets of the
     // main database open as gConexion. nullptr when the file could not be
-    // written and flushed (the reason in *error).
+    // written, locked and flushed, or the rows could not be read for its
+    // fingerprint (the reason in *error).
     static std::shared_ptr<CopiaPendiente> Registra(const QString &tabla, long operacion, const QStringList &valores,
                                                     const QString &where, QString *error = nullptr);
     // The records of this main database left by runs that ended, each
-    // locked by this program from now on.
-    static std::vector<std::shared_ptr<CopiaPendiente>> Abandonadas();
+    // locked by this program from now on. Only the change a quick-entry
+    // save registers is taken (V_MA_ARTICULOS, operation 2, one article's
+    // code); a record that cannot be opened, read or taken is left in place
+    // and named in noTomados ("<file>: <reason>").
+    static std::vector<std::shared_ptr<CopiaPendiente>> Abandonadas(QStringList *noTomados = nullptr);
+    // The fingerprint of the rows the change selects, read now on
+    // gConexion (inside the change's transaction when there is one); a
+    // null QString when the read failed.
+    static QString HuellaDe(const QString &tabla, const QStringList &valores, const QString &where);
     // The folder of the records.
     static QString Carpeta();
 
@@ -49,6 +61,8 @@ public:
     long Operacion() const { return operacion_; }
     const QStringList &Valores() const { return valores_; } // six, as Valor1 to Valor6
     const QString &Where() const { return where_; }
+    // Empty for a record written before records held one.
+    const QString &Huella() const { return huella_; }
 
     static QString Punto(const QString &codigo) { return QStringLiteral("TPV ") + codigo; }
     static QString TodosLosPuntos() { return QStringLiteral("TPV *"); }
@@ -60,7 +74,7 @@ private:
 
     int fd_ = -1;
     QString ruta_;
-    QString tabla_, where_;
+    QString tabla_, where_, huella_;
     long operacion_ = 0;
     QStringList valores_;
     QStringList hechos_;

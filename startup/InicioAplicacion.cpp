@@ -314,9 +314,12 @@ void ConectaBaseQV()
     if (gConexionQV->gOpenFlag) {
         skip.step([&] { gConexionQV->gCnn.SetDefaultDatabase(base); });
         // Out of the 16-bit range the step fails and the 90 stays.
+        // A read that failed is no missing key: the stored wait stays as it is.
+        const long fallos = gConexionQV->FallosSinReconexiones();
         skip.step([&] { gTimeOut = short(vb::CInt(vb::Val(CfgQV(QStringLiteral("TimeOut"))))); });
+        const bool leido = gConexionQV->FallosSinReconexiones() == fallos;
         skip.step([&] {
-            if (gTimeOut == 0)
+            if (gTimeOut == 0 && leido)
                 GrabaCfgQV(QStringLiteral("TimeOut"), QVariant(int(gTimeOut)), QString(), false,
                            QStringLiteral("BaseDeDatos"), true);
         });

@@ -89,6 +89,12 @@ public:
     // A commit that fails is raised as a run-time error.
     void Flush();
 
+    // The native number of the first error raised (by Flush, or by the
+    // statement that committed the group first) when the group's COMMIT
+    // and its run again both failed: nothing of the group is stored, and
+    // its description names the first statement lost.
+    static constexpr long kGrupoNoGuardado = 3930;
+
 private:
     Connection cnn_;
 };

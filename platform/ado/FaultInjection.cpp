@@ -165,6 +165,8 @@ int codeOf(Kind k)
     case Kind::Busy: return SQLITE_BUSY;
     case Kind::Full: return SQLITE_FULL;
     case Kind::Corrupt: return SQLITE_CORRUPT;
+    case Kind::Error: return SQLITE_ERROR;
+    case Kind::NoMem: return SQLITE_NOMEM;
     case Kind::LostLink:
     case Kind::IoErr: break;
     }
@@ -289,7 +291,7 @@ const char *Name(Call call)
 
 const char *Name(Kind kind)
 {
-    static const char *const names[] = {"enlace", "IOERR", "BUSY", "FULL", "CORRUPT"};
+    static const char *const names[] = {"enlace", "IOERR", "BUSY", "FULL", "CORRUPT", "ERROR", "NOMEM"};
     return names[int(kind)];
 }
 

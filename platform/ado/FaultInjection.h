@@ -25,7 +25,8 @@ enum class Call {
 };
 // How it fails. At the SQLite calls a lost link is SQLite's I/O error,
 // which the engine reports as the lost link (08S01, native 11).
-enum class Kind { LostLink, IoErr, Busy, Full, Corrupt };
+// Error is SQLite's generic SQLITE_ERROR, NoMem its out-of-memory.
+enum class Kind { LostLink, IoErr, Busy, Full, Corrupt, Error, NoMem };
 
 // The nth call of that kind from now on fails; with forGood, every later
 // one too (the link stays broken, the disk stays full...).

@@ -15,6 +15,8 @@
 // COMMIT that ended the transaction is the same case: the group runs again.
 #include "platform/ado/SqliteEngine.h"
 
+#include "platform/ado/Connection.h"
+#include "platform/ado/SqliteEngineInternal.h"
 #include "platform/ado/SqliteStatistics.h"
 
 #include <sqlite3.h>
@@ -182,21 +184,57 @@ void SqliteEngine::replayGroup()
     char *err = nullptr;
     const bool begun = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, &err) == SQLITE_OK;
     sqlite3_free(err);
+    std::size_t lost = 0;
+    const DialectStatement *firstLost = nullptr;
     for (const DialectStatement &s : log) {
         Run r;
         try {
             runSql(s.sql, r, &s);
         } catch (const EngineFailure &f) {
             replayErrors_.insert(replayErrors_.end(), f.errors().begin(), f.errors().end());
+            ++lost;
+            if (!firstLost)
+                firstLost = &s;
         }
     }
+    bool committed = true;
     if (begun && !sqlite3_get_autocommit(db_)) {
         try {
             plainExec("COMMIT");
         } catch (const EngineFailure &f) {
             replayErrors_.insert(replayErrors_.end(), f.errors().begin(), f.errors().end());
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            committed = false;
         }
+    }
+    // Statements that had taken effect and are not stored: said first, so
+    // that no caller takes it for one statement's error (or a lost link to
+    // run again), with what is stored.
+    if (!committed || lost > 0) {
+        auto texto = [](const DialectStatement &d) {
+            QString t = d.sql.simplified();
+            return t.size() > 200 ? t.left(200) + QStringLiteral("...") : t;
+        };
+        QString resumen;
+        if (!committed && log.size() == 1)
+            resumen = QStringLiteral("No se guardó la sentencia \"%1\": su COMMIT falló, y también al ejecutarla de "
+                                     "nuevo. Lo ejecutado antes de ella quedó guardado.")
+                          .arg(texto(log.front()));
+        else if (!committed)
+            resumen = QStringLiteral("No se guardaron las %1 sentencias confirmadas juntas desde \"%2\": su COMMIT "
+                                     "falló, y también al ejecutarlas de nuevo. Lo ejecutado antes de ellas quedó "
+                                     "guardado.")
+                          .arg(log.size())
+                          .arg(texto(log.front()));
+        else
+            resumen = QStringLiteral("De las %1 sentencias confirmadas juntas no se %2 %3 (la primera, \"%4\"): "
+                                     "fallaron al ejecutarlas de nuevo. Las demás quedaron guardadas.")
+                          .arg(log.size())
+                          .arg(lost == 1 ? QStringLiteral("guardó") : QStringLiteral("guardaron"))
+                          .arg(lost)
+                          .arg(texto(*firstLost));
+        replayErrors_.insert(replayErrors_.begin(),
+                             makeError(kFail, GroupedWrites::kGrupoNoGuardado, QStringLiteral("25000"), resumen));
     }
     replaying_ = false;
     deadline_ = deadline;

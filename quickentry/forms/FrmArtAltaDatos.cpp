@@ -271,6 +271,7 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
     // the form); the could-not-connect text comes only once the request
     // has failed.
     QString resultado;
+    bool referenciaFallida = false;
     quickentry::DatosMaestros datos;
     vb::Tail tail(QStringLiteral("ObtenerDescMaestra"), TrataErrorTail);
     const bool siguio = tail.run({
@@ -333,7 +334,14 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
                                     .arg(QLatin1String(r.nombre))
                                     .arg(r.descripcion.trimmed().size())
                                     .arg(kLargoDescripcionReferencia);
+                const long fallos = gConexion->FallosSinReconexiones();
                 const QString codigo = ElCodigo(QString::fromLatin1(r.tabla), d);
+                // A read that failed was told where it failed: the lookup
+                // stops there, and no code is shown for what was not read.
+                if (gConexion->FallosSinReconexiones() != fallos) {
+                    referenciaFallida = true;
+                    return;
+                }
                 if (codigo.isEmpty())
                     continue;
                 if (QLineEdit *c = Caja(QString::fromLatin1(r.campo)))
@@ -355,7 +363,7 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
         },
     });
     Espera(false);
-    if (!siguio)
+    if (!siguio || referenciaFallida)
         return resultado;
     if (resultado.isEmpty()) {
         pError = true;

@@ -50,7 +50,10 @@ void ActualizaBarraEstado(ctl::StatusBar &Barra, const QString &Mensaje)
                 gCaja = QStringLiteral("1");
         },
     });
-    if (descripcion(QStringLiteral("@Admin_V_TA_Cajas")).trimmed().isEmpty()) {
+    // A read that failed is no missing row: nothing is written for it.
+    const long fallos = gConexion->FallosSinReconexiones();
+    const bool falta = descripcion(QStringLiteral("@Admin_V_TA_Cajas")).trimmed().isEmpty();
+    if (falta && gConexion->FallosSinReconexiones() == fallos) {
         tail.step([&] {
             const QString sql = QStringLiteral("INSERT INTO @Admin_V_TA_Cajas (IDCAJAS,DESCRIPCION) VALUES (")
                 + data::DialectoSql::LiteralTexto(util::UtilTexto::AlinearDerecha(gCaja.trimmed(), 4))

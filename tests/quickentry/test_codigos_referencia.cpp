@@ -2,6 +2,9 @@
 // with the next free code of each range, families by level, colours and
 // sizes in the settings table, the fixed sex letters, failures.
 #include "tests/quickentry/EntornoQuickEntry.h"
+#include "tests/support/TablaLecturas.h"
+
+#include "platform/ado/FaultInjection.h"
 
 #include "platform/vb/Constants.h"
 #include "platform/vb/ErrorVB.h"
@@ -172,6 +175,75 @@ TEST_F(CodigosReferencia, ColoursSizesAndSex)
                  {"I", "I"},         {" M", "U"},  {"otro", "U"}};
     for (const auto &c : sexos)
         EXPECT_EQ(codigo(QStringLiteral("Sexo"), QString::fromLatin1(c.d)), QString::fromLatin1(c.letra)) << c.d;
+}
+
+// A description that is stored, its read failing at each statement and at
+// each SQLite row step in turn (SQLite's error, a busy lock, no memory, an
+// I/O error once and past the reconnection), every report answered Retry,
+// Ignore or Abort: the stored code comes back, or nothing does and the
+// operator was told; never a second row under a new code.
+TEST_F(CodigosReferencia, AFailedReadNeverMakesASecondRow)
+{
+    using ado::fault::Call;
+    using ado::fault::Kind;
+    const QString sep(QChar(0xFF));
+    Ejecuta(QStringLiteral("INSERT INTO V_TA_RUBROS (IdRubro, Descripcion) VALUES (' 010', 'ALMACEN')"));
+    Ejecuta(QStringLiteral("INSERT INTO TA_FAMILIAS (IdFamilia, Descripcion) VALUES ('01', 'LIMPIEZA'), ('0101', 'JABONES')"));
+    const QString rojo = codigo(QStringLiteral("Color"), QStringLiteral("ROJO"));
+    const struct {
+        const char *tabla;
+        QString descripcion;
+        QString esperado;
+        const char *filas; // what a second row would be counted in
+    } casos[] = {
+        {"v_ta_rubros", QStringLiteral("ALMACEN"), QStringLiteral(" 010"), "TA_Rubros"},
+        {"v_ta_familias", QStringLiteral("LIMPIEZA") + sep + QStringLiteral("JABONES"), QStringLiteral("0101"),
+         "TA_FAMILIAS"},
+        {"Color", QStringLiteral("ROJO"), rojo, "TA_CONFIGURACION"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.tabla);
+        const long long filas = Cuenta(QString::fromLatin1(c.filas));
+        ado::fault::Reset();
+        ASSERT_EQ(codigo(QString::fromLatin1(c.tabla), c.descripcion), c.esperado);
+        const int sentencias = ado::fault::ExecuteCalls();
+        const int pasos = ado::fault::Calls(Call::Step);
+        ASSERT_GT(pasos, 0);
+        // One injected fault: what it may give.
+        auto prueba = [&](const std::function<void()> &arma, int respuesta, bool sinArreglo) {
+            RespondedorFijo r(respuesta);
+            const long fallos = gConexion->FallosSinReconexiones();
+            ado::fault::Reset();
+            arma();
+            QString dado;
+            bool lanzado = false; // a run-time error the caller's handler reports
+            try {
+                dado = codigo(QString::fromLatin1(c.tabla), c.descripcion);
+            } catch (const vb::ErrorVB &) {
+                lanzado = true;
+            }
+            ado::fault::Reset();
+            EXPECT_EQ(Cuenta(QString::fromLatin1(c.filas)), filas) << "[" << dado.toStdString() << "]";
+            const bool comoSano = dado == c.esperado;
+            const bool nada = dado.isEmpty() && (lanzado || (!r.cajas.empty() && gConexion->FallosSinReconexiones() != fallos));
+            EXPECT_TRUE(sinArreglo ? nada : comoSano || nada)
+                << "[" << dado.toStdString() << "] " << r.Titulos().toStdString();
+        };
+        for (const int respuesta : {vb::vbRetry, vb::vbIgnore, vb::vbAbort}) {
+            for (int n = 1; n <= sentencias; ++n)
+                for (const int veces : {1, 1000}) {
+                    SCOPED_TRACE(testing::Message() << "statement " << n << ", " << NombreRespuesta(respuesta) << ", "
+                                                    << veces << " breaks");
+                    prueba([=] { ado::fault::BreakLinkAtExecute(n, veces); }, respuesta, veces > 1);
+                }
+            for (int n = 1; n <= pasos; ++n)
+                for (const Kind k : {Kind::Error, Kind::Busy, Kind::NoMem, Kind::IoErr}) {
+                    SCOPED_TRACE(testing::Message() << "step " << n << " " << ado::fault::Name(k) << ", "
+                                                    << NombreRespuesta(respuesta));
+                    prueba([=] { ado::fault::FailAt(Call::Step, n, k); }, respuesta, false);
+                }
+        }
+    }
 }
 
 } // namespace

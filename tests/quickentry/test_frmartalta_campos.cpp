@@ -3,6 +3,9 @@
 // margin, picture), an unknown one is filled from the master-article
 // service and its picture server; each field refuses, looks up or warns.
 #include "BaseFrmArtAlta.h"
+#include "tests/support/Respondedor.h"
+
+#include "platform/ado/FaultInjection.h"
 
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Constants.h"
@@ -642,6 +645,36 @@ TEST_F(CamposAltaRapida, CategoryThatCannotBeCreatedIsToldAsSuch)
     EXPECT_TRUE(script.verify().isEmpty()) << script.verify().join(QLatin1Char(';')).toStdString();
     EXPECT_EQ(Proceso(f), QStringLiteral("NO SE PUDO REGISTRAR EL RUBRO, LA MARCA O LA UNIDAD DE LA BASE MAESTRA"));
     EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM TA_Rubros WHERE Descripcion = 'LIMPIEZA'")), 0);
+}
+
+// The service names a stored category and its read fails: the lookup
+// stops there. No second row, no new code in the boxes, and the status line
+// says the references could not be taken.
+TEST_F(CamposAltaRapida, AStoredCategoryWhoseReadFailsIsNeitherMadeAgainNorShown)
+{
+    using ado::fault::Kind;
+    gConexion->gCnn.Execute(QStringLiteral("INSERT INTO TA_Rubros (IdRubro, Descripcion) VALUES ('  55', 'ALMACEN')"));
+    servidor.Fija(QStringLiteral("/articulos/7791111111161"),
+                  {200, "application/json", "{\"descripcion\":\"JABON\",\"descRubro\":\"ALMACEN\",\"descMarca\":\"MARCA NUEVA\"}", {}});
+    for (const Kind k : {Kind::Error, Kind::Busy, Kind::NoMem}) {
+        SCOPED_TRACE(ado::fault::Name(k));
+        const qlonglong marcas = Cuenta(QStringLiteral("SELECT COUNT(*) FROM TA_TipoArticulo"));
+        testenv::Respondedor r;
+        FrmArtAlta &f = Form(QStringLiteral("7791111111161"));
+        f.Opcion(QStringLiteral("ChkBuscarImagen"))->setChecked(false);
+        ado::fault::Reset();
+        ado::fault::FailRowOf(QStringLiteral("'ALMACEN'"), 1, k);
+        f.CampoValida(Caja(f, "Codigo"));
+        ado::fault::Reset();
+        EXPECT_FALSE(r.cajas.empty());
+        EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM TA_Rubros WHERE Descripcion = 'ALMACEN'")), 1);
+        EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM TA_TipoArticulo")), marcas);
+        EXPECT_EQ(Texto(f, "IdRubro").trimmed(), QString());
+        EXPECT_EQ(Texto(f, "IdTipo").trimmed(), QString());
+        EXPECT_EQ(Proceso(f), QStringLiteral("NO SE PUDO REGISTRAR EL RUBRO, LA MARCA O LA UNIDAD DE LA BASE MAESTRA"));
+        FrmArtAlta::Instancia().Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // A description longer than the article's column holds (150, as its box)

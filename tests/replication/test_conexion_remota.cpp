@@ -3,6 +3,8 @@
 #include "tests/support/EntornoReplicacion.h"
 
 #include "replication/ConexionRemota.h"
+#include "platform/ado/FaultInjection.h"
+#include "tests/support/Respondedor.h"
 #include "startup/Configuracion.h"
 
 #include <QRegularExpression>
@@ -166,4 +168,30 @@ TEST_F(ConexionRemota, ServidorDeEstadisticasConSusPredeterminados)
     EXPECT_EQ(gConexionRemota->gDBName, QStringLiteral("REMOTA"));
     EXPECT_EQ(gConexionRemota->gUserPassWord, QStringLiteral("secreta"));
     EXPECT_EQ(gConexionRemota->gCnn.CommandTimeout(), 360);
+}
+
+// A configured server whose read fails (SQLite's error, a busy lock, no
+// memory, an I/O error) is not taken for a missing one: the default is not
+// written over it.
+TEST_F(ConexionRemota, UnServidorDeEstadisticasNoLeidoNoSeSobrescribe)
+{
+    using ado::fault::Kind;
+    ServidorEstadisticas::Predeterminados p;
+    p.servidor1 = QStringLiteral("estad-1");
+    p.servidor2 = QStringLiteral("estad-2");
+    p.base = QStringLiteral("REMOTA");
+    p.usuario = QStringLiteral("lector");
+    ASSERT_TRUE(ServidorEstadisticas::Establece(p));
+    for (const Kind k : {Kind::Error, Kind::Busy, Kind::NoMem, Kind::IoErr}) {
+        SCOPED_TRACE(ado::fault::Name(k));
+        GrabaCfgQV(QStringLiteral("grServer"), QStringLiteral("propio"), QString(), false, QStringLiteral("DATOS"), true);
+        {
+            testenv::Respondedor r;
+            ado::fault::Reset();
+            ado::fault::FailRowOf(QStringLiteral("'grServer'"), 1, k);
+            ConexionBaseRemota(QString(), QStringLiteral("TPV_A"), QString(), QString(), A, QString());
+            ado::fault::Reset();
+        }
+        EXPECT_EQ(CfgQV(QStringLiteral("grServer")), QStringLiteral("propio"));
+    }
 }

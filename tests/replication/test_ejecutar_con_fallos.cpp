@@ -8,6 +8,8 @@
 #include "platform/ado/FaultInjection.h"
 #include "tests/support/Respondedor.h"
 
+#include <QRegularExpression>
+
 #include <iostream>
 
 namespace {
@@ -124,4 +126,45 @@ TEST_F(EjecutarConFallos, PorLineaCadaSentenciaQuedaEnteraOSeInforma)
                                 {"INSERT INTO T VALUES (1, 'uno')", "INSERT INTO T VALUES (2, 'dos')",
                                  "UPDATE T SET txt = 'UNO'", "WHERE n = 1", "GO", "CREATE VIEW V_T AS SELECT n FROM T"});
     CadaRupturaQuedaEnteraOSeInforma(ruta, true, "lineas", true);
+}
+
+// Every COMMIT failing from the second on (a full disk, an I/O error): the
+// group that cannot be stored again either ends the run as a failed batch
+// does, in the log with the first statement it lost and the box at the
+// end. What is stored is what the log says: every row before that one.
+TEST_F(EjecutarConFallos, UnGrupoQueNoSePuedeGuardarTerminaLaEjecucionYSeInforma)
+{
+    using ado::fault::Kind;
+    QStringList lineas;
+    constexpr int kFilas = 10000;
+    for (int i = 1; i <= kFilas; ++i)
+        lineas << QStringLiteral("INSERT INTO T VALUES (%1, 'fila')").arg(i) << QStringLiteral("GO");
+    const QString ruta = Script(QStringLiteral("filas.sql"), lineas);
+    for (const bool porLinea : {false, true})
+        for (const Kind k : {Kind::Full, Kind::IoErr}) {
+            SCOPED_TRACE(testing::Message() << (porLinea ? "by line " : "by batch ") << ado::fault::Name(k));
+            ado::fault::Reset();
+            gConexion->gCnn.Execute(QStringLiteral("DELETE FROM T"));
+            QFile::remove(RutaLog());
+            avisos.clear();
+            testenv::Respondedor r;
+            ado::fault::FailAt(ado::fault::Call::Commit, 2, k, true);
+            Ejecutar(ruta, nullptr, QString(), false, porLinea);
+            ado::fault::Reset();
+            const QString log = Log();
+            static const QRegularExpression primera(
+                QStringLiteral("No se guard(?:aron las \\d+ sentencias confirmadas juntas desde|ó la sentencia) "
+                               "\"INSERT INTO T VALUES \\((\\d+),"));
+            const QRegularExpressionMatch m = primera.match(log);
+            ASSERT_TRUE(m.hasMatch()) << log.left(600).toStdString();
+            const int perdida = m.captured(1).toInt();
+            EXPECT_GT(perdida, 1);
+            if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
+                std::cout << log.toStdString() << "\n";
+            EXPECT_EQ(Cuenta(QStringLiteral("T")), perdida - 1);
+            EXPECT_EQ(Cuenta(QStringLiteral("T WHERE n >= %1").arg(perdida)), 0);
+            EXPECT_EQ(Valor(QStringLiteral("SELECT MAX(n) FROM T")).toInt(), perdida - 1);
+            ASSERT_FALSE(avisos.empty());
+            EXPECT_TRUE(avisos.back().mensaje.contains(QStringLiteral("Se detectaron errores"))) << avisos.back().mensaje.toStdString();
+        }
 }

@@ -2,7 +2,9 @@
 #include "startup/forms/BarraEstado.h"
 #include "tests/startup/BaseInicio.h"
 
+#include "platform/ado/FaultInjection.h"
 #include "platform/controls/StatusBar.h"
+#include "tests/support/Respondedor.h"
 
 namespace {
 
@@ -50,6 +52,36 @@ TEST_F(BarraEstado, CajaExistenteNoSeRepiteYUsuarioDelLogin)
     EXPECT_EQ(Texto("CAJA"), QStringLiteral("7 Caja del bar"));
     EXPECT_EQ(Texto("USUARIO"), QStringLiteral("Uid: sa"));
     EXPECT_EQ(Valor(*gConexion, QStringLiteral("SELECT COUNT(*) FROM TA_CAJAS")).toLongLong(), 1);
+}
+
+// The cash desk's row there, its read failing (SQLite's error, a busy
+// lock, no memory, an I/O error): no insert is tried for it.
+TEST_F(BarraEstado, UnaCajaNoLeidaNoSeAgrega)
+{
+    using ado::fault::Kind;
+    Ejecuta(*gConexion, QStringLiteral("INSERT INTO TA_CAJAS (IdCajas, Descripcion) VALUES ('   7', 'Caja del bar')"));
+    gCaja = QStringLiteral("7");
+    ado::fault::Reset();
+    {
+        ctl::StatusBar limpia;
+        for (const char *k : {"SERVER", "CAJA"})
+            limpia.AddPanel(QString::fromLatin1(k));
+        ActualizaBarraEstado(limpia, QString());
+    }
+    const int sentencias = ado::fault::ExecuteCalls();
+    for (const Kind k : {Kind::Error, Kind::Busy, Kind::NoMem, Kind::IoErr}) {
+        SCOPED_TRACE(ado::fault::Name(k));
+        ctl::StatusBar otra;
+        for (const char *p : {"SERVER", "CAJA"})
+            otra.AddPanel(QString::fromLatin1(p));
+        testenv::Respondedor r;
+        ado::fault::Reset();
+        ado::fault::FailRowOf(QStringLiteral("TA_Cajas"), 1, k);
+        ActualizaBarraEstado(otra, QString());
+        EXPECT_EQ(ado::fault::ExecuteCalls(), sentencias) << r.Titulos().toStdString();
+        ado::fault::Reset();
+        EXPECT_EQ(Valor(*gConexion, QStringLiteral("SELECT COUNT(*) FROM TA_CAJAS")).toLongLong(), 1);
+    }
 }
 
 TEST_F(BarraEstado, PanelFaltanteSeSalta)

@@ -6,8 +6,10 @@
 #include "startup/forms/InicioFormularios.h"
 #include "startup/forms/frmAcceso.h"
 #include "tests/startup/BaseInicio.h"
+#include "tests/support/Respondedor.h"
 
 #include "platform/ado/EmbeddedDatabase.h"
+#include "platform/ado/FaultInjection.h"
 #include "platform/ado/SqliteFileCheck.h"
 #include "platform/util/UtilTexto.h"
 
@@ -241,6 +243,35 @@ TEST_F(Inicio, ElTiempoDeEsperaSaleDeLaBaseDeEstadisticas)
                       .toString()
                       .trimmed(),
                   QString::fromLatin1(c.queda));
+    }
+}
+
+// The stored wait's read failing (SQLite's error, a busy lock, no memory, an
+// I/O error): the start goes on with a wait, and the stored value is not
+// overwritten as if the key were missing.
+TEST_F(Inicio, UnaLecturaFallidaDelTiempoDeEsperaNoLoSobrescribe)
+{
+    using ado::fault::Kind;
+    for (const Kind k : {Kind::Error, Kind::Busy, Kind::NoMem, Kind::IoErr}) {
+        SCOPED_TRACE(ado::fault::Name(k));
+        Abre(*gConexion2, QStringLiteral("RX_BALDOSINERAS"));
+        Ejecuta(*gConexion2, QStringLiteral("DELETE FROM TA_CONFIGURACION"));
+        Ejecuta(*gConexion2, QStringLiteral("INSERT INTO TA_CONFIGURACION (Clave, Valor, Grupo) VALUES ('TIMEOUT', '45', "
+                                            "'BaseDeDatos')"));
+        gConexion2->gCnn.Close();
+        data::LiberaInstancias();
+        {
+            testenv::Respondedor r;
+            ado::fault::Reset();
+            ado::fault::FailRowOf(QStringLiteral("'TimeOut'"), 1, k, QStringLiteral("RX_BALDOSINERAS"));
+            EXPECT_FALSE(Arranca(Parametros("Secreta")));
+            ado::fault::Reset();
+        }
+        EXPECT_TRUE(gTimeOut == 45 || gTimeOut == 90) << gTimeOut;
+        EXPECT_EQ(Valor(*gConexionQV, QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'TIMEOUT'"))
+                      .toString()
+                      .trimmed(),
+                  QStringLiteral("45"));
     }
 }
 

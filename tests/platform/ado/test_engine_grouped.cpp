@@ -5,6 +5,7 @@
 // failure of SQLite's that ends it stores nothing twice.
 #include "tests/platform/ado/EngineCase.h"
 
+#include "platform/ado/Connection.h"
 #include "platform/ado/FaultInjection.h"
 #include "platform/ado/StatementPump.h"
 
@@ -285,7 +286,17 @@ TEST(EngineGrouped, ACommitThatKeepsFailingIsReported)
     Answer(db.engine, QStringLiteral("INSERT INTO G VALUES (1)"));
     ado::fault::Reset();
     ado::fault::FailAt(ado::fault::Call::Commit, 1, ado::fault::Kind::IoErr, true);
-    EXPECT_THROW(db.engine.flushGroupedWrites(), ado::EngineFailure);
+    try {
+        db.engine.flushGroupedWrites();
+        ADD_FAILURE() << "the flush did not fail";
+    } catch (const ado::EngineFailure &f) {
+        // First the group's loss with the statement it lost (never the
+        // lost link, which a caller would take for a reason to run again).
+        ASSERT_FALSE(f.errors().empty());
+        EXPECT_EQ(f.errors().front().nativeError, ado::GroupedWrites::kGrupoNoGuardado);
+        EXPECT_TRUE(f.errors().front().description.contains(QStringLiteral("VALUES (1)")))
+            << f.errors().front().description.toStdString();
+    }
     ado::fault::Reset();
     db.engine.setGroupedWrites(false);
     EXPECT_EQ(db.answer(QStringLiteral("SELECT COUNT(*) FROM G")), QStringLiteral("0"));
