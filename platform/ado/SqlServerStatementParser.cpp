@@ -366,8 +366,12 @@ private:
             viewTriggers = viewWriteTriggers(part, *cx_.shapes);
         if (first == "CREATE" && secondWord == "TABLE") {
             CreatedTable made;
-            if (createTableRule(part, &made))
+            if (createTableRule(part, &made, cx_.error))
                 rememberTable(std::move(made));
+            if (cx_.error->number != 0) {
+                takeError(d);
+                return d;
+            }
         }
         offsetRule(part, *cx_.error);
         if (first == "INSERT")
@@ -390,7 +394,8 @@ private:
         if (cx_.queryWords & Grouping)
             groupingSetsRule(part);  // after the result types, which read the query as written
         expressionRules(part, cx_);
-        CharPadRule(part, *cx_.shapes);
+        if (first != "CREATE")  // an index's keys are the columns as stored, compared under their collation
+            CharPadRule(part, *cx_.shapes);
         if (first == "UPDATE" || first == "DELETE")
             writeFormsRule(part, *cx_.error);
         applyRules(part, cx_);

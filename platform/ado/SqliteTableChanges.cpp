@@ -15,6 +15,7 @@
 // FOREIGN KEY, DEFAULT and NOT NULL), only after the rows were checked
 // against it, and put back when SQLite cannot read it.
 #include "platform/ado/SqlTokenizer.h"
+#include "platform/ado/dialect/Schema.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -406,7 +407,7 @@ void addKey(sqlite3 *db, const Table &t, const QString &name, bool primary, cons
                 throw Failure{QStringLiteral("Table '%1' already has a primary key defined on it.").arg(t.name)};
         for (const QString &c : cols)
             if (!t.column(c)->notNull)
-                throw Failure{QStringLiteral("Cannot define PRIMARY KEY constraint on nullable column in table '%1'.").arg(t.name)};
+                throw Failure{dialect::nullableKeyText(t.name)};
     }
     QStringList q, same;
     for (const QString &c : cols) {

@@ -70,7 +70,9 @@ struct Column {
     qint64 seed = 1;
     qint64 increment = 1;
     bool primary = false;
+    QString keyName;  // CONSTRAINT name PRIMARY KEY
     bool notNull = false;
+    bool nullable = false;  // NULL written out
     bool computed = false;
 };
 
@@ -103,6 +105,9 @@ QString columnClauses(const Seq &d, int from, Column &c, QString *collation)
         }
         if (n.isWord(W("NOT")) && isWordAt(d, nextSig(d, k), W("NULL")))
             c.notNull = true;
+        if (n.isWord(W("NULL")) && prevSig(d, k) >= 0 && !d[prevSig(d, k)].isWord(W("NOT"))
+            && !d[prevSig(d, k)].isWord(W("DEFAULT")))
+            c.nullable = true;
         if (n.isWord(W("COLLATE"))) {
             const int name = nextSig(d, k);
             if (name >= 0) {
@@ -116,6 +121,14 @@ QString columnClauses(const Seq &d, int from, Column &c, QString *collation)
             c.unique = true;
         if (n.isWord(W("PRIMARY")) && isWordAt(d, nextSig(d, k), W("KEY"))) {
             c.primary = true;
+            // its name goes out with the key, where the errors read it
+            const int name = prevSig(d, k), word = name >= 0 ? prevSig(d, name) : -1;
+            if (word >= from && d[word].isWord(W("CONSTRAINT"))) {
+                c.keyName = render(d, size_t(name), size_t(name + 1)).trimmed();
+                const QString tail = " " + render(d, size_t(word), size_t(word + 1)).trimmed() + " " + c.keyName;
+                if (out.endsWith(tail))
+                    out.chop(tail.size());
+            }
             k = nextSig(d, k);
             continue;
         }
@@ -246,7 +259,12 @@ QString steppedIdentityTriggers(const QString &table, const QString &schema, con
     return text;
 }
 
-bool createTableRule(Seq &st, CreatedTable *made)
+QString nullableKeyText(const QString &table)
+{
+    return QStringLiteral("Cannot define PRIMARY KEY constraint on nullable column in table '%1'.").arg(table);
+}
+
+bool createTableRule(Seq &st, CreatedTable *made, DialectError *error)
 {
     const int create = firstSig(st);
     const int table = nextSig(st, create);
@@ -365,9 +383,26 @@ bool createTableRule(Seq &st, CreatedTable *made)
             identity = &c;
     if (pkColumns.isEmpty())
         for (const Column &c : cols)
-            if (c.primary && !c.identity)
+            if (c.primary && !c.identity) {
                 pkColumns << c.upper;
+                pkName = c.keyName;
+            }
     const bool pkIsIdentity = identity && (pkColumns.isEmpty() || pkColumns == QStringList{identity->upper});
+    // a key column written NULL is refused; one of no nullability is NOT
+    // NULL, as SQL Server makes it (SQLite would take NULL in the key)
+    for (Column &c : cols) {
+        if (c.identity || !pkColumns.contains(c.upper))
+            continue;
+        if (c.nullable) {
+            error->number = 8111;
+            error->message = nullableKeyText(last.tok.nameText());
+            return false;
+        }
+        if (!c.notNull) {
+            c.rest = " NOT NULL" + c.rest;
+            c.notNull = true;
+        }
+    }
     QStringList defsOut;
     for (Column &c : cols) {
         QString rest = c.rest;
@@ -382,10 +417,8 @@ bool createTableRule(Seq &st, CreatedTable *made)
             rest = QStringLiteral(" CONSTRAINT %1 PRIMARY KEY AUTOINCREMENT").arg(mark) + rest;
         } else if (c.primary && pkIsIdentity) {
             rest = " PRIMARY KEY" + rest;
-        } else if (identity && pkColumns.contains(c.upper) && !c.notNull) {
-            rest = " NOT NULL" + rest;  // the key's columns as a primary key has them
         } else if (c.primary && !identity && pkColumns.size() == 1) {
-            rest = " PRIMARY KEY" + rest;
+            rest = (c.keyName.isEmpty() ? QString() : " CONSTRAINT " + c.keyName) + " PRIMARY KEY" + rest;
         }
         defsOut << (c.head + rest).trimmed();
         ColumnShape shape;

@@ -1,0 +1,172 @@
+// Statements where SQLite alone would store or answer another value than
+// SQL Server without a word: NULL in a primary key, duplicates a unique
+// index's collation calls equal, the integer result of AVG, sums past int.
+// Each table states the documented answer and the page it is on.
+#include "EngineCases.h"
+
+namespace {
+
+const char *const kFixture = R"SQL(
+CREATE TABLE CIFRA (ID int, N int, G bigint, C smallint, D decimal(10,2));
+INSERT INTO CIFRA VALUES (1, 1, 1, 1, 1.00), (2, 2, 2, 2, 2.00), (3, 2, -9, 2, 2.50), (4, NULL, NULL, NULL, NULL);
+CREATE TABLE GRANDE (ID int, N int);
+INSERT INTO GRANDE VALUES (1, 2000000000), (2, 2000000000), (3, -2000000000);
+)SQL";
+
+class EngineStoredAnswers : public enginecases::EngineOnFixture {
+protected:
+    void SetUp() override { open(kFixture); }
+
+    QString message(const QString &sql)
+    {
+        try {
+            long n = 0;
+            engine.execute(sql, &n);
+        } catch (const ado::EngineFailure &f) {
+            return f.errors().at(0).description;
+        }
+        return QStringLiteral("no error");
+    }
+};
+
+// PRIMARY KEY constraints: every key column is NOT NULL, made so when no
+// nullability is written; a key over a column declared NULL is refused
+// (8111), whether the key is the column's own or the table's.
+// https://learn.microsoft.com/sql/relational-databases/tables/primary-and-foreign-key-constraints
+// https://learn.microsoft.com/sql/t-sql/statements/create-table-transact-sql
+TEST_F(EngineStoredAnswers, PrimaryKeyColumnsTakeNoNull)
+{
+    expectAnswers({
+        {"CREATE TABLE pk1 (a int PRIMARY KEY, b varchar(10))", "-1 rows"},
+        {"INSERT INTO pk1 VALUES (NULL, 'x')", "error 515"},
+        {"UPDATE pk1 SET a = NULL", "0 rows"},
+        {"INSERT INTO pk1 VALUES (1, 'x')", "1 rows"},
+        {"UPDATE pk1 SET a = NULL", "error 515"},
+        {"SELECT COUNT(*) FROM pk1 WHERE a IS NULL", "0"},
+        {"CREATE TABLE pk2 (a int, b varchar(5), CONSTRAINT pk2_k PRIMARY KEY (a, b))", "-1 rows"},
+        {"INSERT INTO pk2 VALUES (1, NULL)", "error 515"},
+        {"CREATE TABLE pk3 (a varchar(5) NOT NULL, b int DEFAULT NULL, PRIMARY KEY (a))", "-1 rows"},
+        {"INSERT INTO pk3 (a) VALUES ('x')", "1 rows"},
+        {"INSERT INTO pk3 VALUES (NULL, 1)", "error 515"},
+        {"CREATE TABLE pk4 (id int IDENTITY(1,1), a int, PRIMARY KEY (a))", "-1 rows"},
+        {"INSERT INTO pk4 (a) VALUES (NULL)", "error 515"},
+        // declared NULL: the table is not made
+        {"CREATE TABLE pk5 (a int NULL PRIMARY KEY)", "error 8111"},
+        {"CREATE TABLE pk6 (a int NULL, b int, CONSTRAINT k PRIMARY KEY (a))", "error 8111"},
+        {"CREATE TABLE pk7 (a int NOT NULL, b int NULL, PRIMARY KEY (a, b))", "error 8111"},
+        {"SELECT COUNT(*) FROM sqlite_master WHERE name IN ('pk5', 'pk6', 'pk7')", "0"},
+        // the same rule on the ALTER TABLE road
+        {"CREATE TABLE pk8 (a int NULL, b int)", "-1 rows"},
+        {"ALTER TABLE pk8 ADD CONSTRAINT pk8_k PRIMARY KEY (a)", "error 8111"},
+    });
+    EXPECT_EQ(message("CREATE TABLE pk9 (a int NULL PRIMARY KEY)").toStdString(),
+              "Cannot define PRIMARY KEY constraint on nullable column in table 'pk9'.");
+    EXPECT_EQ(message("ALTER TABLE pk8 ADD CONSTRAINT pk8_k PRIMARY KEY (a)").toStdString(),
+              "Cannot define PRIMARY KEY constraint on nullable column in table 'pk8'.");
+}
+
+// CREATE INDEX: a unique index compares its keys as the column does (the
+// default collation ignores case and trailing blanks), and a duplicate is
+// 2601 naming the index; a PRIMARY KEY or UNIQUE constraint's duplicate is
+// 2627 naming the constraint (Database engine errors, 2601 and 2627).
+// https://learn.microsoft.com/sql/t-sql/statements/create-index-transact-sql
+// https://learn.microsoft.com/sql/relational-databases/errors-events/database-engine-events-and-errors-2000-to-2999
+TEST_F(EngineStoredAnswers, DuplicateKeysAsTheColumnsCompareThem)
+{
+    expectAnswers({
+        {"CREATE TABLE u1 (id int, code char(10), name varchar(10))", "-1 rows"},
+        {"CREATE UNIQUE INDEX uq_code ON u1 (code)", "0 rows"},
+        {"CREATE UNIQUE INDEX uq_name ON u1 (name, id)", "0 rows"},
+        {"INSERT INTO u1 VALUES (1, 'A1', 'x')", "1 rows"},
+        {"INSERT INTO u1 VALUES (2, 'a1  ', 'y')", "error 2601"},
+        {"INSERT INTO u1 VALUES (3, 'a1', 'z')", "error 2601"},
+        {"INSERT INTO u1 VALUES (1, 'B1', 'X  ')", "error 2601"},
+        {"INSERT INTO u1 VALUES (4, NULL, NULL)", "1 rows"},
+        {"INSERT INTO u1 VALUES (5, NULL, 'w')", "error 2601"},
+        {"UPDATE u1 SET code = 'a1' WHERE id = 4", "error 2601"},
+        {"SELECT COUNT(*) FROM u1", "2"},
+        // rows already equal under the collation: the index is not made (1505)
+        {"CREATE TABLE u2 (id int, code char(4))", "-1 rows"},
+        {"INSERT INTO u2 VALUES (1, 'ab'), (2, 'AB')", "2 rows"},
+        {"CREATE UNIQUE INDEX uq_u2 ON u2 (code)", "error 1505"},
+        // constraints
+        {"CREATE TABLE u3 (id int CONSTRAINT pk_u3 PRIMARY KEY, code varchar(10) CONSTRAINT uq_u3 UNIQUE)", "-1 rows"},
+        {"INSERT INTO u3 VALUES (1, 'A1')", "1 rows"},
+        {"INSERT INTO u3 VALUES (1, 'B1')", "error 2627"},
+        {"INSERT INTO u3 VALUES (2, 'a1 ')", "error 2627"},
+    });
+    EXPECT_EQ(message("INSERT INTO u1 VALUES (2, 'a1', 'y')").toStdString(),
+              "Cannot insert duplicate key row in object 'dbo.u1' with unique index 'uq_code'.");
+    EXPECT_EQ(message("INSERT INTO u1 VALUES (1, 'B1', 'x')").toStdString(),
+              "Cannot insert duplicate key row in object 'dbo.u1' with unique index 'uq_name'.");
+    EXPECT_EQ(message("INSERT INTO u3 VALUES (1, 'B1')").toStdString(),
+              "Violation of PRIMARY KEY constraint 'pk_u3'. Cannot insert duplicate key in object 'dbo.u3'.");
+    EXPECT_EQ(message("INSERT INTO u3 VALUES (2, 'a1')").toStdString(),
+              "Violation of UNIQUE KEY constraint 'uq_u3'. Cannot insert duplicate key in object 'dbo.u3'.");
+    // names SQL Server would make up: the kind is still told apart
+    answer("CREATE TABLE u4 (a int, b int, PRIMARY KEY (a), UNIQUE (b))");
+    answer("INSERT INTO u4 VALUES (1, 1)");
+    EXPECT_TRUE(message("INSERT INTO u4 VALUES (1, 2)").startsWith("Violation of PRIMARY KEY constraint 'PK_u4'."));
+    EXPECT_TRUE(message("INSERT INTO u4 VALUES (2, 1)").startsWith("Violation of UNIQUE KEY constraint 'UQ__u4__b'."));
+}
+
+// A unique index a file already holds over the padded value of a char
+// column (as this engine once made them): its duplicate is still 2601
+// with the index's name, not a PRIMARY KEY violation of a garbled name.
+TEST_F(EngineStoredAnswers, UniqueIndexOfAnExpressionNamesItself)
+{
+    answer("CREATE TABLE u5 (id int, code char(4))");
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.filePath("TIENDA.db").toUtf8().constData(), &db), SQLITE_OK);
+    ado::RegisterSqliteFunctions(db);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE UNIQUE INDEX uq_u5 ON u5 (QV_PAD(code, 4))", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    engine.close();
+    ado::OpenParams p;
+    p.database = "TIENDA";
+    p.filePath = dir.filePath("TIENDA.db");
+    p.dataDir = dir.path();
+    engine.open(p);
+    answer("INSERT INTO u5 VALUES (1, 'x')");
+    EXPECT_EQ(message("INSERT INTO u5 VALUES (2, 'x')").toStdString(),
+              "Cannot insert duplicate key row in object 'dbo.u5' with unique index 'uq_u5'.");
+}
+
+// AVG (Transact-SQL): the result of an int, smallint or tinyint argument is
+// an int, of a bigint a bigint (the quotient truncated), of a decimal a
+// decimal; SUM (Transact-SQL): an int's sum is an int, and one past its
+// range is "Arithmetic overflow error converting expression to data type
+// int." (8115), AVG's own sum too.
+// https://learn.microsoft.com/sql/t-sql/functions/avg-transact-sql
+// https://learn.microsoft.com/sql/t-sql/functions/sum-transact-sql
+TEST_F(EngineStoredAnswers, IntegerAveragesAndSumsKeepTheirType)
+{
+    expectAnswers({
+        {"SELECT AVG(N) FROM CIFRA", "1"},
+        {"SELECT AVG(DISTINCT N) FROM CIFRA", "1"},
+        {"SELECT AVG(ALL N) FROM CIFRA", "1"},
+        {"SELECT AVG(C) FROM CIFRA", "1"},
+        {"SELECT AVG(G) FROM CIFRA", "-2"},
+        {"SELECT AVG(x) FROM (VALUES (1), (2)) AS v(x)", "1"},
+        {"SELECT AVG(DISTINCT v.x) FROM (VALUES (-1), (-2), (-2)) v(x)", "-1"},
+        {"SELECT CAST(AVG(N) AS varchar(10)) FROM CIFRA", "1"},
+        {"SELECT ID FROM CIFRA WHERE N > (SELECT AVG(N) FROM CIFRA) ORDER BY ID", "2;3"},
+        {"SELECT AVG(N) FROM CIFRA WHERE ID > 9", "NULL"},
+        // not integers: SQLite's answer stays
+        {"SELECT AVG(D) FROM CIFRA WHERE ID < 3", "1.5"},
+        {"SELECT AVG(CAST(N AS float)) FROM CIFRA WHERE ID < 3", "1.5"},
+        {"SELECT AVG(x) FROM (VALUES (1.0), (2)) v(x)", "1.5"},
+        {"SELECT SUM(N) OVER (ORDER BY ID) FROM CIFRA WHERE ID < 4", "1;3;5"},
+        // sums past int
+        {"SELECT SUM(N) FROM GRANDE", "error 8115"},
+        {"SELECT AVG(N) FROM GRANDE", "error 8115"},
+        {"SELECT AVG(N) FROM GRANDE WHERE ID <> 2", "0"},
+        {"SELECT ID FROM CIFRA WHERE ID < (SELECT SUM(N) FROM GRANDE)", "error 8115"},
+        {"SELECT SUM(x) FROM (VALUES (2000000000), (2000000000)) v(x)", "error 8115"},
+        {"SELECT AVG(x) FROM (VALUES (2000000000), (2000000000)) v(x)", "error 8115"},
+        {"SELECT SUM(CAST(N AS bigint)) FROM GRANDE", "2000000000"},
+        {"SELECT AVG(CAST(N AS bigint)) FROM GRANDE WHERE ID < 3", "2000000000"},
+    });
+}
+
+} // namespace
