@@ -426,6 +426,8 @@ void SqliteEngine::selectInto(const DialectStatement &s, Run &run)
     QSet<QString> seen, tables;
     int identity = -1;  // a source's identity column read as it is: the copy numbers its rows too
     for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        if (!s.intoIdentity.isEmpty() && QString::fromUtf8(sqlite3_column_name(st, c)).compare(s.intoIdentity, Qt::CaseInsensitive) == 0)
+            continue;  // the NULL that IDENTITY(...) numbers
         const char *table = sqlite3_column_table_name(st, c), *origin = sqlite3_column_origin_name(st, c);
         tables.insert(QString::fromUtf8(table ? table : ""));
         int notNull = 0, pk = 0, autoinc = 0;
@@ -437,6 +439,12 @@ void SqliteEngine::selectInto(const DialectStatement &s, Run &run)
     }
     if (tables.size() != 1 || tables.contains(QString()))
         identity = -1;
+    // the new table's name as written, and the schema its sequence is kept in
+    const QString intoTable = s.selectInto.section('.', -1).remove('"');
+    const bool temp = s.selectInto.startsWith(QLatin1String("\"#"));
+    const QString intoSchema = temp ? QStringLiteral("temp.")
+                               : s.selectInto.contains('.') ? s.selectInto.section('.', 0, -2) + '.'
+                                                            : QStringLiteral("main.");
     for (int c = 0; c < sqlite3_column_count(st); ++c) {
         const QString name = QString::fromUtf8(sqlite3_column_name(st, c));
         if (name.isEmpty() || seen.contains(name.toUpper())) {
@@ -450,6 +458,21 @@ void SqliteEngine::selectInto(const DialectStatement &s, Run &run)
         const QString decl = QString::fromUtf8(declared ? declared : "").trimmed();
         const QString quoted = QLatin1Char('"') + QString(name).replace('"', "\"\"") + QLatin1Char('"');
         QString def = quoted;
+        if (!s.intoIdentity.isEmpty() && name.compare(s.intoIdentity, Qt::CaseInsensitive) == 0) {
+            if (identity >= 0) {
+                const QString inherited = QString::fromUtf8(sqlite3_column_name(st, identity));
+                sqlite3_finalize(st);
+                throw EngineFailure(makeError(
+                    kGeneral, 8108, "42000",
+                    QStringLiteral("Cannot add identity column, using the SELECT INTO statement, to table '%1', which "
+                                   "already has column '%2' that inherits the identity property.")
+                        .arg(intoTable, inherited)));
+            }
+            cols << def
+                        + QStringLiteral(" INTEGER CONSTRAINT %1 PRIMARY KEY AUTOINCREMENT")
+                              .arg(dialect::identityMark(s.intoSeed, s.intoIncrement));
+            continue;
+        }
         if (c == identity) {
             cols << def + QStringLiteral(" INTEGER CONSTRAINT %1 PRIMARY KEY AUTOINCREMENT").arg(dialect::kIdentityMark);
             continue;
@@ -470,9 +493,10 @@ void SqliteEngine::selectInto(const DialectStatement &s, Run &run)
         cols << def;
     }
     sqlite3_finalize(st);
-    const bool temp = s.selectInto.startsWith(QLatin1String("\"#"));
-    const QByteArray create =
-        (QStringLiteral("CREATE %1TABLE %2 (").arg(temp ? "TEMP " : "", s.selectInto) + cols.join(", ") + ")").toUtf8();
+    QString made = QStringLiteral("CREATE %1TABLE %2 (").arg(temp ? "TEMP " : "", s.selectInto) + cols.join(", ") + ")";
+    if (!s.intoIdentity.isEmpty())
+        made += dialect::identityStatements(intoTable, intoSchema, s.intoSeed, s.intoIncrement);
+    const QByteArray create = made.toUtf8();
     char *err = nullptr;
     rc = sqlite3_exec(db_, create.constData(), nullptr, nullptr, &err);
     sqlite3_free(err);
@@ -620,7 +644,10 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
         const qint64 total = sqlite3_total_changes64(db_) - before;
         qint64 direct = sqlite3_changes64(db_);
         sqlite3_finalize(st);
-        if (dml && (verb == "INSERT" || verb == "UPDATE" || verb == "DELETE")) {
+        // WITH ... INSERT, UPDATE or DELETE (SQLite runs no other write after
+        // WITH), but not the engine's own count put back after a TRUNCATE
+        const bool cteWrite = verb == "WITH" && !sql.contains(QLatin1String("sqlite_sequence"));
+        if (dml && (verb == "INSERT" || verb == "UPDATE" || verb == "DELETE" || cteWrite)) {
             // A view served by INSTEAD OF triggers reports no direct change:
             // count the rows of the first table its triggers changed.
             qint64 n = direct;

@@ -237,6 +237,36 @@ QString oneNullTriggers(const QString &table, const std::vector<Column> &cols,
 // sqlite_sequence (NULL until a row takes one: TRUNCATE and DBCC CHECKIDENT
 // read it so). An explicit value past the current one moves it, as SQL
 // Server does.
+QString steppedIdentityTriggers(const QString &table, const QString &schema, const Column &identity);
+
+QString identityMark(qint64 seed, qint64 increment)
+{
+    // a seed other than 1 goes in the mark's name: TRUNCATE TABLE starts again there
+    // and an increment other than 1 after it (QV_IDENTITY_10_IM1 for 10, -1)
+    QString mark = seed == 1 && increment == 1
+                       ? QString::fromLatin1(kIdentityMark)
+                       : QStringLiteral("%1_%2%3").arg(kIdentityMark, seed < 0 ? "M" : "").arg(seed < 0 ? -seed : seed);
+    if (increment != 1)
+        mark += QStringLiteral("_I%1%2").arg(increment < 0 ? "M" : "").arg(increment < 0 ? -increment : increment);
+    return mark;
+}
+
+QString identityStatements(const QString &table, const QString &schema, qint64 seed, qint64 increment)
+{
+    QString text;
+    if (seed != 1)
+        text += QStringLiteral("; INSERT INTO %1sqlite_sequence (name, seq) VALUES (%2, %3)")
+                    .arg(schema, QuoteSqlString(table))
+                    .arg(seed - 1);
+    if ((increment != 1 && increment != 0) || seed < 1) {
+        Column c;
+        c.seed = seed;
+        c.increment = increment;
+        text += steppedIdentityTriggers(table, schema, c);
+    }
+    return text;
+}
+
 QString steppedIdentityTriggers(const QString &table, const QString &schema, const Column &identity)
 {
     const QString t = quotedName(table), lit = QuoteSqlString(table);
@@ -407,14 +437,7 @@ bool createTableRule(Seq &st, CreatedTable *made, DialectError *error)
     for (Column &c : cols) {
         QString rest = c.rest;
         if (c.identity) {
-            // a seed other than 1 goes in the mark's name: TRUNCATE TABLE starts again there
-            // and an increment other than 1 after it (QV_IDENTITY_10_IM1 for 10, -1)
-            QString mark = c.seed == 1 && c.increment == 1
-                               ? QString::fromLatin1(kIdentityMark)
-                               : QStringLiteral("%1_%2%3").arg(kIdentityMark, c.seed < 0 ? "M" : "").arg(c.seed < 0 ? -c.seed : c.seed);
-            if (c.increment != 1)
-                mark += QStringLiteral("_I%1%2").arg(c.increment < 0 ? "M" : "").arg(c.increment < 0 ? -c.increment : c.increment);
-            rest = QStringLiteral(" CONSTRAINT %1 PRIMARY KEY AUTOINCREMENT").arg(mark) + rest;
+            rest = QStringLiteral(" CONSTRAINT %1 PRIMARY KEY AUTOINCREMENT").arg(identityMark(c.seed, c.increment)) + rest;
         } else if (c.primary && pkIsIdentity) {
             rest = " PRIMARY KEY" + rest;
         } else if (c.primary && !identity && pkColumns.size() == 1) {
@@ -451,12 +474,8 @@ bool createTableRule(Seq &st, CreatedTable *made, DialectError *error)
     for (const Node &n : nameSeq)
         parts += isNamePart(n) ? 1 : 0;
     const QString schema = temp ? QStringLiteral("temp.") : parts >= 3 ? QString() : QStringLiteral("main.");
-    if (identity && identity->seed != 1)
-        text += QStringLiteral("; INSERT INTO %1sqlite_sequence (name, seq) VALUES (%2, %3)")
-                    .arg(schema, QuoteSqlString(last.tok.nameText()))
-                    .arg(identity->seed - 1);
-    if (identity && ((identity->increment != 1 && identity->increment != 0) || identity->seed < 1))
-        text += steppedIdentityTriggers(last.tok.nameText(), schema, *identity);
+    if (identity)
+        text += identityStatements(last.tok.nameText(), schema, identity->seed, identity->increment);
     for (const Column &c : cols)
         if (c.unique)
             uniques.push_back({QString(), QStringList{c.upper}});
@@ -469,7 +488,9 @@ QString identityInsertRule(Seq &st, const TableShapes &shapes)
 {
     if (!shapes)
         return {};
-    const int ins = firstSig(st);
+    const int ins = statementVerb(st);
+    if (!isWordAt(st, ins, W("INSERT")))
+        return {};
     int k = nextSig(st, ins);
     if (isWordAt(st, k, W("INTO")))
         k = nextSig(st, k);

@@ -31,6 +31,12 @@ struct CreatedTable {
 // Server refuses it (*error set).
 bool createTableRule(Seq &statement, CreatedTable *made, DialectError *error);
 
+// An identity column of that seed and increment: the name of its key
+// ("CONSTRAINT <mark> PRIMARY KEY AUTOINCREMENT"), and the statements after
+// the table's CREATE ("; ..." or empty) that start and step its numbers.
+QString identityMark(qint64 seed, qint64 increment);
+QString identityStatements(const QString &table, const QString &schema, qint64 seed, qint64 increment);
+
 // SQL Server's refusal of a primary key over a column that takes NULL (8111).
 QString nullableKeyText(const QString &table);
 

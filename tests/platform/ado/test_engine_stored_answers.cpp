@@ -169,4 +169,51 @@ TEST_F(EngineStoredAnswers, IntegerAveragesAndSumsKeepTheirType)
     });
 }
 
+// WITH common_table_expression: the CTE may precede INSERT, UPDATE and
+// DELETE, whose count is the rows they wrote; INSERT (Transact-SQL): INTO
+// is optional there too, and an identity column is numbered as without it.
+// https://learn.microsoft.com/sql/t-sql/queries/with-common-table-expression-transact-sql
+// https://learn.microsoft.com/sql/t-sql/statements/insert-transact-sql
+TEST_F(EngineStoredAnswers, WritesAfterACommonTableExpressionCountTheirRows)
+{
+    expectAnswers({
+        {"WITH c AS (SELECT 10 AS a UNION ALL SELECT 11) INSERT INTO CIFRA (ID) SELECT a FROM c", "2 rows"},
+        {"WITH c AS (SELECT 12 AS a) INSERT CIFRA (ID) SELECT a FROM c", "1 rows"},
+        {"WITH c (a) AS (SELECT 13), d AS (SELECT a + 1 AS b FROM c) INSERT CIFRA (ID, N) SELECT a, b FROM c, d", "1 rows"},
+        {"SELECT N FROM CIFRA WHERE ID = 13", "14"},
+        {"WITH c AS (SELECT ID FROM CIFRA WHERE ID >= 10) UPDATE CIFRA SET N = 0 WHERE ID IN (SELECT ID FROM c)", "4 rows"},
+        {"WITH c AS (SELECT ID FROM CIFRA WHERE ID > 10) DELETE FROM CIFRA WHERE ID IN (SELECT ID FROM c)", "3 rows"},
+        {"WITH c AS (SELECT ID FROM CIFRA) SELECT COUNT(*) FROM c", "5"},
+        {"CREATE TABLE numerada (id int IDENTITY(1,1), name varchar(3))", "-1 rows"},
+        {"WITH c AS (SELECT 'abc' AS n UNION ALL SELECT 'de') INSERT numerada SELECT n FROM c", "2 rows"},
+        {"SELECT name FROM numerada ORDER BY id", "abc;de"},
+        {"WITH c AS (SELECT 'abcd' AS n) INSERT numerada (name) SELECT n FROM c", "error 8152"},
+    });
+}
+
+// IDENTITY (Function): SELECT IDENTITY(type [, seed, increment]) AS name
+// ... INTO T makes name T's identity column, numbering the rows as they
+// go in; without INTO it is 177, a second one 8109, one beside a column
+// that is an identity already 8108.
+// https://learn.microsoft.com/sql/t-sql/functions/identity-function-transact-sql
+TEST_F(EngineStoredAnswers, IdentityFunctionNumbersTheRowsOfSelectInto)
+{
+    expectAnswers({
+        {"SELECT IDENTITY(int, 1, 1) AS num, * INTO r FROM CIFRA", "4 rows"},
+        {"SELECT CAST(num AS varchar(3)) + ':' + CAST(ID AS varchar(3)) FROM r ORDER BY num", "1:1;2:2;3:3;4:4"},
+        {"INSERT INTO r (ID) VALUES (9)", "1 rows"},
+        {"SELECT num FROM r WHERE ID = 9", "5"},
+        {"INSERT INTO r (num, ID) VALUES (7, 7)", "error 544"},
+        {"SELECT IDENTITY(int, 10, 5) rn, ID INTO r2 FROM CIFRA WHERE ID < 3 ORDER BY ID DESC", "2 rows"},
+        {"SELECT CAST(rn AS varchar(3)) + ':' + CAST(ID AS varchar(3)) FROM r2 ORDER BY rn", "10:2;15:1"},
+        {"SELECT n = IDENTITY(bigint), ID INTO #r3 FROM CIFRA WHERE ID > 2", "2 rows"},
+        {"SELECT n FROM #r3 ORDER BY n", "1;2"},
+        {"SELECT IDENTITY(int, 1, 1) AS num, ID FROM CIFRA", "error 177"},
+        {"SELECT IDENTITY(int, 1, 1) AS a, IDENTITY(int, 1, 1) AS b INTO r4 FROM CIFRA", "error 8109"},
+        {"SELECT IDENTITY(int, 1, 1) AS x, * INTO r5 FROM r", "error 8108"},
+        {"SELECT IDENTITY(int, 1, 1), ID INTO r6 FROM CIFRA", "error 1038"},
+        {"SELECT COUNT(*) FROM sqlite_master WHERE name IN ('r4', 'r5', 'r6')", "0"},
+    });
+}
+
 } // namespace
