@@ -439,6 +439,15 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
     return makeError(kGeneral, 0, "42000", msg);
 }
 
+EngineFailure failureOf(EngineError e)
+{
+    std::vector<EngineError> errors{e};
+    if (e.nativeError == 8111)
+        errors.push_back(makeError(kGeneral, 1750, "42000",
+                                   QStringLiteral("Could not create constraint or index. See previous errors.")));
+    return EngineFailure(std::move(errors));
+}
+
 } // namespace enginedetail
 
 EngineError SqliteStatementError(long native, const QString &text)

@@ -192,7 +192,7 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
             break;
         }
         case DialectStatement::Fail:
-            throw EngineFailure(makeError(kGeneral, s.error, "42000", s.sql));
+            throw failureOf(makeError(kGeneral, s.error, "42000", s.sql));
         case DialectStatement::IdentityInsert:
             if (s.identityOn)
                 identityInsert_ = s.sql.toUpper();
@@ -592,7 +592,7 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
                 EngineError e = mapError(db_, rc, sql, timedOut_);
                 timedOut_ = false;
                 sqlite3_finalize(st);
-                throw EngineFailure(e);
+                throw failureOf(e);  // also the ALTER TABLE forms run so
             }
             sqlite3_finalize(st);
             continue;
@@ -638,7 +638,7 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
             EngineError e = mapError(db_, rc, sql, timedOut_);
             timedOut_ = false;
             sqlite3_finalize(st);
-            throw EngineFailure(e);
+            throw failureOf(e);
         }
         const bool dml = !sqlite3_stmt_readonly(st);
         const qint64 total = sqlite3_total_changes64(db_) - before;

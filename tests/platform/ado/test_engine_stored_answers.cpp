@@ -59,6 +59,20 @@ TEST_F(EngineStoredAnswers, PrimaryKeyColumnsTakeNoNull)
         {"CREATE TABLE pk8 (a int NULL, b int)", "-1 rows"},
         {"ALTER TABLE pk8 ADD CONSTRAINT pk8_k PRIMARY KEY (a)", "error 8111"},
     });
+    // SQL Server's two messages: the reason, then that nothing was made
+    for (const char *sql : {"CREATE TABLE pk9 (a int NULL PRIMARY KEY)", "ALTER TABLE pk8 ADD CONSTRAINT pk8_k PRIMARY KEY (a)"}) {
+        std::vector<ado::EngineError> errors;
+        try {
+            long n = 0;
+            engine.execute(sql, &n);
+        } catch (const ado::EngineFailure &f) {
+            errors = f.errors();
+        }
+        ASSERT_EQ(errors.size(), 2u) << sql;
+        EXPECT_EQ(errors[0].nativeError, 8111);
+        EXPECT_EQ(errors[1].nativeError, 1750);
+        EXPECT_EQ(errors[1].description.toStdString(), "Could not create constraint or index. See previous errors.");
+    }
     EXPECT_EQ(message("CREATE TABLE pk9 (a int NULL PRIMARY KEY)").toStdString(),
               "Cannot define PRIMARY KEY constraint on nullable column in table 'pk9'.");
     EXPECT_EQ(message("ALTER TABLE pk8 ADD CONSTRAINT pk8_k PRIMARY KEY (a)").toStdString(),
