@@ -67,6 +67,7 @@ struct Column {
     QString rest;     // the column's own clauses as they go out
     bool identity = false;
     bool unique = false;  // a UNIQUE of its own
+    QString uniqueName;   // CONSTRAINT name UNIQUE
     qint64 seed = 1;
     qint64 increment = 1;
     bool primary = false;
@@ -117,8 +118,12 @@ QString columnClauses(const Seq &d, int from, Column &c, QString *collation)
             }
             continue;
         }
-        if (n.isWord(W("UNIQUE")))
+        if (n.isWord(W("UNIQUE"))) {
             c.unique = true;
+            const int name = prevSig(d, k), word = name >= 0 ? prevSig(d, name) : -1;
+            if (word >= from && d[word].isWord(W("CONSTRAINT")))
+                c.uniqueName = render(d, size_t(name), size_t(name + 1)).trimmed();
+        }
         if (n.isWord(W("PRIMARY")) && isWordAt(d, nextSig(d, k), W("KEY"))) {
             c.primary = true;
             // its name goes out with the key, where the errors read it
@@ -478,7 +483,7 @@ bool createTableRule(Seq &st, CreatedTable *made, DialectError *error)
         text += identityStatements(last.tok.nameText(), schema, identity->seed, identity->increment);
     for (const Column &c : cols)
         if (c.unique)
-            uniques.push_back({QString(), QStringList{c.upper}});
+            uniques.push_back({c.uniqueName, QStringList{c.upper}});
     text += oneNullTriggers(last.tok.nameText(), cols, uniques);
     st = snippet(text);
     return true;

@@ -117,6 +117,10 @@ TEST_F(EngineStoredAnswers, DuplicateKeysAsTheColumnsCompareThem)
               "Violation of PRIMARY KEY constraint 'pk_u3'. Cannot insert duplicate key in object 'dbo.u3'.");
     EXPECT_EQ(message("INSERT INTO u3 VALUES (2, 'a1')").toStdString(),
               "Violation of UNIQUE KEY constraint 'uq_u3'. Cannot insert duplicate key in object 'dbo.u3'.");
+    answer("INSERT INTO u3 VALUES (3, NULL)");
+    EXPECT_EQ(message("INSERT INTO u3 VALUES (4, NULL)").toStdString(),
+              "Violation of UNIQUE KEY constraint 'uq_u3'. Cannot insert duplicate key in object 'dbo.u3'. The duplicate "
+              "key value is (<NULL>).");
     // names SQL Server would make up: the kind is still told apart
     answer("CREATE TABLE u4 (a int, b int, PRIMARY KEY (a), UNIQUE (b))");
     answer("INSERT INTO u4 VALUES (1, 1)");
