@@ -428,6 +428,12 @@ bool createTableRule(Seq &st, CreatedTable *made, DialectError *error)
     for (Column &c : cols) {
         if (c.identity || !pkColumns.contains(c.upper))
             continue;
+        // SQLite's INTEGER PRIMARY KEY would number a NULL: SQL Server's
+        // integer is its int, a key as any other
+        if (!identity && pkColumns.size() == 1 && c.type == QLatin1String("integer")) {
+            c.type = QStringLiteral("int");
+            c.head = c.name + " int";
+        }
         if (c.nullable) {
             error->number = 8111;
             error->message = nullableKeyText(last.tok.nameText());

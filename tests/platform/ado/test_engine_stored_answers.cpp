@@ -48,6 +48,13 @@ TEST_F(EngineStoredAnswers, PrimaryKeyColumnsTakeNoNull)
         {"CREATE TABLE pk3 (a varchar(5) NOT NULL, b int DEFAULT NULL, PRIMARY KEY (a))", "-1 rows"},
         {"INSERT INTO pk3 (a) VALUES ('x')", "1 rows"},
         {"INSERT INTO pk3 VALUES (NULL, 1)", "error 515"},
+        // integer is int: no number of SQLite's own for the NULL
+        {"CREATE TABLE pk10 (a integer PRIMARY KEY, b int)", "-1 rows"},
+        {"INSERT INTO pk10 VALUES (NULL, 1)", "error 515"},
+        {"CREATE TABLE pk11 (a integer, b int, PRIMARY KEY (a))", "-1 rows"},
+        {"INSERT INTO pk11 (b) VALUES (1)", "error 515"},
+        {"INSERT INTO pk11 VALUES (5, 1)", "1 rows"},
+        {"INSERT INTO pk11 VALUES (5, 2)", "error 2627"},
         {"CREATE TABLE pk4 (id int IDENTITY(1,1), a int, PRIMARY KEY (a))", "-1 rows"},
         {"INSERT INTO pk4 (a) VALUES (NULL)", "error 515"},
         // declared NULL: the table is not made
