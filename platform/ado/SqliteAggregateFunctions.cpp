@@ -1,8 +1,6 @@
 #include "platform/ado/SqliteAggregateFunctions.h"
 
 #include <QByteArray>
-#include <cmath>
-#include <limits>
 
 namespace ado {
 
@@ -10,10 +8,11 @@ namespace {
 
 struct IntegerSum {
     sqlite3_int64 n = 0;
-    sqlite3_int64 sum = 0;
-    double real = 0;
-    bool inexact = false;  // a float came: added as one
-    bool overflow = false;
+    __int128 sum = 0;       // the integers, past 64 bits without loss
+    double real = 0;        // every value, for an answer of a float
+    sqlite3_int64 floats = 0;  // values of no integer form among them
+    bool passed = false;    // the sum passed the type on the way (SQL Server adds in the type)
+    bool windowed = false;  // rows also left (a window's frame): only the frame's sum counts
 };
 
 struct IntegerAggregate {
@@ -23,43 +22,55 @@ struct IntegerAggregate {
 
 const IntegerAggregate kSumInt{false, false}, kAvgInt{true, false}, kAvgBigint{true, true};
 
-void integerStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+bool outside(__int128 v, bool big)
 {
-    const int type = sqlite3_value_numeric_type(argv[0]);
+    return big ? v < __int128(INT64_MIN) || v > __int128(INT64_MAX) : v < -2147483648LL || v > 2147483647LL;
+}
+
+void add(sqlite3_context *ctx, sqlite3_value *v, int sign)
+{
+    const int type = sqlite3_value_numeric_type(v);
     if (type == SQLITE_NULL)
         return;
     auto *s = static_cast<IntegerSum *>(sqlite3_aggregate_context(ctx, sizeof(IntegerSum)));
     if (!s)
         return sqlite3_result_error_nomem(ctx);
-    const IntegerAggregate *k = static_cast<const IntegerAggregate *>(sqlite3_user_data(ctx));
-    ++s->n;
+    const auto *k = static_cast<const IntegerAggregate *>(sqlite3_user_data(ctx));
+    s->n += sign;
     if (type == SQLITE_INTEGER) {
-        const sqlite3_int64 v = sqlite3_value_int64(argv[0]);
-        s->real += double(v);
-        if (__builtin_add_overflow(s->sum, v, &s->sum))
-            s->overflow = true;
-        else if (!k->big && (s->sum < -2147483648LL || s->sum > 2147483647LL))
-            s->overflow = true;
+        const sqlite3_int64 i = sqlite3_value_int64(v);
+        s->real += sign * double(i);
+        s->sum += sign * __int128(i);
+        s->passed = s->passed || outside(s->sum, k->big);
         return;
     }
-    s->inexact = true;
-    s->real += sqlite3_value_double(argv[0]);
+    s->floats += sign;
+    s->real += sign * sqlite3_value_double(v);
 }
 
-void integerFinal(sqlite3_context *ctx)
+void integerStep(sqlite3_context *ctx, int, sqlite3_value **argv) { add(ctx, argv[0], 1); }
+
+void integerInverse(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (auto *s = static_cast<IntegerSum *>(sqlite3_aggregate_context(ctx, sizeof(IntegerSum))))
+        s->windowed = true;
+    add(ctx, argv[0], -1);
+}
+
+void integerValue(sqlite3_context *ctx)
 {
     auto *s = static_cast<IntegerSum *>(sqlite3_aggregate_context(ctx, 0));
     if (!s || s->n == 0)
         return sqlite3_result_null(ctx);
-    const IntegerAggregate *k = static_cast<const IntegerAggregate *>(sqlite3_user_data(ctx));
-    if (s->inexact)
+    const auto *k = static_cast<const IntegerAggregate *>(sqlite3_user_data(ctx));
+    if (s->floats > 0)
         return sqlite3_result_double(ctx, k->avg ? s->real / double(s->n) : s->real);
-    if (s->overflow) {
+    if (outside(s->sum, k->big) || (s->passed && !s->windowed)) {
         const QByteArray m = QByteArrayLiteral("Arithmetic overflow error converting expression to data type ")
                              + (k->big ? "bigint." : "int.");
         return sqlite3_result_error(ctx, m.constData(), int(m.size()));
     }
-    sqlite3_result_int64(ctx, k->avg ? s->sum / s->n : s->sum);
+    sqlite3_result_int64(ctx, sqlite3_int64(k->avg ? s->sum / s->n : s->sum));
 }
 
 } // namespace
@@ -71,8 +82,8 @@ void RegisterAggregateFunctions(sqlite3 *db)
         const IntegerAggregate *kind;
     } fns[] = {{"QV_SUM_INT", &kSumInt}, {"QV_AVG_INT", &kAvgInt}, {"QV_AVG_BIGINT", &kAvgBigint}};
     for (const auto &f : fns)
-        sqlite3_create_function_v2(db, f.name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, const_cast<IntegerAggregate *>(f.kind), nullptr,
-                                   integerStep, integerFinal, nullptr);
+        sqlite3_create_window_function(db, f.name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, const_cast<IntegerAggregate *>(f.kind),
+                                       integerStep, integerValue, integerValue, integerInverse, nullptr);
 }
 
 } // namespace ado

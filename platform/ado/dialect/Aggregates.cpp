@@ -2,7 +2,8 @@
 // (1.5 where SQL Server's int answer is 1) and its SUM a bigint past int
 // (SQL Server: 8115). Over an int, smallint or tinyint argument they become
 // QV_SUM_INT and QV_AVG_INT, over a bigint QV_AVG_BIGINT: the sum kept in
-// the argument's result type, the average its integer quotient.
+// the argument's result type, the average its integer quotient; as window
+// functions (OVER) too.
 #include "platform/ado/dialect/Conversions.h"
 #include "platform/ado/dialect/ExpressionTypes.h"
 
@@ -88,7 +89,7 @@ public:
                 continue;
             }
             const int g = nextSig(s, k);
-            if (!isAggregate(n) || g < 0 || s[g].group != Node::Paren || isWordAt(s, nextSig(s, g), QLatin1StringView("OVER")))
+            if (!isAggregate(n) || g < 0 || s[g].group != Node::Paren)
                 continue;
             const Seq &args = s[g].kids;
             int from = firstSig(args);

@@ -181,7 +181,12 @@ TEST_F(EngineStoredAnswers, IntegerAveragesAndSumsKeepTheirType)
         {"SELECT AVG(D) FROM CIFRA WHERE ID < 3", "1.5"},
         {"SELECT AVG(CAST(N AS float)) FROM CIFRA WHERE ID < 3", "1.5"},
         {"SELECT AVG(x) FROM (VALUES (1.0), (2)) v(x)", "1.5"},
+        // as window functions, a frame's sum (leaving rows taken away again)
         {"SELECT SUM(N) OVER (ORDER BY ID) FROM CIFRA WHERE ID < 4", "1;3;5"},
+        {"SELECT AVG(N) OVER (ORDER BY ID ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) FROM CIFRA WHERE ID < 4", "1;1;2"},
+        {"SELECT SUM(N) OVER (ORDER BY ID ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) FROM GRANDE", "error 8115"},
+        {"SELECT SUM(N) OVER (ORDER BY ID ROWS BETWEEN CURRENT ROW AND CURRENT ROW) FROM GRANDE",
+         "2000000000;2000000000;-2000000000"},
         // sums past int
         {"SELECT SUM(N) FROM GRANDE", "error 8115"},
         {"SELECT AVG(N) FROM GRANDE", "error 8115"},
