@@ -425,16 +425,24 @@ void SqliteEngine::selectInto(const DialectStatement &s, Run &run)
     QStringList cols;
     QSet<QString> seen, tables;
     int identity = -1;  // a source's identity column read as it is: the copy numbers its rows too
+    // a column read as it is keeps its NOT NULL, as SQL Server's copy does; not
+    // where an outer join or a union may give it a NULL
+    static const QRegularExpression mayAddNull(QStringLiteral("\\b(LEFT|RIGHT|FULL|OUTER|APPLY|UNION|EXCEPT|INTERSECT)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const bool keepsNotNull = !s.sql.contains(mayAddNull);
+    std::vector<bool> notNulls(size_t(sqlite3_column_count(st)), false);
     for (int c = 0; c < sqlite3_column_count(st); ++c) {
         if (!s.intoIdentity.isEmpty() && QString::fromUtf8(sqlite3_column_name(st, c)).compare(s.intoIdentity, Qt::CaseInsensitive) == 0)
             continue;  // the NULL that IDENTITY(...) numbers
         const char *table = sqlite3_column_table_name(st, c), *origin = sqlite3_column_origin_name(st, c);
         tables.insert(QString::fromUtf8(table ? table : ""));
         int notNull = 0, pk = 0, autoinc = 0;
-        if (table && origin && identity < 0
-            && sqlite3_table_column_metadata(db_, sqlite3_column_database_name(st, c), table, origin, nullptr, nullptr,
-                                             &notNull, &pk, &autoinc) == SQLITE_OK
-            && pk && autoinc)
+        if (!table || !origin
+            || sqlite3_table_column_metadata(db_, sqlite3_column_database_name(st, c), table, origin, nullptr, nullptr,
+                                             &notNull, &pk, &autoinc) != SQLITE_OK)
+            continue;
+        notNulls[size_t(c)] = keepsNotNull && notNull;
+        if (identity < 0 && pk && autoinc)
             identity = c;
     }
     if (tables.size() != 1 || tables.contains(QString()))
@@ -490,6 +498,8 @@ void SqliteEngine::selectInto(const DialectStatement &s, Run &run)
         } else if (kind == Read::Date) {
             def += QStringLiteral(" COLLATE SQLDATE");
         }
+        if (notNulls[size_t(c)])
+            def += QStringLiteral(" NOT NULL");
         cols << def;
     }
     sqlite3_finalize(st);

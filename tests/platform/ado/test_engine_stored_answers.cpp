@@ -65,6 +65,13 @@ TEST_F(EngineStoredAnswers, PrimaryKeyColumnsTakeNoNull)
         // the same rule on the ALTER TABLE road
         {"CREATE TABLE pk8 (a int NULL, b int)", "-1 rows"},
         {"ALTER TABLE pk8 ADD CONSTRAINT pk8_k PRIMARY KEY (a)", "error 8111"},
+        // SELECT INTO: a column read as it is keeps its NOT NULL (a key can be put on it),
+        // one an outer join may leave empty or an expression does not
+        {"SELECT * INTO pk12 FROM pk3", "1 rows"},
+        {"INSERT INTO pk12 VALUES (NULL, 2)", "error 515"},
+        {"ALTER TABLE pk12 ADD CONSTRAINT pk12_k PRIMARY KEY (a)", "-1 rows"},
+        {"SELECT p.a, a + 'x' AS b INTO pk13 FROM CIFRA c LEFT JOIN pk3 p ON p.b = c.ID", "4 rows"},
+        {"SELECT COUNT(*) FROM pk13 WHERE a IS NULL AND b IS NULL", "4"},
     });
     // SQL Server's two messages: the reason, then that nothing was made
     for (const char *sql : {"CREATE TABLE pk9 (a int NULL PRIMARY KEY)", "ALTER TABLE pk8 ADD CONSTRAINT pk8_k PRIMARY KEY (a)"}) {
