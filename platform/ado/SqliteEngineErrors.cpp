@@ -133,7 +133,11 @@ std::pair<bool, QString> keyConstraint(sqlite3 *db, const QString &table, const 
     const auto named = [](const QStringList &w, qsizetype at) {
         const QString n = at >= 2 && w[at - 2].compare(QLatin1String("CONSTRAINT"), Qt::CaseInsensitive) == 0 ? bareName(w[at - 1])
                                                                                                               : QString();
-        return n.startsWith(QLatin1String("QV_IDENTITY")) ? QString() : n;
+        if (!n.startsWith(QLatin1String("QV_IDENTITY")))
+            return n;
+        // an identity's key: its own name, if any, after PRIMARY KEY AUTOINCREMENT
+        return at + 4 < w.size() && w[at + 3].compare(QLatin1String("CONSTRAINT"), Qt::CaseInsensitive) == 0 ? bareName(w[at + 4])
+                                                                                                            : QString();
     };
     for (const QStringList &w : definitionItems(sql)) {
         if (w.isEmpty())

@@ -448,7 +448,9 @@ bool createTableRule(Seq &st, CreatedTable *made, DialectError *error)
     for (Column &c : cols) {
         QString rest = c.rest;
         if (c.identity) {
-            rest = QStringLiteral(" CONSTRAINT %1 PRIMARY KEY AUTOINCREMENT").arg(identityMark(c.seed, c.increment)) + rest;
+            // the key's own name after the mark: DROP CONSTRAINT finds it there
+            rest = QStringLiteral(" CONSTRAINT %1 PRIMARY KEY AUTOINCREMENT").arg(identityMark(c.seed, c.increment))
+                   + (c.keyName.isEmpty() ? QString() : " CONSTRAINT " + c.keyName) + rest;
         } else if (c.primary && pkIsIdentity) {
             rest = " PRIMARY KEY" + rest;
         } else if (c.primary && !identity && pkColumns.size() == 1) {

@@ -135,6 +135,14 @@ TEST_F(EngineStoredAnswers, DuplicateKeysAsTheColumnsCompareThem)
     EXPECT_EQ(message("INSERT INTO u3 VALUES (4, NULL)").toStdString(),
               "Violation of UNIQUE KEY constraint 'uq_u3'. Cannot insert duplicate key in object 'dbo.u3'. The duplicate "
               "key value is (<NULL>).");
+    // an identity's key, its name kept for DROP CONSTRAINT
+    answer("CREATE TABLE u6 (id int IDENTITY(1,1) CONSTRAINT pk_u6 PRIMARY KEY, v int)");
+    answer("SET IDENTITY_INSERT u6 ON");
+    answer("INSERT INTO u6 (id, v) VALUES (1, 1)");
+    EXPECT_EQ(message("INSERT INTO u6 (id, v) VALUES (1, 2)").toStdString(),
+              "Violation of PRIMARY KEY constraint 'pk_u6'. Cannot insert duplicate key in object 'dbo.u6'.");
+    answer("SET IDENTITY_INSERT u6 OFF");
+    EXPECT_EQ(answer("ALTER TABLE u6 DROP CONSTRAINT pk_u6").toStdString(), "-1 rows");
     // names SQL Server would make up: the kind is still told apart
     answer("CREATE TABLE u4 (a int, b int, PRIMARY KEY (a), UNIQUE (b))");
     answer("INSERT INTO u4 VALUES (1, 1)");
@@ -162,6 +170,39 @@ TEST_F(EngineStoredAnswers, UniqueIndexOfAnExpressionNamesItself)
     answer("INSERT INTO u5 VALUES (1, 'x')");
     EXPECT_EQ(message("INSERT INTO u5 VALUES (2, 'x')").toStdString(),
               "Cannot insert duplicate key row in object 'dbo.u5' with unique index 'uq_u5'.");
+}
+
+// ALTER TABLE ... DROP CONSTRAINT of a key's name that stands after the key
+// (an identity's, and as files made before hold inline keys): the name goes,
+// the table stays readable (it once came back written twice, and SQLite
+// then read no table of the file at all).
+TEST_F(EngineStoredAnswers, DroppingAKeysNameKeepsTheTableReadable)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.filePath("TIENDA.db").toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE viejo (id int PRIMARY KEY constraint pk_viejo, v int);"
+                           "CREATE TABLE numerado (id INTEGER CONSTRAINT QV_IDENTITY PRIMARY KEY AUTOINCREMENT "
+                           "constraint pk_numerado, v int); INSERT INTO numerado (v) VALUES (7);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    engine.close();
+    ado::OpenParams p;
+    p.database = "TIENDA";
+    p.filePath = dir.filePath("TIENDA.db");
+    p.dataDir = dir.path();
+    engine.open(p);
+    expectAnswers({
+        {"ALTER TABLE viejo DROP CONSTRAINT pk_viejo", "-1 rows"},
+        {"ALTER TABLE numerado DROP CONSTRAINT pk_numerado", "-1 rows"},
+        {"CREATE TABLE nuevo (id int IDENTITY(1,1) CONSTRAINT pk_nuevo PRIMARY KEY, v int)", "-1 rows"},
+        {"ALTER TABLE nuevo DROP CONSTRAINT pk_nuevo", "-1 rows"},
+        {"ALTER TABLE nuevo ADD CONSTRAINT pk_nuevo PRIMARY KEY (id)", "-1 rows"},
+        {"INSERT INTO numerado (v) VALUES (8)", "1 rows"},
+        {"SELECT id FROM numerado ORDER BY id", "1;2"},
+        {"SELECT COUNT(*) FROM CIFRA", "4"},
+    });
 }
 
 // AVG (Transact-SQL): the result of an int, smallint or tinyint argument is
