@@ -443,6 +443,7 @@ void expressionRules(Seq &s, const Context &cx)
     AssignmentRule(s, *cx.shapes);
     DivisionRule(s, *cx.shapes);
     IntegerOverflowRule(s, *cx.shapes);
+    IntegerAggregateRule(s, *cx.shapes);
     CollationRule(s);
 }
 

@@ -115,6 +115,10 @@ struct DialectStatement {
     // Sql: SELECT ... INTO selectInto: `sql` is the SELECT, whose rows go to
     // a new table of its columns' types.
     QString selectInto;
+    // ... with IDENTITY(type [, seed, increment]) AS name among the columns:
+    // the query gives NULL in its place, the new table's identity numbers it.
+    QString intoIdentity;
+    qint64 intoSeed = 1, intoIncrement = 1;
     // A SELECT's expression columns: their types, and a statement giving the
     // columns they depend on (prepared only, never run).
     std::vector<ResultType> columnTypes;

@@ -366,16 +366,26 @@ private:
             viewTriggers = viewWriteTriggers(part, *cx_.shapes);
         if (first == "CREATE" && secondWord == "TABLE") {
             CreatedTable made;
-            if (createTableRule(part, &made))
+            if (createTableRule(part, &made, cx_.error))
                 rememberTable(std::move(made));
+            if (cx_.error->number != 0) {
+                takeError(d);
+                return d;
+            }
         }
         offsetRule(part, *cx_.error);
-        if (first == "INSERT")
+        if (first == "INSERT" || first == "WITH")
             d.identityTable = identityInsertRule(part, *cx_.shapes);
         if (first == "ALTER" && secondWord == "TABLE" && !alterForm)
             collateAddedText(part);
-        if (first == "SELECT")
+        if (first == "SELECT") {
             d.selectInto = takeSelectInto(part);
+            identityOfSelectInto(part, d);
+            if (cx_.error->number != 0) {
+                takeError(d);
+                return d;
+            }
+        }
         if (first == "SELECT") {
             ResultTypeInference types = inferResultTypes(part);
             if (types.any) {
@@ -390,7 +400,8 @@ private:
         if (cx_.queryWords & Grouping)
             groupingSetsRule(part);  // after the result types, which read the query as written
         expressionRules(part, cx_);
-        CharPadRule(part, *cx_.shapes);
+        if (first != "CREATE")  // an index's keys are the columns as stored, compared under their collation
+            CharPadRule(part, *cx_.shapes);
         if (first == "UPDATE" || first == "DELETE")
             writeFormsRule(part, *cx_.error);
         applyRules(part, cx_);
@@ -548,6 +559,81 @@ private:
         part.erase(part.begin() + into, part.begin() + last + 1);
         rememberSelectInto(part, made);
         return render(name).trimmed();
+    }
+
+    // SELECT IDENTITY(int, 1, 1) AS c, ... INTO T: NULL in the query, which
+    // the new table's identity column numbers as the rows go in. Anywhere
+    // else SQL Server refuses the function (177), and a second one (8109).
+    void identityOfSelectInto(Seq &part, DialectStatement &d)
+    {
+        int k = nextSig(part, firstSig(part));
+        if (isWordAt(part, k, QLatin1StringView("DISTINCT")) || isWordAt(part, k, QLatin1StringView("ALL")))
+            k = nextSig(part, k);
+        k = StatementTables::pastTop(part, k);
+        for (; k >= 0 && !part[k].isWord(QLatin1StringView("FROM")) && !part[k].isWord(QLatin1StringView("UNION"));
+             k = nextSig(part, k)) {
+            const int args = nextSig(part, k);
+            if (!part[k].isWord(QLatin1StringView("IDENTITY")) || args < 0 || part[args].group != Node::Paren)
+                continue;
+            const int before = prevSig(part, k);
+            if (before >= 0 && !part[before].is(T::Comma) && !part[before].isOp(QLatin1StringView("="))
+                && !part[before].isWord(QLatin1StringView("SELECT")) && !part[before].isWord(QLatin1StringView("DISTINCT"))
+                && part[before].group != Node::Paren)
+                continue;  // not a select item of its own
+            if (d.selectInto.isEmpty()) {
+                *cx_.error = {177, QStringLiteral("The IDENTITY function can only be used when the SELECT statement has "
+                                                  "an INTO clause.")};
+                return;
+            }
+            if (!d.intoIdentity.isEmpty()) {
+                *cx_.error = {8109, QStringLiteral("Attempting to add multiple identity columns to table '%1' using the "
+                                                   "SELECT INTO statement.")
+                                        .arg(d.selectInto.section('.', -1).remove('"'))};
+                return;
+            }
+            // the column's name: IDENTITY(...) [AS] name, or name = IDENTITY(...)
+            QString name;
+            int after = nextSig(part, args);
+            if (isWordAt(part, after, QLatin1StringView("AS")))
+                after = nextSig(part, after);
+            if (after >= 0 && part[after].leaf() && part[after].tok.text.trimmed().startsWith(QLatin1String("AS "))) {
+                // "name = expr" already written "expr AS name", the alias one word
+                const Seq alias = snippet(part[after].tok.text);
+                int l = firstSig(alias);
+                for (int x = l; x >= 0; x = nextSig(alias, x))
+                    l = x;
+                if (l >= 0 && isNamePart(alias[l]))
+                    name = alias[l].tok.nameText();
+            } else if (after >= 0 && isNamePart(part[after]) && !isKeyword(part[after])) {
+                name = part[after].tok.nameText();
+            }
+            else if (before >= 0 && part[before].isOp(QLatin1StringView("=")) && prevSig(part, before) >= 0)
+                name = part[prevSig(part, before)].tok.nameText();
+            std::vector<QString> values;
+            for (const QString &v : render(part[args].kids).split(QLatin1Char(',')))
+                values.push_back(v.simplified().remove(QLatin1Char(' ')));
+            bool seedOk = true, stepOk = true;
+            if (values.size() == 3) {
+                d.intoSeed = values[1].toLongLong(&seedOk);
+                d.intoIncrement = values[2].toLongLong(&stepOk);
+            }
+            if (values.size() == 2 || !seedOk || !stepOk || name.isEmpty()) {
+                *cx_.error = {values.size() == 2 || !seedOk || !stepOk ? 102 : 1038,
+                              name.isEmpty() ? QStringLiteral("An object or column name is missing or empty. For SELECT "
+                                                              "INTO statements, verify each column has a name.")
+                                             : QStringLiteral("Incorrect syntax near 'IDENTITY'.")};
+                return;
+            }
+            d.intoIdentity = name;
+            part.erase(part.begin() + k, part.begin() + args + 1);
+            part.insert(part.begin() + k, leafOf(T::Word, QStringLiteral("NULL")));
+            // later statements of the text see the column as the identity it is
+            const auto made = cx_.made.find(d.selectInto.section('.', -1).remove('"').toUpper());
+            if (made != cx_.made.end())
+                for (ColumnShape &c : *made)
+                    if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                        c.identity = true, c.type = QStringLiteral("integer");
+        }
     }
 
     // Later statements of the text write the table SELECT INTO makes by the

@@ -554,7 +554,7 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     // SQL Server compiles the whole batch first: a statement it refuses
     // to compile leaves every statement of the text unrun.
     if (const DialectStatement *bad = firstFailure(adapted->statements))
-        throw EngineFailure(makeError(kGeneral, bad->error, "42000", bad->sql));
+        throw failureOf(makeError(kGeneral, bad->error, "42000", bad->sql));
     if (!adapted->databases.isEmpty())
         attachDatabases(adapted->databases);
     if (adapted->statements.size() > 1)

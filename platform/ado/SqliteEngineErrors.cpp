@@ -63,6 +63,110 @@ bool uniqueIndexNamed(sqlite3 *db, const QString &table, const QString &columns,
     return found;
 }
 
+// One text value of the statement's first row (empty when none).
+QString firstText(sqlite3 *db, const QString &sql, const QString &arg)
+{
+    sqlite3_stmt *st = nullptr;
+    const QByteArray q = sql.toUtf8(), a = arg.toUtf8();
+    if (sqlite3_prepare_v2(db, q.constData(), -1, &st, nullptr) != SQLITE_OK)
+        return {};
+    sqlite3_bind_text(st, 1, a.constData(), -1, SQLITE_TRANSIENT);
+    QString out;
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+        out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+QString bareName(QString n)
+{
+    if (n.size() >= 2 && ((n.startsWith('"') && n.endsWith('"')) || (n.startsWith('[') && n.endsWith(']'))
+                          || (n.startsWith('`') && n.endsWith('`'))))
+        n = n.mid(1, n.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return n;
+}
+
+// The definition's items (columns and table constraints), each as its words,
+// names and parenthesised groups ("(" ... ")" kept as words of their own).
+std::vector<QStringList> definitionItems(const QString &sql)
+{
+    static const QRegularExpression word(QStringLiteral(R"re("(?:[^"]|"")*"|\[[^\]]*\]|`[^`]*`|'(?:[^']|'')*'|[\w$#@]+|\S)re"));
+    std::vector<QStringList> items;
+    const qsizetype open = sql.indexOf(QLatin1Char('('));
+    if (open < 0)
+        return items;
+    int depth = 0;
+    QStringList item;
+    for (auto it = word.globalMatch(sql, open + 1); it.hasNext();) {
+        const QString w = it.next().captured();
+        if (w == QLatin1String("("))
+            ++depth;
+        if (w == QLatin1String(")") && depth-- == 0)
+            break;
+        if (w == QLatin1String(",") && depth == 0) {
+            items.push_back(item);
+            item.clear();
+            continue;
+        }
+        item << w;
+    }
+    items.push_back(item);
+    return items;
+}
+
+// The PRIMARY KEY or UNIQUE constraint of table over cols that a duplicate
+// broke, named as the table's definition names it (SQL Server's own name
+// is made up when none was given).
+std::pair<bool, QString> keyConstraint(sqlite3 *db, const QString &table, const QStringList &cols, bool primary)
+{
+    const QString sql = firstText(db,
+                                  QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1 UNION ALL "
+                                                 "SELECT sql FROM sqlite_temp_master WHERE type = 'table' AND name = ?1"),
+                                  table);
+    const auto same = [&](const QStringList &names) {
+        if (names.size() != cols.size())
+            return false;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (bareName(names[i]).compare(cols[i], Qt::CaseInsensitive) != 0)
+                return false;
+        return true;
+    };
+    const auto named = [](const QStringList &w, qsizetype at) {
+        const QString n = at >= 2 && w[at - 2].compare(QLatin1String("CONSTRAINT"), Qt::CaseInsensitive) == 0 ? bareName(w[at - 1])
+                                                                                                              : QString();
+        if (!n.startsWith(QLatin1String("QV_IDENTITY")))
+            return n;
+        // an identity's key: its own name, if any, after PRIMARY KEY AUTOINCREMENT
+        return at + 4 < w.size() && w[at + 3].compare(QLatin1String("CONSTRAINT"), Qt::CaseInsensitive) == 0 ? bareName(w[at + 4])
+                                                                                                            : QString();
+    };
+    for (const QStringList &w : definitionItems(sql)) {
+        if (w.isEmpty())
+            continue;
+        const bool tableLevel = w[0].compare(QLatin1String("CONSTRAINT"), Qt::CaseInsensitive) == 0
+                                || w[0].compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) == 0
+                                || w[0].compare(QLatin1String("UNIQUE"), Qt::CaseInsensitive) == 0;
+        for (qsizetype i = 0; i < w.size(); ++i) {
+            const bool isPrimary = w[i].compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) == 0;
+            if (!isPrimary && w[i].compare(QLatin1String("UNIQUE"), Qt::CaseInsensitive) != 0)
+                continue;
+            if (tableLevel) {
+                QStringList names;
+                qsizetype k = w.indexOf(QStringLiteral("("), i);
+                for (++k; k > 0 && k < w.size() && w[k] != QLatin1String(")"); ++k)
+                    if (w[k] != QLatin1String(",") && (names.isEmpty() || w[k - 1] == QLatin1String(",")))
+                        names << w[k];
+                if (same(names))
+                    return {isPrimary, named(w, i)};
+                break;
+            }
+            if (same({w[0]}) && isPrimary == primary)
+                return {isPrimary, named(w, i)};
+        }
+    }
+    return {primary, QString()};
+}
+
 } // namespace
 
 namespace enginedetail {
@@ -194,21 +298,36 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
                                  .arg(tc.section('.', 1), tc.section('.', 0, 0), verb));
         }
         if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE) {
-            const QString list = after(msg, "failed:");  // "T.a, T.b"
+            const QString list = after(msg, "failed:");  // "T.a, T.b", or "index 'IX'" for keys of expressions
+            const auto duplicateRow = [](const QString &table, const QString &index) {
+                return makeError(kIntegrity, 2601, "23000",
+                                 QStringLiteral("Cannot insert duplicate key row in object 'dbo.%1' with unique index '%2'.")
+                                     .arg(table, index));
+            };
+            if (list.startsWith(QLatin1String("index '")) && list.endsWith(QLatin1Char('\''))) {
+                const QString index = list.mid(7).chopped(1);
+                const QString table = firstText(db,
+                                                QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND "
+                                                               "name = ?1 UNION ALL SELECT tbl_name FROM sqlite_temp_master "
+                                                               "WHERE type = 'index' AND name = ?1"),
+                                                index);
+                return duplicateRow(table, index);
+            }
             const QString table = list.section('.', 0, 0);
             QStringList cols;
             for (const QString &p : list.split(QStringLiteral(", ")))
                 cols << p.section('.', 1);
             QString index;
             if (ext == SQLITE_CONSTRAINT_UNIQUE && uniqueIndexNamed(db, table, cols.join(", "), &index))
-                return makeError(kIntegrity, 2601, "23000",
-                                 QStringLiteral("Cannot insert duplicate key row in object 'dbo.%1' with unique index "
-                                                "'%2'.")
-                                     .arg(table, index));
+                return duplicateRow(table, index);
+            const auto [primary, name] = keyConstraint(db, table, cols, ext == SQLITE_CONSTRAINT_PRIMARYKEY);
             return makeError(kIntegrity, 2627, "23000",
-                             QStringLiteral("Violation of PRIMARY KEY constraint 'PK_%1'. Cannot insert duplicate key "
-                                            "in object 'dbo.%1'.")
-                                 .arg(table));
+                             QStringLiteral("Violation of %1 constraint '%2'. Cannot insert duplicate key in object 'dbo.%3'.")
+                                 .arg(primary ? QStringLiteral("PRIMARY KEY") : QStringLiteral("UNIQUE KEY"),
+                                      !name.isEmpty() ? name
+                                      : primary       ? "PK_" + table
+                                                      : QStringLiteral("UQ__%1__%2").arg(table, cols.join(QLatin1Char('_'))),
+                                      table));
         }
         if (ext == SQLITE_CONSTRAINT_CHECK) {
             const QString name = after(msg, "failed:");
@@ -340,6 +459,15 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
                          QStringLiteral("Incorrect syntax near '%1'.").arg(m.hasMatch() ? m.captured(1) : QString()));
     }
     return makeError(kGeneral, 0, "42000", msg);
+}
+
+EngineFailure failureOf(EngineError e)
+{
+    std::vector<EngineError> errors{e};
+    if (e.nativeError == 8111)
+        errors.push_back(makeError(kGeneral, 1750, "42000",
+                                   QStringLiteral("Could not create constraint or index. See previous errors.")));
+    return EngineFailure(std::move(errors));
 }
 
 } // namespace enginedetail

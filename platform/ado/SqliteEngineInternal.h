@@ -32,6 +32,9 @@ EngineError damagedFile(const QString &file, const QString &damage);
 // opening: the file being opened, for an open that fails before SQLite
 // knows its name.
 EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, const QByteArray &opening = QByteArray());
+// The failure of that error, with the message SQL Server sends after it
+// (8111: 1750, the key not made).
+EngineFailure failureOf(EngineError e);
 
 inline QString columnText(sqlite3_stmt *st, int c)
 {
@@ -76,6 +79,7 @@ using enginedetail::makeError;
 using enginedetail::fileOf;
 using enginedetail::damagedFile;
 using enginedetail::mapError;
+using enginedetail::failureOf;
 using enginedetail::columnText;
 using enginedetail::Read;
 using enginedetail::readKind;

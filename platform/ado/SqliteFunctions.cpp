@@ -3,6 +3,7 @@
 // registration of every function and collation of SqliteFunctions.h on a handle.
 #include "platform/ado/SqliteFunctions.h"
 #include "platform/ado/SqliteIntegerFunctions.h"
+#include "platform/ado/SqliteAggregateFunctions.h"
 #include "platform/ado/SqliteDateFunctions.h"
 #include "platform/ado/SqliteTextFunctions.h"
 #include "platform/ado/SqliteBuiltinFunctions.h"
@@ -315,6 +316,7 @@ void RegisterSqliteFunctions(sqlite3 *db)
     RegisterConnectionFunctions(db);
     RegisterTextFunctions(db);
     RegisterIntegerFunctions(db);
+    RegisterAggregateFunctions(db);
     RegisterBuiltinFunctions(db);
     RegisterDateFunctions(db);
     RegisterQueryFunctions(db);

@@ -456,7 +456,8 @@ QString squeezed(const QString &text)
 // window or an aggregate that the parts would change.
 bool listOver(const Seq &list, const QString &order, const QString &merged, QString *out)
 {
-    static const char *const aggregates[] = {"COUNT", "SUM", "AVG", "MIN", "MAX", "TOTAL", "GROUP_CONCAT", "STRING_AGG"};
+    static const char *const aggregates[] = {"COUNT", "SUM", "AVG", "MIN", "MAX", "TOTAL", "GROUP_CONCAT", "STRING_AGG",
+                                             "QV_SUM_INT", "QV_AVG_INT", "QV_AVG_BIGINT"};
     for (size_t i = 0; i < list.size(); ++i) {
         const Node &n = list[i];
         if (n.isWord(QLatin1StringView("OVER"))) {

@@ -192,7 +192,7 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
             break;
         }
         case DialectStatement::Fail:
-            throw EngineFailure(makeError(kGeneral, s.error, "42000", s.sql));
+            throw failureOf(makeError(kGeneral, s.error, "42000", s.sql));
         case DialectStatement::IdentityInsert:
             if (s.identityOn)
                 identityInsert_ = s.sql.toUpper();
@@ -425,18 +425,34 @@ void SqliteEngine::selectInto(const DialectStatement &s, Run &run)
     QStringList cols;
     QSet<QString> seen, tables;
     int identity = -1;  // a source's identity column read as it is: the copy numbers its rows too
+    // a column read as it is keeps its NOT NULL, as SQL Server's copy does; not
+    // where an outer join or a union may give it a NULL
+    static const QRegularExpression mayAddNull(QStringLiteral("\\b(LEFT|RIGHT|FULL|OUTER|APPLY|UNION|EXCEPT|INTERSECT)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const bool keepsNotNull = !s.sql.contains(mayAddNull);
+    std::vector<bool> notNulls(size_t(sqlite3_column_count(st)), false);
     for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        if (!s.intoIdentity.isEmpty() && QString::fromUtf8(sqlite3_column_name(st, c)).compare(s.intoIdentity, Qt::CaseInsensitive) == 0)
+            continue;  // the NULL that IDENTITY(...) numbers
         const char *table = sqlite3_column_table_name(st, c), *origin = sqlite3_column_origin_name(st, c);
         tables.insert(QString::fromUtf8(table ? table : ""));
         int notNull = 0, pk = 0, autoinc = 0;
-        if (table && origin && identity < 0
-            && sqlite3_table_column_metadata(db_, sqlite3_column_database_name(st, c), table, origin, nullptr, nullptr,
-                                             &notNull, &pk, &autoinc) == SQLITE_OK
-            && pk && autoinc)
+        if (!table || !origin
+            || sqlite3_table_column_metadata(db_, sqlite3_column_database_name(st, c), table, origin, nullptr, nullptr,
+                                             &notNull, &pk, &autoinc) != SQLITE_OK)
+            continue;
+        notNulls[size_t(c)] = keepsNotNull && notNull;
+        if (identity < 0 && pk && autoinc)
             identity = c;
     }
     if (tables.size() != 1 || tables.contains(QString()))
         identity = -1;
+    // the new table's name as written, and the schema its sequence is kept in
+    const QString intoTable = s.selectInto.section('.', -1).remove('"');
+    const bool temp = s.selectInto.startsWith(QLatin1String("\"#"));
+    const QString intoSchema = temp ? QStringLiteral("temp.")
+                               : s.selectInto.contains('.') ? s.selectInto.section('.', 0, -2) + '.'
+                                                            : QStringLiteral("main.");
     for (int c = 0; c < sqlite3_column_count(st); ++c) {
         const QString name = QString::fromUtf8(sqlite3_column_name(st, c));
         if (name.isEmpty() || seen.contains(name.toUpper())) {
@@ -450,6 +466,21 @@ void SqliteEngine::selectInto(const DialectStatement &s, Run &run)
         const QString decl = QString::fromUtf8(declared ? declared : "").trimmed();
         const QString quoted = QLatin1Char('"') + QString(name).replace('"', "\"\"") + QLatin1Char('"');
         QString def = quoted;
+        if (!s.intoIdentity.isEmpty() && name.compare(s.intoIdentity, Qt::CaseInsensitive) == 0) {
+            if (identity >= 0) {
+                const QString inherited = QString::fromUtf8(sqlite3_column_name(st, identity));
+                sqlite3_finalize(st);
+                throw EngineFailure(makeError(
+                    kGeneral, 8108, "42000",
+                    QStringLiteral("Cannot add identity column, using the SELECT INTO statement, to table '%1', which "
+                                   "already has column '%2' that inherits the identity property.")
+                        .arg(intoTable, inherited)));
+            }
+            cols << def
+                        + QStringLiteral(" INTEGER CONSTRAINT %1 PRIMARY KEY AUTOINCREMENT")
+                              .arg(dialect::identityMark(s.intoSeed, s.intoIncrement));
+            continue;
+        }
         if (c == identity) {
             cols << def + QStringLiteral(" INTEGER CONSTRAINT %1 PRIMARY KEY AUTOINCREMENT").arg(dialect::kIdentityMark);
             continue;
@@ -467,12 +498,15 @@ void SqliteEngine::selectInto(const DialectStatement &s, Run &run)
         } else if (kind == Read::Date) {
             def += QStringLiteral(" COLLATE SQLDATE");
         }
+        if (notNulls[size_t(c)])
+            def += QStringLiteral(" NOT NULL");
         cols << def;
     }
     sqlite3_finalize(st);
-    const bool temp = s.selectInto.startsWith(QLatin1String("\"#"));
-    const QByteArray create =
-        (QStringLiteral("CREATE %1TABLE %2 (").arg(temp ? "TEMP " : "", s.selectInto) + cols.join(", ") + ")").toUtf8();
+    QString made = QStringLiteral("CREATE %1TABLE %2 (").arg(temp ? "TEMP " : "", s.selectInto) + cols.join(", ") + ")";
+    if (!s.intoIdentity.isEmpty())
+        made += dialect::identityStatements(intoTable, intoSchema, s.intoSeed, s.intoIncrement);
+    const QByteArray create = made.toUtf8();
     char *err = nullptr;
     rc = sqlite3_exec(db_, create.constData(), nullptr, nullptr, &err);
     sqlite3_free(err);
@@ -568,7 +602,7 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
                 EngineError e = mapError(db_, rc, sql, timedOut_);
                 timedOut_ = false;
                 sqlite3_finalize(st);
-                throw EngineFailure(e);
+                throw failureOf(e);  // also the ALTER TABLE forms run so
             }
             sqlite3_finalize(st);
             continue;
@@ -614,13 +648,16 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
             EngineError e = mapError(db_, rc, sql, timedOut_);
             timedOut_ = false;
             sqlite3_finalize(st);
-            throw EngineFailure(e);
+            throw failureOf(e);
         }
         const bool dml = !sqlite3_stmt_readonly(st);
         const qint64 total = sqlite3_total_changes64(db_) - before;
         qint64 direct = sqlite3_changes64(db_);
         sqlite3_finalize(st);
-        if (dml && (verb == "INSERT" || verb == "UPDATE" || verb == "DELETE")) {
+        // WITH ... INSERT, UPDATE or DELETE (SQLite runs no other write after
+        // WITH), but not the engine's own count put back after a TRUNCATE
+        const bool cteWrite = verb == "WITH" && !sql.contains(QLatin1String("sqlite_sequence"));
+        if (dml && (verb == "INSERT" || verb == "UPDATE" || verb == "DELETE" || cteWrite)) {
             // A view served by INSTEAD OF triggers reports no direct change:
             // count the rows of the first table its triggers changed.
             qint64 n = direct;

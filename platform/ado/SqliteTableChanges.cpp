@@ -15,6 +15,7 @@
 // FOREIGN KEY, DEFAULT and NOT NULL), only after the rows were checked
 // against it, and put back when SQLite cannot read it.
 #include "platform/ado/SqlTokenizer.h"
+#include "platform/ado/dialect/Schema.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -184,6 +185,19 @@ bool findTable(sqlite3 *db, const QString &wanted, Table *t)
 // the changes its ALTER TABLE lacks; put back when SQLite cannot read it.
 void writeDefinition(sqlite3 *db, const Table &t, const QString &sql)
 {
+    // A definition SQLite cannot read, once written, leaves the whole schema
+    // unreadable (the old one could no longer be put back): compiled first
+    // as a temporary table's, never run.
+    const qsizetype open = sql.indexOf(QLatin1Char('('));
+    if (open > 0) {
+        sqlite3_stmt *check = nullptr;
+        const QByteArray text = ("CREATE TEMP TABLE \"qv$definition\" " + sql.mid(open)).toUtf8();
+        const int rc = sqlite3_prepare_v2(db, text.constData(), -1, &check, nullptr);
+        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(check);
+        if (rc != SQLITE_OK)
+            throw Failure{QStringLiteral("No se pudo cambiar la definición de la tabla '%1' (%2).").arg(t.name, why)};
+    }
     const auto write = [&](const QString &text) {
         QString version;
         step(db, QStringLiteral("PRAGMA %1.schema_version").arg(t.schema), {}, &version);
@@ -404,9 +418,12 @@ void addKey(sqlite3 *db, const Table &t, const QString &name, bool primary, cons
         for (const Column &c : t.columns)
             if (c.pk > 0 && !(identityKey && c.type == QLatin1String("integer")))
                 throw Failure{QStringLiteral("Table '%1' already has a primary key defined on it.").arg(t.name)};
-        for (const QString &c : cols)
-            if (!t.column(c)->notNull)
-                throw Failure{QStringLiteral("Cannot define PRIMARY KEY constraint on nullable column in table '%1'.").arg(t.name)};
+        for (const QString &c : cols) {
+            const Column *k = t.column(c);
+            const bool identity = identityKey && k->pk > 0 && k->type == QLatin1String("integer");  // never NULL
+            if (!k->notNull && !identity)
+                throw Failure{dialect::nullableKeyText(t.name)};
+        }
     }
     QStringList q, same;
     for (const QString &c : cols) {
@@ -475,6 +492,9 @@ void dropConstraint(sqlite3 *db, const Table &t, const QString &name, bool ifExi
                 throw Failure{keyRefused};  // SQLite keeps an index of its own for it
             if (k == c.next(-1) && Definition::isConstraint(d.items[i]))
                 d.items.removeAt(i);  // a constraint of the table
+            else if (kind < 0 || c.word(kind, "CONSTRAINT") || c.word(kind, "COLLATE"))
+                // a name of no clause (an identity's key, named after its mark): the name alone goes
+                d.items[i] = (c.text(0, k) + " " + c.text(n + 1, c.size())).trimmed();
             else
                 d.items[i] = (c.text(0, k) + " " + c.text(clauseEnd(c, kind), c.size())).trimmed();
             writeDefinition(db, t, d.text());

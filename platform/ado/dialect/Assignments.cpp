@@ -1,5 +1,6 @@
 #include "platform/ado/dialect/Conversions.h"
 #include "platform/ado/dialect/ExpressionTypes.h"
+#include "platform/ado/dialect/Forms.h"
 
 #include <limits>
 #include <optional>
@@ -95,7 +96,7 @@ public:
 
     void run()
     {
-        const int first = firstSig(stmt_);
+        const int first = statementVerb(stmt_);
         if (isWordAt(stmt_, first, QLatin1StringView("INSERT")))
             insert(first);
         else if (isWordAt(stmt_, first, QLatin1StringView("UPDATE")))

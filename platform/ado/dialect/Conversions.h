@@ -45,4 +45,8 @@ int primaryEnd(const Seq &s, int i);
 // constant of five digits or more can overflow before their result is read.
 void IntegerOverflowRule(Seq &statement, const TableShapes &shapes);
 
+// Aggregates.cpp: AVG and SUM of an integer type keep SQL Server's integer
+// result (QV_AVG_INT, QV_SUM_INT, QV_AVG_BIGINT: 8115 when the sum passes it).
+void IntegerAggregateRule(Seq &statement, const TableShapes &shapes);
+
 } // namespace ado::dialect

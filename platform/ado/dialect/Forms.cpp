@@ -978,14 +978,36 @@ void insertTop(Seq &s)
     s.erase(s.begin() + top, s.begin() + count + 1);
 }
 
+int statementVerb(const Seq &s)
+{
+    const int first = firstSig(s);
+    if (!isWordAt(s, first, W("WITH")))
+        return first;
+    for (int k = nextSig(s, first); k >= 0;) {
+        if (!isNamePart(s[k]))
+            return -1;
+        int as = nextSig(s, k);
+        if (as >= 0 && s[as].group == Node::Paren)
+            as = nextSig(s, as);
+        const int body = nextSig(s, as);
+        if (!isWordAt(s, as, W("AS")) || body < 0 || s[body].group != Node::Paren)
+            return -1;
+        const int next = nextSig(s, body);
+        if (next < 0 || !s[next].is(T::Comma))
+            return next;
+        k = nextSig(s, next);
+    }
+    return -1;
+}
+
 void formsRule(Seq &s, DialectError &error)
 {
     levelForms(s, error);
     viewOptions(s);
     viewParens(s);
     insertTop(s);
-    // INSERT T ... -> INSERT INTO T ...
-    const int first = firstSig(s);
+    // INSERT T ... -> INSERT INTO T ..., also after WITH
+    const int first = statementVerb(s);
     if (isWordAt(s, first, W("INSERT"))) {
         const int next = nextSig(s, first);
         if (next >= 0 && !s[next].isWord(W("INTO")) && isNamePart(s[next]) && !isKeyword(s[next])) {

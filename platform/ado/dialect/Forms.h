@@ -25,4 +25,9 @@ void writeFormsRule(Seq &statement, DialectError &error);
 // The tree of a snippet of SQL Server text.
 Seq snippet(const QString &sql);
 
+// The index of the statement's verb: its first word, or after WITH the one
+// past the common table expressions (WITH c [(cols)] AS (...), ... INSERT);
+// -1 when the list does not read so.
+int statementVerb(const Seq &s);
+
 } // namespace ado::dialect

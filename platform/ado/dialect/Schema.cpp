@@ -67,10 +67,13 @@ struct Column {
     QString rest;     // the column's own clauses as they go out
     bool identity = false;
     bool unique = false;  // a UNIQUE of its own
+    QString uniqueName;   // CONSTRAINT name UNIQUE
     qint64 seed = 1;
     qint64 increment = 1;
     bool primary = false;
+    QString keyName;  // CONSTRAINT name PRIMARY KEY
     bool notNull = false;
+    bool nullable = false;  // NULL written out
     bool computed = false;
 };
 
@@ -103,6 +106,9 @@ QString columnClauses(const Seq &d, int from, Column &c, QString *collation)
         }
         if (n.isWord(W("NOT")) && isWordAt(d, nextSig(d, k), W("NULL")))
             c.notNull = true;
+        if (n.isWord(W("NULL")) && prevSig(d, k) >= 0 && !d[prevSig(d, k)].isWord(W("NOT"))
+            && !d[prevSig(d, k)].isWord(W("DEFAULT")))
+            c.nullable = true;
         if (n.isWord(W("COLLATE"))) {
             const int name = nextSig(d, k);
             if (name >= 0) {
@@ -112,10 +118,22 @@ QString columnClauses(const Seq &d, int from, Column &c, QString *collation)
             }
             continue;
         }
-        if (n.isWord(W("UNIQUE")))
+        if (n.isWord(W("UNIQUE"))) {
             c.unique = true;
+            const int name = prevSig(d, k), word = name >= 0 ? prevSig(d, name) : -1;
+            if (word >= from && d[word].isWord(W("CONSTRAINT")))
+                c.uniqueName = render(d, size_t(name), size_t(name + 1)).trimmed();
+        }
         if (n.isWord(W("PRIMARY")) && isWordAt(d, nextSig(d, k), W("KEY"))) {
             c.primary = true;
+            // its name goes out with the key, where the errors read it
+            const int name = prevSig(d, k), word = name >= 0 ? prevSig(d, name) : -1;
+            if (word >= from && d[word].isWord(W("CONSTRAINT"))) {
+                c.keyName = render(d, size_t(name), size_t(name + 1)).trimmed();
+                const QString tail = " " + render(d, size_t(word), size_t(word + 1)).trimmed() + " " + c.keyName;
+                if (out.endsWith(tail))
+                    out.chop(tail.size());
+            }
             k = nextSig(d, k);
             continue;
         }
@@ -224,6 +242,36 @@ QString oneNullTriggers(const QString &table, const std::vector<Column> &cols,
 // sqlite_sequence (NULL until a row takes one: TRUNCATE and DBCC CHECKIDENT
 // read it so). An explicit value past the current one moves it, as SQL
 // Server does.
+QString steppedIdentityTriggers(const QString &table, const QString &schema, const Column &identity);
+
+QString identityMark(qint64 seed, qint64 increment)
+{
+    // a seed other than 1 goes in the mark's name: TRUNCATE TABLE starts again there
+    // and an increment other than 1 after it (QV_IDENTITY_10_IM1 for 10, -1)
+    QString mark = seed == 1 && increment == 1
+                       ? QString::fromLatin1(kIdentityMark)
+                       : QStringLiteral("%1_%2%3").arg(kIdentityMark, seed < 0 ? "M" : "").arg(seed < 0 ? -seed : seed);
+    if (increment != 1)
+        mark += QStringLiteral("_I%1%2").arg(increment < 0 ? "M" : "").arg(increment < 0 ? -increment : increment);
+    return mark;
+}
+
+QString identityStatements(const QString &table, const QString &schema, qint64 seed, qint64 increment)
+{
+    QString text;
+    if (seed != 1)
+        text += QStringLiteral("; INSERT INTO %1sqlite_sequence (name, seq) VALUES (%2, %3)")
+                    .arg(schema, QuoteSqlString(table))
+                    .arg(seed - 1);
+    if ((increment != 1 && increment != 0) || seed < 1) {
+        Column c;
+        c.seed = seed;
+        c.increment = increment;
+        text += steppedIdentityTriggers(table, schema, c);
+    }
+    return text;
+}
+
 QString steppedIdentityTriggers(const QString &table, const QString &schema, const Column &identity)
 {
     const QString t = quotedName(table), lit = QuoteSqlString(table);
@@ -246,7 +294,12 @@ QString steppedIdentityTriggers(const QString &table, const QString &schema, con
     return text;
 }
 
-bool createTableRule(Seq &st, CreatedTable *made)
+QString nullableKeyText(const QString &table)
+{
+    return QStringLiteral("Cannot define PRIMARY KEY constraint on nullable column in table '%1'.").arg(table);
+}
+
+bool createTableRule(Seq &st, CreatedTable *made, DialectError *error)
 {
     const int create = firstSig(st);
     const int table = nextSig(st, create);
@@ -365,27 +418,43 @@ bool createTableRule(Seq &st, CreatedTable *made)
             identity = &c;
     if (pkColumns.isEmpty())
         for (const Column &c : cols)
-            if (c.primary && !c.identity)
+            if (c.primary && !c.identity) {
                 pkColumns << c.upper;
+                pkName = c.keyName;
+            }
     const bool pkIsIdentity = identity && (pkColumns.isEmpty() || pkColumns == QStringList{identity->upper});
+    // a key column written NULL is refused; one of no nullability is NOT
+    // NULL, as SQL Server makes it (SQLite would take NULL in the key)
+    for (Column &c : cols) {
+        if (c.identity || !pkColumns.contains(c.upper))
+            continue;
+        // SQLite's INTEGER PRIMARY KEY would number a NULL: SQL Server's
+        // integer is its int, a key as any other
+        if (!identity && pkColumns.size() == 1 && c.type == QLatin1String("integer")) {
+            c.type = QStringLiteral("int");
+            c.head = c.name + " int";
+        }
+        if (c.nullable) {
+            error->number = 8111;
+            error->message = nullableKeyText(last.tok.nameText());
+            return false;
+        }
+        if (!c.notNull) {
+            c.rest = " NOT NULL" + c.rest;
+            c.notNull = true;
+        }
+    }
     QStringList defsOut;
     for (Column &c : cols) {
         QString rest = c.rest;
         if (c.identity) {
-            // a seed other than 1 goes in the mark's name: TRUNCATE TABLE starts again there
-            // and an increment other than 1 after it (QV_IDENTITY_10_IM1 for 10, -1)
-            QString mark = c.seed == 1 && c.increment == 1
-                               ? QString::fromLatin1(kIdentityMark)
-                               : QStringLiteral("%1_%2%3").arg(kIdentityMark, c.seed < 0 ? "M" : "").arg(c.seed < 0 ? -c.seed : c.seed);
-            if (c.increment != 1)
-                mark += QStringLiteral("_I%1%2").arg(c.increment < 0 ? "M" : "").arg(c.increment < 0 ? -c.increment : c.increment);
-            rest = QStringLiteral(" CONSTRAINT %1 PRIMARY KEY AUTOINCREMENT").arg(mark) + rest;
+            // the key's own name after the mark: DROP CONSTRAINT finds it there
+            rest = QStringLiteral(" CONSTRAINT %1 PRIMARY KEY AUTOINCREMENT").arg(identityMark(c.seed, c.increment))
+                   + (c.keyName.isEmpty() ? QString() : " CONSTRAINT " + c.keyName) + rest;
         } else if (c.primary && pkIsIdentity) {
             rest = " PRIMARY KEY" + rest;
-        } else if (identity && pkColumns.contains(c.upper) && !c.notNull) {
-            rest = " NOT NULL" + rest;  // the key's columns as a primary key has them
         } else if (c.primary && !identity && pkColumns.size() == 1) {
-            rest = " PRIMARY KEY" + rest;
+            rest = (c.keyName.isEmpty() ? QString() : " CONSTRAINT " + c.keyName) + " PRIMARY KEY" + rest;
         }
         defsOut << (c.head + rest).trimmed();
         ColumnShape shape;
@@ -418,15 +487,11 @@ bool createTableRule(Seq &st, CreatedTable *made)
     for (const Node &n : nameSeq)
         parts += isNamePart(n) ? 1 : 0;
     const QString schema = temp ? QStringLiteral("temp.") : parts >= 3 ? QString() : QStringLiteral("main.");
-    if (identity && identity->seed != 1)
-        text += QStringLiteral("; INSERT INTO %1sqlite_sequence (name, seq) VALUES (%2, %3)")
-                    .arg(schema, QuoteSqlString(last.tok.nameText()))
-                    .arg(identity->seed - 1);
-    if (identity && ((identity->increment != 1 && identity->increment != 0) || identity->seed < 1))
-        text += steppedIdentityTriggers(last.tok.nameText(), schema, *identity);
+    if (identity)
+        text += identityStatements(last.tok.nameText(), schema, identity->seed, identity->increment);
     for (const Column &c : cols)
         if (c.unique)
-            uniques.push_back({QString(), QStringList{c.upper}});
+            uniques.push_back({c.uniqueName, QStringList{c.upper}});
     text += oneNullTriggers(last.tok.nameText(), cols, uniques);
     st = snippet(text);
     return true;
@@ -436,7 +501,9 @@ QString identityInsertRule(Seq &st, const TableShapes &shapes)
 {
     if (!shapes)
         return {};
-    const int ins = firstSig(st);
+    const int ins = statementVerb(st);
+    if (!isWordAt(st, ins, W("INSERT")))
+        return {};
     int k = nextSig(st, ins);
     if (isWordAt(st, k, W("INTO")))
         k = nextSig(st, k);

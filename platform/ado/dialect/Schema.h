@@ -16,6 +16,7 @@
 // values go to the other columns; an explicit value for the identity
 // column is reported for the engine to refuse unless IDENTITY_INSERT is on.
 #include "platform/ado/dialect/Columns.h"
+#include "platform/ado/dialect/Rules.h"
 
 namespace ado::dialect {
 
@@ -26,8 +27,18 @@ struct CreatedTable {
     std::vector<ColumnShape> columns;
 };
 
-// Rewrites a CREATE TABLE statement; false when it is none.
-bool createTableRule(Seq &statement, CreatedTable *made);
+// Rewrites a CREATE TABLE statement; false when it is none, or when SQL
+// Server refuses it (*error set).
+bool createTableRule(Seq &statement, CreatedTable *made, DialectError *error);
+
+// An identity column of that seed and increment: the name of its key
+// ("CONSTRAINT <mark> PRIMARY KEY AUTOINCREMENT"), and the statements after
+// the table's CREATE ("; ..." or empty) that start and step its numbers.
+QString identityMark(qint64 seed, qint64 increment);
+QString identityStatements(const QString &table, const QString &schema, qint64 seed, qint64 increment);
+
+// SQL Server's refusal of a primary key over a column that takes NULL (8111).
+QString nullableKeyText(const QString &table);
 
 // INSERT [INTO] T ...: fills in the column list when T has an identity
 // column and none is given; returns T's name when the list holds the

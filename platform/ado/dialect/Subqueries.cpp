@@ -33,7 +33,9 @@ bool valueAfterWord(const Node &n)
 
 bool isAggregateCall(const Seq &s, int k)
 {
-    if (!anyWord(s[k], {"COUNT", "SUM", "AVG", "MIN", "MAX", "COUNT_BIG", "STDEV", "STDEVP", "VAR", "VARP"}))
+    // QV_SUM_INT and the like: SUM and AVG of integers as the expression rules wrote them
+    if (!anyWord(s[k], {"COUNT", "SUM", "AVG", "MIN", "MAX", "COUNT_BIG", "STDEV", "STDEVP", "VAR", "VARP", "QV_SUM_INT",
+                        "QV_AVG_INT", "QV_AVG_BIGINT"}))
         return false;
     const int args = nextSig(s, k);
     if (args < 0 || s[args].group != Node::Paren)
