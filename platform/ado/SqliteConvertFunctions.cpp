@@ -508,7 +508,11 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             s = textOf(v);
             // a datetime becomes text in style 0 unless another is given
             const int st = style < 0 && fromDate ? 0 : style;
-            if (st >= 0) {
+            if (st == 127 && ZoneOffsetMinutes(s)) {
+                // a datetimeoffset in UTC, marked Z
+                if (auto d = ParseSqlDate(WithoutZoneOffset(s)))
+                    s = FormatDateStyle(d->addSecs(-60 * *ZoneOffsetMinutes(s)), 127) + QLatin1Char('Z');
+            } else if (st >= 0) {
                 if (auto d = ParseSqlDate(s))
                     s = FormatDateStyle(*d, st);
             }
@@ -657,23 +661,35 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                                         .arg(vt == SQLITE_TEXT ? "varchar" : "datetime"));
         if (type.kind == TypeSpec::Date)
             return resultText(ctx, d->date().toString(QStringLiteral("yyyy-MM-dd")));
-        if (type.kind == TypeSpec::Time)
-            return resultText(ctx, d->time().toString(QStringLiteral("HH:mm:ss")));
         QDateTime x = *d;
-        if (n == "datetime2" && type.a >= 0 && type.a < 3) {
-            // datetime2(0..2) rounds the milliseconds to its decimals
-            const qint64 step = type.a == 0 ? 1000 : type.a == 1 ? 100 : 10;
-            const qint64 ms = x.time().msec();
-            x = x.addMSecs((ms + step / 2) / step * step - ms);
+        if (type.kind == TypeSpec::Time || n == "datetime2" || offset) {
+            // These keep their declared decimals, seven unless given, read from
+            // the text itself: the engine's dates hold milliseconds only.
+            const int digits = type.a >= 0 && type.a <= 7 ? type.a : 7;
+            int ticks = vt == SQLITE_TEXT ? SecondTicksOfText(textOf(v)) : -1;
+            if (ticks == -2)
+                return badDate(ctx);
+            if (ticks < 0)
+                ticks = x.time().msec() * 10000;
+            x = x.addMSecs(-x.time().msec());
+            int step = 1;
+            for (int k = digits; k < 7; ++k)
+                step *= 10;
+            ticks = (ticks + step / 2) / step * step;
+            if (ticks >= 10000000) {
+                x = x.addSecs(1);
+                ticks -= 10000000;
+            }
+            const QString fraction = FractionText(ticks, digits);
+            if (type.kind == TypeSpec::Time)
+                return resultText(ctx, x.time().toString(QStringLiteral("HH:mm:ss")) + fraction);
+            QString text = x.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + fraction;
+            if (offset) {
+                const auto z = vt == SQLITE_TEXT ? ZoneOffsetMinutes(textOf(v)) : std::nullopt;
+                text += QLatin1Char(' ') + ZoneOffsetText(z.value_or(0));
+            }
+            return resultText(ctx, text);
         }
-        if (offset) {
-            const auto z = vt == SQLITE_TEXT ? ZoneOffsetMinutes(textOf(v)) : std::nullopt;
-            return resultText(ctx, x.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char(' ')
-                                       + ZoneOffsetText(z.value_or(0)));
-        }
-        if (n == "datetime2")
-            return resultText(ctx, x.toString(x.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                                                               : QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         if (type.kind == TypeSpec::SmallDateTime)
             x = NaiveDateTime(x.date(), QTime(x.time().hour(), x.time().minute()))
                     .addSecs(x.time().second() * 1000 + x.time().msec() >= 29999 ? 60 : 0);

@@ -394,6 +394,39 @@ bool HasFinerThanMilliseconds(const QString &text)
     return false;
 }
 
+int SecondTicksOfText(const QString &text)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return -1;
+    for (qsizetype k = colon; k < text.size(); ++k) {
+        if (text.at(k) != QLatin1Char('.'))
+            continue;
+        qsizetype e = k + 1;
+        int ticks = 0, digits = 0;
+        while (e < text.size() && text.at(e).isDigit()) {
+            if (++digits > 7)
+                return -2;
+            ticks = ticks * 10 + text.at(e).digitValue();
+            ++e;
+        }
+        for (; digits < 7; ++digits)
+            ticks *= 10;
+        return ticks;
+    }
+    return -1;
+}
+
+QString FractionText(int ticks, int digits)
+{
+    if (digits <= 0)
+        return QString();
+    int step = 1;
+    for (int k = digits; k < 7; ++k)
+        step *= 10;
+    return QLatin1Char('.') + QString::number(ticks / step).rightJustified(digits, QLatin1Char('0'));
+}
+
 void RegisterDateFunctions(sqlite3 *db)
 {
     registerDateFn(db, "DATEFROMPARTS", 3, fnDateFromParts);

@@ -162,6 +162,15 @@ QDateTime addPart(const QDateTime &d, Part p, qint64 n)
     return d;
 }
 
+// DATEADD's number is an int: a larger one fails before any date is made.
+bool numberFitsInt(sqlite3_context *ctx, double n)
+{
+    if (n >= -2147483648.0 && n <= 2147483647.0)
+        return true;
+    resultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type int."));
+    return false;
+}
+
 // DATEADD of a date, time, smalldatetime or datetime2 (the type the
 // rewriter found, a fourth argument): the type's parts, range and form.
 void datetimeAddTyped(sqlite3_context *ctx, Part p, sqlite3_value **argv, const QString &type)
@@ -177,6 +186,8 @@ void datetimeAddTyped(sqlite3_context *ctx, Part p, sqlite3_value **argv, const 
     if (!d)
         return badDate(ctx);
     const double n = std::trunc(sqlite3_value_double(argv[1]));
+    if (!numberFitsInt(ctx, n))
+        return;
     if (time) {
         // a time goes round the clock
         const double unit = p == Part::Hour ? 3600000.0 : p == Part::Minute ? 60000.0 : p == Part::Second ? 1000.0
@@ -229,11 +240,24 @@ void fnDateadd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     // Ten thousand years hold fewer than 1e15 milliseconds: a larger number
     // overflows whatever the part, and stays clear of the integer range.
     const double n = std::trunc(sqlite3_value_double(argv[1]));
+    if (!numberFitsInt(ctx, n))
+        return;
     const QDateTime r = std::fabs(n) < 1e15 ? addPart(*d, p, qint64(n)) : QDateTime();
     // datetime starts in 1753
     if (!r.isValid() || r.date().year() < 1753 || r.date().year() > 9999)
         return resultError(ctx, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
     resultText(ctx, FormatSqlDate(r));
+}
+
+// The part of a value's seconds below its milliseconds, in 100 ns units:
+// a datetime2 or time text holds up to seven decimals, the engine's dates
+// three.
+qint64 belowMs(sqlite3_value *v)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
+        return 0;
+    const int ticks = SecondTicksOfText(textOf(v));
+    return ticks > 0 ? ticks % 10000 : 0;
 }
 
 qint64 floorDiv(qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -279,14 +303,16 @@ void fnDatediff(sqlite3_context *ctx, int, sqlite3_value **argv)
         break;
     case Part::Second: r = days * 86400 + msOfDay(*b) / 1000 - msOfDay(*a) / 1000; break;
     case Part::Millisecond: r = days * 86400000 + msOfDay(*b) - msOfDay(*a); break;
-    case Part::Microsecond: r = (days * 86400000 + msOfDay(*b) - msOfDay(*a)) * 1000; break;
+    case Part::Microsecond:
+        r = (days * 86400000 + msOfDay(*b) - msOfDay(*a)) * 1000 + belowMs(argv[2]) / 10 - belowMs(argv[1]) / 10;
+        break;
     case Part::Nanosecond: {
         // nanoseconds of ten thousand years pass a bigint
         const qint64 ms = days * 86400000 + msOfDay(*b) - msOfDay(*a);
         if (ms > 9223372036854LL || ms < -9223372036854LL)
             r = std::numeric_limits<qint64>::max();
         else
-            r = ms * 1000000;
+            r = ms * 1000000 + (belowMs(argv[2]) - belowMs(argv[1])) * 100;
         break;
     }
     case Part::IsoWeek:
@@ -340,7 +366,9 @@ void fnDatepart(sqlite3_context *ctx, int, sqlite3_value **argv)
     auto d = dateOfValue(argv[1]);
     if (!d)
         return badDate(ctx);
-    sqlite3_result_int64(ctx, *partValue(*d, p));
+    // the decimals past the milliseconds, which a datetime2 text holds
+    const qint64 below = p == Part::Microsecond ? belowMs(argv[1]) / 10 : p == Part::Nanosecond ? belowMs(argv[1]) * 100 : 0;
+    sqlite3_result_int64(ctx, *partValue(*d, p) + below);
 }
 
 // DATENAME in the login's language (Spanish): months and weekdays by

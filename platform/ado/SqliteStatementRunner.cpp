@@ -7,6 +7,7 @@
 #include "platform/ado/ResultRange.h"
 #include "platform/ado/ResultTypes.h"
 #include "platform/ado/SqliteCalls.h"
+#include "platform/ado/SqliteDateFunctions.h"
 #include "platform/ado/SqliteEngineInternal.h"
 #include "platform/ado/SqliteFunctions.h"
 #include "platform/ado/SqliteTexts.h"
@@ -67,6 +68,10 @@ QVariant readValue(sqlite3_stmt *st, int c, Read kind)
     case Read::Date:
         if (cls == SQLITE_TEXT) {
             const QString t = columnText(st, c);
+            // datetime2 and time decimals past the milliseconds: the text, as
+            // SQL Server's provider hands such a value over
+            if (t.size() > 12 && HasFinerThanMilliseconds(t))
+                return QVariant(t);
             if (auto d = ParseSqlDate(t))
                 return QVariant(ProgramDateTime(*d));
             return QVariant(t);
@@ -101,6 +106,17 @@ bool endsOnlyTheStatement(const EngineFailure &f)
            n == 544 || n == 3701 || n == 4922 || n == 4924 || n == 512;
 }
 
+// SET ROWCOUNT limits the rows a query gives; a write under it would have to
+// stop after as many rows, which SQLite cannot do: it is refused, not done
+// on every row.
+EngineError rowCountRefusal()
+{
+    return makeError(kGeneral, 40517, "42000",
+                     QStringLiteral("Keyword or statement option 'SET ROWCOUNT' is not supported for INSERT, UPDATE, "
+                                    "DELETE, MERGE or SELECT INTO in this version of SQL Server. Use TOP, or SET "
+                                    "ROWCOUNT 0 first."));
+}
+
 EngineError statementTerminated()
 {
     return makeError(kGeneral, 3621, "01000", QStringLiteral("The statement has been terminated."));
@@ -128,7 +144,8 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
         case DialectStatement::Try: case DialectStatement::Raise: case DialectStatement::Throw:
         case DialectStatement::SaveTrans: case DialectStatement::Wait: case DialectStatement::XactAbort:
         case DialectStatement::Label: case DialectStatement::Goto: case DialectStatement::CreateProc:
-        case DialectStatement::DropProc: case DialectStatement::Exec:
+        case DialectStatement::DropProc: case DialectStatement::Exec: case DialectStatement::Print:
+        case DialectStatement::RowCount:
             runControl(s, run);  // SqliteControl.cpp
             break;
         case DialectStatement::While:
@@ -213,6 +230,8 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
                     if (!s.cleanup.isEmpty())
                         sqlite3_exec(db_, s.cleanup.toUtf8().constData(), nullptr, nullptr, nullptr);
                 });
+                if (!s.selectInto.isEmpty() && rowLimit_ > 0)
+                    throw EngineFailure(rowCountRefusal());
                 if (!s.selectInto.isEmpty())
                     selectInto(s, run);
                 else
@@ -597,6 +616,8 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
                 throw;
             }
             sqlite3_finalize(st);
+            if (typed && rowLimit_ > 0 && qint64(rs.rows.size()) > rowLimit_)
+                rs.rows.resize(size_t(rowLimit_));  // SET ROWCOUNT
             if (typed)
                 lastRowCount_ = qint64(rs.rows.size());
             if (!run.haveFirst) {
@@ -604,6 +625,10 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
                 run.haveFirst = true;
             }
             continue;
+        }
+        if (typed && rowLimit_ > 0 && !sqlite3_stmt_readonly(st)) {
+            sqlite3_finalize(st);
+            throw EngineFailure(rowCountRefusal());
         }
         hookTable_.clear();
         hookRows_.clear();
