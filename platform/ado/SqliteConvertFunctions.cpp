@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
 
 namespace ado {
 
@@ -55,6 +56,137 @@ std::optional<double> moneyFromText(const QString &s)
     if (t.isEmpty() && !sign.isEmpty())
         return std::nullopt;
     return numberFromText(sign + t);
+}
+
+// ------------------------------------------------ exact decimals
+
+// A decimal number held exactly: its digits as a 128-bit integer (38 digits
+// fit) and how many of them follow the point. Money and decimal values a
+// double cannot hold at their scale (past 15 significant digits) are
+// computed with it and answered as their text.
+struct Exact {
+    __int128 m = 0;
+    int scale = 0;
+};
+
+__int128 pow10i(int e)
+{
+    __int128 p = 1;
+    for (int k = 0; k < e; ++k)
+        p *= 10;
+    return p;
+}
+
+int digitCount(__int128 m)
+{
+    if (m < 0)
+        m = -m;
+    int n = 0;
+    for (; m != 0; m /= 10)
+        ++n;
+    return n;
+}
+
+// Significant digits, the trailing zeros not counted: what a double must hold.
+int significantDigits(__int128 m)
+{
+    if (m == 0)
+        return 0;
+    while (m % 10 == 0)
+        m /= 10;
+    return digitCount(m);
+}
+
+// [sign] digits [. digits], blanks around; no more than 38 digits.
+std::optional<Exact> exactFromText(const QString &text)
+{
+    const QString t = text.trimmed();
+    qsizetype k = 0;
+    bool negative = false;
+    if (k < t.size() && (t.at(k) == QLatin1Char('-') || t.at(k) == QLatin1Char('+')))
+        negative = t.at(k++) == QLatin1Char('-');
+    Exact e;
+    int digits = 0;
+    bool any = false, point = false;
+    for (; k < t.size(); ++k) {
+        const QChar c = t.at(k);
+        if (c == QLatin1Char('.') && !point) {
+            point = true;
+            continue;
+        }
+        if (!c.isDigit() || c.unicode() > '9')
+            return std::nullopt;
+        any = true;
+        if (digits > 0 || c != QLatin1Char('0'))
+            ++digits;
+        if (digits > 38)
+            return std::nullopt;
+        e.m = e.m * 10 + (c.unicode() - '0');
+        if (point)
+            ++e.scale;
+    }
+    if (!any || e.scale > 38)
+        return std::nullopt;
+    if (negative)
+        e.m = -e.m;
+    return e;
+}
+
+// To the given scale, half away from zero; nothing when it passes 38 digits.
+std::optional<Exact> exactAtScale(Exact e, int scale)
+{
+    if (e.scale > scale) {
+        const __int128 p = pow10i(e.scale - scale);
+        __int128 q = e.m / p, r = e.m % p;
+        if (2 * (r < 0 ? -r : r) >= p)
+            q += e.m < 0 ? -1 : 1;
+        return Exact{q, scale};
+    }
+    if (digitCount(e.m) + (scale - e.scale) > 38)
+        return std::nullopt;
+    return Exact{e.m * pow10i(scale - e.scale), scale};
+}
+
+QString exactText(const Exact &e)
+{
+    __int128 a = e.m < 0 ? -e.m : e.m;
+    std::string digits;
+    for (; a != 0; a /= 10)
+        digits.insert(digits.begin(), char('0' + int(a % 10)));
+    while (int(digits.size()) <= e.scale)
+        digits.insert(digits.begin(), '0');
+    if (e.scale > 0)
+        digits.insert(digits.end() - e.scale, '.');
+    if (e.m < 0)
+        digits.insert(digits.begin(), '-');
+    return QString::fromLatin1(digits.data(), qsizetype(digits.size()));
+}
+
+// The exact value of a text, or of an integer a double does not hold.
+std::optional<Exact> exactOf(sqlite3_value *v, int vt)
+{
+    if (vt == SQLITE_TEXT)
+        return exactFromText(textOf(v));
+    if (vt == SQLITE_INTEGER) {
+        const qint64 i = sqlite3_value_int64(v);
+        if (i > (qint64(1) << 53) || i < -(qint64(1) << 53))
+            return Exact{i, 0};
+    }
+    return std::nullopt;
+}
+
+bool beyondDouble(const Exact &e) { return significantDigits(e.m) > 15; }
+
+// A value past a double's digits: its text, or a failure where a column
+// would store it rounded.
+void resultExact(sqlite3_context *ctx, const Exact &e, const QString &type)
+{
+    if (writingRows)
+        return resultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1: "
+                                               "the value %2 has more than the 15 significant digits this database "
+                                               "stores exactly.")
+                                    .arg(type, exactText(e)));
+    resultText(ctx, exactText(e));
 }
 
 // Powers of ten from 1e-22 to 1e22, exact where a double holds them.
@@ -500,11 +632,23 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             source = &typeArg(ctx, argv, 3, localSource);
         const bool exact = source && (source->kind == TypeSpec::Money || source->kind == TypeSpec::Decimal);
         const bool fromDate = source && (source->kind == TypeSpec::DateTime || source->kind == TypeSpec::SmallDateTime);
-        if (type.kind != TypeSpec::FixedText && convertsAsIs(ctx, v, vt, type, style < 0 && !fromDate, exact,
-                                                                 source ? *source : localSource, style))
+        // money or a decimal past a double's digits is its exact text
+        std::optional<QString> exactValue;
+        if (exact && vt == SQLITE_TEXT) {
+            if (const auto e = exactFromText(textOf(v))) {
+                const int digits = source->kind == TypeSpec::Money ? (style == 2 ? 4 : 2) : source->b;
+                if (const auto r = exactAtScale(*e, digits))
+                    exactValue = source->kind == TypeSpec::Money && style == 1 ? groupedThousands(exactText(*r))
+                                                                               : exactText(*r);
+            }
+        }
+        if (!exactValue && type.kind != TypeSpec::FixedText
+            && convertsAsIs(ctx, v, vt, type, style < 0 && !fromDate, exact, source ? *source : localSource, style))
             return;
         QString s;
-        if (vt == SQLITE_TEXT) {
+        if (exactValue) {
+            s = *exactValue;
+        } else if (vt == SQLITE_TEXT) {
             s = textOf(v);
             // a datetime becomes text in style 0 unless another is given
             const int st = style < 0 && fromDate ? 0 : style;
@@ -577,6 +721,21 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             bool ok = s.isEmpty();
             if (!ok)
                 r = s.toLongLong(&ok);
+            TypeSpec localSource;
+            const TypeSpec::Kind sourceKind = argc > 3 && sqlite3_value_type(argv[3]) == SQLITE_TEXT
+                                                  ? typeArg(ctx, argv, 3, localSource).kind
+                                                  : TypeSpec::Unknown;
+            if (!ok && !bit && (sourceKind == TypeSpec::Money || sourceKind == TypeSpec::Decimal)) {
+                // the exact text of money (rounded) or a decimal (cut)
+                if (const auto e = exactFromText(s)) {
+                    const auto whole = sourceKind == TypeSpec::Money ? exactAtScale(*e, 0)
+                                                                     : std::optional<Exact>(Exact{e->m / pow10i(e->scale), 0});
+                    if (!whole || whole->m < __int128(type.lo) || whole->m >= __int128(type.hi))
+                        return resultError(
+                            ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(n));
+                    return sqlite3_result_int64(ctx, qint64(whole->m));
+                }
+            }
             if (!ok && bit) {
                 if (s.compare("true", Qt::CaseInsensitive) == 0)
                     r = 1, ok = true;
@@ -596,6 +755,29 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     case TypeSpec::Money:
     case TypeSpec::Decimal:
     case TypeSpec::Float: {
+        if (type.kind != TypeSpec::Float) {
+            // past a double's 15 digits the value is taken exactly
+            const int scale = type.kind == TypeSpec::Money ? 4 : type.b;
+            const std::optional<Exact> e = exactOf(v, vt);
+            const std::optional<Exact> r = e ? exactAtScale(*e, scale) : std::nullopt;
+            if (r && (beyondDouble(*e) || beyondDouble(*r))) {
+                const bool fits = type.kind == TypeSpec::Money
+                                      ? (n == "smallmoney" ? r->m >= -2147483648LL && r->m <= 2147483647LL
+                                                           : r->m >= std::numeric_limits<qint64>::min()
+                                                                 && r->m <= std::numeric_limits<qint64>::max())
+                                      : digitCount(r->m) <= type.a;
+                if (!fits)
+                    return resultError(ctx, QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
+                                                .arg(vt == SQLITE_TEXT ? "varchar" : "expression",
+                                                     type.kind == TypeSpec::Money ? n : QStringLiteral("numeric")));
+                if (beyondDouble(*r))
+                    return resultExact(ctx, *r, type.kind == TypeSpec::Money ? n : QStringLiteral("numeric"));
+                // rounded to its scale it is a double's again
+                if (scale == 0)
+                    return sqlite3_result_int64(ctx, qint64(r->m));
+                return sqlite3_result_double(ctx, double(r->m) / pow10(scale));
+            }
+        }
         double d;
         if (vt == SQLITE_TEXT) {
             auto x = type.kind == TypeSpec::Money ? moneyFromText(textOf(v)) : numberFromText(textOf(v));
@@ -716,6 +898,8 @@ void fnTryConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 } // namespace
 
 double RoundToScale(double x, int decimals) { return roundHalfAway(x, decimals); }
+
+void SetWritingRows(bool on) { writingRows = on; }
 
 namespace functiondetail {
 

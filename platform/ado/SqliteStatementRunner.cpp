@@ -634,7 +634,12 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
         hookRows_.clear();
         runningTriggers_.clear();
         const qint64 before = sqlite3_total_changes64(db_);
-        rc = sqlite::Step(st);
+        {
+            const bool writes = !sqlite3_stmt_readonly(st);
+            SetWritingRows(writes);
+            const auto reset = qScopeGuard([] { SetWritingRows(false); });
+            rc = sqlite::Step(st);
+        }
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
             EngineError e = mapError(db_, rc, sql, timedOut_);
             timedOut_ = false;
