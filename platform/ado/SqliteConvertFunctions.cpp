@@ -346,6 +346,19 @@ bool isDateText(const QString &s)
     return s.size() >= 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-') && ParseSqlDate(s).has_value();
 }
 
+// The decimals of the seconds of a date text as written ("1234567").
+QString fractionDigits(const QString &s)
+{
+    const qsizetype colon = s.indexOf(QLatin1Char(':'));
+    const qsizetype dot = colon < 0 ? -1 : s.indexOf(QLatin1Char('.'), colon);
+    if (dot < 0)
+        return QString();
+    qsizetype end = dot + 1;
+    while (end < s.size() && s.at(end).isDigit())
+        ++end;
+    return s.mid(dot + 1, end - dot - 1);
+}
+
 void conversionFailed(sqlite3_context *ctx, const QString &value, const QString &type)
 {
     resultError(ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
@@ -657,8 +670,16 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                 if (auto d = ParseSqlDate(WithoutZoneOffset(s)))
                     s = FormatDateStyle(d->addSecs(-60 * *ZoneOffsetMinutes(s)), 127) + QLatin1Char('Z');
             } else if (st >= 0) {
-                if (auto d = ParseSqlDate(s))
-                    s = FormatDateStyle(*d, st);
+                const QString digits = fractionDigits(s);
+                if (auto d = ParseSqlDate(s)) {
+                    // a datetime2's decimals past the milliseconds are its own
+                    if (digits.size() > 3 && (st == 21 || st == 25 || st == 121))
+                        s = d->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.")) + digits;
+                    else if (digits.size() > 3 && (st == 126 || st == 127) && digits.toLongLong() != 0)
+                        s = d->toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.")) + digits;
+                    else
+                        s = FormatDateStyle(*d, st);
+                }
             }
         } else if (exact) {
             s = exactNumberText(sqlite3_value_double(v), *source, style);

@@ -103,7 +103,7 @@ TEST(EngineDateFunctions, DateaddKeepsTheTypeOfItsDate)
         {"SELECT DATEADD(second, 30, S) FROM T", "2024-05-09T08:01:00.000"},
         {"SELECT DATEADD(second, 29, S) FROM T", "2024-05-09T08:00:00.000"},
         {"SELECT DATEADD(year, 100, S) FROM T", "ERR 517"},
-        {"SELECT CONVERT(varchar(20), DATEADD(hour, 1, H)) FROM T", "00:30:00"},
+        {"SELECT CONVERT(varchar(20), DATEADD(hour, 1, H)) FROM T", "00:30:00.0000000"},
         {"SELECT DATEADD(day, 1, H) FROM T", "ERR 9810"},
     });
 }
@@ -230,6 +230,18 @@ TEST(EngineDateFunctions, FinerTypesKeepTheirDecimals)
          "CAST('2024-01-31 10:15:30.1244568' AS datetime2))",
          "1000100"},
         {"SELECT DATEDIFF(microsecond, F, '2024-01-31 10:15:30.126') FROM T", "3000"},
+        // DATEADD keeps them: microseconds and nanoseconds (to the nearest 100 ns) count
+        {"SELECT DATEADD(microsecond, 1, CAST('2024-01-31 10:15:30.1234567' AS datetime2))", "2024-01-31 10:15:30.1234577"},
+        {"SELECT DATEADD(nanosecond, 150, CAST('2024-01-31 10:15:30.1234567' AS datetime2))", "2024-01-31 10:15:30.1234569"},
+        {"SELECT DATEADD(nanosecond, 49, CAST('2024-01-31 10:15:30.1234567' AS datetime2))", "2024-01-31 10:15:30.1234567"},
+        {"SELECT DATEADD(microsecond, -1, CAST('2024-01-01' AS datetime2))", "2023-12-31 23:59:59.9999990"},
+        {"SELECT DATEADD(second, 1, CAST('23:59:59.1234567' AS time))", "00:00:00.1234567"},
+        {"SELECT DATEADD(day, 1, CAST('2024-01-31 10:15:30.12' AS datetime2(2)))", "2024-02-01T10:15:30.120"},
+        // written as text in a style with decimals, all of them
+        {"SELECT CONVERT(varchar(30), CAST('2024-01-31 10:15:30.1234567' AS datetime2), 121), "
+         "CONVERT(varchar(30), CAST('2024-01-31 10:15:30.0000012' AS datetime2), 126)",
+         "2024-01-31 10:15:30.1234567,2024-01-31T10:15:30.0000012"},
+        {"SELECT CONVERT(varchar(30), CAST('2024-01-31 10:15:30.1234567' AS datetime2), 103)", "31/01/2024"},
         {"SELECT DATEPART(microsecond, CAST('2024-01-31 10:15:30.1234567' AS datetime2)), "
          "DATEPART(nanosecond, CAST('2024-01-31 10:15:30.1234567' AS time))",
          "123456,123456700"},
