@@ -223,7 +223,12 @@ double roundHalfAway(double x, int decimals)
     const double scale = pow10(decimals);
     const double v = x * scale;
     const double fl = std::floor(v);
-    if (std::fabs(v - fl - 0.5) <= halfUnit15(v))
+    // 15 digits before the scale's unit leave no digit after it to round
+    // (read so, every value would be a tie: 1e11 as money 100000000000.0001)
+    const double half = halfUnit15(v);
+    if (half >= 0.5)
+        return std::round(v) / scale;
+    if (std::fabs(v - fl - 0.5) <= half)
         return (v >= 0 ? fl + 1 : fl) / scale;
     return std::round(v) / scale;
 }
@@ -234,7 +239,10 @@ double truncate15(double x, int decimals)
     const double scale = pow10(decimals);
     double v = x * scale;
     const double r = std::round(v);
-    if (std::fabs(v - r) <= halfUnit15(v))
+    const double half = halfUnit15(v);
+    if (half >= 0.5)
+        return std::trunc(v) / scale;
+    if (std::fabs(v - r) <= half)
         v = r;
     return std::trunc(v) / scale;
 }
@@ -921,6 +929,27 @@ void fnTryConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 double RoundToScale(double x, int decimals) { return roundHalfAway(x, decimals); }
 
 void SetWritingRows(bool on) { writingRows = on; }
+
+int ShortestDigits(double x)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x);
+    int digits = 0, zeros = 0;
+    bool started = false;
+    for (const char *p = buf; p < r.ptr && *p != 'e'; ++p) {
+        if (*p < '0' || *p > '9')
+            continue;
+        if (*p == '0') {
+            if (started)
+                ++zeros;
+            continue;
+        }
+        started = true;
+        digits += zeros + 1;
+        zeros = 0;
+    }
+    return digits;
+}
 
 namespace functiondetail {
 

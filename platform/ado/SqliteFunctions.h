@@ -53,6 +53,8 @@ double RoundToScale(double x, int decimals);
 // decimal value past a double's 15 digits then fails (8115) rather than
 // being stored rounded; a query answers it exactly, as its text.
 void SetWritingRows(bool on);
+// The significant digits of the shortest text that reads back as x.
+int ShortestDigits(double x);
 
 // Text comparison as the SQLSRV collation does it (<0, 0, >0).
 int CompareSqlText(QStringView a, QStringView b);

@@ -783,7 +783,19 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
                 // past 15 digits a double holds no finer scale to round to
                 const double x = sqlite3_column_double(st, c);
                 const int k = scaleOf[size_t(c)];
-                row.emplace_back(std::fabs(x) * scaleFactor[size_t(c)] < 1e15 ? RoundToScale(x, k) : x);
+                if (std::fabs(x) * scaleFactor[size_t(c)] < 1e15) {
+                    row.emplace_back(RoundToScale(x, k));
+                    continue;
+                }
+                // a money or decimal result SQLite computed as a double that
+                // needs more digits than one holds: no value rather than another
+                if (ShortestDigits(x) > 15)
+                    throw EngineFailure(makeError(
+                        kGeneral, 8115, "22003",
+                        QStringLiteral("Arithmetic overflow error converting expression to data type %1: the result "
+                                       "has more than the 15 significant digits this database computes exactly.")
+                            .arg(rs.columns[size_t(c)].type == adCurrency ? "money" : "numeric")));
+                row.emplace_back(x);
                 continue;
             }
             if (cls == SQLITE_TEXT && kinds[size_t(c)] == Read::Text) {

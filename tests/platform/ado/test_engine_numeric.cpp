@@ -250,6 +250,11 @@ TEST_F(EngineNumeric, MoneyAndDecimalsPastFifteenDigitsStayExactOrFail)
         // rounded to its scale a long literal is a double's again
         {"SELECT CAST(1.23456789012345678 AS decimal(10,2))", "1.23"},
         {"SELECT CAST(99999999999.9999 AS money)", "99999999999.9999"},
+        {"SELECT CAST(12345678901.2345 AS money)", "12345678901.2345"},  // 15 digits: no tie to round up
+        {"SELECT CONVERT(varchar(30), CAST(100000000000 AS money), 2)", "100000000000.0000"},
+        {"SELECT CAST(CAST(100000000000 AS money) * 30 AS varchar(30))", "3000000000000.00"},
+        // SQLite multiplies in doubles: a product past their digits is refused, not rounded
+        {"SELECT CAST(123456789012.3456 AS money) * 3", "error 8115"},
         // a column would hold a double: the write fails, nothing is written
         {"INSERT INTO CIFRA (ID, M) VALUES (9, 922337203685477.5807)", "error 8115"},
         {"INSERT INTO CIFRA (ID, P) VALUES (9, 12345678901234567890)", "error 8115"},
