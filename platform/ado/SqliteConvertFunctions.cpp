@@ -181,11 +181,14 @@ bool beyondDouble(const Exact &e) { return significantDigits(e.m) > 15; }
 // would store it rounded.
 void resultExact(sqlite3_context *ctx, const Exact &e, const QString &type)
 {
-    if (writingRows)
-        return resultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1: "
-                                               "the value %2 has more than the 15 significant digits this database "
-                                               "stores exactly.")
-                                    .arg(type, exactText(e)));
+    if (writingRows) {
+        // not TRY_CONVERT's NULL either: the value converts, it cannot be stored
+        const QByteArray m = QStringLiteral("Arithmetic overflow error converting expression to data type %1: the value "
+                                            "%2 has more than the 15 significant digits this database stores exactly.")
+                                 .arg(type, exactText(e))
+                                 .toUtf8();
+        return sqlite3_result_error(ctx, m.constData(), int(m.size()));
+    }
     resultText(ctx, exactText(e));
 }
 

@@ -90,12 +90,14 @@ qint64 tenTo(int n)
     return r;
 }
 
-// A time with fractions/10^precision of a second, in the engine's
-// milliseconds (finer digits dropped), as its datetime2 and time values hold it.
+// A time with fractions/10^precision of a second, written with that many
+// decimals as SQL Server writes a datetime2 or time of that precision.
 QString clockText(const QTime &t, qint64 fractions, int precision)
 {
-    const int ms = int(precision <= 3 ? fractions * tenTo(3 - precision) : fractions / tenTo(precision - 3));
-    return t.addMSecs(ms).toString(ms ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    QString text = t.toString(QStringLiteral("HH:mm:ss"));
+    if (precision > 0)
+        text += QLatin1Char('.') + QString::number(fractions).rightJustified(precision, QLatin1Char('0'));
+    return text;
 }
 
 bool validTime(qint64 h, qint64 mi, qint64 s) { return h >= 0 && h < 24 && mi >= 0 && mi < 60 && s >= 0 && s < 60; }

@@ -258,6 +258,7 @@ TEST_F(EngineNumeric, MoneyAndDecimalsPastFifteenDigitsStayExactOrFail)
         // a column would hold a double: the write fails, nothing is written
         {"INSERT INTO CIFRA (ID, M) VALUES (9, 922337203685477.5807)", "error 8115"},
         {"INSERT INTO CIFRA (ID, P) VALUES (9, 12345678901234567890)", "error 8115"},
+        {"INSERT INTO CIFRA (ID, P) VALUES (9, TRY_CAST('12345678901234567890' AS numeric(38,0)))", "error 8115"},
         {"INSERT INTO CIFRA (ID, D) VALUES (9, 12345678.123456789012)", "1 rows"},  // decimal(10,2): 12345678.12
         {"SELECT CAST(D AS varchar(20)) FROM CIFRA WHERE ID = 9", "12345678.12"},
         {"UPDATE CIFRA SET P = CAST('98765432109876543210' AS numeric(38,0)) WHERE ID = 1", "error 8115"},
