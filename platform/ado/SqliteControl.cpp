@@ -383,7 +383,12 @@ void SqliteEngine::raise(const DialectStatement &s, Run &run)
         }
     }
     if (s.kind == DialectStatement::Raise && severity <= 10) {
-        lastError_ = 0;  // a message, not an error
+        lastError_ = 0;  // a message, not an error: it reaches the caller as PRINT's does
+        EngineError m;
+        m.sqlState = QStringLiteral("01000");
+        m.description = text;
+        m.nativeError = number;
+        run.messages.push_back(m);
         return;
     }
     const EngineError e = SqliteStatementError(number, text);
