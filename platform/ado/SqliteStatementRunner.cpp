@@ -568,7 +568,7 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
             // the query's order is the one that stays
             std::vector<sqlite3_value *> last;
             qint64 rows = 0;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            while ((rowLimit_ == 0 || rows < rowLimit_) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
                 ++rows;
                 if (typed->variables.isEmpty())
                     continue;
@@ -583,7 +583,7 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
                 sqlite3_value_free(last[c]);
             }
             lastRowCount_ = rows;  // SET @v = x: one
-            if (rc != SQLITE_DONE) {
+            if (rc != SQLITE_DONE && !(rc == SQLITE_ROW && rowLimit_ > 0 && rows == rowLimit_)) {
                 EngineError e = mapError(db_, rc, sql, timedOut_);
                 timedOut_ = false;
                 sqlite3_finalize(st);

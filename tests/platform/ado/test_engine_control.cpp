@@ -391,6 +391,7 @@ TEST(EngineControl, PrintAndRowcountReachTheCaller)
         {"SET ROWCOUNT 1 SELECT ID FROM T ORDER BY ID", "1"},
         {"SELECT ID FROM T ORDER BY ID DESC", "2"},  // the connection keeps it
         {"SELECT ID FROM T ORDER BY ID; SELECT @@ROWCOUNT", "1"},
+        {"DECLARE @v int; SELECT @v = ID FROM T ORDER BY ID; SELECT @v", "1"},  // the assignment stops too
         {"UPDATE T SET N = 1", "ERR 40517"},
         {"SELECT COUNT(*) FROM T WHERE N = 1", "0"},
         {"DECLARE @k int = 0; SET ROWCOUNT @k; SELECT ID FROM T ORDER BY ID", "1|2"},
