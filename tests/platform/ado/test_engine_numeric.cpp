@@ -246,6 +246,7 @@ TEST_F(EngineNumeric, MoneyAndDecimalsPastFifteenDigitsStayExactOrFail)
         {"SELECT CONVERT(varchar(30), CAST(922337203685477.5807 AS money), 2)", "922337203685477.5807"},
         {"SELECT CONVERT(varchar(30), CAST(922337203685477.5807 AS money), 1)", "922,337,203,685,477.58"},
         {"SELECT CAST(CAST(9876543219876543.3456 AS numeric(25,5)) AS varchar(40))", "9876543219876543.34560"},
+        {"SELECT CAST(-9876543219876543.3456 AS varchar(30))", "-9876543219876543.3456"},
         {"SELECT CAST(CAST(922337203685477.5807 AS money) AS bigint)", "922337203685478"},
         // rounded to its scale a long literal is a double's again
         {"SELECT CAST(1.23456789012345678 AS decimal(10,2))", "1.23"},
