@@ -154,6 +154,8 @@ Recordset Connection::Execute(const QString &commandText, long *recordsAffected,
                              : commandText;
     long affected = -1;
     ResultSet result = c.run([&] { return engine.execute(text, &affected); });
+    for (const EngineError &m : result.messages)
+        c.errors.Append(m);  // PRINT's text: listed, nothing raised
     if (recordsAffected)
         *recordsAffected = affected;
     if ((options >= 0 && (options & adExecuteNoRecords)) || !result.returnsRows)

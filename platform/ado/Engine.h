@@ -39,13 +39,6 @@ struct ColumnInfo {
     bool nullable = true;
 };
 
-// A statement's result, read whole into memory (client-side cursor).
-struct ResultSet {
-    bool returnsRows = false;              // false for a statement with no result set
-    std::vector<ColumnInfo> columns;       // present even when rows is empty
-    std::vector<std::vector<QVariant>> rows;
-};
-
 // One item of a connection's error list.
 struct EngineError {
     long number = 0;       // ADO-style number, e.g. -2147217900 (0x80040E14)
@@ -53,6 +46,16 @@ struct EngineError {
     QString sqlState;
     long nativeError = 0;  // SQL Server's native number, whatever the engine
     QString source;
+};
+
+// A statement's result, read whole into memory (client-side cursor).
+struct ResultSet {
+    bool returnsRows = false;              // false for a statement with no result set
+    std::vector<ColumnInfo> columns;       // present even when rows is empty
+    std::vector<std::vector<QVariant>> rows;
+    // Informational messages of the batch (PRINT): the connection lists them
+    // in its Errors without failing, as SQL Server's provider does.
+    std::vector<EngineError> messages;
 };
 
 // Raised by an engine for a failed operation; the Connection copies the

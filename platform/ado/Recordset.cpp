@@ -300,6 +300,8 @@ void Recordset::Open(const QString &source, const Connection &activeConnection, 
     Engine &engine = *conn->engine;
     long affected = -1;
     ResultSet result = conn->run([&] { return engine.execute(sql, &affected); });
+    for (const EngineError &m : result.messages)
+        conn->errors.Append(m);  // PRINT's text: listed, nothing raised
     r.clear();
     r.conn = conn;
     r.source = text;

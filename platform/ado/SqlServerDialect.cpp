@@ -226,6 +226,17 @@ void functionRules(Seq &s)
             const QString type = render(trimmedSeq(args, 0, comma)).simplified();
             args.erase(args.begin(), args.begin() + long(comma));
             args.insert(args.begin(), leafOf(T::String, QuoteSqlString(type)));
+            {
+                // the value, up to a style's comma
+                size_t end = 2;
+                while (end < args.size() && !args[end].is(T::Comma))
+                    ++end;
+                Seq value(args.begin() + 2, args.begin() + long(end));
+                if (ExactLiteral(value)) {
+                    args.erase(args.begin() + 2, args.begin() + long(end));
+                    args.insert(args.begin() + 2, value.begin(), value.end());
+                }
+            }
             s[i].tok.text = name == "CONVERT" ? "QV_CONVERT" : "QV_TRY_CONVERT";
         } else if (name == "CAST" || name == "TRY_CAST") {
             int as = -1;
@@ -236,6 +247,7 @@ void functionRules(Seq &s)
                 continue;
             const QString type = render(trimmedSeq(args, size_t(as) + 1, args.size())).simplified();
             Seq expr = trimmedSeq(args, 0, size_t(as));
+            ExactLiteral(expr);
             Seq out;
             out.push_back(leafOf(T::String, QuoteSqlString(type)));
             out.push_back(leafOf(T::Comma, ","));

@@ -98,6 +98,8 @@ struct DialectStatement {
         XactAbort, // SET XACT_ABORT ON (identityOn) or OFF
         Label,     // `sql`: (upper case) a GOTO's target
         Goto,      // GOTO `sql`
+        Print,     // PRINT: `sql` gives the message's text
+        RowCount,  // SET ROWCOUNT: `sql` gives the number of rows (0 no limit)
         // dialect/Procedures.h
         CreateProc, DropProc, Exec,
         Atomic     // thenPart: the statements of one statement (MERGE), all or none

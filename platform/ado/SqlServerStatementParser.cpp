@@ -40,7 +40,7 @@ const QSet<QString> &noopSets()
                                     "ANSI_WARNINGS", "ANSI_NULL_DFLT_ON", "QUOTED_IDENTIFIER", "ARITHABORT",
                                     "XACT_ABORT", "LOCK_TIMEOUT", "CONCAT_NULL_YIELDS_NULL",
                                     "NUMERIC_ROUNDABORT", "DEADLOCK_PRIORITY", "IMPLICIT_TRANSACTIONS",
-                                    "ROWCOUNT", "ANSI_DEFAULTS", "CURSOR_CLOSE_ON_COMMIT"};
+                                    "ANSI_DEFAULTS", "CURSOR_CLOSE_ON_COMMIT"};
     return k;
 }
 
@@ -64,6 +64,7 @@ bool isControlWord(const Node &n)
         return (size == 4 && n.tok.isWord(QLatin1StringView("SAVE")))
                || (size == 3 && n.tok.isWord(QLatin1StringView("SET")));
     case 'W': return size == 7 && n.tok.isWord(QLatin1StringView("WAITFOR"));
+    case 'P': return size == 5 && n.tok.isWord(QLatin1StringView("PRINT"));
     default: return false;
     }
 }
@@ -325,7 +326,7 @@ private:
             d.kind = DialectStatement::Noop;
             return d;
         }
-        if (first == "PRINT" || first == "GO" || first == "USE") {
+        if (first == "GO" || first == "USE") {
             d.kind = DialectStatement::Noop;
             return d;
         }

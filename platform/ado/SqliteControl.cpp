@@ -253,6 +253,29 @@ void SqliteEngine::runControl(const DialectStatement &s, Run &run)
     case DialectStatement::CreateProc: createProcedure(s); break;
     case DialectStatement::DropProc: dropProcedure(s); break;
     case DialectStatement::Exec: execProcedure(s, run); break;
+    case DialectStatement::Print: {
+        // an informational message (state 1, severity 0): the batch goes on
+        Run value;
+        runSql(s.sql, value);
+        const QVariant v = value.haveFirst && !value.first.rows.empty() ? value.first.rows[0][0] : QVariant();
+        EngineError m;
+        m.sqlState = QStringLiteral("01000");
+        m.description = v.isNull() ? QString() : v.toString();
+        run.messages.push_back(m);
+        break;
+    }
+    case DialectStatement::RowCount: {
+        Run value;
+        runSql(s.sql, value);
+        const QVariant v = value.haveFirst && !value.first.rows.empty() ? value.first.rows[0][0] : QVariant();
+        bool ok = false;
+        const qlonglong n = v.toLongLong(&ok);
+        if (!ok || n < 0 || n > 2147483647LL)
+            throw EngineFailure(SqliteStatementError(
+                8115, QStringLiteral("Arithmetic overflow error converting expression to data type int.")));
+        rowLimit_ = n;
+        break;
+    }
     case DialectStatement::Return: {
         Run value;
         runSql(s.sql, value);
@@ -360,7 +383,12 @@ void SqliteEngine::raise(const DialectStatement &s, Run &run)
         }
     }
     if (s.kind == DialectStatement::Raise && severity <= 10) {
-        lastError_ = 0;  // a message, not an error
+        lastError_ = 0;  // a message, not an error: it reaches the caller as PRINT's does
+        EngineError m;
+        m.sqlState = QStringLiteral("01000");
+        m.description = text;
+        m.nativeError = number;
+        run.messages.push_back(m);
         return;
     }
     const EngineError e = SqliteStatementError(number, text);

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
 
 namespace ado {
 
@@ -57,6 +58,140 @@ std::optional<double> moneyFromText(const QString &s)
     return numberFromText(sign + t);
 }
 
+// ------------------------------------------------ exact decimals
+
+// A decimal number held exactly: its digits as a 128-bit integer (38 digits
+// fit) and how many of them follow the point. Money and decimal values a
+// double cannot hold at their scale (past 15 significant digits) are
+// computed with it and answered as their text.
+struct Exact {
+    __int128 m = 0;
+    int scale = 0;
+};
+
+__int128 pow10i(int e)
+{
+    __int128 p = 1;
+    for (int k = 0; k < e; ++k)
+        p *= 10;
+    return p;
+}
+
+int digitCount(__int128 m)
+{
+    if (m < 0)
+        m = -m;
+    int n = 0;
+    for (; m != 0; m /= 10)
+        ++n;
+    return n;
+}
+
+// Significant digits, the trailing zeros not counted: what a double must hold.
+int significantDigits(__int128 m)
+{
+    if (m == 0)
+        return 0;
+    while (m % 10 == 0)
+        m /= 10;
+    return digitCount(m);
+}
+
+// [sign] digits [. digits], blanks around; no more than 38 digits.
+std::optional<Exact> exactFromText(const QString &text)
+{
+    const QString t = text.trimmed();
+    qsizetype k = 0;
+    bool negative = false;
+    if (k < t.size() && (t.at(k) == QLatin1Char('-') || t.at(k) == QLatin1Char('+')))
+        negative = t.at(k++) == QLatin1Char('-');
+    Exact e;
+    int digits = 0;
+    bool any = false, point = false;
+    for (; k < t.size(); ++k) {
+        const QChar c = t.at(k);
+        if (c == QLatin1Char('.') && !point) {
+            point = true;
+            continue;
+        }
+        if (!c.isDigit() || c.unicode() > '9')
+            return std::nullopt;
+        any = true;
+        if (digits > 0 || c != QLatin1Char('0'))
+            ++digits;
+        if (digits > 38)
+            return std::nullopt;
+        e.m = e.m * 10 + (c.unicode() - '0');
+        if (point)
+            ++e.scale;
+    }
+    if (!any || e.scale > 38)
+        return std::nullopt;
+    if (negative)
+        e.m = -e.m;
+    return e;
+}
+
+// To the given scale, half away from zero; nothing when it passes 38 digits.
+std::optional<Exact> exactAtScale(Exact e, int scale)
+{
+    if (e.scale > scale) {
+        const __int128 p = pow10i(e.scale - scale);
+        __int128 q = e.m / p, r = e.m % p;
+        if (2 * (r < 0 ? -r : r) >= p)
+            q += e.m < 0 ? -1 : 1;
+        return Exact{q, scale};
+    }
+    if (digitCount(e.m) + (scale - e.scale) > 38)
+        return std::nullopt;
+    return Exact{e.m * pow10i(scale - e.scale), scale};
+}
+
+QString exactText(const Exact &e)
+{
+    __int128 a = e.m < 0 ? -e.m : e.m;
+    std::string digits;
+    for (; a != 0; a /= 10)
+        digits.insert(digits.begin(), char('0' + int(a % 10)));
+    while (int(digits.size()) <= e.scale)
+        digits.insert(digits.begin(), '0');
+    if (e.scale > 0)
+        digits.insert(digits.end() - e.scale, '.');
+    if (e.m < 0)
+        digits.insert(digits.begin(), '-');
+    return QString::fromLatin1(digits.data(), qsizetype(digits.size()));
+}
+
+// The exact value of a text, or of an integer a double does not hold.
+std::optional<Exact> exactOf(sqlite3_value *v, int vt)
+{
+    if (vt == SQLITE_TEXT)
+        return exactFromText(textOf(v));
+    if (vt == SQLITE_INTEGER) {
+        const qint64 i = sqlite3_value_int64(v);
+        if (i > (qint64(1) << 53) || i < -(qint64(1) << 53))
+            return Exact{i, 0};
+    }
+    return std::nullopt;
+}
+
+bool beyondDouble(const Exact &e) { return significantDigits(e.m) > 15; }
+
+// A value past a double's digits: its text, or a failure where a column
+// would store it rounded.
+void resultExact(sqlite3_context *ctx, const Exact &e, const QString &type)
+{
+    if (writingRows) {
+        // not TRY_CONVERT's NULL either: the value converts, it cannot be stored
+        const QByteArray m = QStringLiteral("Arithmetic overflow error converting expression to data type %1: the value "
+                                            "%2 has more than the 15 significant digits this database stores exactly.")
+                                 .arg(type, exactText(e))
+                                 .toUtf8();
+        return sqlite3_result_error(ctx, m.constData(), int(m.size()));
+    }
+    resultText(ctx, exactText(e));
+}
+
 // Powers of ten from 1e-22 to 1e22, exact where a double holds them.
 double pow10(int e)
 {
@@ -91,7 +226,12 @@ double roundHalfAway(double x, int decimals)
     const double scale = pow10(decimals);
     const double v = x * scale;
     const double fl = std::floor(v);
-    if (std::fabs(v - fl - 0.5) <= halfUnit15(v))
+    // 15 digits before the scale's unit leave no digit after it to round
+    // (read so, every value would be a tie: 1e11 as money 100000000000.0001)
+    const double half = halfUnit15(v);
+    if (half >= 0.5)
+        return std::round(v) / scale;
+    if (std::fabs(v - fl - 0.5) <= half)
         return (v >= 0 ? fl + 1 : fl) / scale;
     return std::round(v) / scale;
 }
@@ -102,7 +242,10 @@ double truncate15(double x, int decimals)
     const double scale = pow10(decimals);
     double v = x * scale;
     const double r = std::round(v);
-    if (std::fabs(v - r) <= halfUnit15(v))
+    const double half = halfUnit15(v);
+    if (half >= 0.5)
+        return std::trunc(v) / scale;
+    if (std::fabs(v - r) <= half)
         v = r;
     return std::trunc(v) / scale;
 }
@@ -212,6 +355,19 @@ void fnMod(sqlite3_context *ctx, int, sqlite3_value **argv)
 bool isDateText(const QString &s)
 {
     return s.size() >= 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-') && ParseSqlDate(s).has_value();
+}
+
+// The decimals of the seconds of a date text as written ("1234567").
+QString fractionDigits(const QString &s)
+{
+    const qsizetype colon = s.indexOf(QLatin1Char(':'));
+    const qsizetype dot = colon < 0 ? -1 : s.indexOf(QLatin1Char('.'), colon);
+    if (dot < 0)
+        return QString();
+    qsizetype end = dot + 1;
+    while (end < s.size() && s.at(end).isDigit())
+        ++end;
+    return s.mid(dot + 1, end - dot - 1);
 }
 
 void conversionFailed(sqlite3_context *ctx, const QString &value, const QString &type)
@@ -500,17 +656,41 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             source = &typeArg(ctx, argv, 3, localSource);
         const bool exact = source && (source->kind == TypeSpec::Money || source->kind == TypeSpec::Decimal);
         const bool fromDate = source && (source->kind == TypeSpec::DateTime || source->kind == TypeSpec::SmallDateTime);
-        if (type.kind != TypeSpec::FixedText && convertsAsIs(ctx, v, vt, type, style < 0 && !fromDate, exact,
-                                                                 source ? *source : localSource, style))
+        // money or a decimal past a double's digits is its exact text
+        std::optional<QString> exactValue;
+        if (exact && vt == SQLITE_TEXT) {
+            if (const auto e = exactFromText(textOf(v))) {
+                const int digits = source->kind == TypeSpec::Money ? (style == 2 ? 4 : 2) : source->b;
+                if (const auto r = exactAtScale(*e, digits))
+                    exactValue = source->kind == TypeSpec::Money && style == 1 ? groupedThousands(exactText(*r))
+                                                                               : exactText(*r);
+            }
+        }
+        if (!exactValue && type.kind != TypeSpec::FixedText
+            && convertsAsIs(ctx, v, vt, type, style < 0 && !fromDate, exact, source ? *source : localSource, style))
             return;
         QString s;
-        if (vt == SQLITE_TEXT) {
+        if (exactValue) {
+            s = *exactValue;
+        } else if (vt == SQLITE_TEXT) {
             s = textOf(v);
             // a datetime becomes text in style 0 unless another is given
             const int st = style < 0 && fromDate ? 0 : style;
-            if (st >= 0) {
-                if (auto d = ParseSqlDate(s))
-                    s = FormatDateStyle(*d, st);
+            if (st == 127 && ZoneOffsetMinutes(s)) {
+                // a datetimeoffset in UTC, marked Z
+                if (auto d = ParseSqlDate(WithoutZoneOffset(s)))
+                    s = FormatDateStyle(d->addSecs(-60 * *ZoneOffsetMinutes(s)), 127) + QLatin1Char('Z');
+            } else if (st >= 0) {
+                const QString digits = fractionDigits(s);
+                if (auto d = ParseSqlDate(s)) {
+                    // a datetime2's decimals past the milliseconds are its own
+                    if (digits.size() > 3 && (st == 21 || st == 25 || st == 121))
+                        s = d->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.")) + digits;
+                    else if (digits.size() > 3 && (st == 126 || st == 127) && digits.toLongLong() != 0)
+                        s = d->toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.")) + digits;
+                    else
+                        s = FormatDateStyle(*d, st);
+                }
             }
         } else if (exact) {
             s = exactNumberText(sqlite3_value_double(v), *source, style);
@@ -573,6 +753,21 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             bool ok = s.isEmpty();
             if (!ok)
                 r = s.toLongLong(&ok);
+            TypeSpec localSource;
+            const TypeSpec::Kind sourceKind = argc > 3 && sqlite3_value_type(argv[3]) == SQLITE_TEXT
+                                                  ? typeArg(ctx, argv, 3, localSource).kind
+                                                  : TypeSpec::Unknown;
+            if (!ok && !bit && (sourceKind == TypeSpec::Money || sourceKind == TypeSpec::Decimal)) {
+                // the exact text of money (rounded) or a decimal (cut)
+                if (const auto e = exactFromText(s)) {
+                    const auto whole = sourceKind == TypeSpec::Money ? exactAtScale(*e, 0)
+                                                                     : std::optional<Exact>(Exact{e->m / pow10i(e->scale), 0});
+                    if (!whole || whole->m < __int128(type.lo) || whole->m >= __int128(type.hi))
+                        return resultError(
+                            ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(n));
+                    return sqlite3_result_int64(ctx, qint64(whole->m));
+                }
+            }
             if (!ok && bit) {
                 if (s.compare("true", Qt::CaseInsensitive) == 0)
                     r = 1, ok = true;
@@ -592,6 +787,29 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     case TypeSpec::Money:
     case TypeSpec::Decimal:
     case TypeSpec::Float: {
+        if (type.kind != TypeSpec::Float) {
+            // past a double's 15 digits the value is taken exactly
+            const int scale = type.kind == TypeSpec::Money ? 4 : type.b;
+            const std::optional<Exact> e = exactOf(v, vt);
+            const std::optional<Exact> r = e ? exactAtScale(*e, scale) : std::nullopt;
+            if (r && (beyondDouble(*e) || beyondDouble(*r))) {
+                const bool fits = type.kind == TypeSpec::Money
+                                      ? (n == "smallmoney" ? r->m >= -2147483648LL && r->m <= 2147483647LL
+                                                           : r->m >= std::numeric_limits<qint64>::min()
+                                                                 && r->m <= std::numeric_limits<qint64>::max())
+                                      : digitCount(r->m) <= type.a;
+                if (!fits)
+                    return resultError(ctx, QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
+                                                .arg(vt == SQLITE_TEXT ? "varchar" : "expression",
+                                                     type.kind == TypeSpec::Money ? n : QStringLiteral("numeric")));
+                if (beyondDouble(*r))
+                    return resultExact(ctx, *r, type.kind == TypeSpec::Money ? n : QStringLiteral("numeric"));
+                // rounded to its scale it is a double's again
+                if (scale == 0)
+                    return sqlite3_result_int64(ctx, qint64(r->m));
+                return sqlite3_result_double(ctx, double(r->m) / pow10(scale));
+            }
+        }
         double d;
         if (vt == SQLITE_TEXT) {
             auto x = type.kind == TypeSpec::Money ? moneyFromText(textOf(v)) : numberFromText(textOf(v));
@@ -657,23 +875,35 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                                         .arg(vt == SQLITE_TEXT ? "varchar" : "datetime"));
         if (type.kind == TypeSpec::Date)
             return resultText(ctx, d->date().toString(QStringLiteral("yyyy-MM-dd")));
-        if (type.kind == TypeSpec::Time)
-            return resultText(ctx, d->time().toString(QStringLiteral("HH:mm:ss")));
         QDateTime x = *d;
-        if (n == "datetime2" && type.a >= 0 && type.a < 3) {
-            // datetime2(0..2) rounds the milliseconds to its decimals
-            const qint64 step = type.a == 0 ? 1000 : type.a == 1 ? 100 : 10;
-            const qint64 ms = x.time().msec();
-            x = x.addMSecs((ms + step / 2) / step * step - ms);
+        if (type.kind == TypeSpec::Time || n == "datetime2" || offset) {
+            // These keep their declared decimals, seven unless given, read from
+            // the text itself: the engine's dates hold milliseconds only.
+            const int digits = type.a >= 0 && type.a <= 7 ? type.a : 7;
+            int ticks = vt == SQLITE_TEXT ? SecondTicksOfText(textOf(v)) : -1;
+            if (ticks == -2)
+                return badDate(ctx);
+            if (ticks < 0)
+                ticks = x.time().msec() * 10000;
+            x = x.addMSecs(-x.time().msec());
+            int step = 1;
+            for (int k = digits; k < 7; ++k)
+                step *= 10;
+            ticks = (ticks + step / 2) / step * step;
+            if (ticks >= 10000000) {
+                x = x.addSecs(1);
+                ticks -= 10000000;
+            }
+            const QString fraction = FractionText(ticks, digits);
+            if (type.kind == TypeSpec::Time)
+                return resultText(ctx, x.time().toString(QStringLiteral("HH:mm:ss")) + fraction);
+            QString text = x.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + fraction;
+            if (offset) {
+                const auto z = vt == SQLITE_TEXT ? ZoneOffsetMinutes(textOf(v)) : std::nullopt;
+                text += QLatin1Char(' ') + ZoneOffsetText(z.value_or(0));
+            }
+            return resultText(ctx, text);
         }
-        if (offset) {
-            const auto z = vt == SQLITE_TEXT ? ZoneOffsetMinutes(textOf(v)) : std::nullopt;
-            return resultText(ctx, x.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char(' ')
-                                       + ZoneOffsetText(z.value_or(0)));
-        }
-        if (n == "datetime2")
-            return resultText(ctx, x.toString(x.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                                                               : QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         if (type.kind == TypeSpec::SmallDateTime)
             x = NaiveDateTime(x.date(), QTime(x.time().hour(), x.time().minute()))
                     .addSecs(x.time().second() * 1000 + x.time().msec() >= 29999 ? 60 : 0);
@@ -700,6 +930,29 @@ void fnTryConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 } // namespace
 
 double RoundToScale(double x, int decimals) { return roundHalfAway(x, decimals); }
+
+void SetWritingRows(bool on) { writingRows = on; }
+
+int ShortestDigits(double x)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x);
+    int digits = 0, zeros = 0;
+    bool started = false;
+    for (const char *p = buf; p < r.ptr && *p != 'e'; ++p) {
+        if (*p < '0' || *p > '9')
+            continue;
+        if (*p == '0') {
+            if (started)
+                ++zeros;
+            continue;
+        }
+        started = true;
+        digits += zeros + 1;
+        zeros = 0;
+    }
+    return digits;
+}
 
 namespace functiondetail {
 

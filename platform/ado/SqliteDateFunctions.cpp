@@ -90,12 +90,14 @@ qint64 tenTo(int n)
     return r;
 }
 
-// A time with fractions/10^precision of a second, in the engine's
-// milliseconds (finer digits dropped), as its datetime2 and time values hold it.
+// A time with fractions/10^precision of a second, written with that many
+// decimals as SQL Server writes a datetime2 or time of that precision.
 QString clockText(const QTime &t, qint64 fractions, int precision)
 {
-    const int ms = int(precision <= 3 ? fractions * tenTo(3 - precision) : fractions / tenTo(precision - 3));
-    return t.addMSecs(ms).toString(ms ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    QString text = t.toString(QStringLiteral("HH:mm:ss"));
+    if (precision > 0)
+        text += QLatin1Char('.') + QString::number(fractions).rightJustified(precision, QLatin1Char('0'));
+    return text;
 }
 
 bool validTime(qint64 h, qint64 mi, qint64 s) { return h >= 0 && h < 24 && mi >= 0 && mi < 60 && s >= 0 && s < 60; }
@@ -392,6 +394,39 @@ bool HasFinerThanMilliseconds(const QString &text)
         k = e - 1;
     }
     return false;
+}
+
+int SecondTicksOfText(const QString &text)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return -1;
+    for (qsizetype k = colon; k < text.size(); ++k) {
+        if (text.at(k) != QLatin1Char('.'))
+            continue;
+        qsizetype e = k + 1;
+        int ticks = 0, digits = 0;
+        while (e < text.size() && text.at(e).isDigit()) {
+            if (++digits > 7)
+                return -2;
+            ticks = ticks * 10 + text.at(e).digitValue();
+            ++e;
+        }
+        for (; digits < 7; ++digits)
+            ticks *= 10;
+        return ticks;
+    }
+    return -1;
+}
+
+QString FractionText(int ticks, int digits)
+{
+    if (digits <= 0)
+        return QString();
+    int step = 1;
+    for (int k = digits; k < 7; ++k)
+        step *= 10;
+    return QLatin1Char('.') + QString::number(ticks / step).rightJustified(digits, QLatin1Char('0'));
 }
 
 void RegisterDateFunctions(sqlite3 *db)

@@ -27,5 +27,12 @@ QString ZoneOffsetText(int minutes);
 // Whether a text's time has more than three decimals of a second, which
 // datetime and smalldatetime do not take.
 bool HasFinerThanMilliseconds(const QString &text);
+// The decimals of the seconds in a date or time text in 100 ns units (seven
+// digits: ".5" is 5000000); -1 when it has none, -2 when it has more than
+// seven, which no date type takes.
+int SecondTicksOfText(const QString &text);
+// ".ddd" with the given number of digits of a fraction in 100 ns units
+// (already rounded to them); empty for none.
+QString FractionText(int ticks, int digits);
 
 } // namespace ado

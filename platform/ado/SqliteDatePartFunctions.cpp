@@ -162,10 +162,39 @@ QDateTime addPart(const QDateTime &d, Part p, qint64 n)
     return d;
 }
 
+qint64 floorDiv(qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The part of a value's seconds below its milliseconds, in 100 ns units:
+// a datetime2 or time text holds up to seven decimals, the engine's dates
+// three.
+qint64 belowMs(sqlite3_value *v)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
+        return 0;
+    const int ticks = SecondTicksOfText(textOf(v));
+    return ticks > 0 ? ticks % 10000 : 0;
+}
+
+// DATEADD's number is an int: a larger one fails before any date is made.
+bool numberFitsInt(sqlite3_context *ctx, double n)
+{
+    if (n >= -2147483648.0 && n <= 2147483647.0)
+        return true;
+    resultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type int."));
+    return false;
+}
+
 // DATEADD of a date, time, smalldatetime or datetime2 (the type the
 // rewriter found, a fourth argument): the type's parts, range and form.
-void datetimeAddTyped(sqlite3_context *ctx, Part p, sqlite3_value **argv, const QString &type)
+void datetimeAddTyped(sqlite3_context *ctx, Part p, sqlite3_value **argv, const QString &typeText)
 {
+    // "datetime2(3)": the base and the decimals
+    const QString full = typeText.trimmed().toLower();
+    const QString type = full.section(QLatin1Char('('), 0, 0).trimmed();
+    const QString &base = type;
+    bool given = false;
+    const int declared = full.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0).trimmed().toInt(&given);
+    const int digits = given && declared >= 0 && declared <= 7 ? declared : 7;
     const bool date = type == "date", time = type == "time";
     const bool clockPart = p == Part::Hour || p == Part::Minute || p == Part::Second || p == Part::Millisecond
                            || p == Part::Microsecond || p == Part::Nanosecond;
@@ -177,19 +206,34 @@ void datetimeAddTyped(sqlite3_context *ctx, Part p, sqlite3_value **argv, const 
     if (!d)
         return badDate(ctx);
     const double n = std::trunc(sqlite3_value_double(argv[1]));
+    if (!numberFitsInt(ctx, n))
+        return;
+    // time and datetime2 count 100 ns ticks past the engine's milliseconds,
+    // and are written with their decimals (seven unless the type says)
+    const bool fine = time || base == "datetime2";
+    qint64 below = fine ? belowMs(argv[2]) : 0;
+    const qint64 whole = qint64(n);
+    // ticks added by the finer parts (nanoseconds round to 100 ns)
+    const qint64 addTicks = p == Part::Microsecond ? whole * 10 : p == Part::Nanosecond ? floorDiv(whole + 50, 100) : 0;
     if (time) {
         // a time goes round the clock
-        const double unit = p == Part::Hour ? 3600000.0 : p == Part::Minute ? 60000.0 : p == Part::Second ? 1000.0
-                            : p == Part::Millisecond ? 1.0 : p == Part::Microsecond ? 1e-3 : 1e-6;
-        const qint64 add = qint64(std::fmod(std::trunc(n * unit), 86400000.0));
-        const qint64 ms = (qint64(d->time().msecsSinceStartOfDay()) + add + 86400000) % 86400000;
-        const QTime t = QTime::fromMSecsSinceStartOfDay(int(ms));
-        return resultText(ctx, t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss")));
+        const qint64 unit = p == Part::Hour ? 36000000000LL : p == Part::Minute ? 600000000LL : p == Part::Second ? 10000000LL
+                            : p == Part::Millisecond ? 10000LL : 0;
+        const qint64 day = 864000000000LL;
+        const qint64 add = (unit ? (whole % (day / unit)) * unit : addTicks % day);
+        const qint64 ticks = ((qint64(d->time().msecsSinceStartOfDay()) * 10000 + below + add) % day + day) % day;
+        const QTime t = QTime::fromMSecsSinceStartOfDay(int(ticks / 10000));
+        return resultText(ctx, t.toString(QStringLiteral("HH:mm:ss")) + FractionText(int(ticks % 10000000), digits));
     }
     QDateTime r;
     if (p == Part::Microsecond || p == Part::Nanosecond) {
-        // the engine keeps milliseconds: whole ones are added
-        r = d->addMSecs(qint64(std::trunc(n / (p == Part::Microsecond ? 1e3 : 1e6))));
+        if (fine) {
+            const qint64 ticks = below + addTicks;
+            r = d->addMSecs(floorDiv(ticks, 10000));
+            below = ticks - floorDiv(ticks, 10000) * 10000;
+        } else {
+            r = d->addMSecs(qint64(std::trunc(n / (p == Part::Microsecond ? 1e3 : 1e6))));
+        }
     } else if (std::fabs(n) < 1e15) {
         r = addPart(*d, p, qint64(n));
     }
@@ -205,7 +249,8 @@ void datetimeAddTyped(sqlite3_context *ctx, Part p, sqlite3_value **argv, const 
         return resultText(ctx, r.date().toString(QStringLiteral("yyyy-MM-dd")));
     if (small)
         return resultText(ctx, FormatSqlDate(r));
-    resultText(ctx, r.toString(r.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    resultText(ctx, r.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                        + FractionText(int(r.time().msec() * 10000 + below), digits));
 }
 
 void fnDateadd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -229,14 +274,14 @@ void fnDateadd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     // Ten thousand years hold fewer than 1e15 milliseconds: a larger number
     // overflows whatever the part, and stays clear of the integer range.
     const double n = std::trunc(sqlite3_value_double(argv[1]));
+    if (!numberFitsInt(ctx, n))
+        return;
     const QDateTime r = std::fabs(n) < 1e15 ? addPart(*d, p, qint64(n)) : QDateTime();
     // datetime starts in 1753
     if (!r.isValid() || r.date().year() < 1753 || r.date().year() > 9999)
         return resultError(ctx, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
     resultText(ctx, FormatSqlDate(r));
 }
-
-qint64 floorDiv(qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // DATEDIFF answers an int, DATEDIFF_BIG a bigint.
 template <bool Big>
@@ -279,14 +324,16 @@ void fnDatediff(sqlite3_context *ctx, int, sqlite3_value **argv)
         break;
     case Part::Second: r = days * 86400 + msOfDay(*b) / 1000 - msOfDay(*a) / 1000; break;
     case Part::Millisecond: r = days * 86400000 + msOfDay(*b) - msOfDay(*a); break;
-    case Part::Microsecond: r = (days * 86400000 + msOfDay(*b) - msOfDay(*a)) * 1000; break;
+    case Part::Microsecond:
+        r = (days * 86400000 + msOfDay(*b) - msOfDay(*a)) * 1000 + belowMs(argv[2]) / 10 - belowMs(argv[1]) / 10;
+        break;
     case Part::Nanosecond: {
         // nanoseconds of ten thousand years pass a bigint
         const qint64 ms = days * 86400000 + msOfDay(*b) - msOfDay(*a);
         if (ms > 9223372036854LL || ms < -9223372036854LL)
             r = std::numeric_limits<qint64>::max();
         else
-            r = ms * 1000000;
+            r = ms * 1000000 + (belowMs(argv[2]) - belowMs(argv[1])) * 100;
         break;
     }
     case Part::IsoWeek:
@@ -340,7 +387,9 @@ void fnDatepart(sqlite3_context *ctx, int, sqlite3_value **argv)
     auto d = dateOfValue(argv[1]);
     if (!d)
         return badDate(ctx);
-    sqlite3_result_int64(ctx, *partValue(*d, p));
+    // the decimals past the milliseconds, which a datetime2 text holds
+    const qint64 below = p == Part::Microsecond ? belowMs(argv[1]) / 10 : p == Part::Nanosecond ? belowMs(argv[1]) * 100 : 0;
+    sqlite3_result_int64(ctx, *partValue(*d, p) + below);
 }
 
 // DATENAME in the login's language (Spanish): months and weekdays by

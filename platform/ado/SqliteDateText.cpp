@@ -124,9 +124,11 @@ QString FormatDateStyle(const QDateTime &dt, int style)
     case 21:
     case 25:
     case 121: return f("yyyy-MM-dd HH:mm:ss.zzz");
-    // ISO 8601: no fraction when the milliseconds are zero
-    case 126: return f(t.msec() ? "yyyy-MM-ddTHH:mm:ss.zzz" : "yyyy-MM-ddTHH:mm:ss");
-    case 127: return f(t.msec() ? "yyyy-MM-ddTHH:mm:ss.zzz'Z'" : "yyyy-MM-ddTHH:mm:ss'Z'");
+    // ISO 8601: no fraction when the milliseconds are zero; 127's Z marks a
+    // value with a time zone (a datetimeoffset, taken to UTC by the caller),
+    // which a datetime is not
+    case 126:
+    case 127: return f(t.msec() ? "yyyy-MM-ddTHH:mm:ss.zzz" : "yyyy-MM-ddTHH:mm:ss");
     default: return FormatSqlDate(dt);
     }
 }

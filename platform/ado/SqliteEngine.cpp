@@ -130,6 +130,7 @@ void SqliteEngine::open(const OpenParams &params)
 {
     close();
     dateSession_ = DateSession{};  // a new connection starts with the login's settings
+    rowLimit_ = 0;
     QString file = params.filePath;
     dataDir_ = params.dataDir;
     if (file.isEmpty() && !dataDir_.isEmpty())
@@ -581,6 +582,7 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
             all = {makeError(kOperationCanceled, 0, "HY008", QStringLiteral("Operation canceled"))};
         } else {
             all.insert(all.end(), f.errors().begin(), f.errors().end());
+            all.insert(all.end(), run.messages.begin(), run.messages.end());
         }
         all.insert(all.end(), replayErrors_.begin(), replayErrors_.end());
         replayErrors_.clear();
@@ -607,11 +609,15 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     run.errors.insert(run.errors.end(), replayErrors_.begin(), replayErrors_.end());
     replayErrors_.clear();
     KeepStatisticsCurrent(db_, false);
-    if (!run.errors.empty())
+    if (!run.errors.empty()) {
+        run.errors.insert(run.errors.end(), run.messages.begin(), run.messages.end());
         throw EngineFailure(run.errors);
+    }
     if (recordsAffected)
         *recordsAffected = run.anyChange ? run.affected : -1;
-    return run.haveFirst ? std::move(run.first) : ResultSet{};
+    ResultSet result = run.haveFirst ? std::move(run.first) : ResultSet{};
+    result.messages = std::move(run.messages);
+    return result;
 }
 
 static bool isSyntaxMessage(const char *msg)

@@ -68,6 +68,7 @@ private:
         long affected = 0;
         bool anyChange = false;
         std::vector<EngineError> errors;  // of statements that ended, the batch going on
+        std::vector<EngineError> messages;  // PRINT's
     };
     void runStatements(const std::vector<DialectStatement> &list, Run &run);
     void checkSyntax(const std::vector<DialectStatement> &list);
@@ -131,6 +132,7 @@ private:
     DateSession dateSession_;  // SET DATEFORMAT / DATEFIRST / LANGUAGE, for the connection
     QHash<QString, int> runningTriggers_;  // QV_TRIGGER: a trigger of several events running          // the table SET IDENTITY_INSERT ... ON names (upper case)
     long long lastRowCount_ = 0;
+    long long rowLimit_ = 0;  // SET ROWCOUNT: the rows a query gives at most, 0 all
     QString hookTable_;
     QSet<long long> hookRows_;
 

@@ -120,10 +120,24 @@ void fnSpace(sqlite3_context *ctx, int, sqlite3_value **argv)
     qint64 n = sqlite3_value_int64(argv[0]);
     if (n < 0)
         return sqlite3_result_null(ctx);
-    resultText(ctx, QString(qsizetype(n), QLatin1Char(' ')));
+    // a varchar: no more than 8,000 characters (REPLICATE gives more)
+    resultText(ctx, QString(qsizetype(std::min<qint64>(n, 8000)), QLatin1Char(' ')));
 }
 
-void fnReplicate(sqlite3_context *ctx, int, sqlite3_value **argv)
+// Where REPLICATE's result stops: at 8,000 bytes of its text's type (4,000
+// characters of an nvarchar), without limit for a (max) type; a type that
+// is not known is a varchar unless the text is longer than one.
+qsizetype replicateLimit(int argc, sqlite3_value **argv, qsizetype textSize)
+{
+    if (argc < 3 || sqlite3_value_type(argv[2]) != SQLITE_TEXT)
+        return textSize > 8000 ? -1 : 8000;
+    const QString type = textOf(argv[2]).trimmed().toLower();
+    if (type.contains(QLatin1String("max")) || type == QLatin1String("text") || type == QLatin1String("ntext"))
+        return -1;
+    return type.startsWith(QLatin1Char('n')) ? 4000 : 8000;
+}
+
+void fnReplicate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(2, argv))
         return sqlite3_result_null(ctx);
@@ -132,7 +146,14 @@ void fnReplicate(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     if (n < 0)
         return sqlite3_result_null(ctx);
-    resultText(ctx, textOf(argv[0]).repeated(qsizetype(n)));
+    const QString text = textOf(argv[0]);
+    const qsizetype limit = replicateLimit(argc, argv, text.size());
+    if (limit >= 0 && !text.isEmpty())
+        n = std::min<long long>(n, (limit + text.size() - 1) / text.size());
+    QString r = text.repeated(qsizetype(n));
+    if (limit >= 0 && r.size() > limit)
+        r.truncate(limit);
+    resultText(ctx, r);
 }
 
 void fnUpper(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -298,6 +319,7 @@ void RegisterSqliteFunctions(sqlite3 *db)
     registerFn(db, "CHARINDEX", 3, fnCharindex);
     registerFn(db, "SPACE", 1, fnSpace);
     registerFn(db, "REPLICATE", 2, fnReplicate);
+    registerFn(db, "REPLICATE", 3, fnReplicate);
     registerFn(db, "UPPER", 1, fnUpper);
     registerFn(db, "LOWER", 1, fnLower);
     registerFn(db, "REPLACE", 3, fnReplace);

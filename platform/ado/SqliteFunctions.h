@@ -50,6 +50,12 @@ void RegisterSqliteFunctions(sqlite3 *db);
 // x rounded half away from zero at the given decimals, read at 15
 // significant digits (2.675 -> 2.68), as a money or decimal value is held.
 double RoundToScale(double x, int decimals);
+// Set by the engine while a statement that writes rows runs: a money or
+// decimal value past a double's 15 digits then fails (8115) rather than
+// being stored rounded; a query answers it exactly, as its text.
+void SetWritingRows(bool on);
+// The significant digits of the shortest text that reads back as x.
+int ShortestDigits(double x);
 
 // Text comparison as the SQLSRV collation does it (<0, 0, >0).
 int CompareSqlText(QStringView a, QStringView b);

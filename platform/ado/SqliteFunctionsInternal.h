@@ -38,6 +38,10 @@ inline void resultText(sqlite3_context *ctx, const QString &s)
 
 // Set while TRY_CONVERT runs a conversion: its failure is a NULL.
 inline thread_local bool tryingConversion = false;
+// Set while a statement that writes rows runs: a money or decimal value
+// past a double's 15 digits, which a column would store rounded, fails
+// instead of being written as another number.
+inline thread_local bool writingRows = false;
 
 inline void resultError(sqlite3_context *ctx, const QString &msg)
 {
@@ -92,6 +96,7 @@ using functiondetail::foldCase;
 using functiondetail::textOf;
 using functiondetail::resultText;
 using functiondetail::tryingConversion;
+using functiondetail::writingRows;
 using functiondetail::resultError;
 using functiondetail::cachedArg;
 using functiondetail::anyNull;

@@ -7,6 +7,7 @@
 #include "platform/ado/ResultRange.h"
 #include "platform/ado/ResultTypes.h"
 #include "platform/ado/SqliteCalls.h"
+#include "platform/ado/SqliteDateFunctions.h"
 #include "platform/ado/SqliteEngineInternal.h"
 #include "platform/ado/SqliteFunctions.h"
 #include "platform/ado/SqliteTexts.h"
@@ -67,6 +68,10 @@ QVariant readValue(sqlite3_stmt *st, int c, Read kind)
     case Read::Date:
         if (cls == SQLITE_TEXT) {
             const QString t = columnText(st, c);
+            // datetime2 and time decimals past the milliseconds: the text, as
+            // SQL Server's provider hands such a value over
+            if (t.size() > 12 && HasFinerThanMilliseconds(t))
+                return QVariant(t);
             if (auto d = ParseSqlDate(t))
                 return QVariant(ProgramDateTime(*d));
             return QVariant(t);
@@ -101,6 +106,17 @@ bool endsOnlyTheStatement(const EngineFailure &f)
            n == 544 || n == 3701 || n == 4922 || n == 4924 || n == 512;
 }
 
+// SET ROWCOUNT limits the rows a query gives; a write under it would have to
+// stop after as many rows, which SQLite cannot do: it is refused, not done
+// on every row.
+EngineError rowCountRefusal()
+{
+    return makeError(kGeneral, 40517, "42000",
+                     QStringLiteral("Keyword or statement option 'SET ROWCOUNT' is not supported for INSERT, UPDATE, "
+                                    "DELETE, MERGE or SELECT INTO in this version of SQL Server. Use TOP, or SET "
+                                    "ROWCOUNT 0 first."));
+}
+
 EngineError statementTerminated()
 {
     return makeError(kGeneral, 3621, "01000", QStringLiteral("The statement has been terminated."));
@@ -128,7 +144,8 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
         case DialectStatement::Try: case DialectStatement::Raise: case DialectStatement::Throw:
         case DialectStatement::SaveTrans: case DialectStatement::Wait: case DialectStatement::XactAbort:
         case DialectStatement::Label: case DialectStatement::Goto: case DialectStatement::CreateProc:
-        case DialectStatement::DropProc: case DialectStatement::Exec:
+        case DialectStatement::DropProc: case DialectStatement::Exec: case DialectStatement::Print:
+        case DialectStatement::RowCount:
             runControl(s, run);  // SqliteControl.cpp
             break;
         case DialectStatement::While:
@@ -213,6 +230,8 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
                     if (!s.cleanup.isEmpty())
                         sqlite3_exec(db_, s.cleanup.toUtf8().constData(), nullptr, nullptr, nullptr);
                 });
+                if (!s.selectInto.isEmpty() && rowLimit_ > 0)
+                    throw EngineFailure(rowCountRefusal());
                 if (!s.selectInto.isEmpty())
                     selectInto(s, run);
                 else
@@ -583,7 +602,7 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
             // the query's order is the one that stays
             std::vector<sqlite3_value *> last;
             qint64 rows = 0;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            while ((rowLimit_ == 0 || rows < rowLimit_) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
                 ++rows;
                 if (typed->variables.isEmpty())
                     continue;
@@ -598,7 +617,7 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
                 sqlite3_value_free(last[c]);
             }
             lastRowCount_ = rows;  // SET @v = x: one
-            if (rc != SQLITE_DONE) {
+            if (rc != SQLITE_DONE && !(rc == SQLITE_ROW && rowLimit_ > 0 && rows == rowLimit_)) {
                 EngineError e = mapError(db_, rc, sql, timedOut_);
                 timedOut_ = false;
                 sqlite3_finalize(st);
@@ -631,6 +650,8 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
                 throw;
             }
             sqlite3_finalize(st);
+            if (typed && rowLimit_ > 0 && qint64(rs.rows.size()) > rowLimit_)
+                rs.rows.resize(size_t(rowLimit_));  // SET ROWCOUNT
             if (typed)
                 lastRowCount_ = qint64(rs.rows.size());
             if (!run.haveFirst) {
@@ -639,11 +660,20 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
             }
             continue;
         }
+        if (typed && rowLimit_ > 0 && !sqlite3_stmt_readonly(st)) {
+            sqlite3_finalize(st);
+            throw EngineFailure(rowCountRefusal());
+        }
         hookTable_.clear();
         hookRows_.clear();
         runningTriggers_.clear();
         const qint64 before = sqlite3_total_changes64(db_);
-        rc = sqlite::Step(st);
+        {
+            const bool writes = !sqlite3_stmt_readonly(st);
+            SetWritingRows(writes);
+            const auto reset = qScopeGuard([] { SetWritingRows(false); });
+            rc = sqlite::Step(st);
+        }
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
             EngineError e = mapError(db_, rc, sql, timedOut_);
             timedOut_ = false;
@@ -790,7 +820,19 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
                 // past 15 digits a double holds no finer scale to round to
                 const double x = sqlite3_column_double(st, c);
                 const int k = scaleOf[size_t(c)];
-                row.emplace_back(std::fabs(x) * scaleFactor[size_t(c)] < 1e15 ? RoundToScale(x, k) : x);
+                if (std::fabs(x) * scaleFactor[size_t(c)] < 1e15) {
+                    row.emplace_back(RoundToScale(x, k));
+                    continue;
+                }
+                // a money or decimal result SQLite computed as a double that
+                // needs more digits than one holds: no value rather than another
+                if (ShortestDigits(x) > 15)
+                    throw EngineFailure(makeError(
+                        kGeneral, 8115, "22003",
+                        QStringLiteral("Arithmetic overflow error converting expression to data type %1: the result "
+                                       "has more than the 15 significant digits this database computes exactly.")
+                            .arg(rs.columns[size_t(c)].type == adCurrency ? "money" : "numeric")));
+                row.emplace_back(x);
                 continue;
             }
             if (cls == SQLITE_TEXT && kinds[size_t(c)] == Read::Text) {

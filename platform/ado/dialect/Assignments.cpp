@@ -304,8 +304,11 @@ private:
             const Node &n = s[sig[0]];
             if (n.isWord(QLatin1StringView("NULL")) || n.isWord(QLatin1StringView("DEFAULT")))
                 return;
-            if (f == Fit::Exact && n.is(T::Number) && literalFits(n, c->type))
-                return;
+            if (f == Fit::Exact && n.is(T::Number) && literalFits(n, c->type)) {
+                Seq one{n};
+                if (!ExactLiteral(one))
+                    return;  // a double holds it as written
+            }
             if (f == Fit::Text) {
                 if (n.is(T::String))
                     trimLiteral(s[sig[0]], ExpressionTypes::textLength(c->type));
@@ -324,7 +327,10 @@ private:
             args.kids.push_back(leafOf(T::Comma, QStringLiteral(",")));
             args.kids.push_back(leafOf(T::Space, QStringLiteral(" ")));
         }
-        args.kids.insert(args.kids.end(), s.begin() + sig.front(), s.begin() + sig.back() + 1);
+        Seq value(s.begin() + sig.front(), s.begin() + sig.back() + 1);
+        if (f == Fit::Exact)
+            ExactLiteral(value);  // past a double's digits: the conversion reads its text
+        args.kids.insert(args.kids.end(), value.begin(), value.end());
         if (f == Fit::Text) {
             args.kids.push_back(leafOf(T::Comma, QStringLiteral(",")));
             args.kids.push_back(leafOf(T::Number, QStringLiteral(" %1").arg(ExpressionTypes::textLength(c->type))));

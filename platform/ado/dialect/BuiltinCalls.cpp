@@ -207,7 +207,8 @@ bool typedBuiltinCall(Node &fn, Node &group, const ExpressionTypes &types)
     const bool concat = fn.isWord(QLatin1StringView("CONCAT")) || fn.isWord(QLatin1StringView("CONCAT_WS"));
     const bool power = fn.isWord(QLatin1StringView("POWER")), abs = fn.isWord(QLatin1StringView("ABS"));
     const bool format = fn.isWord(QLatin1StringView("FORMAT")), agg = fn.isWord(QLatin1StringView("STRING_AGG"));
-    if (!concat && !power && !abs && !format && !agg)
+    const bool replicate = fn.isWord(QLatin1StringView("REPLICATE"));
+    if (!concat && !power && !abs && !format && !agg && !replicate)
         return false;
     Seq &args = group.kids;
     auto ranges = argumentRanges(args);
@@ -229,6 +230,12 @@ bool typedBuiltinCall(Node &fn, Node &group, const ExpressionTypes &types)
             return true;
         fn.tok.text = QStringLiteral("QV_FORMAT");
         appendType(args, type);
+        return true;
+    }
+    if (replicate) {
+        // the text's type sets where the result stops (8,000 bytes unless (max))
+        if (!type.isEmpty() && ranges.size() == 2)
+            appendType(args, type);
         return true;
     }
     if (!type.isEmpty() && ranges.size() == (power ? 2u : 1u))

@@ -1,4 +1,4 @@
-// RAISERROR, THROW, SAVE TRAN, WAITFOR and SET XACT_ABORT as statements
+// RAISERROR, THROW, SAVE TRAN, WAITFOR, PRINT, SET ROWCOUNT and SET XACT_ABORT as statements
 // of the engine's own; their values come from a query the other rules
 // adapt like any SELECT.
 #include "platform/ado/dialect/Control.h"
@@ -71,6 +71,18 @@ bool controlStatement(Seq &part, DialectStatement &d, bool *more, DialectError &
             return true;
         }
         part = snippet("SELECT " + args[0] + ", " + args[1] + ", 16, " + args[2]);
+        *more = true;
+        return true;
+    }
+    if (verb.isWord(W("PRINT")) || (verb.isWord(W("SET")) && isWordAt(part, second, W("ROWCOUNT")))) {
+        const bool print = verb.isWord(W("PRINT"));
+        const int value = print ? second : nextSig(part, second);
+        if (value < 0) {
+            fail(error, part[print ? first : second].tok.text);
+            return true;
+        }
+        part = snippet("SELECT " + render(trimmedSeq(part, size_t(value), part.size())).trimmed());
+        d.kind = print ? DialectStatement::Print : DialectStatement::RowCount;
         *more = true;
         return true;
     }

@@ -81,6 +81,7 @@ private:
         out.push_back(leafOf(T::String, QuoteSqlString(type)));
         out.push_back(leafOf(T::Comma, QStringLiteral(",")));
         out.push_back(leafOf(T::Space, QStringLiteral(" ")));
+        ExactLiteral(expr);
         out.insert(out.end(), expr.begin(), expr.end());
         out.push_back(leafOf(T::Comma, QStringLiteral(",")));
         if (style.empty())
@@ -335,6 +336,36 @@ void TypedConversionRule(Seq &statement, const TableShapes &shapes)
     if (!shapes)
         return;
     Rule(statement, shapes).walk(statement);
+}
+
+bool ExactLiteral(Seq &expr)
+{
+    std::vector<int> sig;
+    for (int k = 0; k < int(expr.size()); ++k)
+        if (expr[k].significant())
+            sig.push_back(k);
+    if (sig.empty() || sig.size() > 2 || !expr[sig.back()].is(T::Number))
+        return false;
+    const bool signed_ = sig.size() == 2;
+    if (signed_ && !expr[sig[0]].isOp(QLatin1StringView("-")) && !expr[sig[0]].isOp(QLatin1StringView("+")))
+        return false;
+    const QString t = expr[sig.back()].tok.text;
+    int digits = 0;
+    bool started = false;
+    for (const QChar c : t) {
+        if (c == QLatin1Char('.'))
+            continue;
+        if (!c.isDigit())
+            return false;  // an exponent or a hexadecimal: no decimal literal
+        started = started || c != QLatin1Char('0');
+        digits += started ? 1 : 0;
+    }
+    if (digits <= 15)
+        return false;
+    const QString text = (signed_ ? expr[sig[0]].tok.text : QString()) + t;
+    expr.erase(expr.begin() + sig.front(), expr.begin() + sig.back() + 1);
+    expr.insert(expr.begin() + sig.front(), leafOf(T::String, QuoteSqlString(text)));
+    return true;
 }
 
 } // namespace ado::dialect

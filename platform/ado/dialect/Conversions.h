@@ -16,6 +16,12 @@ namespace ado::dialect {
 
 void TypedConversionRule(Seq &statement, const TableShapes &shapes);
 
+// A number literal of more than 15 significant digits, alone (or signed)
+// as the value of a CONVERT or CAST, becomes its text: SQLite would read
+// it as a double, which holds no more digits; the conversion takes the
+// text exactly.
+bool ExactLiteral(Seq &expr);  // true when it changed it
+
 // DateFunctionTypes.cpp: DATEADD of a date, time, smalldatetime or datetime2 value
 // is told that type (a fourth argument), so it refuses
 // the parts the type has not (9810), keeps the type's range and form and

@@ -13,11 +13,13 @@ void DateaddSourceType(Node &group, const ExpressionTypes &types)
             commas.push_back(k);
     if (commas.size() != 2)
         return;
-    const QString type = ExpressionTypes::baseOf(types.typeOf(args, commas[1] + 1, int(args.size()) - 1)).toLower();
+    const QString full = types.typeOf(args, commas[1] + 1, int(args.size()) - 1).simplified().toLower();
+    const QString type = ExpressionTypes::baseOf(full).toLower();
     if (type != "date" && type != "time" && type != "smalldatetime" && type != "datetime2")
         return;
     args.push_back(leafOf(T::Comma, QStringLiteral(",")));
-    args.push_back(leafOf(T::String, QuoteSqlString(type)));
+    // time(n) and datetime2(n) with their decimals
+    args.push_back(leafOf(T::String, QuoteSqlString(type == "time" || type == "datetime2" ? full : type)));
 }
 
 QString DateFunctionType(const QString &name)

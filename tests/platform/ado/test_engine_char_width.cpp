@@ -100,10 +100,19 @@ TEST_F(CharWidth, TextLimitsAndZoneOffsets)
         {"SELECT LEN(DESCRIPCION + REPLICATE('b', 7998)) FROM TA_MONEDAS WHERE CODIGO = 'US'", "8000"},
         {"SELECT LEN(CAST(REPLICATE('a', 5000) AS varchar(max)) + REPLICATE('b', 5000))", "10000"},
         {"SELECT LEN(REPLICATE('b', 5000) + CONVERT(nvarchar(max), REPLICATE('a', 5000)))", "10000"},
+        // SPACE is a varchar; REPLICATE stops at 8,000 bytes of its text's type
+        // unless that is a (max) (space, replicate pages)
+        {"SELECT DATALENGTH(SPACE(9000))", "8000"},
+        {"SELECT LEN(REPLICATE('ab', 4001)), LEN(REPLICATE('abc', 3000))", "8000"},
+        {"SELECT LEN(REPLICATE(N'ab', 3000))", "4000"},
+        {"SELECT LEN(REPLICATE(NV, 5000)) FROM TA_MONEDAS WHERE CODIGO = 'EU'", "4000"},
+        {"SELECT LEN(REPLICATE(DESCRIPCION, 2000)) FROM TA_MONEDAS WHERE CODIGO = 'EU'", "8000"},
+        {"SELECT LEN(REPLICATE(CAST('ab' AS varchar(max)), 5000))", "10000"},
+        {"SELECT LEN(REPLICATE(CONVERT(nvarchar(max), 'ab'), 5000))", "10000"},
         // date, time and datetime2 read an offset and seven decimals; datetime reads neither
         // (a date reads as its midnight, a time on 1900-01-01)
         {"SELECT CAST('2007-05-08 12:35:29.1234567 +12:15' AS date)", "2007-05-08 00:00:00"},
-        {"SELECT CAST('2007-05-08 12:35:29.1234567 +12:15' AS time)", "1900-01-01 12:35:29"},
+        {"SELECT CAST('2007-05-08 12:35:29.1234567 +12:15' AS time)", "12:35:29.1234567"},
         {"SELECT CONVERT(date, '2024-02-29T23:10:00-03:00')", "2024-02-29 00:00:00"},
         {"SELECT MONTH(CAST('2007-05-08 12:35:29.1234567 +12:15' AS datetime2))", "5"},
         {"SELECT CAST('2007-05-08 12:35:29 +12:15' AS datetime)", "error 241"},

@@ -24,6 +24,10 @@
 //     (ON: a run-time error ends the batch and rolls the transaction back)
 //   WAITFOR: learn.microsoft.com/sql/t-sql/language-elements/waitfor-transact-sql
 //   GOTO: learn.microsoft.com/sql/t-sql/language-elements/goto-transact-sql
+//   PRINT: learn.microsoft.com/sql/t-sql/language-elements/print-transact-sql
+//     (a message to the client, the batch goes on)
+//   SET ROWCOUNT: learn.microsoft.com/sql/t-sql/statements/set-rowcount-transact-sql
+//     (a query stops after n rows until SET ROWCOUNT 0; the connection keeps it)
 //   COL_LENGTH: learn.microsoft.com/sql/t-sql/functions/col-length-transact-sql (bytes;
 //     NULL for a missing column), COLUMNPROPERTY: .../columnproperty-transact-sql,
 //   OBJECT_NAME: .../object-name-transact-sql, sys.tables / sys.columns:
@@ -365,6 +369,37 @@ TEST(EngineControl, CatalogFunctionsAnswerAsSqlServer)
     };
     for (const auto &c : cases)
         EXPECT_EQ(db.answer(QString::fromUtf8(c.query)).toStdString(), c.answer) << c.query;
+}
+
+// PRINT's text reaches the caller as an informational message (no error
+// raised); SET ROWCOUNT limits the queries after it. A write under a row
+// count is refused: SQLite cannot stop a write after n rows, and writing
+// every row would be another answer than SQL Server's.
+TEST(EngineControl, PrintAndRowcountReachTheCaller)
+{
+    enginecase::Db db(kFixture);
+    long n = 0;
+    const ado::ResultSet rs = db.engine.execute(
+        "DECLARE @v varchar(10) = 'dos'; PRINT 'uno'; PRINT @v + '!'; PRINT NULL; SELECT 7", &n);
+    ASSERT_EQ(rs.messages.size(), 3u);
+    EXPECT_EQ(rs.messages[0].description.toStdString(), "uno");
+    EXPECT_EQ(rs.messages[1].description.toStdString(), "dos!");
+    EXPECT_EQ(rs.messages[0].sqlState.toStdString(), "01000");
+    EXPECT_EQ(rs.messages[0].nativeError, 0);
+    EXPECT_EQ(rs.rows.at(0).at(0).toInt(), 7);
+    const std::pair<const char *, const char *> cases[] = {
+        {"SET ROWCOUNT 1 SELECT ID FROM T ORDER BY ID", "1"},
+        {"SELECT ID FROM T ORDER BY ID DESC", "2"},  // the connection keeps it
+        {"SELECT ID FROM T ORDER BY ID; SELECT @@ROWCOUNT", "1"},
+        {"DECLARE @v int; SELECT @v = ID FROM T ORDER BY ID; SELECT @v", "1"},  // the assignment stops too
+        {"UPDATE T SET N = 1", "ERR 40517"},
+        {"SELECT COUNT(*) FROM T WHERE N = 1", "0"},
+        {"DECLARE @k int = 0; SET ROWCOUNT @k; SELECT ID FROM T ORDER BY ID", "1|2"},
+        {"UPDATE T SET N = 1; SELECT COUNT(*) FROM T WHERE N = 1", "2"},
+        {"PRINT", "ERR 102"},
+    };
+    for (const auto &[sql, answer] : cases)
+        EXPECT_EQ(db.answer(QString::fromUtf8(sql)).toStdString(), answer) << sql;
 }
 
 } // namespace

@@ -53,6 +53,8 @@ TEST(EngineDateFunctions, ConstructorsBuildTheirTypeOrRefuseInvalidParts)
         {"SELECT DATETIME2FROMPARTS(2011, 8, 15, 14, 23, 44, 50, 2)", "2011-08-15T14:23:44.500"},
         {"SELECT DATETIME2FROMPARTS(2011, 8, 15, 14, 23, 44, 500, 3)", "2011-08-15T14:23:44.500"},
         {"SELECT DATETIME2FROMPARTS(2011, 8, 15, 14, 23, 44, 50, 1)", "ERR 289"},  // fractions past the precision
+        {"SELECT DATETIME2FROMPARTS(2011, 8, 15, 14, 23, 44, 1234567, 7), TIMEFROMPARTS(14, 23, 44, 50, 7)",
+         "2011-08-15 14:23:44.1234567,14:23:44.0000050"},
         {"SELECT SMALLDATETIMEFROMPARTS(2010, 12, 31, 23, 59)", "2010-12-31T23:59:00.000"},
         {"SELECT SMALLDATETIMEFROMPARTS(2079, 6, 7, 0, 0)", "ERR 289"},
         {"SELECT TIMEFROMPARTS(23, 59, 59, 0, 0)", "1900-01-01T23:59:59.000"},
@@ -90,6 +92,10 @@ TEST(EngineDateFunctions, DateaddKeepsTheTypeOfItsDate)
         {"SELECT DATEADD(millisecond, 1, '2024-01-01 00:00:00.000')", "2024-01-01T00:00:00.000"},
         {"SELECT DATEADD(millisecond, 2, '2024-01-01 00:00:00.000')", "2024-01-01T00:00:00.003"},
         {"SELECT DATEADD(year, 2147483647, '2024-01-01')", "ERR 517"},
+        // the number is an int: one past it fails as its conversion does
+        {"SELECT DATEADD(day, 2147483648, '2024-01-01')", "ERR 8115"},
+        {"SELECT DATEADD(day, -2147483649, D) FROM T", "ERR 8115"},
+        {"DECLARE @n bigint = 3000000000; SELECT DATEADD(second, @n, F) FROM T", "ERR 8115"},
         {"SELECT DATEADD(iso_week, 1, '2024-01-01')", "ERR 9810"},
         // a date has no clock; a smalldatetime rounds to its minute; a time goes round the clock
         {"SELECT DATEADD(day, 1, D) FROM T", "2024-03-01T00:00:00.000"},
@@ -99,7 +105,7 @@ TEST(EngineDateFunctions, DateaddKeepsTheTypeOfItsDate)
         {"SELECT DATEADD(second, 30, S) FROM T", "2024-05-09T08:01:00.000"},
         {"SELECT DATEADD(second, 29, S) FROM T", "2024-05-09T08:00:00.000"},
         {"SELECT DATEADD(year, 100, S) FROM T", "ERR 517"},
-        {"SELECT CONVERT(varchar(20), DATEADD(hour, 1, H)) FROM T", "00:30:00"},
+        {"SELECT CONVERT(varchar(20), DATEADD(hour, 1, H)) FROM T", "00:30:00.0000000"},
         {"SELECT DATEADD(day, 1, H) FROM T", "ERR 9810"},
     });
 }
@@ -178,7 +184,7 @@ TEST(EngineDateFunctions, TextToDateTypesAsSqlServerConvertsIt)
         // datetime and smalldatetime take three decimals at most
         {"SELECT CAST('2024-01-31 10:15:30.9999' AS datetime)", "ERR 241"},
         {"SELECT CAST('2024-01-31 10:15:30.1234' AS smalldatetime)", "ERR 241"},
-        {"SELECT CAST('2024-01-31 10:15:30.1234567' AS datetime2)", "2024-01-31T10:15:30.123"},
+        {"SELECT CAST('2024-01-31 10:15:30.1234567' AS datetime2)", "2024-01-31 10:15:30.1234567"},
         {"SELECT CAST('2024-01-31 10:15:30.998' AS datetime), CAST('2024-01-31 10:15:30.999' AS datetime)",
          "2024-01-31T10:15:30.997,2024-01-31T10:15:31.000"},
         // smalldatetime ends on 2079-06-06
@@ -190,11 +196,57 @@ TEST(EngineDateFunctions, TextToDateTypesAsSqlServerConvertsIt)
         {"SELECT CAST('2024-01-31 10:15:30.46' AS datetime2(1))", "2024-01-31T10:15:30.500"},
         {"SELECT CAST('2024-12-31 23:59:59.996' AS datetime2(2))", "2025-01-01T00:00:00.000"},
         // datetimeoffset keeps its offset
-        {"SELECT CAST('2024-01-31 10:15:30.123 +01:00' AS datetimeoffset)", "2024-01-31 10:15:30.123 +01:00"},
-        {"SELECT CAST('2024-01-31 10:15:30' AS datetimeoffset)", "2024-01-31 10:15:30.000 +00:00"},
+        {"SELECT CAST('2024-01-31 10:15:30.123 +01:00' AS datetimeoffset)", "2024-01-31 10:15:30.1230000 +01:00"},
+        {"SELECT CAST('2024-01-31 10:15:30' AS datetimeoffset)", "2024-01-31 10:15:30.0000000 +00:00"},
         {"SELECT CONVERT(datetime, '31.01.2024', 104), CONVERT(datetime, '31 Jan 2024', 106)",
          "2024-01-31T00:00:00.000,2024-01-31T00:00:00.000"},
         {"SELECT CONVERT(datetime, '01/31/2024', 103)", "ERR 242"},
+    });
+}
+
+// time(n), datetime2(n) and datetimeoffset(n) keep n decimals of a second
+// (7 unless given), rounded, written out in full as SQL Server's text of
+// them (time, datetime2, datetimeoffset pages); DATEDIFF and DATEPART of
+// microsecond and nanosecond count those decimals (datediff, datepart pages).
+TEST(EngineDateFunctions, FinerTypesKeepTheirDecimals)
+{
+    expectAnswers({
+        {"SELECT CAST('00:00:45.123' AS time(3))", "1900-01-01T00:00:45.123"},
+        {"SELECT CAST('00:00:45.123' AS time)", "00:00:45.1230000"},
+        {"SELECT CAST('00:00:45.5' AS time(0))", "1900-01-01T00:00:46.000"},
+        {"SELECT CAST('23:59:59.99999995' AS time)", "ERR 241"},  // eight decimals
+        {"SELECT CAST('2024-01-31 10:15:30.1234567' AS datetime2(5))", "2024-01-31 10:15:30.12346"},
+        {"SELECT CAST('2024-01-31 10:15:30' AS datetime2)", "2024-01-31 10:15:30.0000000"},
+        {"SELECT CAST('2024-12-31 23:59:59.99999996' AS datetime2)", "ERR 241"},
+        {"SELECT CAST('2024-12-31 23:59:59.9999999' AS datetime2(6))", "2025-01-01 00:00:00.000000"},
+        {"SELECT CAST(F AS datetime2) FROM T", "2024-01-31 10:15:30.1230000"},
+        {"SELECT CAST(CAST('2024-01-31 10:15:30.1234567' AS datetime2) AS datetime2(3))", "2024-01-31T10:15:30.123"},
+        {"SELECT CAST('2024-01-31 10:15:30.1234567 -03:00' AS datetimeoffset(4))", "2024-01-31 10:15:30.1235 -03:00"},
+        {"SELECT DATEDIFF(microsecond, CAST('2024-01-31 10:15:30.1234561' AS datetime2), "
+         "CAST('2024-01-31 10:15:30.1234579' AS datetime2))",
+         "1"},
+        {"SELECT DATEDIFF(microsecond, CAST('2024-01-31 10:15:30.9999999' AS datetime2), "
+         "CAST('2024-01-31 10:15:31' AS datetime2))",
+         "1"},
+        {"SELECT DATEDIFF(nanosecond, CAST('2024-01-31 10:15:30.1234567' AS datetime2), "
+         "CAST('2024-01-31 10:15:30.1244568' AS datetime2))",
+         "1000100"},
+        {"SELECT DATEDIFF(microsecond, F, '2024-01-31 10:15:30.126') FROM T", "3000"},
+        // DATEADD keeps them: microseconds and nanoseconds (to the nearest 100 ns) count
+        {"SELECT DATEADD(microsecond, 1, CAST('2024-01-31 10:15:30.1234567' AS datetime2))", "2024-01-31 10:15:30.1234577"},
+        {"SELECT DATEADD(nanosecond, 150, CAST('2024-01-31 10:15:30.1234567' AS datetime2))", "2024-01-31 10:15:30.1234569"},
+        {"SELECT DATEADD(nanosecond, 49, CAST('2024-01-31 10:15:30.1234567' AS datetime2))", "2024-01-31 10:15:30.1234567"},
+        {"SELECT DATEADD(microsecond, -1, CAST('2024-01-01' AS datetime2))", "2023-12-31 23:59:59.9999990"},
+        {"SELECT DATEADD(second, 1, CAST('23:59:59.1234567' AS time))", "00:00:00.1234567"},
+        {"SELECT DATEADD(day, 1, CAST('2024-01-31 10:15:30.12' AS datetime2(2)))", "2024-02-01T10:15:30.120"},
+        // written as text in a style with decimals, all of them
+        {"SELECT CONVERT(varchar(30), CAST('2024-01-31 10:15:30.1234567' AS datetime2), 121), "
+         "CONVERT(varchar(30), CAST('2024-01-31 10:15:30.0000012' AS datetime2), 126)",
+         "2024-01-31 10:15:30.1234567,2024-01-31T10:15:30.0000012"},
+        {"SELECT CONVERT(varchar(30), CAST('2024-01-31 10:15:30.1234567' AS datetime2), 103)", "31/01/2024"},
+        {"SELECT DATEPART(microsecond, CAST('2024-01-31 10:15:30.1234567' AS datetime2)), "
+         "DATEPART(nanosecond, CAST('2024-01-31 10:15:30.1234567' AS time))",
+         "123456,123456700"},
     });
 }
 

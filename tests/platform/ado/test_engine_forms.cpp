@@ -172,7 +172,7 @@ TEST(EngineScriptTables, MadeAsSqlServerMakesThem)
          "WITH (PAD_INDEX = OFF) ON [PRIMARY]) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY];"
          "INSERT INTO W (Name, Cod, Big) VALUES ('x', 'a', REPLICATE('z', 9000));"
          "SELECT Id, Flag, YEAR(Alta) - YEAR(GETDATE()), LEN(Big) FROM W",
-         "1,false,0,9000"},
+         "1,false,0,8000"},  // REPLICATE of a varchar stops at 8,000
         {"INSERT INTO W (Cod) VALUES ('ab')", "ERR 8152"},
     });
 }

@@ -221,6 +221,51 @@ TEST_F(EngineNumeric, ConversionsAndWritesPastTheTargetFail)
     });
 }
 
+// money (Transact-SQL): -922,337,203,685,477.5808 to 922,337,203,685,477.5807,
+// exact; decimal and numeric (Transact-SQL): up to 38 digits, exact. Past a
+// double's 15 digits a conversion answers the exact value (as its text); a
+// write that would store it rounded fails with 8115 and writes nothing.
+// Within 15 digits the values are the doubles they always were.
+// https://learn.microsoft.com/sql/t-sql/data-types/money-and-smallmoney-transact-sql
+// https://learn.microsoft.com/sql/t-sql/data-types/decimal-and-numeric-transact-sql
+TEST_F(EngineNumeric, MoneyAndDecimalsPastFifteenDigitsStayExactOrFail)
+{
+    expectAnswers({
+        {"SELECT CAST(922337203685477.5807 AS money)", "922337203685477.5807"},
+        {"SELECT CAST(-922337203685477.5808 AS money)", "-922337203685477.5808"},
+        {"SELECT CAST(922337203685477.5808 AS money)", "error 8115"},
+        {"SELECT CAST(-922337203685477.58085 AS money)", "error 8115"},
+        {"SELECT cast(9876543219876543.3456 as numeric(25,5))", "9876543219876543.34560"},
+        {"SELECT CAST(-9876543219876543.3456 AS numeric(25,1))", "-9876543219876543.3"},
+        {"SELECT CONVERT(decimal(38,2), 12345678901234567890123456.785)", "12345678901234567890123456.79"},
+        {"SELECT CAST(12345678901234567890123456.785 AS decimal(27,2))", "error 8115"},
+        {"SELECT CAST('9876543219876543.3456' AS decimal(20,4))", "9876543219876543.3456"},
+        {"SELECT CAST(CAST(9223372036854775807 AS bigint) AS decimal(19,0))", "9223372036854775807"},
+        // as text: money with two decimals (four in style 2), a decimal with its scale
+        {"SELECT CAST(CAST(922337203685477.5807 AS money) AS varchar(30))", "922337203685477.58"},
+        {"SELECT CONVERT(varchar(30), CAST(922337203685477.5807 AS money), 2)", "922337203685477.5807"},
+        {"SELECT CONVERT(varchar(30), CAST(922337203685477.5807 AS money), 1)", "922,337,203,685,477.58"},
+        {"SELECT CAST(CAST(9876543219876543.3456 AS numeric(25,5)) AS varchar(40))", "9876543219876543.34560"},
+        {"SELECT CAST(-9876543219876543.3456 AS varchar(30))", "-9876543219876543.3456"},
+        {"SELECT CAST(CAST(922337203685477.5807 AS money) AS bigint)", "922337203685478"},
+        // rounded to its scale a long literal is a double's again
+        {"SELECT CAST(1.23456789012345678 AS decimal(10,2))", "1.23"},
+        {"SELECT CAST(99999999999.9999 AS money)", "99999999999.9999"},
+        {"SELECT CAST(12345678901.2345 AS money)", "12345678901.2345"},  // 15 digits: no tie to round up
+        {"SELECT CONVERT(varchar(30), CAST(100000000000 AS money), 2)", "100000000000.0000"},
+        {"SELECT CAST(CAST(100000000000 AS money) * 30 AS varchar(30))", "3000000000000.00"},
+        // SQLite multiplies in doubles: a product past their digits is refused, not rounded
+        {"SELECT CAST(123456789012.3456 AS money) * 3", "error 8115"},
+        // a column would hold a double: the write fails, nothing is written
+        {"INSERT INTO CIFRA (ID, M) VALUES (9, 922337203685477.5807)", "error 8115"},
+        {"INSERT INTO CIFRA (ID, P) VALUES (9, 12345678901234567890)", "error 8115"},
+        {"INSERT INTO CIFRA (ID, P) VALUES (9, TRY_CAST('12345678901234567890' AS numeric(38,0)))", "error 8115"},
+        {"INSERT INTO CIFRA (ID, D) VALUES (9, 12345678.123456789012)", "1 rows"},  // decimal(10,2): 12345678.12
+        {"SELECT CAST(D AS varchar(20)) FROM CIFRA WHERE ID = 9", "12345678.12"},
+        {"UPDATE CIFRA SET P = CAST('98765432109876543210' AS numeric(38,0)) WHERE ID = 1", "error 8115"},
+        {"SELECT CAST(P AS varchar(40)) FROM CIFRA WHERE ID = 1", "1"},
+        {"SELECT COUNT(*) FROM CIFRA WHERE M > 1000000", "0"},
+    });
+}
+
 } // namespace
-
-

@@ -254,7 +254,7 @@ TEST_F(EngineValues, DatetimeStylesAndDefaultText)
         {107, "Apr 18, 2006"},            {109, "Apr 18 2006  9:58:04:570AM"},
         {111, "2006/04/18"},              {113, "18 Apr 2006 09:58:04:570"},
         {114, "09:58:04:570"},            {126, "2006-04-18T09:58:04.570"},
-        {127, "2006-04-18T09:58:04.570Z"}, {103, "18/04/2006"},
+        {127, "2006-04-18T09:58:04.570"}, {103, "18/04/2006"},
         {100, "Apr 18 2006  9:58AM"},      {101, "04/18/2006"},
         {104, "18.04.2006"},               {105, "18-04-2006"},
         {110, "04-18-2006"},               {112, "20060418"},
@@ -275,6 +275,11 @@ TEST_F(EngineValues, DatetimeStylesAndDefaultText)
         {"SELECT CONVERT(varchar(30), GETDATE(), 126) LIKE '____-__-__T__:__:__%'", "1"},
         {"SELECT CONVERT(varchar(19), CAST('2006-04-18 21:05:00' AS datetime), 126)", "2006-04-18T21:05:00"},
         {"SELECT CONVERT(varchar(30), CAST('2006-04-08 21:05:00' AS datetime), 100)", "Apr  8 2006  9:05PM"},
+        // 127's Z belongs to a value with a zone (CAST and CONVERT, note 7):
+        // a datetimeoffset is written in UTC, a datetime as it is
+        {"SELECT CONVERT(nvarchar, Alta, 127) FROM ART WHERE ID = 1", "2006-04-18T09:58:04.570"},
+        {"SELECT CONVERT(varchar(30), CAST('2006-04-18 01:30:00 +02:00' AS datetimeoffset), 127)",
+         "2006-04-17T23:30:00Z"},
         // a text keeps its characters whatever it looks like
         {"SELECT CAST('2006-04-18' AS varchar(10))", "2006-04-18"},
     });

@@ -131,4 +131,22 @@ TEST_F(EmbeddedRecordset, WritesRoundMoneyAndDatetimeAsTheServerStoresThem)
               QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0, 3)));
 }
 
+// PRINT and a RAISERROR of severity 10 are messages: the connection lists
+// them in its Errors after the statement, which raises nothing and still
+// gives its rows; the next operation clears them.
+TEST_F(EmbeddedRecordset, MessagesOfABatchAreListedWithoutAnError)
+{
+    long affected = 0;
+    Recordset rs = cn.Execute(QStringLiteral("PRINT 'Listo'; RAISERROR('Aviso %d', 10, 1, 7); SELECT COUNT(*) FROM MA_ARTICULOS"),
+                              &affected);
+    EXPECT_EQ(rs.Fields(0).Value().toInt(), 2);
+    ASSERT_EQ(cn.Errors().Count(), 2);
+    EXPECT_EQ(cn.Errors().Item(0).Description().toStdString(), "Listo");
+    EXPECT_EQ(cn.Errors().Item(0).SQLState().toStdString(), "01000");
+    EXPECT_EQ(cn.Errors().Item(1).Description().toStdString(), "Aviso 7");
+    EXPECT_EQ(cn.Errors().Item(1).NativeError(), 50000);
+    cn.Execute(QStringLiteral("SELECT 1"));
+    EXPECT_EQ(cn.Errors().Count(), 0);
+}
+
 } // namespace

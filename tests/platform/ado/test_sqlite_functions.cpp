@@ -118,10 +118,12 @@ TEST_F(SqlFns, DateFunctions)
         {"select DATEPART('quarter', '2024-08-15')", "3"},
         {"select YEAR('2024-02-29 10:00:00') || '-' || MONTH('2024-02-29') || '-' || DAY('2024-02-29')", "2024-2-29"},
         {"select DATEADD('fortnight', 1, '2024-01-01')", "ERR: 'fortnight' is not a recognized dateadd option."},
-        // A count past the datetime range overflows instead of wrapping.
-        {"select DATEADD('ss', 1e30, '2024-01-01')", "ERR: Adding a value to a 'datetime' column caused an overflow."},
-        {"select DATEADD('hh', 9e14, '2024-01-01')", "ERR: Adding a value to a 'datetime' column caused an overflow."},
-        {"select DATEADD('yy', 3000000000, '2024-01-01')", "ERR: Adding a value to a 'datetime' column caused an overflow."},
+        // A count past the datetime range overflows instead of wrapping; one
+        // past an int is no DATEADD number at all.
+        {"select DATEADD('ss', 1e30, '2024-01-01')", "ERR: Arithmetic overflow error converting expression to data type int."},
+        {"select DATEADD('hh', 9e14, '2024-01-01')", "ERR: Arithmetic overflow error converting expression to data type int."},
+        {"select DATEADD('hh', 2000000000, '2024-01-01')", "ERR: Adding a value to a 'datetime' column caused an overflow."},
+        {"select DATEADD('yy', 3000000000, '2024-01-01')", "ERR: Arithmetic overflow error converting expression to data type int."},
         {"select DATEADD('yy', 8000, '2024-01-01')", "ERR: Adding a value to a 'datetime' column caused an overflow."},
         {"select YEAR('not a date')", "ERR: Conversion failed when converting date and/or time from character string."},
         {"select DATEADD('day', 1, NULL)", "NULL"},
