@@ -493,7 +493,7 @@ bool Replicacion::Punto(const PuntoVenta &p)
     bool responde = false;
     // Up to the target's outcome: the flag on the main database is written
     // after it, whatever the operator cancelled.
-    std::shared_ptr<void> espera = EsperaDe(QStringLiteral("el Punto de ventas ") + p.descripcion.trimmed());
+    std::shared_ptr<void> espera = EsperaDe(QStringLiteral("al Punto de ventas ") + p.descripcion.trimmed());
     if (!tail_.step([&] {
             responde = ConexionBaseRemota(p.server, p.dbname, p.usuario, p.password, p.codigo, QString(),
                                           std::optional<bool>(p.conectado));
@@ -619,7 +619,7 @@ bool Replicacion::AlGrupo()
                     const QString tipos = Cfg(QStringLiteral("GRP_Tipos")), usuario = Cfg(QStringLiteral("GRP_User")),
                                   clave = Cfg(QStringLiteral("GRP_Password"));
                     const std::shared_ptr<void> espera =
-                        EsperaDe(QStringLiteral("la base de datos del grupo de empresas"));
+                        EsperaDe(QStringLiteral("a la base de datos del grupo de empresas"));
                     escrito = Destino(tipos, servidor, base, usuario, clave, true);
                 });
             }

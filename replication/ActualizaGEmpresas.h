@@ -97,9 +97,9 @@ bool MismaBase(const QString &servidor, const QString &base, const QString &serv
 void EstableceCierreCartel(std::function<void()> f);
 
 // The wait of one target's copy, as a window shows it: the object made
-// for a target (named "el Punto de ventas ..." or "la base de datos del
-// grupo de empresas") lives while that target is connected, read and
-// written. A statement that waits under it (a target another program has
+// for a target (named for "Esperando ...": "al Punto de ventas ..." or "a
+// la base de datos del grupo de empresas") lives while that target is
+// connected, read and written. A statement that waits under it (a target another program has
 // locked) shows the notice with its Cancelar; Cancelar stops that target's
 // statements, and the target is given up as one that is down: a point of
 // sale is flagged and named, the group named and its copy kept owed.

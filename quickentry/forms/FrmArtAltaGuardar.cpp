@@ -171,7 +171,7 @@ void FrmArtAlta::Graba(bool nuevo)
         // its Cancelar, which gives that target up as one that is down.
         replicacion::EsperaPorDestino espera([](const QString &destino) {
             return std::make_shared<EsperaGrabacion>(QStringLiteral("Copiando el artículo"),
-                                                     QStringLiteral("Esperando a ") + destino + QStringLiteral("..."));
+                                                     QStringLiteral("Esperando ") + destino + QStringLiteral("..."));
         });
         replicacion::ReplicaRegistrada(copia);
     }
