@@ -491,19 +491,18 @@ bool Replicacion::Punto(const PuntoVenta &p)
 {
     claveCheck_ = p.password;
     bool responde = false;
-    // Up to the target's outcome: the flag on the main database is written
-    // after it, whatever the operator cancelled.
-    std::shared_ptr<void> espera = EsperaDe(QStringLiteral("al Punto de ventas ") + p.descripcion.trimmed());
+    // Each wait ends with its step: the flag on the main database is
+    // written after it, whatever the operator cancelled.
+    const QString destino = QStringLiteral("al Punto de ventas ") + p.descripcion.trimmed();
     if (!tail_.step([&] {
+            const std::shared_ptr<void> espera = EsperaDe(destino);
             responde = ConexionBaseRemota(p.server, p.dbname, p.usuario, p.password, p.codigo, QString(),
                                           std::optional<bool>(p.conectado));
         })) {
-        espera.reset();
         Pierde(p, true);
         return false;
     }
     if (!responde) {
-        espera.reset();
         ui::MsgBox(QStringLiteral("No se pudo conectar al Punto de ventas ") + p.descripcion,
                    vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
         Pierde(p, false);
@@ -516,10 +515,10 @@ bool Replicacion::Punto(const PuntoVenta &p)
             r.gCnn.Close();
         r.gOpenFlag = false;
     }) && tail_.step([&] {
+        const std::shared_ptr<void> espera = EsperaDe(destino);
         escrito = Destino(QStringLiteral("111"), NombreServidor(p.server.trimmed()), p.dbname, p.usuario, p.password,
                           false);
     });
-    espera.reset();
     if (!escrito)
         Pierde(p, true);
     else
