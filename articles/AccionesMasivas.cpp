@@ -222,6 +222,10 @@ Resultado RealizaAccion(const QStringList &codigosGrilla, const QString &Accion,
         }
         if (!error.isEmpty()) {
             skip.step([&] { gConexion->EjecutaConsultaSQL(QStringLiteral("ROLLBACK TRANSACTION")); });
+            // A lost link leaves the batch's lock to the server until the
+            // connection closes: opened again before the box waits.
+            if (gConexion->EnlacePerdido())
+                gConexion->ReintentaConectar();
             gConexion->gCnn.Errors().Clear();
         }
     };

@@ -361,9 +361,15 @@ void GuardarArticulo::ArmaEquivalencias(const ArticuloAGuardar &a, ListaSentenci
 
 ListaSentencias GuardarArticulo::ScriptArticulo(const ArticuloAGuardar &a)
 {
+    ListaSentencias s = FilaArticulo(a);
+    FilasRelacionadas(a, s);
+    return s;
+}
+
+ListaSentencias GuardarArticulo::FilaArticulo(const ArticuloAGuardar &a)
+{
     ListaSentencias s(1);
     const QString code25 = alinea(a.Texto(QStringLiteral("IdArticulo")), 25);
-    const QString lista4 = alinea(a.listaDef, 4);
 
     for (const CampoEnPantalla &c : a.campos) {
         campoEnCurso_ = c.DataField.trimmed();
@@ -384,7 +390,15 @@ ListaSentencias GuardarArticulo::ScriptArticulo(const ArticuloAGuardar &a)
         paso([&] { AgregaParSQL(QStringLiteral("Suspendido"), 0, QStringLiteral("@"), false); });
     paso([&] { ArmaSentenciaScript(gParesSQL, s, v_.tablaArticulos, a.esModificacion,
                                    QStringLiteral(" Where IdArticulo = ") + literal(code25), false); });
+    return s;
+}
 
+void GuardarArticulo::FilasRelacionadas(const ArticuloAGuardar &a, ListaSentencias &s)
+{
+    if (!(a.esNuevo || a.esModificacion) || a.esBaja)
+        return;
+    const QString code25 = alinea(a.Texto(QStringLiteral("IdArticulo")), 25);
+    const QString lista4 = alinea(a.listaDef, 4);
     if (a.esModificacion && !a.listaDef.trimmed().isEmpty()) {
         ado::Recordset rs;
         paso([&] {
@@ -428,7 +442,6 @@ ListaSentencias GuardarArticulo::ScriptArticulo(const ArticuloAGuardar &a)
     }
     if (a.esNuevo)
         ArmaEquivalencias(a, s);
-    return s;
 }
 
 ListaSentencias GuardarArticulo::ScriptListaNueva(const ArticuloAGuardar &a)
@@ -524,6 +537,18 @@ bool GuardarArticulo::Suspende(const ArticuloAGuardar &a)
 
 bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
 {
+    // A failed step's report waits for the rollback; its Retry makes the
+    // whole save again.
+    for (;;) {
+        bool otraVez = false;
+        const bool error = GuardarUnaVez(a, otraVez);
+        if (!otraVez)
+            return error;
+    }
+}
+
+bool GuardarArticulo::GuardarUnaVez(ArticuloAGuardar &a, bool &otraVez)
+{
     hayError_ = false;
     campoConError_.clear();
     campoEnCurso_.clear();
@@ -570,13 +595,30 @@ bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
         ~Suelta() { t = nullptr; }
     } suelta{tail_};
 
+    // The boxes' values go into the article's row before the transaction
+    // begins: a value the operator is asked about (passed over or not) is
+    // asked while nothing holds the database. A read given up there is a
+    // failed save too.
+    const long fallos = gConexion->Fallos();
+    ListaSentencias primero = FilaArticulo(a);
+    if (tail.left())
+        return true;
+    if (gConexion->Fallos() != fallos) {
+        hayError_ = true;
+        ui::MsgBox(data::GrabacionUnica::MensajeCancelada(), vb::vbOKOnly | vb::vbCritical,
+                   QStringLiteral("Aviso al Operador!"));
+        return true;
+    }
+
     // The whole save is one change: a read or step that fails stores nothing.
     data::GrabacionUnica grabacion;
     auto termina = [&] {
         if (hayError_)
             grabacion.Cancela();
         const bool fallida = grabacion.Fallo();
-        if (!grabacion.Termina() && !hayError_) {
+        const bool confirmada = grabacion.Termina();
+        otraVez = !confirmada && grabacion.ReintentoPedido();
+        if (!confirmada && !hayError_ && !otraVez) {
             // Nothing reported yet (a read given up, a refused commit).
             hayError_ = true;
             ui::MsgBox(grabacion.Mensaje(), vb::vbOKOnly | vb::vbCritical, QStringLiteral("Aviso al Operador!"));
@@ -598,15 +640,15 @@ bool GuardarArticulo::Guardar(ArticuloAGuardar &a)
     // timed out) reads and writes nothing more.
     if (grabacion.Fallo())
         return termina();
-    const ListaSentencias primero = ScriptArticulo(a);
+    FilasRelacionadas(a, primero);
     if (tail.left())
-        return true;
+        return termina();
     if (!CorreScript(primero))
         return termina();
     if (a.esNuevo && !a.esBaja) {
         const ListaSentencias segundo = ScriptListaNueva(a);
         if (tail.left())
-            return true;
+            return termina();
         if (!CorreScript(segundo))
             return termina();
     }

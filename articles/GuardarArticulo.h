@@ -141,6 +141,13 @@ public:
     static QString MensajeSinCotizacion(const QString &moneda);
 
 private:
+    // The article's own row, from the boxes (no read that decides a write).
+    ListaSentencias FilaArticulo(const ArticuloAGuardar &a);
+    // The list row and the inherited equivalences, appended to s: read
+    // inside the save's transaction.
+    void FilasRelacionadas(const ArticuloAGuardar &a, ListaSentencias &s);
+    // One attempt of the save; otraVez: the operator asked for another.
+    bool GuardarUnaVez(ArticuloAGuardar &a, bool &otraVez);
     // One step of the save under its error handler (run plainly outside a save).
     bool paso(const std::function<void()> &f);
     void AgregaCampo(const ArticuloAGuardar &a, const CampoEnPantalla &c);

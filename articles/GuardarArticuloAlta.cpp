@@ -53,8 +53,10 @@ public:
     explicit Escritor(const ArticuloAlta &a) : a_(a) {}
 
     // One attempt inside one transaction. otraVez: a code another
-    // workstation took meanwhile; the whole attempt is made again.
-    ResultadoAlta Intenta(bool &otraVez);
+    // workstation took meanwhile, or the operator answered Retry to the
+    // report of a failed step (pedido, shown once the attempt had been
+    // rolled back); the whole attempt is made again.
+    ResultadoAlta Intenta(bool &otraVez, bool &pedido);
 
 private:
     void Configuracion();
@@ -360,9 +362,10 @@ bool Escritor::Corre(bool &duplicada)
     return false;
 }
 
-ResultadoAlta Escritor::Intenta(bool &otraVez)
+ResultadoAlta Escritor::Intenta(bool &otraVez, bool &pedido)
 {
     otraVez = false;
+    pedido = false;
     gParesSQL.Borra();
     data::GrabacionUnica grabacion;
     bool reportado = false;
@@ -432,6 +435,9 @@ ResultadoAlta Escritor::Intenta(bool &otraVez)
         grabacion.Cancela();
     const bool fallida = grabacion.Fallo();
     r_.grabado = grabacion.Termina() && ok && !fallida;
+    pedido = !r_.grabado && grabacion.ReintentoPedido();
+    if (pedido)
+        otraVez = true;
     if (r_.grabado && borraImagen_)
         Rt_ImgThumbs::BorrarImagenArticulo(a_.carpetaImagenes, r_.codigo.trimmed(), 0);
     if (respaldo_) {
@@ -489,11 +495,13 @@ ResultadoAlta GuardarArticuloAlta(const ArticuloAlta &a)
 {
     for (int intento = 0;; ++intento) {
         Escritor e(a);
-        bool otraVez = false;
-        ResultadoAlta r = e.Intenta(otraVez);
+        bool otraVez = false, pedido = false;
+        ResultadoAlta r = e.Intenta(otraVez, pedido);
         if (!otraVez)
             return r;
-        if (intento + 1 >= kIntentosCodigo) {
+        if (pedido)
+            intento = -1; // the operator's retry is a new save, not a code taken
+        else if (intento + 1 >= kIntentosCodigo) {
             ui::MsgBox(QStringLiteral("No se pudo asignar un código nuevo: otro puesto los está tomando. Intente nuevamente."),
                        vb::vbCritical, QStringLiteral("Aviso al Operador!"));
             return r;

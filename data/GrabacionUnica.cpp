@@ -18,6 +18,7 @@ GrabacionUnica::GrabacionUnica() : GrabacionUnica(gConexion.get()) {}
 GrabacionUnica::GrabacionUnica(DB_Dll &db) : db_(&db), anterior_(activa())
 {
     fallosAlInicio_ = db_->Fallos();
+    cajas_ = std::make_unique<ui::CajasRetenidas>();
     activa() = this;
     // The start waits its turn for the database's write lock.
     db_->EjecutaConsultaSQL(QStringLiteral("BEGIN TRANSACTION"));
@@ -62,6 +63,11 @@ bool GrabacionUnica::Termina()
         // After an inner script's rollback there is no transaction left:
         // that refusal is expected.
         db_->EjecutaConsultaSQL(QStringLiteral("ROLLBACK TRANSACTION"));
+        // A link lost before the end leaves the transaction, and its write
+        // lock, to the server until the connection closes: it is opened
+        // again now, before any box of the save waits for the operator.
+        if (db_->EnlacePerdido())
+            db_->ReintentaConectar();
         // The rollback undid an enclosing save on the same connection too.
         for (GrabacionUnica *g = anterior_; g; g = g->anterior_)
             if (g->db_ == db_)
@@ -69,6 +75,8 @@ bool GrabacionUnica::Termina()
     }
     db_->gCnn.Errors().Clear();
     activa() = anterior_;
+    // The lock is gone: the boxes of the steps can wait for the operator.
+    reintento_ = cajas_->Suelta();
     return confirmada;
 }
 

@@ -5,8 +5,14 @@
 // transaction) fails the whole save: later statements are refused (their
 // callers see the refusal in the error list, as any failed statement) and
 // the end rolls everything back. Scripts run inside it nest in the outer
-// transaction, so nothing is stored before the end.
+// transaction, so nothing is stored before the end. No box waits for the
+// operator while it holds the write lock: the boxes of its steps are kept
+// and shown once it has ended (ui::CajasRetenidas).
+#include "platform/ui/Interaction.h"
+
 #include <QString>
+
+#include <memory>
 
 class DB_Dll;
 
@@ -29,6 +35,10 @@ public:
     bool Termina();
     // Marks the save failed (a step of the caller's own that failed).
     void Cancela() { cancelada_ = true; }
+    // After Termina: an error report of a step, shown once the save had
+    // been rolled back, was answered Retry: the caller makes the whole
+    // save again.
+    bool ReintentoPedido() const { return reintento_; }
 
     // The save in progress on that connection object, or null.
     static GrabacionUnica *Activa(const DB_Dll *db);
@@ -49,6 +59,8 @@ private:
     long fallosAlInicio_ = 0;
     bool cancelada_ = false;
     bool terminada_ = false;
+    bool reintento_ = false;
+    std::unique_ptr<ui::CajasRetenidas> cajas_;
 };
 
 } // namespace data

@@ -68,6 +68,10 @@ void GActualizarDatoScript(const ListaSentencias &Sentencias, bool &HayError, lo
     }
     if (HayError) {
         skip.step([&] { gConexion->EjecutaConsultaSQL(QStringLiteral("ROLLBACK TRANSACTION")); });
+        // A lost link leaves the script's lock to the server until the
+        // connection closes: opened again before the box waits.
+        if (gConexion->EnlacePerdido())
+            gConexion->ReintentaConectar();
         gConexion->gCnn.Errors().Clear();
         tail.step([&] { GrabaErrorAux(script, data::NombreEjecutable(), nativo, mensaje); });
         if (!mensaje.trimmed().isEmpty() && MostrarMensaje)

@@ -42,6 +42,18 @@ void CierraCartel()
         cierreCartel()();
 }
 
+EsperaDeDestino &esperaDeDestino()
+{
+    static EsperaDeDestino f;
+    return f;
+}
+
+// The wait of one target, or nothing when no window installed one.
+std::shared_ptr<void> EsperaDe(const QString &destino)
+{
+    return esperaDeDestino() ? esperaDeDestino()(destino) : nullptr;
+}
+
 bool Igual(const QString &a, const char *b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
@@ -243,6 +255,13 @@ void EstableceCierreCartel(std::function<void()> f)
 {
     cierreCartel() = std::move(f);
 }
+
+EsperaPorDestino::EsperaPorDestino(EsperaDeDestino crea) : anterior_(std::move(esperaDeDestino()))
+{
+    esperaDeDestino() = std::move(crea);
+}
+
+EsperaPorDestino::~EsperaPorDestino() { esperaDeDestino() = std::move(anterior_); }
 
 namespace {
 
@@ -489,7 +508,11 @@ bool Replicacion::Punto(const PuntoVenta &p)
 {
     claveCheck_ = p.password;
     bool responde = false;
+    // Each wait ends with its step: the flag on the main database is
+    // written after it, whatever the operator cancelled.
+    const QString destino = QStringLiteral("al Punto de ventas ") + p.descripcion.trimmed();
     if (!tail_.step([&] {
+            const std::shared_ptr<void> espera = EsperaDe(destino);
             responde = ConexionBaseRemota(p.server, p.dbname, p.usuario, p.password, p.codigo, QString(),
                                           std::optional<bool>(p.conectado));
         })) {
@@ -517,6 +540,7 @@ bool Replicacion::Punto(const PuntoVenta &p)
             r.gCnn.Close();
         r.gOpenFlag = false;
     }) && tail_.step([&] {
+        const std::shared_ptr<void> espera = EsperaDe(destino);
         escrito = Destino(QStringLiteral("111"), NombreServidor(p.server.trimmed()), p.dbname, p.usuario, p.password,
                           false);
     });
@@ -616,8 +640,11 @@ bool Replicacion::AlGrupo()
                            vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
             } else {
                 tail_.step([&] {
-                    escrito = Destino(Cfg(QStringLiteral("GRP_Tipos")), servidor, base, Cfg(QStringLiteral("GRP_User")),
-                                      Cfg(QStringLiteral("GRP_Password")), true);
+                    const QString tipos = Cfg(QStringLiteral("GRP_Tipos")), usuario = Cfg(QStringLiteral("GRP_User")),
+                                  clave = Cfg(QStringLiteral("GRP_Password"));
+                    const std::shared_ptr<void> espera =
+                        EsperaDe(QStringLiteral("a la base de datos del grupo de empresas"));
+                    escrito = Destino(tipos, servidor, base, usuario, clave, true);
                 });
             }
         }
@@ -725,11 +752,17 @@ bool Replicacion::Destino(const QString &mascara, QString servidor, QString base
     if (c_.operacion == 3 || !columnas_.empty()) {
         // The target takes the whole change or nothing of it: a failed
         // statement or read, or a reconnection (which loses the
-        // transaction), rolls every row of this target back.
-        data::GrabacionUnica grabacion(g);
-        if (!(c_.operacion == 3 ? Borra(mascara) : Copia(mascara)))
-            grabacion.Cancela();
-        ok = grabacion.Termina();
+        // transaction), rolls every row of this target back. A failed
+        // step's report is shown after that; its Retry copies again.
+        for (bool otraVez = true; otraVez;) {
+            data::GrabacionUnica grabacion(g);
+            // A start given up (the operator's Cancelar while another
+            // program held the target) writes nothing there.
+            if (grabacion.Fallo() || !(c_.operacion == 3 ? Borra(mascara) : Copia(mascara)))
+                grabacion.Cancela();
+            ok = grabacion.Termina();
+            otraVez = !ok && grabacion.ReintentoPedido() && g.gOpenFlag;
+        }
     }
     // A point of sale is named at the end; the group's failure that no box
     // told yet (the commit, a target without the table) is told here.

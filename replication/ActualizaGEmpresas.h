@@ -98,4 +98,26 @@ bool MismaBase(const QString &servidor, const QString &base, const QString &serv
 // install gCartel's).
 void EstableceCierreCartel(std::function<void()> f);
 
+// The wait of one target's copy, as a window shows it: the object made
+// for a target (named for "Esperando ...": "al Punto de ventas ..." or "a
+// la base de datos del grupo de empresas") lives while that target is
+// connected, read and written. A statement that waits under it (a target another program has
+// locked) shows the notice with its Cancelar; Cancelar stops that target's
+// statements, and the target is given up as one that is down: a point of
+// sale is flagged and named, the group named and its copy kept owed.
+using EsperaDeDestino = std::function<std::shared_ptr<void>(const QString &destino)>;
+
+// Installs the wait for the copies made while it lives (nested: the
+// innermost).
+class EsperaPorDestino {
+public:
+    explicit EsperaPorDestino(EsperaDeDestino crea);
+    ~EsperaPorDestino();
+    EsperaPorDestino(const EsperaPorDestino &) = delete;
+    EsperaPorDestino &operator=(const EsperaPorDestino &) = delete;
+
+private:
+    EsperaDeDestino anterior_;
+};
+
 } // namespace replicacion

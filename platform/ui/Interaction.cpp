@@ -11,8 +11,15 @@ namespace ui {
 
 namespace {
 
+struct CajaRetenida {
+    QString prompt, title;
+    int style = 0;
+};
+
 struct ServiceState {
     Backend *backend = nullptr;
+    int retenidas = 0;                // live CajasRetenidas
+    std::vector<CajaRetenida> cajas; // kept by them, in order
     FailureHook hook;
     QString title;
     bool pointerBusy = false; // SetMousePointer's own hourglass
@@ -105,11 +112,61 @@ QString ApplicationTitle()
     return QCoreApplication::applicationName();
 }
 
+namespace {
+
+// The answer that gives a kept box's step up, or 0 for a box that cannot be kept.
+int RespuestaRetenida(int style)
+{
+    switch (style & vb::vbButtonsMask) {
+    case vb::vbOKOnly:
+        return vb::vbOK;
+    case vb::vbAbortRetryIgnore:
+        return vb::vbAbort;
+    case vb::vbRetryCancel:
+        return vb::vbCancel;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 int MsgBox(const QString &prompt, int style, const QString &title)
 {
     Backend &b = Require(QStringLiteral("Message box \"%1\"").arg(prompt));
-    return b.msgBox(prompt, style, title.isNull() ? ApplicationTitle() : title);
+    const QString t = title.isNull() ? ApplicationTitle() : title;
+    if (State().retenidas > 0) {
+        if (const int r = RespuestaRetenida(style)) {
+            State().cajas.push_back({prompt, t, style});
+            return r;
+        }
+    }
+    return b.msgBox(prompt, style, t);
 }
+
+CajasRetenidas::CajasRetenidas() { ++State().retenidas; }
+
+CajasRetenidas::~CajasRetenidas() { Suelta(); }
+
+bool CajasRetenidas::Suelta()
+{
+    ServiceState &s = State();
+    if (suelta_)
+        return false;
+    suelta_ = true;
+    if (--s.retenidas > 0)
+        return false;
+    std::vector<CajaRetenida> cajas;
+    cajas.swap(s.cajas);
+    for (const CajaRetenida &c : cajas) {
+        const int r = Require(QStringLiteral("Message box \"%1\"").arg(c.prompt)).msgBox(c.prompt, c.style, c.title);
+        if (r == vb::vbRetry)
+            return true;
+    }
+    return false;
+}
+
+bool CajasRetenidas::Activas() { return State().retenidas > 0; }
 
 QString InputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {

@@ -104,6 +104,35 @@ bool OpenDocument(const QString &address);
 qint64 StartProgram(const QString &commandLine);
 [[noreturn]] void EndProgram(int exitCode = 0);
 
+// While a transaction holds a database's write lock no box may wait for
+// the operator: every other program's save would wait its whole time-out
+// for it. While one of these lives (nested ones count as the outermost), a
+// message box is kept instead of shown, and answered at once: OK, and an
+// error report (Abort, Retry, Ignore or Retry, Cancel) with the answer that
+// gives the step up (Abort, Cancel). Other questions and input boxes are
+// still shown: they belong before the transaction. Suelta, once the
+// transaction has ended, shows what was kept, in order and with its own
+// buttons.
+class CajasRetenidas {
+public:
+    CajasRetenidas();
+    // Shows what is still kept.
+    ~CajasRetenidas();
+    CajasRetenidas(const CajasRetenidas &) = delete;
+    CajasRetenidas &operator=(const CajasRetenidas &) = delete;
+
+    // Shows the boxes kept (none while an outer one still holds them). True
+    // when a kept error report was answered Retry now: the caller runs its
+    // whole change again, and the boxes after that report (which came of
+    // giving its step up) are not shown.
+    bool Suelta();
+    // True while some CajasRetenidas keeps the boxes.
+    static bool Activas();
+
+private:
+    bool suelta_ = false;
+};
+
 // Work that must be undone if the program ends at once (EndProgram) while
 // it is in progress, such as files written ahead of a database change that
 // is not stored: while the object lives, EndProgram runs its action first

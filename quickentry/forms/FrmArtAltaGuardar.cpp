@@ -166,8 +166,15 @@ void FrmArtAlta::Graba(bool nuevo)
         if (!codigo.isEmpty())
             Caja(QString::fromLatin1(k.campo))->setText(codigo);
     }
-    if (r.replicar && copia)
+    if (r.replicar && copia) {
+        // A target another program holds is waited for with the notice and
+        // its Cancelar, which gives that target up as one that is down.
+        replicacion::EsperaPorDestino espera([](const QString &destino) {
+            return std::make_shared<EsperaGrabacion>(QStringLiteral("Copiando el artículo"),
+                                                     QStringLiteral("Esperando ") + destino + QStringLiteral("..."));
+        });
         replicacion::ReplicaRegistrada(copia);
+    }
 }
 
 QString FrmArtAlta::MensajeCopiaNoRegistrada(const QString &motivo)

@@ -3,7 +3,10 @@
 
 #include "articles/GuardarArticulo.h"
 #include "articles/ImagenArticulo.h"
+#include "platform/ado/EmbeddedDatabase.h"
+#include "platform/ado/FaultInjection.h"
 #include "platform/vb/Constants.h"
+#include "tests/support/OtraEscritura.h"
 
 #include <QDir>
 #include <QFile>
@@ -251,6 +254,52 @@ TEST_F(Guardado, AValueSkippedAfterItsErrorLeavesNoEmptyAssignment)
         EXPECT_DOUBLE_EQ(Dato("SELECT Costo FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(), 60);
         EXPECT_DOUBLE_EQ(Dato("SELECT PRECIO1 FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toDouble(),
                          QLatin1String(campo) == QLatin1String("PRECIO1") ? 121 : 130) << campo;
+    }
+}
+
+// The read of the list row inside the save fails once (the database
+// busy): its report waits for the rollback, so another program writes
+// while it is open; Retry there makes the whole save again and stores it,
+// Abort leaves the article as it was.
+TEST_F(Guardado, AReadReportShownAfterTheRollbackAndItsRetryMakesTheWholeSave)
+{
+    class Responde : public testenv::Respondedor {
+    public:
+        explicit Responde(int r) : r_(r) {}
+        int msgBox(const QString &prompt, int style, const QString &title) override
+        {
+            const int r = Respondedor::msgBox(prompt, style, title);
+            return (style & vb::vbButtonsMask) == vb::vbAbortRetryIgnore ? r_ : r;
+        }
+
+    private:
+        int r_;
+    };
+    for (const int respuesta : {int(vb::vbRetry), int(vb::vbAbort)}) {
+        SCOPED_TRACE(respuesta == vb::vbRetry ? "Reintentar" : "Anular");
+        ArticuloAGuardar a = Articulo(QStringLiteral("101"), QStringLiteral("Agua con gas"), QStringLiteral("175,5"));
+        a.esModificacion = true;
+        a.listaDef = QStringLiteral("1");
+        a.clasePRdef = QStringLiteral("1");
+        a.precioCambiado = true;
+        const QString antes = Dato("SELECT descripcion FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toString();
+        QStringList bloqueadas;
+        bool error = false;
+        {
+            Responde r(respuesta);
+            testenv::EscribeEnCadaCaja(r, {ado::EmbeddedDatabaseFile(CarpetaDatos(), QStringLiteral("PRUEBA"))},
+                                       bloqueadas);
+            ado::fault::Reset();
+            ado::fault::FailRowOf(QStringLiteral("PRECIOS WHERE IDLISTA"), 1, ado::fault::Kind::Busy);
+            GuardarArticulo g;
+            error = g.Guardar(a);
+            ado::fault::Reset();
+            ASSERT_FALSE(r.cajas.empty());
+        }
+        EXPECT_TRUE(bloqueadas.isEmpty()) << bloqueadas.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(error, respuesta != vb::vbRetry);
+        EXPECT_EQ(Dato("SELECT descripcion FROM MA_ARTICULOS WHERE IDARTICULO='" + Cod("101") + "'").toString(),
+                  respuesta == vb::vbRetry ? QStringLiteral("Agua con gas") : antes);
     }
 }
 

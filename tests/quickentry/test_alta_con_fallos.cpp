@@ -9,6 +9,9 @@
 #include "tests/support/EntornoReplicacion.h"
 
 #include "quickentry/forms/FrmArtAlta.h"
+#include "replication/CopiasPendientes.h"
+#include "tests/support/OtraEscritura.h"
+#include "tests/support/OtroPrograma.h"
 #include "tests/support/Respondedor.h"
 #include "platform/util/UtilControles.h"
 #include "tools/servicio_maestro/ServidorMaestro.h"
@@ -268,6 +271,10 @@ protected:
             std::unique_ptr<testenv::Respondedor> operador =
                 omite ? std::make_unique<testenv::RespondedorQueOmite>() : std::make_unique<testenv::Respondedor>();
             testenv::Respondedor &r = *operador;
+            QStringList bloqueadas, archivos;
+            for (const char *b : kBases)
+                archivos << Archivo(b);
+            testenv::EscribeEnCadaCaja(r, archivos, bloqueadas);
             const std::string donde = tabla + " " + rotulo;
             bool exito = false;
             {
@@ -288,6 +295,9 @@ protected:
                     cumple(false, "the program ended");
                 }
             }
+            r.alMostrar = nullptr;
+            cumple(bloqueadas.isEmpty(),
+                   "another program could not write during " + bloqueadas.join(QStringLiteral(" | ")).toStdString());
             const auto h = Huellas();
             const QString P = QStringLiteral("PRINCIPAL");
             if (qEnvironmentVariableIsSet("QV_TABLA_FALLOS"))
@@ -450,6 +460,118 @@ TEST_F(AltaConFallos, ColumnListOfAPointOfSaleReadShortIsAFailedCopy)
     EXPECT_EQ(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1);
     EXPECT_TRUE(Tpv(QStringLiteral("   2"), "PEND_ARTICULOS").toInt() != 1);
     EXPECT_TRUE(textos.contains(QStringLiteral("SUCURSAL A"))) << textos.toStdString();
+}
+
+// The new weighable article with its picture: stored, then copied.
+static void JamonConFoto(FrmArtAlta &f, const QString &foto)
+{
+    f.txtFields(8)->clear();
+    f.txtFields(1)->setText(QStringLiteral("JAMON CRUDO"));
+    f.txtFields(7)->setText(QStringLiteral("900"));
+    f.txtFields(2)->setText(QStringLiteral("1500"));
+    f.TxtDesc(0)->setText(QStringLiteral("FIAMBRES"));
+    f.TxtDesc(2)->setText(QStringLiteral("KILOGRAMO"));
+    f.ChkFields(1)->setChecked(true);
+    f.txtFields(13)->setText(foto);
+    f.AsignarFoto(foto);
+}
+
+// The copy owed cannot be recorded (its folder is a file): the box that
+// says so is shown once the save has been rolled back, so another program
+// writes on every database while it is open; nothing is stored.
+TEST_F(AltaConFallos, TheBoxOfACopyNotRecordedLetsAnotherProgramWrite)
+{
+    Restaura();
+    const auto antes = Huellas();
+    const QString carpeta = replicacion::CopiaPendiente::Carpeta();
+    QDir(carpeta).removeRecursively();
+    {
+        QFile tapon(carpeta);
+        ASSERT_TRUE(tapon.open(QIODevice::WriteOnly));
+    }
+    QStringList bloqueadas, archivos;
+    for (const char *b : kBases)
+        archivos << Archivo(b);
+    {
+        testenv::Respondedor r;
+        testenv::EscribeEnCadaCaja(r, archivos, bloqueadas);
+        FrmArtAlta &f = Form();
+        JamonConFoto(f, foto_);
+        f.CmdAlta_Click();
+        EXPECT_FALSE(Grabado(f));
+        QString textos;
+        for (const auto &c : r.cajas)
+            textos += c.texto + QLatin1Char('\n');
+        EXPECT_TRUE(textos.contains(QStringLiteral("No se pudo registrar la copia"))) << textos.toStdString();
+        r.alMostrar = nullptr;
+    }
+    QFile::remove(carpeta);
+    EXPECT_TRUE(bloqueadas.isEmpty()) << bloqueadas.join(QStringLiteral(" | ")).toStdString();
+    const auto h = Huellas();
+    EXPECT_EQ(h.at(QStringLiteral("PRINCIPAL")), antes.at(QStringLiteral("PRINCIPAL")));
+}
+
+// A target another program holds locked (a point of sale, the company
+// group): the copy waits with the notice and its Cancelar up within a
+// second. Cancelar gives that target up at once as one that is down: a
+// point of sale is flagged and named, the group named and its copy kept
+// owed for the next start; the other targets get the copy. Left alone, the
+// copy lands once the lock is let go.
+TEST_F(AltaConFallos, CopyToALockedTargetShowsTheNoticeAndCancelarGivesItUp)
+{
+    const struct {
+        const char *base, *nombre;
+    } destinos[] = {{"TPV_A", "SUCURSAL A"}, {"GRUPO", "GRUPO"}};
+    for (const auto &d : destinos)
+        for (const bool cancela : {true, false}) {
+            SCOPED_TRACE(std::string(d.base) + (cancela ? " Cancelar" : " espera"));
+            const bool grupo = QLatin1String(d.base) == QLatin1String("GRUPO");
+            Restaura();
+            QDir(replicacion::CopiaPendiente::Carpeta()).removeRecursively();
+            const QString base = QString::fromLatin1(d.base);
+            const long long antes = Cuenta(base, QStringLiteral("V_MA_ARTICULOS"));
+            testenv::Respondedor r;
+            bool liberado = false, avisoVisto = false, cancelarVisto = false;
+            {
+                FrmArtAlta &f = Form();
+                JamonConFoto(f, foto_);
+                OtroPrograma otro(Archivo(d.base), cancela, 900, cancela ? 20000 : 1500);
+                ASSERT_TRUE(otro.abierto);
+                f.CmdAlta_Click();
+                liberado = otro.liberado;
+                avisoVisto = otro.avisoVisto;
+                cancelarVisto = otro.cancelarVisto;
+                ASSERT_TRUE(Grabado(f)) << r.Titulos().toStdString();
+                if (!cancela)
+                    otro.Espera();
+            }
+            EXPECT_TRUE(avisoVisto);
+            EXPECT_TRUE(cancelarVisto);
+            EXPECT_FALSE(gCartel.Ventana() && gCartel.Ventana()->isVisible());
+            QString textos;
+            for (const auto &c : r.cajas)
+                textos += c.texto + QLatin1Char('\n');
+            const qsizetype registros =
+                QDir(replicacion::CopiaPendiente::Carpeta()).entryList(QDir::Files | QDir::NoDotAndDotDot).size();
+            const QString otroPunto = grupo ? QStringLiteral("TPV_A") : QStringLiteral("GRUPO");
+            EXPECT_EQ(Articulos(QStringLiteral("TPV_B")), Articulos(otroPunto));
+            EXPECT_NE(Tpv(QStringLiteral("   2"), "PEND_ARTICULOS").toInt(), 1);
+            if (cancela) {
+                EXPECT_FALSE(liberado); // it did not wait for the other program
+                EXPECT_EQ(Cuenta(base, QStringLiteral("V_MA_ARTICULOS")), antes);
+                EXPECT_TRUE(textos.contains(QString::fromLatin1(d.nombre))) << textos.toStdString();
+                if (grupo)
+                    EXPECT_EQ(registros, 1); // owed to the group
+                else
+                    EXPECT_EQ(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1);
+            } else {
+                EXPECT_TRUE(liberado);
+                EXPECT_EQ(Articulos(base), Articulos(QStringLiteral("TPV_B")));
+                EXPECT_NE(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1);
+                EXPECT_TRUE(r.cajas.empty()) << r.Titulos().toStdString();
+                EXPECT_EQ(registros, 0);
+            }
+        }
 }
 
 // The lookup of the article by its description failing with an error of

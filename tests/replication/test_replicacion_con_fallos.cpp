@@ -7,6 +7,7 @@
 #include "tests/support/EntornoReplicacion.h"
 
 #include "replication/ActualizaGEmpresas.h"
+#include "tests/support/OtraEscritura.h"
 #include "tests/support/Respondedor.h"
 
 #include <functional>
@@ -226,6 +227,10 @@ void ReplicacionConFallos::Caso(const std::string &rotulo, const std::function<v
     };
     Restaura();
     testenv::Respondedor r;
+    QStringList bloqueadas, archivos;
+    for (const char *b : kBases)
+        archivos << Archivo(b);
+    testenv::EscribeEnCadaCaja(r, archivos, bloqueadas);
     replicacion::ResultadoReplicacion res;
     arma();
     try {
@@ -234,6 +239,10 @@ void ReplicacionConFallos::Caso(const std::string &rotulo, const std::function<v
         cumple(false);
         ADD_FAILURE() << rotulo << ": the program ended";
     }
+    r.alMostrar = nullptr;
+    // No box waits for the operator while a target's copy holds its lock.
+    EXPECT_TRUE(cumple(bloqueadas.isEmpty()))
+        << rotulo << ": another program could not write during " << bloqueadas.join(QStringLiteral(" | ")).toStdString();
     const std::map<QString, QString> v = Volcados();
     QString textos;
     for (const auto &c : r.cajas)

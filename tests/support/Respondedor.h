@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 namespace testenv {
 
@@ -25,6 +26,8 @@ public:
 
     std::deque<QString> entradas;
     std::vector<Caja> cajas;
+    // Called with each box's title while it is open (before its answer).
+    std::function<void(const QString &titulo)> alMostrar;
 
     // The titles of the boxes shown, joined with " | ".
     QString Titulos() const
@@ -38,6 +41,8 @@ public:
     int msgBox(const QString &prompt, int style, const QString &title) override
     {
         cajas.push_back({title, prompt});
+        if (alMostrar)
+            alMostrar(title);
         const int botones = style & vb::vbButtonsMask;
         if (botones == vb::vbAbortRetryIgnore || botones == vb::vbRetryCancel || botones == vb::vbOKCancel)
             return vb::vbCancel;
@@ -48,6 +53,8 @@ public:
     QString inputBox(const QString &prompt, const QString &title, const QString &) override
     {
         cajas.push_back({title, prompt});
+        if (alMostrar)
+            alMostrar(title);
         if (entradas.empty())
             return QString();
         QString t = entradas.front();

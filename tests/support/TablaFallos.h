@@ -7,6 +7,7 @@
 // failure) says which.
 #include "tests/support/BaseDePrueba.h"
 
+#include "tests/support/OtraEscritura.h"
 #include "tests/support/Respondedor.h"
 
 #include <QCryptographicHash>
@@ -199,6 +200,8 @@ protected:
             Restaura();
             const auto operadorVivo = operador();
             testenv::Respondedor &r = *operadorVivo;
+            QStringList bloqueadas;
+            testenv::EscribeEnCadaCaja(r, {archivo_}, bloqueadas);
             bool exito = false;
             {
                 const Grabacion graba = prepara(r);
@@ -221,6 +224,9 @@ protected:
             else
                 EXPECT_TRUE(cumple(h == antes)) << camino << " " << rotulo << " reported failure: "
                                                 << r.Titulos().toStdString() << Diferencia(h, antes);
+            // No box waits for the operator while the save holds the write lock.
+            EXPECT_TRUE(cumple(bloqueadas.isEmpty()))
+                << camino << " " << rotulo << ": another program could not write during " << bloqueadas.join(QStringLiteral(" | ")).toStdString();
             // A failure is always told to the operator.
             if (!exito && avisa) {
                 EXPECT_TRUE(cumple(!r.cajas.empty())) << camino << " " << rotulo;

@@ -215,6 +215,55 @@ TEST_F(ScriptTest, HourglassNestsAndMousePointerSetterIsIdempotent)
     EXPECT_EQ(reported.size(), 1); // popped once too often
 }
 
+// Boxes kept while a transaction holds the write lock: answered at once
+// with the answer that gives the step up, shown in order once the last
+// holder lets go; a question that needs the operator is still asked.
+TEST_F(ScriptTest, KeptBoxesAreAnsweredAtOnceAndShownWhenTheLastHolderLetsGo)
+{
+    Script script;
+    script.expectMsgBox(vb::vbYes, QStringLiteral("¿Reconectar?"))
+        .expectMsgBox(vb::vbOK, QStringLiteral("primero"))
+        .expectMsgBox(vb::vbIgnore, QStringLiteral("lectura"))
+        .expectMsgBox(vb::vbCancel, QStringLiteral("destino"));
+    {
+        ui::CajasRetenidas fuera;
+        {
+            ui::CajasRetenidas dentro;
+            EXPECT_TRUE(ui::CajasRetenidas::Activas());
+            EXPECT_EQ(ui::MsgBox(QStringLiteral("primero"), vb::vbOKOnly | vb::vbCritical), vb::vbOK);
+            EXPECT_EQ(ui::MsgBox(QStringLiteral("lectura"), vb::vbAbortRetryIgnore), vb::vbAbort);
+            EXPECT_EQ(ui::MsgBox(QStringLiteral("¿Reconectar?"), vb::vbYesNo), vb::vbYes);
+            EXPECT_EQ(ui::MsgBox(QStringLiteral("destino"), vb::vbRetryCancel), vb::vbCancel);
+            EXPECT_FALSE(dentro.Suelta()); // the outer one still holds them
+            EXPECT_EQ(script.shown().size(), 1u);
+        }
+        EXPECT_EQ(script.shown().size(), 1u);
+        EXPECT_FALSE(fuera.Suelta()); // no report answered Retry
+    }
+    script.verify();
+    ASSERT_EQ(script.shown().size(), 4u);
+    EXPECT_EQ(script.shown()[1].icon, vb::vbCritical);
+    EXPECT_EQ(script.shown()[2].buttons, vb::vbAbortRetryIgnore);
+    EXPECT_FALSE(ui::CajasRetenidas::Activas());
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(QLatin1Char('\n')).toStdString();
+}
+
+// Retry on a kept report asks for the whole change again; what came after
+// it (of giving its step up) is not shown.
+TEST_F(ScriptTest, RetryOnAKeptReportAsksForTheChangeAgainAndDropsWhatFollowed)
+{
+    Script script;
+    script.expectMsgBox(vb::vbRetry, QStringLiteral("lectura"));
+    ui::CajasRetenidas cajas;
+    ui::MsgBox(QStringLiteral("lectura"), vb::vbAbortRetryIgnore);
+    ui::MsgBox(QStringLiteral("La grabación se canceló"), vb::vbOKOnly);
+    EXPECT_TRUE(cajas.Suelta());
+    EXPECT_FALSE(cajas.Suelta());
+    script.verify();
+    EXPECT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(QtFilter, TranslatesTheCommonDialogFilter)
 {
     struct Case {
