@@ -137,9 +137,10 @@ int structuralCheck(sqlite3 *db, const char *schema, QString *damage)
 {
     const QByteArray s = quoted(schema);
     int rc = step(db, ("PRAGMA " + s + ".quick_check('sqlite_master')").constData(), [&](sqlite3_stmt *st) {
-        const QString r = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        if (r != QLatin1String("ok") && damage->isEmpty())
-            *damage = r;
+        // SQLite's complaint is English and names pages the operator cannot act on.
+        const QByteArray r(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        if (r != "ok" && damage->isEmpty())
+            *damage = QStringLiteral("el esquema del archivo no se puede leer entero");
     });
     if (rc != SQLITE_OK || !damage->isEmpty())
         return rc;

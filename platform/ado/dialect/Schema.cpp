@@ -294,11 +294,6 @@ QString steppedIdentityTriggers(const QString &table, const QString &schema, con
     return text;
 }
 
-QString nullableKeyText(const QString &table)
-{
-    return QStringLiteral("Cannot define PRIMARY KEY constraint on nullable column in table '%1'.").arg(table);
-}
-
 bool createTableRule(Seq &st, CreatedTable *made, DialectError *error)
 {
     const int create = firstSig(st);

@@ -37,8 +37,13 @@ bool createTableRule(Seq &statement, CreatedTable *made, DialectError *error);
 QString identityMark(qint64 seed, qint64 increment);
 QString identityStatements(const QString &table, const QString &schema, qint64 seed, qint64 increment);
 
-// SQL Server's refusal of a primary key over a column that takes NULL (8111).
-QString nullableKeyText(const QString &table);
+// SQL Server's refusal of a primary key over a column that takes NULL
+// (8111). Inline: the table changes share it without the rewriter (the
+// SQLite extension builds them alone).
+inline QString nullableKeyText(const QString &table)
+{
+    return QStringLiteral("Cannot define PRIMARY KEY constraint on nullable column in table '%1'.").arg(table);
+}
 
 // INSERT [INTO] T ...: fills in the column list when T has an identity
 // column and none is given; returns T's name when the list holds the
