@@ -1,5 +1,7 @@
 #include "platform/ui/Interaction.h"
 
+#include "platform/ui/Ocupado.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -108,17 +110,20 @@ QString ApplicationTitle()
 int MsgBox(const QString &prompt, int style, const QString &title)
 {
     Backend &b = Require(QStringLiteral("Message box \"%1\"").arg(prompt));
+    CajaAbierta caja;
     return b.msgBox(prompt, style, title.isNull() ? ApplicationTitle() : title);
 }
 
 QString InputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {
     Backend &b = Require(QStringLiteral("Input box \"%1\"").arg(prompt));
+    CajaAbierta caja;
     return b.inputBox(prompt, title.isNull() ? ApplicationTitle() : title, defaultText);
 }
 
 void ShowModal(ModalDialog &dialog)
 {
+    CajaAbierta caja;
     Require(QStringLiteral("Modal dialog %1").arg(dialog.modalName())).showModal(dialog);
 }
 
@@ -132,6 +137,7 @@ QString OpenFileDialog(const FileDialogRequest &request)
 {
     FileDialogRequest r = request;
     r.save = false;
+    CajaAbierta caja;
     return Require(QStringLiteral("Open-file dialog \"%1\"").arg(r.title)).fileDialog(r);
 }
 
@@ -139,6 +145,7 @@ QString SaveFileDialog(const FileDialogRequest &request)
 {
     FileDialogRequest r = request;
     r.save = true;
+    CajaAbierta caja;
     return Require(QStringLiteral("Save-file dialog \"%1\"").arg(r.title)).fileDialog(r);
 }
 
