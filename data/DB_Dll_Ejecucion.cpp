@@ -7,6 +7,7 @@
 #include "data/Sesion.h"
 #include "data/VistasSeguridad.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Ocupado.h"
 #include "platform/vb/Constants.h"
 #include "platform/vb/ErrorTail.h"
 
@@ -248,7 +249,9 @@ long DB_Dll::AbreLectura(QString &SentenciaSQL, ado::Recordset &LRCS, const ado:
     // A read the operator gave up on is a failure the caller's save must see.
     if (huboError && !abierto)
         AnotaFallo(tail.lastError());
-    QCoreApplication::processEvents();
+    // The window repaints between reads; what the operator does meanwhile
+    // starts nothing inside the work that reads (a close waits for its end).
+    ui::Bombea();
     return numeroPropio;
 }
 

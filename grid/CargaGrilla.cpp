@@ -10,6 +10,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/ado/StatementPump.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Ocupado.h"
 #include "platform/vb/Clock.h"
 #include "platform/vb/ErrorTail.h"
 #include "startup/TrataError.h"
@@ -84,6 +85,9 @@ public:
 
 private:
     CargaGrilla &c_;
+    // The load is work of its own: what the operator does in between its
+    // statements (DoEvents, the reads' pumps) starts nothing inside it.
+    ui::Ocupado ocupado_;
 };
 
 CargaGrilla::CargaGrilla(VistaCarga &vista) : vista_(vista) {}

@@ -157,6 +157,8 @@ public:
     QString ListaCamposSel() const { return listaCamposSel_; }
     QStringList ColumnasFecha() const { return columnasFecha_; }
     bool Cargando() const { return cargando_ > 0; }
+    // Any of its work runs (the fields' read, a count, a page, a search).
+    bool EnCurso() const { return operaciones_ > 0; }
     QString UltimaSentencia() const { return ultimaSentencia_; }
     bool CargaInterrumpida() const { return interrumpida_; }
     bool CargaFallida() const { return fallida_; }

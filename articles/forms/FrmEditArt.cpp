@@ -12,6 +12,7 @@
 #include "platform/controls/ComboConClave.h"
 #include "platform/controls/Twips.h"
 #include "platform/controls/VbKeys.h"
+#include "platform/ui/Ocupado.h"
 #include "platform/util/UtilControles.h"
 #include "platform/util/UtilDialogo.h"
 #include "platform/util/UtilTexto.h"
@@ -33,6 +34,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLayout>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -349,12 +352,46 @@ void FrmEditArt::Unload()
 {
     if (descargado_)
         return;
+    if (enGrabacion_) {
+        // The save goes on with this form's boxes: it goes when that ends.
+        descargaPendiente_ = true;
+        return;
+    }
     descargado_ = true;
     RsArticulo = ado::Recordset::Nothing();
     hide();
     if (instancia_ == this)
         instancia_ = nullptr;
     deleteLater();
+}
+
+void FrmEditArt::Brixel1_Click(QString &Boton)
+{
+    // One save at a time: a second F2 (a key held down) or a click that
+    // reached the form while it saved or deleted starts nothing inside it.
+    if (enGrabacion_)
+        return;
+    const bool graba = Boton.compare(QLatin1String("GRABAR"), Qt::CaseInsensitive) == 0 ||
+                       Boton.compare(QLatin1String("BORRAR"), Qt::CaseInsensitive) == 0;
+    if (!graba) {
+        Comando(Boton);
+        return;
+    }
+    ui::Ocupado ocupado(ui::Ocupado::Grabacion);
+    if (ocupado.Repetida())
+        return;
+    QPointer<FrmEditArt> vivo(this);
+    {
+        // Cleared however the save ends (a box the tests do not expect throws).
+        enGrabacion_ = true;
+        auto fin = qScopeGuard([&] {
+            if (vivo)
+                enGrabacion_ = false;
+        });
+        Comando(Boton);
+    }
+    if (vivo && std::exchange(descargaPendiente_, false))
+        Unload();
 }
 
 QStringList FrmEditArt::NombresClases() const

@@ -145,6 +145,7 @@ public:
 
     // Unloads the form: the article released, the window hidden and the
     // default instance dropped (deleted once control returns to the loop).
+    // Asked for while the form saves, it is done when the save has ended.
     virtual void Unload();
 
     // ui::ModalDialog
@@ -169,9 +170,11 @@ protected:
     // chosen picture's long path).
     static void MuestraEnCaja(QLineEdit *caja, const QString &texto);
     const VarianteFormulario variante_;
+    bool EnGrabacion() const { return enGrabacion_; }
 
 private:
     FrmEditArt();
+    void Comando(QString &Boton);
     static DisenoFormulario DisenoEstandar();
     void ConstruyeControles(const DisenoFormulario &d);
     void AjustaBarra();
@@ -221,6 +224,8 @@ private:
     bool EsBaja_ = false;
     bool HayError_ = false;
     bool Grabando_ = false;
+    bool enGrabacion_ = false; // a save or delete command is running
+    bool descargaPendiente_ = false;
     // A read of the load, or of the checks of the save under way, failed:
     // the save writes nothing (what the form shows may be defaults).
     bool cargaFallida_ = false;

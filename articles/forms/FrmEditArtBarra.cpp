@@ -108,7 +108,7 @@ void FrmEditArt::ActualizarDatos()
     }
 }
 
-void FrmEditArt::Brixel1_Click(QString &Boton)
+void FrmEditArt::Comando(QString &Boton)
 {
     Carga();
     pCancelar = false;

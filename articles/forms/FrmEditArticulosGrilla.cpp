@@ -7,6 +7,7 @@
 #include "grid/forms/QvDbGrid.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Ocupado.h"
 #include "platform/util/DialogoError.h"
 #include "platform/util/UtilControles.h"
 #include "platform/vb/Constants.h"
@@ -103,6 +104,11 @@ std::vector<int> FrmEditArticulos::FilasSeleccionadas(ctl::FlexGrid &MsGrid, boo
 
 void FrmEditArticulos::RealizaAccion(ctl::FlexGrid &MsGrid, QObject * /*Lvw*/, const QString &Accion)
 {
+    // A bulk action saves: nothing the operator does starts another save
+    // inside it, and a close asked for meanwhile waits for its end.
+    ui::Ocupado ocupado(ui::Ocupado::Grabacion);
+    if (ocupado.Repetida())
+        return;
     QStringList codigos;
     vb::Tail tail(QStringLiteral("RealizaAccion"), util::DialogoErrorReport());
     std::vector<int> filas;

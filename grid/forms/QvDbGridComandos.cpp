@@ -125,6 +125,9 @@ void QvDbGrid::txtBuscar_KeyDown(short KeyCode, short)
 
 void QvDbGrid::BuscarEnGrilla()
 {
+    // A search changes the filter the running load reads with.
+    if (carga_.EnCurso())
+        return;
     QString texto = txtBuscar->text().trimmed();
     if (texto.compare(kPlaceholder, Qt::CaseInsensitive) == 0)
         texto.clear(); // the prompt is not a search text

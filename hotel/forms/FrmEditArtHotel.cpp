@@ -36,8 +36,9 @@ FrmEditArtHotel::~FrmEditArtHotel()
 
 void FrmEditArtHotel::Unload()
 {
-    // The next opening starts from a fresh form, as the standard one does.
-    if (instancia_ == this)
+    // The next opening starts from a fresh form, as the standard one does
+    // (a form that saves goes when its save has ended).
+    if (instancia_ == this && !EnGrabacion())
         instancia_ = nullptr;
     FrmEditArt::Unload();
 }

@@ -4,6 +4,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/controls/Twips.h"
 #include "platform/controls/VbKeys.h"
+#include "platform/ui/Ocupado.h"
 #include "platform/util/DialogoError.h"
 #include "platform/util/UtilControles.h"
 #include "platform/util/UtilTexto.h"
@@ -87,6 +88,9 @@ void FrmCons::Load()
 
 void FrmCons::Form_Load()
 {
+    // What the operator does in the dialog during the load starts nothing
+    // inside it; a close waits for its end.
+    ui::Ocupado ocupado;
     vb::Tail tail(QStringLiteral("FORM_LOAD"), util::DialogoErrorReport());
     ado::Recordset rs;
     RsConsulta = &rs;

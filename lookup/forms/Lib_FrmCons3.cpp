@@ -9,6 +9,7 @@
 #include "platform/controls/VbKeys.h"
 #include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Ocupado.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Clock.h"
 #include "platform/vb/Constants.h"
@@ -192,7 +193,13 @@ lookup::ResultadoLista Lib_FrmCons3::MostrarOpciones(const lookup::ParametrosOpc
 
 void Lib_FrmCons3::Form_Load()
 {
+    // One load at a time: an F5 or a new search that reached the dialog
+    // between the load's reads would read into the list being filled.
+    if (cargando_)
+        return;
+    ui::Ocupado ocupado;
     cargando_ = true;
+    auto fin = qScopeGuard([this] { cargando_ = false; });
     vb::Tail tail(QStringLiteral("FORM_LOAD"), TrataErrorTail);
     ado::Recordset rs;
     rs_ = &rs;
@@ -273,7 +280,6 @@ void Lib_FrmCons3::Form_Load()
         tail.step([&] { CalcularAncho(); });
     }();
     rs_ = nullptr;
-    cargando_ = false;
 }
 
 bool Lib_FrmCons3::AbreLista(ado::Recordset &rs)

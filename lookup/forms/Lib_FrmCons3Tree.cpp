@@ -7,6 +7,7 @@
 #include "platform/controls/FormularioDiferido.h"
 #include "platform/controls/Twips.h"
 #include "platform/controls/VbKeys.h"
+#include "platform/ui/Ocupado.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Constants.h"
 #include "platform/vb/ErrorTail.h"
@@ -20,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include <cmath>
@@ -82,6 +84,13 @@ lookup::ResultadoArbol Lib_FrmCons3Tree::Mostrar(const lookup::ParametrosArbol &
 
 void Lib_FrmCons3Tree::Form_Load()
 {
+    // One load at a time: an F5 that reached the dialog between the load's
+    // reads would rebuild the tree being built.
+    if (cargando_)
+        return;
+    ui::Ocupado ocupado;
+    cargando_ = true;
+    auto fin = qScopeGuard([this] { cargando_ = false; });
     vb::Tail tail(QStringLiteral("FORM_LOAD"), TrataErrorTail);
     Valores = QVariantList();
     tail.step([&] { TreeV->ClearNodes(); });

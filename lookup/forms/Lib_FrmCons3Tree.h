@@ -53,6 +53,8 @@ protected:
 private:
     void ArmarTreeVAutomatico();
     void Armar(bool familias);
+
+    bool cargando_ = false; // Form_Load runs
 };
 
 namespace lookup {

@@ -1,5 +1,7 @@
 #include "platform/ui/Interaction.h"
 
+#include "platform/ui/Ocupado.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -141,6 +143,7 @@ int MsgBox(const QString &prompt, int style, const QString &title)
             return r;
         }
     }
+    CajaAbierta caja;
     return b.msgBox(prompt, style, t);
 }
 
@@ -159,6 +162,7 @@ bool CajasRetenidas::Suelta()
     std::vector<CajaRetenida> cajas;
     cajas.swap(s.cajas);
     for (const CajaRetenida &c : cajas) {
+        CajaAbierta caja;
         const int r = Require(QStringLiteral("Message box \"%1\"").arg(c.prompt)).msgBox(c.prompt, c.style, c.title);
         if (r == vb::vbRetry)
             return true;
@@ -171,11 +175,13 @@ bool CajasRetenidas::Activas() { return State().retenidas > 0; }
 QString InputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {
     Backend &b = Require(QStringLiteral("Input box \"%1\"").arg(prompt));
+    CajaAbierta caja;
     return b.inputBox(prompt, title.isNull() ? ApplicationTitle() : title, defaultText);
 }
 
 void ShowModal(ModalDialog &dialog)
 {
+    CajaAbierta caja;
     Require(QStringLiteral("Modal dialog %1").arg(dialog.modalName())).showModal(dialog);
 }
 
@@ -189,6 +195,7 @@ QString OpenFileDialog(const FileDialogRequest &request)
 {
     FileDialogRequest r = request;
     r.save = false;
+    CajaAbierta caja;
     return Require(QStringLiteral("Open-file dialog \"%1\"").arg(r.title)).fileDialog(r);
 }
 
@@ -196,6 +203,7 @@ QString SaveFileDialog(const FileDialogRequest &request)
 {
     FileDialogRequest r = request;
     r.save = true;
+    CajaAbierta caja;
     return Require(QStringLiteral("Save-file dialog \"%1\"").arg(r.title)).fileDialog(r);
 }
 

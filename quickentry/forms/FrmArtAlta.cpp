@@ -9,6 +9,7 @@
 #include "data/DialectoSql.h"
 #include "data/Sesion.h"
 #include "platform/controls/VbKeys.h"
+#include "platform/ui/Ocupado.h"
 #include "platform/util/UtilControles.h"
 #include "platform/util/UtilDialogo.h"
 #include "platform/util/UtilIni.h"
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QUrl>
 
@@ -135,6 +137,11 @@ void FrmArtAlta::Unload()
 {
     if (descargado_)
         return;
+    if (enGrabacion_) {
+        // The save goes on with this form's boxes: it goes when that ends.
+        descargaPendiente_ = true;
+        return;
+    }
     if (carga_.cargado())
         Form_Unload();
     descargado_ = true;
@@ -489,6 +496,27 @@ void FrmArtAlta::txtFields_Validate(int Index)
 // ---- commands
 
 void FrmArtAlta::CmdAlta_Click()
+{
+    // One save at a time: a second F2 (a key held down) or a click that
+    // reached the form while it saved starts nothing inside the save.
+    ui::Ocupado ocupado(ui::Ocupado::Grabacion);
+    if (ocupado.Repetida() || enGrabacion_)
+        return;
+    QPointer<FrmArtAlta> vivo(this);
+    {
+        // Cleared however the save ends (a box the tests do not expect throws).
+        enGrabacion_ = true;
+        auto fin = qScopeGuard([&] {
+            if (vivo)
+                enGrabacion_ = false;
+        });
+        Alta();
+    }
+    if (vivo && std::exchange(descargaPendiente_, false))
+        Unload();
+}
+
+void FrmArtAlta::Alta()
 {
     Carga();
     pAceptar = true;

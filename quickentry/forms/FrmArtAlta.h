@@ -97,7 +97,8 @@ public:
     bool Ocupado() const { return ocupado_; }
 
     // Unloads the form: options saved, the window hidden, the default
-    // instance dropped (deleted once control returns to the loop).
+    // instance dropped (deleted once control returns to the loop). Asked
+    // for while the form saves, it is done when the save has ended.
     void Unload();
 
     // ui::ModalDialog
@@ -116,6 +117,7 @@ private:
     void Form_KeyDown(short KeyCode, short Shift) override;
     std::optional<bool> TeclaPrevia(QObject *o) override;
     bool PrimerReceptor(QObject *o) const;
+    void Alta();
     QLineEdit *Caja(const QString &campo) const; // by DataField, letter case ignored
     int IndiceDe(const QString &campo) const;
 
@@ -216,7 +218,9 @@ private:
     bool mEsNuevo = false;
     bool mExiste = false;
     vb::Moneda mAlicuotaIva;
-    bool mGrabando = false;
+    bool mGrabando = false;       // the save command was given (kept after it)
+    bool enGrabacion_ = false;    // the save command is running
+    bool descargaPendiente_ = false;
     bool mPreciosConIva = false;
     vb::Moneda mUltimoPrecio;
     vb::Moneda mUltimoCosto;

@@ -1,73 +1,20 @@
 #include "startup/forms/CargaViva.h"
 
-#include <QApplication>
-#include <QEvent>
+#include "platform/ui/Ocupado.h"
+
+#include <QCoreApplication>
 #include <QWidget>
-
-namespace {
-
-const char *const kMarca = "qvCancelaCarga";
-
-bool marcado(QObject *o)
-{
-    for (QWidget *w = qobject_cast<QWidget *>(o); w; w = w->parentWidget())
-        if (w->property(kMarca).toBool())
-            return true;
-    return false;
-}
-
-} // namespace
 
 void MarcaCancelaCarga(QWidget *w)
 {
-    if (w)
-        w->setProperty(kMarca, true);
+    ui::MarcaCancelable(w);
 }
 
-class SoloCancelaCarga::Filtro : public QObject {
-public:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::Drop:
-            // Events still addressed to a window go on to its widgets,
-            // where they are judged.
-            if (!o->isWidgetType())
-                return false;
-            return !marcado(o);
-        case QEvent::Close:
-            if (o->isWidgetType() && !marcado(o)) {
-                e->ignore();
-                return true;
-            }
-            return false;
-        default:
-            return false;
-        }
-    }
-};
+class SoloCancelaCarga::Filtro : public ui::SoloCancelable {};
 
-SoloCancelaCarga::SoloCancelaCarga() : filtro_(std::make_unique<Filtro>())
-{
-    if (qApp)
-        qApp->installEventFilter(filtro_.get());
-}
+SoloCancelaCarga::SoloCancelaCarga() : filtro_(std::make_unique<Filtro>()) {}
 
-SoloCancelaCarga::~SoloCancelaCarga()
-{
-    if (qApp)
-        qApp->removeEventFilter(filtro_.get());
-}
+SoloCancelaCarga::~SoloCancelaCarga() = default;
 
 CargaViva::CargaViva(std::function<bool()> cancelado)
 {

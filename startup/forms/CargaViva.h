@@ -5,7 +5,8 @@
 // notice's animation timer, the progress bar), and only widgets marked as
 // load cancel buttons (MarcaCancelaCarga: the grid's "Cancelar carga..." and
 // the loading notice) take the mouse and keys, so no other command, and no
-// other load, can start inside the running one. Closing a window waits.
+// other load, can start inside the running one. A close asked for meanwhile
+// is carried out after the load (platform/ui/Ocupado.h).
 #include "platform/ado/StatementPump.h"
 
 #include <QObject>

@@ -4,8 +4,9 @@
 // read): while one of its statements waits, the window stays alive, and
 // once that wait has lasted a moment the progress notice shows with its
 // Cancelar, as during a long read. Cancelar stops the statement and every
-// later one of the save, which then ends rolled back and says so. Between
-// statements nothing is filtered: the boxes the save shows answer as usual.
+// later one of the save, which then ends rolled back and says so. The boxes
+// the save shows between its statements answer as usual; the save's own
+// windows take nothing meanwhile (platform/ui/Ocupado.h).
 #include "startup/forms/AvisoEspera.h"
 
 #include <QElapsedTimer>

@@ -21,6 +21,7 @@
 #include "startup/forms/Dll_Display.h"
 #include "platform/ui/BackendDelante.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -467,6 +468,32 @@ TEST_F(VentanaPrincipal, UnaAccionEsperaAOtroProgramaConElAvisoYSuCancelar)
             EXPECT_EQ(rubro(), QStringLiteral("   7"));
         }
     }
+}
+
+// A bulk action with the window closed and a second action asked for while
+// it runs: the batch is applied whole on the connection it began on, and
+// the window closes (the connections with it) only after it.
+TEST_F(VentanaPrincipal, UnCierreDuranteUnaAccionEsperaASuFin)
+{
+    FrmEditArticulos &w = AbreVentana();
+    lookup::EstableceDialogoLista([] { return std::make_unique<RubroFijo>(QStringLiteral("7")); });
+    Click(w, 1);
+    Click(w, 3, 2);
+    ui::Script s;
+    s.expectMsgBox(vb::vbOK, QStringLiteral("Proceso Finalizado!."));
+    // Delivered by the first event pump of the action.
+    QCoreApplication::postEvent(&w, new QCloseEvent);
+    QCoreApplication::postEvent(Grilla(w).viewport(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    w.CmbAcciones->setCurrentIndex(3);
+    w.CmbAcciones_Click();
+    s.verify();
+    ASSERT_TRUE(gConexion->gOpenFlag) << "the window closed the connections inside the action";
+    EXPECT_EQ(Dato(QStringLiteral("SELECT IdRubro FROM MA_ARTICULOS WHERE IdArticulo = '") + Cod(QStringLiteral("104")) +
+                   QLatin1Char('\''))
+                  .toString(),
+              QStringLiteral("   7"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(gConexion->gOpenFlag) << "the close asked for was not carried out after the action";
 }
 
 TEST_F(VentanaPrincipal, UnaAccionQueNoCambiaNadaDejaLasMarcas)

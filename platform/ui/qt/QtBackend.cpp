@@ -1,5 +1,7 @@
 #include "platform/ui/qt/QtBackend.h"
 
+#include "platform/ui/Ocupado.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
@@ -324,6 +326,7 @@ void InstallBackend()
 
 void RunModal(QWidget &window)
 {
+    CajaAbierta caja;
     if (auto *dialog = qobject_cast<QDialog *>(&window)) {
         dialog->exec();
         return;
