@@ -1,12 +1,13 @@
 // The SQL script runner on scripts of 100,000 and 500,000 INSERTs into a
 // keyed table of an embedded main database: one INSERT per batch (GO after
 // each), line by line, and every INSERT in one batch. The table is emptied
-// after each run, outside the timing.
+// after each run, outside the timing. InsertsBare is their bare twin.
 #include "BenchMain.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "demo/DemoDatabases.h"
 #include "platform/ado/EmbeddedDatabase.h"
+#include "platform/ado/SqliteFunctions.h"
 #include "platform/ui/Script.h"
 #include "replication/ControlBase.h"
 #include "startup/InstallationSettings.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -102,6 +104,38 @@ BENCHMARK(CorreScriptDeInserts)
     ->ArgsProduct({{100000, 500000}, {PorLote, PorLinea, UnLote}})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
+
+// The bare twin: the same INSERTs run by SQLite itself on the same file, in
+// one transaction, as the sqlite3 shell runs a file between BEGIN and
+// COMMIT (the collation and functions of the engine registered).
+void InsertsBare(benchmark::State &state)
+{
+    base();
+    const int filas = int(state.range(0));
+    QByteArray texto = "BEGIN;\n";
+    for (int i = 1; i <= filas; ++i)
+        texto += QStringLiteral("INSERT INTO MA_CARGA (Codigo, Descripcion, Precio) VALUES ('%1', 'ARTICULO %1', %2.5);\n")
+                     .arg(i, 25)
+                     .arg(i % 1000)
+                     .toLatin1();
+    texto += "COMMIT;\n";
+    const QByteArray archivo = ado::EmbeddedDatabaseFile(base().home.file(QStringLiteral("data")), QStringLiteral("PRINCIPAL")).toUtf8();
+    for (auto _ : state) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(archivo.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        ado::RegisterSqliteFunctions(db);
+        sqlite3_busy_timeout(db, 30000);
+        if (sqlite3_exec(db, texto.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        state.PauseTiming();
+        if (Filas() != filas)
+            state.SkipWithError("the statements did not insert every row");
+        gConexion->gCnn.Execute(QStringLiteral("DELETE FROM MA_CARGA"));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(InsertsBare)->Arg(100000)->Arg(500000)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
