@@ -572,7 +572,9 @@ std::shared_ptr<const AdaptedText> SqlServerDialect::adapt(const QString &text)
         last_ = it.value();
         return last_;
     }
-    auto a = std::make_shared<const AdaptedText>(adaptUncached(text));
+    auto a = adaptByShape(text);
+    if (!a)
+        a = std::make_shared<const AdaptedText>(adaptUncached(text));
     if (cache_.size() >= 2000)
         cache_.clear();
     cache_.insert(text, a);

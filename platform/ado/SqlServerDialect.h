@@ -35,6 +35,7 @@
 #include "platform/ado/dialect/Dates.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -155,6 +156,8 @@ public:
         cache_.clear();
         last_.reset();
         lastText_.clear();
+        shapeForms_.clear();
+        unshaped_.clear();
     }
 
     // One adaptation without the cache.
@@ -164,6 +167,16 @@ public:
     // from batches of the same text.
     std::shared_ptr<const AdaptedText> adaptProcedure(const QString &text);
     AdaptedText adaptProcedureUncached(const QString &text) const { return adaptUncached(text, true); }
+
+    // The form of a plain write whose literals alone differ from one
+    // adapted before (a script of many INSERTs): that one's form with the
+    // text's literals put in, or null when the text has no such shape.
+    // Answers exactly what adaptUncached would.
+    std::shared_ptr<const AdaptedText> adaptByShape(const QString &text);
+    // True when a form stored for the text's shape answers it.
+    bool sharesShapeForm(const QString &text) const;
+
+    struct ShapeForm;
 
 private:
     AdaptedText adaptUncached(const QString &text, bool procedureBody) const;
@@ -175,6 +188,10 @@ private:
     // and again (a recordset reopened) is answered without hashing it.
     QString lastText_;
     std::shared_ptr<const AdaptedText> last_;
+    // Forms by shape (the text with its literals' values taken out), and the
+    // shapes whose form depends on those values.
+    QHash<QString, std::shared_ptr<const ShapeForm>> shapeForms_;
+    QSet<QString> unshaped_;
 };
 
 } // namespace ado
