@@ -2,6 +2,7 @@
 
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
+#include "platform/ado/AsciiText.h"
 #include "platform/ado/StatementPump.h"
 #include "platform/ui/Interaction.h"
 #include "platform/util/Cp1252.h"
@@ -56,7 +57,7 @@ bool Aviso(const QString &mensaje, short estilo, const QString &titulo, short es
 
 bool Contiene(const QString &texto, const char *buscado)
 {
-    return texto.contains(QLatin1String(buscado), Qt::CaseInsensitive);
+    return ado::ContainsIgnoreCase(texto, QLatin1StringView(buscado));
 }
 
 bool EnBlanco(const QString &texto)
@@ -99,6 +100,15 @@ private:
     void Suelta();
     // The progress line: on Frm, and on the notice.
     void Estado(const QString &texto);
+    // "Analizando Script n", made once per batch (it is shown for every line).
+    const QString &Analizando()
+    {
+        if (analizando_.isEmpty() || analizandoLote_ != actual_) {
+            analizando_ = QStringLiteral("Analizando Script ") + QString::number(actual_);
+            analizandoLote_ = actual_;
+        }
+        return analizando_;
+    }
     Fin LeeLotes();
     Fin CorrePorLinea();
     void CorreLotes();
@@ -153,6 +163,8 @@ private:
     QElapsedTimer cedido_;
     std::unique_ptr<CartelScript> cartel_;
     QString estado_;
+    QString analizando_;
+    int analizandoLote_ = 0;
     qsizetype linea_ = 0;  // the line being read, from 1; 0 once the batches run
     bool detenido_ = false;
 };
@@ -323,7 +335,7 @@ Corrida::Fin Corrida::LeeLotes()
         Fin fin = Fin::Sigue;
         const bool sigue = Paso([&] {
             const QString linea = scriptsql::QuitaMarcaUtf8(leida);
-            Estado(QStringLiteral("Analizando Script ") + QString::number(actual_));
+            Estado(Analizando());
             if (scriptsql::EsSeparadorLote(linea)) {
                 // A finished batch is judged whole, before anything runs.
                 if (!Guardia(lotes_[std::size_t(actual_)])) {
@@ -333,7 +345,9 @@ Corrida::Fin Corrida::LeeLotes()
                 ++actual_;
                 lotes_.emplace_back();
             } else if (!EnBlanco(linea)) {
-                lotes_[std::size_t(actual_)] += linea + kCrLf;
+                QString &lote = lotes_[std::size_t(actual_)];
+                lote += linea;
+                lote += kCrLf;
             }
             Cede();
         });
@@ -394,9 +408,7 @@ void Corrida::CorreLotes()
                             && Contiene(texto, "CREATE VIEW dbo.SS_MA_CUENTAS"))
                             texto = confidencial_ ? scriptsql::VistaCuentasConfidencial()
                                                   : scriptsql::VistaCuentasSimple();
-                        Estado(QStringLiteral("Ciclo: ") + QString::number(pasada) + QLatin1Char('(')
-                               + QString::number(i) + QStringLiteral(" de ") + QString::number(ultimo)
-                               + QLatin1Char(')'));
+                        Estado(QString::asprintf("Ciclo: %d(%d de %d)", pasada, i, ultimo));
                     }))
                     return;
                 ignorando_ = true;
@@ -473,7 +485,7 @@ Corrida::Fin Corrida::CorrePorLinea()
         Fin fin = Fin::Sigue;
         const bool sigue = Paso([&] {
             const QString linea = scriptsql::QuitaMarcaUtf8(leida);
-            Estado(QStringLiteral("Analizando Script ") + QString::number(actual_));
+            Estado(Analizando());
             const qsizetype insert = linea.indexOf(QLatin1String("INSERT INTO"), 0, Qt::CaseInsensitive);
             if (insert >= 0 && !linea.contains(QLatin1Char('#'))) {
                 // L1: run at once; the gathered statement waits.

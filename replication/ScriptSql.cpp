@@ -1,5 +1,6 @@
 #include "replication/ScriptSql.h"
 
+#include "platform/ado/AsciiText.h"
 #include "platform/ado/SqlTokenizer.h"
 #include "platform/util/Cp1252.h"
 #include "platform/vb/Format.h"
@@ -38,7 +39,27 @@ QString Decodifica(const QByteArray &bytes)
 
 QStringList LeeLineas(const QByteArray &bytes)
 {
-    return util::LineasDeTexto(Decodifica(bytes));
+    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
+    if (!ascii)
+        return util::LineasDeTexto(Decodifica(bytes));
+    // An ASCII file (most scripts) is cut into its lines straight from the
+    // bytes, as util::LineasDeTexto cuts text, with no decoded copy of the
+    // whole file in between.
+    QStringList lineas;
+    const char *d = bytes.constData();
+    const qsizetype n = bytes.size();
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (d[i] != '\r' && d[i] != '\n')
+            continue;
+        lineas << QString::fromLatin1(d + inicio, i - inicio);
+        if (d[i] == '\r' && i + 1 < n && d[i + 1] == '\n')
+            ++i;
+        inicio = i + 1;
+    }
+    if (inicio < n)
+        lineas << QString::fromLatin1(d + inicio, n - inicio);
+    return lineas;
 }
 
 QString QuitaMarcaUtf8(const QString &linea)
@@ -186,7 +207,12 @@ QString Guardado(const QString &texto, int profundidad)
 
 QString ComandoQuePideClave(const QString &texto)
 {
-    return Guardado(texto, 0);
+    // Every guarded command is written with one of these words (a text run
+    // by EXEC too): a batch without them is not read token by token.
+    for (const char *w : {"DROP", "TRUNCATE", "EXEC"})
+        if (ado::ContainsIgnoreCase(texto, QLatin1StringView(w)))
+            return Guardado(texto, 0);
+    return QString();
 }
 
 QString ReemplazaMarcadores(const QString &texto, const QDateTime &ahora, const QString &baseDatos,

@@ -172,7 +172,8 @@ public:
     // adapted before (a script of many INSERTs): that one's form with the
     // text's literals put in, or null when the text has no such shape.
     // Answers exactly what adaptUncached would.
-    std::shared_ptr<const AdaptedText> adaptByShape(const QString &text);
+    // *fromForm says whether a stored form gave it.
+    std::shared_ptr<const AdaptedText> adaptByShape(const QString &text, bool *fromForm = nullptr);
     // True when a form stored for the text's shape answers it.
     bool sharesShapeForm(const QString &text) const;
 

@@ -43,20 +43,42 @@ QChar changed(QChar c, Change k, bool letters)
     return c;
 }
 
+// The part of a literal that holds its value: inside the quotes of a text.
+std::pair<qsizetype, qsizetype> valueRange(const SqlTokenView &t)
+{
+    if (t.kind == T::String)
+        return {t.text.indexOf(QLatin1Char('\'')) + 1, t.text.size() - 1};
+    return {0, t.text.size()};
+}
+
 // The literal with the digits (and a text's letters) of its value changed;
 // quotes and the N prefix as they are.
+void appendChanged(QString &out, const SqlTokenView &t, Change k)
+{
+    const auto [from, to] = valueRange(t);
+    const bool text = t.kind == T::String;
+    out += t.text.left(from);
+    for (qsizetype i = from; i < to; ++i)
+        out += changed(t.text[i], k, text);
+    out += t.text.mid(to);
+}
+
 QString changedLiteral(const SqlTokenView &t, Change k)
 {
-    QString out(t.text.toString());
-    qsizetype from = 0, to = out.size();
-    const bool text = t.kind == T::String;
-    if (text) {
-        from = out.indexOf(QLatin1Char('\'')) + 1;
-        to = out.size() - 1;
-    }
-    for (qsizetype i = from; i < to; ++i)
-        out[i] = changed(out[i], k, text);
+    QString out;
+    out.reserve(t.text.size());
+    appendChanged(out, t, k);
     return out;
+}
+
+// Whether a change gives the literal another text.
+bool changeable(const SqlTokenView &t)
+{
+    const auto [from, to] = valueRange(t);
+    for (qsizetype i = from; i < to; ++i)
+        if (changed(t.text[i], Change::High, t.kind == T::String) != changed(t.text[i], Change::Low, t.kind == T::String))
+            return true;
+    return false;
 }
 
 // A literal's text as the adapted statement holds it (N'..' loses its N).
@@ -134,15 +156,13 @@ bool shapeOf(const QString &text, Shape &out)
             out.key += t.text;
             continue;
         }
-        const QString high = changedLiteral(t, Change::High);
-        const QString low = changedLiteral(t, Change::Low);
-        if (!plainLiteral(t) || (!inCall.empty() && inCall.back()) || high == low) {
+        if (!plainLiteral(t) || (!inCall.empty() && inCall.back()) || !changeable(t)) {
             out.key += QChar(2);
             out.key += t.text;
             continue;
         }
         out.key += QChar(1);
-        out.key += low;
+        appendChanged(out.key, t, Change::Low);
         out.literals_.push_back(t);
         out.starts.push_back(start);
     }
@@ -227,9 +247,11 @@ bool SqlServerDialect::sharesShapeForm(const QString &text) const
     return dialect_shapes::shapeOf(text, s) && shapeForms_.contains(s.key);
 }
 
-std::shared_ptr<const AdaptedText> SqlServerDialect::adaptByShape(const QString &text)
+std::shared_ptr<const AdaptedText> SqlServerDialect::adaptByShape(const QString &text, bool *fromForm)
 {
     using namespace dialect_shapes;
+    if (fromForm)
+        *fromForm = false;
     Shape s;
     if (!shapeOf(text, s))
         return nullptr;
@@ -241,6 +263,8 @@ std::shared_ptr<const AdaptedText> SqlServerDialect::adaptByShape(const QString 
         auto a = std::make_shared<AdaptedText>(f.form);
         for (size_t k = 0; k < f.sql.size(); ++k)
             a->statements[k].sql = filled(f.sql[k], literals);
+        if (fromForm)
+            *fromForm = true;
         return a;
     }
     if (unshaped_.contains(s.key))

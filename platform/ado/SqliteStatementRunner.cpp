@@ -524,8 +524,17 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
     const QByteArray utf8 = lookupOrder_.rewrite(db_, read).toUtf8();
     const char *tail = utf8.constData();
     const char *end = tail + utf8.size();
-    static const QRegularExpression blanks(QStringLiteral("[\\s(]+"));
-    const QString verb = sql.trimmed().section(blanks, 0, 0).toUpper();
+    // The first word, up to a blank or "(" (read for every statement).
+    QStringView verb = QStringView(sql).trimmed();
+    for (qsizetype k = 0; k < verb.size(); ++k) {
+        const QChar c = verb[k];
+        if (c == QLatin1Char('(') || c == QLatin1Char(' ') || (c.unicode() >= 9 && c.unicode() <= 13)) {
+            verb = verb.left(k);
+            break;
+        }
+    }
+    const QString verbUpper = verb.toString().toUpper();
+    const auto isVerb = [&](const char *w) { return verbUpper == QLatin1StringView(w); };
     while (tail < end) {
         sqlite3_stmt *st = nullptr;
         const char *next = nullptr;
@@ -620,7 +629,7 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
         const qint64 total = sqlite3_total_changes64(db_) - before;
         qint64 direct = sqlite3_changes64(db_);
         sqlite3_finalize(st);
-        if (dml && (verb == "INSERT" || verb == "UPDATE" || verb == "DELETE")) {
+        if (dml && (isVerb("INSERT") || isVerb("UPDATE") || isVerb("DELETE"))) {
             // A view served by INSTEAD OF triggers reports no direct change:
             // count the rows of the first table its triggers changed.
             qint64 n = direct;
