@@ -49,16 +49,29 @@ QStringList LeeLineas(const QByteArray &bytes)
     const char *d = bytes.constData();
     const qsizetype n = bytes.size();
     qsizetype inicio = 0;
+    // A short line met again (the GO after every statement) shares the
+    // text of the last one.
+    QString corta;
+    const auto linea = [&](qsizetype desde, qsizetype largo) {
+        const QLatin1StringView l(d + desde, largo);
+        if (largo > 16) {
+            lineas << QString(l);
+        } else {
+            if (corta != l)
+                corta = QString(l);
+            lineas << corta;
+        }
+    };
     for (qsizetype i = 0; i < n; ++i) {
         if (d[i] != '\r' && d[i] != '\n')
             continue;
-        lineas << QString::fromLatin1(d + inicio, i - inicio);
+        linea(inicio, i - inicio);
         if (d[i] == '\r' && i + 1 < n && d[i + 1] == '\n')
             ++i;
         inicio = i + 1;
     }
     if (inicio < n)
-        lineas << QString::fromLatin1(d + inicio, n - inicio);
+        linea(inicio, n - inicio);
     return lineas;
 }
 

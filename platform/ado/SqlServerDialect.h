@@ -158,6 +158,7 @@ public:
         lastText_.clear();
         shapeForms_.clear();
         unshaped_.clear();
+        shapesSeen_.clear();
     }
 
     // One adaptation without the cache.
@@ -193,6 +194,9 @@ private:
     // shapes whose form depends on those values.
     QHash<QString, std::shared_ptr<const ShapeForm>> shapeForms_;
     QSet<QString> unshaped_;
+    // Shapes met once: a form is made (two more adaptations) only for a
+    // shape that comes again.
+    QSet<QString> shapesSeen_;
 };
 
 } // namespace ado

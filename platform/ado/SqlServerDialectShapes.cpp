@@ -1,9 +1,9 @@
 // Texts of one shape. A script's thousands of INSERTs differ in their
 // literals alone; adapting each one whole costs far more than SQLite takes
-// to run it. The first text of a shape is adapted whole, and twice more with
+// to run it. The second text of a shape is adapted whole, and twice more with
 // its literals' digits and letters changed (to 9 and z, to 0 and a): when
 // the last two forms differ only where those literals stand, each a token of
-// its own, and putting the first text's literals there gives its own form
+// its own, and putting that text's literals there gives its own form
 // back, the shape's form serves every later text of the shape. A shape whose
 // form depends on a literal's value (a date, a number past a column's range,
 // an argument of a function) is adapted whole every time. Only plain writes
@@ -269,6 +269,13 @@ std::shared_ptr<const AdaptedText> SqlServerDialect::adaptByShape(const QString 
     }
     if (unshaped_.contains(s.key))
         return nullptr;
+    if (!shapesSeen_.contains(s.key)) {
+        if (shapesSeen_.size() >= 2000)
+            shapesSeen_.clear();
+        shapesSeen_.insert(s.key);
+        return nullptr;
+    }
+    shapesSeen_.remove(s.key);
 
     auto own = std::make_shared<const AdaptedText>(adaptUncached(text));
     std::vector<QString> highLits, lowLits;

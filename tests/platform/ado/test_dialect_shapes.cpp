@@ -76,7 +76,10 @@ TEST(SqlServerDialectShapes, LaterTextsOfAShapeAdaptAsTheyWouldWhole)
         withShapes(d);
         withShapes(whole);
         const QString first = QString::fromUtf8(c.first), later = QString::fromUtf8(c.later);
-        EXPECT_EQ(describe(*d.adapt(first)), describe(whole.adaptUncached(first))) << c.first;
+        // A shape's form is made the second time the shape comes.
+        EXPECT_FALSE(d.adaptByShape(first)) << c.first;
+        if (const auto again = d.adaptByShape(first))
+            EXPECT_EQ(describe(*again), describe(whole.adaptUncached(first))) << c.first;
         EXPECT_EQ(d.sharesShapeForm(later), c.shared) << c.later;
         EXPECT_EQ(describe(*d.adapt(later)), describe(whole.adaptUncached(later))) << c.later;
     }
@@ -89,6 +92,7 @@ TEST(SqlServerDialectShapes, ClearedWithTheCache)
     ado::SqlServerDialect d;
     withShapes(d);
     d.adapt(QStringLiteral("INSERT INTO T (F) VALUES (1.5)"));
+    d.adapt(QStringLiteral("INSERT INTO T (F) VALUES (3.5)"));
     ASSERT_TRUE(d.sharesShapeForm(QStringLiteral("INSERT INTO T (F) VALUES (2.5)")));
     d.clearCache();
     EXPECT_FALSE(d.sharesShapeForm(QStringLiteral("INSERT INTO T (F) VALUES (2.5)")));
