@@ -57,10 +57,11 @@ void appendChanged(QString &out, const SqlTokenView &t, Change k)
 {
     const auto [from, to] = valueRange(t);
     const bool text = t.kind == T::String;
-    out += t.text.left(from);
+    const qsizetype at = out.size();
+    out += t.text;
+    QChar *d = out.data() + at;
     for (qsizetype i = from; i < to; ++i)
-        out += changed(t.text[i], k, text);
-    out += t.text.mid(to);
+        d[i] = changed(d[i], k, text);
 }
 
 QString changedLiteral(const SqlTokenView &t, Change k)
@@ -231,11 +232,19 @@ bool piecesOf(const QString &high, const QString &low, const std::vector<QString
     return true;
 }
 
-QString filled(const Pieces &pieces, const std::vector<QString> &literals)
+QString filled(const Pieces &pieces, const std::vector<QStringView> &literals)
 {
-    QString out;
+    qsizetype size = 0;
     for (const auto &p : pieces)
-        out += p.slot >= 0 ? literals[size_t(p.slot)] : p.text;
+        size += p.slot >= 0 ? literals[size_t(p.slot)].size() : p.text.size();
+    QString out;
+    out.reserve(size);
+    for (const auto &p : pieces) {
+        if (p.slot >= 0)
+            out += literals[size_t(p.slot)];
+        else
+            out += p.text;
+    }
     return out;
 }
 
@@ -255,9 +264,10 @@ std::shared_ptr<const AdaptedText> SqlServerDialect::adaptByShape(const QString 
     Shape s;
     if (!shapeOf(text, s))
         return nullptr;
-    std::vector<QString> literals;
+    std::vector<QStringView> literals;  // views into the text
+    literals.reserve(s.literals_.size());
     for (size_t i = 0; i < s.literals_.size(); ++i)
-        literals.push_back(outputForm(s.literals_[i].text, s.literals_[i].kind).toString());
+        literals.push_back(outputForm(s.literals_[i].text, s.literals_[i].kind));
     if (auto it = shapeForms_.constFind(s.key); it != shapeForms_.constEnd()) {
         const ShapeForm &f = *it.value();
         auto a = std::make_shared<AdaptedText>(f.form);
