@@ -60,6 +60,21 @@ bool Contiene(const QString &texto, const char *buscado)
     return ado::ContainsIgnoreCase(texto, QLatin1StringView(buscado));
 }
 
+// texto.indexOf("INSERT INTO", 0, Qt::CaseInsensitive), asked of every line
+// of a script run line by line: an ASCII line is searched without Qt's
+// Unicode folding.
+qsizetype PosicionInsert(const QString &texto)
+{
+    static const QLatin1StringView buscado("INSERT INTO");
+    for (QChar c : texto)
+        if (c.unicode() >= 0x80)
+            return texto.indexOf(buscado, 0, Qt::CaseInsensitive);
+    for (qsizetype i = 0; i + buscado.size() <= texto.size(); ++i)
+        if (ado::EqualsIgnoreCase(QStringView(texto).mid(i, buscado.size()), buscado))
+            return i;
+    return -1;
+}
+
 bool EnBlanco(const QString &texto)
 {
     return texto.trimmed().isEmpty();
@@ -346,6 +361,8 @@ Corrida::Fin Corrida::LeeLotes()
                 lotes_.emplace_back();
             } else if (!EnBlanco(linea)) {
                 QString &lote = lotes_[std::size_t(actual_)];
+                if (lote.isEmpty())
+                    lote.reserve(linea.size() + kCrLf.size());  // most batches are one line: no room to spare
                 lote += linea;
                 lote += kCrLf;
             }
@@ -486,7 +503,7 @@ Corrida::Fin Corrida::CorrePorLinea()
         const bool sigue = Paso([&] {
             const QString linea = scriptsql::QuitaMarcaUtf8(leida);
             Estado(Analizando());
-            const qsizetype insert = linea.indexOf(QLatin1String("INSERT INTO"), 0, Qt::CaseInsensitive);
+            const qsizetype insert = PosicionInsert(linea);
             if (insert >= 0 && !linea.contains(QLatin1Char('#'))) {
                 // L1: run at once; the gathered statement waits.
                 const QString texto = Marcadores(linea.mid(insert));

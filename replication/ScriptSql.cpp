@@ -95,7 +95,14 @@ bool EsSeparadorLote(const QString &linea)
 bool EsSeparadorLinea(const QString &linea)
 {
     static const QRegularExpression re(QStringLiteral("^GO(\\s+\\d+)?$"), QRegularExpression::CaseInsensitiveOption);
-    return re.match(linea.trimmed()).hasMatch();
+    const QString t = linea.trimmed();
+    // The plain GO of nearly every separator, and the lines that cannot be
+    // one, without the expression.
+    if (ado::EqualsIgnoreCase(t, QLatin1StringView("GO")))
+        return true;
+    if (!ado::EqualsIgnoreCase(QStringView(t).left(2), QLatin1StringView("GO")))
+        return false;
+    return re.match(t).hasMatch();
 }
 
 namespace {
