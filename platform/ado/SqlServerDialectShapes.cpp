@@ -17,13 +17,13 @@
 namespace ado {
 
 struct SqlServerDialect::ShapeForm {
-    // A statement's text: constant pieces and the places of the literals.
-    struct Piece {
+    // A statement's text: constant chunks and the places of the literals.
+    struct Chunk {
         QString text;
         int slot = -1;  // >= 0: the text's literal of that number
     };
     AdaptedText form;  // every field but the statements' texts
-    std::vector<std::vector<Piece>> sql;
+    std::vector<std::vector<Chunk>> sql;
 };
 
 namespace dialect_shapes {
@@ -199,12 +199,12 @@ bool sameBeside(const DialectStatement &a, const DialectStatement &b)
         && a.line == b.line && a.parts == b.parts && a.cleanup == b.cleanup;
 }
 
-using Pieces = std::vector<SqlServerDialect::ShapeForm::Piece>;
+using Chunks = std::vector<SqlServerDialect::ShapeForm::Chunk>;
 
 // The places of the literals in a statement's text, from its two changed
 // forms; false when they differ anywhere else.
-bool piecesOf(const QString &high, const QString &low, const std::vector<QString> &highLits,
-              const std::vector<QString> &lowLits, std::vector<bool> &used, size_t &next, Pieces &out)
+bool chunksOf(const QString &high, const QString &low, const std::vector<QString> &highLits,
+              const std::vector<QString> &lowLits, std::vector<bool> &used, size_t &next, Chunks &out)
 {
     const std::vector<SqlTokenView> h = TokenizeSqlViews(high), l = TokenizeSqlViews(low);
     if (h.size() != l.size())
@@ -232,14 +232,14 @@ bool piecesOf(const QString &high, const QString &low, const std::vector<QString
     return true;
 }
 
-QString filled(const Pieces &pieces, const std::vector<QStringView> &literals)
+QString filled(const Chunks &chunks, const std::vector<QStringView> &literals)
 {
     qsizetype size = 0;
-    for (const auto &p : pieces)
+    for (const auto &p : chunks)
         size += p.slot >= 0 ? literals[size_t(p.slot)].size() : p.text.size();
     QString out;
     out.reserve(size);
-    for (const auto &p : pieces) {
+    for (const auto &p : chunks) {
         if (p.slot >= 0)
             out += literals[size_t(p.slot)];
         else
@@ -289,8 +289,16 @@ std::shared_ptr<const AdaptedText> SqlServerDialect::adaptByShape(const QString 
 
     auto own = std::make_shared<const AdaptedText>(adaptUncached(text));
     std::vector<QString> highLits, lowLits;
-    const AdaptedText high = adaptUncached(changedText(text, s, Change::High, highLits));
-    const AdaptedText low = adaptUncached(changedText(text, s, Change::Low, lowLits));
+    AdaptedText high, low;
+    try {
+        // The changed copies are never run: whatever they meet only says
+        // the shape is not shared.
+        high = adaptUncached(changedText(text, s, Change::High, highLits));
+        low = adaptUncached(changedText(text, s, Change::Low, lowLits));
+    } catch (...) {
+        unshaped_.insert(s.key);
+        return own;
+    }
     auto form = std::make_shared<ShapeForm>();
     bool fits = own->statements.size() == high.statements.size() && own->statements.size() == low.statements.size()
         && own->databases == high.databases && own->databases == low.databases;
@@ -298,9 +306,9 @@ std::shared_ptr<const AdaptedText> SqlServerDialect::adaptByShape(const QString 
     size_t next = 0;
     for (size_t k = 0; fits && k < own->statements.size(); ++k) {
         const DialectStatement &o = own->statements[k];
-        Pieces p;
+        Chunks p;
         fits = sameBeside(o, high.statements[k]) && sameBeside(o, low.statements[k])
-            && piecesOf(high.statements[k].sql, low.statements[k].sql, highLits, lowLits, used, next, p)
+            && chunksOf(high.statements[k].sql, low.statements[k].sql, highLits, lowLits, used, next, p)
             && filled(p, literals) == o.sql;
         form->sql.push_back(std::move(p));
     }
