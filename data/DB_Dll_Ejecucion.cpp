@@ -6,6 +6,7 @@
 #include "data/RegistroErrores.h"
 #include "data/Sesion.h"
 #include "data/VistasSeguridad.h"
+#include "platform/ado/AsciiText.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Ocupado.h"
 #include "platform/vb/Constants.h"
@@ -17,7 +18,7 @@ namespace {
 
 bool contiene(const QString &texto, const char *palabra)
 {
-    return texto.contains(QLatin1String(palabra), Qt::CaseInsensitive);
+    return ado::ContainsIgnoreCase(texto, QLatin1StringView(palabra));
 }
 
 // One run of a statement with its error list cleared: on Oracle the script

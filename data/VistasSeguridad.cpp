@@ -90,7 +90,7 @@ bool caracterDeNombre(QChar c)
 std::vector<qsizetype> posicionesMarca(const QString &sql)
 {
     std::vector<qsizetype> r;
-    if (!sql.contains(kMarca, Qt::CaseInsensitive))
+    if (!ado::ContainsIgnoreCase(sql, QLatin1StringView("@Admin_")))  // kMarca, asked of every statement
         return r;
     recorreNombres(sql, [&](Nombre nm) {
         if (nm.largo <= kMarca.size())

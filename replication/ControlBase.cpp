@@ -2,6 +2,7 @@
 
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
+#include "platform/ado/AsciiText.h"
 #include "platform/ado/StatementPump.h"
 #include "platform/ui/Interaction.h"
 #include "platform/util/Cp1252.h"
@@ -56,7 +57,22 @@ bool Aviso(const QString &mensaje, short estilo, const QString &titulo, short es
 
 bool Contiene(const QString &texto, const char *buscado)
 {
-    return texto.contains(QLatin1String(buscado), Qt::CaseInsensitive);
+    return ado::ContainsIgnoreCase(texto, QLatin1StringView(buscado));
+}
+
+// texto.indexOf("INSERT INTO", 0, Qt::CaseInsensitive), asked of every line
+// of a script run line by line: an ASCII line is searched without Qt's
+// Unicode folding.
+qsizetype PosicionInsert(const QString &texto)
+{
+    static const QLatin1StringView buscado("INSERT INTO");
+    for (QChar c : texto)
+        if (c.unicode() >= 0x80)
+            return texto.indexOf(buscado, 0, Qt::CaseInsensitive);
+    for (qsizetype i = 0; i + buscado.size() <= texto.size(); ++i)
+        if (ado::EqualsIgnoreCase(QStringView(texto).mid(i, buscado.size()), buscado))
+            return i;
+    return -1;
 }
 
 bool EnBlanco(const QString &texto)
@@ -104,6 +120,15 @@ private:
     void PierdeGrupo(const QString &texto);
     // The progress line: on Frm, and on the notice.
     void Estado(const QString &texto);
+    // "Analizando Script n", made once per batch (it is shown for every line).
+    const QString &Analizando()
+    {
+        if (analizando_.isEmpty() || analizandoLote_ != actual_) {
+            analizando_ = QStringLiteral("Analizando Script ") + QString::number(actual_);
+            analizandoLote_ = actual_;
+        }
+        return analizando_;
+    }
     Fin LeeLotes();
     Fin CorrePorLinea();
     void CorreLotes();
@@ -160,6 +185,8 @@ private:
     QElapsedTimer cedido_;
     std::unique_ptr<CartelScript> cartel_;
     QString estado_;
+    QString analizando_;
+    int analizandoLote_ = 0;
     qsizetype linea_ = 0;  // the line being read, from 1; 0 once the batches run
     bool detenido_ = false;
 };
@@ -390,7 +417,7 @@ Corrida::Fin Corrida::LeeLotes()
         Fin fin = Fin::Sigue;
         const bool sigue = Paso([&] {
             const QString linea = scriptsql::QuitaMarcaUtf8(leida);
-            Estado(QStringLiteral("Analizando Script ") + QString::number(actual_));
+            Estado(Analizando());
             if (scriptsql::EsSeparadorLote(linea)) {
                 // A finished batch is judged whole, before anything runs.
                 if (!Guardia(lotes_[std::size_t(actual_)])) {
@@ -400,7 +427,11 @@ Corrida::Fin Corrida::LeeLotes()
                 ++actual_;
                 lotes_.emplace_back();
             } else if (!EnBlanco(linea)) {
-                lotes_[std::size_t(actual_)] += linea + kCrLf;
+                QString &lote = lotes_[std::size_t(actual_)];
+                if (lote.isEmpty())
+                    lote.reserve(linea.size() + kCrLf.size());  // most batches are one line: no room to spare
+                lote += linea;
+                lote += kCrLf;
             }
             Cede();
         });
@@ -463,9 +494,7 @@ void Corrida::CorreLotes()
                             && Contiene(texto, "CREATE VIEW dbo.SS_MA_CUENTAS"))
                             texto = confidencial_ ? scriptsql::VistaCuentasConfidencial()
                                                   : scriptsql::VistaCuentasSimple();
-                        Estado(QStringLiteral("Ciclo: ") + QString::number(pasada) + QLatin1Char('(')
-                               + QString::number(i) + QStringLiteral(" de ") + QString::number(ultimo)
-                               + QLatin1Char(')'));
+                        Estado(QString::asprintf("Ciclo: %d(%d de %d)", pasada, i, ultimo));
                     }))
                     return;
                 ignorando_ = true;
@@ -543,8 +572,8 @@ Corrida::Fin Corrida::CorrePorLinea()
         Fin fin = Fin::Sigue;
         const bool sigue = Paso([&] {
             const QString linea = scriptsql::QuitaMarcaUtf8(leida);
-            Estado(QStringLiteral("Analizando Script ") + QString::number(actual_));
-            const qsizetype insert = linea.indexOf(QLatin1String("INSERT INTO"), 0, Qt::CaseInsensitive);
+            Estado(Analizando());
+            const qsizetype insert = PosicionInsert(linea);
             if (insert >= 0 && !linea.contains(QLatin1Char('#'))) {
                 // L1: run at once; the gathered statement waits.
                 const QString texto = Marcadores(linea.mid(insert));

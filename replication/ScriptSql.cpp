@@ -1,5 +1,6 @@
 #include "replication/ScriptSql.h"
 
+#include "platform/ado/AsciiText.h"
 #include "platform/ado/SqlTokenizer.h"
 #include "platform/util/Cp1252.h"
 #include "platform/vb/Format.h"
@@ -38,7 +39,40 @@ QString Decodifica(const QByteArray &bytes)
 
 QStringList LeeLineas(const QByteArray &bytes)
 {
-    return util::LineasDeTexto(Decodifica(bytes));
+    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
+    if (!ascii)
+        return util::LineasDeTexto(Decodifica(bytes));
+    // An ASCII file (most scripts) is cut into its lines straight from the
+    // bytes, as util::LineasDeTexto cuts text, with no decoded copy of the
+    // whole file in between.
+    QStringList lineas;
+    const char *d = bytes.constData();
+    const qsizetype n = bytes.size();
+    qsizetype inicio = 0;
+    // A short line met again (the GO after every statement) shares the
+    // text of the last one.
+    QString corta;
+    const auto linea = [&](qsizetype desde, qsizetype largo) {
+        const QLatin1StringView l(d + desde, largo);
+        if (largo > 16) {
+            lineas << QString(l);
+        } else {
+            if (corta != l)
+                corta = QString(l);
+            lineas << corta;
+        }
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        if (d[i] != '\r' && d[i] != '\n')
+            continue;
+        linea(inicio, i - inicio);
+        if (d[i] == '\r' && i + 1 < n && d[i + 1] == '\n')
+            ++i;
+        inicio = i + 1;
+    }
+    if (inicio < n)
+        linea(inicio, n - inicio);
+    return lineas;
 }
 
 QString QuitaMarcaUtf8(const QString &linea)
@@ -61,7 +95,14 @@ bool EsSeparadorLote(const QString &linea)
 bool EsSeparadorLinea(const QString &linea)
 {
     static const QRegularExpression re(QStringLiteral("^GO(\\s+\\d+)?$"), QRegularExpression::CaseInsensitiveOption);
-    return re.match(linea.trimmed()).hasMatch();
+    const QString t = linea.trimmed();
+    // The plain GO of nearly every separator, and the lines that cannot be
+    // one, without the expression.
+    if (ado::EqualsIgnoreCase(t, QLatin1StringView("GO")))
+        return true;
+    if (!ado::EqualsIgnoreCase(QStringView(t).left(2), QLatin1StringView("GO")))
+        return false;
+    return re.match(t).hasMatch();
 }
 
 namespace {
@@ -186,7 +227,12 @@ QString Guardado(const QString &texto, int profundidad)
 
 QString ComandoQuePideClave(const QString &texto)
 {
-    return Guardado(texto, 0);
+    // Every guarded command is written with one of these words (a text run
+    // by EXEC too): a batch without them is not read token by token.
+    for (const char *w : {"DROP", "TRUNCATE", "EXEC"})
+        if (ado::ContainsIgnoreCase(texto, QLatin1StringView(w)))
+            return Guardado(texto, 0);
+    return QString();
 }
 
 QString ReemplazaMarcadores(const QString &texto, const QDateTime &ahora, const QString &baseDatos,

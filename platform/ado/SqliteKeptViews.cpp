@@ -301,7 +301,7 @@ void KeptViews::clear()
 
 QString KeptViews::rewrite(sqlite3 *db, const QString &sql)
 {
-    if (!db || !sql.contains(QLatin1String("SELECT"), Qt::CaseInsensitive))
+    if (!db || !ContainsIgnoreCase(sql, QLatin1StringView("SELECT")))
         return sql;
     checkSchema(db);
     if (tables_.isEmpty())

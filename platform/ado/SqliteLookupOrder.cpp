@@ -752,8 +752,8 @@ void LookupOrder::clear()
 
 QString LookupOrder::rewrite(sqlite3 *db, const QString &sql)
 {
-    if (!db || !sql.contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive) ||
-        !sql.contains(QLatin1String("LIMIT"), Qt::CaseInsensitive))
+    if (!db || !ContainsIgnoreCase(sql, QLatin1StringView("ORDER BY")) ||
+        !ContainsIgnoreCase(sql, QLatin1StringView("LIMIT")))
         return sql;
     // A full-text match (the grid's search) narrows the rows to a few:
     // sorting those is cheaper than walking every name's articles for them.

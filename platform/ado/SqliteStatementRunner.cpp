@@ -577,8 +577,17 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
     const QByteArray utf8 = lookupOrder_.rewrite(db_, read).toUtf8();
     const char *tail = utf8.constData();
     const char *end = tail + utf8.size();
-    static const QRegularExpression blanks(QStringLiteral("[\\s(]+"));
-    const QString verb = sql.trimmed().section(blanks, 0, 0).toUpper();
+    // The first word, up to a blank or "(" (read for every statement).
+    QStringView verb = QStringView(sql).trimmed();
+    for (qsizetype k = 0; k < verb.size(); ++k) {
+        const QChar c = verb[k];
+        if (c == QLatin1Char('(') || c == QLatin1Char(' ') || (c.unicode() >= 9 && c.unicode() <= 13)) {
+            verb = verb.left(k);
+            break;
+        }
+    }
+    const QString verbUpper = verb.toString().toUpper();
+    const auto isVerb = [&](const char *w) { return verbUpper == QLatin1StringView(w); };
     while (tail < end) {
         sqlite3_stmt *st = nullptr;
         const char *next = nullptr;
@@ -686,8 +695,8 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
         sqlite3_finalize(st);
         // WITH ... INSERT, UPDATE or DELETE (SQLite runs no other write after
         // WITH), but not the engine's own count put back after a TRUNCATE
-        const bool cteWrite = verb == "WITH" && !sql.contains(QLatin1String("sqlite_sequence"));
-        if (dml && (verb == "INSERT" || verb == "UPDATE" || verb == "DELETE" || cteWrite)) {
+        const bool cteWrite = isVerb("WITH") && !sql.contains(QLatin1String("sqlite_sequence"));
+        if (dml && (isVerb("INSERT") || isVerb("UPDATE") || isVerb("DELETE") || cteWrite)) {
             // A view served by INSTEAD OF triggers reports no direct change:
             // count the rows of the first table its triggers changed.
             qint64 n = direct;

@@ -53,11 +53,12 @@ QByteArray ToCp1252(const QString &text)
 
 QString FromCp1252(const QByteArray &bytes)
 {
-    QString out;
-    out.reserve(bytes.size());
+    // Written in place: a script of many megabytes is read through here.
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar *d = out.data();
     for (char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
-        out.append(b >= 0x80 && b < 0xA0 ? QChar(kHigh[b - 0x80]) : QChar(char16_t(b)));
+        *d++ = b >= 0x80 && b < 0xA0 ? QChar(kHigh[b - 0x80]) : QChar(char16_t(b));
     }
     return out;
 }
