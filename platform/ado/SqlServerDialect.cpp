@@ -585,17 +585,10 @@ std::shared_ptr<const AdaptedText> SqlServerDialect::adapt(const QString &text)
         last_ = it.value();
         return last_;
     }
-    bool fromForm = false;
-    auto a = adaptByShape(text, &fromForm);
-    if (!a)
-        a = std::make_shared<const AdaptedText>(adaptUncached(text));
-    // A text its shape's form answers is answered so again: the cache by
-    // text keeps the others (a script's 100,000 INSERTs would churn it).
-    if (!fromForm) {
-        if (cache_.size() >= 2000)
-            cache_.clear();
-        cache_.insert(text, a);
-    }
+    auto a = std::make_shared<const AdaptedText>(adaptUncached(text));
+    if (cache_.size() >= 2000)
+        cache_.clear();
+    cache_.insert(text, a);
     lastText_ = text;
     last_ = a;
     return a;

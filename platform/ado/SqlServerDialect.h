@@ -35,7 +35,6 @@
 #include "platform/ado/dialect/Dates.h"
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -162,9 +161,6 @@ public:
         cache_.clear();
         last_.reset();
         lastText_.clear();
-        shapeForms_.clear();
-        unshaped_.clear();
-        shapesSeen_.clear();
     }
 
     // One adaptation without the cache.
@@ -174,17 +170,6 @@ public:
     // from batches of the same text.
     std::shared_ptr<const AdaptedText> adaptProcedure(const QString &text);
     AdaptedText adaptProcedureUncached(const QString &text) const { return adaptUncached(text, true); }
-
-    // The form of a plain write whose literals alone differ from one
-    // adapted before (a script of many INSERTs): that one's form with the
-    // text's literals put in, or null when the text has no such shape.
-    // Answers exactly what adaptUncached would.
-    // *fromForm says whether a stored form gave it.
-    std::shared_ptr<const AdaptedText> adaptByShape(const QString &text, bool *fromForm = nullptr);
-    // True when a form stored for the text's shape answers it.
-    bool sharesShapeForm(const QString &text) const;
-
-    struct ShapeForm;
 
 private:
     AdaptedText adaptUncached(const QString &text, bool procedureBody) const;
@@ -196,13 +181,6 @@ private:
     // and again (a recordset reopened) is answered without hashing it.
     QString lastText_;
     std::shared_ptr<const AdaptedText> last_;
-    // Forms by shape (the text with its literals' values taken out), and the
-    // shapes whose form depends on those values.
-    QHash<QString, std::shared_ptr<const ShapeForm>> shapeForms_;
-    QSet<QString> unshaped_;
-    // Shapes met once: a form is made (two more adaptations) only for a
-    // shape that comes again.
-    QSet<QString> shapesSeen_;
 };
 
 } // namespace ado
