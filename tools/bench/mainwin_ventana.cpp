@@ -8,10 +8,12 @@
 //    Second arg 1: the views are dropped first, so the view scripts run
 //    through the script runner as on a first start.
 //  - AccionMasiva: the destination action "C" on a range of 500 grid rows
-//    (one question for all of them, one batch in one transaction).
+//    (one question for all of them, one batch in one transaction), and
+//    AccionMasivaBare, its per-row statements run by SQLite itself.
 // The demos are made once per size and kept for the process.
 #include "BenchMain.h"
 #include "app/Servicios.h"
+#include "articles/AccionesMasivas.h"
 #include "articles/forms/FrmEditArticulos.h"
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
@@ -290,6 +292,54 @@ void AccionMasiva(benchmark::State &state)
     state.counters["marked"] = rs.Eof() ? 0.0 : rs.Fields(0L).Value().toDouble();
 }
 BENCHMARK(AccionMasiva)->Args({2000, 500})->Args({100000, 500})->Args({100000, 2000})->Args({1000000, 500})->Unit(benchmark::kMillisecond);
+
+// AccionMasiva's bare twin: the action's own per-row statements for the
+// same rows, run by SQLite on the same file in one transaction (the
+// engine's functions registered, the view's triggers SQLite's own).
+void AccionMasivaBare(benchmark::State &state)
+{
+    DemoDe(int(state.range(0)));
+    if (!FrmEditArticulos::Existe()) {
+        Cablea();
+        ui::Script s;
+        Abre();
+    }
+    FrmEditArticulos &w = FrmEditArticulos::Instancia();
+    ctl::FlexGrid &g = *w.QvDbGrid1->MsFlexGrid;
+    const int n = int(state.range(1));
+    if (g.Rows() - 1 < n) {
+        state.SkipWithError("the grid has fewer rows than asked for");
+        return;
+    }
+    QStringList codigos;
+    for (int fila = 1; fila <= n; ++fila)
+        codigos << g.TextMatrix(fila, 2).trimmed(); // the grid's article code column
+    const QByteArray archivo = QDir(InstallationSettings::Current().dataFolder()).filePath(QStringLiteral("TIENDA.db")).toUtf8();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(archivo.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    ado::RegisterSqliteFunctions(db);
+    sqlite3_busy_timeout(db, 30000);
+    int vuelta = 0;
+    long cambiadas = 0;
+    for (auto _ : state) {
+        const QString letra = vuelta++ % 2 ? QStringLiteral("C") : QStringLiteral("B");
+        QByteArray lote = "BEGIN IMMEDIATE;";
+        for (const QString &c : codigos)
+            lote += acciones::SentenciaDestino(c, letra).toUtf8() + ';';
+        lote += "COMMIT;";
+        const long antes = long(sqlite3_total_changes64(db));
+        if (sqlite3_exec(db, lote.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            break;
+        }
+        cambiadas = long(sqlite3_total_changes64(db)) - antes;
+    }
+    sqlite3_close(db);
+    if (cambiadas < n)
+        state.SkipWithError("the statements changed fewer rows than were marked");
+    state.counters["changed"] = double(cambiadas);
+}
+BENCHMARK(AccionMasivaBare)->Args({2000, 500})->Args({100000, 500})->Args({100000, 2000})->Args({1000000, 500})->Unit(benchmark::kMillisecond);
 
 } // namespace
 
