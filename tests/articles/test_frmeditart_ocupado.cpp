@@ -1,6 +1,7 @@
 // The edit form while it saves: an F2 or a close that comes in between the
 // save's statements starts nothing inside it; the form shows what the one
 // save did, and a close asked for is carried out after it.
+#include "tests/support/EnGrabacion.h"
 #include "tests/articles/FormularioDePrueba.h"
 #include "tests/support/Respondedor.h"
 
@@ -25,19 +26,7 @@ protected:
 
 TEST_F(EdicionOcupada, KeysAndClosesQueuedDuringTheSaveStartNothingInsideIt)
 {
-    enum Queued { F2, F2Twice, Close };
-    const struct {
-        const char *caso;
-        Queued queued;
-        bool commitFails;
-    } casos[] = {
-        {"a second F2", F2, false},
-        {"F2 held so it repeats", F2Twice, false},
-        {"a close", Close, false},
-        {"a second F2, the COMMIT failing", F2, true},
-        {"a close, the COMMIT failing", Close, true},
-    };
-    for (const auto &c : casos) {
+    for (const testenv::EnGrabacion &c : testenv::kEnGrabacion) {
         SCOPED_TRACE(c.caso);
         testenv::Respondedor r;
         const QString antes = Dato("SELECT Descripcion FROM MA_ARTICULOS WHERE IdArticulo = '" + Cod("102") + "'").toString();
@@ -48,13 +37,7 @@ TEST_F(EdicionOcupada, KeysAndClosesQueuedDuringTheSaveStartNothingInsideIt)
         QObject::connect(&f, &FrmEditArt::ArticuloGuardado, [&] { ++guardados; });
         QPointer<FrmEditArt> vivo(&f);
         // Delivered by the first event pump the save runs.
-        if (c.queued == Close) {
-            QCoreApplication::postEvent(&f, new QCloseEvent);
-        } else {
-            for (int i = 0; i < (c.queued == F2Twice ? 2 : 1); ++i)
-                QCoreApplication::postEvent(CajaDe(f, QStringLiteral("PRECIO1")),
-                                            new QKeyEvent(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier));
-        }
+        testenv::Encola(c, &f, CajaDe(f, QStringLiteral("PRECIO1")));
         if (c.commitFails)
             ado::fault::FailAt(ado::fault::Call::Commit, 1, ado::fault::Kind::IoErr);
         f.Brixel1_Click(QStringLiteral("GRABAR"));
@@ -77,7 +60,7 @@ TEST_F(EdicionOcupada, KeysAndClosesQueuedDuringTheSaveStartNothingInsideIt)
         // After the save, what it held back: the close is carried out.
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(bool(vivo), c.queued != Close);
+        EXPECT_EQ(bool(vivo), c.queued != testenv::EnGrabacion::Close);
         CierraFormulario();
     }
 }

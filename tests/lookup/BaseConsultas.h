@@ -4,6 +4,7 @@
 // definition file lives in the test's data folder.
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/MascarasConsulta.h"
+#include "lookup/forms/Lib_FrmCons3.h"
 #include "platform/util/UtilTexto.h"
 #include "startup/CargaConfiguracion.h"
 #include "startup/InstallationSettings.h"
@@ -74,4 +75,22 @@ protected:
         startup::ReiniciaConfiguracionCargada();
         BaseDePrueba::TearDown();
     }
+};
+
+// The list dialog's tests: the real dialogs installed, the list dialog's
+// own factory put back afterwards.
+class BaseDialogoLista : public BaseConsultas {
+protected:
+    void SetUp() override
+    {
+        BaseConsultas::SetUp();
+        anterior_ = lookup::EstableceDialogoLista({});
+        lookup::InstalaDialogosConsulta();
+    }
+    void TearDown() override
+    {
+        lookup::EstableceDialogoLista(anterior_);
+        BaseConsultas::TearDown();
+    }
+    lookup::FabricaDialogoLista anterior_;
 };

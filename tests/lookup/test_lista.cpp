@@ -57,21 +57,7 @@ QStringList Textos(Lib_FrmCons3 &f)
 
 } // namespace
 
-class ListaConsulta : public BaseConsultas {
-protected:
-    void SetUp() override
-    {
-        BaseConsultas::SetUp();
-        anterior_ = lookup::EstableceDialogoLista({});
-        lookup::InstalaDialogosConsulta();
-    }
-    void TearDown() override
-    {
-        lookup::EstableceDialogoLista(anterior_);
-        BaseConsultas::TearDown();
-    }
-    lookup::FabricaDialogoLista anterior_;
-};
+class ListaConsulta : public BaseDialogoLista {};
 
 TEST_F(ListaConsulta, RubrosPorNombreDeTablaBuscarAngostarYElegirConEnter)
 {

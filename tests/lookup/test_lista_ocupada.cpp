@@ -15,21 +15,7 @@
 
 namespace {
 
-class ListaOcupada : public BaseConsultas {
-protected:
-    void SetUp() override
-    {
-        BaseConsultas::SetUp();
-        anterior_ = lookup::EstableceDialogoLista({});
-        lookup::InstalaDialogosConsulta();
-    }
-    void TearDown() override
-    {
-        lookup::EstableceDialogoLista(anterior_);
-        BaseConsultas::TearDown();
-    }
-    lookup::FabricaDialogoLista anterior_;
-};
+class ListaOcupada : public BaseDialogoLista {};
 
 TEST_F(ListaOcupada, AnF5AndACloseQueuedDuringTheLoadStartNothingInsideIt)
 {

@@ -52,7 +52,7 @@ Lib_FrmCons3 &Dialogo(ui::ModalDialog &d)
     return dynamic_cast<Lib_FrmCons3 &>(d);
 }
 
-class ListaVisual : public BaseConsultas {
+class ListaVisual : public BaseDialogoLista {
 protected:
     QString MasFixture() const override
     {
@@ -78,18 +78,6 @@ protected:
         }
         return s;
     }
-    void SetUp() override
-    {
-        BaseConsultas::SetUp();
-        anterior_ = lookup::EstableceDialogoLista({});
-        lookup::InstalaDialogosConsulta();
-    }
-    void TearDown() override
-    {
-        lookup::EstableceDialogoLista(anterior_);
-        BaseConsultas::TearDown();
-    }
-    lookup::FabricaDialogoLista anterior_;
 };
 
 TEST_F(ListaVisual, ArticulosConStock)

@@ -1,6 +1,7 @@
 // The quick-entry form while its save runs: an F2 or a close that comes in
 // between the save's statements starts nothing inside it; the form shows
 // what the one save did, and a close asked for is carried out after it.
+#include "tests/support/EnGrabacion.h"
 #include "tests/support/EntornoReplicacion.h"
 #include "tests/support/Respondedor.h"
 
@@ -43,19 +44,7 @@ protected:
 
 TEST_F(AltaOcupada, KeysAndClosesQueuedDuringTheSaveStartNothingInsideIt)
 {
-    enum Queued { F2, F2Twice, Close };
-    const struct {
-        const char *caso;
-        Queued queued;
-        bool commitFails;
-    } casos[] = {
-        {"a second F2", F2, false},
-        {"F2 held so it repeats", F2Twice, false},
-        {"a close", Close, false},
-        {"a second F2, the COMMIT failing", F2, true},
-        {"a close, the COMMIT failing", Close, true},
-    };
-    for (const auto &c : casos) {
+    for (const testenv::EnGrabacion &c : testenv::kEnGrabacion) {
         SCOPED_TRACE(c.caso);
         testenv::Respondedor r;
         const QString descripcion = QStringLiteral("UNA SOLA VEZ ") + QString::fromLatin1(c.caso).toUpper();
@@ -71,13 +60,7 @@ TEST_F(AltaOcupada, KeysAndClosesQueuedDuringTheSaveStartNothingInsideIt)
         f.txtFields(2)->setText(QStringLiteral("20"));
         QPointer<FrmArtAlta> vivo(&f);
         // Delivered by the first event pump the save runs.
-        QLineEdit *caja = f.txtFields(1);
-        if (c.queued == Close) {
-            QCoreApplication::postEvent(&f, new QCloseEvent);
-        } else {
-            for (int i = 0; i < (c.queued == F2Twice ? 2 : 1); ++i)
-                QCoreApplication::postEvent(caja, new QKeyEvent(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier));
-        }
+        testenv::Encola(c, &f, f.txtFields(1));
         if (c.commitFails)
             ado::fault::FailAt(ado::fault::Call::Commit, 1, ado::fault::Kind::IoErr);
         f.CmdAlta_Click();
@@ -98,7 +81,7 @@ TEST_F(AltaOcupada, KeysAndClosesQueuedDuringTheSaveStartNothingInsideIt)
         // After the save, what it held back: the close is carried out.
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(bool(vivo), c.queued != Close);
+        EXPECT_EQ(bool(vivo), c.queued != testenv::EnGrabacion::Close);
         if (vivo)
             f.Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

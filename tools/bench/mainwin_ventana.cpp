@@ -243,8 +243,9 @@ void EligeListaBare(benchmark::State &state)
 }
 BENCHMARK(EligeListaBare)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// args: articles, rows
-void AccionMasiva(benchmark::State &state)
+// The window of the demo of state.range(0) articles, opened once; null
+// (the run skipped) when its grid has fewer than state.range(1) rows.
+FrmEditArticulos *VentanaConFilas(benchmark::State &state)
 {
     DemoDe(int(state.range(0)));
     if (!FrmEditArticulos::Existe()) {
@@ -253,12 +254,22 @@ void AccionMasiva(benchmark::State &state)
         Abre();
     }
     FrmEditArticulos &w = FrmEditArticulos::Instancia();
+    if (w.QvDbGrid1->MsFlexGrid->Rows() - 1 < state.range(1)) {
+        state.SkipWithError("the grid has fewer rows than asked for");
+        return nullptr;
+    }
+    return &w;
+}
+
+// args: articles, rows
+void AccionMasiva(benchmark::State &state)
+{
+    FrmEditArticulos *ventana = VentanaConFilas(state);
+    if (!ventana)
+        return;
+    FrmEditArticulos &w = *ventana;
     ctl::FlexGrid &g = *w.QvDbGrid1->MsFlexGrid;
     const int n = int(state.range(1));
-    if (g.Rows() - 1 < n) {
-        state.SkipWithError("the grid has fewer rows than asked for");
-        return;
-    }
     // A range from row 1 to row n, as a Shift-extended selection. The walk
     // leaves the current row at the range's far end: it is made again
     // before each run.
@@ -298,19 +309,11 @@ BENCHMARK(AccionMasiva)->Args({2000, 500})->Args({100000, 500})->Args({100000, 2
 // engine's functions registered, the view's triggers SQLite's own).
 void AccionMasivaBare(benchmark::State &state)
 {
-    DemoDe(int(state.range(0)));
-    if (!FrmEditArticulos::Existe()) {
-        Cablea();
-        ui::Script s;
-        Abre();
-    }
-    FrmEditArticulos &w = FrmEditArticulos::Instancia();
-    ctl::FlexGrid &g = *w.QvDbGrid1->MsFlexGrid;
-    const int n = int(state.range(1));
-    if (g.Rows() - 1 < n) {
-        state.SkipWithError("the grid has fewer rows than asked for");
+    FrmEditArticulos *ventana = VentanaConFilas(state);
+    if (!ventana)
         return;
-    }
+    ctl::FlexGrid &g = *ventana->QvDbGrid1->MsFlexGrid;
+    const int n = int(state.range(1));
     QStringList codigos;
     for (int fila = 1; fila <= n; ++fila)
         codigos << g.TextMatrix(fila, 2).trimmed(); // the grid's article code column

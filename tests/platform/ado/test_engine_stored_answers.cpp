@@ -27,6 +27,23 @@ protected:
         }
         return QStringLiteral("no error");
     }
+
+    // The file changed by SQLite itself, as a file made before holds it,
+    // then opened again by the engine.
+    void changeOutsideAndReopen(const char *sql)
+    {
+        engine.close();
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.filePath("TIENDA.db").toUtf8().constData(), &db), SQLITE_OK);
+        ado::RegisterSqliteFunctions(db);
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        ado::OpenParams p;
+        p.database = "TIENDA";
+        p.filePath = dir.filePath("TIENDA.db");
+        p.dataDir = dir.path();
+        engine.open(p);
+    }
 };
 
 // PRIMARY KEY constraints: every key column is NOT NULL, made so when no
@@ -156,17 +173,7 @@ TEST_F(EngineStoredAnswers, DuplicateKeysAsTheColumnsCompareThem)
 TEST_F(EngineStoredAnswers, UniqueIndexOfAnExpressionNamesItself)
 {
     answer("CREATE TABLE u5 (id int, code char(4))");
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(dir.filePath("TIENDA.db").toUtf8().constData(), &db), SQLITE_OK);
-    ado::RegisterSqliteFunctions(db);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE UNIQUE INDEX uq_u5 ON u5 (QV_PAD(code, 4))", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-    engine.close();
-    ado::OpenParams p;
-    p.database = "TIENDA";
-    p.filePath = dir.filePath("TIENDA.db");
-    p.dataDir = dir.path();
-    engine.open(p);
+    changeOutsideAndReopen("CREATE UNIQUE INDEX uq_u5 ON u5 (QV_PAD(code, 4))");
     answer("INSERT INTO u5 VALUES (1, 'x')");
     EXPECT_EQ(message("INSERT INTO u5 VALUES (2, 'x')").toStdString(),
               "Cannot insert duplicate key row in object 'dbo.u5' with unique index 'uq_u5'.");
@@ -178,21 +185,9 @@ TEST_F(EngineStoredAnswers, UniqueIndexOfAnExpressionNamesItself)
 // then read no table of the file at all).
 TEST_F(EngineStoredAnswers, DroppingAKeysNameKeepsTheTableReadable)
 {
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(dir.filePath("TIENDA.db").toUtf8().constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE viejo (id int PRIMARY KEY constraint pk_viejo, v int);"
+    changeOutsideAndReopen("CREATE TABLE viejo (id int PRIMARY KEY constraint pk_viejo, v int);"
                            "CREATE TABLE numerado (id INTEGER CONSTRAINT QV_IDENTITY PRIMARY KEY AUTOINCREMENT "
-                           "constraint pk_numerado, v int); INSERT INTO numerado (v) VALUES (7);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
-    engine.close();
-    ado::OpenParams p;
-    p.database = "TIENDA";
-    p.filePath = dir.filePath("TIENDA.db");
-    p.dataDir = dir.path();
-    engine.open(p);
+                           "constraint pk_numerado, v int); INSERT INTO numerado (v) VALUES (7);");
     expectAnswers({
         {"ALTER TABLE viejo DROP CONSTRAINT pk_viejo", "-1 rows"},
         {"ALTER TABLE numerado DROP CONSTRAINT pk_numerado", "-1 rows"},
