@@ -1,7 +1,6 @@
 #include "articles/GuardarArticuloAlta.h"
 
 #include "articles/ImagenArticulo.h"
-#include "articles/ImporteLista.h"
 #include "articles/TextoSentencia.h"
 #include "data/DB_Dll.h"
 #include "data/DialectoSql.h"
@@ -12,6 +11,7 @@
 #include "platform/vb/Constants.h"
 #include "platform/vb/ErrorVB.h"
 #include "startup/Configuracion.h"
+#include "startup/Programas.h"
 #include "startup/Utilidades.h"
 
 #include <memory>
@@ -92,7 +92,7 @@ void Escritor::Configuracion()
         if (claseProv_.isEmpty())
             claseProv_ = QStringLiteral("1");
     }
-    const bool compras = PrecioLista::EsProgramaCompras();
+    const bool compras = startup::EsProgramaCompras();
     tipoLista_ = compras ? QStringLiteral("C") : QStringLiteral("V");
     lista_ = compras ? QString() : Cfg(QStringLiteral("MAVE_ListaPr"));
     barraAutomatica_ = esSi(Cfg(QStringLiteral("CodigoBarraAutomatico")));

@@ -12,11 +12,8 @@
 #include "platform/vb/Format.h"
 #include "startup/CargaConfiguracion.h"
 #include "startup/Configuracion.h"
-#include "startup/InstallationSettings.h"
+#include "startup/Programas.h"
 #include "startup/Utilidades.h"
-
-#include <QCoreApplication>
-#include <QFileInfo>
 
 namespace {
 
@@ -200,12 +197,7 @@ TerminosPrecio PrecioLista::TerminosDe(bool filaLista, short ClasePR, bool coniv
 
 bool PrecioLista::EsProgramaCompras()
 {
-    const QString compras =
-        InstallationSettings::Current().value(QStringLiteral("program"), QStringLiteral("ProgramaCompras")).trimmed();
-    if (compras.isEmpty())
-        return false;
-    const QString propio = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    return QFileInfo(compras).completeBaseName().compare(propio, Qt::CaseInsensitive) == 0;
+    return startup::EsProgramaCompras();
 }
 
 Moneda PrecioLista::ImporteLista(const QString &IdLista, short &ClasePR, QString &CodArticulo, bool &TieneIVA,

@@ -122,8 +122,7 @@ public:
     TerminosPrecio TerminosDe(bool filaLista, short ClasePR, bool conivaFila, bool exento, vb::Moneda impuestos,
                               double TasaIVA, const QString &moneda, const TerminosPrecio *referencia = nullptr);
 
-    // Whether the running program is the suite's purchases program (its
-    // executable name is the installation setting program/ProgramaCompras;
-    // none when unset).
+    // Whether the running program is the suite's purchases program
+    // (startup::EsProgramaCompras, which callers outside the pricing use).
     static bool EsProgramaCompras();
 };

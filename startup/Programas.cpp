@@ -10,6 +10,7 @@
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Runtime.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace startup {
@@ -51,6 +52,16 @@ QString ProgramaDelComando(const QString &Comando)
     // The suite's executable names may be mapped to this installation's.
     nombre = InstallationSettings::Current().value(QStringLiteral("sibling_programs"), nombre.trimmed(), nombre);
     return carpeta + nombre;
+}
+
+bool EsProgramaCompras()
+{
+    const QString compras =
+        InstallationSettings::Current().value(QStringLiteral("program"), QStringLiteral("ProgramaCompras")).trimmed();
+    if (compras.isEmpty())
+        return false;
+    const QString propio = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return QFileInfo(compras).completeBaseName().compare(propio, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace startup

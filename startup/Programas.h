@@ -16,6 +16,11 @@ QString ParametrosSesionPara(const QString &ParametroAdicional);
 // system (program and parameter text each quoted as one argument).
 QString ProgramaDelComando(const QString &Comando);
 
+// Whether the running program is the suite's purchases program (its
+// executable name is the installation setting program/ProgramaCompras;
+// none when unset).
+bool EsProgramaCompras();
+
 } // namespace startup
 
 // Comando: "SHELL:" and an executable name (looked for in the program

@@ -1,10 +1,13 @@
 // The quick-entry form: handing out its controls, loading, clearing for the
 // next article, the option boxes and where they are kept, the form keys and
 // the command buttons.
+// The form is one class over the FrmArtAlta*.cpp files, split by task; their
+// calls to each other are one class's own (FrmArtAltaComun.h holds the few
+// free readings they share). The save's statements are not here: they are
+// the article writer's (articles/GuardarArticuloAlta).
 #include "quickentry/forms/FrmArtAlta.h"
 
 #include "articles/ImagenArticulo.h"
-#include "articles/ImporteLista.h"
 #include "data/DB_Dll.h"
 #include "data/DialectoSql.h"
 #include "data/Sesion.h"
@@ -21,6 +24,7 @@
 #include "quickentry/forms/FrmArtAltaComun.h"
 #include "startup/Configuracion.h"
 #include "startup/InstallationSettings.h"
+#include "startup/Programas.h"
 #include "startup/TrataError.h"
 #include "startup/ValoresInicio.h"
 #include "startup/forms/ConfigFormWidgets.h"
@@ -288,7 +292,7 @@ void FrmArtAlta::inicializa()
             }
         },
         [&] {
-            if (PrecioLista::EsProgramaCompras()) {
+            if (startup::EsProgramaCompras()) {
                 LblLista_->setText(QStringLiteral("Lista: COMPRA"));
                 return;
             }
