@@ -1,7 +1,11 @@
 #pragma once
 // The database-access object: one ADO connection with the parameters it is
 // built from, and every read and write of a database of the program.
+// One class over four files by task (DB_Dll_Conexion, _Ejecucion,
+// _Busquedas, _Valores) whose members call each other, as a class's do;
+// what needs no connection is in data/ValorTexto.h.
 #include "data/DialectoSql.h"
+#include "data/ValorTexto.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/vb/ErrorVB.h"
@@ -203,15 +207,6 @@ extern InstanciaDB gConexion2;      // offered to the lookup list, never opened
 namespace data {
 // Every global instance released (tests).
 void LiberaInstancias();
-// A field's value as text for a statement: Null as "", numbers with "." as
-// decimal separator and dates as dd/mm/yyyy, whatever the regional
-// settings (unlike CStr, which follows them).
-QString TextoCampo(const QVariant &valor);
-// vb::Val: the number a text starts with (blanks skipped), 0 when none.
-double Val(const QString &texto);
-// EsVerdadero: with porDefecto True, true unless FALSE, FALSO, 0, NO, N;
-// with False, false unless TRUE, VERDADERO, -1, 1, SI, S (case ignored).
-bool EsVerdadero(const QString &texto, bool porDefecto);
 // AdaptaSqlOracle: a TOP query in Oracle's form when gConexion is Oracle.
 QString AdaptaSqlOracle(const QString &Sql);
 } // namespace data
