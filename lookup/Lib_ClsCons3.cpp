@@ -1,3 +1,7 @@
+// The lookup service, one class over this file and MenuOpciones.cpp (the
+// option lists). The dialogs (lookup/forms) are reached through the
+// factories they install, never included here; the definitions file's
+// format (MascarasConsulta) is given its path and knows nothing of this.
 #include "lookup/Lib_ClsCons3.h"
 
 #include "data/DB_Dll.h"

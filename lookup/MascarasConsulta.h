@@ -68,6 +68,7 @@ bool GrabaAnchos(const QString &tabla, const QString &anchos, const QString &rut
 } // namespace consultas
 
 // ---- the routines of the shared module the program calls by these names
+// (those reading the lookup service's path are in MascarasServicio.cpp)
 
 // Appends the eleven default records to the lookup service's
 // gRutaMascaraConsultas. Raises the file error to the caller.
