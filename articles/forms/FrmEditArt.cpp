@@ -1,5 +1,9 @@
 // The article edit form: its controls and their places, the load, the
 // reset and the detail area (fill, clear, browse and edit mode).
+// The form is one class over the FrmEditArt*.cpp files, split by panel:
+// this file wires the picture panel's buttons (FrmEditArtImagen.cpp), which
+// shows its path through MuestraEnCaja here. Their calls to each other are
+// one class's own, so they share FrmEditArt.h rather than smaller headers.
 #include "articles/forms/FrmEditArt.h"
 
 #include "articles/GuardarArticulo.h"

@@ -1,5 +1,8 @@
 // The grid control's shape: child controls, properties and their storage in
 // the host form, layout, event relays and keyboard navigation.
+// The control is one class over the QvDbGrid*.cpp files, which call each
+// other's members as one class does. The loader (grid/CargaGrilla) below
+// includes none of them: it asks through VistaCarga (QvDbGridVista.cpp).
 #include "grid/forms/QvDbGrid.h"
 #include "startup/forms/CargaViva.h"
 
