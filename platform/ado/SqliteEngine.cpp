@@ -62,6 +62,35 @@ const DialectStatement *firstFailure(const std::vector<DialectStatement> &list)
 
 void addIdentityFunctions(sqlite3 *db, SqliteEngine *engine);
 
+// While the batch's check reads a write, its compile is refused at the
+// write itself: SQLite has parsed the whole statement by then, and the
+// costly part (the table's triggers, a view's INSTEAD OF program) is left
+// to the one compile of its run.
+int refuseWhileChecking(void *checking, int action, const char *, const char *, const char *, const char *)
+{
+    if (!*static_cast<const bool *>(checking))
+        return SQLITE_OK;
+    return action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE ? SQLITE_DENY : SQLITE_OK;
+}
+
+// An INSERT, UPDATE or DELETE of the text's own: SQLite reaches the write's
+// authorization only after the last word of it (any subquery, VALUES row
+// or FROM is parsed first), so a refusal there still tells every syntax
+// error of the statement.
+bool isPlainWrite(const DialectStatement &s)
+{
+    if (s.kind != DialectStatement::Sql)
+        return false;
+    QStringView v = QStringView(s.sql).trimmed();
+    qsizetype k = 0;
+    while (k < v.size() && v[k].isLetter())
+        ++k;
+    v = v.left(k);
+    return v.compare(QLatin1String("INSERT"), Qt::CaseInsensitive) == 0
+           || v.compare(QLatin1String("UPDATE"), Qt::CaseInsensitive) == 0
+           || v.compare(QLatin1String("DELETE"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 ColumnInfo ColumnInfoFromDeclaredType(const QString &declared)
@@ -198,6 +227,7 @@ void SqliteEngine::installConnectionObjects()
     // Nothing is committed to a file a read of this connection found damaged.
     sqlite3_commit_hook(db_, [](void *db) { return VetoDamagedCommit(static_cast<sqlite3 *>(db)); }, db_);
     sqlite3_progress_handler(db_, 1000, &SqliteEngine::progress, this);
+    sqlite3_set_authorizer(db_, refuseWhileChecking, &syntaxOnly_);
     plainExec("PRAGMA foreign_keys = ON");
     // SQLite's default page cache is 2 MB: a page read of a large price list
     // goes back to the file for the index pages the last one read. The
@@ -629,6 +659,7 @@ void SqliteEngine::checkSyntax(const std::vector<DialectStatement> &list)
 {
     // A batch with a syntax error runs no statement at all. Only syntax
     // counts here: a table made by an earlier statement is not there yet.
+    // A write is only parsed: its run compiles it once.
     for (const DialectStatement &s : list) {
         checkSyntax(s.thenPart);
         checkSyntax(s.elsePart);
@@ -636,7 +667,9 @@ void SqliteEngine::checkSyntax(const std::vector<DialectStatement> &list)
             continue;
         const QByteArray utf8 = s.sql.toUtf8();
         sqlite3_stmt *st = nullptr;
+        syntaxOnly_ = isPlainWrite(s);
         const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st, nullptr);
+        syntaxOnly_ = false;
         sqlite3_finalize(st);
         if (rc != SQLITE_OK && isSyntaxMessage(sqlite3_errmsg(db_)))
             throw EngineFailure(mapError(db_, rc, s.sql, false));

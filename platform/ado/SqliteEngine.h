@@ -72,6 +72,7 @@ private:
     };
     void runStatements(const std::vector<DialectStatement> &list, Run &run);
     void checkSyntax(const std::vector<DialectStatement> &list);
+    bool syntaxOnly_ = false;  // the check's prepare of a write stops once it is parsed
     void runSql(const QString &sql, Run &run, const DialectStatement *typed = nullptr);
     void selectInto(const DialectStatement &s, Run &run);
     ResultSet readRows(sqlite3_stmt *st, const std::vector<std::optional<ColumnInfo>> *types = nullptr);

@@ -77,4 +77,38 @@ TEST(EngineBatches, TransactionScriptKeepsItsRollback)
     EXPECT_EQ(db.answer("SELECT V, N FROM T"), "a,0");
 }
 
+// A write of the batch is only parsed before the run: a syntax error
+// anywhere in it still runs nothing, past its subqueries, its functions
+// and its VALUES rows, and through a view's INSTEAD OF triggers.
+TEST(EngineBatches, ASyntaxErrorAnywhereInAWriteRunsNothing)
+{
+    const char *const fixture = R"SQL(
+CREATE TABLE W (A int);
+INSERT INTO W VALUES (5);
+CREATE VIEW V AS SELECT A FROM W;
+CREATE TRIGGER V_I INSTEAD OF INSERT ON V BEGIN INSERT INTO W (A) VALUES (NEW.A); END;
+CREATE TRIGGER V_U INSTEAD OF UPDATE ON V BEGIN UPDATE W SET A = NEW.A WHERE A = OLD.A; END;
+)SQL";
+    const struct {
+        const char *sql;
+        const char *errors;
+        const char *rows;  // SELECT A FROM W afterwards
+    } cases[] = {
+        {"UPDATE W SET A = 1 INSERT INTO W (A) VALUES (1), (ABS(-2)), ((SELECT MAX(A) FROM W)), (4 +)", "102", "5"},
+        {"UPDATE W SET A = 1 DELETE FROM W WHERE A IN (SELECT A FROM W WHERE A > 0) AND", "102", "5"},
+        {"UPDATE W SET A = 1 UPDATE W SET A = X.A FROM (SELECT A FROM W) AS X WHERE", "102", "5"},
+        {"UPDATE W SET A = 1 INSERT INTO W (A) SELECT A FROM W WHERE A = (SELECT 1 +)", "102", "5"},
+        {"INSERT INTO V (A) VALUES (1) UPDATE V SET A = 2 WHERE A = = 1", "102", "5"},
+        // parsed whole, compiled once at the run: through the view's triggers
+        {"UPDATE V SET A = 7 WHERE A = 5 INSERT INTO V (A) VALUES (8) DELETE FROM W WHERE A = 0", "", "7|8"},
+        // a write the check cannot compile yet (its table comes earlier)
+        {"CREATE TABLE #X (A int) INSERT INTO #X VALUES (4) INSERT INTO W SELECT A FROM #X", "", "5|4"},
+    };
+    for (const auto &c : cases) {
+        enginecase::Db db(fixture);
+        EXPECT_EQ(errorsOf(db, QString::fromUtf8(c.sql)).toStdString(), c.errors) << c.sql;
+        EXPECT_EQ(db.answer("SELECT A FROM W ORDER BY rowid").toStdString(), c.rows) << c.sql;
+    }
+}
+
 } // namespace
