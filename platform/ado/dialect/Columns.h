@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace ado::dialect {
@@ -35,7 +36,7 @@ public:
     QString tableOf(const QString &nameOrAlias) const
     {
         const QString n = nameOrAlias.toUpper();
-        return byName_.value(n, n);
+        return tableNamed(n);
     }
     // The index of the table name after UPDATE/DELETE at k, past TOP (n) [PERCENT].
     static int pastTop(const Seq &s, int k);
@@ -46,9 +47,14 @@ public:
 
 private:
     void collect(const Seq &s);
+    void addName(const QString &nameOrAlias, const QString &table);
+    // The table an upper-case alias or name stands for (the name itself when none).
+    QString tableNamed(const QString &upper) const;
 
     const TableShapes &shapes_;
-    QHash<QString, QString> byName_;  // ALIAS -> TABLE, TABLE -> TABLE
+    // ALIAS -> TABLE, TABLE -> TABLE; a statement names few tables, so a
+    // list read through beats a hash built for each statement.
+    std::vector<std::pair<QString, QString>> byName_;
     QStringList all_;
 };
 
