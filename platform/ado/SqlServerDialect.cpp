@@ -556,6 +556,11 @@ AdaptedText SqlServerDialect::adaptUncached(const QString &text, bool procedureB
         if (cx.queryWords & ValuesTable)
             valuesTableRule(tree);
         dropHints(tree);
+        // A long batch (a script of thousands of statements) holds about one
+        // statement for every dozen nodes of its top level: room made for
+        // them at once is not moved again and again as the list grows.
+        if (tree.size() > 4096)
+            out.statements.reserve(out.statements.size() + tree.size() / 8);
         parseStatements(tree, cx, out.statements);
     }
     return out;

@@ -97,10 +97,30 @@ void renderTo(const Seq &s, QString &out)
         renderNode(n, out);
 }
 
+namespace {
+qsizetype renderedLength(const Node &n)
+{
+    qsizetype length = n.tok.text.size();
+    if (!n.leaf()) {
+        for (const Node &k : n.kids)
+            length += renderedLength(k);
+        length += n.close.text.size();
+    }
+    return length;
+}
+} // namespace
+
 QString render(const Seq &s, size_t from, size_t to)
 {
-    QString out;
     to = std::min(to, s.size());
+    if (from + 1 == to && s[from].leaf())
+        return s[from].tok.text;
+    // Sized first: a statement is rendered once per rule that reads it whole.
+    qsizetype length = 0;
+    for (size_t k = from; k < to; ++k)
+        length += renderedLength(s[k]);
+    QString out;
+    out.reserve(length);
     for (size_t k = from; k < to; ++k)
         renderNode(s[k], out);
     return out;
