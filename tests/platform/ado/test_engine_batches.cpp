@@ -77,4 +77,47 @@ TEST(EngineBatches, TransactionScriptKeepsItsRollback)
     EXPECT_EQ(db.answer("SELECT V, N FROM T"), "a,0");
 }
 
+int openStatements(sqlite3 *db)
+{
+    int n = 0;
+    for (sqlite3_stmt *st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+        ++n;
+    return n;
+}
+
+// The writes the batch's check compiled run as the schema stands when each
+// runs, each once however often it is reached, and none is left open by a
+// batch that ends early (a jump, an error that ends it, a syntax error).
+TEST(EngineBatches, WritesCheckedBeforeTheRunMeetTheSchemaOfTheirRun)
+{
+    const struct {
+        const char *sql;
+        const char *errors;
+        const char *rows;  // SELECT * FROM W afterwards
+    } cases[] = {
+        // compiled against the old W, run against the new one
+        {"DROP TABLE W CREATE TABLE W (A int, B int DEFAULT 7) INSERT INTO W (A) VALUES (1)", "", "1,7"},
+        {"ALTER TABLE W ADD B int NOT NULL DEFAULT 3 UPDATE W SET A = A + 1", "", "6,3"},
+        {"DROP TABLE W INSERT INTO W (A) VALUES (1) INSERT INTO W (A) VALUES (2)", "208", "ERR 208"},
+        // made by the batch, then written
+        {"CREATE TABLE #X (A int) INSERT INTO #X VALUES (4) INSERT INTO W SELECT A FROM #X", "", "5|4"},
+        // one statement reached three times
+        {"DECLARE @i int SET @i = 0 WHILE @i < 3 BEGIN INSERT INTO W (A) VALUES (@i) SET @i = @i + 1 END", "",
+         "5|0|1|2"},
+        {"INSERT INTO W (A) VALUES (1) RETURN INSERT INTO W (A) VALUES (2)", "", "5|1"},
+        {"INSERT INTO W (A) VALUES (1) GOTO fin INSERT INTO W (A) VALUES (2) fin: UPDATE W SET A = A * 10", "",
+         "50|10"},
+        {"UPDATE W SET A = 2 UPDATE W SET A = CONVERT(int, 'x') INSERT INTO W (A) VALUES (3)", "245", "2"},
+        {"INSERT INTO W (A) VALUES (1) INSERT INTO W (A) VALUES (1 +)", "102", "5"},
+    };
+    for (const auto &c : cases) {
+        enginecase::Db db("CREATE TABLE W (A int); INSERT INTO W VALUES (5);");
+        sqlite3 *h = db.engine.handle();
+        const int before = openStatements(h);
+        EXPECT_EQ(errorsOf(db, QString::fromUtf8(c.sql)).toStdString(), c.errors) << c.sql;
+        EXPECT_EQ(openStatements(h), before) << c.sql;
+        EXPECT_EQ(db.answer("SELECT * FROM W").toStdString(), c.rows) << c.sql;
+    }
+}
+
 } // namespace
