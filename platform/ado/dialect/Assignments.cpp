@@ -126,14 +126,15 @@ private:
             return;
         std::vector<const ColumnShape *> cols;
         bool any = false;
+        // The target's own columns: an INSERT reads no other table's.
         if (after >= 0 && s[after].group == Node::Paren) {
             for (const Node &c : s[after].kids)
                 if (isNamePart(c)) {
-                    cols.push_back(tables().column(table, c.tok.nameText()));
+                    cols.push_back(StatementTables::columnIn(shapes_, table, c.tok.nameText()));
                     any = any || fitOf(cols.back()) != Fit::None;
                 }
             after = nextSig(s, after);
-        } else if (const auto *shape = tables().shape(table)) {
+        } else if (const auto *shape = shapes_ ? shapes_(table) : nullptr) {
             for (const ColumnShape &c : *shape) {
                 cols.push_back(&c);
                 any = any || fitOf(&c) != Fit::None;

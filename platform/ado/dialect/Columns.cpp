@@ -98,9 +98,9 @@ QString StatementTables::tableNamed(const QString &upper) const
     return upper;
 }
 
-const ColumnShape *StatementTables::column(const QString &table, const QString &name) const
+const ColumnShape *StatementTables::columnIn(const TableShapes &shapes, const QString &table, const QString &name)
 {
-    if (const auto *cols = shape(table))
+    if (const auto *cols = shapes ? shapes(table) : nullptr)
         for (const ColumnShape &c : *cols)
             if (c.name.compare(name, Qt::CaseInsensitive) == 0)
                 return &c;

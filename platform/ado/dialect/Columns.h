@@ -27,7 +27,10 @@ public:
     StatementTables(const Seq &statement, const TableShapes &shapes);
 
     const std::vector<ColumnShape> *shape(const QString &table) const { return shapes_ ? shapes_(table) : nullptr; }
-    const ColumnShape *column(const QString &table, const QString &name) const;
+    const ColumnShape *column(const QString &table, const QString &name) const { return columnIn(shapes_, table, name); }
+    // The same without the statement's tables: a table's own column needs no
+    // alias read (an INSERT's target).
+    static const ColumnShape *columnIn(const TableShapes &shapes, const QString &table, const QString &name);
     // The column a bare [qualifier.]name between from and to stands for;
     // an unqualified name when every table of the statement holding it
     // agrees on its type. nullptr otherwise.
