@@ -228,11 +228,33 @@ QString Guardado(const QString &texto, int profundidad)
 QString ComandoQuePideClave(const QString &texto)
 {
     // Every guarded command is written with one of these words (a text run
-    // by EXEC too): a batch without them is not read token by token.
-    for (const char *w : {"DROP", "TRUNCATE", "EXEC"})
-        if (ado::ContainsIgnoreCase(texto, QLatin1StringView(w)))
-            return Guardado(texto, 0);
-    return QString();
+    // by EXEC too): a batch without them is not read token by token. An
+    // ASCII text (every line of most scripts) is looked through once for
+    // the three.
+    static const char *const palabras[] = {"DROP", "TRUNCATE", "EXEC"};
+    const char16_t *a = reinterpret_cast<const char16_t *>(texto.utf16());
+    const qsizetype n = texto.size();
+    bool ascii = true;
+    bool alguna = false;
+    for (qsizetype i = 0; i < n && ascii && !alguna; ++i) {
+        const char16_t c = a[i];
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
+        const char16_t mayuscula = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+        if (mayuscula != u'D' && mayuscula != u'T' && mayuscula != u'E')
+            continue;
+        for (const char *w : palabras)
+            if (w[0] == char(mayuscula)
+                && ado::EqualsIgnoreCase(QStringView(a + i, std::min<qsizetype>(n - i, qsizetype(qstrlen(w)))),
+                                         QLatin1StringView(w)))
+                alguna = true;
+    }
+    if (!ascii)
+        for (const char *w : palabras)
+            alguna = alguna || ado::ContainsIgnoreCase(texto, QLatin1StringView(w));
+    return alguna ? Guardado(texto, 0) : QString();
 }
 
 QString ReemplazaMarcadores(const QString &texto, const QDateTime &ahora, const QString &baseDatos,

@@ -497,7 +497,7 @@ AdaptedText SqlServerDialect::adaptUncached(const QString &text, bool procedureB
     Context cx{&mainDatabase_, &out.databases, &error, &shapes_};
     cx.procedureBody = procedureBody;
     for (const QString &batch : splitGo(text)) {
-        const std::vector<SqlToken> toks = TokenizeSql(batch);
+        std::vector<SqlToken> toks = TokenizeSql(batch);
         if (nestingOf(toks) > kMaxNesting) {
             // The rules recurse by nesting level: refuse before the stack runs out.
             DialectStatement d;
@@ -545,8 +545,7 @@ AdaptedText SqlServerDialect::adaptUncached(const QString &text, bool procedureB
         cx.labels = batch.contains(QLatin1Char(':')) && std::any_of(toks.begin(), toks.end(), [](const SqlToken &t) {
             return t.kind == T::Op && t.text.size() == 1 && t.text[0] == QLatin1Char(':');
         });
-        size_t i = 0;
-        Seq tree = buildTree(toks, i, 0);
+        Seq tree = buildTree(std::move(toks));
         if (batch.contains(QChar(u'\0')))
             nulRule(tree);
         valueFormsRule(tree);
@@ -557,6 +556,11 @@ AdaptedText SqlServerDialect::adaptUncached(const QString &text, bool procedureB
         if (cx.queryWords & ValuesTable)
             valuesTableRule(tree);
         dropHints(tree);
+        // A long batch (a script of thousands of statements) holds about one
+        // statement for every dozen nodes of its top level: room made for
+        // them at once is not moved again and again as the list grows.
+        if (tree.size() > 4096)
+            out.statements.reserve(out.statements.size() + tree.size() / 8);
         parseStatements(tree, cx, out.statements);
     }
     return out;

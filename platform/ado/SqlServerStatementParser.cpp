@@ -1202,18 +1202,26 @@ QStringList splitGo(const QString &text)
 {
     if (!ContainsIgnoreCase(text, QLatin1String("go")))
         return {text};
+    // Each batch is its lines, every one ended by a line feed (the last
+    // one too), cut from the text at once: a script of one batch is not
+    // copied line by line.
     QStringList out;
-    QString cur;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
-        if (line.trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0) {
-            out << cur;
-            cur.clear();
-        } else {
-            cur += line + QLatin1Char('\n');
+    const QStringView all(text);
+    qsizetype batch = 0, line = 0;
+    bool lastIsGo = false;
+    for (;;) {
+        const qsizetype feed = text.indexOf(QLatin1Char('\n'), line);
+        const qsizetype end = feed < 0 ? text.size() : feed;
+        lastIsGo = all.mid(line, end - line).trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0;
+        if (lastIsGo) {
+            out << text.mid(batch, line - batch);
+            batch = feed < 0 ? text.size() : feed + 1;
         }
+        if (feed < 0)
+            break;
+        line = feed + 1;
     }
-    out << cur;
+    out << (lastIsGo ? QString() : text.mid(batch) + QLatin1Char('\n'));
     return out;
 }
 

@@ -84,6 +84,10 @@ TEST(ScriptSql, ComandosQuePidenLaClave)
         {"DROP VIEW VT_PLANILLA_PRECIOS", ""},
         {"DELETE FROM MA_ARTICULOS", ""},
         {"DROP TABLE", "DROP TABLE"},
+        // Letters beyond ASCII before or after the command; a word cut short at the end.
+        {"SELECT 'a\xF1o'; drop table x", "drop table x"},
+        {"DROP TABLE A\xD1O", "DROP TABLE A\xD1O"},
+        {"SELECT 1 -- TRUNCAT", ""},
     };
     for (const Caso &c : casos)
         EXPECT_EQ(ComandoQuePideClave(QString::fromLatin1(c.texto)), QString::fromLatin1(c.comando)) << c.texto;

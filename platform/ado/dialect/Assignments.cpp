@@ -35,13 +35,16 @@ Fit fitOf(const ColumnShape *c)
 {
     if (!c)
         return Fit::None;
-    qint64 lo, hi;
+    // Asked for every value of every INSERT: the type's base is read once.
+    const QString base = ExpressionTypes::baseOf(c->type);
     // (a smalldatetime goes through its conversion too: to the minute)
-    if (ExpressionTypes::isExactNumber(c->type) || integerRange(c->type, &lo, &hi)
-        || ExpressionTypes::baseOf(c->type) == "smalldatetime")
-        return Fit::Exact;
-    if (ExpressionTypes::isText(c->type) && ExpressionTypes::textLength(c->type) > 0)
-        return Fit::Text;
+    for (const char *exact : {"money", "smallmoney", "decimal", "numeric", "int", "integer", "smallint", "tinyint",
+                              "bit", "bigint", "smalldatetime"})
+        if (base == QLatin1StringView(exact))
+            return Fit::Exact;
+    for (const char *text : {"varchar", "nvarchar", "char", "nchar"})
+        if (base == QLatin1StringView(text))
+            return ExpressionTypes::textLength(c->type) > 0 ? Fit::Text : Fit::None;
     return Fit::None;
 }
 
@@ -123,14 +126,15 @@ private:
             return;
         std::vector<const ColumnShape *> cols;
         bool any = false;
+        // The target's own columns: an INSERT reads no other table's.
         if (after >= 0 && s[after].group == Node::Paren) {
             for (const Node &c : s[after].kids)
                 if (isNamePart(c)) {
-                    cols.push_back(tables().column(table, c.tok.nameText()));
+                    cols.push_back(StatementTables::columnIn(shapes_, table, c.tok.nameText()));
                     any = any || fitOf(cols.back()) != Fit::None;
                 }
             after = nextSig(s, after);
-        } else if (const auto *shape = tables().shape(table)) {
+        } else if (const auto *shape = shapes_ ? shapes_(table) : nullptr) {
             for (const ColumnShape &c : *shape) {
                 cols.push_back(&c);
                 any = any || fitOf(&c) != Fit::None;
@@ -343,6 +347,12 @@ private:
     // A literal longer than the column by blanks alone loses those blanks.
     static void trimLiteral(Node &lit, int length)
     {
+        // The value is shorter than its text by the opening quote, and by the
+        // closing one when the text ends in a quote (a doubled one at least).
+        const QString &text = lit.tok.text;
+        const qsizetype most = text.size() - (text.size() >= 2 && text.endsWith(QLatin1Char('\'')) ? 2 : 1);
+        if (length <= 0 || most <= length)
+            return;
         const QString v = lit.tok.stringValue();
         if (length <= 0 || v.size() <= length)
             return;

@@ -24,7 +24,8 @@ DialectError unbalancedError(const std::vector<SqlToken> &toks)
     std::vector<bool> open;  // true for "(", false for CASE
     const SqlToken *last = nullptr;
     for (const SqlToken &t : toks) {
-        if (t.unterminated()) {
+        // Only the last token can lack its closing mark: it runs to the end.
+        if (&t == &toks.back() && t.unterminated()) {
             if (t.kind == T::Comment)
                 return {113, QStringLiteral("Missing end comment mark '*/'.")};
             const qsizetype quote = t.kind == T::String ? t.text.indexOf(QLatin1Char('\'')) : 0;

@@ -57,9 +57,9 @@ void StatementTables::collect(const Seq &s)
         readTableRef(s, k, &table, &alias);
         if (table.isEmpty())
             return;
-        byName_.insert(table, table);
+        addName(table, table);
         if (!alias.isEmpty())
-            byName_.insert(alias, table);
+            addName(alias, table);
         all_ << table;
     };
     for (int k = 0; k < int(s.size()); ++k) {
@@ -80,9 +80,27 @@ void StatementTables::collect(const Seq &s)
     }
 }
 
-const ColumnShape *StatementTables::column(const QString &table, const QString &name) const
+void StatementTables::addName(const QString &nameOrAlias, const QString &table)
 {
-    if (const auto *cols = shape(table))
+    for (auto &[n, t] : byName_)
+        if (n == nameOrAlias) {
+            t = table;  // the last one named wins
+            return;
+        }
+    byName_.emplace_back(nameOrAlias, table);
+}
+
+QString StatementTables::tableNamed(const QString &upper) const
+{
+    for (const auto &[n, t] : byName_)
+        if (n == upper)
+            return t;
+    return upper;
+}
+
+const ColumnShape *StatementTables::columnIn(const TableShapes &shapes, const QString &table, const QString &name)
+{
+    if (const auto *cols = shapes ? shapes(table) : nullptr)
         for (const ColumnShape &c : *cols)
             if (c.name.compare(name, Qt::CaseInsensitive) == 0)
                 return &c;
@@ -112,7 +130,7 @@ const ColumnShape *StatementTables::columnAt(const Seq &s, int from, int to) con
     const QString name = s[parts.back()].tok.nameText();
     if (parts.size() >= 2) {
         const QString q = upperName(s[parts[parts.size() - 2]]);
-        return column(byName_.value(q, q), name);
+        return column(tableNamed(q), name);
     }
     const ColumnShape *found = nullptr;
     for (const QString &t : all_) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace ado::dialect {
@@ -26,7 +27,10 @@ public:
     StatementTables(const Seq &statement, const TableShapes &shapes);
 
     const std::vector<ColumnShape> *shape(const QString &table) const { return shapes_ ? shapes_(table) : nullptr; }
-    const ColumnShape *column(const QString &table, const QString &name) const;
+    const ColumnShape *column(const QString &table, const QString &name) const { return columnIn(shapes_, table, name); }
+    // The same without the statement's tables: a table's own column needs no
+    // alias read (an INSERT's target).
+    static const ColumnShape *columnIn(const TableShapes &shapes, const QString &table, const QString &name);
     // The column a bare [qualifier.]name between from and to stands for;
     // an unqualified name when every table of the statement holding it
     // agrees on its type. nullptr otherwise.
@@ -35,7 +39,7 @@ public:
     QString tableOf(const QString &nameOrAlias) const
     {
         const QString n = nameOrAlias.toUpper();
-        return byName_.value(n, n);
+        return tableNamed(n);
     }
     // The index of the table name after UPDATE/DELETE at k, past TOP (n) [PERCENT].
     static int pastTop(const Seq &s, int k);
@@ -46,9 +50,14 @@ public:
 
 private:
     void collect(const Seq &s);
+    void addName(const QString &nameOrAlias, const QString &table);
+    // The table an upper-case alias or name stands for (the name itself when none).
+    QString tableNamed(const QString &upper) const;
 
     const TableShapes &shapes_;
-    QHash<QString, QString> byName_;  // ALIAS -> TABLE, TABLE -> TABLE
+    // ALIAS -> TABLE, TABLE -> TABLE; a statement names few tables, so a
+    // list read through beats a hash built for each statement.
+    std::vector<std::pair<QString, QString>> byName_;
     QStringList all_;
 };
 

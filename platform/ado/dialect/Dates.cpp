@@ -604,19 +604,22 @@ private:
             if (table.isEmpty())
                 return;
             std::vector<const ColumnShape *> dates; // null where the column is no date
+            // The target's own columns: the statement's other tables are read
+            // only once a date is there to convert.
             if (after >= 0 && s[after].group == Node::Paren) {
                 for (const Node &c : s[after].kids)
                     if (isNamePart(c)) {
-                        const ColumnShape *col = tables().column(table, c.tok.nameText());
+                        const ColumnShape *col = StatementTables::columnIn(shapes_, table, c.tok.nameText());
                         dates.push_back(col && col->isDate ? col : nullptr);
                     }
                 after = nextSig(s, after);
-            } else if (const auto *cols = tables().shape(table)) {
+            } else if (const auto *cols = shapes_ ? shapes_(table) : nullptr) {
                 for (const ColumnShape &c : *cols)
                     dates.push_back(c.isDate ? &c : nullptr);
             }
             if (std::all_of(dates.begin(), dates.end(), [](const ColumnShape *c) { return c == nullptr; }))
                 return;
+            tables();  // read before any literal changes, as every other road reads them
             if (isWordAt(s, after, QLatin1StringView("VALUES"))) {
                 for (int g = nextSig(s, after); g >= 0; g = nextSig(s, g)) {
                     if (s[g].is(T::Comma))

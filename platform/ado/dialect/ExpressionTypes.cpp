@@ -54,7 +54,18 @@ bool endsOperand(const Node &n)
 
 QString ExpressionTypes::baseOf(const QString &type)
 {
-    return type.section(QLatin1Char('('), 0, 0).trimmed().toLower();
+    // Asked for every value written into a typed column: a type already in
+    // its base form (plain lower-case ASCII) is given back without a copy.
+    const qsizetype open = type.indexOf(QLatin1Char('('));
+    const QStringView base = (open < 0 ? QStringView(type) : QStringView(type).left(open)).trimmed();
+    if (base.size() == type.size()) {
+        bool lower = true;
+        for (const QChar c : base)
+            lower = lower && c.unicode() < 0x80 && !(c.unicode() >= 'A' && c.unicode() <= 'Z');
+        if (lower)
+            return type;
+    }
+    return base.toString().toLower();
 }
 
 bool ExpressionTypes::isExactNumber(const QString &type)
@@ -80,8 +91,12 @@ int ExpressionTypes::textLength(const QString &type)
     const qsizetype open = type.indexOf(QLatin1Char('('));
     if (open < 0)
         return -1;
+    QStringView inside = QStringView(type).mid(open + 1);
+    const qsizetype close = inside.indexOf(QLatin1Char(')'));
+    if (close >= 0)
+        inside = inside.left(close);
     bool ok = false;
-    const int n = type.mid(open + 1).section(QLatin1Char(')'), 0, 0).trimmed().toInt(&ok);
+    const int n = inside.trimmed().toInt(&ok);
     return ok ? n : -1;
 }
 

@@ -4,40 +4,80 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <type_traits>
 
 namespace ado::dialect {
 
 Node leafOf(T::Kind k, const QString &text) { return Node{Node::Leaf, {k, text}, {}, {}}; }
 
+namespace {
+
+// Builds the groups of one nesting level after another. Each level gathers
+// its nodes in a list kept for the next group of that level, so a group's
+// list is allocated once at its size, and the tokens are moved into the
+// tree when the caller gives them up (a script of 100,000 statements is one
+// text of millions of tokens).
+template <bool Move>
+struct TreeBuilder {
+    std::conditional_t<Move, std::vector<SqlToken>, const std::vector<SqlToken>> &toks;
+    std::vector<Seq> levels;
+
+    SqlToken take(size_t k)
+    {
+        if constexpr (Move)
+            return std::move(toks[k]);
+        else
+            return toks[k];
+    }
+
+    Seq level(size_t &i, int closeKind, size_t depth)
+    {
+        if (levels.size() <= depth)
+            levels.resize(depth + 1);
+        if (depth == 0)
+            levels[0].reserve(toks.size() - std::min(i, toks.size()));
+        while (i < toks.size()) {
+            const SqlToken &t = toks[i];
+            if (closeKind == 1 && t.kind == T::RParen)
+                break;
+            if (closeKind == 2 && t.isWord(QLatin1StringView("END")))
+                break;
+            const bool paren = t.kind == T::LParen;
+            if (paren || t.isWord(QLatin1StringView("CASE"))) {
+                Node g{paren ? Node::Paren : Node::Case, take(i), {}, {}};
+                ++i;
+                g.kids = level(i, paren ? 1 : 2, depth + 1);
+                if (i < toks.size())
+                    g.close = take(i++);
+                levels[depth].push_back(std::move(g));
+            } else {
+                levels[depth].push_back(Node{Node::Leaf, take(i), {}, {}});
+                ++i;
+            }
+        }
+        if (depth == 0)
+            return std::move(levels[0]);
+        Seq &gathered = levels[depth];
+        Seq out(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
+        gathered.clear();
+        return out;
+    }
+};
+
+} // namespace
+
 Seq buildTree(const std::vector<SqlToken> &toks, size_t &i, int closeKind)
 {
-    Seq out;
-    while (i < toks.size()) {
-        const SqlToken &t = toks[i];
-        if (closeKind == 1 && t.kind == T::RParen)
-            return out;
-        if (closeKind == 2 && t.isWord(QLatin1StringView("END")))
-            return out;
-        if (t.kind == T::LParen) {
-            Node g{Node::Paren, t, {}, {}};
-            ++i;
-            g.kids = buildTree(toks, i, 1);
-            if (i < toks.size())
-                g.close = toks[i++];
-            out.push_back(std::move(g));
-        } else if (t.isWord(QLatin1StringView("CASE"))) {
-            Node g{Node::Case, t, {}, {}};
-            ++i;
-            g.kids = buildTree(toks, i, 2);
-            if (i < toks.size())
-                g.close = toks[i++];
-            out.push_back(std::move(g));
-        } else {
-            out.push_back(Node{Node::Leaf, t, {}, {}});
-            ++i;
-        }
-    }
-    return out;
+    return TreeBuilder<false>{toks, {}}.level(i, closeKind, 0);
+}
+
+Seq buildTree(std::vector<SqlToken> &&toks)
+{
+    size_t i = 0;
+    Seq tree = TreeBuilder<true>{toks, {}}.level(i, 0, 0);
+    std::vector<SqlToken>().swap(toks);  // emptied: its room is not kept while the tree is read
+    return tree;
 }
 
 namespace {
@@ -57,10 +97,30 @@ void renderTo(const Seq &s, QString &out)
         renderNode(n, out);
 }
 
+namespace {
+qsizetype renderedLength(const Node &n)
+{
+    qsizetype length = n.tok.text.size();
+    if (!n.leaf()) {
+        for (const Node &k : n.kids)
+            length += renderedLength(k);
+        length += n.close.text.size();
+    }
+    return length;
+}
+} // namespace
+
 QString render(const Seq &s, size_t from, size_t to)
 {
-    QString out;
     to = std::min(to, s.size());
+    if (from + 1 == to && s[from].leaf())
+        return s[from].tok.text;
+    // Sized first: a statement is rendered once per rule that reads it whole.
+    qsizetype length = 0;
+    for (size_t k = from; k < to; ++k)
+        length += renderedLength(s[k]);
+    QString out;
+    out.reserve(length);
     for (size_t k = from; k < to; ++k)
         renderNode(s[k], out);
     return out;

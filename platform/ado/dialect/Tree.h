@@ -29,6 +29,8 @@ using Seq = std::vector<Node>;
 Node leafOf(T::Kind k, const QString &text);
 // closeKind: 0 the whole text, 1 up to ")", 2 up to END.
 Seq buildTree(const std::vector<SqlToken> &toks, size_t &i, int closeKind);
+// The whole text's tree, its tokens moved into it.
+Seq buildTree(std::vector<SqlToken> &&toks);
 
 void renderTo(const Seq &s, QString &out);
 QString render(const Seq &s, size_t from = 0, size_t to = size_t(-1));

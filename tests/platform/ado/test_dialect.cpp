@@ -1,8 +1,12 @@
 // The tokenizer and the SQL Server -> SQLite rewrite rules, by their output.
 #include "platform/ado/SqlServerDialect.h"
+#include "platform/ado/SqlServerDialectInternal.h"
 #include "platform/ado/SqlTokenizer.h"
+#include "platform/ado/dialect/Tree.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -242,4 +246,58 @@ TEST(SqlServerDialect, CachedFormsFollowTheTextNotItsBuffer)
     EXPECT_EQ(fresh->statements[0].sql, first->statements[0].sql);
     d.setMainDatabase(QStringLiteral("OTRA"));
     EXPECT_NE(d.adapt(a), fresh);
+}
+
+// A batch is its lines up to a line of GO alone, each line ended by a line
+// feed (the last one too); a word holding "go" cuts nothing.
+TEST(SqlServerDialect, CutsBatchesAtLinesOfGoAlone)
+{
+    const struct {
+        QString text;
+        QStringList batches;
+    } cases[] = {
+        {"SELECT Codigo FROM T", {"SELECT Codigo FROM T\n"}},
+        {"SELECT 1 FROM T", {"SELECT 1 FROM T"}},  // no "go" at all: the text as it is
+        {"A\nGO\nB", {"A\n", "B\n"}},
+        {"A\r\n go \r\nB\r\n", {"A\r\n", "B\r\n\n"}},
+        {"A\nGO", {"A\n", ""}},
+        {"A\nGO\n", {"A\n", "\n"}},
+        {"GO\nGO", {"", "", ""}},
+        {"A\ngo\n\nB\nGOTO x\nGO 2", {"A\n", "\nB\nGOTO x\nGO 2\n"}},
+        {"SELECT 'x\nGO\ny'", {"SELECT 'x\n", "y'\n"}},  // GO is a line, whatever surrounds it
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ado::dialect::adaptation::splitGo(c.text), c.batches) << c.text.toStdString();
+}
+
+// The tree a batch is read into, built from tokens kept or given up, is the
+// same, and renders the text back: sibling and nested groups, CASE ... END,
+// a group left open.
+TEST(SqlServerDialect, TreeHoldsEveryTokenInItsGroup)
+{
+    using ado::dialect::Node;
+    using ado::dialect::Seq;
+    std::function<QString(const Seq &)> shape = [&](const Seq &s) {
+        QString out;
+        for (const Node &n : s)
+            out += n.leaf() ? QStringLiteral("%1.").arg(n.tok.text)
+                            : QStringLiteral("{%1|%2|%3}").arg(n.tok.text, shape(n.kids), n.close.text);
+        return out;
+    };
+    for (const QString text : {QStringLiteral("INSERT INTO T (a, b) VALUES ((1 + (2)), (3)), (CASE WHEN x THEN (4) END)"),
+                               QStringLiteral("SELECT f((a), (b, (c)), ()) FROM (SELECT 1) q"),
+                               QStringLiteral("SELECT (1, (2"), QStringLiteral("")}) {
+        const std::vector<SqlToken> toks = ado::TokenizeSql(text);
+        size_t i = 0;
+        const Seq kept = ado::dialect::buildTree(toks, i, 0);
+        EXPECT_EQ(i, toks.size());
+        std::vector<SqlToken> given = toks;
+        const Seq moved = ado::dialect::buildTree(std::move(given));
+        EXPECT_EQ(ado::dialect::render(kept), text);
+        EXPECT_EQ(shape(moved), shape(kept)) << text.toStdString();
+    }
+    const std::vector<SqlToken> toks = ado::TokenizeSql(u"INSERT INTO T (a, b) VALUES ((1 + (2)), (3))");
+    size_t i = 0;
+    const Seq tree = ado::dialect::buildTree(toks, i, 0);
+    EXPECT_EQ(shape(tree).toStdString(), "INSERT. .INTO. .T. .{(|a.,. .b.|)} .VALUES. .{(|{(|1. .+. .{(|2.|)}|)},. .{(|3.|)}|)}");
 }
