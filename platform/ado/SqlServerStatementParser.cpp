@@ -401,8 +401,10 @@ private:
         if (cx_.queryWords & Grouping)
             groupingSetsRule(part);  // after the result types, which read the query as written
         expressionRules(part, cx_);
-        if (first != "CREATE")  // an index's keys are the columns as stored, compared under their collation
+        if (first != "CREATE") {  // an index's keys are the columns as stored, compared under their collation
             CharPadRule(part, *cx_.shapes);
+            LikeConversionRule(part, *cx_.shapes);
+        }
         if (first == "UPDATE" || first == "DELETE")
             writeFormsRule(part, *cx_.error);
         applyRules(part, cx_);

@@ -338,6 +338,144 @@ void TypedConversionRule(Seq &statement, const TableShapes &shapes)
     Rule(statement, shapes).walk(statement);
 }
 
+namespace {
+
+constexpr QLatin1StringView W(const char *w) { return QLatin1StringView(w); }
+
+// CONVERT ( ... ) LIKE / NOT LIKE at i.
+bool convertBeforeLike(const Seq &s, int i)
+{
+    if (!s[i].isWord(W("CONVERT")))
+        return false;
+    const int g = nextSig(s, i);
+    if (g < 0 || s[g].group != Node::Paren)
+        return false;
+    const int after = nextSig(s, g);
+    return after >= 0
+           && (s[after].isWord(W("LIKE")) || (s[after].isWord(W("NOT")) && isWordAt(s, nextSig(s, after), W("LIKE"))));
+}
+
+bool anyConvertBeforeLike(const Seq &s)
+{
+    for (int i = 0; i < int(s.size()); ++i)
+        if ((!s[i].leaf() && anyConvertBeforeLike(s[i].kids)) || convertBeforeLike(s, i))
+            return true;
+    return false;
+}
+
+// The UTF-16 units a value of the text type can hold at most (a character
+// may take two), -1 without a bound, 0 for no text type.
+int mostUnits(const QString &type)
+{
+    const QString base = ExpressionTypes::baseOf(type);
+    if (base == "text" || base == "ntext")
+        return -1;
+    if (!ExpressionTypes::isText(type))
+        return 0;
+    const int n = ExpressionTypes::textLength(type);
+    if (n > 0)
+        return 2 * n;
+    return type.contains(QLatin1Char('(')) ? -1 : 2;  // (max), or char alone: one character
+}
+
+class LikeConversion {
+public:
+    LikeConversion(const Seq &stmt, const TableShapes &shapes) : tables_(stmt, shapes) {}
+
+    void walk(Seq &s) const
+    {
+        for (Node &n : s)
+            if (!n.leaf())
+                walk(n.kids);
+        for (int i = 0; i < int(s.size()); ++i) {
+            if (!convertBeforeLike(s, i) || !wholeOperand(s, i))
+                continue;
+            const int g = nextSig(s, i);
+            Seq value = unchangedValue(s[g].kids);
+            if (value.empty())
+                continue;
+            s.erase(s.begin() + i, s.begin() + g + 1);
+            s.insert(s.begin() + i, value.begin(), value.end());
+        }
+    }
+
+private:
+    // Nothing before the call binds to it: it is LIKE's whole left operand.
+    static bool wholeOperand(const Seq &s, int i)
+    {
+        const int p = prevSig(s, i);
+        if (p < 0 || s[p].is(T::Comma))
+            return true;
+        for (const char *w : {"WHERE", "AND", "OR", "NOT", "ON", "HAVING", "WHEN", "IF", "WHILE"})
+            if (s[p].isWord(W(w)))
+                return true;
+        return false;
+    }
+
+    // The column's shape when [from, to] is a bare column, else nullptr.
+    const ColumnShape *bareColumn(const Seq &s, int from, int to) const
+    {
+        return from >= 0 && to >= from ? tables_.columnAt(s, from, to) : nullptr;
+    }
+
+    // The CONVERT's value when converting it leaves it as it is; empty otherwise.
+    Seq unchangedValue(const Seq &args) const
+    {
+        std::vector<int> commas;
+        for (int k = 0; k < int(args.size()); ++k)
+            if (args[k].is(T::Comma))
+                commas.push_back(k);
+        if (commas.size() != 1)
+            return {};  // a style, or no value
+        const QString target = render(trimmedSeq(args, 0, size_t(commas[0]))).simplified().toLower();
+        const QString base = ExpressionTypes::baseOf(target);
+        if (base != "nvarchar" && base != "varchar")
+            return {};
+        // the UTF-16 units the target holds (-1 no bound); SQL Server's length when none is written is 30
+        int room = 30;
+        if (target.contains(QLatin1String("max"))) {
+            room = -1;
+        } else if (target.contains(QLatin1Char('('))) {
+            room = ExpressionTypes::textLength(target);
+            if (room <= 0)
+                return {};
+        }
+        const std::vector<int> v = significant(args, commas[0] + 1, int(args.size()));
+        if (v.empty())
+            return {};
+        const ColumnShape *column = bareColumn(args, v.front(), v.back());
+        int units = column ? mostUnits(column->type) : 0;
+        if (!column && v.size() == 2 && args[v[0]].isWord(W("QV_PAD")) && args[v[1]].group == Node::Paren) {
+            // a char column padded to its width: exactly that many characters
+            const Seq &pad = args[v[1]].kids;
+            const std::vector<int> p = significant(pad, 0, int(pad.size()));
+            if (p.size() >= 3 && pad[p.back()].is(T::Number) && pad[p[p.size() - 2]].is(T::Comma)) {
+                column = bareColumn(pad, p.front(), p[p.size() - 3]);
+                bool ok = false;
+                const int width = pad[p.back()].tok.text.toInt(&ok);
+                units = column && ok && width > 0 && mostUnits(column->type) != 0 ? 2 * width : 0;
+            }
+        }
+        if (!column || units == 0 || (room >= 0 && (units < 0 || units > room)))
+            return {};
+        // a Unicode value converted to varchar is no longer the same text on SQL Server
+        if (base == "varchar" && ExpressionTypes::baseOf(column->type).startsWith(QLatin1Char('n')))
+            return {};
+        return trimmedSeq(args, size_t(commas[0]) + 1, args.size());
+    }
+
+    StatementTables tables_;
+};
+
+} // namespace
+
+void LikeConversionRule(Seq &statement, const TableShapes &shapes)
+{
+    if (!shapes || !anyConvertBeforeLike(statement))
+        return;
+    LikeConversion(statement, shapes).walk(statement);
+}
+
 bool ExactLiteral(Seq &expr)
 {
     std::vector<int> sig;

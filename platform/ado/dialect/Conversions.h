@@ -22,6 +22,14 @@ void TypedConversionRule(Seq &statement, const TableShapes &shapes);
 // text exactly.
 bool ExactLiteral(Seq &expr);  // true when it changed it
 
+// CONVERT(nvarchar(n), column) as the whole left operand of LIKE, of a
+// text column whose every value fits n (char(w) as CharPadRule pads it,
+// QV_PAD(column, w)), is the column's own text: the conversion would copy
+// each value unchanged before LIKE reads it. The call goes, its argument
+// stays; LIKE ignores collations and still gets no bare column, so the
+// trailing blanks count as before. Runs after CharPadRule.
+void LikeConversionRule(Seq &statement, const TableShapes &shapes);
+
 // DateFunctionTypes.cpp: DATEADD of a date, time, smalldatetime or datetime2 value
 // is told that type (a fourth argument), so it refuses
 // the parts the type has not (9810), keeps the type's range and form and

@@ -120,3 +120,89 @@ TEST_F(CharWidth, TextLimitsAndZoneOffsets)
 }
 
 } // namespace
+
+namespace {
+
+// The grid's search, CONVERT(NVARCHAR(n), column) LIKE pattern, is read
+// without the conversion when it would leave every value as it is. Each
+// search must find the same rows as the conversion kept (the call inside
+// parentheses, which is never dropped).
+class SearchConversion : public enginecases::EngineOnFixture {
+protected:
+    void SetUp() override
+    {
+        open("CREATE TABLE X (A int);");
+        // made through the engine, as the program makes its tables
+        ASSERT_EQ(answer("CREATE TABLE B (ID int PRIMARY KEY, CH char(6), NCH nchar(6), VC varchar(10), "
+                         "NV nvarchar(10), CS varchar(10) COLLATE Latin1_General_CS_AS, LARGO varchar(2001), "
+                         "MX varchar(max), TX text)"),
+                  "-1 rows");
+        ASSERT_EQ(answer("CREATE VIEW VB AS SELECT ID, CH, VC FROM B"), "-1 rows");
+        const char *const values[] = {"'AB'",   "'AB  '", "'ab'",  "'José'", "'JOSÉ'", "'x_y'",  "'100%'",
+                                      "''",     "NULL",   "' AB'", "'vino'", "'Ábc'",  "'a[b]'", "N'€ 𝄞'"};
+        int id = 0;
+        for (const char *v : values) {
+            QString row = QString::number(++id);
+            for (int c = 0; c < 8; ++c)
+                row += QStringLiteral(", ") + QString::fromUtf8(v);
+            ASSERT_EQ(answer(QStringLiteral("INSERT INTO B VALUES (%1)").arg(row)).toStdString(), "1 rows") << v;
+        }
+    }
+
+    QString adapted(const QString &sql) { return engine.dialect().adapt(sql)->statements.at(0).sql; }
+};
+
+TEST_F(SearchConversion, FindsTheSameRowsWithoutTheConversion)
+{
+    struct Column {
+        const char *name;
+        QStringList dropsFor;  // the targets whose conversion goes
+    };
+    const QString all4000 = QStringLiteral("NVARCHAR(4000) NVARCHAR NVARCHAR(MAX) VARCHAR(4000)");
+    const Column columns[] = {
+        {"CH", (all4000 + " NVARCHAR(12)").split(' ')},
+        {"NCH", QStringLiteral("NVARCHAR(4000) NVARCHAR NVARCHAR(MAX) NVARCHAR(12)").split(' ')},
+        {"VC", all4000.split(' ')},
+        {"NV", QStringLiteral("NVARCHAR(4000) NVARCHAR NVARCHAR(MAX)").split(' ')},
+        {"CS", all4000.split(' ')},
+        {"LARGO", {"NVARCHAR(MAX)"}},  // 2,001 characters may need 4,002 units
+        {"MX", {"NVARCHAR(MAX)"}},
+        {"TX", {"NVARCHAR(MAX)"}},
+    };
+    const char *const targets[] = {"NVARCHAR(4000)", "NVARCHAR", "NVARCHAR(MAX)", "VARCHAR(4000)", "NVARCHAR(12)",
+                                   "NVARCHAR(3)"};
+    const char *const patterns[] = {"'%'",      "''",        "'AB'",   "'ab'",     "'AB%'",    "'AB__'",
+                                    "'AB %'",   "'%B'",      "'%b '",  "'_B%'",    "'[a-c]%'", "'[^a]%'",
+                                    "'%[_]%'",  "'%!%%' ESCAPE '!'",   "'jose'",   "'JOSÉ%'",  "'%é%'",
+                                    "N'AB'",    "N'AB  '",   "N'%B '", "'%VI%O%'", "'['",      "'%𝄞'",
+                                    "'%[[]b]%'"};
+    for (const Column &c : columns)
+        for (const char *t : targets)
+            for (const char *p : patterns)
+                for (const char *op : {"LIKE", "NOT LIKE"}) {
+                    const QString conversion = QStringLiteral("CONVERT(%1, %2)").arg(t, c.name);
+                    const QString kept =
+                        QStringLiteral("SELECT ID FROM B WHERE (%1) %2 %3 ORDER BY ID").arg(conversion, op, p);
+                    const QString search =
+                        QStringLiteral("SELECT ID FROM B WHERE %1 %2 %3 ORDER BY ID").arg(conversion, op, p);
+                    ASSERT_TRUE(adapted(kept).contains(QLatin1String("QV_CONVERT"))) << kept.toStdString();
+                    EXPECT_EQ(!adapted(search).contains(QLatin1String("QV_CONVERT")), c.dropsFor.contains(t))
+                        << adapted(search).toStdString();
+                    EXPECT_EQ(answer(search).toStdString(), answer(kept).toStdString()) << search.toStdString();
+                }
+}
+
+// The grid's whole filter on a view: the text columns read as they are,
+// a number still converted to its text.
+TEST_F(SearchConversion, GridFilterKeepsTheConversionOfNumbersOnly)
+{
+    const QString sql = QStringLiteral(
+        "SELECT TOP 2000 [ID], [CH], [VC] FROM VB WHERE ((CONVERT(NVARCHAR(4000),[CH]) LIKE '%B%' or "
+        "CONVERT(NVARCHAR(4000),[VC]) LIKE '%B%' or CONVERT(NVARCHAR(4000),[ID]) LIKE '%B%')) ORDER BY ID");
+    const QString a = adapted(sql);
+    EXPECT_EQ(a.count(QLatin1String("QV_CONVERT")), 1) << a.toStdString();
+    EXPECT_TRUE(a.contains(QLatin1String("QV_PAD([CH], 6) LIKE"))) << a.toStdString();
+    EXPECT_EQ(answer(sql), "1;2;3;10;12;13");
+}
+
+} // namespace
