@@ -22,7 +22,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -62,6 +61,35 @@ const DialectStatement *firstFailure(const std::vector<DialectStatement> &list)
 }
 
 void addIdentityFunctions(sqlite3 *db, SqliteEngine *engine);
+
+// While the batch's check reads a write, its compile is refused at the
+// write itself: SQLite has parsed the whole statement by then, and the
+// costly part (the table's triggers, a view's INSTEAD OF program) is left
+// to the one compile of its run.
+int refuseWhileChecking(void *checking, int action, const char *, const char *, const char *, const char *)
+{
+    if (!*static_cast<const bool *>(checking))
+        return SQLITE_OK;
+    return action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE ? SQLITE_DENY : SQLITE_OK;
+}
+
+// An INSERT, UPDATE or DELETE of the text's own: SQLite reaches the write's
+// authorization only after the last word of it (any subquery, VALUES row
+// or FROM is parsed first), so a refusal there still tells every syntax
+// error of the statement.
+bool isPlainWrite(const DialectStatement &s)
+{
+    if (s.kind != DialectStatement::Sql)
+        return false;
+    QStringView v = QStringView(s.sql).trimmed();
+    qsizetype k = 0;
+    while (k < v.size() && v[k].isLetter())
+        ++k;
+    v = v.left(k);
+    return v.compare(QLatin1String("INSERT"), Qt::CaseInsensitive) == 0
+           || v.compare(QLatin1String("UPDATE"), Qt::CaseInsensitive) == 0
+           || v.compare(QLatin1String("DELETE"), Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -199,6 +227,7 @@ void SqliteEngine::installConnectionObjects()
     // Nothing is committed to a file a read of this connection found damaged.
     sqlite3_commit_hook(db_, [](void *db) { return VetoDamagedCommit(static_cast<sqlite3 *>(db)); }, db_);
     sqlite3_progress_handler(db_, 1000, &SqliteEngine::progress, this);
+    sqlite3_set_authorizer(db_, refuseWhileChecking, &syntaxOnly_);
     plainExec("PRAGMA foreign_keys = ON");
     // SQLite's default page cache is 2 MB: a page read of a large price list
     // goes back to the file for the index pages the last one read. The
@@ -559,15 +588,6 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
         throw failureOf(makeError(kGeneral, bad->error, "42000", bad->sql));
     if (!adapted->databases.isEmpty())
         attachDatabases(adapted->databases);
-    // What the check prepares is kept for the run; whatever of it the run
-    // did not take (an error, a cancel, a jump) is finalized here.
-    CheckedBatch checked;
-    CheckedBatch *const outer = checked_;
-    checked_ = &checked;
-    const auto finalizeChecked = qScopeGuard([&] {
-        dropChecked();
-        checked_ = outer;
-    });
     if (adapted->statements.size() > 1)
         checkSyntax(adapted->statements);
     enterGroup(adapted->statements);
@@ -635,91 +655,25 @@ static bool isSyntaxMessage(const char *msg)
     return std::strstr(msg, "syntax error") || std::strstr(msg, "incomplete input") || std::strstr(msg, "unrecognized token");
 }
 
-namespace {
-
-// SQLite's memory for the statements one batch keeps from its check to its
-// run; past it a statement is prepared again when it runs.
-constexpr qint64 kCheckedBudget = 64 * 1024 * 1024;
-
-bool isPlainWrite(const DialectStatement &s)
-{
-    if (s.kind != DialectStatement::Sql || s.changesSchema || !s.selectInto.isEmpty())
-        return false;
-    QStringView v = QStringView(s.sql).trimmed();
-    qsizetype k = 0;
-    while (k < v.size() && v[k].isLetter())
-        ++k;
-    v = v.left(k);
-    return v.compare(QLatin1String("INSERT"), Qt::CaseInsensitive) == 0
-           || v.compare(QLatin1String("UPDATE"), Qt::CaseInsensitive) == 0
-           || v.compare(QLatin1String("DELETE"), Qt::CaseInsensitive) == 0;
-}
-
-bool onlyBlanks(const char *p, const char *end)
-{
-    for (; p < end; ++p)
-        if (!(*p == ' ' || *p == ';' || (*p >= 9 && *p <= 13)))
-            return false;
-    return true;
-}
-
-} // namespace
-
 void SqliteEngine::checkSyntax(const std::vector<DialectStatement> &list)
 {
     // A batch with a syntax error runs no statement at all. Only syntax
     // counts here: a table made by an earlier statement is not there yet.
-    // A plain write that compiles is kept for the run: a write's road (no
-    // rows, not read-only) is the same whatever changes in the schema
-    // before it runs, and SQLite compiles it again at its step if anything
-    // did. A query is not kept: its columns are read before its first step.
+    // A write is only parsed: its run compiles it once.
     for (const DialectStatement &s : list) {
         checkSyntax(s.thenPart);
         checkSyntax(s.elsePart);
         if (s.kind != DialectStatement::Sql && s.kind != DialectStatement::If)
             continue;
-        QByteArray utf8 = s.sql.toUtf8();
+        const QByteArray utf8 = s.sql.toUtf8();
         sqlite3_stmt *st = nullptr;
-        const char *tail = nullptr;
-        const bool keep = checked_ && checked_->bytes < kCheckedBudget && isPlainWrite(s)
-                          && !checked_->kept.contains(&s);
-        const qint64 memBefore = keep ? sqlite3_memory_used() : 0;
-        const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st, &tail);
-        if (rc == SQLITE_OK && st && keep && sqlite3_column_count(st) == 0 && !sqlite3_stmt_readonly(st)
-            && onlyBlanks(tail, utf8.constData() + utf8.size())) {
-            checked_->bytes += std::max<qint64>(0, sqlite3_memory_used() - memBefore);
-            checked_->kept.insert(&s, Checked{std::move(utf8), st});
-            continue;
-        }
+        syntaxOnly_ = isPlainWrite(s);
+        const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st, nullptr);
+        syntaxOnly_ = false;
         sqlite3_finalize(st);
         if (rc != SQLITE_OK && isSyntaxMessage(sqlite3_errmsg(db_)))
             throw EngineFailure(mapError(db_, rc, s.sql, false));
     }
-}
-
-sqlite3_stmt *SqliteEngine::takeChecked(const DialectStatement *s, const QByteArray &text)
-{
-    if (!checked_ || !s || checked_->kept.isEmpty())
-        return nullptr;
-    const auto it = checked_->kept.find(s);
-    if (it == checked_->kept.end())
-        return nullptr;
-    sqlite3_stmt *st = it->st;
-    const bool same = it->text == text;
-    checked_->kept.erase(it);
-    if (same)
-        return st;
-    sqlite3_finalize(st);  // the text was rewritten for its run
-    return nullptr;
-}
-
-void SqliteEngine::dropChecked()
-{
-    if (!checked_)
-        return;
-    for (const Checked &c : std::as_const(checked_->kept))
-        sqlite3_finalize(c.st);
-    checked_->kept.clear();
 }
 
 ResultSet SqliteEngine::openSchema(int schema, const QVariantList &restrictions)

@@ -72,21 +72,7 @@ private:
     };
     void runStatements(const std::vector<DialectStatement> &list, Run &run);
     void checkSyntax(const std::vector<DialectStatement> &list);
-    // A write the syntax check prepared, kept for its run: the text's own
-    // statement when it is still that text, else null (it is prepared again).
-    sqlite3_stmt *takeChecked(const DialectStatement *s, const QByteArray &text);
-    void dropChecked();
-    struct Checked {
-        QByteArray text;
-        sqlite3_stmt *st = nullptr;
-    };
-    struct CheckedBatch {
-        QHash<const DialectStatement *, Checked> kept;
-        qint64 bytes = 0;  // what SQLite took to hold them
-    };
-    // The running batch's kept statements (execute's own; a call inside
-    // another keeps its own).
-    CheckedBatch *checked_ = nullptr;
+    bool syntaxOnly_ = false;  // the check's prepare of a write stops once it is parsed
     void runSql(const QString &sql, Run &run, const DialectStatement *typed = nullptr);
     void selectInto(const DialectStatement &s, Run &run);
     ResultSet readRows(sqlite3_stmt *st, const std::vector<std::optional<ColumnInfo>> *types = nullptr);

@@ -250,8 +250,6 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
                 if (!s.sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
                     run.errors.push_back(statementTerminated());  // a query that fails says no more
             }
-            if (s.changesSchema || !s.selectInto.isEmpty())
-                dropChecked();  // what the check compiled is compiled again, against the new schema
             if (s.changesSchema) {
                 metaCache_.clear();
                 probeCache_.clear();
@@ -590,26 +588,10 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
     }
     const QString verbUpper = verb.toString().toUpper();
     const auto isVerb = [&](const char *w) { return verbUpper == QLatin1StringView(w); };
-    // The batch's syntax check may have compiled this very text already.
-    sqlite3_stmt *checked = typed ? takeChecked(typed, utf8) : nullptr;
     while (tail < end) {
         sqlite3_stmt *st = nullptr;
         const char *next = nullptr;
-        int rc;
-        if (checked) {
-            // The test hook's prepare faults count this run as a prepare.
-            sqlite3_stmt *none = nullptr;
-            rc = fault::gSqliteArmed ? fault::SqlitePrepare(db_, "", 0, &none, nullptr) : SQLITE_OK;
-            if (rc == SQLITE_OK) {
-                st = checked;
-                next = end;
-            } else {
-                sqlite3_finalize(checked);
-            }
-            checked = nullptr;
-        } else {
-            rc = sqlite::Prepare(db_, tail, int(end - tail), &st, &next);
-        }
+        int rc = sqlite::Prepare(db_, tail, int(end - tail), &st, &next);
         if (rc != SQLITE_OK) {
             EngineError e = mapError(db_, rc, sql, timedOut_);
             timedOut_ = false;

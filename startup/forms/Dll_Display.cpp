@@ -148,6 +148,10 @@ Lbf_CtrlDisplay &Dll_Display::Asegura()
 
 void Dll_Display::CartelInicio(const QString &Titulo, bool PermiteCancelar)
 {
+    // A caller may start the notice again for every row (a bulk action's
+    // "Asignando Datos"): while it shows under that title, its lines keep
+    // the pace of CartelMostrar.
+    const bool mostrandose = ventana_ && ventana_->isVisible() && ventana_->windowTitle() == Titulo;
     auto tail = vb::Tail::Skipping(QStringLiteral("CartelInicio"));
     tail.run({
         [&] { Asegura(); },
@@ -156,7 +160,8 @@ void Dll_Display::CartelInicio(const QString &Titulo, bool PermiteCancelar)
         [&] { ventana_->show(); },
         [&] { DeLaVentanaModal(); },
     });
-    pintado_.invalidate(); // its first line is shown at once
+    if (!mostrandose)
+        pintado_.invalidate(); // its first line is shown at once
 }
 
 void Dll_Display::DeLaVentanaModal()

@@ -12,10 +12,14 @@
 //     the step back from the last page ("<").
 //   BM_BuscaOrdenaLista/<articles>/<column>/<2 desc>/<page>: "VINO" found
 //     in list 2, then sorted by MARCA or PRECIO1.
+//   BM_BuscaComodin/<articles>: the wildcard search "VI%O" in "Todos" on
+//     list 2; BM_BuscaComodinBare: a plain LIKE on the table kept for the
+//     view, with the grid's bound and order, finding the same rows.
 //   BM_ExportaGrilla/2000: the grid's "Exportar a Excel" on list 2's 2,000
 //     rows; BM_ExportaGrillaBare: libxlsxwriter writing the same cells.
 // Goals: at 1,000,000 articles a search or a sort within 3 times the same
-// at 2,000; the export within 1.5 times its bare twin.
+// at 2,000; the export and the wildcard search within 1.5 times their bare
+// twins.
 // Set QV_BENCH_DEMOS to a folder to keep the demos between runs.
 #include "BenchMain.h"
 #include "tools/bench/DemoGrilla.h"
@@ -151,6 +155,69 @@ void BM_BuscaListaBare(benchmark::State &state)
             filas += double(b.corre(s));
     }
     state.counters["rows"] = filas;
+}
+
+// The wildcard search "VI%O" in "Todos" on list 2, from the unfiltered
+// list: its count and first page as the grid reads them.
+// args: articles
+void BM_BuscaComodin(benchmark::State &state)
+{
+    DemoDe(int(state.range(0)));
+    QvDbGrid g;
+    Prepara(g, kConLista, 4000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+        state.ResumeTiming();
+        Busca(g, QStringLiteral("VI%O"));
+    }
+    if (g.FiltroBusqueda().isEmpty())
+        state.SkipWithError("the search was not made");
+    state.counters["rows"] = double(g.TotalRegistros());
+}
+
+// BM_BuscaComodin's bare twin: a plain LIKE on every searched column of the
+// table kept for the view, with the grid's bound and order; it must find
+// the grid's count and first row.
+void BM_BuscaComodinBare(benchmark::State &state)
+{
+    Demo &d = DemoDe(int(state.range(0)));
+    QvDbGrid g;
+    Prepara(g, kConLista, 4000);
+    Busca(g, QStringLiteral("VI%O"));
+    const long cuentaGrilla = g.TotalRegistros();
+    const QString primeraGrilla = g.MsFlexGrid->Rows() > 1 ? g.MsFlexGrid->TextMatrix(1, 2).trimmed() : QString();
+    QStringList como;
+    for (const char *c : {"DESCRIPCION", "RUBRO", "MARCA", "DESTINO", "IDARTICULO", "IDUNIDAD", "IDLISTA", "ID", "PRECIO1"})
+        como << QString::fromLatin1(c) + QStringLiteral(" LIKE '%VI%O%'");
+    const QString donde = QStringLiteral(" FROM TV_PLANILLA_PRECIOS_RESUMIDO WHERE IDLISTA = '   2' AND (") +
+                          como.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    const QByteArray cuenta = (QStringLiteral("SELECT COUNT(*) FROM (SELECT ID") + donde + QStringLiteral(" LIMIT 2000)")).toUtf8();
+    const QByteArray pagina = (QStringLiteral("SELECT ID, IDARTICULO, DESCRIPCION, IDUNIDAD, RUBRO, MARCA, PRECIO1, IDLISTA, "
+                                              "DESTINO") + donde + QStringLiteral(" ORDER BY ID LIMIT 2000")).toUtf8();
+    Bare b(d);
+    long filas = -1, leidas = 0;
+    QString primera;
+    for (auto _ : state) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(b.db, cuenta.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            filas = long(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        st = nullptr;
+        leidas = 0;
+        if (sqlite3_prepare_v2(b.db, pagina.constData(), -1, &st, nullptr) != SQLITE_OK)
+            break;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                benchmark::DoNotOptimize(sqlite3_column_text(st, i));
+            if (leidas++ == 0)
+                primera = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))).trimmed();
+        }
+        sqlite3_finalize(st);
+    }
+    if (filas != cuentaGrilla || leidas != filas || primera != primeraGrilla)
+        state.SkipWithError("the plain LIKE did not find the grid's rows");
+    state.counters["rows"] = double(filas);
 }
 
 void ArgsBusca(benchmark::internal::Benchmark *b)
@@ -316,6 +383,8 @@ void BM_ExportaGrillaBare(benchmark::State &state)
 
 BENCHMARK(BM_BuscaLista)->Apply(ArgsBusca);
 BENCHMARK(BM_BuscaListaBare)->Apply(ArgsBusca);
+BENCHMARK(BM_BuscaComodin)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuscaComodinBare)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrdenaLista)->Apply(ArgsOrdena);
 BENCHMARK(BM_OrdenaListaBare)->Apply(ArgsOrdena);
 BENCHMARK(BM_BuscaOrdenaLista)->Apply(ArgsBuscaOrdena);

@@ -77,46 +77,37 @@ TEST(EngineBatches, TransactionScriptKeepsItsRollback)
     EXPECT_EQ(db.answer("SELECT V, N FROM T"), "a,0");
 }
 
-int openStatements(sqlite3 *db)
+// A write of the batch is only parsed before the run: a syntax error
+// anywhere in it still runs nothing, past its subqueries, its functions
+// and its VALUES rows, and through a view's INSTEAD OF triggers.
+TEST(EngineBatches, ASyntaxErrorAnywhereInAWriteRunsNothing)
 {
-    int n = 0;
-    for (sqlite3_stmt *st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
-        ++n;
-    return n;
-}
-
-// The writes the batch's check compiled run as the schema stands when each
-// runs, each once however often it is reached, and none is left open by a
-// batch that ends early (a jump, an error that ends it, a syntax error).
-TEST(EngineBatches, WritesCheckedBeforeTheRunMeetTheSchemaOfTheirRun)
-{
+    const char *const fixture = R"SQL(
+CREATE TABLE W (A int);
+INSERT INTO W VALUES (5);
+CREATE VIEW V AS SELECT A FROM W;
+CREATE TRIGGER V_I INSTEAD OF INSERT ON V BEGIN INSERT INTO W (A) VALUES (NEW.A); END;
+CREATE TRIGGER V_U INSTEAD OF UPDATE ON V BEGIN UPDATE W SET A = NEW.A WHERE A = OLD.A; END;
+)SQL";
     const struct {
         const char *sql;
         const char *errors;
-        const char *rows;  // SELECT * FROM W afterwards
+        const char *rows;  // SELECT A FROM W afterwards
     } cases[] = {
-        // compiled against the old W, run against the new one
-        {"DROP TABLE W CREATE TABLE W (A int, B int DEFAULT 7) INSERT INTO W (A) VALUES (1)", "", "1,7"},
-        {"ALTER TABLE W ADD B int NOT NULL DEFAULT 3 UPDATE W SET A = A + 1", "", "6,3"},
-        {"DROP TABLE W INSERT INTO W (A) VALUES (1) INSERT INTO W (A) VALUES (2)", "208", "ERR 208"},
-        // made by the batch, then written
+        {"UPDATE W SET A = 1 INSERT INTO W (A) VALUES (1), (ABS(-2)), ((SELECT MAX(A) FROM W)), (4 +)", "102", "5"},
+        {"UPDATE W SET A = 1 DELETE FROM W WHERE A IN (SELECT A FROM W WHERE A > 0) AND", "102", "5"},
+        {"UPDATE W SET A = 1 UPDATE W SET A = X.A FROM (SELECT A FROM W) AS X WHERE", "102", "5"},
+        {"UPDATE W SET A = 1 INSERT INTO W (A) SELECT A FROM W WHERE A = (SELECT 1 +)", "102", "5"},
+        {"INSERT INTO V (A) VALUES (1) UPDATE V SET A = 2 WHERE A = = 1", "102", "5"},
+        // parsed whole, compiled once at the run: through the view's triggers
+        {"UPDATE V SET A = 7 WHERE A = 5 INSERT INTO V (A) VALUES (8) DELETE FROM W WHERE A = 0", "", "7|8"},
+        // a write the check cannot compile yet (its table comes earlier)
         {"CREATE TABLE #X (A int) INSERT INTO #X VALUES (4) INSERT INTO W SELECT A FROM #X", "", "5|4"},
-        // one statement reached three times
-        {"DECLARE @i int SET @i = 0 WHILE @i < 3 BEGIN INSERT INTO W (A) VALUES (@i) SET @i = @i + 1 END", "",
-         "5|0|1|2"},
-        {"INSERT INTO W (A) VALUES (1) RETURN INSERT INTO W (A) VALUES (2)", "", "5|1"},
-        {"INSERT INTO W (A) VALUES (1) GOTO fin INSERT INTO W (A) VALUES (2) fin: UPDATE W SET A = A * 10", "",
-         "50|10"},
-        {"UPDATE W SET A = 2 UPDATE W SET A = CONVERT(int, 'x') INSERT INTO W (A) VALUES (3)", "245", "2"},
-        {"INSERT INTO W (A) VALUES (1) INSERT INTO W (A) VALUES (1 +)", "102", "5"},
     };
     for (const auto &c : cases) {
-        enginecase::Db db("CREATE TABLE W (A int); INSERT INTO W VALUES (5);");
-        sqlite3 *h = db.engine.handle();
-        const int before = openStatements(h);
+        enginecase::Db db(fixture);
         EXPECT_EQ(errorsOf(db, QString::fromUtf8(c.sql)).toStdString(), c.errors) << c.sql;
-        EXPECT_EQ(openStatements(h), before) << c.sql;
-        EXPECT_EQ(db.answer("SELECT * FROM W").toStdString(), c.rows) << c.sql;
+        EXPECT_EQ(db.answer("SELECT A FROM W ORDER BY rowid").toStdString(), c.rows) << c.sql;
     }
 }
 
