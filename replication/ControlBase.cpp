@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -75,9 +76,10 @@ qsizetype PosicionInsert(const QString &texto)
     return -1;
 }
 
-bool EnBlanco(const QString &texto)
+// trimmed().isEmpty(), without the trimmed copy of a long batch.
+bool EnBlanco(QStringView texto)
 {
-    return texto.trimmed().isEmpty();
+    return std::all_of(texto.begin(), texto.end(), [](QChar c) { return c.isSpace(); });
 }
 
 vb::ErrorVB ErrorArchivo(long numero, const char *descripcion)
@@ -120,6 +122,10 @@ private:
     void PierdeGrupo(const QString &texto);
     // The progress line: on Frm, and on the notice.
     void Estado(const QString &texto);
+    // "Ciclo: p(i de n)", shown for every batch: with no form to paint it
+    // on, the text is made only when the notice asks for it.
+    void EstadoCiclo(int pasada, int lote, int ultimo);
+    const QString &EstadoActual();
     // "Analizando Script n", made once per batch (it is shown for every line).
     const QString &Analizando()
     {
@@ -185,6 +191,10 @@ private:
     QElapsedTimer cedido_;
     std::unique_ptr<CartelScript> cartel_;
     QString estado_;
+    struct {
+        int pasada = 0, lote = 0, ultimo = 0;
+        bool pendiente = false;
+    } ciclo_;
     QString analizando_;
     int analizandoLote_ = 0;
     qsizetype linea_ = 0;  // the line being read, from 1; 0 once the batches run
@@ -336,7 +346,7 @@ void Corrida::Cede()
     Suelta();
     vb::DoEvents();
     if (cartel_
-        && cartel_->Muestra(estado_, linea_ > 0 ? QStringLiteral("Línea %1 de %2").arg(linea_).arg(lineas_.size())
+        && cartel_->Muestra(EstadoActual(), linea_ > 0 ? QStringLiteral("Línea %1 de %2").arg(linea_).arg(lineas_.size())
                                                 : QString()))
         detenido_ = true;
     cedido_.start();
@@ -344,8 +354,25 @@ void Corrida::Cede()
 
 void Corrida::Estado(const QString &texto)
 {
+    ciclo_.pendiente = false;
     estado_ = texto;
     MuestraEstado(texto, frm_);
+}
+
+void Corrida::EstadoCiclo(int pasada, int lote, int ultimo)
+{
+    ciclo_ = {pasada, lote, ultimo, true};
+    if (frm_)
+        Estado(EstadoActual());
+}
+
+const QString &Corrida::EstadoActual()
+{
+    if (ciclo_.pendiente) {
+        estado_ = QString::asprintf("Ciclo: %d(%d de %d)", ciclo_.pasada, ciclo_.lote, ciclo_.ultimo);
+        ciclo_.pendiente = false;
+    }
+    return estado_;
 }
 
 QString Corrida::Marcadores(const QString &texto)
@@ -494,7 +521,7 @@ void Corrida::CorreLotes()
                             && Contiene(texto, "CREATE VIEW dbo.SS_MA_CUENTAS"))
                             texto = confidencial_ ? scriptsql::VistaCuentasConfidencial()
                                                   : scriptsql::VistaCuentasSimple();
-                        Estado(QString::asprintf("Ciclo: %d(%d de %d)", pasada, i, ultimo));
+                        EstadoCiclo(pasada, i, ultimo);
                     }))
                     return;
                 ignorando_ = true;

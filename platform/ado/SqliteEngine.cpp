@@ -20,6 +20,7 @@
 #include "platform/ado/SqliteStatistics.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
@@ -271,6 +272,7 @@ void SqliteEngine::close()
     groupOpen_ = false;
     grouped_ = false;
     groupLog_.clear();
+    groupTexts_.clear();
     if (db_) {
         KeepStatisticsCurrent(db_, true);
         sqlite3_close_v2(db_);
@@ -595,6 +597,9 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     deadline_ = timeoutSeconds_ > 0 ? nowMs() + qint64(timeoutSeconds_) * 1000 : 0;
     timedOut_ = false;
     canceled_ = false;
+    const auto *outerText = runningText_;
+    runningText_ = &adapted;
+    const auto restoreText = qScopeGuard([&] { runningText_ = outerText; });
     try {
         runStatements(adapted->statements, run);
         jump_ = NoJump;

@@ -104,7 +104,12 @@ private:
     // What took effect in the shared transaction, to run again when SQLite
     // ends it on a failure of its own (an interrupt, a full disk): under
     // their own commits those statements would have stayed.
-    std::vector<DialectStatement> groupLog_;
+    // The statements are the adapted texts' own, kept alive by groupTexts_
+    // (a text's statements are never changed once adapted).
+    std::vector<const DialectStatement *> groupLog_;
+    std::vector<std::shared_ptr<const AdaptedText>> groupTexts_;
+    // The adapted text whose statements run now (the batch, or a procedure's body).
+    const std::shared_ptr<const AdaptedText> *runningText_ = nullptr;
     std::vector<EngineError> replayErrors_;
     std::size_t textMark_ = 0;  // groupLog_'s size when the running text began
 

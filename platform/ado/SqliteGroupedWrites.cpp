@@ -116,6 +116,7 @@ bool SqliteEngine::openGroup()
     groupOpen_ = true;
     groupAge_.start();
     groupLog_.clear();
+    groupTexts_.clear();
     return true;
 }
 
@@ -145,6 +146,7 @@ void SqliteEngine::commitGroup()
     }
     groupOpen_ = false;
     groupLog_.clear();
+    groupTexts_.clear();
     KeepStatisticsCurrent(db_, false);
 }
 
@@ -171,8 +173,10 @@ void SqliteEngine::checkGroup(bool textFailed)
 void SqliteEngine::replayGroup()
 {
     groupOpen_ = false;
-    std::vector<DialectStatement> log;
+    std::vector<const DialectStatement *> log;
     log.swap(groupLog_);
+    std::vector<std::shared_ptr<const AdaptedText>> texts;
+    texts.swap(groupTexts_);
     if (log.empty())
         return;
     const QVariant identity = lastIdentity_, scope = scopeIdentity_;
@@ -186,15 +190,15 @@ void SqliteEngine::replayGroup()
     sqlite3_free(err);
     std::size_t lost = 0;
     const DialectStatement *firstLost = nullptr;
-    for (const DialectStatement &s : log) {
+    for (const DialectStatement *s : log) {
         Run r;
         try {
-            runSql(s.sql, r, &s);
+            runSql(s->sql, r, s);
         } catch (const EngineFailure &f) {
             replayErrors_.insert(replayErrors_.end(), f.errors().begin(), f.errors().end());
             ++lost;
             if (!firstLost)
-                firstLost = &s;
+                firstLost = s;
         }
     }
     bool committed = true;
@@ -219,13 +223,13 @@ void SqliteEngine::replayGroup()
         if (!committed && log.size() == 1)
             resumen = QStringLiteral("No se guardó la sentencia \"%1\": su COMMIT falló, y también al ejecutarla de "
                                      "nuevo. Lo ejecutado antes de ella quedó guardado.")
-                          .arg(texto(log.front()));
+                          .arg(texto(*log.front()));
         else if (!committed)
             resumen = QStringLiteral("No se guardaron las %1 sentencias confirmadas juntas desde \"%2\": su COMMIT "
                                      "falló, y también al ejecutarlas de nuevo. Lo ejecutado antes de ellas quedó "
                                      "guardado.")
                           .arg(log.size())
-                          .arg(texto(log.front()));
+                          .arg(texto(*log.front()));
         else
             resumen = QStringLiteral("De las %1 sentencias confirmadas juntas no se %2 %3 (la primera, \"%4\"): "
                                      "fallaron al ejecutarlas de nuevo. Las demás quedaron guardadas.")

@@ -9,6 +9,8 @@
 #include "platform/ado/SqliteCalls.h"
 #include "platform/ado/dialect/Procedures.h"
 
+#include <QScopeGuard>
+
 #include <sqlite3.h>
 
 namespace ado {
@@ -210,6 +212,9 @@ void SqliteEngine::execProcedure(const DialectStatement &s, Run &run)
         auto adapted = dialect_.adaptProcedure(text);
         if (const DialectStatement *bad = firstRefused(adapted->statements))
             throw EngineFailure(SqliteStatementError(bad->error, bad->sql));
+        const auto *outerText = runningText_;
+        runningText_ = &adapted;
+        const auto restoreText = qScopeGuard([&] { runningText_ = outerText; });
         runStatements(adapted->statements, run);
     } catch (...) {
         leave();

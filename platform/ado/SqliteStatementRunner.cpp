@@ -236,8 +236,11 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
                     selectInto(s, run);
                 else
                     runSql(s.sql, run, &s);
-                if (groupOpen_ && !s.sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
-                    groupLog_.push_back(s);
+                if (groupOpen_ && !s.sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)) {
+                    if (groupTexts_.empty() || groupTexts_.back() != *runningText_)
+                        groupTexts_.push_back(*runningText_);
+                    groupLog_.push_back(&s);
+                }
                 lastError_ = 0;
             } catch (const EngineFailure &f) {
                 // inside TRY the CATCH takes it; XACT_ABORT ends the batch; a

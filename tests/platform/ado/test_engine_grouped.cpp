@@ -192,6 +192,28 @@ TEST(EngineGrouped, AnInterruptKeepsWhatRanBefore)
     EXPECT_EQ(peer.Count(), 21);
 }
 
+// A group whose texts the dialect's cache lets go along the way (it is
+// emptied at 2,000 texts) still runs every one of them again when its
+// COMMIT fails and ends the transaction.
+TEST(EngineGrouped, AFailedCommitRunsAgainTextsTheCacheLetGo)
+{
+    enginecase::Db db(kFixture);
+    for (int i = 1; i <= 1990; ++i)
+        Answer(db.engine, QStringLiteral("SELECT COUNT(*) FROM T WHERE n = %1").arg(i));
+    db.engine.setGroupedWrites(true);
+    for (int i = 1; i <= 20; ++i)
+        Answer(db.engine, QStringLiteral("INSERT INTO T VALUES (%1, 'x%1')").arg(i));
+    ado::fault::Reset();
+    ado::fault::FailAt(ado::fault::Call::Commit, 1, ado::fault::Kind::IoErr);
+    db.engine.flushGroupedWrites();
+    ado::fault::Reset();
+    db.engine.setGroupedWrites(false);
+    Peer peer(db.path());
+    EXPECT_EQ(peer.Count(), 20);
+    EXPECT_EQ(db.answer(QStringLiteral("SELECT COUNT(*) FROM T WHERE txt = 'x' + CAST(n AS varchar(5))")),
+              QStringLiteral("20"));
+}
+
 // The program dying with a group open (the file and its journal as they are
 // at that moment): the next opening finds every statement up to the last
 // commit, each one whole, and nothing of the open group.
