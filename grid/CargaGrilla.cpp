@@ -13,13 +13,22 @@
 #include "platform/ui/Ocupado.h"
 #include "platform/vb/Clock.h"
 #include "platform/vb/ErrorTail.h"
+#include "platform/vb/ErrorVB.h"
 #include "startup/TrataError.h"
 
 #include <QScopeGuard>
+#include <QTimer>
 
 namespace {
 
 constexpr long kTiempoAgotado = -2147217871; // HYT00
+
+// The gathering of the pages' starts: rows per stretch (some tens of
+// milliseconds on the embedded engine), and its waits, in milliseconds,
+// after a page is shown and while other work runs.
+constexpr long kFilasTramo = 20000;
+constexpr int kEsperaInicios = 20;
+constexpr int kEsperaOcupada = 100;
 
 int CampoClave(const ado::Recordset &rs, const QString &clave)
 {
@@ -212,6 +221,8 @@ void CargaGrilla::Carga()
         return; // never a load inside a running one
     Operacion op(*this);
     paseo_ = PaseoPaginas(ConsultaGrilla(props_.sql, props_.primaryKey));
+    if (Motor().motor() == data::DialectoSql::Motor::Embebido)
+        paseo_.FijaVersion(PaseoPaginas::VersionDe(Lector()));
     if (paseo_.Consulta().TieneJoinOGroupBy()) {
         props_.columnas = false;
         props_.ocultarOrdenar = true;
@@ -523,9 +534,11 @@ void CargaGrilla::CargarGrid()
         cuentaEnPagina_ = false;
         totalRegistros_ = a == Apertura::Abierta && rs.State() == ado::adStateOpen ? rs.RecordCount() : 0;
     }
-    if (a == Apertura::Abierta && rs.State() == ado::adStateOpen && paseo_.Incompleta(Pedido(lista), rs.RecordCount())) {
+    if (a == Apertura::Abierta && rs.State() == ado::adStateOpen &&
+        (paseo_.Incompleta(Pedido(lista), rs.RecordCount()) || !paseo_.Vigente())) {
         // The row the page was read from, or one of its keys, is gone since
-        // it was found: by row number, and the rows found are forgotten.
+        // it was found, or the file changed while the page was planned and
+        // read: by row number, and the rows found are forgotten.
         gConexion->CierraRecordset(rs);
         sentencia = paseo_.PorNumero(Pedido(lista));
         ultimaSentencia_ = sentencia;
@@ -589,6 +602,69 @@ void CargaGrilla::CargarGrid()
     cancelarCarga_ = false;
     paginaActual_ = vista_.TerminaPagina(paginaActual_);
     vista_.Progreso(0);
+    if (!fallida_)
+        ProgramaInicios(kEsperaInicios);
+}
+
+LectorFilas CargaGrilla::LectorQuieto()
+{
+    return [](const QString &sentencia, const std::function<bool(const QVariantList &)> &fila) {
+        try {
+            ado::Recordset rs = gConexion->gCnn.Execute(sentencia);
+            if (rs.State() == ado::adStateOpen)
+                for (; !rs.Eof(); rs.MoveNext()) {
+                    const ado::Fields f = rs.Fields();
+                    QVariantList valores;
+                    valores.reserve(f.Count());
+                    for (long i = 0; i < f.Count(); ++i)
+                        valores << f.Item(i).Value();
+                    if (!fila(valores))
+                        break;
+                }
+            return true;
+        } catch (const vb::ErrorVB &) {
+            gConexion->gCnn.Errors().Clear();
+            return false;
+        }
+    };
+}
+
+void CargaGrilla::ProgramaInicios(int ms)
+{
+    if (!paseo_.PideInicios(Pedido(QString())))
+        return;
+    if (!inicios_) {
+        inicios_ = std::make_unique<QTimer>();
+        inicios_->setSingleShot(true);
+        QObject::connect(inicios_.get(), &QTimer::timeout, [this] { SigueInicios(); });
+    }
+    inicios_->start(ms);
+}
+
+void CargaGrilla::SigueInicios()
+{
+    // Never inside other work (a load, a save, a search, a statement that
+    // keeps its window alive): its statements and what they leave on the
+    // connection are its own.
+    if (cargando_ || operaciones_ > 0 || ui::Ocupado::Activo() || ui::Bombeando()) {
+        ProgramaInicios(kEsperaOcupada);
+        return;
+    }
+    if (!fallida_ && paseo_.ReuneInicios(Pedido(QString()), LectorQuieto(), kFilasTramo))
+        ProgramaInicios(0);
+}
+
+bool CargaGrilla::ReuniendoInicios() const
+{
+    return !fallida_ && paseo_.PideInicios(Pedido(QString()));
+}
+
+void CargaGrilla::CompletaInicios()
+{
+    if (inicios_)
+        inicios_->stop();
+    while (!cargando_ && !fallida_ && paseo_.ReuneInicios(Pedido(QString()), LectorQuieto(), kFilasTramo)) {
+    }
 }
 
 LectorFilas CargaGrilla::Lector()

@@ -120,6 +120,10 @@ public:
     // not when the host's TOP cut them. The last pages may then be read
     // backwards from the end.
     bool FinLeible(long total) const;
+    // The rows changed since they were counted: the end is no longer where
+    // the count puts it, so no page is read from it and the last page holds
+    // a whole page (as its OFFSET slice does).
+    void FijaFinIncierto(bool si) { finIncierto_ = si; }
     // The page of a plan whose salto is 0, its rows in the page's order.
     QString SentenciaPaso(const QString &lista, const QString &filtro, const QString &orderBy,
                           const PasoPagina &paso) const;
@@ -214,6 +218,7 @@ private:
     };
     Nulos nulos_;
     bool comparaFilas_ = false;
+    bool finIncierto_ = false;
     QString sql_;
     QString clave_ = QStringLiteral("ID");
     bool esSelect_ = false;

@@ -265,6 +265,11 @@ void Bombea()
         QCoreApplication::processEvents();
 }
 
+bool Bombeando()
+{
+    return estado().bombas > 0;
+}
+
 int CierresRetenidos()
 {
     int n = 0;

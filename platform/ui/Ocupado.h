@@ -78,6 +78,10 @@ private:
 // Lets the pending events run under SoloCancelable.
 void Bombea();
 
+// A pump runs now (a SoloCancelable lives): events are being delivered from
+// inside other work, between or during its statements.
+bool Bombeando();
+
 // Closes held and not yet carried out (tests).
 int CierresRetenidos();
 
