@@ -222,7 +222,7 @@ void CargaGrilla::Carga()
     Operacion op(*this);
     paseo_ = PaseoPaginas(ConsultaGrilla(props_.sql, props_.primaryKey));
     if (Motor().motor() == data::DialectoSql::Motor::Embebido)
-        paseo_.FijaVersion(PaseoPaginas::VersionDe(Lector()));
+        paseo_.FijaVersion(PaseoPaginas::VersionDe(LectorCorto()));
     if (paseo_.Consulta().TieneJoinOGroupBy()) {
         props_.columnas = false;
         props_.ocultarOrdenar = true;
@@ -687,6 +687,36 @@ LectorFilas CargaGrilla::Lector()
                     break;
                 rs.MoveNext();
             }
+        gConexion->CierraRecordset(rs);
+        return true;
+    };
+}
+
+LectorFilas CargaGrilla::LectorCorto()
+{
+    return [this](const QString &sentencia, const std::function<bool(const QVariantList &)> &fila) {
+        ado::Recordset rs;
+        const long numero = gConexion->AbrirRecordsetPropio(
+            sentencia, rs, [](const std::function<void()> &abre) { abre(); },
+            [](long n) { return n == ado::kOperationCanceled || n == kTiempoAgotado; });
+        if (numero != 0) {
+            gConexion->gCnn.Errors().Clear();
+            return false;
+        }
+        if (rs.State() != ado::adStateOpen) {
+            fallida_ = true; // told once: the load stops where it checks
+            return true;
+        }
+        while (!rs.Eof()) {
+            const ado::Fields f = rs.Fields();
+            QVariantList valores;
+            valores.reserve(f.Count());
+            for (long i = 0; i < f.Count(); ++i)
+                valores << f.Item(i).Value();
+            if (!fila(valores))
+                break;
+            rs.MoveNext();
+        }
         gConexion->CierraRecordset(rs);
         return true;
     };

@@ -184,6 +184,10 @@ private:
     bool Cancelada() const;
     // The statements of the page walk, read as every page statement is.
     LectorFilas Lector();
+    // A statement of a moment (the file's version before and after a page):
+    // reported and retried as every read is, with no cancel button and no
+    // wait of its own.
+    LectorFilas LectorCorto();
     // Small statements read with no wait, no cancel button and no report
     // (a failure reads as stopped): the file's version and the gathering.
     static LectorFilas LectorQuieto();

@@ -109,8 +109,8 @@ bool PaseoPaginas::compruebaVersion(const LectorVersion &lee)
 
 bool PaseoPaginas::Vigente()
 {
-    if (!version_ || !planeada_)
-        return true;
+    if (!version_ || !planeada_ || !deFila_)
+        return true; // read from the start or the end: that read is the page
     const std::optional<VersionArchivo> v = version_();
     if (v && *v == *planeada_)
         return true;
@@ -184,6 +184,7 @@ QString PaseoPaginas::deClaves(const PedidoPagina &p)
     const long desde = (qBound(1L, p.pagina, paginas) - claves_->base) * tam;
     const QStringList pagina = claves_->claves.mid(desde, tam);
     esperadas_ = long(pagina.size());
+    deFila_ = true;
     return consulta_.SentenciaDeClaves(p.lista, p.filtro, p.orderBy, pagina);
 }
 
@@ -199,6 +200,7 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
     const long tam = qMax(1L, p.tam);
     esperadas_ = -1;
     planeada_.reset();
+    deFila_ = false;
     vecinos_ = p.dialecto->PaginaPorVecinos() && consulta_.PorVecinos() && p.total > 0;
     if (!vecinos_)
         return consulta_.SentenciaPagina(p.lista, p.filtro, p.orderBy, tam, p.pagina, *p.dialecto);
@@ -312,6 +314,7 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
     }
     if (paso.desde.Valida() && !sabeNulos(p, paso.reverso, lee))
         return std::nullopt;
+    deFila_ = paso.desde.Valida();
     return consulta_.SentenciaPaso(p.lista, p.filtro, p.orderBy, paso);
 }
 

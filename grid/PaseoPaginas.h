@@ -180,6 +180,7 @@ private:
     std::shared_ptr<ClavesLeidas> claves_ = std::make_shared<ClavesLeidas>();
     LectorVersion version_;
     std::optional<VersionArchivo> planeada_; // the version the last page was planned on
+    bool deFila_ = false;                    // that page is read from a row (or keys) found before it
     bool cuentaVieja_ = false; // the file changed since the rows were counted
     std::optional<VersionArchivo> contada_; // the version at the first look after the count
     long topeClaves_ = 10000;
