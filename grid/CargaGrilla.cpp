@@ -17,6 +17,7 @@
 #include "startup/TrataError.h"
 
 #include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -222,7 +223,10 @@ void CargaGrilla::Carga()
     Operacion op(*this);
     paseo_ = PaseoPaginas(ConsultaGrilla(props_.sql, props_.primaryKey));
     if (Motor().motor() == data::DialectoSql::Motor::Embebido)
-        paseo_.FijaVersion(PaseoPaginas::VersionDe(LectorCorto()));
+        paseo_.FijaVersion(PaseoPaginas::VersionDe(LectorDeVersion()));
+    // The event loop the grid waits in: a deeper one is a box's or a
+    // dialog's, run from inside other code (1 when loaded before any loop).
+    nivelBucle_ = qMax(1, QThread::currentThread()->loopLevel());
     if (paseo_.Consulta().TieneJoinOGroupBy()) {
         props_.columnas = false;
         props_.ocultarOrdenar = true;
@@ -641,12 +645,20 @@ void CargaGrilla::ProgramaInicios(int ms)
     inicios_->start(ms);
 }
 
+bool CargaGrilla::Quieta() const
+{
+    // Nothing of other code's on the way: no load, save or search, no pump
+    // or DoEvents between two of its statements, no box or dialog shown
+    // from inside it (their loops run deeper than the grid's).
+    return !cargando_ && operaciones_ == 0 && !ui::Ocupado::Activo() && !ui::Bombeando() && !vb::InDoEvents() &&
+           !ui::CajaAbierta::Alguna() && QThread::currentThread()->loopLevel() <= nivelBucle_;
+}
+
 void CargaGrilla::SigueInicios()
 {
-    // Never inside other work (a load, a save, a search, a statement that
-    // keeps its window alive): its statements and what they leave on the
-    // connection are its own.
-    if (cargando_ || operaciones_ > 0 || ui::Ocupado::Activo() || ui::Bombeando()) {
+    // Never inside other work: a stretch's statements would change
+    // @@ROWCOUNT and clear the connection's errors under it.
+    if (!Quieta()) {
         ProgramaInicios(kEsperaOcupada);
         return;
     }
@@ -689,6 +701,17 @@ LectorFilas CargaGrilla::Lector()
             }
         gConexion->CierraRecordset(rs);
         return true;
+    };
+}
+
+LectorFilas CargaGrilla::LectorDeVersion()
+{
+    LectorFilas corto = LectorCorto();
+    return [corto](const QString &sentencia, const std::function<bool(const QVariantList &)> &fila) {
+        // Straight on the connection (the data layer's reader costs more
+        // than the statement); a failure is read again the data layer's
+        // way, which reports a lost link and retries.
+        return LectorQuieto()(sentencia, fila) || corto(sentencia, fila);
     };
 }
 

@@ -191,6 +191,10 @@ private:
     // Small statements read with no wait, no cancel button and no report
     // (a failure reads as stopped): the file's version and the gathering.
     static LectorFilas LectorQuieto();
+    // The file's version: LectorQuieto, then LectorCorto when that failed.
+    LectorFilas LectorDeVersion();
+    // Nothing else runs: a stretch of the gathering may run now.
+    bool Quieta() const;
     void ProgramaInicios(int ms);
     void SigueInicios();
     // The page shown, as the walk is asked for it.
@@ -253,4 +257,5 @@ private:
     int operaciones_ = 0;
     std::shared_ptr<EstadoCarga> previo_;
     std::unique_ptr<QTimer> inicios_; // the next stretch of the gathering
+    int nivelBucle_ = 1;              // the event loop level the grid was loaded at
 };

@@ -77,9 +77,13 @@ LectorVersion PaseoPaginas::VersionDe(const LectorFilas &lee)
 // transaction it is kept under no version (a rollback would undo what it
 // was read from without a change to count), so the next look forgets it.
 // True when something was kept and is now forgotten.
-bool PaseoPaginas::compruebaVersion(const LectorVersion &lee)
+bool PaseoPaginas::compruebaVersion(const PedidoPagina &p, const LectorVersion &lee, bool siempre)
 {
-    if (!version_)
+    if (!version_ || !largo(p))
+        return false;
+    // Nothing found yet (the first page after the count): nothing to check.
+    // The version the rows were counted at is then the one of the next look.
+    if (!siempre && !contada_ && !indice_->version && indice_->inicios.empty() && !claves_->leidas && ancla_.pagina <= 0)
         return false;
     planeada_ = lee();
     // The first look after the count: the version the rows were counted
@@ -94,7 +98,12 @@ bool PaseoPaginas::compruebaVersion(const LectorVersion &lee)
         return false;
     const bool sabia = !indice_->inicios.empty() || claves_->leidas || ancla_.pagina > 0;
     IndicePaginas antes = std::move(*indice_);
+    // The rows shown stay a seek point for the pages beside them: the next
+    // page is still the rows after the last one shown.
+    const AnclaPagina ancla = ancla_;
     olvida();
+    ancla_ = ancla;
+    anclaVieja_ = ancla_.pagina > 0;
     IndicePaginas &indice = *indice_;
     indice.orderBy = antes.orderBy;
     indice.filtro = antes.filtro;
@@ -128,9 +137,20 @@ void PaseoPaginas::Recuenta()
 void PaseoPaginas::olvida()
 {
     ancla_ = AnclaPagina();
+    anclaVieja_ = false;
     *indice_ = IndicePaginas();
     *claves_ = ClavesLeidas();
     consulta_.OlvidaCota();
+}
+
+// More pages than a walk keeps: their starts are gathered, and what is
+// found for them is kept under the file's version. A shorter list keeps its
+// walk's starts until it is counted again, as ever (a start gone since is
+// caught where its page comes short), and never reads the version.
+bool PaseoPaginas::largo(const PedidoPagina &p) const
+{
+    const long tam = qMax(1L, p.tam);
+    return (p.total + tam - 1) / tam > kPaseoMaximo;
 }
 
 // More than one page of a list bounded by the host's TOP or by a search,
@@ -201,11 +221,21 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
     esperadas_ = -1;
     planeada_.reset();
     deFila_ = false;
+    deAnclaVieja_ = false;
     vecinos_ = p.dialecto->PaginaPorVecinos() && consulta_.PorVecinos() && p.total > 0;
     if (!vecinos_)
         return consulta_.SentenciaPagina(p.lista, p.filtro, p.orderBy, tam, p.pagina, *p.dialecto);
-    compruebaVersion(version_);
-    if (indice_->olvidadas.count(p.pagina) && p.pagina - 1 <= kPaseoMaximo && indice_->Vale(p.orderBy, p.filtro, tam, p.total)) {
+    compruebaVersion(p, version_);
+    // Found before the file changed, the rows shown anchor only the pages
+    // beside them (and the page itself): a far page is never counted from
+    // them.
+    const bool vecina = ancla_.pagina > 0 && qAbs(p.pagina - ancla_.pagina) <= 1 && ancla_.orderBy == p.orderBy &&
+                        ancla_.filtro == p.filtro;
+    if (anclaVieja_ && !vecina)
+        ancla_ = AnclaPagina();
+    deAnclaVieja_ = anclaVieja_ && vecina;
+    if (!vecina && indice_->olvidadas.count(p.pagina) && p.pagina - 1 <= kPaseoMaximo &&
+        indice_->Vale(p.orderBy, p.filtro, tam, p.total)) {
         // The page's start was found before the file changed: near the
         // start it is read by row number (what a start gone since comes
         // to); a far one is found again at its depth.
@@ -420,6 +450,10 @@ void PaseoPaginas::Mostrada(const PedidoPagina &p, const QVariant &primeraClave,
                             const LectorFilas &lee)
 {
     ancla_ = AnclaPagina();
+    // Read from rows shown before the file changed, the page stands where
+    // they put it, not where its row number does: it anchors its own
+    // neighbours only, and is no start for any other page.
+    anclaVieja_ = deAnclaVieja_;
     if (!vecinos_ || esperadas_ >= 0)
         return; // read by its keys: the pages after it are too
     if (p.total <= qMax(1L, p.tam))
@@ -449,7 +483,7 @@ void PaseoPaginas::Mostrada(const PedidoPagina &p, const QVariant &primeraClave,
         return;
     if (a.primera.Valida() && a.ultima.Valida()) {
         ancla_ = a;
-        if (indice_->Vale(p.orderBy, p.filtro, qMax(1L, p.tam), p.total))
+        if (!anclaVieja_ && indice_->Vale(p.orderBy, p.filtro, qMax(1L, p.tam), p.total))
             indice_->inicios[p.pagina] = a.primera;
     }
 }
@@ -459,7 +493,7 @@ bool PaseoPaginas::PideInicios(const PedidoPagina &p) const
     const long tam = qMax(1L, p.tam);
     const long paginas = (p.total + tam - 1) / tam;
     // A bounded list is read by its keys; a short one is walked whole.
-    if (!version_ || !p.dialecto->PaginaPorVecinos() || !consulta_.PorVecinos() || paginas <= kPaseoMaximo || porClaves(p))
+    if (!version_ || !p.dialecto->PaginaPorVecinos() || !consulta_.PorVecinos() || !largo(p) || porClaves(p))
         return false;
     const IndicePaginas &indice = *indice_;
     return !indice.Vale(p.orderBy, p.filtro, tam, p.total) || (!indice.sinReunir && indice.reunidas < paginas);
@@ -477,7 +511,7 @@ bool PaseoPaginas::ReuneInicios(const PedidoPagina &p, const LectorFilas &lee, l
     const std::optional<VersionArchivo> antes = indice_->version;
     // The version read as the stretch is, with no report of its own.
     const LectorVersion version = VersionDe(lee);
-    compruebaVersion(version);
+    compruebaVersion(p, version, true);
     IndicePaginas &indice = *indice_;
     if (!indice.version)
         return false; // inside a transaction (or no version read): nothing can be kept now

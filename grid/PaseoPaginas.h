@@ -149,7 +149,11 @@ public:
 
     // No page shown anchors the next (the page size changed, or nothing was
     // shown).
-    void OlvidaAncla() { ancla_ = AnclaPagina(); }
+    void OlvidaAncla()
+    {
+        ancla_ = AnclaPagina();
+        anclaVieja_ = false;
+    }
     // The rows were counted again: they may have changed, so nothing found
     // of them holds.
     void Recuenta();
@@ -162,7 +166,8 @@ public:
 
 private:
     bool ampliaIndice(const PedidoPagina &p, long long limite, const LectorFilas &lee);
-    bool compruebaVersion(const LectorVersion &lee);
+    bool compruebaVersion(const PedidoPagina &p, const LectorVersion &lee, bool siempre = false);
+    bool largo(const PedidoPagina &p) const;
     void olvida();
     bool porClaves(const PedidoPagina &p) const;
     bool sabeNulos(const PedidoPagina &p, bool reverso, const LectorFilas &lee);
@@ -182,6 +187,8 @@ private:
     std::optional<VersionArchivo> planeada_; // the version the last page was planned on
     bool deFila_ = false;                    // that page is read from a row (or keys) found before it
     bool cuentaVieja_ = false; // the file changed since the rows were counted
+    bool anclaVieja_ = false;  // the anchor's rows were read before the file changed
+    bool deAnclaVieja_ = false; // the page planned last is read from such an anchor
     std::optional<VersionArchivo> contada_; // the version at the first look after the count
     long topeClaves_ = 10000;
     long esperadas_ = -1; // rows of the page read by its keys, -1 when not so read

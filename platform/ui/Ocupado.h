@@ -71,6 +71,9 @@ public:
     CajaAbierta(const CajaAbierta &) = delete;
     CajaAbierta &operator=(const CajaAbierta &) = delete;
 
+    // A box or modal dialog is open now (its own event loop runs).
+    static bool Alguna();
+
 private:
     bool propio_ = false;
 };

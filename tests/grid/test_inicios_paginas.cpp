@@ -8,11 +8,17 @@
 #include "grid/forms/QvDbGrid.h"
 #include "platform/ado/EmbeddedDatabase.h"
 #include "platform/ado/SqliteFunctions.h"
+#include "platform/ui/Script.h"
+#include "platform/vb/Clock.h"
+#include "platform/vb/ErrorVB.h"
 #include "tests/grid/BaseGrilla.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
+#include <QThread>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -215,6 +221,125 @@ TEST_F(Inicios, ACommitBetweenThePlanAndTheReadSendsThePageToRowNumbers)
     const std::vector<long> leida = Lee(w, p, [&] { OtroPrograma(QStringLiteral("DELETE FROM V_INICIOS WHERE ID < 6")); });
     EXPECT_EQ(leida, Tramo(Ids(QStringLiteral("SELECT ID FROM V_INICIOS ORDER BY ID")), 90, 10));
     EXPECT_TRUE(w.Indice().inicios.empty());
+}
+
+// After a write, the pages beside the one shown are still read from its
+// rows (the rows after its last, before its first), as before the starts
+// were kept; a far page is the OFFSET slice of the rows now, never counted
+// from the rows shown before the write.
+TEST_F(Inicios, AfterAWriteTheNextPageFollowsTheRowsShownAndAFarOneIsItsSlice)
+{
+    struct Caso {
+        const char *nombre;
+        std::function<void(Inicios &)> cambia;
+    } casos[] = {
+        {"own delete", [](Inicios &) { gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_INICIOS WHERE ID < 6")); }},
+        {"another program's delete", [](Inicios &t) { t.OtroPrograma(QStringLiteral("DELETE FROM V_INICIOS WHERE ID < 6")); }},
+    };
+    for (const Caso &c : casos)
+        for (const CasoOrden &o : {kOrdenes[0], kOrdenes[1]})
+            for (bool reunidos : {false, true}) {
+                const std::string donde =
+                    std::string(c.nombre) + ", " + o.nombre + (reunidos ? ", starts gathered" : ", no starts");
+                gConexion->gCnn.Execute(QStringLiteral("DROP TABLE V_INICIOS"));
+                CreaTablaOrden(QStringLiteral("V_INICIOS"), kFilas);
+                PaseoPaginas w = Paseo();
+                PedidoPagina p = Pedido(o.orderBy);
+                p.total = Cuenta(w.Consulta(), QString());
+                const QString orden = QStringLiteral("SELECT ID FROM V_INICIOS ORDER BY ") + QLatin1String(o.orden);
+                const std::vector<long> antes = Ids(orden);
+                p.pagina = 1;
+                Lee(w, p);
+                if (reunidos)
+                    Reune(w, p);
+                p.pagina = 50;
+                ASSERT_EQ(Lee(w, p), Tramo(antes, 50, 10)) << donde;
+                c.cambia(*this);
+                const std::vector<long> ahora = Ids(orden);
+                // The rows after the last one shown: its place in `ahora`.
+                const auto ultima = std::find(ahora.begin(), ahora.end(), antes[499]);
+                ASSERT_NE(ultima, ahora.end()) << donde;
+                const std::vector<long> siguiente(ultima + 1, ultima + 11);
+                p.pagina = 51;
+                EXPECT_EQ(Lee(w, p), siguiente) << donde << ", next";
+                p.pagina = 50;
+                EXPECT_EQ(Lee(w, p), std::vector<long>(ultima - 9, ultima + 1)) << donde << ", back";
+                p.pagina = 60;
+                EXPECT_EQ(Lee(w, p), Tramo(ahora, 60, 10)) << donde << ", far";
+                p.pagina = 61;
+                EXPECT_EQ(Lee(w, p), Tramo(ahora, 61, 10)) << donde << ", next after the far one";
+            }
+}
+
+// Other code that lets the event loop run between two of its statements
+// (a plain DoEvents, a box shown, a dialog's own loop) never has a stretch
+// of the gathering run inside: the rows its statement changed and the
+// errors it left on the connection are still there for its next one. Once
+// it is over, the grid's own loop gathers.
+TEST_F(Inicios, NoStretchRunsBetweenTwoStatementsOfOtherCode)
+{
+    auto anidado = [](int ms) {
+        QEventLoop bucle;
+        QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
+        bucle.exec();
+    };
+    struct Caso {
+        const char *nombre;
+        std::function<void(int ms)> espera;
+    } casos[] = {
+        {"a plain DoEvents",
+         [](int ms) {
+             QElapsedTimer t;
+             t.start();
+             while (t.elapsed() < ms) {
+                 vb::DoEvents();
+                 QThread::msleep(2);
+             }
+         }},
+        {"a box shown",
+         [&](int ms) {
+             script->expectModal(QStringLiteral("Aviso"), [&](ui::ModalDialog &) { anidado(ms); });
+             ui::ShowModal(QStringLiteral("Aviso"), [] {});
+         }},
+        {"a dialog's own loop", [&](int ms) { anidado(ms); }},
+    };
+    for (const Caso &c : casos) {
+        QvDbGrid g;
+        g.setSql(QStringLiteral("SELECT ID, T, N, F FROM V_INICIOS "));
+        g.setPageSize(10);
+        long filas = -1, cuenta = -1, errores = 0;
+        bool reuniendo = false;
+        QEventLoop principal;
+        QTimer::singleShot(0, [&] {
+            // A handler of the window's: the grid loaded, then other code.
+            g.LoadQvDBGrid();
+            reuniendo = g.Cargador().ReuniendoInicios();
+            gConexion->gCnn.Execute(QStringLiteral("UPDATE V_INICIOS SET N = N WHERE ID <= 3"), &filas);
+            c.espera(250);
+            ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral("SELECT @@ROWCOUNT"));
+            cuenta = long(rs.Fields(0L).Value().toLongLong());
+            rs.Close();
+            try {
+                gConexion->gCnn.Execute(QStringLiteral("SELECT NADA FROM NO_HAY"));
+            } catch (const vb::ErrorVB &) {
+            }
+            c.espera(250);
+            errores = gConexion->gCnn.Errors().Count();
+            principal.quit();
+        });
+        principal.exec();
+        ASSERT_TRUE(reuniendo) << c.nombre;
+        EXPECT_EQ(filas, 3) << c.nombre;
+        EXPECT_EQ(cuenta, 3) << c.nombre;
+        EXPECT_GT(errores, 0) << c.nombre;
+        EXPECT_TRUE(g.Cargador().ReuniendoInicios()) << c.nombre;
+        QElapsedTimer reloj;
+        reloj.start();
+        while (g.Cargador().ReuniendoInicios() && reloj.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_FALSE(g.Cargador().ReuniendoInicios()) << c.nombre << ": the grid's own loop gathers";
+        gConexion->gCnn.Errors().Clear();
+    }
 }
 
 // Inside a transaction nothing is gathered (a rollback would undo the rows
