@@ -752,6 +752,15 @@ QString ConsultaGrilla::SentenciaFilas(const QString &filtro, const QString &ord
                                                     QLatin1Char(')')});
 }
 
+bool ConsultaGrilla::OrdenSoloClave(const QString &orderBy) const
+{
+    const QList<ClaveOrden> claves = PartirOrden(OrdenPagina(orderBy));
+    for (const ClaveOrden &c : claves)
+        if (NombreLlano(c.expresion) != NombreLlano(clave_))
+            return false;
+    return !claves.isEmpty();
+}
+
 QString ConsultaGrilla::sinOrden() const
 {
     if (posOrden_ < 0 || !top_.isEmpty())

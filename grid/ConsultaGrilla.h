@@ -139,6 +139,9 @@ public:
     // The rows of the given key literals as QV_K, QV_O1 ... (to learn which
     // of their order values are NULL).
     QString SentenciaFilas(const QString &filtro, const QString &orderBy, const QStringList &claves) const;
+    // The page order is the key alone: a row's anchor is its key, with no
+    // read (SentenciaFilas would hand back the key itself).
+    bool OrdenSoloClave(const QString &orderBy) const;
     // A result row of SentenciaLimite or SentenciaFilas as an anchor.
     FilaAncla Ancla(const QString &claveLiteral, const QList<bool> &nulos) const { return {claveLiteral, nulos}; }
     // The number of order keys of a page (the key column included).

@@ -471,7 +471,16 @@ void PaseoPaginas::Mostrada(const PedidoPagina &p, const QVariant &primeraClave,
     // match list once more); a row changed since is caught where the next
     // page compares with its values under the filter.
     const bool embebido = p.dialecto->motor() == data::DialectoSql::Motor::Embebido;
-    if (!lee(consulta_.SentenciaFilas(embebido ? QString() : p.filtro, p.orderBy, {primera, ultima}),
+    if (consulta_.OrdenSoloClave(p.orderBy)) {
+        // In key order the next page is the keys after the last one: no
+        // value of the row to read (and none to miss if it is gone).
+        const qsizetype n = PartirOrden(consulta_.OrdenPagina(p.orderBy)).size();
+        for (FilaAncla *f : {&a.primera, &a.ultima})
+            for (qsizetype i = 0; i < n; ++i)
+                f->nulos << false;
+        a.primera.clave = primera;
+        a.ultima.clave = ultima;
+    } else if (!lee(consulta_.SentenciaFilas(embebido ? QString() : p.filtro, p.orderBy, {primera, ultima}),
              [&](const QVariantList &valores) {
             const FilaAncla fila = filaAncla(valores, valores.size());
             if (fila.clave == primera)
