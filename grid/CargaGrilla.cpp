@@ -13,13 +13,23 @@
 #include "platform/ui/Ocupado.h"
 #include "platform/vb/Clock.h"
 #include "platform/vb/ErrorTail.h"
+#include "platform/vb/ErrorVB.h"
 #include "startup/TrataError.h"
 
 #include <QScopeGuard>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
 constexpr long kTiempoAgotado = -2147217871; // HYT00
+
+// The gathering of the pages' starts: rows per stretch (some tens of
+// milliseconds on the embedded engine), and its waits, in milliseconds,
+// after a page is shown and while other work runs.
+constexpr long kFilasTramo = 20000;
+constexpr int kEsperaInicios = 20;
+constexpr int kEsperaOcupada = 100;
 
 int CampoClave(const ado::Recordset &rs, const QString &clave)
 {
@@ -212,6 +222,11 @@ void CargaGrilla::Carga()
         return; // never a load inside a running one
     Operacion op(*this);
     paseo_ = PaseoPaginas(ConsultaGrilla(props_.sql, props_.primaryKey));
+    if (Motor().motor() == data::DialectoSql::Motor::Embebido)
+        paseo_.FijaVersion(PaseoPaginas::VersionDe(LectorDeVersion()));
+    // The event loop the grid waits in: a deeper one is a box's or a
+    // dialog's, run from inside other code (1 when loaded before any loop).
+    nivelBucle_ = qMax(1, QThread::currentThread()->loopLevel());
     if (paseo_.Consulta().TieneJoinOGroupBy()) {
         props_.columnas = false;
         props_.ocultarOrdenar = true;
@@ -523,9 +538,11 @@ void CargaGrilla::CargarGrid()
         cuentaEnPagina_ = false;
         totalRegistros_ = a == Apertura::Abierta && rs.State() == ado::adStateOpen ? rs.RecordCount() : 0;
     }
-    if (a == Apertura::Abierta && rs.State() == ado::adStateOpen && paseo_.Incompleta(Pedido(lista), rs.RecordCount())) {
+    if (a == Apertura::Abierta && rs.State() == ado::adStateOpen &&
+        (paseo_.Incompleta(Pedido(lista), rs.RecordCount()) || !paseo_.Vigente())) {
         // The row the page was read from, or one of its keys, is gone since
-        // it was found: by row number, and the rows found are forgotten.
+        // it was found, or the file changed while the page was planned and
+        // read: by row number, and the rows found are forgotten.
         gConexion->CierraRecordset(rs);
         sentencia = paseo_.PorNumero(Pedido(lista));
         ultimaSentencia_ = sentencia;
@@ -589,6 +606,77 @@ void CargaGrilla::CargarGrid()
     cancelarCarga_ = false;
     paginaActual_ = vista_.TerminaPagina(paginaActual_);
     vista_.Progreso(0);
+    if (!fallida_)
+        ProgramaInicios(kEsperaInicios);
+}
+
+LectorFilas CargaGrilla::LectorQuieto()
+{
+    return [](const QString &sentencia, const std::function<bool(const QVariantList &)> &fila) {
+        try {
+            ado::Recordset rs = gConexion->gCnn.Execute(sentencia);
+            if (rs.State() == ado::adStateOpen)
+                for (; !rs.Eof(); rs.MoveNext()) {
+                    const ado::Fields f = rs.Fields();
+                    QVariantList valores;
+                    valores.reserve(f.Count());
+                    for (long i = 0; i < f.Count(); ++i)
+                        valores << f.Item(i).Value();
+                    if (!fila(valores))
+                        break;
+                }
+            return true;
+        } catch (const vb::ErrorVB &) {
+            gConexion->gCnn.Errors().Clear();
+            return false;
+        }
+    };
+}
+
+void CargaGrilla::ProgramaInicios(int ms)
+{
+    if (!paseo_.PideInicios(Pedido(QString())))
+        return;
+    if (!inicios_) {
+        inicios_ = std::make_unique<QTimer>();
+        inicios_->setSingleShot(true);
+        QObject::connect(inicios_.get(), &QTimer::timeout, [this] { SigueInicios(); });
+    }
+    inicios_->start(ms);
+}
+
+bool CargaGrilla::Quieta() const
+{
+    // Nothing of other code's on the way: no load, save or search, no pump
+    // or DoEvents between two of its statements, no box or dialog shown
+    // from inside it (their loops run deeper than the grid's).
+    return !cargando_ && operaciones_ == 0 && !ui::Ocupado::Activo() && !ui::Bombeando() && !vb::InDoEvents() &&
+           !ui::CajaAbierta::Alguna() && QThread::currentThread()->loopLevel() <= nivelBucle_;
+}
+
+void CargaGrilla::SigueInicios()
+{
+    // Never inside other work: a stretch's statements would change
+    // @@ROWCOUNT and clear the connection's errors under it.
+    if (!Quieta()) {
+        ProgramaInicios(kEsperaOcupada);
+        return;
+    }
+    if (!fallida_ && paseo_.ReuneInicios(Pedido(QString()), LectorQuieto(), kFilasTramo))
+        ProgramaInicios(0);
+}
+
+bool CargaGrilla::ReuniendoInicios() const
+{
+    return !fallida_ && paseo_.PideInicios(Pedido(QString()));
+}
+
+void CargaGrilla::CompletaInicios()
+{
+    if (inicios_)
+        inicios_->stop();
+    while (!cargando_ && !fallida_ && paseo_.ReuneInicios(Pedido(QString()), LectorQuieto(), kFilasTramo)) {
+    }
 }
 
 LectorFilas CargaGrilla::Lector()
@@ -611,6 +699,47 @@ LectorFilas CargaGrilla::Lector()
                     break;
                 rs.MoveNext();
             }
+        gConexion->CierraRecordset(rs);
+        return true;
+    };
+}
+
+LectorFilas CargaGrilla::LectorDeVersion()
+{
+    LectorFilas corto = LectorCorto();
+    return [corto](const QString &sentencia, const std::function<bool(const QVariantList &)> &fila) {
+        // Straight on the connection (the data layer's reader costs more
+        // than the statement); a failure is read again the data layer's
+        // way, which reports a lost link and retries.
+        return LectorQuieto()(sentencia, fila) || corto(sentencia, fila);
+    };
+}
+
+LectorFilas CargaGrilla::LectorCorto()
+{
+    return [this](const QString &sentencia, const std::function<bool(const QVariantList &)> &fila) {
+        ado::Recordset rs;
+        const long numero = gConexion->AbrirRecordsetPropio(
+            sentencia, rs, [](const std::function<void()> &abre) { abre(); },
+            [](long n) { return n == ado::kOperationCanceled || n == kTiempoAgotado; });
+        if (numero != 0) {
+            gConexion->gCnn.Errors().Clear();
+            return false;
+        }
+        if (rs.State() != ado::adStateOpen) {
+            fallida_ = true; // told once: the load stops where it checks
+            return true;
+        }
+        while (!rs.Eof()) {
+            const ado::Fields f = rs.Fields();
+            QVariantList valores;
+            valores.reserve(f.Count());
+            for (long i = 0; i < f.Count(); ++i)
+                valores << f.Item(i).Value();
+            if (!fila(valores))
+                break;
+            rs.MoveNext();
+        }
         gConexion->CierraRecordset(rs);
         return true;
     };

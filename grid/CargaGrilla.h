@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+class QTimer;
+
 namespace ado {
 class Recordset;
 }
@@ -137,6 +139,14 @@ public:
     // ---- cancel
     void Cancela() { cancelarCarga_ = true; }
 
+    // ---- the starts of every page of a long list, gathered a stretch at a
+    // time once a page is shown, while nothing else runs (the embedded
+    // engine): a jump is then read from its page's own first row.
+    // Whether some are still to be gathered for the pages listed.
+    bool ReuniendoInicios() const;
+    // Gathers the rest now (tests and tools).
+    void CompletaInicios();
+
     // ---- the chosen columns, stored per user and form
     void LeerCampos();
     void GrabaCampos();
@@ -174,6 +184,19 @@ private:
     bool Cancelada() const;
     // The statements of the page walk, read as every page statement is.
     LectorFilas Lector();
+    // A statement of a moment (the file's version before and after a page):
+    // reported and retried as every read is, with no cancel button and no
+    // wait of its own.
+    LectorFilas LectorCorto();
+    // Small statements read with no wait, no cancel button and no report
+    // (a failure reads as stopped): the file's version and the gathering.
+    static LectorFilas LectorQuieto();
+    // The file's version: LectorQuieto, then LectorCorto when that failed.
+    LectorFilas LectorDeVersion();
+    // Nothing else runs: a stretch of the gathering may run now.
+    bool Quieta() const;
+    void ProgramaInicios(int ms);
+    void SigueInicios();
     // The page shown, as the walk is asked for it.
     PedidoPagina Pedido(const QString &lista) const;
     // A statement of the load refused (already reported once): the grid
@@ -233,4 +256,6 @@ private:
     bool sinCampos_ = false; // the statement's fields were never read: a refresh loads it whole
     int operaciones_ = 0;
     std::shared_ptr<EstadoCarga> previo_;
+    std::unique_ptr<QTimer> inicios_; // the next stretch of the gathering
+    int nivelBucle_ = 1;              // the event loop level the grid was loaded at
 };

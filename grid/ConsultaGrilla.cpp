@@ -453,7 +453,7 @@ QString ConsultaGrilla::SentenciaPagina(const QString &lista, const QString &fil
 
 bool ConsultaGrilla::FinLeible(long total) const
 {
-    return topN_.isEmpty() || total < topN_.toLong();
+    return !finIncierto_ && (topN_.isEmpty() || total < topN_.toLong());
 }
 
 PasoPagina ConsultaGrilla::PlanPagina(long pagina, long pageSize, long total, const QString &orderBy,
@@ -464,7 +464,8 @@ PasoPagina ConsultaGrilla::PlanPagina(long pagina, long pageSize, long total, co
     const long long paginas = qMax(1LL, (filas + tam - 1) / tam);
     const long long p = qBound(1LL, (long long)pagina, paginas);
     const long long primera = (p - 1) * tam;                 // rows before the page
-    const long long cuantos = qMax(0LL, qMin(tam, filas - primera));
+    const long long cuantos = finIncierto_ ? qMax(0LL, qMin(tam, tope(primera + tam) - primera))
+                                           : qMax(0LL, qMin(tam, filas - primera));
     PasoPagina paso;
     paso.cuantos = long(cuantos);
 
@@ -749,6 +750,15 @@ QString ConsultaGrilla::SentenciaFilas(const QString &filtro, const QString &ord
            QStringLiteral(" WHERE ") +
            joinAnd({condicionesSinCota(filtro), clave_ + QStringLiteral(" IN (") + claves.join(QLatin1String(", ")) +
                                                     QLatin1Char(')')});
+}
+
+bool ConsultaGrilla::OrdenSoloClave(const QString &orderBy) const
+{
+    const QList<ClaveOrden> claves = PartirOrden(OrdenPagina(orderBy));
+    for (const ClaveOrden &c : claves)
+        if (NombreLlano(c.expresion) != NombreLlano(clave_))
+            return false;
+    return !claves.isEmpty();
 }
 
 QString ConsultaGrilla::sinOrden() const

@@ -120,6 +120,10 @@ public:
     // not when the host's TOP cut them. The last pages may then be read
     // backwards from the end.
     bool FinLeible(long total) const;
+    // The rows changed since they were counted: the end is no longer where
+    // the count puts it, so no page is read from it and the last page holds
+    // a whole page (as its OFFSET slice does).
+    void FijaFinIncierto(bool si) { finIncierto_ = si; }
     // The page of a plan whose salto is 0, its rows in the page's order.
     QString SentenciaPaso(const QString &lista, const QString &filtro, const QString &orderBy,
                           const PasoPagina &paso) const;
@@ -135,6 +139,9 @@ public:
     // The rows of the given key literals as QV_K, QV_O1 ... (to learn which
     // of their order values are NULL).
     QString SentenciaFilas(const QString &filtro, const QString &orderBy, const QStringList &claves) const;
+    // The page order is the key alone: a row's anchor is its key, with no
+    // read (SentenciaFilas would hand back the key itself).
+    bool OrdenSoloClave(const QString &orderBy) const;
     // A result row of SentenciaLimite or SentenciaFilas as an anchor.
     FilaAncla Ancla(const QString &claveLiteral, const QList<bool> &nulos) const { return {claveLiteral, nulos}; }
     // The number of order keys of a page (the key column included).
@@ -214,6 +221,7 @@ private:
     };
     Nulos nulos_;
     bool comparaFilas_ = false;
+    bool finIncierto_ = false;
     QString sql_;
     QString clave_ = QStringLiteral("ID");
     bool esSelect_ = false;

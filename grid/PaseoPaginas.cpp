@@ -2,10 +2,24 @@
 
 #include "grid/CamposGrilla.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 // The longest walk, in pages, that keeps the starts of the pages it passes.
+// Longer lists have every page's start gathered while the grid waits.
 constexpr long long kPaseoMaximo = 100;
+
+// A stretch of the gathering that takes longer than this (an order no index
+// serves, sorted whole for every stretch) gives the gathering up: the
+// pages are then found as before, at the cost of their depth.
+constexpr qint64 kTramoLentoMs = 250;
+
+// Reads the connection's transaction count, its changes, the file's data
+// version and its schema version in one row.
+const char *const kSentenciaVersion =
+    "SELECT @@TRANCOUNT AS QV_TRAN, total_changes() AS QV_CAMBIOS, (SELECT data_version FROM pragma_data_version) AS "
+    "QV_DATOS, (SELECT schema_version FROM pragma_schema_version) AS QV_ESQUEMA";
 
 // A key value as a literal of the statement, "" when it cannot be written
 // exactly (the page is then read by row number).
@@ -43,12 +57,100 @@ FilaAncla filaAncla(const QVariantList &fila, qsizetype fin)
 
 PaseoPaginas::PaseoPaginas(const ConsultaGrilla &consulta) : consulta_(consulta) {}
 
+LectorVersion PaseoPaginas::VersionDe(const LectorFilas &lee)
+{
+    return [lee]() -> std::optional<VersionArchivo> {
+        std::optional<VersionArchivo> v;
+        if (!lee(QString::fromLatin1(kSentenciaVersion), [&](const QVariantList &fila) {
+                if (fila.size() >= 4 && !fila[1].isNull() && !fila[2].isNull() && !fila[3].isNull())
+                    v = VersionArchivo{fila[1].toLongLong(), fila[2].toLongLong(), fila[3].toLongLong(),
+                                       fila[0].toLongLong() != 0};
+                return false;
+            }))
+            return std::nullopt;
+        return v;
+    };
+}
+
+// Before a page is planned, or a stretch of starts gathered: what the walk
+// knows holds only for the version it was found at. Found inside a
+// transaction it is kept under no version (a rollback would undo what it
+// was read from without a change to count), so the next look forgets it.
+// True when something was kept and is now forgotten.
+bool PaseoPaginas::compruebaVersion(const PedidoPagina &p, const LectorVersion &lee, bool siempre)
+{
+    if (!version_ || !largo(p))
+        return false;
+    // Nothing found yet (the first page after the count): nothing to check.
+    // The version the rows were counted at is then the one of the next look.
+    if (!siempre && !contada_ && !indice_->version && indice_->inicios.empty() && !claves_->leidas && ancla_.pagina <= 0)
+        return false;
+    planeada_ = lee();
+    // The first look after the count: the version the rows were counted
+    // at. Counted inside a transaction, the count holds only as long as it.
+    if (!contada_) {
+        contada_ = planeada_ ? planeada_ : VersionArchivo{};
+    } else if (!planeada_ || !(*planeada_ == *contada_) || planeada_->transaccion != contada_->transaccion) {
+        cuentaVieja_ = true;
+    }
+    const std::optional<VersionArchivo> &guardada = indice_->version;
+    if (planeada_ && guardada && *guardada == *planeada_)
+        return false;
+    const bool sabia = !indice_->inicios.empty() || claves_->leidas || ancla_.pagina > 0;
+    IndicePaginas antes = std::move(*indice_);
+    // The rows shown stay a seek point for the pages beside them: the next
+    // page is still the rows after the last one shown.
+    const AnclaPagina ancla = ancla_;
+    olvida();
+    ancla_ = ancla;
+    anclaVieja_ = ancla_.pagina > 0;
+    IndicePaginas &indice = *indice_;
+    indice.orderBy = antes.orderBy;
+    indice.filtro = antes.filtro;
+    indice.tam = antes.tam;
+    indice.total = antes.total;
+    for (const auto &[pag, fila] : antes.inicios)
+        indice.olvidadas.insert(pag);
+    if (planeada_ && !planeada_->transaccion)
+        indice.version = planeada_;
+    return sabia;
+}
+
+bool PaseoPaginas::Vigente()
+{
+    if (!version_ || !planeada_ || !deFila_)
+        return true; // read from the start or the end: that read is the page
+    const std::optional<VersionArchivo> v = version_();
+    if (v && *v == *planeada_)
+        return true;
+    cuentaVieja_ = true;
+    return false;
+}
+
 void PaseoPaginas::Recuenta()
 {
+    olvida();
+    cuentaVieja_ = false;
+    contada_.reset();
+}
+
+void PaseoPaginas::olvida()
+{
     ancla_ = AnclaPagina();
+    anclaVieja_ = false;
     *indice_ = IndicePaginas();
     *claves_ = ClavesLeidas();
     consulta_.OlvidaCota();
+}
+
+// More pages than a walk keeps: their starts are gathered, and what is
+// found for them is kept under the file's version. A shorter list keeps its
+// walk's starts until it is counted again, as ever (a start gone since is
+// caught where its page comes short), and never reads the version.
+bool PaseoPaginas::largo(const PedidoPagina &p) const
+{
+    const long tam = qMax(1L, p.tam);
+    return (p.total + tam - 1) / tam > kPaseoMaximo;
 }
 
 // More than one page of a list bounded by the host's TOP or by a search,
@@ -102,6 +204,7 @@ QString PaseoPaginas::deClaves(const PedidoPagina &p)
     const long desde = (qBound(1L, p.pagina, paginas) - claves_->base) * tam;
     const QStringList pagina = claves_->claves.mid(desde, tam);
     esperadas_ = long(pagina.size());
+    deFila_ = true;
     return consulta_.SentenciaDeClaves(p.lista, p.filtro, p.orderBy, pagina);
 }
 
@@ -116,9 +219,30 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
 {
     const long tam = qMax(1L, p.tam);
     esperadas_ = -1;
+    planeada_.reset();
+    deFila_ = false;
+    deAnclaVieja_ = false;
     vecinos_ = p.dialecto->PaginaPorVecinos() && consulta_.PorVecinos() && p.total > 0;
     if (!vecinos_)
         return consulta_.SentenciaPagina(p.lista, p.filtro, p.orderBy, tam, p.pagina, *p.dialecto);
+    compruebaVersion(p, version_);
+    // Found before the file changed, the rows shown anchor only the pages
+    // beside them (and the page itself): a far page is never counted from
+    // them.
+    const bool vecina = ancla_.pagina > 0 && qAbs(p.pagina - ancla_.pagina) <= 1 && ancla_.orderBy == p.orderBy &&
+                        ancla_.filtro == p.filtro;
+    if (anclaVieja_ && !vecina)
+        ancla_ = AnclaPagina();
+    deAnclaVieja_ = anclaVieja_ && vecina;
+    if (!vecina && indice_->olvidadas.count(p.pagina) && p.pagina - 1 <= kPaseoMaximo &&
+        indice_->Vale(p.orderBy, p.filtro, tam, p.total)) {
+        // The page's start was found before the file changed: near the
+        // start it is read by row number (what a start gone since comes
+        // to); a far one is found again at its depth.
+        indice_->olvidadas.erase(p.pagina);
+        vecinos_ = false;
+        return consulta_.SentenciaPagina(p.lista, p.filtro, p.orderBy, tam, p.pagina, *p.dialecto);
+    }
     const bool claves = porClaves(p);
     if (claves && !claves_->Vale(p.orderBy, p.filtro, tam, p.total) && !p.filtro.trimmed().isEmpty() &&
         consulta_.ClavesOrden(p.orderBy) > 1) {
@@ -150,10 +274,11 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
         consulta_.FijaCota(p.filtro, p.orderBy, noNulos, nulos);
     }
     consulta_.FijaComparaFilas(p.dialecto->motor() == data::DialectoSql::Motor::Embebido);
+    consulta_.FijaFinIncierto(cuentaVieja_);
     PasoPagina paso = consulta_.PlanPagina(p.pagina, tam, p.total, p.orderBy, p.filtro, ancla_);
     IndicePaginas &indice = *indice_;
     if (!indice.Vale(p.orderBy, p.filtro, tam, p.total))
-        indice = IndicePaginas{p.orderBy, p.filtro, tam, p.total, {}};
+        indice = IndicePaginas{p.orderBy, p.filtro, tam, p.total, {}, indice.version, {}};
     const long paginas = (p.total + tam - 1) / tam;
     const auto despues = indice.inicios.upper_bound(p.pagina);
     // The first page's start is the start of the list: a read from there
@@ -166,8 +291,11 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
     // every key to the end, or numbering the rows, costs a row per row).
     const bool alFinalCortado = salta && !conInicio && p.pagina >= paginas && !consulta_.FinLeible(p.total);
     if (alFinalCortado) {
+        const long cota = consulta_.CotaTop();
         paso = PasoPagina();
-        paso.cuantos = long(p.total - (paginas - 1LL) * tam);
+        paso.cuantos = !cuentaVieja_ ? long(p.total - (paginas - 1LL) * tam)
+                       : cota > 0    ? long(qBound(0LL, cota - (paginas - 1LL) * tam, (long long)tam))
+                                     : tam;
         paso.salto = (paginas - 1LL) * tam;
     } else if (salta && claves) {
         // A jump in a bounded list: its keys from the nearest start known
@@ -216,6 +344,7 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
     }
     if (paso.desde.Valida() && !sabeNulos(p, paso.reverso, lee))
         return std::nullopt;
+    deFila_ = paso.desde.Valida();
     return consulta_.SentenciaPaso(p.lista, p.filtro, p.orderBy, paso);
 }
 
@@ -321,6 +450,10 @@ void PaseoPaginas::Mostrada(const PedidoPagina &p, const QVariant &primeraClave,
                             const LectorFilas &lee)
 {
     ancla_ = AnclaPagina();
+    // Read from rows shown before the file changed, the page stands where
+    // they put it, not where its row number does: it anchors its own
+    // neighbours only, and is no start for any other page.
+    anclaVieja_ = deAnclaVieja_;
     if (!vecinos_ || esperadas_ >= 0)
         return; // read by its keys: the pages after it are too
     if (p.total <= qMax(1L, p.tam))
@@ -338,7 +471,16 @@ void PaseoPaginas::Mostrada(const PedidoPagina &p, const QVariant &primeraClave,
     // match list once more); a row changed since is caught where the next
     // page compares with its values under the filter.
     const bool embebido = p.dialecto->motor() == data::DialectoSql::Motor::Embebido;
-    if (!lee(consulta_.SentenciaFilas(embebido ? QString() : p.filtro, p.orderBy, {primera, ultima}),
+    if (consulta_.OrdenSoloClave(p.orderBy)) {
+        // In key order the next page is the keys after the last one: no
+        // value of the row to read (and none to miss if it is gone).
+        const qsizetype n = PartirOrden(consulta_.OrdenPagina(p.orderBy)).size();
+        for (FilaAncla *f : {&a.primera, &a.ultima})
+            for (qsizetype i = 0; i < n; ++i)
+                f->nulos << false;
+        a.primera.clave = primera;
+        a.ultima.clave = ultima;
+    } else if (!lee(consulta_.SentenciaFilas(embebido ? QString() : p.filtro, p.orderBy, {primera, ultima}),
              [&](const QVariantList &valores) {
             const FilaAncla fila = filaAncla(valores, valores.size());
             if (fila.clave == primera)
@@ -350,7 +492,96 @@ void PaseoPaginas::Mostrada(const PedidoPagina &p, const QVariant &primeraClave,
         return;
     if (a.primera.Valida() && a.ultima.Valida()) {
         ancla_ = a;
-        if (indice_->Vale(p.orderBy, p.filtro, qMax(1L, p.tam), p.total))
+        if (!anclaVieja_ && indice_->Vale(p.orderBy, p.filtro, qMax(1L, p.tam), p.total))
             indice_->inicios[p.pagina] = a.primera;
     }
+}
+
+bool PaseoPaginas::PideInicios(const PedidoPagina &p) const
+{
+    const long tam = qMax(1L, p.tam);
+    const long paginas = (p.total + tam - 1) / tam;
+    // A bounded list is read by its keys; a short one is walked whole.
+    if (!version_ || !p.dialecto->PaginaPorVecinos() || !consulta_.PorVecinos() || !largo(p) || porClaves(p))
+        return false;
+    const IndicePaginas &indice = *indice_;
+    return !indice.Vale(p.orderBy, p.filtro, tam, p.total) || (!indice.sinReunir && indice.reunidas < paginas);
+}
+
+// Forwards from the last start gathered (from the first row at first), one
+// walk numbering the rows: the first row of every page on the way.
+bool PaseoPaginas::ReuneInicios(const PedidoPagina &p, const LectorFilas &lee, long filas)
+{
+    if (!PideInicios(p))
+        return false;
+    const long tam = qMax(1L, p.tam);
+    const long paginas = (p.total + tam - 1) / tam;
+    const bool empezada = indice_->Vale(p.orderBy, p.filtro, tam, p.total) && indice_->reunidas > 0;
+    const std::optional<VersionArchivo> antes = indice_->version;
+    // The version read as the stretch is, with no report of its own.
+    const LectorVersion version = VersionDe(lee);
+    compruebaVersion(p, version, true);
+    IndicePaginas &indice = *indice_;
+    if (!indice.version)
+        return false; // inside a transaction (or no version read): nothing can be kept now
+    if (empezada && !(antes && *antes == *indice.version))
+        return false; // the file changed under the gathering: it starts again after the next page shown
+    if (!indice.Vale(p.orderBy, p.filtro, tam, p.total))
+        indice = IndicePaginas{p.orderBy, p.filtro, tam, p.total, {}, indice.version, {}};
+    long base = 1;
+    FilaAncla desde;
+    if (indice.reunidas > 0) {
+        const auto it = indice.inicios.find(indice.reunidas);
+        if (it != indice.inicios.end()) {
+            base = indice.reunidas;
+            desde = it->second;
+        } else {
+            indice.reunidas = 0;
+        }
+    }
+    const long hasta = long(qMin<long long>(paginas, base + qMax(1L, filas / tam)));
+    if (desde.Valida() && !sabeNulos(p, false, lee))
+        return false;
+    QElapsedTimer reloj;
+    reloj.start();
+    std::map<long, FilaAncla> nuevas;
+    bool completa = true;
+    const bool leida = lee(consulta_.SentenciaInicios(desde, false, (hasta - base) * (long long)tam + 1, -1, tam, p.filtro,
+                                                      p.orderBy),
+                           [&](const QVariantList &valores) {
+                               const qsizetype n = valores.size();
+                               const FilaAncla fila = filaAncla(valores, n - 1);
+                               const long long numero = n > 0 ? valores.last().toLongLong() : 0;
+                               completa = n > 1 && fila.Valida() && numero >= 1;
+                               if (completa)
+                                   nuevas[long(base + (numero - 1) / tam)] = fila;
+                               return completa;
+                           });
+    if (!leida)
+        return false;
+    // Kept only when the file stayed at the version the stretch began at.
+    const std::optional<VersionArchivo> ahora = version();
+    if (!ahora || !indice_->version || !(*ahora == *indice_->version)) {
+        olvida();
+        cuentaVieja_ = true;
+        return false;
+    }
+    // A key that cannot be written, the start gone, or fewer pages than
+    // counted (rows gone since the count): the pages not gathered are found
+    // as before.
+    const bool desdeBien = !desde.Valida() || (!nuevas.empty() && nuevas.begin()->second.clave == desde.clave);
+    if (!completa || !desdeBien || nuevas.empty() || nuevas.rbegin()->first < hasta ||
+        reloj.elapsed() > kTramoLentoMs) {
+        indice.sinReunir = true;
+        if (completa && desdeBien && !nuevas.empty()) {
+            for (auto &[pag, fila] : nuevas)
+                indice.inicios[pag] = fila;
+            indice.reunidas = nuevas.rbegin()->first;
+        }
+        return false;
+    }
+    for (auto &[pag, fila] : nuevas)
+        indice.inicios[pag] = fila;
+    indice.reunidas = hasta;
+    return hasta < paginas;
 }

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 // Runs one statement of the walk and hands each row over (its values in
 // column order, a NULL as a null QVariant) until `fila` answers false.
@@ -24,13 +25,36 @@
 using LectorFilas =
     std::function<bool(const QString &sentencia, const std::function<bool(const QVariantList &fila)> &fila)>;
 
+// Where the file stands, as the connection reads it: its own changes so
+// far, the other connections' commits and the schema's changes each move
+// one of the numbers. Equal numbers mean the rows are as they were.
+// `transaccion`: read inside a transaction of the connection's, which may
+// yet be rolled back (what is read there is kept under no version).
+struct VersionArchivo {
+    long long cambios = -1, datos = -1, esquema = -1;
+    bool transaccion = false;
+    bool operator==(const VersionArchivo &o) const
+    {
+        return cambios == o.cambios && datos == o.datos && esquema == o.esquema;
+    }
+};
+
+// The file's version now; none when it cannot be read.
+using LectorVersion = std::function<std::optional<VersionArchivo>()>;
+
 // The first row of the pages shown and of those a walk has passed, under the
 // order, filter, page size and row count they were found with. A page it
-// holds is read from its own first row, at any depth.
+// holds is read from its own first row, at any depth. With a version, it
+// holds only while the file is at that version; `reunidas`: the pages from
+// the first whose starts were gathered in order (ReuneInicios).
 struct IndicePaginas {
     QString orderBy, filtro;
     long tam = 0, total = 0;
     std::map<long, FilaAncla> inicios; // by page number
+    std::optional<VersionArchivo> version;
+    std::set<long> olvidadas; // pages whose starts were known before the file changed
+    long reunidas = 0;
+    bool sinReunir = false; // gathering given up for this order and filter
     bool Vale(const QString &o, const QString &f, long t, long n) const
     {
         return tam == t && total == n && orderBy == o && filtro == f;
@@ -98,9 +122,38 @@ public:
     // Null keys, or a page not read from its neighbours, anchor nothing.
     void Mostrada(const PedidoPagina &p, const QVariant &primeraClave, const QVariant &ultimaClave,
                   const LectorFilas &lee);
+    // The file's version, read before a page is planned and after it was
+    // read (the embedded engine's): what the walk knows is forgotten once
+    // the file changed. Without it, what was found holds until Recuenta.
+    void FijaVersion(LectorVersion version) { version_ = std::move(version); }
+    // The version reader over `lee`: one small statement of the embedded
+    // engine (its SQL Server transaction count, SQLite's change count, data
+    // version and schema version).
+    static LectorVersion VersionDe(const LectorFilas &lee);
+    // After the page planned last was read: whether the file was at the
+    // version it was planned on all along (true without a version reader or
+    // when none could be read then). When not, the page is read again by
+    // PorNumero.
+    bool Vigente();
+
+    // The starts of every page, gathered in order a stretch at a time
+    // while the grid waits (the loader's idle work), so any jump is then
+    // read from its own first row. Whether it is worth gathering them for
+    // `p` and they are not all there yet.
+    bool PideInicios(const PedidoPagina &p) const;
+    // One stretch of about `filas` rows (whole pages), between two reads of
+    // the version: kept only when the file did not change in between.
+    // False when nothing more is to be done for `p` (all gathered, given up,
+    // or no version to keep them under now: inside a transaction).
+    bool ReuneInicios(const PedidoPagina &p, const LectorFilas &lee, long filas);
+
     // No page shown anchors the next (the page size changed, or nothing was
     // shown).
-    void OlvidaAncla() { ancla_ = AnclaPagina(); }
+    void OlvidaAncla()
+    {
+        ancla_ = AnclaPagina();
+        anclaVieja_ = false;
+    }
     // The rows were counted again: they may have changed, so nothing found
     // of them holds.
     void Recuenta();
@@ -113,6 +166,9 @@ public:
 
 private:
     bool ampliaIndice(const PedidoPagina &p, long long limite, const LectorFilas &lee);
+    bool compruebaVersion(const PedidoPagina &p, const LectorVersion &lee, bool siempre = false);
+    bool largo(const PedidoPagina &p) const;
+    void olvida();
     bool porClaves(const PedidoPagina &p) const;
     bool sabeNulos(const PedidoPagina &p, bool reverso, const LectorFilas &lee);
     bool leeClaves(const PedidoPagina &p, long base, const FilaAncla &desde, const LectorFilas &lee);
@@ -127,6 +183,13 @@ private:
     // (they are checked against the order, filter, size and count first).
     std::shared_ptr<IndicePaginas> indice_ = std::make_shared<IndicePaginas>();
     std::shared_ptr<ClavesLeidas> claves_ = std::make_shared<ClavesLeidas>();
+    LectorVersion version_;
+    std::optional<VersionArchivo> planeada_; // the version the last page was planned on
+    bool deFila_ = false;                    // that page is read from a row (or keys) found before it
+    bool cuentaVieja_ = false; // the file changed since the rows were counted
+    bool anclaVieja_ = false;  // the anchor's rows were read before the file changed
+    bool deAnclaVieja_ = false; // the page planned last is read from such an anchor
+    std::optional<VersionArchivo> contada_; // the version at the first look after the count
     long topeClaves_ = 10000;
     long esperadas_ = -1; // rows of the page read by its keys, -1 when not so read
     bool vecinos_ = false;

@@ -134,6 +134,8 @@ public:
     // link): it was reported once and the grid shows no rows; its statement
     // stays, so Actualizar tries it again.
     bool CargaFallida() const { return carga_.CargaFallida(); }
+    // The loader itself (tests and tools).
+    CargaGrilla &Cargador() { return carga_; }
     // Read while a statement runs, with the grid's own cancel button: true
     // stops the load (the host's loading notice, for instance).
     std::function<bool()> CancelacionExterna;

@@ -252,6 +252,8 @@ CajaAbierta::CajaAbierta() : propio_(hiloDeVentanas())
         estado().cajas.emplace_back(estado().bombas, estado().ocupados);
 }
 
+bool CajaAbierta::Alguna() { return !estado().cajas.empty(); }
+
 CajaAbierta::~CajaAbierta()
 {
     if (propio_ && !estado().cajas.empty())
@@ -263,6 +265,11 @@ void Bombea()
     SoloCancelable solo;
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
+}
+
+bool Bombeando()
+{
+    return estado().bombas > 0;
 }
 
 int CierresRetenidos()

@@ -71,12 +71,19 @@ public:
     CajaAbierta(const CajaAbierta &) = delete;
     CajaAbierta &operator=(const CajaAbierta &) = delete;
 
+    // A box or modal dialog is open now (its own event loop runs).
+    static bool Alguna();
+
 private:
     bool propio_ = false;
 };
 
 // Lets the pending events run under SoloCancelable.
 void Bombea();
+
+// A pump runs now (a SoloCancelable lives): events are being delivered from
+// inside other work, between or during its statements.
+bool Bombeando();
 
 // Closes held and not yet carried out (tests).
 int CierresRetenidos();

@@ -84,12 +84,27 @@ bool IsFixed()
 
 } // namespace clock
 
+namespace {
+thread_local int doEventsDepth = 0;
+}
+
 void DoEvents()
 {
+    // Counted so that work the events start can tell it runs between two
+    // statements of the code that pumps.
+    ++doEventsDepth;
+    struct Leave {
+        ~Leave() { --doEventsDepth; }
+    } leave;
     if (pump())
         pump()();
     else if (QCoreApplication::instance())
         QCoreApplication::processEvents();
+}
+
+bool InDoEvents()
+{
+    return doEventsDepth > 0;
 }
 
 EventPump SetEventPump(EventPump p)

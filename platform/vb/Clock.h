@@ -29,6 +29,9 @@ bool IsFixed();
 
 // Lets pending events run: QCoreApplication::processEvents in production.
 void DoEvents();
+// A DoEvents is delivering events on this thread now: whatever they start
+// runs inside the code that called it.
+bool InDoEvents();
 using EventPump = std::function<void()>;
 // Replaces the pump (an empty function restores the production pump);
 // returns the previous one.

@@ -12,6 +12,12 @@
 // against the grid's first row); BM_SaltoConocido the first page and a jump again once a walk went
 // to the middle (position 1: the middle; 2: a quarter further, a walk from
 // the middle on).
+// BM_ReuneInicios is the gathering of every page's start the grid does
+// while it waits after its first page; BM_SaltoPrimeroConInicios the first
+// far jump with that gathering included, BM_SaltoConInicios later far
+// jumps once the starts are there (each checked against the OFFSET page);
+// BM_PrimeraPagina the count and first page of a load, against
+// BM_PrimeraPaginaBare (the count and the OFFSET page, opened).
 // Goals: at 1,000,000 articles the middle and last pages within 3 times
 // the first; a 2,000-row page within 2 times BM_ConsultaPagina.
 // Set QV_BENCH_DEMOS to a folder to keep the demos between runs.
@@ -159,6 +165,130 @@ void BM_SaltoConocido(benchmark::State &state)
     state.counters["page"] = double(g.PaginaActual());
 }
 
+// The OFFSET page of the same statement, opened: its first ID ("" when none).
+QString PrimerIdBare(const benchmark::State &state, long pagina)
+{
+    const QString sentencia = Sentencia(state) + QStringLiteral(" ORDER BY ID OFFSET ") +
+                              QString::number((pagina - 1) * state.range(1)) + QStringLiteral(" ROWS FETCH NEXT ") +
+                              QString::number(state.range(1)) + QStringLiteral(" ROWS ONLY");
+    ado::Recordset rs = gConexion->gCnn.Execute(sentencia);
+    return rs.Bof() ? QString() : rs.Fields(0).Value().toString();
+}
+
+void CompruebaPrimerId(benchmark::State &state, QvDbGrid &g, long pagina)
+{
+    const QString bare = PrimerIdBare(state, pagina);
+    const QString mostrado = PrimerId(g);
+    if (bare.isEmpty() || mostrado != bare)
+        state.SkipWithError(QStringLiteral("the grid shows %1 first, the bare page %2").arg(mostrado, bare).toUtf8().constData());
+}
+
+// The starts of every page gathered, as the grid does while it waits
+// after its first page (here at once, every stretch in a row).
+void BM_ReuneInicios(benchmark::State &state)
+{
+    QvDbGrid g;
+    Prepara(g, state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.LoadQvDBGrid();
+        state.ResumeTiming();
+        g.Cargador().CompletaInicios();
+    }
+    state.counters["pages"] = double(g.UltimaPagina());
+}
+
+// The first far jump after a load, the gathering of the starts included
+// (what a jump costs when the operator asks for it before the grid's wait
+// gathered them: see BM_SaltoPagina for the jump without them).
+void BM_SaltoPrimeroConInicios(benchmark::State &state)
+{
+    QvDbGrid g;
+    Prepara(g, state);
+    const int destino = int(Destino(g, state.range(2)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.LoadQvDBGrid();
+        state.ResumeTiming();
+        g.Cargador().CompletaInicios();
+        g.CargarPagina(destino);
+    }
+    CompruebaPrimerId(state, g, destino);
+    state.counters["page"] = double(g.PaginaActual());
+}
+
+// Later far jumps, the starts gathered: from the first page to the middle
+// or the last one.
+void BM_SaltoConInicios(benchmark::State &state)
+{
+    QvDbGrid g;
+    Prepara(g, state);
+    g.Cargador().CompletaInicios();
+    const int destino = int(Destino(g, state.range(2)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.CargarPagina(1);
+        state.ResumeTiming();
+        g.CargarPagina(destino);
+    }
+    CompruebaPrimerId(state, g, destino);
+    state.counters["page"] = double(g.PaginaActual());
+    state.counters["gathered"] = g.Cargador().ReuniendoInicios() ? 0 : 1;
+}
+
+// The first page of a load: the count and the page (LoadQvDBGrid), and
+// its bare twin, the count and the first page by OFFSET over the same
+// statement, opened; the count and the first ID are the grid's.
+void BM_PrimeraPagina(benchmark::State &state)
+{
+    QvDbGrid g;
+    Prepara(g, state);
+    for (auto _ : state)
+        g.LoadQvDBGrid();
+    CompruebaPrimerId(state, g, 1);
+    state.counters["rows"] = double(g.TotalRegistros());
+}
+
+void BM_PrimeraPaginaBare(benchmark::State &state)
+{
+    QvDbGrid g;
+    Prepara(g, state);
+    const QString s = Sentencia(state);
+    const QString cuenta = QStringLiteral("SELECT COUNT(*) FROM ") + s.mid(s.indexOf(QStringLiteral("FROM ")) + 5);
+    long long filas = 0;
+    for (auto _ : state) {
+        ado::Recordset rs = gConexion->gCnn.Execute(cuenta);
+        filas = rs.Fields(0).Value().toLongLong();
+        benchmark::DoNotOptimize(PrimerIdBare(state, 1));
+    }
+    if (filas != g.TotalRegistros())
+        state.SkipWithError("the bare count is not the grid's");
+    CompruebaPrimerId(state, g, 1);
+    state.counters["rows"] = double(filas);
+}
+
+// The file's version as the grid reads it before a page (and after one
+// read from a row found before it).
+void BM_VersionArchivo(benchmark::State &state)
+{
+    DemoDe(int(state.range(0)));
+    QvDbGrid g;
+    Prepara(g, state);
+    const LectorVersion version = PaseoPaginas::VersionDe([](const QString &sql, const std::function<bool(const QVariantList &)> &fila) {
+        ado::Recordset rs = gConexion->gCnn.Execute(sql);
+        QVariantList v;
+        for (long i = 0; i < rs.Fields().Count(); ++i)
+            v << rs.Fields(i).Value();
+        fila(v);
+        return true;
+    });
+    bool leida = true;
+    for (auto _ : state)
+        leida = leida && version().has_value();
+    if (!leida)
+        state.SkipWithError("no version read");
+}
+
 void Args(benchmark::internal::Benchmark *b)
 {
     for (long n : {2000L, 100000L, 1000000L})
@@ -179,6 +309,15 @@ void ArgsSalto(benchmark::internal::Benchmark *b)
     b->Unit(benchmark::kMillisecond);
 }
 
+// The first page (position 0) of the whole view, without a list and with list 2.
+void ArgsPrimera(benchmark::internal::Benchmark *b)
+{
+    for (long n : {2000L, 100000L, 1000000L})
+        for (long lista : {0L, 1L})
+            b->Args({n, 50, 0, 0, lista});
+    b->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(BM_CargaPagina)->Apply(Args);
 BENCHMARK(BM_ConsultaPagina)->Apply(Args);
 // Each run loads the grid again first (the count, seconds at 1,000,000):
@@ -186,6 +325,12 @@ BENCHMARK(BM_ConsultaPagina)->Apply(Args);
 BENCHMARK(BM_SaltoPagina)->Apply(ArgsSalto)->Iterations(3);
 BENCHMARK(BM_SaltoPaginaBare)->Apply(ArgsSalto)->Iterations(3);
 BENCHMARK(BM_SaltoConocido)->Apply(ArgsSalto);
+BENCHMARK(BM_ReuneInicios)->Apply(ArgsPrimera)->Iterations(3);
+BENCHMARK(BM_SaltoPrimeroConInicios)->Apply(ArgsSalto)->Iterations(3);
+BENCHMARK(BM_SaltoConInicios)->Apply(ArgsSalto);
+BENCHMARK(BM_PrimeraPagina)->Apply(ArgsPrimera);
+BENCHMARK(BM_VersionArchivo)->Args({2000, 50, 0, 0, 0})->Args({1000000, 50, 0, 0, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrimeraPaginaBare)->Apply(ArgsPrimera);
 
 } // namespace
 
