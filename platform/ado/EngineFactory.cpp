@@ -2,8 +2,8 @@
 
 #include "platform/ado/AdoConstants.h"
 #include "platform/ado/ConnectionString.h"
-#include "platform/ado/OdbcEngine.h"
-#include "platform/ado/SqliteEngine.h"
+#include "platform/ado/odbc/OdbcEngine.h"
+#include "platform/engine/run/SqliteEngine.h"
 
 #include <QDir>
 #include <QFileInfo>
