@@ -1,6 +1,5 @@
 #include "platform/engine/rewrite/ResultTypes.h"
 
-#include "platform/engine/run/SqliteEngine.h"
 
 #include <QRegularExpression>
 
@@ -281,15 +280,10 @@ QString PrecedenceResultType(const QStringList &types)
     return t.valid() ? t.text() : QString();
 }
 
-std::optional<ColumnInfo> ResolveResultType(const ResultType &type, const QStringList &probeTypes)
+QString ResolvedResultType(const ResultType &type, const QStringList &probeTypes)
 {
     const SqlType t = resolve(type, probeTypes);
-    if (!t.valid())
-        return std::nullopt;
-    ColumnInfo c = ColumnInfoFromDeclaredType(t.text());
-    if (c.type == adEmpty)
-        return std::nullopt;
-    return c;
+    return t.valid() ? t.text() : QString();
 }
 
 } // namespace ado

@@ -11,8 +11,9 @@
 namespace ado {
 
 // probeTypes: the declared types of the statement's probe columns ("" when
-// SQLite knows none). Nothing when the rules cannot tell.
-std::optional<ColumnInfo> ResolveResultType(const ResultType &type, const QStringList &probeTypes);
+// SQLite knows none). The SQL Server type the column has ("numeric(16,2)",
+// "money" ...); "" when the rules cannot tell.
+QString ResolvedResultType(const ResultType &type, const QStringList &probeTypes);
 
 // SQL Server's type of a op b (+ - * / %) for two declared types ("money",
 // "numeric(14,2)", "int" ...); "" when the rules cannot tell.

@@ -4,7 +4,6 @@
 // the rules applied to each; a text split at its GO lines.
 #include "platform/engine/rewrite/SqlServerDialectInternal.h"
 #include "platform/sqltext/SqlTokenizer.h"
-#include "platform/engine/functions/SqliteFunctions.h"
 #include "platform/engine/rewrite/rules/BuiltinCalls.h"
 #include "platform/engine/rewrite/rules/CharPad.h"
 #include "platform/engine/rewrite/rules/Collation.h"

@@ -9,7 +9,6 @@
 #include "platform/ado/AdoConstants.h"
 #include "platform/engine/functions/ConnectionFunctions.h"
 #include "platform/engine/file/EmbeddedDatabase.h"
-#include "platform/ado/EngineFactory.h"
 #include "platform/engine/file/SqliteCalls.h"
 #include "platform/engine/run/SqliteEngineInternal.h"
 #include "platform/engine/file/SqliteFileCheck.h"
@@ -20,6 +19,7 @@
 #include "platform/engine/file/SqliteStatistics.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
@@ -63,6 +63,22 @@ const DialectStatement *firstFailure(const std::vector<DialectStatement> &list)
 void addIdentityFunctions(sqlite3 *db, SqliteEngine *engine);
 
 } // namespace
+
+QString SqliteFileFor(const QString &dataDir, const QString &database)
+{
+    const QString name = database.trimmed();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':'))
+        || name.contains(QLatin1Char('\0')))
+        return QString();
+    const QDir dir(dataDir);
+    const QString wanted = name + QStringLiteral(".db");
+    const QStringList files = dir.entryList(QStringList() << QStringLiteral("*.db"), QDir::Files);
+    for (const QString &f : files)
+        if (f.compare(wanted, Qt::CaseInsensitive) == 0)
+            return dir.filePath(f);
+    return dir.filePath(name.toUpper() + QStringLiteral(".db"));
+}
 
 ColumnInfo ColumnInfoFromDeclaredType(const QString &declared)
 {

@@ -27,6 +27,11 @@ namespace ado {
 // ("char(25)", "money", "numeric(18,4)", "datetime" ...).
 ColumnInfo ColumnInfoFromDeclaredType(const QString &declared);
 
+// <dataDir>/<NAME>.db, matching an existing file's name without regard to
+// case; the name upper-cased when no file exists yet. Empty for a name that
+// would leave the folder.
+QString SqliteFileFor(const QString &dataDir, const QString &database);
+
 class SqliteEngine : public Engine {
 public:
     SqliteEngine() = default;

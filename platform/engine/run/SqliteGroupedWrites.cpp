@@ -15,7 +15,6 @@
 // COMMIT that ended the transaction is the same case: the group runs again.
 #include "platform/engine/run/SqliteEngine.h"
 
-#include "platform/ado/Connection.h"
 #include "platform/engine/run/SqliteEngineInternal.h"
 #include "platform/engine/file/SqliteStatistics.h"
 
@@ -234,7 +233,7 @@ void SqliteEngine::replayGroup()
                           .arg(lost)
                           .arg(texto(*firstLost));
         replayErrors_.insert(replayErrors_.begin(),
-                             makeError(kFail, GroupedWrites::kGrupoNoGuardado, QStringLiteral("25000"), resumen));
+                             makeError(kFail, ado::kGrupoNoGuardado, QStringLiteral("25000"), resumen));
     }
     replaying_ = false;
     deadline_ = deadline;

@@ -122,6 +122,18 @@ EngineError statementTerminated()
     return makeError(kGeneral, 3621, "01000", QStringLiteral("The statement has been terminated."));
 }
 
+// The column a result type's rules give; nothing when they cannot tell.
+std::optional<ColumnInfo> resolveResultType(const ResultType &type, const QStringList &probeTypes)
+{
+    const QString declared = ResolvedResultType(type, probeTypes);
+    if (declared.isEmpty())
+        return std::nullopt;
+    ColumnInfo c = ColumnInfoFromDeclaredType(declared);
+    if (c.type == adEmpty)
+        return std::nullopt;
+    return c;
+}
+
 } // namespace
 
 // ALTER TABLE ... ADD of a column with a CHECK reads the table's rows to
@@ -563,7 +575,7 @@ std::vector<std::optional<ColumnInfo>> SqliteEngine::resultTypes(const DialectSt
     std::vector<std::optional<ColumnInfo>> out;
     out.reserve(d.columnTypes.size());
     for (const ResultType &t : d.columnTypes)
-        out.push_back(ResolveResultType(t, probeTypes));
+        out.push_back(resolveResultType(t, probeTypes));
     return out;
 }
 

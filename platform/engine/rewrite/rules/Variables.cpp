@@ -1,6 +1,5 @@
 #include "platform/engine/rewrite/rules/Variables.h"
 
-#include "platform/engine/functions/SqliteFunctions.h"
 #include "platform/engine/rewrite/rules/Forms.h"
 
 #include <QSet>
