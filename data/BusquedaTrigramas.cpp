@@ -3,7 +3,7 @@
 #include "data/DialectoSql.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
-#include "platform/ado/SqliteFolding.h"
+#include "platform/engine/functions/SqliteFolding.h"
 #include "platform/vb/ErrorVB.h"
 
 #include <QStringList>

@@ -6,7 +6,7 @@
 #include "data/RegistroErrores.h"
 #include "data/Sesion.h"
 #include "data/VistasSeguridad.h"
-#include "platform/ado/AsciiText.h"
+#include "platform/sqltext/AsciiText.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Ocupado.h"
 #include "platform/vb/Constants.h"

@@ -5,7 +5,7 @@
 #include "data/DialectoSql.h"
 
 #include "data/FechaEstricta.h"
-#include "platform/ado/SqlTokenizer.h"
+#include "platform/sqltext/SqlTokenizer.h"
 
 #include <deque>
 

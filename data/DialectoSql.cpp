@@ -2,7 +2,7 @@
 
 #include "data/CadenaConexion.h"
 #include "data/FechaEstricta.h"
-#include "platform/ado/SqlTokenizer.h"
+#include "platform/sqltext/SqlTokenizer.h"
 #include "platform/vb/Conversion.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "data/VistasSeguridad.h"
 
-#include "platform/ado/SqlTokenizer.h"
+#include "platform/sqltext/SqlTokenizer.h"
 
 #include <vector>
 

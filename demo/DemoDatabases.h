@@ -7,7 +7,7 @@
 // The demo data is deterministic: the same article count always gives the
 // same rows, and the first articles of a larger demo equal those of a
 // smaller one.
-#include "platform/ado/EmbeddedDatabase.h"
+#include "platform/engine/file/EmbeddedDatabase.h"
 
 #include <QString>
 #include <functional>

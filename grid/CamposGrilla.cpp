@@ -3,7 +3,7 @@
 #include "data/BusquedaTrigramas.h"
 #include "grid/ConsultaGrilla.h"
 #include "platform/ado/Engine.h"
-#include "platform/ado/SqlTokenizer.h"
+#include "platform/sqltext/SqlTokenizer.h"
 
 #include <QRegularExpression>
 #include <algorithm>

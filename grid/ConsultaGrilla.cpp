@@ -1,6 +1,6 @@
 #include "grid/ConsultaGrilla.h"
 
-#include "platform/ado/SqlTokenizer.h"
+#include "platform/sqltext/SqlTokenizer.h"
 
 namespace {
 

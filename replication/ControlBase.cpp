@@ -2,7 +2,7 @@
 
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
-#include "platform/ado/AsciiText.h"
+#include "platform/sqltext/AsciiText.h"
 #include "platform/ado/StatementPump.h"
 #include "platform/ui/Interaction.h"
 #include "platform/util/Cp1252.h"

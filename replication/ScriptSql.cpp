@@ -1,7 +1,7 @@
 #include "replication/ScriptSql.h"
 
-#include "platform/ado/AsciiText.h"
-#include "platform/ado/SqlTokenizer.h"
+#include "platform/sqltext/AsciiText.h"
+#include "platform/sqltext/SqlTokenizer.h"
 #include "platform/util/Cp1252.h"
 #include "platform/vb/Format.h"
 

@@ -93,7 +93,7 @@ public:
     // statement that committed the group first) when the group's COMMIT
     // and its run again both failed: nothing of the group is stored, and
     // its description names the first statement lost.
-    static constexpr long kGrupoNoGuardado = 3930;
+    static constexpr long kGrupoNoGuardado = ado::kGrupoNoGuardado;
 
 private:
     Connection cnn_;

@@ -96,6 +96,11 @@ struct OpenParams {
 // Schema rowsets (Connection::OpenSchema).
 enum SchemaEnum : int { adSchemaColumns = 4, adSchemaTables = 20 };
 
+// The native number of the error an engine raises when a group of grouped
+// commits (Engine::setGroupedWrites) could neither be committed nor run
+// again: nothing of the group is stored (GroupedWrites::kGrupoNoGuardado).
+inline constexpr long kGrupoNoGuardado = 3930;
+
 class Engine {
 public:
     virtual ~Engine() = default;

@@ -2,10 +2,9 @@
 
 #include "platform/ado/AdoConstants.h"
 #include "platform/ado/ConnectionString.h"
-#include "platform/ado/OdbcEngine.h"
-#include "platform/ado/SqliteEngine.h"
+#include "platform/ado/odbc/OdbcEngine.h"
+#include "platform/engine/run/SqliteEngine.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace ado {
@@ -101,22 +100,6 @@ QString BuildOdbcConnectionString(const OpenParams &params, const EngineSettings
         out += extra;
     }
     return out;
-}
-
-QString SqliteFileFor(const QString &dataDir, const QString &database)
-{
-    const QString name = database.trimmed();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
-        || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':'))
-        || name.contains(QLatin1Char('\0')))
-        return QString();
-    const QDir dir(dataDir);
-    const QString wanted = name + QStringLiteral(".db");
-    const QStringList files = dir.entryList(QStringList() << QStringLiteral("*.db"), QDir::Files);
-    for (const QString &f : files)
-        if (f.compare(wanted, Qt::CaseInsensitive) == 0)
-            return dir.filePath(f);
-    return dir.filePath(name.toUpper() + QStringLiteral(".db"));
 }
 
 std::unique_ptr<Engine> CreateEngine(OpenParams &params)

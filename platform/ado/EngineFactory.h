@@ -34,9 +34,4 @@ std::unique_ptr<Engine> CreateEngine(OpenParams &params);
 QString OdbcQuote(const QString &value);
 QString BuildOdbcConnectionString(const OpenParams &params, const EngineSettings &settings);
 
-// <dataDir>/<NAME>.db, matching an existing file's name without regard to
-// case; the name upper-cased when no file exists yet. Empty for a name that
-// would leave the folder.
-QString SqliteFileFor(const QString &dataDir, const QString &database);
-
 } // namespace ado

@@ -11,7 +11,7 @@
 #include "lookup/MascarasConsulta.h"
 #include "platform/ui/Script.h"
 #include "platform/util/UtilControles.h"
-#include "platform/ado/EmbeddedDatabase.h"
+#include "platform/engine/file/EmbeddedDatabase.h"
 #include "platform/vb/Constants.h"
 #include "startup/forms/Dll_Display.h"
 

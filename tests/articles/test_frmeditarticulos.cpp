@@ -10,7 +10,7 @@
 #include "data/DialectoSql.h"
 #include "grid/forms/QvDbGrid.h"
 #include "lookup/Lib_ClsCons3.h"
-#include "platform/ado/EmbeddedDatabase.h"
+#include "platform/engine/file/EmbeddedDatabase.h"
 #include "platform/controls/ColorVB.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/util/UtilControles.h"

@@ -3,7 +3,7 @@
 
 #include "articles/GuardarArticulo.h"
 #include "articles/ImagenArticulo.h"
-#include "platform/ado/EmbeddedDatabase.h"
+#include "platform/engine/file/EmbeddedDatabase.h"
 #include "platform/ado/FaultInjection.h"
 #include "platform/vb/Constants.h"
 #include "tests/support/OtraEscritura.h"

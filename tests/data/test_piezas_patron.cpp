@@ -4,7 +4,7 @@
 // control characters and a NUL in the texts never make a phrase the row
 // lacks.
 #include "data/BusquedaTrigramas.h"
-#include "platform/ado/SqliteFunctions.h"
+#include "platform/engine/functions/SqliteFunctions.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

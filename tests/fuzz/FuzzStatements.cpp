@@ -2,8 +2,8 @@
 // statement loop: any text must end in rows or an error, never in a crash
 // or a hang. The database is made afresh for every input, so an input
 // that drops or fills a table does not change what the next one sees.
-#include "platform/ado/SqliteEngine.h"
-#include "platform/ado/SqliteFunctions.h"
+#include "platform/engine/run/SqliteEngine.h"
+#include "platform/engine/functions/SqliteFunctions.h"
 
 #include <QDir>
 #include <QFile>

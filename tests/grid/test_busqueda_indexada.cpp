@@ -7,7 +7,7 @@
 #include "grid/CamposGrilla.h"
 #include "grid/ConsultaGrilla.h"
 #include "grid/forms/QvDbGrid.h"
-#include "platform/ado/SqliteFunctions.h"
+#include "platform/engine/functions/SqliteFunctions.h"
 #include "tests/grid/BaseGrilla.h"
 
 #include <QComboBox>

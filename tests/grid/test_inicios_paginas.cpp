@@ -6,8 +6,8 @@
 // jump before the starts are there is found as before.
 #include "grid/PaseoPaginas.h"
 #include "grid/forms/QvDbGrid.h"
-#include "platform/ado/EmbeddedDatabase.h"
-#include "platform/ado/SqliteFunctions.h"
+#include "platform/engine/file/EmbeddedDatabase.h"
+#include "platform/engine/functions/SqliteFunctions.h"
 #include "platform/ui/Script.h"
 #include "platform/vb/Clock.h"
 #include "platform/vb/ErrorVB.h"

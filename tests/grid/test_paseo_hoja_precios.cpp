@@ -5,7 +5,7 @@
 // reads it (joins, collation ties, NULL names, suspended articles and other
 // lists left out), cut at the host's TOP of 2,000 on a list larger than that.
 #include "grid/PaseoPaginas.h"
-#include "platform/ado/SqliteKeptViews.h"
+#include "platform/engine/file/SqliteKeptViews.h"
 #include "tests/grid/BaseGrilla.h"
 #include "tests/support/SqlTestDb.h"
 

@@ -6,7 +6,7 @@
 #include "tests/support/OtroPrograma.h"
 
 #include "articles/ImagenArticulo.h"
-#include "platform/ado/EmbeddedDatabase.h"
+#include "platform/engine/file/EmbeddedDatabase.h"
 #include "startup/forms/Dll_Display.h"
 #include "platform/ui/Script.h"
 #include "platform/vb/Constants.h"

@@ -5,8 +5,8 @@
 // can be stopped.
 #include "tests/replication/EntornoScript.h"
 
-#include "platform/ado/EmbeddedDatabase.h"
-#include "platform/ado/SqliteEngine.h"
+#include "platform/engine/file/EmbeddedDatabase.h"
+#include "platform/engine/run/SqliteEngine.h"
 #include "platform/vb/Constants.h"
 
 #include <QElapsedTimer>

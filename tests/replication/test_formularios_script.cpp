@@ -8,7 +8,7 @@
 #include "replication/forms/frmClaveOperador.h"
 #include "startup/forms/Dll_Display.h"
 #include "startup/forms/frmMsgBox.h"
-#include "platform/ado/EmbeddedDatabase.h"
+#include "platform/engine/file/EmbeddedDatabase.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

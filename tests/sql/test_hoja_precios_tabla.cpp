@@ -9,7 +9,7 @@
 #include "demo/DemoDatabases.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/EngineFactory.h"
-#include "platform/ado/SqliteKeptViews.h"
+#include "platform/engine/file/SqliteKeptViews.h"
 #include "tests/support/SqlTestDb.h"
 #include "tests/support/TestEnv.h"
 

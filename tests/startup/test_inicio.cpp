@@ -8,9 +8,9 @@
 #include "tests/startup/BaseInicio.h"
 #include "tests/support/Respondedor.h"
 
-#include "platform/ado/EmbeddedDatabase.h"
+#include "platform/engine/file/EmbeddedDatabase.h"
 #include "platform/ado/FaultInjection.h"
-#include "platform/ado/SqliteFileCheck.h"
+#include "platform/engine/file/SqliteFileCheck.h"
 #include "platform/util/UtilTexto.h"
 
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 // V_TA_TPV, TPV_A and TPV_B, the company-group database GRUPO and the
 // statistics database (open as gConexionQV). The files are made once per
 // test program and copied for every test.
-#include "platform/ado/SqliteFunctions.h"
+#include "platform/engine/functions/SqliteFunctions.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Clock.h"
 #include "startup/InstallationSettings.h"

@@ -4,9 +4,9 @@
 // Header only, as BaseDeDatos: the binaries that include it link the demo
 // and the engine.
 #include "demo/DemoDatabases.h"
-#include "platform/ado/EmbeddedDatabase.h"
-#include "platform/ado/SqliteFunctions.h"
-#include "platform/ado/SqliteStatistics.h"
+#include "platform/engine/file/EmbeddedDatabase.h"
+#include "platform/engine/functions/SqliteFunctions.h"
+#include "platform/engine/file/SqliteStatistics.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 // A SQLite handle on an embedded database file for the sql/ tests, with the
 // engine's functions and collation registered, and small query helpers.
-#include "platform/ado/SqliteFunctions.h"
+#include "platform/engine/functions/SqliteFunctions.h"
 
 #include <QFile>
 #include <QString>

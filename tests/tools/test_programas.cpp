@@ -1,8 +1,8 @@
 // The built programs as a newcomer runs them: the demo writer's databases
 // log in whatever their size, and the program answers --help and
 // --version, and says it has no display, without any window system.
-#include "platform/ado/EmbeddedDatabase.h"
-#include "platform/ado/SqliteFunctions.h"
+#include "platform/engine/file/EmbeddedDatabase.h"
+#include "platform/engine/functions/SqliteFunctions.h"
 #include "platform/util/Cipher.h"
 #include "startup/InstallationSettings.h"
 

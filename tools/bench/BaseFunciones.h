@@ -1,7 +1,7 @@
 #pragma once
 // A temporary database with the embedded engine's functions and collations,
 // made by the given statements: the engine-function benchmarks' fixture.
-#include "platform/ado/SqliteFunctions.h"
+#include "platform/engine/functions/SqliteFunctions.h"
 
 #include <QTemporaryDir>
 #include <sqlite3.h>

@@ -6,7 +6,7 @@
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
 #include "demo/DemoDatabases.h"
-#include "platform/ado/EmbeddedDatabase.h"
+#include "platform/engine/file/EmbeddedDatabase.h"
 #include "platform/ado/EngineFactory.h"
 #include "replication/ScriptsPrograma.h"
 

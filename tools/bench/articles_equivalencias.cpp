@@ -6,9 +6,9 @@
 // only) into a temporary database; without QV_BENCH_DEMOS the demo is
 // generated in a temporary folder first.
 #include "demo/DemoDatabases.h"
-#include "platform/ado/EmbeddedDatabase.h"
-#include "platform/ado/SqliteEngine.h"
-#include "platform/ado/SqliteFunctions.h"
+#include "platform/engine/file/EmbeddedDatabase.h"
+#include "platform/engine/run/SqliteEngine.h"
+#include "platform/engine/functions/SqliteFunctions.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -12,8 +12,8 @@
 #include "tools/bench/DemoGrilla.h"
 #include "grid/forms/QvDbGrid.h"
 #include "platform/ado/Recordset.h"
-#include "platform/ado/SqlServerDialect.h"
-#include "platform/ado/SqliteFunctions.h"
+#include "platform/engine/rewrite/SqlServerDialect.h"
+#include "platform/engine/functions/SqliteFunctions.h"
 #include "platform/controls/FlexGrid.h"
 
 #include <QApplication>

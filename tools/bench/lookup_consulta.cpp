@@ -12,7 +12,7 @@
 #include "data/DialectoSql.h"
 #include "lookup/ArmaConsulta.h"
 #include "lookup/PrefiltroConsulta.h"
-#include "platform/ado/SqliteFunctions.h"
+#include "platform/engine/functions/SqliteFunctions.h"
 #include "platform/ado/StatementPump.h"
 #include "platform/vb/ErrorTail.h"
 

@@ -11,7 +11,7 @@
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/MascarasConsulta.h"
 #include "lookup/forms/Lib_FrmCons3.h"
-#include "platform/ado/SqliteFunctions.h"
+#include "platform/engine/functions/SqliteFunctions.h"
 #include "startup/InstallationSettings.h"
 #include "tests/support/Embebido.h"
 #include "tests/support/TestEnv.h"

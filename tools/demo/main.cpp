@@ -9,7 +9,7 @@
 // settings the program reads (QV_SETTINGS_FILE, as for the program), so
 // the demo of any size logs in as the README says.
 #include "demo/DemoDatabases.h"
-#include "platform/ado/EmbeddedDatabase.h"
+#include "platform/engine/file/EmbeddedDatabase.h"
 #include "platform/util/Cipher.h"
 #include "startup/InstallationSettings.h"
 

@@ -1,6 +1,6 @@
 // Entry point of the sqlsrv extension. SQLite derives its name from the
 // file name: sqlsrv.so -> sqlite3_sqlsrv_init.
-#include "platform/ado/SqliteFunctions.h"
+#include "platform/engine/functions/SqliteFunctions.h"
 
 SQLITE_EXTENSION_INIT1
 

@@ -3,7 +3,7 @@
 // string with the installation set to ODBC.
 #include "platform/ado/Connection.h"
 #include "platform/ado/EngineFactory.h"
-#include "platform/ado/OdbcTypes.h"
+#include "platform/ado/odbc/OdbcTypes.h"
 #include "platform/vb/ErrorVB.h"
 #include "tests/support/OdbcSqlite.h"
 #include "tests/support/TestEnv.h"

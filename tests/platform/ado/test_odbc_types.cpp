@@ -1,7 +1,7 @@
 // Values the ODBC driver hands over as text, read as the column's type.
 #include "platform/ado/AdoConstants.h"
 #include "platform/ado/Engine.h"
-#include "platform/ado/OdbcTypes.h"
+#include "platform/ado/odbc/OdbcTypes.h"
 #include "tests/support/ZonaHoraria.h"
 
 #include <QDateTime>

@@ -1,0 +1,186 @@
+#pragma once
+// SQL Server text adapted for SQLite, rule by rule on the token stream
+// (never inside literals, quoted names or comments):
+//   - table hints: WITH (NOLOCK), with(nolock), (nolock), WITH (ROWLOCK) ... dropped;
+//   - TOP n / TOP (n) -> LIMIT n at the end of the same query level
+//     (subqueries included); TOP 100 PERCENT dropped;
+//   - dbo. owner prefixes dropped; DB.dbo.T and DB..T -> the attached
+//     database DB (the main database's own name -> main);
+//   - ISNULL( -> IFNULL(, LEFT( / RIGHT( -> QV_LEFT( / QV_RIGHT(,
+//     CONVERT(type, x[, style]) and CAST(x AS type) -> QV_CONVERT('type', x[, style]),
+//     DATEADD/DATEDIFF/DATEPART(part, ...) with the part as a literal,
+//     CURRENT_TIMESTAMP -> GETDATE(), @@IDENTITY -> QV_IDENTITY(),
+//     SCOPE_IDENTITY() -> QV_SCOPE_IDENTITY() (this text's), @@ROWCOUNT -> QV_ROWCOUNT(), @@TRANCOUNT -> QV_TRANCOUNT();
+//   - binary "+" -> QV_ADD(a, b) (text joins, numbers add, date plus days),
+//     'a' + 'b' -> 'a' || 'b';
+//   - a / b and a % b -> QV_DIV / QV_MOD (8134 on zero); a value written
+//     into a money, decimal or integer column -> QV_CONVERT('column type', v),
+//     into a sized text column -> QV_FIT(v, n) (dialect/Conversions.h);
+//   - N'text' -> 'text'; a literal put against a datetime column (or a
+//     date-valued call) -> the storage form, in every form SQL Server reads
+//     (dialect/Dates.h); text columns keep their literals as written;
+//   - DELETE T WHERE -> DELETE FROM T WHERE; ALTER TABLE ... ADD of a text
+//     column gets COLLATE SQLSRV; ALTER VIEW -> DROP VIEW + CREATE VIEW;
+//   - statement forms (dialect/Forms.h) and CREATE TABLE (dialect/Schema.h);
+//   - sysobjects, sys.objects, INFORMATION_SCHEMA.TABLES/COLUMNS -> the
+//     engine's catalog views;
+//   - a text of several statements (";", GO lines, or one statement after
+//     another as SQL Server's parser allows) split into statements;
+//     IF [NOT] EXISTS (...) stmt [ELSE stmt] and BEGIN ... END blocks for
+//     the engine to evaluate; BEGIN/COMMIT/ROLLBACK TRAN[SACTION] as
+//     transaction steps; SET NOCOUNT / ISOLATION LEVEL / DATEFORMAT /
+//     ANSI_... and PRINT as no-ops;
+//   - DECLARE, SET @v, SELECT @v = ..., WHILE, BREAK, CONTINUE, RETURN
+//     (dialect/Variables.h); cursors (dialect/Cursors.h).
+#include "platform/engine/rewrite/rules/Dates.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace ado {
+
+// The SQL Server type of a result column that is an expression, as far as
+// the text tells it; the engine resolves it (Probe: a column's declared type,
+// read from typeProbe) and reads the column with that type.
+struct ResultType {
+    enum Op {
+        Unknown,     // left to the values
+        Declared,    // a type written in the text: CAST/CONVERT target, a literal's type
+        Probe,       // the declared type of column `probe` of the statement's typeProbe
+        Sum,         // SUM of args[0]
+        Avg,         // AVG of args[0]
+        Same,        // the type of args[0] (MIN, MAX, ISNULL, UPPER ...)
+        Substring,   // varchar of args[0]'s length (SUBSTRING, LEFT, RIGHT)
+        Precedence,  // the highest of args by SQL Server's precedence (CASE, COALESCE)
+        TextOf,      // args[0]'s type when a text, else varchar (UPPER, LTRIM ... of a number or date)
+        Arithmetic   // args[0] `declared` args[1], declared holding the operator (+ - * / %)
+    };
+    Op op = Unknown;
+    QString declared;
+    int probe = -1;
+    int literalDigits = 0;  // an integer literal's digits: beside a decimal it is numeric(digits,0)
+    std::vector<ResultType> args;
+};
+
+// One step of a cursor (DialectStatement::Cursor; dialect/Cursors.h).
+struct CursorStep {
+    enum Op { Declare, Open, Fetch, Close, Deallocate };
+    Op op = Open;
+    QString name;           // as written
+    bool global = false;    // named GLOBAL c
+    bool local = false;     // Declare: LOCAL, gone when the batch ends
+    bool scroll = false;    // Declare: fetches other than NEXT
+    bool isStatic = false;  // Declare: STATIC, KEYSET, INSENSITIVE (its rows counted at OPEN)
+    QString fetch;          // Fetch: NEXT, PRIOR, FIRST, LAST, ABSOLUTE, RELATIVE
+    QString offset;         // Fetch ABSOLUTE / RELATIVE: a query giving n
+    int into = -1;          // Fetch: the INTO list's length (-1: the row is a result)
+};
+
+struct DialectStatement {
+    enum Kind {
+        Sql, Noop, BeginTrans, CommitTrans, RollbackTrans, If, Fail, IdentityInsert,
+        Assign,    // `sql` a query whose rows set the batch's variables (dialect/Variables.h)
+        While,     // `sql` the condition (as If's), thenPart the body
+        Break, Continue, Return,
+        EndBatch,  // a GO line: the batch's variables end
+        Cursor,    // `cursor`; Declare: `sql` the query, `variables` those it reads;
+                   // Fetch: `sql` the INTO assignment
+        DateSetting, // `sql` "DATEFIRST n", "DATEFORMAT dmy" or "LANGUAGE name" (dialect/DateSession.h)
+        // dialect/Control.h: error handling, savepoints, waits
+        Try,       // BEGIN TRY thenPart END TRY BEGIN CATCH elsePart END CATCH
+        Raise,     // RAISERROR: `sql` gives msg, severity, state, formatted text
+        Throw,     // THROW n, msg, state: `sql` gives them; no `sql`: the caught error again
+        SaveTrans, // SAVE TRAN `sql`
+        Wait,      // WAITFOR DELAY: `sql` gives the delay's text
+        XactAbort, // SET XACT_ABORT ON (identityOn) or OFF
+        Label,     // `sql`: (upper case) a GOTO's target
+        Goto,      // GOTO `sql`
+        Print,     // PRINT: `sql` gives the message's text
+        RowCount,  // SET ROWCOUNT: `sql` gives the number of rows (0 no limit)
+        // dialect/Procedures.h
+        CreateProc, DropProc, Exec,
+        Atomic     // thenPart: the statements of one statement (MERGE), all or none
+    };
+    Kind kind = Sql;
+    QString sql;   // Sql: the adapted statement; If: a query giving 1 or 0;
+                   // Fail: the message of the error SQL Server would raise
+    std::vector<DialectStatement> thenPart, elsePart;  // If
+    bool changesSchema = false;  // CREATE, DROP, ALTER
+    long error = 0;              // Fail: SQL Server's error number
+    // IdentityInsert: SET IDENTITY_INSERT `sql` ON (identityOn) or OFF.
+    bool identityOn = false;
+    // Sql: an INSERT giving an explicit value to this table's identity column.
+    QString identityTable;
+    // Sql: SELECT ... INTO selectInto: `sql` is the SELECT, whose rows go to
+    // a new table of its columns' types.
+    QString selectInto;
+    // ... with IDENTITY(type [, seed, increment]) AS name among the columns:
+    // the query gives NULL in its place, the new table's identity numbers it.
+    QString intoIdentity;
+    qint64 intoSeed = 1, intoIncrement = 1;
+    // A SELECT's expression columns: their types, and a statement giving the
+    // columns they depend on (prepared only, never run).
+    std::vector<ResultType> columnTypes;
+    QString typeProbe;
+    // Assign: the variables the last row's columns set, in order (a
+    // SELECT @v = ... whose ORDER BY decides which row is last).
+    QStringList variables;
+    CursorStep cursor;
+    // The statement's line in its batch (counted inside TRY blocks only,
+    // for ERROR_LINE()).
+    int line = 0;
+    // CreateProc, DropProc, Exec: what dialect/Procedures.h says.
+    QStringList parts;
+    // Sql: run after the statement, whether it fails or not (what it made
+    // for its own run).
+    QString cleanup;
+};
+
+struct AdaptedText {
+    std::vector<DialectStatement> statements;
+    QStringList databases;  // other databases named, to attach first
+};
+
+class SqlServerDialect {
+public:
+    // Name of the database the connection opened (refers to main).
+    void setMainDatabase(const QString &name);
+    const QString &mainDatabase() const { return mainDatabase_; }
+
+    // The columns of the database's tables, for the rules that depend on a
+    // column's type. The cache must be cleared when they change.
+    void setTableShapes(dialect::TableShapes shapes) { shapes_ = std::move(shapes); }
+
+    // Adapted form of a text, cached by text.
+    std::shared_ptr<const AdaptedText> adapt(const QString &text);
+    void clearCache()
+    {
+        cache_.clear();
+        last_.reset();
+        lastText_.clear();
+    }
+
+    // One adaptation without the cache.
+    AdaptedText adaptUncached(const QString &text) const { return adaptUncached(text, false); }
+
+    // A stored procedure's body, where RETURN may give a value; cached apart
+    // from batches of the same text.
+    std::shared_ptr<const AdaptedText> adaptProcedure(const QString &text);
+    AdaptedText adaptProcedureUncached(const QString &text) const { return adaptUncached(text, true); }
+
+private:
+    AdaptedText adaptUncached(const QString &text, bool procedureBody) const;
+
+    QString mainDatabase_;
+    dialect::TableShapes shapes_;
+    QHash<QString, std::shared_ptr<const AdaptedText>> cache_;
+    // The text adapted last and its form: a caller that sends one text again
+    // and again (a recordset reopened) is answered without hashing it.
+    QString lastText_;
+    std::shared_ptr<const AdaptedText> last_;
+};
+
+} // namespace ado

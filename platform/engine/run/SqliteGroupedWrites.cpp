@@ -1,0 +1,263 @@
+// The embedded engine's grouped commits. A statement that commits on its own
+// waits for the file to reach the disk; a long run of them shares one
+// transaction instead, committed every moment, so other connections still
+// see the run advance and wait no longer than that for its lock. Only
+// statements whose effect and failure are the same inside a transaction as
+// under their own commit share it, and only plain writes: a text that reads
+// (a query, an IF's condition, a write that reads other rows) commits the
+// group first and runs alone, so the lock is never held while a read takes
+// its time and every other connection sees what ran before it. SQLite undoes a
+// failed statement by itself and keeps the transaction; when it ends the
+// whole transaction instead (an interrupt, a full disk, a ROLLBACK conflict
+// clause), the statements that had taken effect are run again, as their own
+// commits would have kept them, except those of a text that failed whole:
+// it is run again whole (a lost link) or reported, never stored twice. A
+// COMMIT that ended the transaction is the same case: the group runs again.
+#include "platform/engine/run/SqliteEngine.h"
+
+#include "platform/engine/run/SqliteEngineInternal.h"
+#include "platform/engine/file/SqliteStatistics.h"
+
+#include <sqlite3.h>
+
+namespace ado {
+
+namespace {
+
+// A group is committed once it is this old (milliseconds).
+constexpr qint64 kGroupAgeMs = 200;
+
+// The statement's first word, upper-cased (without a regular expression:
+// it is asked for every statement of a long run).
+QString leadingVerb(const QString &sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n && (sql[i].isSpace() || sql[i] == QLatin1Char('(')))
+        ++i;
+    const qsizetype start = i;
+    while (i < n && sql[i].isLetter())
+        ++i;
+    return sql.mid(start, i - start).toUpper();
+}
+
+// The word SELECT outside literals and quoted names: the statement reads rows.
+bool readsRows(const QString &sql)
+{
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
+            const QChar end = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            for (++i; i < n && sql[i] != end; ++i) {
+            }
+            continue;
+        }
+        if ((c == QLatin1Char('S') || c == QLatin1Char('s')) && (i == 0 || !sql[i - 1].isLetterOrNumber())
+            && sql.mid(i, 6).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0
+            && (i + 6 >= n || !(sql[i + 6].isLetterOrNumber() || sql[i + 6] == QLatin1Char('_'))))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool SqliteEngine::groupable(const std::vector<DialectStatement> &list, bool &writes) const
+{
+    for (const DialectStatement &s : list) {
+        switch (s.kind) {
+        case DialectStatement::Noop:
+            break;
+        case DialectStatement::Sql: {
+            if (s.changesSchema || !s.selectInto.isEmpty())
+                return false;
+            const QString verb = leadingVerb(s.sql);
+            if ((verb == QLatin1String("INSERT") || verb == QLatin1String("UPDATE") || verb == QLatin1String("DELETE"))
+                && !readsRows(s.sql)) {
+                writes = true;
+                break;
+            }
+            return false;
+        }
+        default:
+            // A transaction statement of the text's own, an identity switch,
+            // a failure to raise, an IF (its condition reads): each as it
+            // always runs.
+            return false;
+        }
+    }
+    return true;
+}
+
+void SqliteEngine::enterGroup(const std::vector<DialectStatement> &list)
+{
+    replayErrors_.clear();
+    bool writes = false;
+    const bool joins = grouped_ && level_ == 0 && groupable(list, writes);
+    if (groupOpen_ && (!joins || groupAge_.elapsed() >= kGroupAgeMs))
+        commitGroup();
+    if (joins && writes && !groupOpen_)
+        openGroup();
+    textMark_ = groupLog_.size();
+}
+
+bool SqliteEngine::openGroup()
+{
+    // The write lock taken at once: a statement of the group never meets a
+    // lock another writer took after the group began. A lock that cannot be
+    // had leaves the text to run as it would alone.
+    try {
+        beginWrite();
+    } catch (const EngineFailure &) {
+        return false;
+    }
+    groupOpen_ = true;
+    groupAge_.start();
+    groupLog_.clear();
+    groupTexts_.clear();
+    return true;
+}
+
+void SqliteEngine::commitGroup()
+{
+    if (!groupOpen_)
+        return;
+    if (!db_ || sqlite3_get_autocommit(db_)) {
+        checkGroup();
+        throwReplayErrors();
+        return;
+    }
+    // A commit that fails and keeps the transaction (a reader holding the
+    // file past the time-out) keeps the group open: the next statement or
+    // flush tries again. One that ended it (an I/O error, a full disk) has
+    // stored none of the group: its statements run again, and what cannot
+    // is reported.
+    try {
+        plainExec("COMMIT");
+    } catch (const EngineFailure &) {
+        if (!db_ || !sqlite3_get_autocommit(db_))
+            throw;
+        replayGroup();
+        throwReplayErrors();
+        KeepStatisticsCurrent(db_, false);
+        return;
+    }
+    groupOpen_ = false;
+    groupLog_.clear();
+    groupTexts_.clear();
+    KeepStatisticsCurrent(db_, false);
+}
+
+void SqliteEngine::throwReplayErrors()
+{
+    if (replayErrors_.empty())
+        return;
+    std::vector<EngineError> errors;
+    errors.swap(replayErrors_);
+    throw EngineFailure(errors);
+}
+
+void SqliteEngine::checkGroup(bool textFailed)
+{
+    if (!groupOpen_ || replaying_ || !db_ || !sqlite3_get_autocommit(db_))
+        return;
+    // A text that failed whole keeps none of its statements: it is run
+    // again whole (after a lost link) or reported, never doubled.
+    if (textFailed && groupLog_.size() > textMark_)
+        groupLog_.resize(textMark_);
+    replayGroup();
+}
+
+void SqliteEngine::replayGroup()
+{
+    groupOpen_ = false;
+    std::vector<const DialectStatement *> log;
+    log.swap(groupLog_);
+    std::vector<std::shared_ptr<const AdaptedText>> texts;
+    texts.swap(groupTexts_);
+    if (log.empty())
+        return;
+    const QVariant identity = lastIdentity_, scope = scopeIdentity_;
+    const long long rowCount = lastRowCount_;
+    const qint64 deadline = deadline_;
+    const bool timedOut = timedOut_, canceled = canceled_;
+    deadline_ = 0;
+    replaying_ = true;
+    char *err = nullptr;
+    const bool begun = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, &err) == SQLITE_OK;
+    sqlite3_free(err);
+    std::size_t lost = 0;
+    const DialectStatement *firstLost = nullptr;
+    for (const DialectStatement *s : log) {
+        Run r;
+        try {
+            runSql(s->sql, r, s);
+        } catch (const EngineFailure &f) {
+            replayErrors_.insert(replayErrors_.end(), f.errors().begin(), f.errors().end());
+            ++lost;
+            if (!firstLost)
+                firstLost = s;
+        }
+    }
+    bool committed = true;
+    if (begun && !sqlite3_get_autocommit(db_)) {
+        try {
+            plainExec("COMMIT");
+        } catch (const EngineFailure &f) {
+            replayErrors_.insert(replayErrors_.end(), f.errors().begin(), f.errors().end());
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            committed = false;
+        }
+    }
+    // Statements that had taken effect and are not stored: said first, so
+    // that no caller takes it for one statement's error (or a lost link to
+    // run again), with what is stored.
+    if (!committed || lost > 0) {
+        auto texto = [](const DialectStatement &d) {
+            QString t = d.sql.simplified();
+            return t.size() > 200 ? t.left(200) + QStringLiteral("...") : t;
+        };
+        QString resumen;
+        if (!committed && log.size() == 1)
+            resumen = QStringLiteral("No se guardó la sentencia \"%1\": su COMMIT falló, y también al ejecutarla de "
+                                     "nuevo. Lo ejecutado antes de ella quedó guardado.")
+                          .arg(texto(*log.front()));
+        else if (!committed)
+            resumen = QStringLiteral("No se guardaron las %1 sentencias confirmadas juntas desde \"%2\": su COMMIT "
+                                     "falló, y también al ejecutarlas de nuevo. Lo ejecutado antes de ellas quedó "
+                                     "guardado.")
+                          .arg(log.size())
+                          .arg(texto(*log.front()));
+        else
+            resumen = QStringLiteral("De las %1 sentencias confirmadas juntas no se %2 %3 (la primera, \"%4\"): "
+                                     "fallaron al ejecutarlas de nuevo. Las demás quedaron guardadas.")
+                          .arg(log.size())
+                          .arg(lost == 1 ? QStringLiteral("guardó") : QStringLiteral("guardaron"))
+                          .arg(lost)
+                          .arg(texto(*firstLost));
+        replayErrors_.insert(replayErrors_.begin(),
+                             makeError(kFail, ado::kGrupoNoGuardado, QStringLiteral("25000"), resumen));
+    }
+    replaying_ = false;
+    deadline_ = deadline;
+    timedOut_ = timedOut;
+    canceled_ = canceled;
+    lastIdentity_ = identity;
+    scopeIdentity_ = scope;
+    lastRowCount_ = rowCount;
+}
+
+void SqliteEngine::setGroupedWrites(bool on)
+{
+    grouped_ = on;
+    if (!on)
+        commitGroup();
+}
+
+void SqliteEngine::flushGroupedWrites()
+{
+    commitGroup();
+}
+
+} // namespace ado

@@ -1,0 +1,249 @@
+// Stored procedures on the embedded engine: their SQL Server text kept in
+// ENGINE_PROCEDURES (so they outlive the connection, as the database's
+// own), adapted when EXEC runs them with a scope of variables of their own:
+// the parameters, declared with the arguments' values or their defaults.
+// OUTPUT parameters are written back to the caller's variables, RETURN n to
+// EXEC @rc = p.
+#include "platform/engine/run/SqliteEngine.h"
+
+#include "platform/engine/file/SqliteCalls.h"
+#include "platform/engine/rewrite/rules/Procedures.h"
+
+#include <QScopeGuard>
+
+#include <sqlite3.h>
+
+namespace ado {
+
+namespace procs {
+
+const DialectStatement *firstRefused(const std::vector<DialectStatement> &list)
+{
+    for (const DialectStatement &s : list) {
+        if (s.kind == DialectStatement::Fail)
+            return &s;
+        if (const DialectStatement *t = firstRefused(s.thenPart))
+            return t;
+        if (const DialectStatement *e = firstRefused(s.elsePart))
+            return e;
+    }
+    return nullptr;
+}
+
+struct Stored {
+    bool found = false;
+    QString params, body;
+};
+
+Stored readStored(sqlite3 *db, const QString &name)
+{
+    Stored p;
+    sqlite3_stmt *st = nullptr;
+    // no table yet: no procedure either
+    if (sqlite3_prepare_v2(db, "SELECT PARAMS, BODY FROM main.ENGINE_PROCEDURES WHERE NAME = ?1 COLLATE NOCASE", -1,
+                           &st, nullptr) == SQLITE_OK) {
+        const QByteArray n = name.toUtf8();
+        sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            p.found = true;
+            p.params = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            p.body = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+        }
+    }
+    sqlite3_finalize(st);
+    return p;
+}
+
+// The text a call runs: its parameters declared, then the body.
+QString calleeText(const std::vector<dialect::ProcedureParameter> &params, const std::vector<int> &argOf,
+                   const QString &body)
+{
+    QString text;
+    for (size_t k = 0; k < params.size(); ++k) {
+        const dialect::ProcedureParameter &p = params[k];
+        const QString value = argOf[k] >= 0 ? "QV_VAR(" + QuoteSqlString(p.name) + ")" : p.defaultValue;
+        text += "DECLARE " + p.name + " " + p.type + (value.isEmpty() ? QString() : " = " + value) + "\n";
+    }
+    return text + body;
+}
+
+// A value the store can keep, from an integer.
+sqlite3_value *integerValue(sqlite3 *db, qint64 v, sqlite3_stmt **holder)
+{
+    if (sqlite3_prepare_v2(db, "SELECT ?1", -1, holder, nullptr) != SQLITE_OK)
+        return nullptr;
+    sqlite3_bind_int64(*holder, 1, v);
+    if (sqlite3_step(*holder) != SQLITE_ROW)
+        return nullptr;
+    return sqlite3_column_value(*holder, 0);
+}
+
+} // namespace procs
+
+using namespace procs;
+
+void SqliteEngine::createProcedure(const DialectStatement &s)
+{
+    const QString name = s.parts.value(0), how = s.parts.value(3);
+    // refused at once when its body does not compile, as SQL Server does
+    const std::vector<dialect::ProcedureParameter> params = dialect::procedureParameters(s.parts.value(1));
+    const AdaptedText check =
+        dialect_.adaptProcedureUncached(calleeText(params, std::vector<int>(params.size(), -1), s.parts.value(2)));
+    if (const DialectStatement *bad = firstRefused(check.statements))
+        throw EngineFailure(SqliteStatementError(bad->error, bad->sql));
+    checkSyntax(check.statements);
+    const bool exists = readStored(db_, name).found;
+    if (exists && how == "CREATE")
+        throw EngineFailure(SqliteStatementError(2714, QStringLiteral("There is already an object named '%1' in the database.").arg(name)));
+    if (!exists && how == "ALTER")
+        throw EngineFailure(SqliteStatementError(208, QStringLiteral("Invalid object name '%1'.").arg(name)));
+    plainExec("CREATE TABLE IF NOT EXISTS main.ENGINE_PROCEDURES (NAME varchar(128) NOT NULL PRIMARY KEY COLLATE "
+              "NOCASE, PARAMS text, BODY text)");
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite::Prepare(db_, "INSERT OR REPLACE INTO main.ENGINE_PROCEDURES (NAME, PARAMS, BODY) VALUES (?1, ?2, ?3)",
+                             -1, &st);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    const QByteArray n = name.toUtf8(), p = s.parts.value(1).toUtf8(), b = s.parts.value(2).toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, p.constData(), int(p.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    rc = sqlite::Step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        fail(rc);
+}
+
+void SqliteEngine::dropProcedure(const DialectStatement &s)
+{
+    const QString name = s.parts.value(0);
+    if (!readStored(db_, name).found) {
+        if (s.parts.value(1) == QLatin1String("IF"))
+            return;
+        throw EngineFailure(SqliteStatementError(3701, QStringLiteral("Cannot drop the procedure '%1', because it does not exist "
+                                                           "or you do not have permission.")
+                                                .arg(name)));
+    }
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite::Prepare(db_, "DELETE FROM main.ENGINE_PROCEDURES WHERE NAME = ?1 COLLATE NOCASE", -1, &st);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    const QByteArray n = name.toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    rc = sqlite::Step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        fail(rc);
+}
+
+void SqliteEngine::execProcedure(const DialectStatement &s, Run &run)
+{
+    const QString name = s.parts.value(0);
+    const Stored stored = readStored(db_, name);
+    if (!stored.found)
+        throw EngineFailure(SqliteStatementError(2812, QStringLiteral("Could not find stored procedure '%1'.").arg(name)));
+    if (procDepth_ >= 32)
+        throw EngineFailure(SqliteStatementError(217, QStringLiteral("Maximum stored procedure, function, trigger, or view "
+                                                          "nesting level exceeded (limit 32).")));
+    const std::vector<dialect::ProcedureParameter> params = dialect::procedureParameters(stored.params);
+    const int args = int(s.parts.size() - 2) / 2;
+    // which parameter each argument gives: by position, then by name
+    std::vector<int> argOf(params.size(), -1);
+    for (int j = 0, position = 0; j < args; ++j) {
+        const QString named = s.parts.value(2 + 2 * j);
+        int k = -1;
+        if (named.isEmpty()) {
+            k = position++;
+            if (k >= int(params.size()))
+                throw EngineFailure(SqliteStatementError(8144, QStringLiteral("Procedure or function %1 has too many arguments "
+                                                                   "specified.")
+                                                        .arg(name)));
+        } else {
+            for (size_t p = 0; p < params.size(); ++p)
+                if (params[p].name == named)
+                    k = int(p);
+            if (k < 0)
+                throw EngineFailure(SqliteStatementError(8145, QStringLiteral("%1 is not a parameter for procedure %2.")
+                                                        .arg(named.toLower(), name)));
+        }
+        argOf[size_t(k)] = j;
+    }
+    for (size_t k = 0; k < params.size(); ++k)
+        if (argOf[k] < 0 && params[k].defaultValue.isEmpty())
+            throw EngineFailure(SqliteStatementError(201, QStringLiteral("Procedure or function '%1' expects parameter '%2', "
+                                                              "which was not supplied.")
+                                                   .arg(name, params[k].name.toLower())));
+    // the arguments' values, read in the caller's scope
+    SqliteVariables callee;
+    if (!s.sql.isEmpty()) {
+        const QByteArray sql = s.sql.toUtf8();
+        sqlite3_stmt *st = nullptr;
+        int rc = sqlite::Prepare(db_, sql.constData(), int(sql.size()), &st);
+        if (rc == SQLITE_OK)
+            rc = sqlite::Step(st);
+        if (rc != SQLITE_ROW) {
+            EngineError e = sqlite::ErrorOf(db_, rc);
+            sqlite3_finalize(st);
+            throw EngineFailure(e);
+        }
+        for (size_t k = 0; k < params.size(); ++k)
+            if (argOf[k] >= 0)
+                callee.set(params[k].name, sqlite3_column_value(st, argOf[k]));
+        sqlite3_finalize(st);
+    }
+    const QString text = calleeText(params, argOf, stored.body);
+    // the call's own scope: its variables, its table variables, its RETURN
+    variables_.swap(callee);
+    QStringList outerTables;
+    outerTables.swap(tableVariables_);
+    const QVariant outerScope = scopeIdentity_;
+    ++procDepth_;
+    returnValue_ = 0;
+    auto leave = [&] {
+        --procDepth_;
+        dropTableVariables();
+        tableVariables_.swap(outerTables);
+        variables_.swap(callee);
+        scopeIdentity_ = outerScope;
+        if (jump_ == ReturnJump)
+            jump_ = NoJump;
+    };
+    try {
+        auto adapted = dialect_.adaptProcedure(text);
+        if (const DialectStatement *bad = firstRefused(adapted->statements))
+            throw EngineFailure(SqliteStatementError(bad->error, bad->sql));
+        const auto *outerText = runningText_;
+        runningText_ = &adapted;
+        const auto restoreText = qScopeGuard([&] { runningText_ = outerText; });
+        runStatements(adapted->statements, run);
+    } catch (...) {
+        leave();
+        throw;
+    }
+    if (jump_ == GotoJump)
+        jump_ = NoJump;
+    // OUTPUT parameters back into the caller's variables they name
+    std::vector<std::pair<QString, sqlite3_value *>> outputs;
+    for (size_t k = 0; k < params.size(); ++k) {
+        const int j = argOf[k];
+        const QString target = j >= 0 ? s.parts.value(3 + 2 * j) : QString();
+        if (!params[k].output || target.isEmpty())
+            continue;
+        if (sqlite3_value *v = variables_.get(params[k].name))
+            outputs.emplace_back(target, sqlite3_value_dup(v));
+    }
+    const long status = returnValue_;
+    leave();
+    for (auto &[target, v] : outputs) {
+        variables_.set(target, v);
+        sqlite3_value_free(v);
+    }
+    if (!s.parts.value(1).isEmpty()) {
+        sqlite3_stmt *holder = nullptr;
+        if (sqlite3_value *v = integerValue(db_, status, &holder))
+            variables_.set(s.parts.value(1), v);
+        sqlite3_finalize(holder);
+    }
+}
+
+} // namespace ado
