@@ -12,7 +12,7 @@
 //     puts 'árbol' right after 'arbol', among the a's.
 //
 // Collation "SQLDATE" (every datetime column declares it): both sides compared
-// as instants whatever literal form each holds (dialect/Dates.h); a text that
+// as instants whatever literal form each holds (rules/Dates.h); a text that
 // is no date after every date.
 //
 // Functions (SQL Server names and argument order):

@@ -1,5 +1,5 @@
 #pragma once
-// Functions the query-form rules (dialect/QueryForms.cpp) call, added on
+// Functions the query-form rules (rules/QueryForms.cpp) call, added on
 // the handle beside the others (SqliteFunctions.h):
 //   QV_RECURSION(level, max)   level + 1, the recursion level of a CTE's
 //                              row; past max SQL Server's 530

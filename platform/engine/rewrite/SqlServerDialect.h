@@ -15,13 +15,13 @@
 //     'a' + 'b' -> 'a' || 'b';
 //   - a / b and a % b -> QV_DIV / QV_MOD (8134 on zero); a value written
 //     into a money, decimal or integer column -> QV_CONVERT('column type', v),
-//     into a sized text column -> QV_FIT(v, n) (dialect/Conversions.h);
+//     into a sized text column -> QV_FIT(v, n) (rules/Conversions.h);
 //   - N'text' -> 'text'; a literal put against a datetime column (or a
 //     date-valued call) -> the storage form, in every form SQL Server reads
-//     (dialect/Dates.h); text columns keep their literals as written;
+//     (rules/Dates.h); text columns keep their literals as written;
 //   - DELETE T WHERE -> DELETE FROM T WHERE; ALTER TABLE ... ADD of a text
 //     column gets COLLATE SQLSRV; ALTER VIEW -> DROP VIEW + CREATE VIEW;
-//   - statement forms (dialect/Forms.h) and CREATE TABLE (dialect/Schema.h);
+//   - statement forms (rules/Forms.h) and CREATE TABLE (rules/Schema.h);
 //   - sysobjects, sys.objects, INFORMATION_SCHEMA.TABLES/COLUMNS -> the
 //     engine's catalog views;
 //   - a text of several statements (";", GO lines, or one statement after
@@ -31,7 +31,7 @@
 //     transaction steps; SET NOCOUNT / ISOLATION LEVEL / DATEFORMAT /
 //     ANSI_... and PRINT as no-ops;
 //   - DECLARE, SET @v, SELECT @v = ..., WHILE, BREAK, CONTINUE, RETURN
-//     (dialect/Variables.h); cursors (dialect/Cursors.h).
+//     (rules/Variables.h); cursors (rules/Cursors.h).
 #include "platform/engine/rewrite/rules/Dates.h"
 
 #include <QHash>
@@ -65,7 +65,7 @@ struct ResultType {
     std::vector<ResultType> args;
 };
 
-// One step of a cursor (DialectStatement::Cursor; dialect/Cursors.h).
+// One step of a cursor (DialectStatement::Cursor; rules/Cursors.h).
 struct CursorStep {
     enum Op { Declare, Open, Fetch, Close, Deallocate };
     Op op = Open;
@@ -82,14 +82,14 @@ struct CursorStep {
 struct DialectStatement {
     enum Kind {
         Sql, Noop, BeginTrans, CommitTrans, RollbackTrans, If, Fail, IdentityInsert,
-        Assign,    // `sql` a query whose rows set the batch's variables (dialect/Variables.h)
+        Assign,    // `sql` a query whose rows set the batch's variables (rules/Variables.h)
         While,     // `sql` the condition (as If's), thenPart the body
         Break, Continue, Return,
         EndBatch,  // a GO line: the batch's variables end
         Cursor,    // `cursor`; Declare: `sql` the query, `variables` those it reads;
                    // Fetch: `sql` the INTO assignment
-        DateSetting, // `sql` "DATEFIRST n", "DATEFORMAT dmy" or "LANGUAGE name" (dialect/DateSession.h)
-        // dialect/Control.h: error handling, savepoints, waits
+        DateSetting, // `sql` "DATEFIRST n", "DATEFORMAT dmy" or "LANGUAGE name" (rules/DateSession.h)
+        // rules/Control.h: error handling, savepoints, waits
         Try,       // BEGIN TRY thenPart END TRY BEGIN CATCH elsePart END CATCH
         Raise,     // RAISERROR: `sql` gives msg, severity, state, formatted text
         Throw,     // THROW n, msg, state: `sql` gives them; no `sql`: the caught error again
@@ -100,7 +100,7 @@ struct DialectStatement {
         Goto,      // GOTO `sql`
         Print,     // PRINT: `sql` gives the message's text
         RowCount,  // SET ROWCOUNT: `sql` gives the number of rows (0 no limit)
-        // dialect/Procedures.h
+        // rules/Procedures.h
         CreateProc, DropProc, Exec,
         Atomic     // thenPart: the statements of one statement (MERGE), all or none
     };
@@ -132,7 +132,7 @@ struct DialectStatement {
     // The statement's line in its batch (counted inside TRY blocks only,
     // for ERROR_LINE()).
     int line = 0;
-    // CreateProc, DropProc, Exec: what dialect/Procedures.h says.
+    // CreateProc, DropProc, Exec: what rules/Procedures.h says.
     QStringList parts;
     // Sql: run after the statement, whether it fails or not (what it made
     // for its own run).

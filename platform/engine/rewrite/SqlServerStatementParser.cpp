@@ -48,7 +48,7 @@ bool startsWithE(const Node &n)
     return n.is(T::Word) && !n.tok.text.isEmpty() && n.tok.text[0].toUpper() == QLatin1Char('E');
 }
 
-// The first words of dialect/Control.h's statements (SET only with XACT_ABORT).
+// The first words of rules/Control.h's statements (SET only with XACT_ABORT).
 bool isControlWord(const Node &n)
 {
     if (!n.is(T::Word) || n.tok.text.size() < 3)

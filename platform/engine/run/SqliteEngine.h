@@ -177,7 +177,7 @@ public:
 
 private:
     void addControlFunctions();
-    void runControl(const DialectStatement &s, Run &run);  // the kinds of dialect/Control.h and Procedures.h
+    void runControl(const DialectStatement &s, Run &run);  // the kinds of rules/Control.h and Procedures.h
     void runTry(const DialectStatement &s, Run &run);
     void raise(const DialectStatement &s, Run &run);   // RAISERROR, THROW
     void saveTrans(const QString &name);

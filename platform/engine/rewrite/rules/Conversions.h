@@ -3,7 +3,7 @@
 //   - CONVERT and CAST to text of a money or decimal value: SQL Server writes
 //     a money with two decimals ('150.50') and a decimal with its scale; of a
 //     datetime: style 0 ('Apr 18 2006  9:58AM') unless a style is given.
-//     Where the value's type is known (dialect/ExpressionTypes.h) the call
+//     Where the value's type is known (rules/ExpressionTypes.h) the call
 //     becomes QV_CONVERT('type', value, style, 'source type');
 //   - ISNULL(a, b) with a of type varchar(n): b cut to n characters;
 //   - a datetime or smalldatetime converted to float or real: its days since
