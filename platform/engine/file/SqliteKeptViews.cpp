@@ -236,10 +236,20 @@ QString KeptViews::definitionOf(sqlite3 *db, const QString &view)
     return texts.join(QStringLiteral("\n;\n"));
 }
 
+KeptViews::~KeptViews() { dropCheck(); }
+
+void KeptViews::dropCheck()
+{
+    sqlite3_finalize(checkSt_);
+    checkSt_ = nullptr;
+    checkDb_ = nullptr;
+}
+
 void KeptViews::load(sqlite3 *db)
 {
     tables_.clear();
     refresh_.clear();
+    dropCheck();
     check_.clear();
     checkViews_.clear();
     pending_.clear();
@@ -297,17 +307,25 @@ void KeptViews::checkSchema(sqlite3 *db)
     long long v = -1;
     bool read = false;
     if (!check_.isEmpty()) {
-        const QByteArray sql = check_.toUtf8();
-        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW) {
+        if (!checkSt_ || checkDb_ != db) {
+            dropCheck();
+            const QByteArray sql = check_.toUtf8();
+            if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &checkSt_, nullptr) == SQLITE_OK && checkSt_)
+                checkDb_ = db;
+            else
+                dropCheck();
+        }
+        if (checkSt_ && sqlite3_step(checkSt_) == SQLITE_ROW) {
             read = true;
-            v = sqlite3_column_int64(st, 0);
+            v = sqlite3_column_int64(checkSt_, 0);
             for (int c = 0; c < checkViews_.size(); ++c)
-                if (sqlite3_column_int(st, c + 1))
+                if (sqlite3_column_int(checkSt_, c + 1))
                     pending_.insert(checkViews_[c]);
         }
-        sqlite3_finalize(st);
-        st = nullptr;
+        if (checkSt_ && sqlite3_reset(checkSt_) != SQLITE_OK) {
+            read = false;
+            dropCheck();  // compiled again next time
+        }
     }
     // without a registry read yet, or when the check cannot be run (a table
     // gone), the version alone, and each pending table asked on its own
@@ -332,6 +350,7 @@ void KeptViews::clear()
     refresh_.clear();
     texts_.clear();
     schema_ = -1;
+    dropCheck();
     check_.clear();
     checkViews_.clear();
     pending_.clear();

@@ -25,11 +25,17 @@
 #include <optional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace ado {
 
 class KeptViews {
 public:
+    KeptViews() = default;
+    KeptViews(const KeptViews &) = delete;
+    KeptViews &operator=(const KeptViews &) = delete;
+    ~KeptViews();
+
     // The statement with each reference to a kept view read from its table,
     // or the text itself.
     QString rewrite(sqlite3 *db, const QString &sql);
@@ -62,6 +68,10 @@ private:
     QStringList checkViews_;   // upper-case view names, in the check's order
     QSet<QString> pending_;    // those with rows, as the last check read them
     bool pendingKnown_ = false;
+    // the check kept compiled (reset after each read, so it holds no lock)
+    sqlite3 *checkDb_ = nullptr;
+    sqlite3_stmt *checkSt_ = nullptr;
+    void dropCheck();
     std::optional<long long> schemaRead_;
 };
 

@@ -35,7 +35,11 @@ CREATE TABLE ENGINE_VIEW_TABLES (VIEW_NAME TEXT COLLATE NOCASE PRIMARY KEY, TABL
 )");
         registerView(ado::KeptViews::definitionOf(db, QStringLiteral("V")));
     }
-    void TearDown() override { sqlite3_close(db); }
+    void TearDown() override
+    {
+        kept.clear();  // its check statement, kept compiled, would hold the connection open
+        EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
+    }
 
     void registerView(const QString &definition)
     {
