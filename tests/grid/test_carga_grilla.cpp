@@ -145,6 +145,30 @@ TEST_F(CargaGrillaTest, CountsThePagesAndShowsTheOneAskedFor)
     }
 }
 
+// The fields are those of the table as it is at each load: a column added
+// or dropped between two loads of the same statement shows at the next one.
+TEST_F(CargaGrillaTest, AColumnAddedOrDroppedBetweenTwoLoadsShowsAtTheNext)
+{
+    // (the memo column NOTA is never a grid column)
+    const QString sql = QStringLiteral("SELECT * FROM V_GRILLA");
+    QStringList columnas{QStringLiteral("ID"),    QStringLiteral("CODIGO"), QStringLiteral("NOMBRE"),
+                         QStringLiteral("PRECIO"), QStringLiteral("FECHA"), QStringLiteral("GRUPO")};
+    Carga(sql, 10);
+    EXPECT_EQ(vista.encabezados, columnas);
+
+    gConexion->gCnn.Execute(QStringLiteral("ALTER TABLE V_GRILLA ADD EXTRA int"));
+    Carga(sql, 10);
+    columnas << QStringLiteral("EXTRA");
+    EXPECT_EQ(vista.encabezados, columnas);
+
+    gConexion->gCnn.Execute(QStringLiteral("ALTER TABLE V_GRILLA DROP COLUMN GRUPO"));
+    Carga(sql, 10);
+    columnas.removeAll(QStringLiteral("GRUPO"));
+    EXPECT_EQ(vista.encabezados, columnas);
+    EXPECT_EQ(carga.TotalRegistros(), 25);
+    EXPECT_EQ(vista.ids, Rango(1, 10));
+}
+
 TEST_F(CargaGrillaTest, ACancelInTheMiddleOfACountPutsTheLastLoadBack)
 {
     // Counting it walks a recursive CTE of 200 million steps: minutes.

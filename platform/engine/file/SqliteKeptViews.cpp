@@ -236,10 +236,24 @@ QString KeptViews::definitionOf(sqlite3 *db, const QString &view)
     return texts.join(QStringLiteral("\n;\n"));
 }
 
+KeptViews::~KeptViews() { dropCheck(); }
+
+void KeptViews::dropCheck()
+{
+    sqlite3_finalize(checkSt_);
+    checkSt_ = nullptr;
+    checkDb_ = nullptr;
+}
+
 void KeptViews::load(sqlite3 *db)
 {
     tables_.clear();
     refresh_.clear();
+    dropCheck();
+    check_.clear();
+    checkViews_.clear();
+    pending_.clear();
+    pendingKnown_ = false;
     if (query(db, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = 'ENGINE_VIEW_TABLES'").empty())
         return;
     QSet<QString> haveTables;
@@ -264,12 +278,21 @@ void KeptViews::load(sqlite3 *db)
         }
         tables_.insert(r[0].toUpper(), r[1]);
     }
+    check_ = QStringLiteral("SELECT (SELECT schema_version FROM main.pragma_schema_version)");
+    for (auto it = refresh_.constBegin(); it != refresh_.constEnd(); ++it) {
+        checkViews_ << it.key();
+        check_ += QStringLiteral(", EXISTS (") + it->probe + QLatin1Char(')');
+    }
 }
 
-bool KeptViews::bringUpToDate(sqlite3 *db, const Refresh &r)
+bool KeptViews::bringUpToDate(sqlite3 *db, const QString &view, const Refresh &r)
 {
-    if (query(db, r.probe.toUtf8().constData()).empty())
+    if (pendingKnown_ ? !pending_.contains(view) : query(db, r.probe.toUtf8().constData()).empty())
         return true;
+    // a fold may write anything its registry says: what was read before it
+    // no longer holds
+    pendingKnown_ = false;
+    schemaRead_.reset();
     char *err = nullptr;
     const int rc = sqlite3_exec(db, r.statement.toUtf8().constData(), nullptr, nullptr, &err);
     sqlite3_free(err);
@@ -278,9 +301,35 @@ bool KeptViews::bringUpToDate(sqlite3 *db, const Refresh &r)
 
 void KeptViews::checkSchema(sqlite3 *db)
 {
+    pending_.clear();
+    pendingKnown_ = false;
     sqlite3_stmt *st = nullptr;
     long long v = -1;
-    if (sqlite3_prepare_v2(db, "PRAGMA main.schema_version", -1, &st, nullptr) == SQLITE_OK &&
+    bool read = false;
+    if (!check_.isEmpty()) {
+        if (!checkSt_ || checkDb_ != db) {
+            dropCheck();
+            const QByteArray sql = check_.toUtf8();
+            if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &checkSt_, nullptr) == SQLITE_OK && checkSt_)
+                checkDb_ = db;
+            else
+                dropCheck();
+        }
+        if (checkSt_ && sqlite3_step(checkSt_) == SQLITE_ROW) {
+            read = true;
+            v = sqlite3_column_int64(checkSt_, 0);
+            for (int c = 0; c < checkViews_.size(); ++c)
+                if (sqlite3_column_int(checkSt_, c + 1))
+                    pending_.insert(checkViews_[c]);
+        }
+        if (checkSt_ && sqlite3_reset(checkSt_) != SQLITE_OK) {
+            read = false;
+            dropCheck();  // compiled again next time
+        }
+    }
+    // without a registry read yet, or when the check cannot be run (a table
+    // gone), the version alone, and each pending table asked on its own
+    if (!read && sqlite3_prepare_v2(db, "PRAGMA main.schema_version", -1, &st, nullptr) == SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW)
         v = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
@@ -288,7 +337,11 @@ void KeptViews::checkSchema(sqlite3 *db)
         texts_.clear();
         load(db);
         schema_ = v;
+        read = false;
     }
+    pendingKnown_ = read;
+    if (v >= 0)
+        schemaRead_ = v;
 }
 
 void KeptViews::clear()
@@ -297,10 +350,17 @@ void KeptViews::clear()
     refresh_.clear();
     texts_.clear();
     schema_ = -1;
+    dropCheck();
+    check_.clear();
+    checkViews_.clear();
+    pending_.clear();
+    pendingKnown_ = false;
+    schemaRead_.reset();
 }
 
 QString KeptViews::rewrite(sqlite3 *db, const QString &sql)
 {
+    schemaRead_.reset();
     if (!db || !ContainsIgnoreCase(sql, QLatin1StringView("SELECT")))
         return sql;
     checkSchema(db);
@@ -314,7 +374,7 @@ QString KeptViews::rewrite(sqlite3 *db, const QString &sql)
         // rows the writes left pending are folded in first; when that
         // cannot be done here (a read-only file, a lock) the view answers
         const auto r = refresh_.constFind(it.key());
-        if (r != refresh_.constEnd() && !bringUpToDate(db, *r))
+        if (r != refresh_.constEnd() && !bringUpToDate(db, it.key(), *r))
             return sql;
     }
     if (!named)

@@ -19,18 +19,30 @@
 // at open and again after every change of the schema; a database without
 // it is never rewritten.
 #include <QHash>
+#include <QSet>
 #include <QString>
 
+#include <optional>
+
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace ado {
 
 class KeptViews {
 public:
+    KeptViews() = default;
+    KeptViews(const KeptViews &) = delete;
+    KeptViews &operator=(const KeptViews &) = delete;
+    ~KeptViews();
+
     // The statement with each reference to a kept view read from its table,
     // or the text itself.
     QString rewrite(sqlite3 *db, const QString &sql);
     void clear();
+    // The main schema's version as the last rewrite read it, when nothing
+    // it ran since could have changed it; none otherwise.
+    std::optional<long long> schemaRead() const { return schemaRead_; }
 
     // The view's definition as the registry holds it, from sqlite_master;
     // empty when there is no such view.
@@ -45,11 +57,22 @@ private:
     };
     void checkSchema(sqlite3 *db);
     void load(sqlite3 *db);
-    static bool bringUpToDate(sqlite3 *db, const Refresh &r);
+    bool bringUpToDate(sqlite3 *db, const QString &view, const Refresh &r);
     QHash<QString, QString> tables_;  // upper-case view name -> table, those that match
     QHash<QString, Refresh> refresh_; // upper-case view name -> its pending rows' fold
     QHash<QString, QString> texts_;   // statement -> rewritten text (null: unchanged)
     long long schema_ = -1;
+    // The schema's version and whether each pending table has rows, read in
+    // one statement (one read lock) instead of one statement for each.
+    QString check_;
+    QStringList checkViews_;   // upper-case view names, in the check's order
+    QSet<QString> pending_;    // those with rows, as the last check read them
+    bool pendingKnown_ = false;
+    // the check kept compiled (reset after each read, so it holds no lock)
+    sqlite3 *checkDb_ = nullptr;
+    sqlite3_stmt *checkSt_ = nullptr;
+    void dropCheck();
+    std::optional<long long> schemaRead_;
 };
 
 } // namespace ado

@@ -730,13 +730,17 @@ LookupOrder::Lookup LookupOrder::lookupOf(sqlite3 *db, const QString &view, cons
     return l;
 }
 
-void LookupOrder::checkSchema(sqlite3 *db)
+void LookupOrder::checkSchema(sqlite3 *db, std::optional<long long> schema)
 {
-    sqlite3_stmt *st = nullptr;
     long long v = -1;
-    if (sqlite3_prepare_v2(db, "PRAGMA main.schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        v = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
+    if (schema) {
+        v = *schema;
+    } else {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA main.schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            v = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
     if (v != schema_) {
         clear();
         schema_ = v;
@@ -750,7 +754,7 @@ void LookupOrder::clear()
     schema_ = -1;
 }
 
-QString LookupOrder::rewrite(sqlite3 *db, const QString &sql)
+QString LookupOrder::rewrite(sqlite3 *db, const QString &sql, std::optional<long long> schema)
 {
     if (!db || !ContainsIgnoreCase(sql, QLatin1StringView("ORDER BY")) ||
         !ContainsIgnoreCase(sql, QLatin1StringView("LIMIT")))
@@ -760,7 +764,7 @@ QString LookupOrder::rewrite(sqlite3 *db, const QString &sql)
     static const QRegularExpression match(QStringLiteral("\\bMATCH\\b"), QRegularExpression::CaseInsensitiveOption);
     if (sql.contains(match))
         return sql;
-    checkSchema(db);
+    checkSchema(db, schema);
     auto it = texts_.constFind(sql);
     if (it != texts_.constEnd())
         return it->isNull() ? sql : *it;

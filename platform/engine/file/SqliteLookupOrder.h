@@ -24,6 +24,8 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
+
 struct sqlite3;
 
 namespace ado {
@@ -32,7 +34,8 @@ class LookupOrder {
 public:
     // The statement with each SELECT of that form rewritten, or the text
     // itself.
-    QString rewrite(sqlite3 *db, const QString &sql);
+    // `schema`: the main schema's version when the caller has just read it.
+    QString rewrite(sqlite3 *db, const QString &sql, std::optional<long long> schema = std::nullopt);
     void clear();
 
     // What a view's column is looked up from (empty table: not a lookup).
@@ -49,7 +52,7 @@ public:
     Lookup lookupOf(sqlite3 *db, const QString &view, const QString &column, const QString &keyColumn);
 
 private:
-    void checkSchema(sqlite3 *db);
+    void checkSchema(sqlite3 *db, std::optional<long long> schema);
     QHash<QString, Lookup> lookups_;
     QHash<QString, QString> texts_;
     long long schema_ = -1;

@@ -589,7 +589,7 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
     const QString read = keptViews_.rewrite(db_, sql);
     lastIdentity_ = identity;
     scopeIdentity_ = scope;
-    const QByteArray utf8 = lookupOrder_.rewrite(db_, read).toUtf8();
+    const QByteArray utf8 = lookupOrder_.rewrite(db_, read, keptViews_.schemaRead()).toUtf8();
     const char *tail = utf8.constData();
     const char *end = tail + utf8.size();
     // The first word, up to a blank or "(" (read for every statement).

@@ -35,7 +35,11 @@ CREATE TABLE ENGINE_VIEW_TABLES (VIEW_NAME TEXT COLLATE NOCASE PRIMARY KEY, TABL
 )");
         registerView(ado::KeptViews::definitionOf(db, QStringLiteral("V")));
     }
-    void TearDown() override { sqlite3_close(db); }
+    void TearDown() override
+    {
+        kept.clear();  // its check statement, kept compiled, would hold the connection open
+        EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
+    }
 
     void registerView(const QString &definition)
     {
@@ -181,6 +185,52 @@ UPDATE ENGINE_VIEW_TABLES SET PENDING_TABLE = 'PEND',
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(st, 0), 1);
     sqlite3_finalize(st);
+}
+
+// Every pending table is asked in one read before each statement: rows
+// left between two reads, by a write or by another view's fold, are folded
+// at the next read, never skipped for what an earlier read found.
+TEST_F(KeptViewsTest, PendingRowsLeftByAnotherFoldAreFoldedToo)
+{
+    exec(R"(
+CREATE VIEW W AS SELECT ID FROM B;
+CREATE TABLE TW (ID INTEGER PRIMARY KEY);
+INSERT INTO TW VALUES (1), (2), (3);
+CREATE TABLE PEND (ID INTEGER PRIMARY KEY);
+CREATE TABLE PENDW (ID INTEGER PRIMARY KEY);
+ALTER TABLE ENGINE_VIEW_TABLES ADD COLUMN PENDING_TABLE TEXT;
+ALTER TABLE ENGINE_VIEW_TABLES ADD COLUMN REFRESH TEXT;
+UPDATE ENGINE_VIEW_TABLES SET PENDING_TABLE = 'PEND',
+    REFRESH = 'INSERT INTO T SELECT ID, ''nuevo'' FROM PEND; INSERT INTO PENDW SELECT ID FROM PEND; DELETE FROM PEND';
+)");
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO ENGINE_VIEW_TABLES VALUES ('W', 'TW', ?1, 'PENDW', "
+                                     "'INSERT INTO TW SELECT ID FROM PENDW; DELETE FROM PENDW')",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    const QByteArray d = ado::KeptViews::definitionOf(db, QStringLiteral("W")).toUtf8();
+    sqlite3_bind_text(st, 1, d.constData(), int(d.size()), SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    kept.clear();
+
+    const QString both = QStringLiteral("SELECT (SELECT COUNT(*) FROM V), (SELECT COUNT(*) FROM W)");
+    const auto counts = [&] {
+        const QByteArray sql = kept.rewrite(db, both).toUtf8();
+        sqlite3_stmt *q = nullptr;
+        std::pair<int, int> n{-1, -1};
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+            n = {sqlite3_column_int(q, 0), sqlite3_column_int(q, 1)};
+        sqlite3_finalize(q);
+        return n;
+    };
+    EXPECT_EQ(counts(), std::make_pair(3, 3));
+    exec("INSERT INTO PEND VALUES (4), (5);");
+    EXPECT_EQ(counts().first, 5);
+    EXPECT_EQ(countOfV(), 5);
+    EXPECT_EQ(counts(), std::make_pair(5, 5));
+    exec("INSERT INTO PENDW VALUES (9);");
+    EXPECT_EQ(counts(), std::make_pair(5, 6));
 }
 
 TEST_F(KeptViewsTest, DefinitionFollowsTheViewsItReadsOnce)
