@@ -59,6 +59,21 @@ QString UneFiltro(const QString &previo, const QString &termino)
     return previo.trimmed().isEmpty() ? termino : previo + QStringLiteral(" and ") + termino;
 }
 
+// Each row of an open recordset to the reader's callback, as values, until
+// it says stop.
+void PasaFilas(ado::Recordset &rs, const std::function<bool(const QVariantList &)> &fila)
+{
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const ado::Fields f = rs.Fields();
+        QVariantList valores;
+        valores.reserve(f.Count());
+        for (long i = 0; i < f.Count(); ++i)
+            valores << f.Item(i).Value();
+        if (!fila(valores))
+            break;
+    }
+}
+
 } // namespace
 
 struct CargaGrilla::EstadoCarga {
@@ -616,15 +631,7 @@ LectorFilas CargaGrilla::LectorQuieto()
         try {
             ado::Recordset rs = gConexion->gCnn.Execute(sentencia);
             if (rs.State() == ado::adStateOpen)
-                for (; !rs.Eof(); rs.MoveNext()) {
-                    const ado::Fields f = rs.Fields();
-                    QVariantList valores;
-                    valores.reserve(f.Count());
-                    for (long i = 0; i < f.Count(); ++i)
-                        valores << f.Item(i).Value();
-                    if (!fila(valores))
-                        break;
-                }
+                PasaFilas(rs, fila);
             return true;
         } catch (const vb::ErrorVB &) {
             gConexion->gCnn.Errors().Clear();
@@ -689,16 +696,7 @@ LectorFilas CargaGrilla::Lector()
         if (a == Apertura::Fallida)
             fallida_ = true; // told once: the load stops where it checks
         if (rs.State() == ado::adStateOpen)
-            while (!rs.Eof()) {
-                const ado::Fields f = rs.Fields();
-                QVariantList valores;
-                valores.reserve(f.Count());
-                for (long i = 0; i < f.Count(); ++i)
-                    valores << f.Item(i).Value();
-                if (!fila(valores))
-                    break;
-                rs.MoveNext();
-            }
+            PasaFilas(rs, fila);
         gConexion->CierraRecordset(rs);
         return true;
     };
@@ -730,16 +728,7 @@ LectorFilas CargaGrilla::LectorCorto()
             fallida_ = true; // told once: the load stops where it checks
             return true;
         }
-        while (!rs.Eof()) {
-            const ado::Fields f = rs.Fields();
-            QVariantList valores;
-            valores.reserve(f.Count());
-            for (long i = 0; i < f.Count(); ++i)
-                valores << f.Item(i).Value();
-            if (!fila(valores))
-                break;
-            rs.MoveNext();
-        }
+        PasaFilas(rs, fila);
         gConexion->CierraRecordset(rs);
         return true;
     };
