@@ -656,9 +656,11 @@ bool CargaGrilla::Quieta() const
 {
     // Nothing of other code's on the way: no load, save or search, no pump
     // or DoEvents between two of its statements, no box or dialog shown
-    // from inside it (their loops run deeper than the grid's).
+    // from inside it (their loops run deeper than the grid's), no transaction
+    // another handler left open.
     return !cargando_ && operaciones_ == 0 && !ui::Ocupado::Activo() && !ui::Bombeando() && !vb::InDoEvents() &&
-           !ui::CajaAbierta::Alguna() && QThread::currentThread()->loopLevel() <= nivelBucle_;
+           !ui::CajaAbierta::Alguna() && QThread::currentThread()->loopLevel() <= nivelBucle_ &&
+           !(gConexion.Existe() && gConexion->gCnn.TransactionLevel() > 0);
 }
 
 void CargaGrilla::SigueInicios()

@@ -207,6 +207,11 @@ void GroupedWrites::Flush()
         cnn_.FlushGroupedWrites();
 }
 
+long Connection::TransactionLevel() const
+{
+    return d_ && d_->engine ? d_->engine->transactionLevel() : 0;
+}
+
 long Connection::BeginTrans()
 {
     ConnectionImpl &c = self();

@@ -40,6 +40,7 @@ public:
     void FlushGroupedWrites();
 
     long BeginTrans();                 // the new nesting level
+    long TransactionLevel() const;     // the open nesting level (0 closed); runs nothing
     void CommitTrans();
     void RollbackTrans();
 

@@ -342,6 +342,44 @@ TEST_F(Inicios, NoStretchRunsBetweenTwoStatementsOfOtherCode)
     }
 }
 
+// A transaction another handler began and left open across the event loop:
+// no stretch runs while it lasts (its statements would change @@ROWCOUNT
+// and read inside it); once it ends, the grid's own loop gathers.
+TEST_F(Inicios, NoStretchRunsWhileATransactionIsLeftOpenAcrossTheLoop)
+{
+    QvDbGrid g;
+    g.setSql(QStringLiteral("SELECT ID, T, N, F FROM V_INICIOS "));
+    g.setPageSize(10);
+    long filas = -1, cuenta = -1;
+    bool reuniendo = false, dentro = false;
+    QEventLoop principal;
+    QTimer::singleShot(0, [&] {
+        g.LoadQvDBGrid();
+        reuniendo = g.Cargador().ReuniendoInicios();
+        gConexion->gCnn.BeginTrans();
+        gConexion->gCnn.Execute(QStringLiteral("UPDATE V_INICIOS SET N = N WHERE ID <= 3"), &filas);
+    });
+    QTimer::singleShot(400, [&] {
+        // another handler, the loop having run in between
+        ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral("SELECT @@ROWCOUNT"));
+        cuenta = long(rs.Fields(0L).Value().toLongLong());
+        rs.Close();
+        dentro = g.Cargador().ReuniendoInicios();
+        gConexion->gCnn.CommitTrans();
+        principal.quit();
+    });
+    principal.exec();
+    ASSERT_TRUE(reuniendo);
+    EXPECT_EQ(filas, 3);
+    EXPECT_EQ(cuenta, 3);
+    EXPECT_TRUE(dentro);
+    QElapsedTimer reloj;
+    reloj.start();
+    while (g.Cargador().ReuniendoInicios() && reloj.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(g.Cargador().ReuniendoInicios()) << "the grid's own loop gathers after the commit";
+}
+
 // Inside a transaction nothing is gathered (a rollback would undo the rows
 // the starts were read from with no change left to count); what was found
 // there is forgotten after it, and the pages are right both inside and
