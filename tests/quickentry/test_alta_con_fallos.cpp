@@ -413,19 +413,23 @@ TEST_F(AltaConFallos, NewArticleWithReferenceRowsEquivalencesAndListRow)
     }, false);
 }
 
+// The new weighable article with its picture: stored, then copied.
+static void JamonConFoto(FrmArtAlta &f, const QString &foto)
+{
+    f.txtFields(8)->clear();
+    f.txtFields(1)->setText(QStringLiteral("JAMON CRUDO"));
+    f.txtFields(7)->setText(QStringLiteral("900"));
+    f.txtFields(2)->setText(QStringLiteral("1500"));
+    f.TxtDesc(0)->setText(QStringLiteral("FIAMBRES"));
+    f.TxtDesc(2)->setText(QStringLiteral("KILOGRAMO"));
+    f.ChkFields(1)->setChecked(true);
+    f.txtFields(13)->setText(foto);
+    f.AsignarFoto(foto);
+}
+
 TEST_F(AltaConFallos, NewWeighableArticleWithPictureAndScaleCodeCopied)
 {
-    Tabla("pesable", [this](FrmArtAlta &f) {
-        f.txtFields(8)->clear();
-        f.txtFields(1)->setText(QStringLiteral("JAMON CRUDO"));
-        f.txtFields(7)->setText(QStringLiteral("900"));
-        f.txtFields(2)->setText(QStringLiteral("1500"));
-        f.TxtDesc(0)->setText(QStringLiteral("FIAMBRES"));
-        f.TxtDesc(2)->setText(QStringLiteral("KILOGRAMO"));
-        f.ChkFields(1)->setChecked(true);
-        f.txtFields(13)->setText(foto_);
-        f.AsignarFoto(foto_);
-    }, true);
+    Tabla("pesable", [this](FrmArtAlta &f) { JamonConFoto(f, foto_); }, true);
 }
 
 // The new weighable article with its picture, the point of sale's column
@@ -460,20 +464,6 @@ TEST_F(AltaConFallos, ColumnListOfAPointOfSaleReadShortIsAFailedCopy)
     EXPECT_EQ(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1);
     EXPECT_TRUE(Tpv(QStringLiteral("   2"), "PEND_ARTICULOS").toInt() != 1);
     EXPECT_TRUE(textos.contains(QStringLiteral("SUCURSAL A"))) << textos.toStdString();
-}
-
-// The new weighable article with its picture: stored, then copied.
-static void JamonConFoto(FrmArtAlta &f, const QString &foto)
-{
-    f.txtFields(8)->clear();
-    f.txtFields(1)->setText(QStringLiteral("JAMON CRUDO"));
-    f.txtFields(7)->setText(QStringLiteral("900"));
-    f.txtFields(2)->setText(QStringLiteral("1500"));
-    f.TxtDesc(0)->setText(QStringLiteral("FIAMBRES"));
-    f.TxtDesc(2)->setText(QStringLiteral("KILOGRAMO"));
-    f.ChkFields(1)->setChecked(true);
-    f.txtFields(13)->setText(foto);
-    f.AsignarFoto(foto);
 }
 
 // The copy owed cannot be recorded (its folder is a file): the box that
