@@ -4,6 +4,7 @@
 // SqlServerStatementParser.cpp.
 #include "platform/engine/rewrite/SqlServerDialect.h"
 
+#include "platform/engine/rewrite/InsertTemplates.h"
 #include "platform/engine/rewrite/SqlServerDialectInternal.h"
 #include "platform/sqltext/SqlTokenizer.h"
 #include "platform/engine/rewrite/rules/BuiltinCalls.h"
@@ -489,7 +490,56 @@ void SqlServerDialect::setMainDatabase(const QString &name)
     mainDatabase_ = name;
 }
 
-AdaptedText SqlServerDialect::adaptUncached(const QString &text, bool procedureBody) const
+SqlServerDialect::SqlServerDialect() : inserts_(std::make_unique<dialect::InsertTemplates>()) {}
+SqlServerDialect::~SqlServerDialect() = default;
+
+void SqlServerDialect::clearCache()
+{
+    cache_.clear();
+    inserts_->clear();
+    last_.reset();
+    lastText_.clear();
+}
+
+size_t SqlServerDialect::insertShapes() const { return inserts_->size(); }
+
+bool SqlServerDialect::adaptInserts(const std::vector<SqlToken> &toks, dialect::InsertTemplates &inserts,
+                                    std::vector<DialectStatement> &out) const
+{
+    std::vector<dialect::InsertReading> reads;
+    std::vector<std::pair<size_t, size_t>> ranges;
+    if (!dialect::ReadInserts(toks, 0, toks.size(), reads, &ranges) || reads.size() < 2)
+        return false;
+    std::vector<DialectStatement> made;
+    made.reserve(reads.size());
+    for (size_t k = 0; k < reads.size(); ++k) {
+        made.emplace_back();
+        const auto found = inserts.find(reads[k], made.back());
+        if (found == dialect::InsertTemplates::Found::Adapted)
+            continue;
+        made.pop_back();
+        // The statement alone: the batch has nothing else its rules would
+        // read (no variables, labels, subqueries, tables made before it).
+        QString text;
+        for (size_t t = ranges[k].first; t < ranges[k].second; ++t)
+            text += toks[t].text;
+        AdaptedText alone = adaptUncached(text, false, nullptr);
+        if (!alone.databases.isEmpty())
+            return false;  // an attachment to make: read as a whole batch
+        if (found == dialect::InsertTemplates::Found::Unknown)
+            inserts.learn(reads[k], text, alone, shapes_);
+        for (DialectStatement &d : alone.statements)
+            made.push_back(std::move(d));
+    }
+    if (out.empty())
+        out = std::move(made);
+    else
+        out.insert(out.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    return true;
+}
+
+AdaptedText SqlServerDialect::adaptUncached(const QString &text, bool procedureBody,
+                                            dialect::InsertTemplates *inserts) const
 {
     AdaptedText out;
     DialectError error;
@@ -544,6 +594,12 @@ AdaptedText SqlServerDialect::adaptUncached(const QString &text, bool procedureB
         cx.labels = batch.contains(QLatin1Char(':')) && std::any_of(toks.begin(), toks.end(), [](const SqlToken &t) {
             return t.kind == T::Op && t.text.size() == 1 && t.text[0] == QLatin1Char(':');
         });
+        // A script's rows, one INSERT of literals after another: each by its
+        // shape, with no tree of the whole batch.
+        if (inserts && !procedureBody && cx.queryWords == 0 && !cx.usesVariables && !cx.subqueries && !cx.labels
+            && cx.made.empty() && cx.overlays.empty() && !batch.contains(QChar(u'\0'))
+            && adaptInserts(toks, *inserts, out.statements))
+            continue;
         Seq tree = buildTree(std::move(toks));
         if (batch.contains(QChar(u'\0')))
             nulRule(tree);
@@ -571,7 +627,7 @@ std::shared_ptr<const AdaptedText> SqlServerDialect::adaptProcedure(const QStrin
     auto it = cache_.constFind(key);
     if (it != cache_.constEnd())
         return it.value();
-    auto a = std::make_shared<const AdaptedText>(adaptUncached(text, true));
+    auto a = std::make_shared<const AdaptedText>(adaptUncached(text, true, nullptr));
     if (cache_.size() >= 2000)
         cache_.clear();
     cache_.insert(key, a);
@@ -588,7 +644,23 @@ std::shared_ptr<const AdaptedText> SqlServerDialect::adapt(const QString &text)
         last_ = it.value();
         return last_;
     }
-    auto a = std::make_shared<const AdaptedText>(adaptUncached(text));
+    // One INSERT of literals: its shape's template, if there is one.
+    dialect::InsertReading reading;
+    auto found = dialect::InsertTemplates::Found::Refused;
+    if (dialect::ReadOneInsert(text, reading)) {
+        auto one = std::make_shared<AdaptedText>();
+        one->statements.emplace_back();
+        found = inserts_->find(reading, one->statements.back());
+        if (found == dialect::InsertTemplates::Found::Adapted) {
+            // not kept by its text: a script's rows come once each
+            lastText_ = text;
+            last_ = one;
+            return last_;
+        }
+    }
+    auto a = std::make_shared<const AdaptedText>(adaptUncached(text, false, inserts_.get()));
+    if (found == dialect::InsertTemplates::Found::Unknown)
+        inserts_->learn(reading, text, *a, shapes_);
     if (cache_.size() >= 2000)
         cache_.clear();
     cache_.insert(text, a);

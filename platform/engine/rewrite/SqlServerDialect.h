@@ -33,6 +33,7 @@
 //   - DECLARE, SET @v, SELECT @v = ..., WHILE, BREAK, CONTINUE, RETURN
 //     (rules/Variables.h); cursors (rules/Cursors.h).
 #include "platform/engine/rewrite/rules/Dates.h"
+#include "platform/sqltext/SqlTokenizer.h"
 
 #include <QHash>
 #include <QString>
@@ -144,8 +145,17 @@ struct AdaptedText {
     QStringList databases;  // other databases named, to attach first
 };
 
+namespace dialect {
+class InsertTemplates;
+}
+
 class SqlServerDialect {
 public:
+    SqlServerDialect();
+    ~SqlServerDialect();
+    SqlServerDialect(const SqlServerDialect &) = delete;
+    SqlServerDialect &operator=(const SqlServerDialect &) = delete;
+
     // Name of the database the connection opened (refers to main).
     void setMainDatabase(const QString &name);
     const QString &mainDatabase() const { return mainDatabase_; }
@@ -156,27 +166,32 @@ public:
 
     // Adapted form of a text, cached by text.
     std::shared_ptr<const AdaptedText> adapt(const QString &text);
-    void clearCache()
-    {
-        cache_.clear();
-        last_.reset();
-        lastText_.clear();
-    }
+    void clearCache();
 
     // One adaptation without the cache.
-    AdaptedText adaptUncached(const QString &text) const { return adaptUncached(text, false); }
+    AdaptedText adaptUncached(const QString &text) const { return adaptUncached(text, false, nullptr); }
 
     // A stored procedure's body, where RETURN may give a value; cached apart
     // from batches of the same text.
     std::shared_ptr<const AdaptedText> adaptProcedure(const QString &text);
-    AdaptedText adaptProcedureUncached(const QString &text) const { return adaptUncached(text, true); }
+    AdaptedText adaptProcedureUncached(const QString &text) const { return adaptUncached(text, true, nullptr); }
+
+    // The shapes of INSERT ... VALUES kept so far (rewrite/InsertTemplates.h).
+    size_t insertShapes() const;
 
 private:
-    AdaptedText adaptUncached(const QString &text, bool procedureBody) const;
+    // inserts: the shapes of INSERT ... VALUES to read a batch of them by
+    // (nullptr: every statement adapted in full).
+    AdaptedText adaptUncached(const QString &text, bool procedureBody, dialect::InsertTemplates *inserts) const;
+    // A batch that is only INSERT ... VALUES of literals, statement by
+    // statement by their shapes; false when it is not one.
+    bool adaptInserts(const std::vector<SqlToken> &toks, dialect::InsertTemplates &inserts,
+                      std::vector<DialectStatement> &out) const;
 
     QString mainDatabase_;
     dialect::TableShapes shapes_;
     QHash<QString, std::shared_ptr<const AdaptedText>> cache_;
+    std::unique_ptr<dialect::InsertTemplates> inserts_;
     // The text adapted last and its form: a caller that sends one text again
     // and again (a recordset reopened) is answered without hashing it.
     QString lastText_;

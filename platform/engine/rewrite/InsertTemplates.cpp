@@ -1,0 +1,383 @@
+#include "platform/engine/rewrite/InsertTemplates.h"
+
+#include "platform/engine/rewrite/rules/Conversions.h"
+#include "platform/engine/rewrite/rules/ExpressionTypes.h"
+#include "platform/engine/rewrite/rules/Tree.h"
+#include "platform/sqltext/SqlTokenizer.h"
+
+#include <cstdio>
+
+namespace ado::dialect {
+
+namespace {
+
+// Marks around a literal's class in a key: never part of a statement this
+// reader takes (it refuses texts holding them).
+constexpr char16_t kOpen = 0x01, kClose = 0x02;
+
+bool isWordTok(SqlToken::Kind k, QStringView text, QLatin1StringView w)
+{
+    return k == SqlToken::Word && text.compare(w, Qt::CaseInsensitive) == 0;
+}
+
+bool isNameTok(SqlToken::Kind k) { return k == SqlToken::Word || k == SqlToken::Name; }
+
+// A text literal's class: N, its length and its length without trailing
+// blanks. False when it does not close where its token ends, or holds a
+// NUL (the NUL rule reads it).
+bool textClass(QStringView t, QString &key)
+{
+    const bool wide = !t.startsWith(u'\'');
+    qsizetype i = wide ? 2 : 1;
+    if (t.size() < i + 1 || t[i - 1] != u'\'')
+        return false;
+    qsizetype length = 0, kept = 0;
+    bool closed = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == u'\'') {
+            if (i + 1 < t.size() && t[i + 1] == u'\'') {
+                ++i;
+            } else {
+                closed = i == t.size() - 1;
+                break;
+            }
+        } else if (c.unicode() == 0) {
+            return false;
+        }
+        ++length;
+        if (c != u' ')
+            kept = length;
+    }
+    if (!closed)
+        return false;
+    key += QChar(kOpen);
+    key += wide ? QLatin1String("N") : QLatin1String("S");
+    key += QString::number(length);
+    key += QLatin1Char(',');
+    key += QString::number(kept);
+    key += QChar(kClose);
+    return true;
+}
+
+// A number's class: how it is written (digits before the point, less
+// leading zeros; digits after it; an exponent; digits a double cannot hold),
+// which gives its type as a literal, and the smallest integer and money
+// types that hold it: what a column of a number type asks of a literal
+// before it takes it as written. Only plain decimal numbers have one.
+bool numberClass(QStringView t, QString &key)
+{
+    const auto digit = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
+    qsizetype i = 0, whole = 0, scale = 0, significant = 0;
+    bool started = false, dot = false, exponent = false;
+    const auto count = [&](QChar c) {
+        started = started || c != u'0';
+        significant += started ? 1 : 0;
+    };
+    for (; i < t.size() && digit(t[i]); ++i) {
+        count(t[i]);
+        whole += started ? 1 : 0;
+    }
+    if (i < t.size() && t[i] == u'.') {
+        dot = true;
+        for (++i; i < t.size() && digit(t[i]); ++i, ++scale)
+            count(t[i]);
+    }
+    if (i == (dot ? 1 : 0))
+        return false;  // no digit
+    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+        exponent = true;
+        ++i;
+        if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+            ++i;
+        const qsizetype from = i;
+        while (i < t.size() && digit(t[i]))
+            ++i;
+        if (i == from)
+            return false;
+    }
+    if (i != t.size())
+        return false;
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    const char integer = !ok ? 'x' : v <= 1 ? 'b' : v <= 255 ? 't' : v <= 32767 ? 's' : v <= 2147483647LL ? 'i' : 'l';
+    const double d = t.toDouble(&ok);
+    const char money = !ok ? 'x' : d < 214748.0 ? 's' : d < 922337203685477.0 ? 'm' : 'L';
+    char buf[64];
+    const int n = std::snprintf(buf, sizeof buf, "#%c%c%lld,%lld,%c%c%c", exponent ? 'e' : '-', dot ? '.' : '-',
+                                qlonglong(whole), qlonglong(scale), integer, money,
+                                !exponent && significant > 15 ? '1' : '0');
+    key += QChar(kOpen);
+    key += QLatin1StringView(buf, n);
+    key += QChar(kClose);
+    return true;
+}
+
+QStringView viewOf(const SqlToken &t) { return QStringView(t.text); }
+QStringView viewOf(const SqlTokenView &t) { return t.text; }
+
+// Column types whose values the rules take by the literal's class alone.
+bool plainColumn(const ColumnShape *c)
+{
+    if (!c || c->isDate)
+        return false;
+    const QString base = ExpressionTypes::baseOf(c->type);
+    for (const char *t : {"int", "integer", "bigint", "smallint", "tinyint", "bit", "money", "smallmoney", "decimal",
+                          "numeric", "float", "real", "varchar", "nvarchar", "char", "nchar", "text", "ntext"})
+        if (base == QLatin1StringView(t))
+            return true;
+    return false;
+}
+
+// Every value of the INSERT in `text` goes into a plain column of its table,
+// as the assignment rule finds them.
+bool plainTarget(const QString &text, int values, const TableShapes &shapes)
+{
+    if (!shapes)
+        return false;
+    const Seq s = buildTree(TokenizeSql(text));
+    int t = nextSig(s, firstSig(s));
+    if (isWordAt(s, t, QLatin1StringView("INTO")))
+        t = nextSig(s, t);
+    QString table;
+    const int after = StatementTables::readTableRef(s, t, &table, nullptr);
+    if (table.isEmpty() || after < 0)
+        return false;
+    std::vector<const ColumnShape *> cols;
+    if (s[after].group == Node::Paren) {
+        for (const Node &c : s[after].kids)
+            if (isNamePart(c))
+                cols.push_back(StatementTables::columnIn(shapes, table, c.tok.nameText()));
+    } else if (const auto *shape = shapes(table)) {
+        for (const ColumnShape &c : *shape)
+            cols.push_back(&c);
+    }
+    if (int(cols.size()) != values)
+        return false;
+    for (const ColumnShape *c : cols)
+        if (!plainColumn(c))
+            return false;
+    return true;
+}
+
+} // namespace
+
+template <class Token>
+bool ReadInserts(const std::vector<Token> &toks, size_t from, size_t to, std::vector<InsertReading> &out,
+                 std::vector<std::pair<size_t, size_t>> *ranges)
+{
+    using K = SqlToken::Kind;
+    size_t i = from;
+    // The next significant token from i on (to when none); false at a comment.
+    auto skip = [&](size_t k, size_t &at) {
+        while (k < to && toks[k].kind == K::Space)
+            ++k;
+        if (k < to && toks[k].kind == K::Comment)
+            return false;
+        at = k;
+        return true;
+    };
+    const size_t before = out.size();
+    for (;;) {
+        if (!skip(i, i))
+            return false;
+        if (i >= to)
+            break;
+        const size_t start = i;
+        InsertReading r;
+        std::vector<size_t> lits;
+        auto next = [&]() { return skip(i + 1, i) && i < to; };
+        if (!isWordTok(toks[i].kind, viewOf(toks[i]), QLatin1StringView("INSERT")) || !next())
+            return false;
+        if (isWordTok(toks[i].kind, viewOf(toks[i]), QLatin1StringView("INTO")) && !next())
+            return false;
+        // [db.][owner.]table
+        for (int part = 0;; ++part) {
+            if (part > 2 || !isNameTok(toks[i].kind) || !next())
+                return false;
+            if (toks[i].kind != K::Dot)
+                break;
+            if (!next())
+                return false;
+        }
+        if (toks[i].kind == K::LParen) {
+            for (;;) {
+                if (!next() || !isNameTok(toks[i].kind) || !next())
+                    return false;
+                if (toks[i].kind == K::RParen)
+                    break;
+                if (toks[i].kind != K::Comma)
+                    return false;
+            }
+            if (!next())
+                return false;
+        }
+        if (!isWordTok(toks[i].kind, viewOf(toks[i]), QLatin1StringView("VALUES")) || !next()
+            || toks[i].kind != K::LParen)
+            return false;
+        for (;;) {
+            if (!next())
+                return false;
+            const K k = toks[i].kind;
+            if (k == K::Op && (viewOf(toks[i]) == u"-" || viewOf(toks[i]) == u"+")) {
+                if (!next() || toks[i].kind != K::Number)
+                    return false;
+                lits.push_back(i);
+            } else if (k == K::String || k == K::Number) {
+                lits.push_back(i);
+            } else if (!isWordTok(k, viewOf(toks[i]), QLatin1StringView("NULL"))) {
+                return false;
+            }
+            ++r.values;
+            if (!next())
+                return false;
+            if (toks[i].kind == K::RParen)
+                break;
+            if (toks[i].kind != K::Comma)
+                return false;
+        }
+        size_t end = i;
+        size_t after = i;
+        if (!skip(i + 1, after))
+            return false;
+        if (after < to && toks[after].kind == K::Semicolon)
+            end = after;
+        i = end + 1;
+        // the key: the statement as written, its literals by class
+        qsizetype length = 0;
+        for (size_t k = start; k <= end; ++k)
+            length += viewOf(toks[k]).size();
+        r.key.reserve(length + 24 * qsizetype(lits.size()));
+        size_t l = 0;
+        for (size_t k = start; k <= end; ++k) {
+            const QStringView t = viewOf(toks[k]);
+            if (l < lits.size() && lits[l] == k) {
+                const bool ok = toks[k].kind == K::String ? textClass(t, r.key) : numberClass(t, r.key);
+                if (!ok)
+                    return false;
+                r.literals.push_back({t, toks[k].kind == K::String && !t.startsWith(u'\'')});
+                ++l;
+            } else {
+                for (const QChar c : t)
+                    if (c.unicode() == kOpen || c.unicode() == kClose)
+                        return false;
+                r.key += t;
+            }
+        }
+        out.push_back(std::move(r));
+        if (ranges)
+            ranges->push_back({start, end + 1});
+    }
+    return out.size() > before;
+}
+
+template bool ReadInserts<SqlToken>(const std::vector<SqlToken> &, size_t, size_t, std::vector<InsertReading> &,
+                                    std::vector<std::pair<size_t, size_t>> *);
+template bool ReadInserts<SqlTokenView>(const std::vector<SqlTokenView> &, size_t, size_t,
+                                        std::vector<InsertReading> &, std::vector<std::pair<size_t, size_t>> *);
+
+bool ReadOneInsert(const QString &text, InsertReading &r)
+{
+    // Most texts are told apart by their first word, before any tokenizing;
+    // a long text is a batch of its own.
+    if (text.size() > 8192)
+        return false;
+    qsizetype k = 0;
+    while (k < text.size() && text[k].isSpace())
+        ++k;
+    if (text.size() - k < 6 || QStringView(text).mid(k, 6).compare(QLatin1StringView("INSERT"), Qt::CaseInsensitive) != 0)
+        return false;
+    const std::vector<SqlTokenView> toks = TokenizeSqlViews(text);
+    std::vector<InsertReading> one;
+    if (!ReadInserts(toks, 0, toks.size(), one) || one.size() != 1)
+        return false;
+    r = std::move(one.front());
+    return true;
+}
+
+InsertTemplates::Found InsertTemplates::find(const InsertReading &r, DialectStatement &out) const
+{
+    const auto it = shapes_.constFind(r.key);
+    if (it == shapes_.constEnd())
+        return Found::Unknown;
+    const Template &t = **it;
+    if (!t.usable)
+        return Found::Refused;
+    out = t.statement;
+    qsizetype size = t.fixed;
+    for (const auto &l : r.literals)
+        size += l.text.size();
+    out.sql.reserve(size);
+    for (size_t k = 0; k < r.literals.size(); ++k) {
+        out.sql += t.pieces[k];
+        const auto &l = r.literals[k];
+        out.sql += l.wide ? l.text.mid(1) : l.text;
+    }
+    out.sql += t.pieces.back();
+    return Found::Adapted;
+}
+
+void InsertTemplates::learn(const InsertReading &r, const QString &text, const AdaptedText &adapted,
+                            const TableShapes &shapes)
+{
+    auto t = std::make_shared<Template>();
+    const auto build = [&]() {
+        if (adapted.statements.size() != 1 || !adapted.databases.isEmpty())
+            return false;
+        const DialectStatement &d = adapted.statements.front();
+        if (d.kind != DialectStatement::Sql || d.error != 0 || !d.thenPart.empty() || !d.elsePart.empty()
+            || !d.selectInto.isEmpty() || !d.intoIdentity.isEmpty() || !d.columnTypes.empty()
+            || !d.typeProbe.isEmpty() || !d.variables.isEmpty() || !d.parts.isEmpty() || !d.cleanup.isEmpty())
+            return false;
+        if (!plainTarget(text, r.values, shapes))
+            return false;
+        // Each literal as the adapted text writes it, found there as many
+        // times as the statement holds it, and in its order.
+        std::vector<QString> forms;
+        QHash<QString, int> wanted;
+        for (const auto &l : r.literals) {
+            forms.push_back((l.wide ? l.text.mid(1) : l.text).toString());
+            ++wanted[forms.back()];
+        }
+        const std::vector<SqlToken> out = TokenizeSql(d.sql);
+        for (const SqlToken &o : out)
+            if (o.kind == SqlToken::String || o.kind == SqlToken::Number) {
+                auto w = wanted.find(o.text);
+                if (w != wanted.end())
+                    --*w;
+            }
+        for (int left : std::as_const(wanted))
+            if (left != 0)
+                return false;
+        QString piece;
+        size_t j = 0;
+        for (const SqlToken &o : out) {
+            if (j < forms.size() && (o.kind == SqlToken::String || o.kind == SqlToken::Number) && o.text == forms[j]) {
+                t->fixed += piece.size();
+                t->pieces.push_back(std::move(piece));
+                piece.clear();
+                ++j;
+            } else {
+                piece += o.text;
+            }
+        }
+        if (j != forms.size())
+            return false;
+        t->fixed += piece.size();
+        t->pieces.push_back(std::move(piece));
+        t->statement = d;
+        t->statement.sql.clear();
+        return true;
+    };
+    t->usable = build();
+    if (!t->usable) {
+        t->pieces.clear();
+        t->statement = DialectStatement{};
+    }
+    // Scripts have few shapes; a text of many distinct ones starts afresh.
+    if (shapes_.size() >= 1000)
+        shapes_.clear();
+    shapes_.insert(r.key, std::move(t));
+}
+
+} // namespace ado::dialect

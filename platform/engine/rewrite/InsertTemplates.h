@@ -1,0 +1,81 @@
+#pragma once
+// Scripts load rows as one INSERT ... VALUES of literals after another, each
+// statement differing from the last only in its literals. Such a statement
+// is adapted in full once for each shape: its words, names and blanks as
+// written, and of each literal only what the rules read of it (its class,
+// below). Later statements of that shape take the adapted text with their
+// own literals put in the places the first one's took.
+//
+// A shape is kept only when its adapted form shows each literal whole and
+// unchanged (N'..' written '..'), once, in the order written, and nothing
+// else of the statement holds it; when every value goes into a column of
+// its table whose type is a number or a text (a date's literal is read for
+// its date, which no class tells); and only while the dialect keeps its
+// cache (the tables' columns as they were).
+//
+// What the rules read of a literal in such a statement, and so its class:
+// a text's N prefix, its length and its length without trailing blanks
+// (the type a literal has, a literal longer than its column by blanks
+// alone); a number's type as a literal, the smallest integer type and money
+// type that hold it and whether it has more digits than a double holds
+// (whether it fits its column exactly as written). A rule that comes to read
+// more of a literal in an INSERT ... VALUES must add it to the class
+// (literalClass in InsertTemplates.cpp).
+#include "platform/engine/rewrite/SqlServerDialect.h"
+#include "platform/engine/rewrite/rules/Columns.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+#include <memory>
+#include <vector>
+
+namespace ado::dialect {
+
+// One INSERT ... VALUES of literals read from its tokens: the key of its
+// shape and where its literals are.
+struct InsertReading {
+    QString key;
+    struct Literal {
+        QStringView text;  // as written, N prefix included
+        bool wide = false;  // N'..'
+    };
+    std::vector<Literal> literals;
+    int values = 0;  // the VALUES list's length
+};
+
+// The statements of a token range that are each one such INSERT (an
+// optional ";" after each), in order; false when any part of the range is
+// something else. Token is SqlToken or SqlTokenView.
+template <class Token>
+bool ReadInserts(const std::vector<Token> &toks, size_t from, size_t to, std::vector<InsertReading> &out,
+                 std::vector<std::pair<size_t, size_t>> *ranges = nullptr);
+
+class InsertTemplates {
+public:
+    enum class Found { Adapted, Unknown, Refused };
+    // The adapted form of the statement read as r, from its shape's template.
+    Found find(const InsertReading &r, DialectStatement &out) const;
+    // Keeps the shape of r as adapted into `adapted` (the statement's own
+    // text adapted alone), or that it has no template.
+    void learn(const InsertReading &r, const QString &text, const AdaptedText &adapted, const TableShapes &shapes);
+    void clear() { shapes_.clear(); }
+    size_t size() const { return size_t(shapes_.size()); }
+
+private:
+    struct Template {
+        bool usable = false;
+        DialectStatement statement;  // sql left empty
+        // The text around the literals, one more than they are; each
+        // literal goes in its order, an N'..' one without its N.
+        std::vector<QString> pieces;
+        qsizetype fixed = 0;         // the pieces' length
+    };
+    QHash<QString, std::shared_ptr<const Template>> shapes_;
+};
+
+// The whole text when it is one INSERT ... VALUES of literals (r filled),
+// read from a copy-free tokenization; false at once for most other texts.
+bool ReadOneInsert(const QString &text, InsertReading &r);
+
+} // namespace ado::dialect
