@@ -51,11 +51,10 @@ bool textClass(QStringView t, QString &key)
     }
     if (!closed)
         return false;
+    char buf[48];
+    const int n = std::snprintf(buf, sizeof buf, "%c%lld,%lld", wide ? 'N' : 'S', qlonglong(length), qlonglong(kept));
     key += QChar(kOpen);
-    key += wide ? QLatin1String("N") : QLatin1String("S");
-    key += QString::number(length);
-    key += QLatin1Char(',');
-    key += QString::number(kept);
+    key += QLatin1StringView(buf, n);
     key += QChar(kClose);
     return true;
 }
@@ -98,11 +97,33 @@ bool numberClass(QStringView t, QString &key)
     }
     if (i != t.size())
         return false;
-    bool ok = false;
-    const qint64 v = t.toLongLong(&ok);
-    const char integer = !ok ? 'x' : v <= 1 ? 'b' : v <= 255 ? 't' : v <= 32767 ? 's' : v <= 2147483647LL ? 'i' : 'l';
-    const double d = t.toDouble(&ok);
-    const char money = !ok ? 'x' : d < 214748.0 ? 's' : d < 922337203685477.0 ? 'm' : 'L';
+    // As QString's toLongLong and toDouble read it; digits alone decide
+    // most numbers without either.
+    char integer = 'x';
+    if (!dot && !exponent) {
+        if (whole <= 18) {
+            qint64 v = 0;
+            for (const QChar c : t)
+                v = v * 10 + (c.unicode() - '0');
+            integer = v <= 1 ? 'b' : v <= 255 ? 't' : v <= 32767 ? 's' : v <= 2147483647LL ? 'i' : 'l';
+        } else {
+            bool ok = false;
+            t.toLongLong(&ok);
+            integer = ok ? 'l' : 'x';
+        }
+    }
+    char money;
+    if (!exponent && whole <= 5)
+        money = 's';
+    else if (!exponent && whole >= 7 && whole <= 14)
+        money = 'm';
+    else if (!exponent && whole >= 16)
+        money = 'L';
+    else {
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        money = !ok ? 'x' : d < 214748.0 ? 's' : d < 922337203685477.0 ? 'm' : 'L';
+    }
     char buf[64];
     const int n = std::snprintf(buf, sizeof buf, "#%c%c%lld,%lld,%c%c%c", exponent ? 'e' : '-', dot ? '.' : '-',
                                 qlonglong(whole), qlonglong(scale), integer, money,
