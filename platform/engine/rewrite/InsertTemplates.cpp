@@ -338,7 +338,7 @@ InsertTemplates::Found InsertTemplates::find(const InsertReading &r, DialectStat
     return Found::Adapted;
 }
 
-void InsertTemplates::learn(const InsertReading &r, const QString &text, const AdaptedText &adapted,
+quint64 InsertTemplates::learn(const InsertReading &r, const QString &text, const AdaptedText &adapted,
                             const TableShapes &shapes)
 {
     auto t = std::make_shared<Template>();
@@ -388,6 +388,7 @@ void InsertTemplates::learn(const InsertReading &r, const QString &text, const A
         t->pieces.push_back(std::move(piece));
         t->statement = d;
         t->statement.sql.clear();
+        t->number = t->statement.shape = ++numbered_;
         return true;
     };
     t->usable = build();
@@ -398,7 +399,9 @@ void InsertTemplates::learn(const InsertReading &r, const QString &text, const A
     // Scripts have few shapes; a text of many distinct ones starts afresh.
     if (shapes_.size() >= 1000)
         shapes_.clear();
+    const quint64 number = t->number;
     shapes_.insert(r.key, std::move(t));
+    return number;
 }
 
 } // namespace ado::dialect

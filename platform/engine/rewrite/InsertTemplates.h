@@ -57,8 +57,9 @@ public:
     // The adapted form of the statement read as r, from its shape's template.
     Found find(const InsertReading &r, DialectStatement &out) const;
     // Keeps the shape of r as adapted into `adapted` (the statement's own
-    // text adapted alone), or that it has no template.
-    void learn(const InsertReading &r, const QString &text, const AdaptedText &adapted, const TableShapes &shapes);
+    // text adapted alone), or that it has no template; the shape's number
+    // (0 for none).
+    quint64 learn(const InsertReading &r, const QString &text, const AdaptedText &adapted, const TableShapes &shapes);
     void clear() { shapes_.clear(); }
     size_t size() const { return size_t(shapes_.size()); }
 
@@ -70,8 +71,10 @@ private:
         // literal goes in its order, an N'..' one without its N.
         std::vector<QString> pieces;
         qsizetype fixed = 0;         // the pieces' length
+        quint64 number = 0;
     };
     QHash<QString, std::shared_ptr<const Template>> shapes_;
+    quint64 numbered_ = 0;  // never reused, across clears too
 };
 
 // The whole text when it is one INSERT ... VALUES of literals (r filled),

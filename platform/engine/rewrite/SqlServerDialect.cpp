@@ -526,8 +526,8 @@ bool SqlServerDialect::adaptInserts(const std::vector<SqlToken> &toks, dialect::
         AdaptedText alone = adaptUncached(text, false, nullptr);
         if (!alone.databases.isEmpty())
             return false;  // an attachment to make: read as a whole batch
-        if (found == dialect::InsertTemplates::Found::Unknown)
-            inserts.learn(reads[k], text, alone, shapes_);
+        if (found == dialect::InsertTemplates::Found::Unknown && alone.statements.size() == 1)
+            alone.statements.front().shape = inserts.learn(reads[k], text, alone, shapes_);
         for (DialectStatement &d : alone.statements)
             made.push_back(std::move(d));
     }

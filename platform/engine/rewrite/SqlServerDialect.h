@@ -138,6 +138,10 @@ struct DialectStatement {
     // Sql: run after the statement, whether it fails or not (what it made
     // for its own run).
     QString cleanup;
+    // Sql: an INSERT ... VALUES of literals adapted by its shape (its
+    // number, 0 for any other): statements of one shape differ in their
+    // literals alone, so SQLite reads them all alike.
+    quint64 shape = 0;
 };
 
 struct AdaptedText {

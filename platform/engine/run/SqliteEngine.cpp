@@ -18,6 +18,7 @@
 #include "platform/engine/rewrite/rules/Schema.h"
 #include "platform/engine/file/SqliteStatistics.h"
 
+#include <QSet>
 #include <QDateTime>
 #include <QDir>
 #include <QScopeGuard>
@@ -680,11 +681,15 @@ void SqliteEngine::checkSyntax(const std::vector<DialectStatement> &list)
 {
     // A batch with a syntax error runs no statement at all. Only syntax
     // counts here: a table made by an earlier statement is not there yet.
-    // A write is only parsed: its run compiles it once.
+    // A write is only parsed: its run compiles it once. Of a script's rows
+    // of one shape the first is parsed: the others read alike.
+    QSet<quint64> shapes;
     for (const DialectStatement &s : list) {
         checkSyntax(s.thenPart);
         checkSyntax(s.elsePart);
         if (s.kind != DialectStatement::Sql && s.kind != DialectStatement::If)
+            continue;
+        if (s.shape != 0 && shapes.contains(s.shape))
             continue;
         const QByteArray utf8 = s.sql.toUtf8();
         sqlite3_stmt *st = nullptr;
@@ -694,6 +699,8 @@ void SqliteEngine::checkSyntax(const std::vector<DialectStatement> &list)
         sqlite3_finalize(st);
         if (rc != SQLITE_OK && isSyntaxMessage(sqlite3_errmsg(db_)))
             throw EngineFailure(mapError(db_, rc, s.sql, false));
+        if (s.shape != 0)
+            shapes.insert(s.shape);
     }
 }
 

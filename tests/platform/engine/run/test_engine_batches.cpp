@@ -111,4 +111,32 @@ CREATE TRIGGER V_U INSTEAD OF UPDATE ON V BEGIN UPDATE W SET A = NEW.A WHERE A =
     }
 }
 
+// A script's rows, one INSERT after another, read by their shapes: each
+// row's error is its own as before, and a row SQLite cannot parse, after
+// many rows of a shape it read once, still runs nothing.
+TEST(EngineBatches, RowsOfAScriptKeepTheirOwnErrors)
+{
+    QString rows;
+    for (int k = 2; k <= 40; ++k)
+        rows += QStringLiteral("INSERT INTO T (ID, V) VALUES (%1, 'v%1')\r\n").arg(k);
+    const struct {
+        QString sql;
+        const char *errors;
+        const char *state;  // SELECT COUNT(*), MAX(ID), SUM(N) FROM T afterwards
+    } cases[] = {
+        {rows, "", "40,40,0"},
+        {rows + "INSERT INTO T (ID, V) VALUES (1, 'dup')\r\nINSERT INTO T (ID, V) VALUES (41, 'toolong')\r\n"
+                "INSERT INTO T (ID, V, N) VALUES (42, 'ok', 7);",
+         "2627,3621,8152,3621", "41,42,7"},
+        {rows + "INSERT INTO T (ID, V) VALUES (41, 'x') INSERT INTO T (ID, group) VALUES (42, 1)", "102", "1,1,0"},
+        {"INSERT INTO T (ID, V) VALUES (2, 'x') " + rows, "2627,3621", "40,40,0"},
+    };
+    for (const auto &c : cases) {
+        enginecase::Db db(kFixture);
+        EXPECT_EQ(errorsOf(db, c.sql).toStdString(), c.errors) << c.sql.left(80).toStdString();
+        EXPECT_EQ(db.answer("SELECT COUNT(*), MAX(ID), SUM(N) FROM T").toStdString(), c.state)
+            << c.sql.left(80).toStdString();
+    }
+}
+
 } // namespace
