@@ -181,6 +181,36 @@ bool plainTarget(const QString &text, int values, const TableShapes &shapes)
     return true;
 }
 
+// The template's text with a parameter for each literal, or nullptr when a
+// literal would not be bound as SQLite reads it (an integer past 64 bits,
+// which SQLite reads as a real, or as an integer after a minus sign).
+std::shared_ptr<const BoundShape> boundShape(const std::vector<QString> &pieces, const std::vector<QString> &forms)
+{
+    auto b = std::make_shared<BoundShape>();
+    QString sql = pieces.front();
+    for (size_t k = 0; k < forms.size(); ++k) {
+        const QString &f = forms[k];
+        const QString p = QStringLiteral("?%1").arg(k + 1);
+        if (f.startsWith(QLatin1Char('\''))) {
+            b->kinds.push_back(BoundShape::Text);
+            sql += p;
+        } else if (!f.contains(QLatin1Char('.')) && !f.contains(QLatin1Char('e')) && !f.contains(QLatin1Char('E'))) {
+            bool ok = false;
+            f.toLongLong(&ok);
+            if (!ok)
+                return nullptr;
+            b->kinds.push_back(BoundShape::Integer);
+            sql += p;
+        } else {
+            b->kinds.push_back(BoundShape::Real);
+            sql += QStringLiteral("CAST(%1 AS REAL)").arg(p);
+        }
+        sql += pieces[k + 1];
+    }
+    b->sql = sql.toUtf8();
+    return b;
+}
+
 } // namespace
 
 template <class Token>
@@ -329,12 +359,18 @@ InsertTemplates::Found InsertTemplates::find(const InsertReading &r, DialectStat
     for (const auto &l : r.literals)
         size += l.text.size();
     out.sql.reserve(size);
+    if (t.bound)
+        out.literals.reserve(r.literals.size());
     for (size_t k = 0; k < r.literals.size(); ++k) {
         out.sql += t.pieces[k];
         const auto &l = r.literals[k];
-        out.sql += l.wide ? l.text.mid(1) : l.text;
+        const QStringView written = l.wide ? l.text.mid(1) : l.text;
+        if (t.bound)
+            out.literals.push_back({int(out.sql.size()), int(written.size())});
+        out.sql += written;
     }
     out.sql += t.pieces.back();
+    out.bound = t.bound;
     return Found::Adapted;
 }
 
@@ -388,6 +424,7 @@ quint64 InsertTemplates::learn(const InsertReading &r, const QString &text, cons
         t->pieces.push_back(std::move(piece));
         t->statement = d;
         t->statement.sql.clear();
+        t->bound = boundShape(t->pieces, forms);
         t->number = t->statement.shape = ++numbered_;
         return true;
     };

@@ -72,6 +72,7 @@ private:
         std::vector<QString> pieces;
         qsizetype fixed = 0;         // the pieces' length
         quint64 number = 0;
+        std::shared_ptr<const BoundShape> bound;  // nullptr: a literal no parameter takes alike
     };
     QHash<QString, std::shared_ptr<const Template>> shapes_;
     quint64 numbered_ = 0;  // never reused, across clears too

@@ -80,6 +80,17 @@ struct CursorStep {
     int into = -1;          // Fetch: the INTO list's length (-1: the row is a result)
 };
 
+// An INSERT ... VALUES of literals adapted by its shape, as SQLite can run
+// it again and again: the adapted text with parameters where the literals
+// go, and how each is bound so that SQLite reads the value it reads of the
+// literal (a text's value; an integer of 64 bits; any other number as
+// CAST(text AS REAL), which reads it as the parser does).
+struct BoundShape {
+    enum Kind : char { Text, Integer, Real };
+    QByteArray sql;  // UTF-8, ?1 ... ?n
+    std::vector<Kind> kinds;
+};
+
 struct DialectStatement {
     enum Kind {
         Sql, Noop, BeginTrans, CommitTrans, RollbackTrans, If, Fail, IdentityInsert,
@@ -142,6 +153,10 @@ struct DialectStatement {
     // number, 0 for any other): statements of one shape differ in their
     // literals alone, so SQLite reads them all alike.
     quint64 shape = 0;
+    // ... and when it came from its shape's template, that shape's form to
+    // bind and where each literal is in `sql` (start, length).
+    std::shared_ptr<const BoundShape> bound;
+    std::vector<std::pair<int, int>> literals;
 };
 
 struct AdaptedText {

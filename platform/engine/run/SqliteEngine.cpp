@@ -290,6 +290,7 @@ void SqliteEngine::close()
     grouped_ = false;
     groupLog_.clear();
     groupTexts_.clear();
+    dropKeptInserts();
     if (db_) {
         KeepStatisticsCurrent(db_, true);
         sqlite3_close_v2(db_);
@@ -494,13 +495,18 @@ void SqliteEngine::rollbackTrans()
     level_ = 0;
     if (tableVariables_.isEmpty()) {
         plainExec("ROLLBACK");
-        syncTransaction();
-        return;
+    } else {
+        KeptTableVariables kept(db_, tableVariables_);
+        plainExec("ROLLBACK");
+        kept.restore();
     }
-    KeptTableVariables kept(db_, tableVariables_);
-    plainExec("ROLLBACK");
-    kept.restore();
+    // Tables made or changed in the transaction are back as they were:
+    // nothing read, adapted or compiled against them stays.
+    metaCache_.clear();
+    probeCache_.clear();
     shapeCache_.clear();
+    dialect_.clearCache();
+    dropKeptInserts();
     syncTransaction();
 }
 

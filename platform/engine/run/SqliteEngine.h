@@ -216,6 +216,18 @@ private:
     const std::vector<dialect::ColumnShape> *tableShape(const QString &table);
     QHash<QString, std::vector<dialect::ColumnShape>> shapeCache_;
 
+    // A script's rows of one shape run from one compiled statement, its
+    // literals bound (DialectStatement::bound); the last few shapes' kept.
+    struct KeptInsert {
+        quint64 shape = 0;
+        sqlite3_stmt *st = nullptr;
+    };
+    std::vector<KeptInsert> keptInserts_;
+    // s's kept statement with its literals bound, or nullptr (run its text).
+    sqlite3_stmt *keptInsert(const DialectStatement &s);
+    bool isKeptInsert(sqlite3_stmt *st) const;
+    void dropKeptInserts();
+
     friend struct SqliteEngineAccess;
 };
 

@@ -270,6 +270,7 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
                 probeCache_.clear();
                 shapeCache_.clear();
                 dialect_.clearCache();
+                dropKeptInserts();
                 lookupOrder_.clear();
                 keptViews_.clear();
             }
@@ -589,7 +590,8 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
     const QString read = keptViews_.rewrite(db_, sql);
     lastIdentity_ = identity;
     scopeIdentity_ = scope;
-    const QByteArray utf8 = lookupOrder_.rewrite(db_, read, keptViews_.schemaRead()).toUtf8();
+    const QString ordered = lookupOrder_.rewrite(db_, read, keptViews_.schemaRead());
+    const QByteArray utf8 = ordered.toUtf8();
     const char *tail = utf8.constData();
     const char *end = tail + utf8.size();
     // The first word, up to a blank or "(" (read for every statement).
@@ -603,10 +605,27 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
     }
     const QString verbUpper = verb.toString().toUpper();
     const auto isVerb = [&](const char *w) { return verbUpper == QLatin1StringView(w); };
+    // A script's row of a shape run before: its compiled statement again,
+    // when nothing above changed its text.
+    sqlite3_stmt *kept = typed && typed->bound && ordered == sql ? keptInsert(*typed) : nullptr;
+    // done with a statement: a kept one is only reset
+    const auto release = [this](sqlite3_stmt *st) {
+        if (isKeptInsert(st))
+            sqlite3_reset(st);
+        else
+            sqlite3_finalize(st);
+    };
     while (tail < end) {
         sqlite3_stmt *st = nullptr;
         const char *next = nullptr;
-        int rc = sqlite::Prepare(db_, tail, int(end - tail), &st, &next);
+        int rc = SQLITE_OK;
+        if (kept) {
+            st = kept;
+            next = end;
+            kept = nullptr;
+        } else {
+            rc = sqlite::Prepare(db_, tail, int(end - tail), &st, &next);
+        }
         if (rc != SQLITE_OK) {
             EngineError e = mapError(db_, rc, sql, timedOut_);
             timedOut_ = false;
@@ -644,10 +663,10 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
             if (rc != SQLITE_DONE && !(rc == SQLITE_ROW && rowLimit_ > 0 && rows == rowLimit_)) {
                 EngineError e = mapError(db_, rc, sql, timedOut_);
                 timedOut_ = false;
-                sqlite3_finalize(st);
+                release(st);
                 throw failureOf(e);  // also the ALTER TABLE forms run so
             }
-            sqlite3_finalize(st);
+            release(st);
             continue;
         }
         if (typed && typed->kind == DialectStatement::Cursor) {
@@ -656,10 +675,10 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
             if (rc != SQLITE_DONE) {
                 EngineError e = mapError(db_, rc, sql, timedOut_);
                 timedOut_ = false;
-                sqlite3_finalize(st);
+                release(st);
                 throw EngineFailure(e);
             }
-            sqlite3_finalize(st);
+            release(st);
             continue;
         }
         if (sqlite3_column_count(st) > 0 && !isAlterTable(sqlite3_sql(st))) {
@@ -670,10 +689,10 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
                     types = resultTypes(*typed);
                 rs = readRows(st, types.empty() ? nullptr : &types);
             } catch (...) {
-                sqlite3_finalize(st);
+                release(st);
                 throw;
             }
-            sqlite3_finalize(st);
+            release(st);
             if (typed && rowLimit_ > 0 && qint64(rs.rows.size()) > rowLimit_)
                 rs.rows.resize(size_t(rowLimit_));  // SET ROWCOUNT
             if (typed)
@@ -685,7 +704,7 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
             continue;
         }
         if (typed && rowLimit_ > 0 && !sqlite3_stmt_readonly(st)) {
-            sqlite3_finalize(st);
+            release(st);
             throw EngineFailure(rowCountRefusal());
         }
         hookTable_.clear();
@@ -701,13 +720,13 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
             EngineError e = mapError(db_, rc, sql, timedOut_);
             timedOut_ = false;
-            sqlite3_finalize(st);
+            release(st);
             throw failureOf(e);
         }
         const bool dml = !sqlite3_stmt_readonly(st);
         const qint64 total = sqlite3_total_changes64(db_) - before;
         qint64 direct = sqlite3_changes64(db_);
-        sqlite3_finalize(st);
+        release(st);
         // WITH ... INSERT, UPDATE or DELETE (SQLite runs no other write after
         // WITH), but not the engine's own count put back after a TRUNCATE
         const bool cteWrite = isVerb("WITH") && !sql.contains(QLatin1String("sqlite_sequence"));
@@ -897,6 +916,83 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
             ci.definedSize = 8, ci.precision = 15;
     }
     return rs;
+}
+
+sqlite3_stmt *SqliteEngine::keptInsert(const DialectStatement &s)
+{
+    // Under an armed fault table every statement is prepared, as counted.
+    if (!db_ || fault::gSqliteArmed || s.literals.size() != s.bound->kinds.size())
+        return nullptr;
+    auto it = std::find_if(keptInserts_.begin(), keptInserts_.end(), [&](const KeptInsert &k) { return k.shape == s.shape; });
+    if (it != keptInserts_.end() && sqlite3_stmt_busy(it->st))
+        return nullptr;  // running further up (a pump): this one compiles its own
+    if (it == keptInserts_.end()) {
+        sqlite3_stmt *st = nullptr;
+        const char *tail = nullptr;
+        const int rc = sqlite3_prepare_v3(db_, s.bound->sql.constData(), int(s.bound->sql.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &st, &tail);
+        bool one = rc == SQLITE_OK && st;
+        for (const char *c = tail; one && c && *c; ++c)
+            one = *c == ';' || *c == ' ' || (*c >= 9 && *c <= 13);
+        if (!one) {
+            sqlite3_finalize(st);
+            return nullptr;  // its own text then runs, and says what is wrong
+        }
+        if (keptInserts_.size() >= 8) {
+            sqlite3_finalize(keptInserts_.front().st);
+            keptInserts_.erase(keptInserts_.begin());
+        }
+        keptInserts_.push_back({s.shape, st});
+        it = keptInserts_.end() - 1;
+    }
+    sqlite3_stmt *st = it->st;
+    sqlite3_clear_bindings(st);
+    for (size_t k = 0; k < s.literals.size(); ++k) {
+        const QStringView lit = QStringView(s.sql).mid(s.literals[k].first, s.literals[k].second);
+        const int p = int(k) + 1;
+        int rc = SQLITE_OK;
+        switch (s.bound->kinds[k]) {
+        case BoundShape::Text: {
+            // '...' with its quotes doubled: the value SQLite's parser reads
+            QString v = lit.mid(1, lit.size() - 2).toString();
+            v.replace(QLatin1String("''"), QLatin1String("'"));
+            const QByteArray u = v.toUtf8();
+            rc = sqlite3_bind_text(st, p, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case BoundShape::Integer: {
+            bool ok = false;
+            const qint64 v = lit.toLongLong(&ok);
+            rc = ok ? sqlite3_bind_int64(st, p, v) : SQLITE_MISMATCH;
+            break;
+        }
+        case BoundShape::Real: {
+            const QByteArray u = lit.toUtf8();
+            rc = sqlite3_bind_text(st, p, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK) {
+            sqlite3_clear_bindings(st);
+            return nullptr;
+        }
+    }
+    return st;
+}
+
+bool SqliteEngine::isKeptInsert(sqlite3_stmt *st) const
+{
+    for (const KeptInsert &k : keptInserts_)
+        if (k.st == st)
+            return true;
+    return false;
+}
+
+void SqliteEngine::dropKeptInserts()
+{
+    for (const KeptInsert &k : keptInserts_)
+        sqlite3_finalize(k.st);
+    keptInserts_.clear();
 }
 
 } // namespace ado
