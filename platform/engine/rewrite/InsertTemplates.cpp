@@ -5,7 +5,6 @@
 #include "platform/engine/rewrite/rules/Tree.h"
 #include "platform/sqltext/SqlTokenizer.h"
 
-#include <cstdio>
 
 namespace ado::dialect {
 
@@ -21,6 +20,20 @@ bool isWordTok(SqlToken::Kind k, QStringView text, QLatin1StringView w)
 }
 
 bool isNameTok(SqlToken::Kind k) { return k == SqlToken::Word || k == SqlToken::Name; }
+
+// A class's parts, written straight into the key (every statement's
+// literals pass here).
+void put(QString &key, char c) { key += QLatin1Char(c); }
+void put(QString &key, qsizetype n)
+{
+    char buf[24];
+    int k = sizeof buf;
+    do {
+        buf[--k] = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0 && k > 0);
+    key += QLatin1StringView(buf + k, qsizetype(sizeof buf) - k);
+}
 
 // A text literal's class: N, its length and its length without trailing
 // blanks. False when it does not close where its token ends, or holds a
@@ -51,10 +64,11 @@ bool textClass(QStringView t, QString &key)
     }
     if (!closed)
         return false;
-    char buf[48];
-    const int n = std::snprintf(buf, sizeof buf, "%c%lld,%lld", wide ? 'N' : 'S', qlonglong(length), qlonglong(kept));
     key += QChar(kOpen);
-    key += QLatin1StringView(buf, n);
+    put(key, wide ? 'N' : 'S');
+    put(key, length);
+    put(key, ',');
+    put(key, kept);
     key += QChar(kClose);
     return true;
 }
@@ -124,18 +138,50 @@ bool numberClass(QStringView t, QString &key)
         const double d = t.toDouble(&ok);
         money = !ok ? 'x' : d < 214748.0 ? 's' : d < 922337203685477.0 ? 'm' : 'L';
     }
-    char buf[64];
-    const int n = std::snprintf(buf, sizeof buf, "#%c%c%lld,%lld,%c%c%c", exponent ? 'e' : '-', dot ? '.' : '-',
-                                qlonglong(whole), qlonglong(scale), integer, money,
-                                !exponent && significant > 15 ? '1' : '0');
     key += QChar(kOpen);
-    key += QLatin1StringView(buf, n);
+    put(key, '#');
+    put(key, exponent ? 'e' : '-');
+    put(key, dot ? '.' : '-');
+    put(key, whole);
+    put(key, ',');
+    put(key, scale);
+    put(key, ',');
+    put(key, integer);
+    put(key, money);
+    put(key, !exponent && significant > 15 ? '1' : '0');
     key += QChar(kClose);
     return true;
 }
 
 QStringView viewOf(const SqlToken &t) { return QStringView(t.text); }
 QStringView viewOf(const SqlTokenView &t) { return t.text; }
+
+// Tokens from a to b (not included) into the key as written; false when
+// they hold a mark of the key's own.
+bool appendPlain(QString &key, QStringView t)
+{
+    for (const QChar c : t)
+        if (c.unicode() == kOpen || c.unicode() == kClose)
+            return false;
+    key += t;
+    return true;
+}
+bool appendPlain(QString &key, const std::vector<SqlToken> &toks, size_t a, size_t b)
+{
+    for (size_t k = a; k < b; ++k)
+        if (!appendPlain(key, QStringView(toks[k].text)))
+            return false;
+    return true;
+}
+// Views of one text follow each other in it: one stretch.
+bool appendPlain(QString &key, const std::vector<SqlTokenView> &toks, size_t a, size_t b)
+{
+    if (a >= b)
+        return true;
+    const QChar *from = toks[a].text.data();
+    const QChar *to = toks[b - 1].text.data() + toks[b - 1].text.size();
+    return appendPlain(key, QStringView(from, to - from));
+}
 
 // Column types whose values the rules take by the literal's class alone.
 bool plainColumn(const ColumnShape *c)
@@ -237,6 +283,7 @@ bool ReadInserts(const std::vector<Token> &toks, size_t from, size_t to, std::ve
         const size_t start = i;
         InsertReading r;
         std::vector<size_t> lits;
+        lits.reserve(16);
         auto next = [&]() { return skip(i + 1, i) && i < to; };
         if (!isWordTok(toks[i].kind, viewOf(toks[i]), QLatin1StringView("INSERT")) || !next())
             return false;
@@ -299,22 +346,18 @@ bool ReadInserts(const std::vector<Token> &toks, size_t from, size_t to, std::ve
         for (size_t k = start; k <= end; ++k)
             length += viewOf(toks[k]).size();
         r.key.reserve(length + 24 * qsizetype(lits.size()));
-        size_t l = 0;
-        for (size_t k = start; k <= end; ++k) {
+        r.literals.reserve(lits.size());
+        size_t plain = start;
+        for (const size_t k : lits) {
             const QStringView t = viewOf(toks[k]);
-            if (l < lits.size() && lits[l] == k) {
-                const bool ok = toks[k].kind == K::String ? textClass(t, r.key) : numberClass(t, r.key);
-                if (!ok)
-                    return false;
-                r.literals.push_back({t, toks[k].kind == K::String && !t.startsWith(u'\'')});
-                ++l;
-            } else {
-                for (const QChar c : t)
-                    if (c.unicode() == kOpen || c.unicode() == kClose)
-                        return false;
-                r.key += t;
-            }
+            if (!appendPlain(r.key, toks, plain, k)
+                || !(toks[k].kind == K::String ? textClass(t, r.key) : numberClass(t, r.key)))
+                return false;
+            r.literals.push_back({t, toks[k].kind == K::String && !t.startsWith(u'\'')});
+            plain = k + 1;
         }
+        if (!appendPlain(r.key, toks, plain, end + 1))
+            return false;
         out.push_back(std::move(r));
         if (ranges)
             ranges->push_back({start, end + 1});
