@@ -153,7 +153,6 @@ bool numberClass(QStringView t, QString &key)
     return true;
 }
 
-QStringView viewOf(const SqlToken &t) { return QStringView(t.text); }
 QStringView viewOf(const SqlTokenView &t) { return t.text; }
 
 // Tokens from a to b (not included) into the key as written; false when
@@ -164,13 +163,6 @@ bool appendPlain(QString &key, QStringView t)
         if (c.unicode() == kOpen || c.unicode() == kClose)
             return false;
     key += t;
-    return true;
-}
-bool appendPlain(QString &key, const std::vector<SqlToken> &toks, size_t a, size_t b)
-{
-    for (size_t k = a; k < b; ++k)
-        if (!appendPlain(key, QStringView(toks[k].text)))
-            return false;
     return true;
 }
 // Views of one text follow each other in it: one stretch.
@@ -259,8 +251,7 @@ std::shared_ptr<const BoundShape> boundShape(const std::vector<QString> &pieces,
 
 } // namespace
 
-template <class Token>
-bool ReadInserts(const std::vector<Token> &toks, size_t from, size_t to, std::vector<InsertReading> &out,
+bool ReadInserts(const std::vector<SqlTokenView> &toks, size_t from, size_t to, std::vector<InsertReading> &out,
                  std::vector<std::pair<size_t, size_t>> *ranges)
 {
     using K = SqlToken::Kind;
@@ -365,21 +356,19 @@ bool ReadInserts(const std::vector<Token> &toks, size_t from, size_t to, std::ve
     return out.size() > before;
 }
 
-template bool ReadInserts<SqlToken>(const std::vector<SqlToken> &, size_t, size_t, std::vector<InsertReading> &,
-                                    std::vector<std::pair<size_t, size_t>> *);
-template bool ReadInserts<SqlTokenView>(const std::vector<SqlTokenView> &, size_t, size_t,
-                                        std::vector<InsertReading> &, std::vector<std::pair<size_t, size_t>> *);
+bool StartsWithInsert(const QString &text)
+{
+    qsizetype k = 0;
+    while (k < text.size() && text[k].isSpace())
+        ++k;
+    return text.size() - k >= 6 && QStringView(text).mid(k, 6).compare(QLatin1StringView("INSERT"), Qt::CaseInsensitive) == 0;
+}
 
 bool ReadOneInsert(const QString &text, InsertReading &r)
 {
     // Most texts are told apart by their first word, before any tokenizing;
     // a long text is a batch of its own.
-    if (text.size() > 8192)
-        return false;
-    qsizetype k = 0;
-    while (k < text.size() && text[k].isSpace())
-        ++k;
-    if (text.size() - k < 6 || QStringView(text).mid(k, 6).compare(QLatin1StringView("INSERT"), Qt::CaseInsensitive) != 0)
+    if (text.size() > 8192 || !StartsWithInsert(text))
         return false;
     const std::vector<SqlTokenView> toks = TokenizeSqlViews(text);
     std::vector<InsertReading> one;

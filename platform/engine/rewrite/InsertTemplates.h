@@ -45,11 +45,12 @@ struct InsertReading {
 };
 
 // The statements of a token range that are each one such INSERT (an
-// optional ";" after each), in order; false when any part of the range is
-// something else. Token is SqlToken or SqlTokenView.
-template <class Token>
-bool ReadInserts(const std::vector<Token> &toks, size_t from, size_t to, std::vector<InsertReading> &out,
+// optional ";" after each), in order, with the token range of each; false
+// when any part of the range is something else.
+bool ReadInserts(const std::vector<SqlTokenView> &toks, size_t from, size_t to, std::vector<InsertReading> &out,
                  std::vector<std::pair<size_t, size_t>> *ranges = nullptr);
+// The text's first word is INSERT: told before any tokenizing.
+bool StartsWithInsert(const QString &text);
 
 class InsertTemplates {
 public:

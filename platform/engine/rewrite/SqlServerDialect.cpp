@@ -503,9 +503,19 @@ void SqlServerDialect::clearCache()
 
 size_t SqlServerDialect::insertShapes() const { return inserts_->size(); }
 
-bool SqlServerDialect::adaptInserts(const std::vector<SqlToken> &toks, dialect::InsertTemplates &inserts,
+bool SqlServerDialect::adaptInserts(const QString &batch, dialect::InsertTemplates &inserts,
                                     std::vector<DialectStatement> &out) const
 {
+    if (batch.size() < 64 || !dialect::StartsWithInsert(batch) || batch.contains(QChar(u'\0')))
+        return false;
+    const std::vector<SqlTokenView> toks = TokenizeSqlViews(batch);
+    // Nothing that asks for the batch's other rules: no word of the query
+    // forms, no SELECT (as a name, it would tell a subquery); variables,
+    // labels, comments and unclosed tokens the reading below refuses.
+    for (size_t k = 0; k < toks.size(); ++k)
+        if (toks[k].kind == T::Word
+            && (queryWordOf(toks, k) != 0 || EqualsIgnoreCase(toks[k].text, QLatin1StringView("SELECT"))))
+            return false;
     std::vector<dialect::InsertReading> reads;
     std::vector<std::pair<size_t, size_t>> ranges;
     if (!dialect::ReadInserts(toks, 0, toks.size(), reads, &ranges) || reads.size() < 2)
@@ -520,9 +530,9 @@ bool SqlServerDialect::adaptInserts(const std::vector<SqlToken> &toks, dialect::
         made.pop_back();
         // The statement alone: the batch has nothing else its rules would
         // read (no variables, labels, subqueries, tables made before it).
-        QString text;
-        for (size_t t = ranges[k].first; t < ranges[k].second; ++t)
-            text += toks[t].text;
+        const QChar *from = toks[ranges[k].first].text.data();
+        const QStringView last = toks[ranges[k].second - 1].text;
+        const QString text = QStringView(from, last.data() + last.size() - from).toString();
         AdaptedText alone = adaptUncached(text, false, nullptr);
         if (!alone.databases.isEmpty())
             return false;  // an attachment to make: read as a whole batch
@@ -546,6 +556,13 @@ AdaptedText SqlServerDialect::adaptUncached(const QString &text, bool procedureB
     Context cx{&mainDatabase_, &out.databases, &error, &shapes_};
     cx.procedureBody = procedureBody;
     for (const QString &batch : splitGo(text)) {
+        // A script's rows, one INSERT of literals after another: each by its
+        // shape, with no tree of the whole batch (nor a copy of its tokens).
+        // Nothing of the batches before reaches them: no variables or
+        // cursors to end, no table made.
+        if (inserts && !procedureBody && cx.variables.isEmpty() && !cx.cursors && cx.made.empty()
+            && cx.overlays.empty() && adaptInserts(batch, *inserts, out.statements))
+            continue;
         std::vector<SqlToken> toks = TokenizeSql(batch);
         if (nestingOf(toks) > kMaxNesting) {
             // The rules recurse by nesting level: refuse before the stack runs out.
@@ -594,12 +611,6 @@ AdaptedText SqlServerDialect::adaptUncached(const QString &text, bool procedureB
         cx.labels = batch.contains(QLatin1Char(':')) && std::any_of(toks.begin(), toks.end(), [](const SqlToken &t) {
             return t.kind == T::Op && t.text.size() == 1 && t.text[0] == QLatin1Char(':');
         });
-        // A script's rows, one INSERT of literals after another: each by its
-        // shape, with no tree of the whole batch.
-        if (inserts && !procedureBody && cx.queryWords == 0 && !cx.usesVariables && !cx.subqueries && !cx.labels
-            && cx.made.empty() && cx.overlays.empty() && !batch.contains(QChar(u'\0'))
-            && adaptInserts(toks, *inserts, out.statements))
-            continue;
         Seq tree = buildTree(std::move(toks));
         if (batch.contains(QChar(u'\0')))
             nulRule(tree);

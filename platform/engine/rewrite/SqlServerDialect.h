@@ -204,8 +204,7 @@ private:
     AdaptedText adaptUncached(const QString &text, bool procedureBody, dialect::InsertTemplates *inserts) const;
     // A batch that is only INSERT ... VALUES of literals, statement by
     // statement by their shapes; false when it is not one.
-    bool adaptInserts(const std::vector<SqlToken> &toks, dialect::InsertTemplates &inserts,
-                      std::vector<DialectStatement> &out) const;
+    bool adaptInserts(const QString &batch, dialect::InsertTemplates &inserts, std::vector<DialectStatement> &out) const;
 
     QString mainDatabase_;
     dialect::TableShapes shapes_;

@@ -505,38 +505,6 @@ void cteWrite(Seq &part)
 
 } // namespace
 
-unsigned queryWordOfSlow(const std::vector<SqlToken> &toks, size_t k)
-{
-    const SqlToken &t = toks[k];
-    switch (t.text.size()) {
-    case 4:
-        return t.isWord(W("CUBE")) ? unsigned(Grouping) : 0u;
-    case 5:
-        if ((t.text.front().unicode() | 0x20) == 'p')
-            return t.isWord(W("PIVOT")) ? unsigned(Pivot) : 0u;
-        return t.isWord(W("APPLY")) ? unsigned(Apply) : 0u;
-    case 6:
-        if ((t.text.front().unicode() | 0x20) == 'o')
-            return t.isWord(W("OPTION")) ? unsigned(Option) : t.isWord(W("OUTPUT")) ? unsigned(Output) : 0u;
-        if ((t.text.front().unicode() | 0x20) == 'r')
-            return t.isWord(W("ROLLUP")) ? unsigned(Grouping) : 0u;
-        if (t.isWord(W("VALUES"))) {
-            // "(" VALUES: a table; INSERT ... VALUES is none
-            size_t p = k;
-            while (p > 0 && !toks[p - 1].significant())
-                --p;
-            return p > 0 && toks[p - 1].kind == T::LParen ? unsigned(ValuesTable) : 0u;
-        }
-        return 0;
-    case 7:
-        return t.isWord(W("UNPIVOT")) ? unsigned(Pivot) : 0u;
-    case 8:
-        return t.isWord(W("GROUPING")) ? unsigned(Grouping) : 0u;
-    default:
-        return 0;
-    }
-}
-
 void valuesTableRule(Seq &s) { valuesTables(s); }
 
 void recursionRule(Seq &part)

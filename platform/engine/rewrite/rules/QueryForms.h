@@ -2,6 +2,7 @@
 // Query forms of SQL Server's that SQLite spells otherwise (QueryForms.cpp).
 #include "platform/engine/rewrite/rules/Columns.h"
 #include "platform/engine/rewrite/rules/Rules.h"
+#include "platform/sqltext/AsciiText.h"
 
 #include <vector>
 
@@ -16,17 +17,51 @@ enum QueryWord : unsigned {
     Apply = 16,       // APPLY
     Pivot = 32,       // PIVOT, UNPIVOT
 };
-unsigned queryWordOfSlow(const std::vector<SqlToken> &toks, size_t k);
-// The word at k asks for a rule: its length and first letter looked up
-// before any comparison, as every statement's words pass here.
-inline unsigned queryWordOf(const std::vector<SqlToken> &toks, size_t k)
+// The word at k asks for a rule (Token: SqlToken or SqlTokenView).
+template <class Token>
+unsigned queryWordOfSlow(const std::vector<Token> &toks, size_t k)
+{
+    const QStringView t(toks[k].text);
+    const auto is = [&](const char *w) { return EqualsIgnoreCase(t, QLatin1StringView(w)); };
+    switch (t.size()) {
+    case 4:
+        return is("CUBE") ? unsigned(Grouping) : 0u;
+    case 5:
+        if ((t.front().unicode() | 0x20) == 'p')
+            return is("PIVOT") ? unsigned(Pivot) : 0u;
+        return is("APPLY") ? unsigned(Apply) : 0u;
+    case 6:
+        if ((t.front().unicode() | 0x20) == 'o')
+            return is("OPTION") ? unsigned(Option) : is("OUTPUT") ? unsigned(Output) : 0u;
+        if ((t.front().unicode() | 0x20) == 'r')
+            return is("ROLLUP") ? unsigned(Grouping) : 0u;
+        if (is("VALUES")) {
+            // "(" VALUES: a table; INSERT ... VALUES is none
+            size_t p = k;
+            while (p > 0 && (toks[p - 1].kind == SqlToken::Space || toks[p - 1].kind == SqlToken::Comment))
+                --p;
+            return p > 0 && toks[p - 1].kind == SqlToken::LParen ? unsigned(ValuesTable) : 0u;
+        }
+        return 0;
+    case 7:
+        return is("UNPIVOT") ? unsigned(Pivot) : 0u;
+    case 8:
+        return is("GROUPING") ? unsigned(Grouping) : 0u;
+    default:
+        return 0;
+    }
+}
+// The same, its length and first letter looked up before any comparison,
+// as every statement's words pass here.
+template <class Token>
+unsigned queryWordOf(const std::vector<Token> &toks, size_t k)
 {
     // by length 4 to 8, the first letters of CUBE; APPLY, PIVOT; OPTION,
     // OUTPUT, ROLLUP, VALUES; UNPIVOT; GROUPING
     static constexpr unsigned kLetters[5] = {1u << ('c' - 'a'), (1u << ('a' - 'a')) | (1u << ('p' - 'a')),
                                              (1u << ('o' - 'a')) | (1u << ('r' - 'a')) | (1u << ('v' - 'a')),
                                              1u << ('u' - 'a'), 1u << ('g' - 'a')};
-    const QString &w = toks[k].text;
+    const QStringView w(toks[k].text);
     const size_t n = size_t(w.size()) - 4;
     if (n > 4)
         return 0;

@@ -153,6 +153,10 @@ TEST(InsertTemplates, OtherTextsAreReadWhole)
         "INSERT INTO T (V5, I) VALUES ('abc', 1 + 2) INSERT INTO T (V5, I) VALUES ('abc', 1)",
         "INSERT INTO T (I) VALUES ('unclosed)",
         "INSERT INTO TIENDA.dbo.T (I) VALUES (1) INSERT INTO OTRA.dbo.T (I) VALUES (2)",
+        // words that ask for the batch's other rules, as names
+        "INSERT INTO T (I, Output) VALUES (1, 2) INSERT INTO T (I, Output) VALUES (3, 4)",
+        "INSERT INTO T (SELECT) VALUES (1) INSERT INTO T (SELECT) VALUES (2)",
+        "INSERT INTO T (I) VALUES (1) INSERT INTO T (I) VALUES (2) GO",
     };
     const auto cached = dialect();
     const auto reference = dialect();
