@@ -151,7 +151,7 @@ struct DialectStatement {
     QString cleanup;
     // Sql: an INSERT ... VALUES of literals adapted by its shape (its
     // number, 0 for any other): statements of one shape differ in their
-    // literals alone, so SQLite reads them all alike.
+    // literals alone.
     quint64 shape = 0;
     // ... and when it came from its shape's template, that shape's form to
     // bind and where each literal is in `sql` (start, length).

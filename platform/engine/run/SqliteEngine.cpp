@@ -18,7 +18,6 @@
 #include "platform/engine/rewrite/rules/Schema.h"
 #include "platform/engine/file/SqliteStatistics.h"
 
-#include <QSet>
 #include <QDateTime>
 #include <QDir>
 #include <QScopeGuard>
@@ -687,15 +686,11 @@ void SqliteEngine::checkSyntax(const std::vector<DialectStatement> &list)
 {
     // A batch with a syntax error runs no statement at all. Only syntax
     // counts here: a table made by an earlier statement is not there yet.
-    // A write is only parsed: its run compiles it once. Of a script's rows
-    // of one shape the first is parsed: the others read alike.
-    QSet<quint64> shapes;
+    // A write is only parsed: its run compiles it once.
     for (const DialectStatement &s : list) {
         checkSyntax(s.thenPart);
         checkSyntax(s.elsePart);
         if (s.kind != DialectStatement::Sql && s.kind != DialectStatement::If)
-            continue;
-        if (s.shape != 0 && shapes.contains(s.shape))
             continue;
         const QByteArray utf8 = s.sql.toUtf8();
         sqlite3_stmt *st = nullptr;
@@ -705,8 +700,6 @@ void SqliteEngine::checkSyntax(const std::vector<DialectStatement> &list)
         sqlite3_finalize(st);
         if (rc != SQLITE_OK && isSyntaxMessage(sqlite3_errmsg(db_)))
             throw EngineFailure(mapError(db_, rc, s.sql, false));
-        if (s.shape != 0)
-            shapes.insert(s.shape);
     }
 }
 
