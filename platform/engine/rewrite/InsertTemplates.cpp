@@ -251,12 +251,12 @@ std::shared_ptr<const BoundShape> boundShape(const std::vector<QString> &pieces,
 
 } // namespace
 
-bool ReadInserts(const std::vector<SqlTokenView> &toks, size_t from, size_t to, std::vector<InsertReading> &out,
-                 std::vector<std::pair<size_t, size_t>> *ranges)
+InsertRead ReadInsertAt(const std::vector<SqlTokenView> &toks, size_t i, bool whole, InsertReading &r, size_t &next)
 {
     using K = SqlToken::Kind;
-    size_t i = from;
-    // The next significant token from i on (to when none); false at a comment.
+    const size_t to = toks.size();
+    const InsertRead ranOut = whole ? InsertRead::Other : InsertRead::Short;
+    // The next significant token from k on (to when none); false at a comment.
     auto skip = [&](size_t k, size_t &at) {
         while (k < to && toks[k].kind == K::Space)
             ++k;
@@ -265,95 +265,103 @@ bool ReadInserts(const std::vector<SqlTokenView> &toks, size_t from, size_t to, 
         at = k;
         return true;
     };
-    const size_t before = out.size();
-    for (;;) {
-        if (!skip(i, i))
+    if (!skip(i, i))
+        return InsertRead::Other;
+    if (i >= to)
+        return InsertRead::None;
+    const size_t start = i;
+    std::vector<size_t> lits;
+    lits.reserve(16);
+    bool out = false;  // the tokens ended inside the statement
+    auto step = [&]() {
+        if (!skip(i + 1, i))
             return false;
-        if (i >= to)
+        out = i >= to;
+        return !out;
+    };
+    const auto fails = [&]() { return out ? ranOut : InsertRead::Other; };
+    r = InsertReading{};
+    if (!isWordTok(toks[i].kind, viewOf(toks[i]), QLatin1StringView("INSERT")) || !step())
+        return fails();
+    if (isWordTok(toks[i].kind, viewOf(toks[i]), QLatin1StringView("INTO")) && !step())
+        return fails();
+    // [db.][owner.]table
+    for (int part = 0;; ++part) {
+        if (part > 2 || !isNameTok(toks[i].kind) || !step())
+            return fails();
+        if (toks[i].kind != K::Dot)
             break;
-        const size_t start = i;
-        InsertReading r;
-        std::vector<size_t> lits;
-        lits.reserve(16);
-        auto next = [&]() { return skip(i + 1, i) && i < to; };
-        if (!isWordTok(toks[i].kind, viewOf(toks[i]), QLatin1StringView("INSERT")) || !next())
-            return false;
-        if (isWordTok(toks[i].kind, viewOf(toks[i]), QLatin1StringView("INTO")) && !next())
-            return false;
-        // [db.][owner.]table
-        for (int part = 0;; ++part) {
-            if (part > 2 || !isNameTok(toks[i].kind) || !next())
-                return false;
-            if (toks[i].kind != K::Dot)
-                break;
-            if (!next())
-                return false;
-        }
-        if (toks[i].kind == K::LParen) {
-            for (;;) {
-                if (!next() || !isNameTok(toks[i].kind) || !next())
-                    return false;
-                if (toks[i].kind == K::RParen)
-                    break;
-                if (toks[i].kind != K::Comma)
-                    return false;
-            }
-            if (!next())
-                return false;
-        }
-        if (!isWordTok(toks[i].kind, viewOf(toks[i]), QLatin1StringView("VALUES")) || !next()
-            || toks[i].kind != K::LParen)
-            return false;
+        if (!step())
+            return fails();
+    }
+    if (toks[i].kind == K::LParen) {
         for (;;) {
-            if (!next())
-                return false;
-            const K k = toks[i].kind;
-            if (k == K::Op && (viewOf(toks[i]) == u"-" || viewOf(toks[i]) == u"+")) {
-                if (!next() || toks[i].kind != K::Number)
-                    return false;
-                lits.push_back(i);
-            } else if (k == K::String || k == K::Number) {
-                lits.push_back(i);
-            } else if (!isWordTok(k, viewOf(toks[i]), QLatin1StringView("NULL"))) {
-                return false;
-            }
-            ++r.values;
-            if (!next())
-                return false;
+            if (!step() || !isNameTok(toks[i].kind) || !step())
+                return fails();
             if (toks[i].kind == K::RParen)
                 break;
             if (toks[i].kind != K::Comma)
-                return false;
+                return InsertRead::Other;
         }
-        size_t end = i;
-        size_t after = i;
-        if (!skip(i + 1, after))
-            return false;
-        if (after < to && toks[after].kind == K::Semicolon)
-            end = after;
-        i = end + 1;
-        // the key: the statement as written, its literals by class
-        qsizetype length = 0;
-        for (size_t k = start; k <= end; ++k)
-            length += viewOf(toks[k]).size();
-        r.key.reserve(length + 24 * qsizetype(lits.size()));
-        r.literals.reserve(lits.size());
-        size_t plain = start;
-        for (const size_t k : lits) {
-            const QStringView t = viewOf(toks[k]);
-            if (!appendPlain(r.key, toks, plain, k)
-                || !(toks[k].kind == K::String ? textClass(t, r.key) : numberClass(t, r.key)))
-                return false;
-            r.literals.push_back({t, toks[k].kind == K::String && !t.startsWith(u'\'')});
-            plain = k + 1;
-        }
-        if (!appendPlain(r.key, toks, plain, end + 1))
-            return false;
-        out.push_back(std::move(r));
-        if (ranges)
-            ranges->push_back({start, end + 1});
+        if (!step())
+            return fails();
     }
-    return out.size() > before;
+    if (!isWordTok(toks[i].kind, viewOf(toks[i]), QLatin1StringView("VALUES")) || !step())
+        return fails();
+    if (toks[i].kind != K::LParen)
+        return InsertRead::Other;
+    for (;;) {
+        if (!step())
+            return fails();
+        const K k = toks[i].kind;
+        if (k == K::Op && (viewOf(toks[i]) == u"-" || viewOf(toks[i]) == u"+")) {
+            if (!step())
+                return fails();
+            if (toks[i].kind != K::Number)
+                return InsertRead::Other;
+            lits.push_back(i);
+        } else if (k == K::String || k == K::Number) {
+            lits.push_back(i);
+        } else if (!isWordTok(k, viewOf(toks[i]), QLatin1StringView("NULL"))) {
+            return InsertRead::Other;
+        }
+        ++r.values;
+        if (!step())
+            return fails();
+        if (toks[i].kind == K::RParen)
+            break;
+        if (toks[i].kind != K::Comma)
+            return InsertRead::Other;
+    }
+    size_t end = i;
+    size_t after = i;
+    if (!skip(i + 1, after))
+        return InsertRead::Other;
+    if (after < to && toks[after].kind == K::Semicolon)
+        end = after;
+    else if (after >= to && !whole)
+        return InsertRead::Short;  // a ";" may follow, or the last token was cut
+    // the key: the statement as written, its literals by class
+    qsizetype length = 0;
+    for (size_t k = start; k <= end; ++k)
+        length += viewOf(toks[k]).size();
+    r.key.reserve(length + 24 * qsizetype(lits.size()));
+    r.literals.reserve(lits.size());
+    size_t plain = start;
+    for (const size_t k : lits) {
+        const QStringView t = viewOf(toks[k]);
+        if (!appendPlain(r.key, toks, plain, k)
+            || !(toks[k].kind == K::String ? textClass(t, r.key) : numberClass(t, r.key)))
+            return k + 1 == to ? ranOut : InsertRead::Other;  // a literal cut by the tokens' end
+        r.literals.push_back({t, toks[k].kind == K::String && !t.startsWith(u'\'')});
+        plain = k + 1;
+    }
+    if (!appendPlain(r.key, toks, plain, end + 1))
+        return InsertRead::Other;
+    const QChar *from = toks[start].text.data();
+    r.text = QStringView(from, toks[end].text.data() + toks[end].text.size() - from);
+    next = end + 1;
+    return InsertRead::Insert;
 }
 
 bool StartsWithInsert(const QString &text)
@@ -371,11 +379,11 @@ bool ReadOneInsert(const QString &text, InsertReading &r)
     if (text.size() > 8192 || !StartsWithInsert(text))
         return false;
     const std::vector<SqlTokenView> toks = TokenizeSqlViews(text);
-    std::vector<InsertReading> one;
-    if (!ReadInserts(toks, 0, toks.size(), one) || one.size() != 1)
-        return false;
-    r = std::move(one.front());
-    return true;
+    size_t next = 0;
+    InsertReading rest;
+    size_t after = 0;
+    return ReadInsertAt(toks, 0, true, r, next) == InsertRead::Insert
+           && ReadInsertAt(toks, next, true, rest, after) == InsertRead::None;
 }
 
 InsertTemplates::Found InsertTemplates::find(const InsertReading &r, DialectStatement &out) const
@@ -403,6 +411,7 @@ InsertTemplates::Found InsertTemplates::find(const InsertReading &r, DialectStat
     }
     out.sql += t.pieces.back();
     out.bound = t.bound;
+    ++used_;
     return Found::Adapted;
 }
 

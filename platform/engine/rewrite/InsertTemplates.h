@@ -42,13 +42,15 @@ struct InsertReading {
     };
     std::vector<Literal> literals;
     int values = 0;  // the VALUES list's length
+    QStringView text;  // the statement, its first word to its ")" or ";"
 };
 
-// The statements of a token range that are each one such INSERT (an
-// optional ";" after each), in order, with the token range of each; false
-// when any part of the range is something else.
-bool ReadInserts(const std::vector<SqlTokenView> &toks, size_t from, size_t to, std::vector<InsertReading> &out,
-                 std::vector<std::pair<size_t, size_t>> *ranges = nullptr);
+// One such INSERT read from toks at i (an optional ";" after it): r filled
+// and `next` past it. None: only blanks from i on. Short: the tokens end
+// inside it or right after it, and whole is false (a piece of a longer
+// text: it may go on, or a ";" follow). Other: something else.
+enum class InsertRead { Insert, None, Short, Other };
+InsertRead ReadInsertAt(const std::vector<SqlTokenView> &toks, size_t i, bool whole, InsertReading &r, size_t &next);
 // The text's first word is INSERT: told before any tokenizing.
 bool StartsWithInsert(const QString &text);
 
@@ -63,6 +65,7 @@ public:
     quint64 learn(const InsertReading &r, const QString &text, const AdaptedText &adapted, const TableShapes &shapes);
     void clear() { shapes_.clear(); }
     size_t size() const { return size_t(shapes_.size()); }
+    size_t used() const { return used_; }  // statements answered from a template
 
 private:
     struct Template {
@@ -77,6 +80,7 @@ private:
     };
     QHash<QString, std::shared_ptr<const Template>> shapes_;
     quint64 numbered_ = 0;  // never reused, across clears too
+    mutable size_t used_ = 0;
 };
 
 // The whole text when it is one INSERT ... VALUES of literals (r filled),

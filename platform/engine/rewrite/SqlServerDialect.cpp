@@ -502,45 +502,76 @@ void SqlServerDialect::clearCache()
 }
 
 size_t SqlServerDialect::insertShapes() const { return inserts_->size(); }
+size_t SqlServerDialect::insertsFromShapes() const { return inserts_->used(); }
 
 bool SqlServerDialect::adaptInserts(const QString &batch, dialect::InsertTemplates &inserts,
                                     std::vector<DialectStatement> &out) const
 {
     if (batch.size() < 64 || !dialect::StartsWithInsert(batch) || batch.contains(QChar(u'\0')))
         return false;
-    const std::vector<SqlTokenView> toks = TokenizeSqlViews(batch);
-    // Nothing that asks for the batch's other rules: no word of the query
-    // forms, no SELECT (as a name, it would tell a subquery); variables,
-    // labels, comments and unclosed tokens the reading below refuses.
-    for (size_t k = 0; k < toks.size(); ++k)
-        if (toks[k].kind == T::Word
-            && (queryWordOf(toks, k) != 0 || EqualsIgnoreCase(toks[k].text, QLatin1StringView("SELECT"))))
-            return false;
-    std::vector<dialect::InsertReading> reads;
-    std::vector<std::pair<size_t, size_t>> ranges;
-    if (!dialect::ReadInserts(toks, 0, toks.size(), reads, &ranges) || reads.size() < 2)
-        return false;
     std::vector<DialectStatement> made;
-    made.reserve(reads.size());
-    for (size_t k = 0; k < reads.size(); ++k) {
-        made.emplace_back();
-        const auto found = inserts.find(reads[k], made.back());
-        if (found == dialect::InsertTemplates::Found::Adapted)
-            continue;
-        made.pop_back();
-        // The statement alone: the batch has nothing else its rules would
-        // read (no variables, labels, subqueries, tables made before it).
-        const QChar *from = toks[ranges[k].first].text.data();
-        const QStringView last = toks[ranges[k].second - 1].text;
-        const QString text = QStringView(from, last.data() + last.size() - from).toString();
-        AdaptedText alone = adaptUncached(text, false, nullptr);
-        if (!alone.databases.isEmpty())
-            return false;  // an attachment to make: read as a whole batch
-        if (found == dialect::InsertTemplates::Found::Unknown && alone.statements.size() == 1)
-            alone.statements.front().shape = inserts.learn(reads[k], text, alone, shapes_);
-        for (DialectStatement &d : alone.statements)
-            made.push_back(std::move(d));
+    size_t rows = 0;
+    // Read in pieces of some thousand lines, cut at a line's end: the
+    // tokens of a long script are never all held at once. A statement the
+    // piece cuts is read again at the head of the next, larger if need be.
+    constexpr qsizetype kPiece = 1 << 16;
+    qsizetype pos = 0, piece = kPiece;
+    while (pos < batch.size()) {
+        qsizetype end = pos + piece;
+        if (end < batch.size()) {
+            const qsizetype line = batch.indexOf(QLatin1Char('\n'), end);
+            end = line < 0 ? batch.size() : line + 1;
+        }
+        end = std::min(end, batch.size());
+        const bool whole = end == batch.size();
+        const std::vector<SqlTokenView> toks = TokenizeSqlViews(QStringView(batch).mid(pos, end - pos));
+        // Nothing that asks for the batch's other rules: no word of the
+        // query forms, no SELECT (as a name, it would tell a subquery);
+        // variables, labels, comments and unclosed tokens the reading refuses.
+        for (size_t k = 0; k < toks.size(); ++k)
+            if (toks[k].kind == T::Word
+                && (queryWordOf(toks, k) != 0 || EqualsIgnoreCase(toks[k].text, QLatin1StringView("SELECT"))))
+                return false;
+        qsizetype restart = end;
+        for (size_t i = 0;;) {
+            dialect::InsertReading r;
+            size_t next = 0;
+            const dialect::InsertRead got = dialect::ReadInsertAt(toks, i, whole, r, next);
+            if (got == dialect::InsertRead::Other)
+                return false;
+            if (got == dialect::InsertRead::None)
+                break;
+            if (got == dialect::InsertRead::Short) {
+                size_t k = i;
+                while (k < toks.size() && toks[k].kind == T::Space)
+                    ++k;
+                restart = pos + (k < toks.size() ? toks[k].text.data() - toks.front().text.data() : end - pos);
+                break;
+            }
+            i = next;
+            ++rows;
+            made.emplace_back();
+            const auto found = inserts.find(r, made.back());
+            if (found == dialect::InsertTemplates::Found::Adapted)
+                continue;
+            made.pop_back();
+            // The statement alone: the batch has nothing else its rules
+            // would read (no variables, labels, subqueries, tables made
+            // before it).
+            const QString text = r.text.toString();
+            AdaptedText alone = adaptUncached(text, false, nullptr);
+            if (!alone.databases.isEmpty())
+                return false;  // an attachment to make: read as a whole batch
+            if (found == dialect::InsertTemplates::Found::Unknown && alone.statements.size() == 1)
+                alone.statements.front().shape = inserts.learn(r, text, alone, shapes_);
+            for (DialectStatement &d : alone.statements)
+                made.push_back(std::move(d));
+        }
+        piece = restart == pos ? piece * 2 : kPiece;  // one statement longer than the piece
+        pos = restart;
     }
+    if (rows < 2)
+        return false;
     if (out.empty())
         out = std::move(made);
     else

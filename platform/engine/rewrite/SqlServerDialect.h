@@ -197,6 +197,7 @@ public:
 
     // The shapes of INSERT ... VALUES kept so far (rewrite/InsertTemplates.h).
     size_t insertShapes() const;
+    size_t insertsFromShapes() const;  // statements adapted from a shape's template
 
 private:
     // inserts: the shapes of INSERT ... VALUES to read a batch of them by

@@ -165,4 +165,40 @@ TEST(InsertTemplates, OtherTextsAreReadWhole)
             expectSame(*cached->adapt(text), reference->adaptUncached(text), text);
 }
 
+// A long batch is read in pieces cut at line ends: a statement over a cut,
+// a literal of several lines over a cut, a ";" on the next line, a row
+// longer than a piece; the same statements as the batch read whole.
+TEST(InsertTemplates, LongBatchesReadInPiecesGiveTheSameStatements)
+{
+    std::mt19937 random(5);
+    QString text;
+    for (int k = 0; text.size() < 400000; ++k) {
+        switch (random() % 6) {
+        case 0:
+            text += QStringLiteral("INSERT INTO T (I, V5)\r\nVALUES (%1,\r\n'ab')\r\n").arg(k);
+            break;
+        case 1:
+            text += QStringLiteral("INSERT INTO T (I, VM) VALUES (%1, 'line one\r\nline two\r\n\r\nthree')\r\n").arg(k);
+            break;
+        case 2:
+            text += QStringLiteral("INSERT INTO T (I) VALUES (%1)\r\n;\r\n").arg(k);
+            break;
+        case 3:
+            if (k % 50 == 0)
+                text += QStringLiteral("INSERT INTO T (I, VM) VALUES (%1, '%2')\n").arg(k).arg(QString(70000, QLatin1Char('x')));
+            break;
+        default:
+            text += QStringLiteral("INSERT INTO T (I, M, NV5) VALUES (%1, %2.5, N'x''y')\n").arg(k).arg(k % 977);
+        }
+    }
+    const auto cached = dialect();
+    const auto reference = dialect();
+    const AdaptedText want = reference->adaptUncached(text);
+    expectSame(*cached->adapt(text), want, text.left(200));
+    // a second batch of the same shapes: every row from its template
+    const size_t before = cached->insertsFromShapes();
+    expectSame(*cached->adapt(text + " "), want, text.left(200));
+    EXPECT_EQ(cached->insertsFromShapes() - before, want.statements.size());
+}
+
 } // namespace
