@@ -277,22 +277,37 @@ void CargaGrilla::CargarCampos()
     listaCampos_.clear();
     vista_.VaciaCamposBusqueda();
     vb::Tail tail(QString(), TrataErrorTail);
+    const QString sentencia = paseo_.Consulta().SentenciaCampos();
+    // The fields the same SELECT gave last hold while no schema the
+    // connection reads changed since: read again only then. An EXEC is run
+    // every time (it may do more than give rows).
+    const std::optional<ado::SchemaMark> marca =
+        paseo_.Consulta().EsSelect() ? gConexion->gCnn.ReadSchemaMark() : std::nullopt;
     ado::Recordset rs;
-    tail.step([&] { gConexion->AbrirRecordset(paseo_.Consulta().SentenciaCampos(), rs, ado::Connection::Nothing(), 0, 1, -1, true); });
-    if (rs.State() != ado::adStateOpen) {
-        // Refused and already told: reading its fields would only report
-        // the closed recordset again.
-        nombresCampos_.clear();
-        fallida_ = true;
-        return;
-    }
     std::vector<CampoConsulta> campos;
-    if (!tail.step([&] {
-            const ado::Fields f = rs.Fields();
-            for (long i = 0; i < f.Count(); ++i)
-                campos.push_back({f.Item(i).Name(), f.Item(i).Type(), f.Item(i).DefinedSize()});
-        }))
-        return;
+    if (marca && camposLeidos_ && camposLeidos_->sentencia == sentencia && camposLeidos_->marca.sameSchema(*marca)) {
+        campos = camposLeidos_->campos;
+    } else {
+        camposLeidos_.reset();
+        tail.step([&] { gConexion->AbrirRecordset(sentencia, rs, ado::Connection::Nothing(), 0, 1, -1, true); });
+        if (rs.State() != ado::adStateOpen) {
+            // Refused and already told: reading its fields would only report
+            // the closed recordset again.
+            nombresCampos_.clear();
+            fallida_ = true;
+            return;
+        }
+        if (!tail.step([&] {
+                const ado::Fields f = rs.Fields();
+                for (long i = 0; i < f.Count(); ++i)
+                    campos.push_back({f.Item(i).Name(), f.Item(i).Type(), f.Item(i).DefinedSize()});
+            }))
+            return;
+        // Read inside a transaction, the schema may yet be rolled back to
+        // a version another schema then takes: nothing is kept.
+        if (marca && !marca->inTransaction)
+            camposLeidos_ = CamposLeidos{sentencia, *marca, campos};
+    }
     const ListasCampos l = ::CargarCampos(campos, alias_, props_.primaryKey, props_.formatDate);
     props_.campos = l.campos;
     listaCampos_ = l.listaCampos;
@@ -313,7 +328,8 @@ void CargaGrilla::CargarCampos()
     }
     paseo_.FijaColumnasRango(rango);
     vista_.CamposBusqueda(l.camposBusqueda.mid(1));
-    tail.step([&] { gConexion->CierraRecordset(rs); });
+    if (rs.State() == ado::adStateOpen)
+        tail.step([&] { gConexion->CierraRecordset(rs); });
 }
 
 void CargaGrilla::MostrarNroPagina()

@@ -8,6 +8,7 @@
 // test drives a load with no window at all.
 #include "grid/CamposGrilla.h"
 #include "grid/PaseoPaginas.h"
+#include "platform/ado/Engine.h"
 
 #include <QStringList>
 
@@ -255,6 +256,15 @@ private:
     bool fallida_ = false;
     bool sinCampos_ = false; // the statement's fields were never read: a refresh loads it whole
     int operaciones_ = 0;
+    // The fields the last SELECT read gave, under the schemas' mark read
+    // just before it: a later load of the same statement at the same mark
+    // reads none.
+    struct CamposLeidos {
+        QString sentencia;
+        ado::SchemaMark marca;
+        std::vector<CampoConsulta> campos;
+    };
+    std::optional<CamposLeidos> camposLeidos_;
     std::shared_ptr<EstadoCarga> previo_;
     std::unique_ptr<QTimer> inicios_; // the next stretch of the gathering
     int nivelBucle_ = 1;              // the event loop level the grid was loaded at

@@ -212,6 +212,17 @@ long Connection::TransactionLevel() const
     return d_ && d_->engine ? d_->engine->transactionLevel() : 0;
 }
 
+std::optional<SchemaMark> Connection::ReadSchemaMark() const
+{
+    if (!d_ || !d_->engine || !d_->engine->isOpen())
+        return std::nullopt;
+    try {
+        return d_->engine->schemaMark();
+    } catch (...) {
+        return std::nullopt; // whatever failed, the caller's own statement meets and reports it
+    }
+}
+
 long Connection::BeginTrans()
 {
     ConnectionImpl &c = self();

@@ -41,6 +41,9 @@ public:
 
     long BeginTrans();                 // the new nesting level
     long TransactionLevel() const;     // the open nesting level (0 closed); runs nothing
+    // The schemas' mark (Engine::schemaMark); none when closed or the engine
+    // cannot tell. Reports nothing and leaves Errors as they are.
+    std::optional<SchemaMark> ReadSchemaMark() const;
     void CommitTrans();
     void RollbackTrans();
 

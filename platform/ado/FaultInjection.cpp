@@ -116,6 +116,15 @@ public:
         inner_->rollbackTrans();
     }
     int transactionLevel() const override { return inner_->transactionLevel(); }
+    // While a fault is armed every statement runs, so the one it waits for
+    // is never skipped on a mark's word.
+    std::optional<SchemaMark> schemaMark() override
+    {
+        const State &s = state();
+        if (broken_ || s.breakAt > 0 || !s.fragment.isEmpty() || fault::gSqliteArmed)
+            return std::nullopt;
+        return inner_->schemaMark();
+    }
     void setCommandTimeout(int seconds) override { inner_->setCommandTimeout(seconds); }
     void setDefaultDatabase(const QString &name) override { inner_->setDefaultDatabase(name); }
     QString defaultDatabase() const override { return inner_->defaultDatabase(); }

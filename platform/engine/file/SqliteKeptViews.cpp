@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <vector>
 
 namespace ado {
@@ -236,7 +237,67 @@ QString KeptViews::definitionOf(sqlite3 *db, const QString &view)
     return texts.join(QStringLiteral("\n;\n"));
 }
 
-KeptViews::~KeptViews() { dropCheck(); }
+KeptViews::~KeptViews()
+{
+    dropCheck();
+    dropMarks();
+}
+
+void KeptViews::dropMarks(size_t from)
+{
+    for (size_t i = from; i < marks_.size(); ++i)
+        sqlite3_finalize(marks_[i].st);
+    marks_.resize(qMin(from, marks_.size()));
+    if (marks_.empty())
+        marksDb_ = nullptr;
+}
+
+std::optional<SchemaMark> KeptViews::schemaMark(sqlite3 *db)
+{
+    if (!db)
+        return std::nullopt;
+    if (marksDb_ != db) {
+        dropMarks();
+        marksDb_ = db;
+    }
+    static std::atomic<quint64> lastConnection{0};
+    if (connection_ == 0)
+        connection_ = ++lastConnection;
+    SchemaMark m;
+    m.connection = connection_;
+    m.inTransaction = !sqlite3_get_autocommit(db);
+    size_t i = 0;
+    for (; const char *name = sqlite3_db_name(db, int(i)); ++i) {
+        // the file too: a name attached again may name another file
+        const char *file = sqlite3_db_filename(db, name);
+        const QString database = QString::fromUtf8(name) + QLatin1Char('=') + QString::fromUtf8(file ? file : "");
+        if (i >= marks_.size() || marks_[i].database != database) {
+            dropMarks(i);
+            marksDb_ = db;
+            // PRAGMA reads the version from the file's header at every step
+            // (no schema of its own to go stale)
+            const QByteArray sql = "PRAGMA \"" + QByteArray(name).replace('"', "\"\"") + "\".schema_version";
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK || !st) {
+                sqlite3_finalize(st);
+                return std::nullopt;
+            }
+            marks_.push_back({database, st});
+        }
+        sqlite3_stmt *st = marks_[i].st;
+        const bool row = sqlite3_step(st) == SQLITE_ROW;
+        const long long v = row ? sqlite3_column_int64(st, 0) : -1;
+        if (sqlite3_reset(st) != SQLITE_OK || !row) {
+            dropMarks(i);
+            return std::nullopt;
+        }
+        m.versions.push_back(v);
+        m.databases << database;
+    }
+    dropMarks(i);
+    marksDb_ = db;
+    return m;
+}
 
 void KeptViews::dropCheck()
 {
@@ -346,6 +407,8 @@ void KeptViews::checkSchema(sqlite3 *db)
 
 void KeptViews::clear()
 {
+    dropMarks();
+    connection_ = 0;
     tables_.clear();
     refresh_.clear();
     texts_.clear();

@@ -60,6 +60,7 @@ public:
 
     ResultSet openSchema(int schema, const QVariantList &restrictions) override;
     QString providerName() const override { return QStringLiteral("SQLOLEDB.1"); }
+    std::optional<SchemaMark> schemaMark() override { return keptViews_.schemaMark(db_); }
 
     sqlite3 *handle() const { return db_; }
     SqlServerDialect &dialect() { return dialect_; }
