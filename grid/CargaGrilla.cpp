@@ -275,7 +275,6 @@ void CargaGrilla::Carga()
 void CargaGrilla::CargarCampos()
 {
     listaCampos_.clear();
-    vista_.VaciaCamposBusqueda();
     vb::Tail tail(QString(), TrataErrorTail);
     const QString sentencia = paseo_.Consulta().SentenciaCampos();
     // The fields the same SELECT gave last hold while no schema the
@@ -285,9 +284,12 @@ void CargaGrilla::CargarCampos()
         paseo_.Consulta().EsSelect() ? gConexion->gCnn.ReadSchemaMark() : std::nullopt;
     ado::Recordset rs;
     std::vector<CampoConsulta> campos;
-    if (marca && camposLeidos_ && camposLeidos_->sentencia == sentencia && camposLeidos_->marca.sameSchema(*marca)) {
+    const bool conocidos =
+        marca && camposLeidos_ && camposLeidos_->sentencia == sentencia && camposLeidos_->marca.sameSchema(*marca);
+    if (conocidos) {
         campos = camposLeidos_->campos;
     } else {
+        vista_.VaciaCamposBusqueda();
         camposLeidos_.reset();
         tail.step([&] { gConexion->AbrirRecordset(sentencia, rs, ado::Connection::Nothing(), 0, 1, -1, true); });
         if (rs.State() != ado::adStateOpen) {
@@ -327,7 +329,10 @@ void CargaGrilla::CargarCampos()
         }
     }
     paseo_.FijaColumnasRango(rango);
-    vista_.CamposBusqueda(l.camposBusqueda.mid(1));
+    if (conocidos)
+        vista_.RehaceCamposBusqueda(l.camposBusqueda.mid(1));
+    else
+        vista_.CamposBusqueda(l.camposBusqueda.mid(1));
     if (rs.State() == ado::adStateOpen)
         tail.step([&] { gConexion->CierraRecordset(rs); });
 }

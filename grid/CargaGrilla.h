@@ -52,6 +52,13 @@ public:
     // read, then the fields a search may name.
     virtual void VaciaCamposBusqueda() = 0;
     virtual void CamposBusqueda(const QStringList &campos) = 0;
+    // Both at once, with nothing read in between (a view may then keep a
+    // list that already holds just these fields).
+    virtual void RehaceCamposBusqueda(const QStringList &campos)
+    {
+        VaciaCamposBusqueda();
+        CamposBusqueda(campos);
+    }
     // The sort the page is read in, built from the column the user marked
     // (it sets the loader's OrderBy).
     virtual void ArmaOrden() = 0;

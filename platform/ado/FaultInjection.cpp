@@ -116,12 +116,15 @@ public:
         inner_->rollbackTrans();
     }
     int transactionLevel() const override { return inner_->transactionLevel(); }
-    // While a fault is armed every statement runs, so the one it waits for
-    // is never skipped on a mark's word.
+    // While a fault waits every statement runs, so the one it waits for is
+    // never skipped on a mark's word (nor the calls it counts moved).
     std::optional<SchemaMark> schemaMark() override
     {
         const State &s = state();
-        if (broken_ || s.breakAt > 0 || !s.fragment.isEmpty() || fault::gSqliteArmed)
+        bool waiting = broken_ || s.breakAt > 0 || !s.fragment.isEmpty() || !s.rowOf.isEmpty();
+        for (const Fault &f : s.faults)
+            waiting = waiting || f.at != 0;
+        if (waiting)
             return std::nullopt;
         return inner_->schemaMark();
     }
