@@ -236,7 +236,13 @@ void CargaGrilla::Carga()
     if (cargando_)
         return; // never a load inside a running one
     Operacion op(*this);
-    paseo_ = PaseoPaginas(ConsultaGrilla(props_.sql, props_.primaryKey));
+    // The statement as parsed for the last load of the same text and key
+    // (a copy taken before any page taught it anything).
+    if (!consultaLeida_ || consultaLeida_->Sql() != props_.sql || claveLeida_ != props_.primaryKey) {
+        consultaLeida_ = ConsultaGrilla(props_.sql, props_.primaryKey);
+        claveLeida_ = props_.primaryKey;
+    }
+    paseo_ = PaseoPaginas(*consultaLeida_);
     if (Motor().motor() == data::DialectoSql::Motor::Embebido)
         paseo_.FijaVersion(PaseoPaginas::VersionDe(LectorDeVersion()));
     // The event loop the grid waits in: a deeper one is a box's or a

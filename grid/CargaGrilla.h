@@ -272,6 +272,8 @@ private:
         std::vector<CampoConsulta> campos;
     };
     std::optional<CamposLeidos> camposLeidos_;
+    std::optional<ConsultaGrilla> consultaLeida_; // the last statement parsed, as parsed
+    QString claveLeida_;                          // with this key
     std::shared_ptr<EstadoCarga> previo_;
     std::unique_ptr<QTimer> inicios_; // the next stretch of the gathering
     int nivelBucle_ = 1;              // the event loop level the grid was loaded at
