@@ -9,6 +9,7 @@
 #include "grid/ColumnasGuardadas.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/StatementPump.h"
+#include "platform/sqltext/SqlTokenizer.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Ocupado.h"
 #include "platform/vb/Clock.h"
@@ -51,6 +52,30 @@ void ClavesDePagina(ado::Recordset &rs, const QString &clave, QVariant &primera,
     rs.MoveLast();
     ultima = rs.Fields(long(k)).Value();
     rs.MoveFirst();
+}
+
+// Conditions a row alone decides: no function (the time, chance), no
+// variable and no subquery, so the rows they keep change by writes alone.
+bool SoloDeLaFila(const QString &condiciones)
+{
+    const ado::SqlToken *previo = nullptr;
+    const std::vector<ado::SqlToken> t = ado::TokenizeSql(condiciones);
+    for (const ado::SqlToken &k : t) {
+        if (!k.significant())
+            continue;
+        if (k.kind == ado::SqlToken::Variable || k.isWord(QLatin1StringView("SELECT")) ||
+            (k.kind == ado::SqlToken::Word && k.text.startsWith(QLatin1String("CURRENT_"), Qt::CaseInsensitive)))
+            return false;
+        // a name before "(" calls a function; a word that joins terms opens a group
+        if (k.kind == ado::SqlToken::LParen && previo &&
+            (previo->kind == ado::SqlToken::Name ||
+             (previo->kind == ado::SqlToken::Word && !previo->isWord(QLatin1StringView("AND")) &&
+              !previo->isWord(QLatin1StringView("OR")) && !previo->isWord(QLatin1StringView("NOT")) &&
+              !previo->isWord(QLatin1StringView("IN")))))
+            return false;
+        previo = &k;
+    }
+    return true;
 }
 
 // A search's term added to the filter of the searches before it.
@@ -406,9 +431,19 @@ void CargaGrilla::CargarPaginas()
         }
         QString cuenta = paseo_.Consulta().SentenciaCuenta(leido, Motor());
         const QString exportar = paseo_.Consulta().SentenciaExportar(filtroBusqueda_);
+        // The rows the same count gave last, while no row or schema the
+        // connection reads changed since (told with no statement), when
+        // the rows it counts change by writes alone.
+        const bool fija = !acotada && !cuenta.isEmpty() && paseo_.Consulta().Paginable() &&
+                          SoloDeLaFila(paseo_.Consulta().Condiciones(leido));
+        const std::optional<ado::SchemaMark> marca = fija ? gConexion->gCnn.ReadSchemaMark(true) : std::nullopt;
+        const bool contada =
+            marca && cuentaLeida_ && cuentaLeida_->sentencia == cuenta && cuentaLeida_->marca.sameRows(*marca);
+        if (!contada)
+            cuentaLeida_.reset();
         ado::Recordset rs;
-        long total = 0;
-        Apertura a = AbreSentencia(cuenta.isEmpty() ? props_.sql : cuenta, rs, true);
+        long total = contada ? cuentaLeida_->total : 0;
+        Apertura a = contada ? Apertura::Abierta : AbreSentencia(cuenta.isEmpty() ? props_.sql : cuenta, rs, true);
         if (acotada && a == Apertura::Abierta && rs.State() == ado::adStateOpen &&
             (rs.Eof() || rs.Fields(0L).Value().toLongLong() < paseo_.Consulta().CotaTop())) {
             // Fewer than the TOP up to the bound: the whole filter counts.
@@ -427,12 +462,20 @@ void CargaGrilla::CargarPaginas()
             MuestraFallo(true);
             return;
         }
-        tail.step([&] {
-            if (rs.State() != ado::adStateOpen)
-                return;
-            total = cuenta.isEmpty() ? rs.RecordCount() : (rs.Eof() ? 0L : long(rs.Fields(0L).Value().toLongLong()));
-        });
-        tail.step([&] { gConexion->CierraRecordset(rs); });
+        if (!contada) {
+            tail.step([&] {
+                if (rs.State() != ado::adStateOpen)
+                    return;
+                total = cuenta.isEmpty() ? rs.RecordCount() : (rs.Eof() ? 0L : long(rs.Fields(0L).Value().toLongLong()));
+            });
+            tail.step([&] { gConexion->CierraRecordset(rs); });
+            // Counted outside a transaction (a rollback moves no mark back)
+            // over one table, or a view kept in one, read after the count
+            // so that its kept table is known for the schema counted.
+            if (!tail.left() && marca && !marca->inTransaction && rs.State() != ado::adStateOpen &&
+                gConexion->gCnn.RowsByWritesAlone(paseo_.Consulta().Desde()))
+                cuentaLeida_ = CuentaLeida{cuenta, *marca, total};
+        }
         ui::SetMousePointer(ui::pointer::Default);
         vb::DoEvents();
         if (tail.left())

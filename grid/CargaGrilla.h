@@ -272,6 +272,14 @@ private:
         std::vector<CampoConsulta> campos;
     };
     std::optional<CamposLeidos> camposLeidos_;
+    // The rows the last count of a single table or kept view gave, under
+    // the mark (rows too) read just before it.
+    struct CuentaLeida {
+        QString sentencia;
+        ado::SchemaMark marca;
+        long total = 0;
+    };
+    std::optional<CuentaLeida> cuentaLeida_;
     std::optional<ConsultaGrilla> consultaLeida_; // the last statement parsed, as parsed
     QString claveLeida_;                          // with this key
     std::shared_ptr<EstadoCarga> previo_;

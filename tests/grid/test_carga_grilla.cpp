@@ -229,6 +229,50 @@ TEST_F(CargaGrillaTest, TheFieldsOfALoadAreTheSchemaAsItIsThen)
     EXPECT_FALSE(carga.CargaFallida());
 }
 
+// A load of the same statement counts again as soon as a row changed:
+// another program's commit, the connection's own write, a write of its own
+// rolled back.
+TEST_F(CargaGrillaTest, ALoadCountsTheRowsAsTheyAreThen)
+{
+    const auto otroPrograma = [&](const char *sql) {
+        sqlite3 *db = nullptr;
+        const QByteArray archivo = ado::EmbeddedDatabaseFile(CarpetaDatos(), QStringLiteral("PRUEBA")).toUtf8();
+        ASSERT_EQ(sqlite3_open_v2(archivo.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ado::RegisterSqliteFunctions(db);
+        sqlite3_busy_timeout(db, 5000);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    const QString sql = QStringLiteral("SELECT ID, NOMBRE FROM V_GRILLA WHERE GRUPO IN (0, 1)");
+    struct Paso {
+        const char *nombre;
+        std::function<void()> cambio;
+        long total;
+    };
+    const Paso pasos[] = {
+        {"as it was", [] {}, 17},
+        {"nothing changed", [] {}, 17},
+        {"a row added by another program", [&] { otroPrograma("INSERT INTO V_GRILLA (ID, GRUPO) VALUES (26, 0)"); }, 18},
+        {"a row of the connection's own", [] { gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_GRILLA WHERE ID = 1")); }, 17},
+        {"a row moved into the list", [] { gConexion->gCnn.Execute(QStringLiteral("UPDATE V_GRILLA SET GRUPO = 1 WHERE ID = 2")); }, 18},
+        {"rows deleted in a transaction", [] {
+             gConexion->gCnn.BeginTrans();
+             gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_GRILLA WHERE ID > 10"));
+         }, 7},
+        {"that transaction rolled back", [] { gConexion->gCnn.RollbackTrans(); }, 18},
+        {"rows another program deleted", [&] { otroPrograma("DELETE FROM V_GRILLA WHERE ID > 20"); }, 13},
+    };
+    for (const Paso &p : pasos) {
+        SCOPED_TRACE(p.nombre);
+        p.cambio();
+        Carga(sql, 10);
+        EXPECT_EQ(carga.TotalRegistros(), p.total);
+        EXPECT_EQ(carga.UltimaPagina(), (p.total + 9) / 10);
+        EXPECT_EQ(vista.selector, (p.total + 9) / 10);
+        EXPECT_FALSE(carga.CargaFallida());
+    }
+}
+
 TEST_F(CargaGrillaTest, ACancelInTheMiddleOfACountPutsTheLastLoadBack)
 {
     // Counting it walks a recursive CTE of 200 million steps: minutes.

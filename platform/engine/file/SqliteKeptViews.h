@@ -47,10 +47,15 @@ public:
     // it ran since could have changed it; none otherwise.
     std::optional<long long> schemaRead() const { return schemaRead_; }
     // The schema versions of every database open on db now (main, temp and
-    // those attached, each named with its file), each read by a statement
-    // kept compiled; none when one cannot be read. A new connection, or one
-    // cleared, answers under a new connection number.
-    std::optional<SchemaMark> schemaMark(sqlite3 *db);
+    // those attached, each named with its file), with `rows` their data
+    // versions and the connection's total changes too, each read by a
+    // statement kept compiled; none when one cannot be read. A new
+    // connection, or one cleared, answers under a new connection number.
+    std::optional<SchemaMark> schemaMark(sqlite3 *db, bool rows = false);
+    // A FROM source that is one name (bare, dbo. or main., with or without
+    // an alias): a table of the main database, or a view the last rewrite
+    // found read from its kept table.
+    bool rowsByWritesAlone(sqlite3 *db, const QString &source) const;
 
     // The view's definition as the registry holds it, from sqlite_master;
     // empty when there is no such view.
@@ -85,6 +90,7 @@ private:
     struct MarkRead {
         QString database;
         sqlite3_stmt *st = nullptr;
+        sqlite3_stmt *data = nullptr; // its data version, compiled when first asked
     };
     std::vector<MarkRead> marks_;
     sqlite3 *marksDb_ = nullptr;

@@ -2,7 +2,8 @@
 // schema, moved by a change of any database it has open (another
 // connection's, its own temporary objects, a file attached or attached
 // again), told apart from another or a cleared connection, and read with
-// no lock left behind.
+// no lock left behind; with the rows, moved by any row written. And the
+// sources whose rows change by writes alone.
 #include "platform/engine/file/SqliteKeptViews.h"
 
 #include <QDir>
@@ -56,9 +57,9 @@ protected:
         sqlite3_close(o);
     }
 
-    ado::SchemaMark mark()
+    ado::SchemaMark mark(bool rows = false)
     {
-        const std::optional<ado::SchemaMark> m = kept.schemaMark(db);
+        const std::optional<ado::SchemaMark> m = kept.schemaMark(db, rows);
         EXPECT_TRUE(m.has_value());
         return m.value_or(ado::SchemaMark());
     }
@@ -127,6 +128,60 @@ TEST_F(SchemaMarkTest, HoldsNoLockAndTellsATransactionAndAnotherConnection)
     kept.clear();
     EXPECT_FALSE(mark().sameSchema(m));
     EXPECT_FALSE(kept.schemaMark(nullptr).has_value());
+}
+
+TEST_F(SchemaMarkTest, WithTheRowsMovesWithAnyRowWritten)
+{
+    exec(db, "CREATE TEMP TABLE TT (ID int)");
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        bool same;
+    };
+    const Case cases[] = {
+        {"a read", [&] { exec(db, "SELECT * FROM T"); }, true},
+        {"a row written here", [&] { exec(db, "INSERT INTO T (A) VALUES ('x')"); }, false},
+        {"a row of its temporary table", [&] { exec(db, "INSERT INTO TT VALUES (1)"); }, false},
+        {"a row written elsewhere", [&] { elsewhere("UPDATE T SET A = 'y'"); }, false},
+        {"a transaction elsewhere rolled back", [&] { elsewhere("BEGIN; DELETE FROM T; ROLLBACK"); }, true},
+        {"a row written here and rolled back", [&] { exec(db, "BEGIN; DELETE FROM T; ROLLBACK"); }, false},
+        {"nothing at all", [] {}, true},
+    };
+    ado::SchemaMark before = mark(true);
+    EXPECT_FALSE(before.sameRows(mark())); // asked without the rows, never the same rows
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const ado::SchemaMark after = mark(true);
+        EXPECT_TRUE(after.sameSchema(before));
+        EXPECT_EQ(after.sameRows(before), c.same);
+        before = after;
+    }
+}
+
+TEST_F(SchemaMarkTest, RowsChangeByWritesAloneInATableOrAKeptView)
+{
+    exec(db, R"(
+CREATE VIEW V AS SELECT * FROM T;
+CREATE VIEW VHOY AS SELECT * FROM T WHERE A < date('now');
+CREATE TABLE TV (ID INTEGER PRIMARY KEY, A TEXT);
+CREATE TABLE ENGINE_VIEW_TABLES (VIEW_NAME TEXT, TABLE_NAME TEXT, DEFINITION TEXT);
+)");
+    const QByteArray definition = ado::KeptViews::definitionOf(db, QStringLiteral("V")).toUtf8().replace('\'', "''");
+    exec(db, "INSERT INTO ENGINE_VIEW_TABLES VALUES ('V', 'TV', '" + definition + "')");
+    kept.rewrite(db, QStringLiteral("SELECT * FROM V")); // the registry read, as before any read
+    struct Case {
+        const char *source;
+        bool alone;
+    };
+    const Case cases[] = {
+        {"T", true},           {"dbo.T", true},     {"[T] AS X", true}, {"main.T x", true},
+        {"V", true},           {"dbo.[V] AS K", true}, {"VHOY", false}, {"NADA", false},
+        {"OTRA.dbo.T", false}, {"temp.T", false},   {"T, V", false},    {"T WITH (NOLOCK)", false},
+        {"(SELECT * FROM T) X", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(kept.rowsByWritesAlone(db, QString::fromLatin1(c.source)), c.alone) << c.source;
 }
 
 } // namespace
