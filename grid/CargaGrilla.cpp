@@ -433,12 +433,15 @@ void CargaGrilla::CargarPaginas()
         const QString exportar = paseo_.Consulta().SentenciaExportar(filtroBusqueda_);
         // The rows the same count gave last, while no row or schema the
         // connection reads changed since (told with no statement), when
-        // the rows it counts change by writes alone.
-        const bool fija = !acotada && !cuenta.isEmpty() && paseo_.Consulta().Paginable() &&
-                          SoloDeLaFila(paseo_.Consulta().Condiciones(leido));
+        // the rows it counts change by writes alone (asked again once
+        // counted, for the schema counted). A count kept for the same text
+        // tells that already for the same schema.
+        const bool guardada = !acotada && cuentaLeida_ && cuentaLeida_->sentencia == cuenta;
+        const bool fija = guardada || (!acotada && !cuenta.isEmpty() && paseo_.Consulta().Paginable() &&
+                                       SoloDeLaFila(paseo_.Consulta().Condiciones(leido)) &&
+                                       gConexion->gCnn.RowsByWritesAlone(paseo_.Consulta().Desde()));
         const std::optional<ado::SchemaMark> marca = fija ? gConexion->gCnn.ReadSchemaMark(true) : std::nullopt;
-        const bool contada =
-            marca && cuentaLeida_ && cuentaLeida_->sentencia == cuenta && cuentaLeida_->marca.sameRows(*marca);
+        const bool contada = marca && guardada && cuentaLeida_->marca.sameRows(*marca);
         if (!contada)
             cuentaLeida_.reset();
         ado::Recordset rs;
