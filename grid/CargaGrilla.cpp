@@ -277,7 +277,13 @@ void CargaGrilla::Carga()
         props_.columnas = false;
         props_.ocultarOrdenar = true;
     }
-    alias_.Equias(props_.sql);
+    if (!aliasLeido_ || aliasLeido_->first != props_.sql)
+        aliasLeido_.emplace(props_.sql, [&] {
+            TablaAlias a;
+            a.Equias(props_.sql);
+            return a;
+        }());
+    alias_ = aliasLeido_->second;
     vista_.NuevaSentencia(props_.columnas, props_.ocultarOrdenar);
     totalRegistros_ = 0;
     paginaActual_ = 1;

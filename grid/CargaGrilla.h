@@ -282,6 +282,7 @@ private:
     std::optional<CuentaLeida> cuentaLeida_;
     std::optional<ConsultaGrilla> consultaLeida_; // the last statement parsed, as parsed
     QString claveLeida_;                          // with this key
+    std::optional<std::pair<QString, TablaAlias>> aliasLeido_; // the aliases of the last statement read
     std::shared_ptr<EstadoCarga> previo_;
     std::unique_ptr<QTimer> inicios_; // the next stretch of the gathering
     int nivelBucle_ = 1;              // the event loop level the grid was loaded at
