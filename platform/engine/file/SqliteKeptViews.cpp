@@ -247,7 +247,6 @@ void KeptViews::dropMarks(size_t from)
 {
     for (size_t i = from; i < marks_.size(); ++i) {
         sqlite3_finalize(marks_[i].st);
-        sqlite3_finalize(marks_[i].data);
     }
     marks_.resize(qMin(from, marks_.size()));
     if (marks_.empty())
@@ -300,15 +299,21 @@ std::optional<SchemaMark> KeptViews::schemaMark(sqlite3 *db, bool rows)
         if (i >= marks_.size() || marks_[i].database != database) {
             dropMarks(i);
             marksDb_ = db;
-            marks_.push_back({database, nullptr, nullptr});
+            marks_.push_back({database, nullptr});
         }
-        long long v = -1, d = -1;
-        if (!readPragma(db, marks_[i].st, name, "schema_version", v) ||
-            (rows && !readPragma(db, marks_[i].data, name, "data_version", d))) {
+        long long v = -1;
+        if (!readPragma(db, marks_[i].st, name, "schema_version", v)) {
             dropMarks(i);
             return std::nullopt;
         }
         m.versions.push_back(v);
+        // The pager's data version, brought up to date by the read just
+        // made: it moves with any commit to the file, ours or another's.
+        unsigned int d = 0;
+        if (rows && sqlite3_file_control(db, name, SQLITE_FCNTL_DATA_VERSION, &d) != SQLITE_OK) {
+            dropMarks(i);
+            return std::nullopt;
+        }
         if (rows)
             m.data.push_back(d);
         m.databases << database;

@@ -47,9 +47,10 @@ public:
     // it ran since could have changed it; none otherwise.
     std::optional<long long> schemaRead() const { return schemaRead_; }
     // The schema versions of every database open on db now (main, temp and
-    // those attached, each named with its file), with `rows` their data
-    // versions and the connection's total changes too, each read by a
-    // statement kept compiled; none when one cannot be read. A new
+    // those attached, each named with its file), each read by a statement
+    // kept compiled, with `rows` the pagers' data versions those reads
+    // brought up to date and the connection's total changes too; none when
+    // one cannot be read. A new
     // connection, or one cleared, answers under a new connection number.
     std::optional<SchemaMark> schemaMark(sqlite3 *db, bool rows = false);
     // A FROM source that is one name (bare, dbo. or main., with or without
@@ -90,7 +91,6 @@ private:
     struct MarkRead {
         QString database;
         sqlite3_stmt *st = nullptr;
-        sqlite3_stmt *data = nullptr; // its data version, compiled when first asked
     };
     std::vector<MarkRead> marks_;
     sqlite3 *marksDb_ = nullptr;
