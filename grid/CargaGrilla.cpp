@@ -9,6 +9,7 @@
 #include "grid/ColumnasGuardadas.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/StatementPump.h"
+#include "platform/sqltext/SqlTokenizer.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Ocupado.h"
 #include "platform/vb/Clock.h"
@@ -51,6 +52,30 @@ void ClavesDePagina(ado::Recordset &rs, const QString &clave, QVariant &primera,
     rs.MoveLast();
     ultima = rs.Fields(long(k)).Value();
     rs.MoveFirst();
+}
+
+// Conditions a row alone decides: no function (the time, chance), no
+// variable and no subquery, so the rows they keep change by writes alone.
+bool SoloDeLaFila(const QString &condiciones)
+{
+    const ado::SqlToken *previo = nullptr;
+    const std::vector<ado::SqlToken> t = ado::TokenizeSql(condiciones);
+    for (const ado::SqlToken &k : t) {
+        if (!k.significant())
+            continue;
+        if (k.kind == ado::SqlToken::Variable || k.isWord(QLatin1StringView("SELECT")) ||
+            (k.kind == ado::SqlToken::Word && k.text.startsWith(QLatin1String("CURRENT_"), Qt::CaseInsensitive)))
+            return false;
+        // a name before "(" calls a function; a word that joins terms opens a group
+        if (k.kind == ado::SqlToken::LParen && previo &&
+            (previo->kind == ado::SqlToken::Name ||
+             (previo->kind == ado::SqlToken::Word && !previo->isWord(QLatin1StringView("AND")) &&
+              !previo->isWord(QLatin1StringView("OR")) && !previo->isWord(QLatin1StringView("NOT")) &&
+              !previo->isWord(QLatin1StringView("IN")))))
+            return false;
+        previo = &k;
+    }
+    return true;
 }
 
 // A search's term added to the filter of the searches before it.
@@ -236,7 +261,13 @@ void CargaGrilla::Carga()
     if (cargando_)
         return; // never a load inside a running one
     Operacion op(*this);
-    paseo_ = PaseoPaginas(ConsultaGrilla(props_.sql, props_.primaryKey));
+    // The statement as parsed for the last load of the same text and key
+    // (a copy taken before any page taught it anything).
+    if (!consultaLeida_ || consultaLeida_->Sql() != props_.sql || claveLeida_ != props_.primaryKey) {
+        consultaLeida_ = ConsultaGrilla(props_.sql, props_.primaryKey);
+        claveLeida_ = props_.primaryKey;
+    }
+    paseo_ = PaseoPaginas(*consultaLeida_);
     if (Motor().motor() == data::DialectoSql::Motor::Embebido)
         paseo_.FijaVersion(PaseoPaginas::VersionDe(LectorDeVersion()));
     // The event loop the grid waits in: a deeper one is a box's or a
@@ -246,7 +277,13 @@ void CargaGrilla::Carga()
         props_.columnas = false;
         props_.ocultarOrdenar = true;
     }
-    alias_.Equias(props_.sql);
+    if (!aliasLeido_ || aliasLeido_->first != props_.sql)
+        aliasLeido_.emplace(props_.sql, [&] {
+            TablaAlias a;
+            a.Equias(props_.sql);
+            return a;
+        }());
+    alias_ = aliasLeido_->second;
     vista_.NuevaSentencia(props_.columnas, props_.ocultarOrdenar);
     totalRegistros_ = 0;
     paginaActual_ = 1;
@@ -275,24 +312,41 @@ void CargaGrilla::Carga()
 void CargaGrilla::CargarCampos()
 {
     listaCampos_.clear();
-    vista_.VaciaCamposBusqueda();
     vb::Tail tail(QString(), TrataErrorTail);
+    const QString sentencia = paseo_.Consulta().SentenciaCampos();
+    // The fields the same SELECT gave last hold while no schema the
+    // connection reads changed since: read again only then. An EXEC is run
+    // every time (it may do more than give rows).
+    const std::optional<ado::SchemaMark> marca =
+        paseo_.Consulta().EsSelect() ? gConexion->gCnn.ReadSchemaMark() : std::nullopt;
     ado::Recordset rs;
-    tail.step([&] { gConexion->AbrirRecordset(paseo_.Consulta().SentenciaCampos(), rs, ado::Connection::Nothing(), 0, 1, -1, true); });
-    if (rs.State() != ado::adStateOpen) {
-        // Refused and already told: reading its fields would only report
-        // the closed recordset again.
-        nombresCampos_.clear();
-        fallida_ = true;
-        return;
-    }
     std::vector<CampoConsulta> campos;
-    if (!tail.step([&] {
-            const ado::Fields f = rs.Fields();
-            for (long i = 0; i < f.Count(); ++i)
-                campos.push_back({f.Item(i).Name(), f.Item(i).Type(), f.Item(i).DefinedSize()});
-        }))
-        return;
+    const bool conocidos =
+        marca && camposLeidos_ && camposLeidos_->sentencia == sentencia && camposLeidos_->marca.sameSchema(*marca);
+    if (conocidos) {
+        campos = camposLeidos_->campos;
+    } else {
+        vista_.VaciaCamposBusqueda();
+        camposLeidos_.reset();
+        tail.step([&] { gConexion->AbrirRecordset(sentencia, rs, ado::Connection::Nothing(), 0, 1, -1, true); });
+        if (rs.State() != ado::adStateOpen) {
+            // Refused and already told: reading its fields would only report
+            // the closed recordset again.
+            nombresCampos_.clear();
+            fallida_ = true;
+            return;
+        }
+        if (!tail.step([&] {
+                const ado::Fields f = rs.Fields();
+                for (long i = 0; i < f.Count(); ++i)
+                    campos.push_back({f.Item(i).Name(), f.Item(i).Type(), f.Item(i).DefinedSize()});
+            }))
+            return;
+        // Read inside a transaction, the schema may yet be rolled back to
+        // a version another schema then takes: nothing is kept.
+        if (marca && !marca->inTransaction)
+            camposLeidos_ = CamposLeidos{sentencia, *marca, campos};
+    }
     const ListasCampos l = ::CargarCampos(campos, alias_, props_.primaryKey, props_.formatDate);
     props_.campos = l.campos;
     listaCampos_ = l.listaCampos;
@@ -312,8 +366,12 @@ void CargaGrilla::CargarCampos()
         }
     }
     paseo_.FijaColumnasRango(rango);
-    vista_.CamposBusqueda(l.camposBusqueda.mid(1));
-    tail.step([&] { gConexion->CierraRecordset(rs); });
+    if (conocidos)
+        vista_.RehaceCamposBusqueda(l.camposBusqueda.mid(1));
+    else
+        vista_.CamposBusqueda(l.camposBusqueda.mid(1));
+    if (rs.State() == ado::adStateOpen)
+        tail.step([&] { gConexion->CierraRecordset(rs); });
 }
 
 void CargaGrilla::MostrarNroPagina()
@@ -379,9 +437,22 @@ void CargaGrilla::CargarPaginas()
         }
         QString cuenta = paseo_.Consulta().SentenciaCuenta(leido, Motor());
         const QString exportar = paseo_.Consulta().SentenciaExportar(filtroBusqueda_);
+        // The rows the same count gave last, while no row or schema the
+        // connection reads changed since (told with no statement), when
+        // the rows it counts change by writes alone (asked again once
+        // counted, for the schema counted). A count kept for the same text
+        // tells that already for the same schema.
+        const bool guardada = !acotada && cuentaLeida_ && cuentaLeida_->sentencia == cuenta;
+        const bool fija = guardada || (!acotada && !cuenta.isEmpty() && paseo_.Consulta().Paginable() &&
+                                       SoloDeLaFila(paseo_.Consulta().Condiciones(leido)) &&
+                                       gConexion->gCnn.RowsByWritesAlone(paseo_.Consulta().Desde()));
+        const std::optional<ado::SchemaMark> marca = fija ? gConexion->gCnn.ReadSchemaMark(true) : std::nullopt;
+        const bool contada = marca && guardada && cuentaLeida_->marca.sameRows(*marca);
+        if (!contada)
+            cuentaLeida_.reset();
         ado::Recordset rs;
-        long total = 0;
-        Apertura a = AbreSentencia(cuenta.isEmpty() ? props_.sql : cuenta, rs, true);
+        long total = contada ? cuentaLeida_->total : 0;
+        Apertura a = contada ? Apertura::Abierta : AbreSentencia(cuenta.isEmpty() ? props_.sql : cuenta, rs, true);
         if (acotada && a == Apertura::Abierta && rs.State() == ado::adStateOpen &&
             (rs.Eof() || rs.Fields(0L).Value().toLongLong() < paseo_.Consulta().CotaTop())) {
             // Fewer than the TOP up to the bound: the whole filter counts.
@@ -400,12 +471,20 @@ void CargaGrilla::CargarPaginas()
             MuestraFallo(true);
             return;
         }
-        tail.step([&] {
-            if (rs.State() != ado::adStateOpen)
-                return;
-            total = cuenta.isEmpty() ? rs.RecordCount() : (rs.Eof() ? 0L : long(rs.Fields(0L).Value().toLongLong()));
-        });
-        tail.step([&] { gConexion->CierraRecordset(rs); });
+        if (!contada) {
+            tail.step([&] {
+                if (rs.State() != ado::adStateOpen)
+                    return;
+                total = cuenta.isEmpty() ? rs.RecordCount() : (rs.Eof() ? 0L : long(rs.Fields(0L).Value().toLongLong()));
+            });
+            tail.step([&] { gConexion->CierraRecordset(rs); });
+            // Counted outside a transaction (a rollback moves no mark back)
+            // over one table, or a view kept in one, read after the count
+            // so that its kept table is known for the schema counted.
+            if (!tail.left() && marca && !marca->inTransaction && rs.State() != ado::adStateOpen &&
+                gConexion->gCnn.RowsByWritesAlone(paseo_.Consulta().Desde()))
+                cuentaLeida_ = CuentaLeida{cuenta, *marca, total};
+        }
         ui::SetMousePointer(ui::pointer::Default);
         vb::DoEvents();
         if (tail.left())

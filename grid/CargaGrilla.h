@@ -8,6 +8,7 @@
 // test drives a load with no window at all.
 #include "grid/CamposGrilla.h"
 #include "grid/PaseoPaginas.h"
+#include "platform/ado/Engine.h"
 
 #include <QStringList>
 
@@ -51,6 +52,13 @@ public:
     // read, then the fields a search may name.
     virtual void VaciaCamposBusqueda() = 0;
     virtual void CamposBusqueda(const QStringList &campos) = 0;
+    // Both at once, with nothing read in between (a view may then keep a
+    // list that already holds just these fields).
+    virtual void RehaceCamposBusqueda(const QStringList &campos)
+    {
+        VaciaCamposBusqueda();
+        CamposBusqueda(campos);
+    }
     // The sort the page is read in, built from the column the user marked
     // (it sets the loader's OrderBy).
     virtual void ArmaOrden() = 0;
@@ -255,6 +263,26 @@ private:
     bool fallida_ = false;
     bool sinCampos_ = false; // the statement's fields were never read: a refresh loads it whole
     int operaciones_ = 0;
+    // The fields the last SELECT read gave, under the schemas' mark read
+    // just before it: a later load of the same statement at the same mark
+    // reads none.
+    struct CamposLeidos {
+        QString sentencia;
+        ado::SchemaMark marca;
+        std::vector<CampoConsulta> campos;
+    };
+    std::optional<CamposLeidos> camposLeidos_;
+    // The rows the last count of a single table or kept view gave, under
+    // the mark (rows too) read just before it.
+    struct CuentaLeida {
+        QString sentencia;
+        ado::SchemaMark marca;
+        long total = 0;
+    };
+    std::optional<CuentaLeida> cuentaLeida_;
+    std::optional<ConsultaGrilla> consultaLeida_; // the last statement parsed, as parsed
+    QString claveLeida_;                          // with this key
+    std::optional<std::pair<QString, TablaAlias>> aliasLeido_; // the aliases of the last statement read
     std::shared_ptr<EstadoCarga> previo_;
     std::unique_ptr<QTimer> inicios_; // the next stretch of the gathering
     int nivelBucle_ = 1;              // the event loop level the grid was loaded at

@@ -704,19 +704,30 @@ QString ConsultaGrilla::SentenciaPaso(const QString &lista, const QString &filtr
 QString ConsultaGrilla::paginaDe(const QString &lista, const QString &conds, const QString &orderBy, bool reverso,
                                  long long cuantos) const
 {
+    std::vector<PaginaHecha> &hechas = *paginasHechas_;
+    for (const PaginaHecha &h : hechas)
+        if (h.cuantos == cuantos && h.reverso == reverso && h.conds == conds && h.orderBy == orderBy && h.lista == lista)
+            return h.texto;
+    QString texto;
     if (!reverso && ordenSinAlias(lista, orderBy))
         // Read forwards, the page is its source's first rows in order: no
         // derived table to sort again (the embedded engine does so with a
         // temporary tree, a third of a 2,000-row page).
-        return QStringLiteral("SELECT TOP ") + QString::number(cuantos) + QLatin1Char(' ') + lista +
-               QStringLiteral(" FROM ") + desde_ +
-               (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) + QStringLiteral(" ORDER BY ") +
-               ordenTexto(orderBy, false, QString());
-    return QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT TOP ") + QString::number(cuantos) +
-           QStringLiteral(" * FROM ") + desde_ +
-           (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) +
-           QStringLiteral(" ORDER BY ") + ordenTexto(orderBy, reverso, QString()) +
-           QStringLiteral(") AS Paginacion ORDER BY ") + ordenTexto(orderBy, false, QStringLiteral("Paginacion"));
+        texto = QStringLiteral("SELECT TOP ") + QString::number(cuantos) + QLatin1Char(' ') + lista +
+                QStringLiteral(" FROM ") + desde_ +
+                (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) + QStringLiteral(" ORDER BY ") +
+                ordenTexto(orderBy, false, QString());
+    else
+        texto = QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM (SELECT TOP ") + QString::number(cuantos) +
+                QStringLiteral(" * FROM ") + desde_ +
+                (conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds) +
+                QStringLiteral(" ORDER BY ") + ordenTexto(orderBy, reverso, QString()) +
+                QStringLiteral(") AS Paginacion ORDER BY ") + ordenTexto(orderBy, false, QStringLiteral("Paginacion"));
+    // a few: the first and last pages and those beside the one shown
+    if (hechas.size() >= 8)
+        hechas.erase(hechas.begin());
+    hechas.push_back({lista, conds, orderBy, reverso, cuantos, texto});
+    return texto;
 }
 
 QString ConsultaGrilla::SentenciaOrdenClaves(const FilaAncla &desde, const QString &filtro, const QString &orderBy,

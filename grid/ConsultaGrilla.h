@@ -17,6 +17,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 // One item of an ORDER BY list.
 struct ClaveOrden {
     QString expresion;
@@ -220,6 +223,15 @@ private:
         bool decidido = false, hay = true;
     };
     Nulos nulos_;
+    // The page texts paginaDe made, shared by the copies of one statement:
+    // they depend on nothing but what its parse found.
+    struct PaginaHecha {
+        QString lista, conds, orderBy;
+        bool reverso = false;
+        long long cuantos = 0;
+        QString texto;
+    };
+    std::shared_ptr<std::vector<PaginaHecha>> paginasHechas_ = std::make_shared<std::vector<PaginaHecha>>();
     bool comparaFilas_ = false;
     bool finIncierto_ = false;
     QString sql_;

@@ -247,6 +247,7 @@ private:
     void NuevaSentencia(bool columnas, bool ocultarOrdenar) override;
     void VaciaCamposBusqueda() override;
     void CamposBusqueda(const QStringList &campos) override;
+    void RehaceCamposBusqueda(const QStringList &campos) override;
     void ArmaOrden() override { ArmarOrderBy(); }
     void MuestraFilas(ado::Recordset &rs) override;
     void MuestraEncabezados(const QStringList &nombres) override;

@@ -65,6 +65,13 @@ void QvDbGrid::HabilitaPaginado(bool on)
 void QvDbGrid::LlenaSelector(long paginas)
 {
     const QSignalBlocker b(cboPagSelect);
+    // Only this fills it: the same count, first and last mean the same
+    // pages, and a refill would only put the selection back on the first.
+    if (paginas > 0 && cboPagSelect->count() == paginas && cboPagSelect->itemText(0) == QLatin1String("1") &&
+        cboPagSelect->itemText(int(paginas - 1)) == QString::number(paginas)) {
+        cboPagSelect->setCurrentIndex(0);
+        return;
+    }
     cboPagSelect->clear();
     QStringList lista;
     lista.reserve(qsizetype(paginas));
@@ -108,6 +115,21 @@ void QvDbGrid::VaciaCamposBusqueda()
 void QvDbGrid::CamposBusqueda(const QStringList &campos)
 {
     CboFiltroCampo->addItems(campos);
+}
+
+void QvDbGrid::RehaceCamposBusqueda(const QStringList &campos)
+{
+    bool iguales = CboFiltroCampo->count() == campos.size() + 1 && CboFiltroCampo->itemText(0) == QLatin1String("Todos");
+    for (int i = 0; iguales && i < campos.size(); ++i)
+        iguales = CboFiltroCampo->itemText(i + 1) == campos[i];
+    if (!iguales) {
+        VaciaCamposBusqueda();
+        CamposBusqueda(campos);
+        return;
+    }
+    // the list it would be made again: "Todos" chosen, as after a refill
+    txtBuscar->setText(kPlaceholder);
+    CboFiltroCampo->setCurrentIndex(0);
 }
 
 void QvDbGrid::MuestraFilas(ado::Recordset &rs)

@@ -212,6 +212,28 @@ long Connection::TransactionLevel() const
     return d_ && d_->engine ? d_->engine->transactionLevel() : 0;
 }
 
+std::optional<SchemaMark> Connection::ReadSchemaMark(bool rows) const
+{
+    if (!d_ || !d_->engine || !d_->engine->isOpen())
+        return std::nullopt;
+    try {
+        return d_->engine->schemaMark(rows);
+    } catch (...) {
+        return std::nullopt; // whatever failed, the caller's own statement meets and reports it
+    }
+}
+
+bool Connection::RowsByWritesAlone(const QString &source) const
+{
+    if (!d_ || !d_->engine || !d_->engine->isOpen())
+        return false;
+    try {
+        return d_->engine->rowsByWritesAlone(source);
+    } catch (...) {
+        return false;
+    }
+}
+
 long Connection::BeginTrans()
 {
     ConnectionImpl &c = self();

@@ -41,6 +41,12 @@ public:
 
     long BeginTrans();                 // the new nesting level
     long TransactionLevel() const;     // the open nesting level (0 closed); runs nothing
+    // The schemas' mark (Engine::schemaMark); none when closed or the engine
+    // cannot tell. Reports nothing and leaves Errors as they are.
+    // rows: with the rows' versions too (SchemaMark::sameRows).
+    std::optional<SchemaMark> ReadSchemaMark(bool rows = false) const;
+    // Engine::rowsByWritesAlone; false when closed.
+    bool RowsByWritesAlone(const QString &source) const;
     void CommitTrans();
     void RollbackTrans();
 

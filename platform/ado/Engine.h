@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ado {
@@ -101,6 +102,32 @@ enum SchemaEnum : int { adSchemaColumns = 4, adSchemaTables = 20 };
 // again: nothing of the group is stored (GroupedWrites::kGrupoNoGuardado).
 inline constexpr long kGrupoNoGuardado = 3930;
 
+// Where the schemas a connection reads stand: equal marks of one connection
+// mean no database it has open (the main file, its temporary objects, the
+// files attached) changed its schema between the two reads. `connection`
+// tells one open connection from any other, or a reopened one.
+// `inTransaction`: read inside a transaction, whose changes a rollback may
+// undo without a later mark telling.
+// Asked with the rows too, it holds each database's data version (moved by
+// another connection's commit) and the rows the connection itself changed
+// so far: equal too, no row of any of them changed in between.
+struct SchemaMark {
+    quint64 connection = 0;
+    QStringList databases; // "name=file", in the connection's order
+    std::vector<long long> versions;
+    std::vector<long long> data; // empty: the rows were not asked
+    long long changes = -1;
+    bool inTransaction = false;
+    bool sameSchema(const SchemaMark &o) const
+    {
+        return connection == o.connection && versions == o.versions && databases == o.databases;
+    }
+    bool sameRows(const SchemaMark &o) const
+    {
+        return sameSchema(o) && !data.empty() && data == o.data && changes >= 0 && changes == o.changes;
+    }
+};
+
 class Engine {
 public:
     virtual ~Engine() = default;
@@ -152,6 +179,17 @@ public:
     // The primary-key columns of a table, for a recordset write-back whose
     // columns carry no key flag; empty when the engine cannot tell.
     virtual QStringList primaryKey(const QString & /*table*/) { return QStringList(); }
+
+    // The schemas' mark now, read with no statement of the caller's (and so
+    // no rewrite, no rows); none when the engine cannot tell or the read
+    // failed: the caller then reads what it needs as always.
+    virtual std::optional<SchemaMark> schemaMark(bool /*rows*/ = false) { return std::nullopt; }
+
+    // Whether the rows of `source` (a table or view as a FROM clause names
+    // it) change only by writes, never with the time or a chance value:
+    // a table of the main database, or a view read from the table kept for
+    // it. False when the engine cannot tell.
+    virtual bool rowsByWritesAlone(const QString & /*source*/) { return false; }
 };
 
 } // namespace ado

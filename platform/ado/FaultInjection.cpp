@@ -116,6 +116,19 @@ public:
         inner_->rollbackTrans();
     }
     int transactionLevel() const override { return inner_->transactionLevel(); }
+    // While a fault waits every statement runs, so the one it waits for is
+    // never skipped on a mark's word (nor the calls it counts moved).
+    std::optional<SchemaMark> schemaMark(bool rows) override
+    {
+        const State &s = state();
+        bool waiting = broken_ || s.breakAt > 0 || !s.fragment.isEmpty() || !s.rowOf.isEmpty();
+        for (const Fault &f : s.faults)
+            waiting = waiting || f.at != 0;
+        if (waiting)
+            return std::nullopt;
+        return inner_->schemaMark(rows);
+    }
+    bool rowsByWritesAlone(const QString &source) override { return inner_->rowsByWritesAlone(source); }
     void setCommandTimeout(int seconds) override { inner_->setCommandTimeout(seconds); }
     void setDefaultDatabase(const QString &name) override { inner_->setDefaultDatabase(name); }
     QString defaultDatabase() const override { return inner_->defaultDatabase(); }

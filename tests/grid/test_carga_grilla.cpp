@@ -5,9 +5,12 @@
 #include "platform/ado/Recordset.h"
 #include "platform/ado/StatementPump.h"
 #include "platform/vb/Constants.h"
+#include "platform/engine/file/EmbeddedDatabase.h"
+#include "platform/engine/functions/SqliteFunctions.h"
 #include "tests/grid/BaseGrilla.h"
 
 #include <QElapsedTimer>
+#include <sqlite3.h>
 
 namespace {
 
@@ -167,6 +170,107 @@ TEST_F(CargaGrillaTest, AColumnAddedOrDroppedBetweenTwoLoadsShowsAtTheNext)
     EXPECT_EQ(vista.encabezados, columnas);
     EXPECT_EQ(carga.TotalRegistros(), 25);
     EXPECT_EQ(vista.ids, Rango(1, 10));
+}
+
+// A load reads its fields again only when a schema changed since the last
+// one: another program's change, the connection's own temporary tables,
+// and a change inside a transaction that a rollback undid show all the same.
+TEST_F(CargaGrillaTest, TheFieldsOfALoadAreTheSchemaAsItIsThen)
+{
+    const auto otroPrograma = [&](const char *sql) {
+        sqlite3 *db = nullptr;
+        const QByteArray archivo = ado::EmbeddedDatabaseFile(CarpetaDatos(), QStringLiteral("PRUEBA")).toUtf8();
+        ASSERT_EQ(sqlite3_open_v2(archivo.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ado::RegisterSqliteFunctions(db);
+        sqlite3_busy_timeout(db, 5000);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    const QString sql = QStringLiteral("SELECT * FROM V_GRILLA");
+    QStringList columnas{QStringLiteral("ID"),    QStringLiteral("CODIGO"), QStringLiteral("NOMBRE"),
+                         QStringLiteral("PRECIO"), QStringLiteral("FECHA"), QStringLiteral("GRUPO")};
+    Carga(sql, 10);
+    Carga(sql, 10);
+    EXPECT_EQ(vista.encabezados, columnas);
+    EXPECT_EQ(vista.camposBusqueda, columnas);
+
+    otroPrograma("ALTER TABLE V_GRILLA ADD OTRA int");
+    Carga(sql, 10);
+    EXPECT_EQ(vista.encabezados, columnas + QStringList{QStringLiteral("OTRA")});
+    otroPrograma("ALTER TABLE V_GRILLA DROP COLUMN OTRA");
+    Carga(sql, 10);
+    EXPECT_EQ(vista.encabezados, columnas);
+    EXPECT_EQ(vista.ids, Rango(1, 10));
+
+    // Added and rolled back, then another added in its place: the schema
+    // version is the same both times, the columns are not.
+    gConexion->gCnn.BeginTrans();
+    gConexion->gCnn.Execute(QStringLiteral("ALTER TABLE V_GRILLA ADD PRIMERA int"));
+    Carga(sql, 10);
+    EXPECT_EQ(vista.encabezados, columnas + QStringList{QStringLiteral("PRIMERA")});
+    gConexion->gCnn.RollbackTrans();
+    gConexion->gCnn.BeginTrans();
+    gConexion->gCnn.Execute(QStringLiteral("ALTER TABLE V_GRILLA ADD SEGUNDA int"));
+    Carga(sql, 10);
+    EXPECT_EQ(vista.encabezados, columnas + QStringList{QStringLiteral("SEGUNDA")});
+    gConexion->gCnn.RollbackTrans();
+    Carga(sql, 10);
+    EXPECT_EQ(vista.encabezados, columnas);
+
+    // A temporary table of the connection's, made again with other columns.
+    const QString temporal = QStringLiteral("SELECT * FROM #TEMPORAL");
+    gConexion->gCnn.Execute(QStringLiteral("CREATE TABLE #TEMPORAL (ID int, UNA int); INSERT INTO #TEMPORAL VALUES (1, 1)"));
+    Carga(temporal, 10);
+    EXPECT_EQ(vista.encabezados, (QStringList{QStringLiteral("ID"), QStringLiteral("UNA")}));
+    gConexion->gCnn.Execute(QStringLiteral("DROP TABLE #TEMPORAL"));
+    gConexion->gCnn.Execute(QStringLiteral("CREATE TABLE #TEMPORAL (ID int, OTRA int); INSERT INTO #TEMPORAL VALUES (1, 1)"));
+    Carga(temporal, 10);
+    EXPECT_EQ(vista.encabezados, (QStringList{QStringLiteral("ID"), QStringLiteral("OTRA")}));
+    EXPECT_FALSE(carga.CargaFallida());
+}
+
+// A load of the same statement counts again as soon as a row changed:
+// another program's commit, the connection's own write, a write of its own
+// rolled back.
+TEST_F(CargaGrillaTest, ALoadCountsTheRowsAsTheyAreThen)
+{
+    const auto otroPrograma = [&](const char *sql) {
+        sqlite3 *db = nullptr;
+        const QByteArray archivo = ado::EmbeddedDatabaseFile(CarpetaDatos(), QStringLiteral("PRUEBA")).toUtf8();
+        ASSERT_EQ(sqlite3_open_v2(archivo.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ado::RegisterSqliteFunctions(db);
+        sqlite3_busy_timeout(db, 5000);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    const QString sql = QStringLiteral("SELECT ID, NOMBRE FROM V_GRILLA WHERE GRUPO IN (0, 1)");
+    struct Paso {
+        const char *nombre;
+        std::function<void()> cambio;
+        long total;
+    };
+    const Paso pasos[] = {
+        {"as it was", [] {}, 17},
+        {"nothing changed", [] {}, 17},
+        {"a row added by another program", [&] { otroPrograma("INSERT INTO V_GRILLA (ID, GRUPO) VALUES (26, 0)"); }, 18},
+        {"a row of the connection's own", [] { gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_GRILLA WHERE ID = 1")); }, 17},
+        {"a row moved into the list", [] { gConexion->gCnn.Execute(QStringLiteral("UPDATE V_GRILLA SET GRUPO = 1 WHERE ID = 2")); }, 18},
+        {"rows deleted in a transaction", [] {
+             gConexion->gCnn.BeginTrans();
+             gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_GRILLA WHERE ID > 10"));
+         }, 7},
+        {"that transaction rolled back", [] { gConexion->gCnn.RollbackTrans(); }, 18},
+        {"rows another program deleted", [&] { otroPrograma("DELETE FROM V_GRILLA WHERE ID > 20"); }, 13},
+    };
+    for (const Paso &p : pasos) {
+        SCOPED_TRACE(p.nombre);
+        p.cambio();
+        Carga(sql, 10);
+        EXPECT_EQ(carga.TotalRegistros(), p.total);
+        EXPECT_EQ(carga.UltimaPagina(), (p.total + 9) / 10);
+        EXPECT_EQ(vista.selector, (p.total + 9) / 10);
+        EXPECT_FALSE(carga.CargaFallida());
+    }
 }
 
 TEST_F(CargaGrillaTest, ACancelInTheMiddleOfACountPutsTheLastLoadBack)

@@ -193,6 +193,46 @@ TEST_F(Grilla, KeysPageAndReachTheHostFirst)
     EXPECT_EQ(f.Col(), 3);
 }
 
+// Every load lists the search fields and the pages afresh: the same
+// statement again puts the choice back on "Todos" and page 1, another one
+// with as many fields or pages lists its own.
+TEST_F(Grilla, ALoadListsTheSearchFieldsAndPagesAfresh)
+{
+    const auto items = [](const QComboBox *c) {
+        QStringList l;
+        for (int i = 0; i < c->count(); ++i)
+            l << c->itemText(i);
+        return l;
+    };
+    struct Caso {
+        const char *sql;
+        long tam;
+        QStringList campos, paginas;
+    };
+    const Caso casos[] = {
+        {"SELECT ID, NOMBRE FROM V_GRILLA", 10, {"Todos", "ID", "NOMBRE"}, {"1", "2", "3"}},
+        {"SELECT ID, NOMBRE FROM V_GRILLA", 10, {"Todos", "ID", "NOMBRE"}, {"1", "2", "3"}},
+        {"SELECT ID, CODIGO FROM V_GRILLA", 10, {"Todos", "ID", "CODIGO"}, {"1", "2", "3"}},
+        {"SELECT ID, CODIGO FROM V_GRILLA", 12, {"Todos", "ID", "CODIGO"}, {"1", "2", "3"}},
+        {"SELECT ID, CODIGO FROM V_GRILLA", 5, {"Todos", "ID", "CODIGO"}, {"1", "2", "3", "4", "5"}},
+    };
+    QvDbGrid g;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.sql) + " / " + std::to_string(c.tam));
+        Carga(g, QString::fromLatin1(c.sql), c.tam);
+        EXPECT_EQ(items(g.CboFiltroCampo), c.campos);
+        EXPECT_EQ(g.CboFiltroCampo->currentText(), QStringLiteral("Todos"));
+        EXPECT_EQ(items(g.cboPagSelect), c.paginas);
+        EXPECT_EQ(g.cboPagSelect->currentIndex(), 0);
+        EXPECT_EQ(g.txtBuscar->text(), QvDbGrid::kPlaceholder);
+        // what the operator leaves chosen before the next load
+        g.CboFiltroCampo->setCurrentIndex(2);
+        g.txtBuscar->setText(QStringLiteral("abc"));
+        g.CargarPagina(2);
+        ASSERT_EQ(g.cboPagSelect->currentIndex(), 1);
+    }
+}
+
 TEST_F(Grilla, SearchFiltersAllPagesAndAnEmptyResultShowsHeaders)
 {
     QvDbGrid g;

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <vector>
 
 namespace ado {
@@ -236,7 +237,126 @@ QString KeptViews::definitionOf(sqlite3 *db, const QString &view)
     return texts.join(QStringLiteral("\n;\n"));
 }
 
-KeptViews::~KeptViews() { dropCheck(); }
+KeptViews::~KeptViews()
+{
+    dropCheck();
+    dropMarks();
+}
+
+void KeptViews::dropMarks(size_t from)
+{
+    for (size_t i = from; i < marks_.size(); ++i) {
+        sqlite3_finalize(marks_[i].st);
+    }
+    marks_.resize(qMin(from, marks_.size()));
+    if (marks_.empty())
+        marksDb_ = nullptr;
+}
+
+namespace {
+
+// One integer a PRAGMA kept compiled reads (it reads the file's header at
+// every step: no schema of its own to go stale), the statement left reset.
+bool readPragma(sqlite3 *db, sqlite3_stmt *&st, const char *name, const char *pragma, long long &value)
+{
+    if (!st) {
+        const QByteArray sql = "PRAGMA \"" + QByteArray(name).replace('"', "\"\"") + "\"." + pragma;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK || !st) {
+            sqlite3_finalize(st);
+            st = nullptr;
+            return false;
+        }
+    }
+    const bool row = sqlite3_step(st) == SQLITE_ROW;
+    value = row ? sqlite3_column_int64(st, 0) : -1;
+    return sqlite3_reset(st) == SQLITE_OK && row;
+}
+
+} // namespace
+
+std::optional<SchemaMark> KeptViews::schemaMark(sqlite3 *db, bool rows)
+{
+    if (!db)
+        return std::nullopt;
+    if (marksDb_ != db) {
+        dropMarks();
+        marksDb_ = db;
+    }
+    static std::atomic<quint64> lastConnection{0};
+    if (connection_ == 0)
+        connection_ = ++lastConnection;
+    SchemaMark m;
+    m.connection = connection_;
+    m.inTransaction = !sqlite3_get_autocommit(db);
+    // before the versions: a change made while they are read moves it after
+    if (rows)
+        m.changes = sqlite3_total_changes64(db);
+    size_t i = 0;
+    for (; const char *name = sqlite3_db_name(db, int(i)); ++i) {
+        // the file too: a name attached again may name another file
+        const char *file = sqlite3_db_filename(db, name);
+        const QString database = QString::fromUtf8(name) + QLatin1Char('=') + QString::fromUtf8(file ? file : "");
+        if (i >= marks_.size() || marks_[i].database != database) {
+            dropMarks(i);
+            marksDb_ = db;
+            marks_.push_back({database, nullptr});
+        }
+        long long v = -1;
+        if (!readPragma(db, marks_[i].st, name, "schema_version", v)) {
+            dropMarks(i);
+            return std::nullopt;
+        }
+        m.versions.push_back(v);
+        // The pager's data version, brought up to date by the read just
+        // made: it moves with any commit to the file, ours or another's.
+        unsigned int d = 0;
+        if (rows && sqlite3_file_control(db, name, SQLITE_FCNTL_DATA_VERSION, &d) != SQLITE_OK) {
+            dropMarks(i);
+            return std::nullopt;
+        }
+        if (rows)
+            m.data.push_back(d);
+        m.databases << database;
+    }
+    dropMarks(i);
+    marksDb_ = db;
+    return m;
+}
+
+bool KeptViews::rowsByWritesAlone(sqlite3 *db, const QString &source) const
+{
+    if (!db)
+        return false;
+    // name, dbo.name or main.name, then at most an alias
+    std::vector<Tok> t;
+    for (const Tok &k : TokenizeSqlViews(source))
+        if (k.kind != SqlToken::Space && k.kind != SqlToken::Comment)
+            t.push_back(k);
+    size_t n = 0;
+    if (t.size() >= 3 && t[1].kind == SqlToken::Dot) {
+        const QString qualifier = nameOf(t[0]);
+        if (!isNameTok(t[0]) || (qualifier.compare(QLatin1String("dbo"), Qt::CaseInsensitive) != 0 &&
+                                 qualifier.compare(QLatin1String("main"), Qt::CaseInsensitive) != 0))
+            return false;
+        n = 2;
+    }
+    if (n >= t.size() || !isNameTok(t[n]))
+        return false;
+    size_t rest = n + 1;
+    if (rest < t.size() && isWord(t[rest], QLatin1StringView("AS")))
+        ++rest;
+    if (rest < t.size() && isNameTok(t[rest]) && !endsSource(t[rest]))
+        ++rest;
+    if (rest != t.size())
+        return false;
+    const QString name = nameOf(t[n]);
+    if (tables_.contains(name.toUpper()))
+        return true;
+    // a table, never a view (which may read the time, or chance)
+    const QByteArray utf8 = name.toUtf8();
+    return sqlite3_table_column_metadata(db, "main", utf8.constData(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr) == SQLITE_OK;
+}
 
 void KeptViews::dropCheck()
 {
@@ -346,6 +466,8 @@ void KeptViews::checkSchema(sqlite3 *db)
 
 void KeptViews::clear()
 {
+    dropMarks();
+    connection_ = 0;
     tables_.clear();
     refresh_.clear();
     texts_.clear();

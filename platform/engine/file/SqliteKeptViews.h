@@ -18,11 +18,14 @@
 // writes, DDL and anything else are left as they are. The registry is read
 // at open and again after every change of the schema; a database without
 // it is never rewritten.
+#include "platform/ado/Engine.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -43,6 +46,17 @@ public:
     // The main schema's version as the last rewrite read it, when nothing
     // it ran since could have changed it; none otherwise.
     std::optional<long long> schemaRead() const { return schemaRead_; }
+    // The schema versions of every database open on db now (main, temp and
+    // those attached, each named with its file), each read by a statement
+    // kept compiled, with `rows` the pagers' data versions those reads
+    // brought up to date and the connection's total changes too; none when
+    // one cannot be read. A new
+    // connection, or one cleared, answers under a new connection number.
+    std::optional<SchemaMark> schemaMark(sqlite3 *db, bool rows = false);
+    // A FROM source that is one name (bare, dbo. or main., with or without
+    // an alias): a table of the main database, or a view the last rewrite
+    // found read from its kept table.
+    bool rowsByWritesAlone(sqlite3 *db, const QString &source) const;
 
     // The view's definition as the registry holds it, from sqlite_master;
     // empty when there is no such view.
@@ -73,6 +87,15 @@ private:
     sqlite3_stmt *checkSt_ = nullptr;
     void dropCheck();
     std::optional<long long> schemaRead_;
+    // schemaMark's statements, one for each database in sqlite3_db_name's order
+    struct MarkRead {
+        QString database;
+        sqlite3_stmt *st = nullptr;
+    };
+    std::vector<MarkRead> marks_;
+    sqlite3 *marksDb_ = nullptr;
+    quint64 connection_ = 0; // 0: none given yet
+    void dropMarks(size_t from = 0);
 };
 
 } // namespace ado

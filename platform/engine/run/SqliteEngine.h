@@ -60,6 +60,8 @@ public:
 
     ResultSet openSchema(int schema, const QVariantList &restrictions) override;
     QString providerName() const override { return QStringLiteral("SQLOLEDB.1"); }
+    std::optional<SchemaMark> schemaMark(bool rows) override { return keptViews_.schemaMark(db_, rows); }
+    bool rowsByWritesAlone(const QString &source) override { return keptViews_.rowsByWritesAlone(db_, source); }
 
     sqlite3 *handle() const { return db_; }
     SqlServerDialect &dialect() { return dialect_; }
