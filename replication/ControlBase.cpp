@@ -20,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -201,19 +200,6 @@ private:
     bool detenido_ = false;
 };
 
-// A script that opens, ends or asks about transactions itself keeps every
-// statement as it runs alone.
-bool ManejaTransacciones(const QStringList &lineas)
-{
-    static const QRegularExpression palabras(
-        QStringLiteral("\\b(TRAN|TRANSACTION|COMMIT|ROLLBACK|SAVEPOINT|RELEASE|XACT_ABORT|XACT_STATE|@@TRANCOUNT)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    for (const QString &l : lineas)
-        if (l.contains(palabras))
-            return true;
-    return false;
-}
-
 void Corrida::Corre()
 {
     if (!Abre()) {
@@ -222,7 +208,9 @@ void Corrida::Corre()
     }
     if (fabricaCartel())
         cartel_ = fabricaCartel()(QStringLiteral("Ejecutando ") + QFileInfo(archivo_).fileName());
-    if (!ManejaTransacciones(lineas_))
+    // A script that opens, ends or asks about transactions itself keeps every
+    // statement as it runs alone.
+    if (!scriptsql::ManejaTransacciones(lineas_))
         agrupadas_ = std::make_unique<ado::GroupedWrites>(gConexion->gCnn);
     const Fin fin = porLinea_ ? CorrePorLinea() : LeeLotes();
     if (fin == Fin::Abandono) {

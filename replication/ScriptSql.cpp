@@ -257,6 +257,62 @@ QString ComandoQuePideClave(const QString &texto)
     return alguna ? Guardado(texto, 0) : QString();
 }
 
+namespace {
+
+bool LetraDePalabra(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// The expression's answer for a line of ASCII characters, without it: it is
+// asked of every line of a script before anything runs.
+bool PalabraDeTransaccion(const QString &linea)
+{
+    static const QLatin1StringView palabras[] = {
+        QLatin1StringView("TRAN"),       QLatin1StringView("TRANSACTION"), QLatin1StringView("COMMIT"),
+        QLatin1StringView("ROLLBACK"),   QLatin1StringView("SAVEPOINT"),   QLatin1StringView("RELEASE"),
+        QLatin1StringView("XACT_ABORT"), QLatin1StringView("XACT_STATE"),  QLatin1StringView("@@TRANCOUNT"),
+    };
+    const char16_t *a = reinterpret_cast<const char16_t *>(linea.utf16());
+    const qsizetype n = linea.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = a[i] >= u'a' && a[i] <= u'z' ? char16_t(a[i] - 32) : a[i];
+        if (c != u'T' && c != u'C' && c != u'R' && c != u'S' && c != u'X' && c != u'@')
+            continue;
+        // Every word ends with a letter: the boundary after it is a
+        // character outside words or the end. The one before a letter is
+        // the start or a character outside words; before "@" (outside
+        // words itself) it is a character of a word.
+        const bool antesPalabra = i > 0 && LetraDePalabra(a[i - 1]);
+        if (c == u'@' ? !antesPalabra : antesPalabra)
+            continue;
+        for (const QLatin1StringView &p : palabras) {
+            const qsizetype fin = i + p.size();
+            if (uchar(p[0].toLatin1()) != c || fin > n || (fin < n && LetraDePalabra(a[fin])))
+                continue;
+            if (ado::EqualsIgnoreCase(QStringView(a + i, p.size()), p))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool ManejaTransacciones(const QStringList &lineas)
+{
+    static const QRegularExpression palabras(
+        QStringLiteral("\\b(TRAN|TRANSACTION|COMMIT|ROLLBACK|SAVEPOINT|RELEASE|XACT_ABORT|XACT_STATE|@@TRANCOUNT)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &l : lineas) {
+        // Past ASCII the expression answers by its own case rules.
+        const bool ascii = std::all_of(l.cbegin(), l.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        if (ascii ? PalabraDeTransaccion(l) : l.contains(palabras))
+            return true;
+    }
+    return false;
+}
+
 QString ReemplazaMarcadores(const QString &texto, const QDateTime &ahora, const QString &baseDatos,
                             const data::DialectoSql &dialecto)
 {

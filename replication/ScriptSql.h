@@ -47,6 +47,12 @@ QString ComandoQuePideClave(const QString &texto);
 QString ReemplazaMarcadores(const QString &texto, const QDateTime &ahora, const QString &baseDatos,
                             const data::DialectoSql &dialecto);
 
+// The script opens, ends or asks about transactions itself: a line holds
+// TRAN, TRANSACTION, COMMIT, ROLLBACK, SAVEPOINT, RELEASE, XACT_ABORT,
+// XACT_STATE or @@TRANCOUNT (any case) as a whole word, as the regular
+// expression \b(...)\b reads one.
+bool ManejaTransacciones(const QStringList &lineas);
+
 // "Script" + hour + minute + second without leading zeros + ".TXT".
 QString NombreLog(const QTime &hora);
 

@@ -39,25 +39,28 @@ inline bool EqualsIgnoreCase(QStringView s, QLatin1StringView w)
     return true;
 }
 
-// s.contains(w, Qt::CaseInsensitive)
+// s.contains(w, Qt::CaseInsensitive), in one pass over s: a match found
+// among ASCII characters is Qt's too; a character past ASCII met before
+// one is found sends the whole question to Qt.
 inline bool ContainsIgnoreCase(QStringView s, QLatin1StringView w)
 {
     const char16_t *a = s.utf16();
     const qsizetype n = s.size(), m = w.size();
-    for (qsizetype i = 0; i < n; ++i)
-        if (a[i] >= 0x80)
-            return s.contains(w, Qt::CaseInsensitive);
+    const char *b = w.data();
     for (qsizetype j = 0; j < m; ++j)
-        if (uchar(w[j].toLatin1()) >= 0x80)
+        if (uchar(b[j]) >= 0x80)
             return s.contains(w, Qt::CaseInsensitive);
     if (m == 0)
         return true;
-    const char16_t first = ascii::lower(char16_t(uchar(w[0].toLatin1())));
-    for (qsizetype i = 0; i + m <= n; ++i) {
-        if (ascii::lower(a[i]) != first)
+    const char16_t first = ascii::lower(char16_t(uchar(b[0])));
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = a[i];
+        if (c >= 0x80)
+            return s.contains(w, Qt::CaseInsensitive);
+        if (ascii::lower(c) != first || i + m > n)
             continue;
         qsizetype j = 1;
-        while (j < m && ascii::lower(a[i + j]) == ascii::lower(char16_t(uchar(w[j].toLatin1()))))
+        while (j < m && ascii::lower(a[i + j]) == ascii::lower(char16_t(uchar(b[j]))))
             ++j;
         if (j == m)
             return true;

@@ -676,24 +676,141 @@ static bool isSyntaxMessage(const char *msg)
     return std::strstr(msg, "syntax error") || std::strstr(msg, "incomplete input") || std::strstr(msg, "unrecognized token");
 }
 
+QString SqliteSyntaxShape(const QString &sql)
+{
+    const char16_t *a = reinterpret_cast<const char16_t *>(sql.utf16());
+    const qsizetype n = sql.size();
+    // SQLite's IdChar: what a name or a keyword is made of.
+    const auto idChar = [](char16_t c) {
+        return c >= 0x80 || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+               || c == u'_' || c == u'$';
+    };
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    QString out;
+    out.reserve(n);
+    qsizetype i = 0;
+    // Copies a quoted name or a comment as written, up to its end;
+    // false when it has none.
+    const auto copyTo = [&](qsizetype from, qsizetype end) {
+        if (end < 0)
+            return false;
+        out.append(QStringView(a + from, end - from));
+        i = end;
+        return true;
+    };
+    while (i < n) {
+        const char16_t c = a[i];
+        if (c == 0 || c == u'?' || c == u'@' || c == u'#' || c == u':' || c == u'$')
+            return QString();
+        if (c == u'\'') {
+            if (i > 0 && idChar(a[i - 1]))
+                return QString();  // X'..', N'..'
+            qsizetype j = i + 1;
+            for (; j < n; ++j) {
+                if (a[j] == 0)
+                    return QString();
+                if (a[j] == u'\'') {
+                    if (j + 1 < n && a[j + 1] == u'\'')
+                        ++j;
+                    else
+                        break;
+                }
+            }
+            if (j >= n)
+                return QString();
+            out += QLatin1String("''");
+            i = j + 1;
+            continue;
+        }
+        if (c == u'"' || c == u'`') {
+            qsizetype j = i + 1;
+            for (; j < n; ++j)
+                if (a[j] == c) {
+                    if (j + 1 < n && a[j + 1] == c)
+                        ++j;
+                    else
+                        break;
+                }
+            if (!copyTo(i, j < n ? j + 1 : -1))
+                return QString();
+            continue;
+        }
+        if (c == u'[') {
+            const qsizetype j = sql.indexOf(QLatin1Char(']'), i + 1);
+            if (!copyTo(i, j < 0 ? -1 : j + 1))
+                return QString();
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && a[i + 1] == u'-') {
+            const qsizetype j = sql.indexOf(QLatin1Char('\n'), i + 2);
+            copyTo(i, j < 0 ? n : j);
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && a[i + 1] == u'*') {
+            const qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (!copyTo(i, j < 0 ? -1 : j + 2))
+                return QString();
+            continue;
+        }
+        if (digit(c) && (i == 0 || (!idChar(a[i - 1]) && a[i - 1] != u'.'))) {
+            // Digits, or digits, a point and digits, with nothing of a word
+            // or of a number right after them; any other number is copied.
+            qsizetype j = i;
+            while (j < n && digit(a[j]))
+                ++j;
+            bool point = false;
+            if (j < n && a[j] == u'.') {
+                point = true;
+                ++j;
+                while (j < n && digit(a[j]))
+                    ++j;
+            }
+            if (j < n && (idChar(a[j]) || a[j] == u'.')) {
+                copyTo(i, j);
+                continue;
+            }
+            out += point ? QLatin1String("1.0") : QLatin1String("1");
+            i = j;
+            continue;
+        }
+        out += QChar(c);
+        ++i;
+    }
+    return out;
+}
+
 void SqliteEngine::checkSyntax(const std::vector<DialectStatement> &list)
 {
     // A batch with a syntax error runs no statement at all. Only syntax
     // counts here: a table made by an earlier statement is not there yet.
-    // A write is only parsed: its run compiles it once.
+    // A write is only parsed: its run compiles it once. A statement of a
+    // shape already parsed whole without a syntax error has none either
+    // (a script's thousands of INSERTs differ in their values alone).
     for (const DialectStatement &s : list) {
         checkSyntax(s.thenPart);
         checkSyntax(s.elsePart);
         if (s.kind != DialectStatement::Sql && s.kind != DialectStatement::If)
             continue;
+        const QString shape = SqliteSyntaxShape(s.sql);
+        if (!shape.isNull() && parsedShapes_.contains(shape))
+            continue;
         const QByteArray utf8 = s.sql.toUtf8();
         sqlite3_stmt *st = nullptr;
-        syntaxOnly_ = isPlainWrite(s);
+        const bool writeOnly = isPlainWrite(s);
+        syntaxOnly_ = writeOnly;
         const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st, nullptr);
         syntaxOnly_ = false;
         sqlite3_finalize(st);
         if (rc != SQLITE_OK && isSyntaxMessage(sqlite3_errmsg(db_)))
             throw EngineFailure(mapError(db_, rc, s.sql, false));
+        // Parsed to its end: compiled, or refused at its write, which
+        // SQLite reaches after the statement's last word. Any other
+        // failure may have stopped the parse before a later word.
+        if (shape.isNull() || !(rc == SQLITE_OK || (writeOnly && (rc & 0xFF) == SQLITE_AUTH)))
+            continue;
+        if (parsedShapes_.size() >= 1024)
+            parsedShapes_.clear();
+        parsedShapes_.insert(shape);
     }
 }
 

@@ -215,9 +215,19 @@ private:
     // Column names and date-ness per table, for the dialect's date rules.
     const std::vector<dialect::ColumnShape> *tableShape(const QString &table);
     QHash<QString, std::vector<dialect::ColumnShape>> shapeCache_;
+    // Shapes (SqliteSyntaxShape) of statements the batch check parsed
+    // whole without a syntax error.
+    QSet<QString> parsedShapes_;
 
     friend struct SqliteEngineAccess;
 };
+
+// A statement with each string literal written as '' and each plain number
+// as 1 or 1.0: SQLite's grammar reads only a token's kind, so statements of
+// one shape share their syntax. Null when the text holds something this
+// reading might not cut as SQLite's tokenizer does (a literal glued to a
+// word, a variable, an unclosed literal, name or comment, a NUL).
+QString SqliteSyntaxShape(const QString &sql);
 
 // An error of a statement the engine refuses or raises (native number and
 // SQL Server's text), as the provider reports it.
