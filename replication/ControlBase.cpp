@@ -81,6 +81,40 @@ bool EnBlanco(QStringView texto)
     return std::all_of(texto.begin(), texto.end(), [](QChar c) { return c.isSpace(); });
 }
 
+// What the batch loop asks of every text before it runs it.
+struct Rasgos {
+    bool marcaUnicode = false;  // U+00FF U+00FE: a UTF-16 file read as bytes
+    bool drop = false;          // "drop ", any case
+    bool estadistica = false;   // FMT_ESTADISTICAFH, any case
+    bool blanco = true;         // EnBlanco
+};
+
+// An ASCII text (nearly every batch) is read once for all of them.
+Rasgos RasgosDe(const QString &texto)
+{
+    static const QLatin1StringView drop("drop "), estadistica("FMT_ESTADISTICAFH");
+    Rasgos r;
+    const char16_t *a = reinterpret_cast<const char16_t *>(texto.utf16());
+    const qsizetype n = texto.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = a[i];
+        if (c >= 0x80) {
+            r.marcaUnicode = texto.contains(QStringLiteral("\u00FF\u00FE"));
+            r.drop = Contiene(texto, "drop ");
+            r.estadistica = Contiene(texto, "FMT_ESTADISTICAFH");
+            r.blanco = EnBlanco(texto);
+            return r;
+        }
+        if (c != u' ' && (c < u'\t' || c > u'\r'))
+            r.blanco = false;
+        if (!r.drop && (c == u'd' || c == u'D') && i + drop.size() <= n)
+            r.drop = ado::EqualsIgnoreCase(QStringView(a + i, drop.size()), drop);
+        if (!r.estadistica && (c == u'f' || c == u'F') && i + estadistica.size() <= n)
+            r.estadistica = ado::EqualsIgnoreCase(QStringView(a + i, estadistica.size()), estadistica);
+    }
+    return r;
+}
+
 vb::ErrorVB ErrorArchivo(long numero, const char *descripcion)
 {
     return vb::ErrorVB(numero, QString::fromLatin1(descripcion), data::NombreEjecutable());
@@ -90,7 +124,8 @@ vb::ErrorVB ErrorArchivo(long numero, const char *descripcion)
 class Corrida {
 public:
     Corrida(const QString &archivo, FormularioEstado *frm, const QString &buscar, bool &permitir, bool porLinea)
-        : archivo_(archivo), frm_(frm), buscar_(buscar), permitir_(permitir), porLinea_(porLinea)
+        : archivo_(archivo), frm_(frm), buscar_(buscar), permitir_(permitir), porLinea_(porLinea),
+          vistasOCompleto_(Contiene(archivo_, "VISTAS") || Contiene(archivo_, "COMPLETO"))
     {
     }
 
@@ -164,6 +199,8 @@ private:
     QString buscar_;
     bool &permitir_;
     bool porLinea_;
+    // The suite's full and views scripts: their accounts view is replaced.
+    bool vistasOCompleto_;
 
     vb::Tail tail_{QStringLiteral("Ejecutar"), [this](const vb::ErrorVB &e, const QString &rutina) {
                        Suelta();
@@ -505,24 +542,24 @@ void Corrida::CorreLotes()
             const bool elegido = buscar_.isEmpty() || texto.contains(buscar_, Qt::CaseInsensitive);
             if (elegido) {
                 if (!Paso([&] {
-                        if ((Contiene(archivo_, "VISTAS") || Contiene(archivo_, "COMPLETO"))
-                            && Contiene(texto, "CREATE VIEW dbo.SS_MA_CUENTAS"))
+                        if (vistasOCompleto_ && Contiene(texto, "CREATE VIEW dbo.SS_MA_CUENTAS"))
                             texto = confidencial_ ? scriptsql::VistaCuentasConfidencial()
                                                   : scriptsql::VistaCuentasSimple();
                         EstadoCiclo(pasada, i, ultimo);
                     }))
                     return;
                 ignorando_ = true;
-                const bool conDrop = Contiene(texto, "drop ");
+                const Rasgos rasgos = RasgosDe(texto);
+                const bool conDrop = rasgos.drop;
                 ignora_.step([&] {
-                    if (texto.contains(QStringLiteral("\u00FF\u00FE")))
+                    if (rasgos.marcaUnicode)
                         return;
-                    if (pasada == 1 && Contiene(texto, "FMT_ESTADISTICAFH")) {
+                    if (pasada == 1 && rasgos.estadistica) {
                         pendiente[std::size_t(i)] = true;
                         otra = true;
                         return;
                     }
-                    if ((pasada > 1 && conDrop) || EnBlanco(texto))
+                    if ((pasada > 1 && conDrop) || rasgos.blanco)
                         return;
                     if (!CorreTexto(texto)) {
                         const long nativo = PrimerNativo();
