@@ -551,13 +551,13 @@ void SqliteEngine::updateHook(void *self, int op, const char *, const char *tabl
 {
     auto *e = static_cast<SqliteEngine *>(self);
     if (op == SQLITE_INSERT)
-        e->lastIdentity_ = QVariant(qlonglong(rowid));
-    if (e->hookTable_.isEmpty())
-        e->hookTable_ = QString::fromUtf8(table);
-    if (e->hookTable_ == QLatin1String(table)) {
-        e->hookRows_.insert(rowid);
+        e->lastIdentity_ = qlonglong(rowid);
+    if (e->hookTable_.empty())
+        e->hookTable_ = table;
+    if (e->hookTable_ == table) {
+        e->hookRows_.push_back(rowid);
         if (op == SQLITE_INSERT)
-            e->scopeIdentity_ = QVariant(qlonglong(rowid));  // the statement's own table, not its triggers'
+            e->scopeIdentity_ = qlonglong(rowid);  // the statement's own table, not its triggers'
     }
 }
 
@@ -584,7 +584,7 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     if (!db_)
         throw EngineFailure(makeError(-2146824584, 0, QString(),
                                       QStringLiteral("Operation is not allowed when the object is closed.")));
-    scopeIdentity_ = QVariant();  // each text is a scope of its own
+    scopeIdentity_.reset();  // each text is a scope of its own
     variables_.clear();           // and a batch of its own
     cursors_.endBatch();
     jump_ = NoJump;
@@ -929,8 +929,8 @@ ResultSet SqliteEngine::openSchema(int schema, const QVariantList &restrictions)
 }
 
 struct SqliteEngineAccess {
-    static QVariant identity(SqliteEngine *e) { return e->lastIdentity_; }
-    static QVariant scopeIdentity(SqliteEngine *e) { return e->scopeIdentity_; }
+    static std::optional<qlonglong> identity(SqliteEngine *e) { return e->lastIdentity_; }
+    static std::optional<qlonglong> scopeIdentity(SqliteEngine *e) { return e->scopeIdentity_; }
     static int &runningTrigger(SqliteEngine *e, const QString &name) { return e->runningTriggers_[name]; }
     static bool identityInsert(SqliteEngine *e, const QString &table)
     {
@@ -939,7 +939,7 @@ struct SqliteEngineAccess {
     static void setIdentity(SqliteEngine *e, const QString &table, qlonglong id)
     {
         e->lastIdentity_ = id;
-        if (e->hookTable_.compare(table, Qt::CaseInsensitive) == 0)
+        if (QString::fromStdString(e->hookTable_).compare(table, Qt::CaseInsensitive) == 0)
             e->scopeIdentity_ = id;
     }
     static long long rowCount(SqliteEngine *e) { return e->lastRowCount_; }
@@ -952,18 +952,19 @@ namespace {
 void fnIdentity(sqlite3_context *ctx, int, sqlite3_value **)
 {
     auto *e = static_cast<SqliteEngine *>(sqlite3_user_data(ctx));
-    const QVariant v = SqliteEngineAccess::identity(e);
-    if (!v.isValid())
+    const std::optional<qlonglong> v = SqliteEngineAccess::identity(e);
+    if (!v)
         return sqlite3_result_null(ctx);
-    sqlite3_result_int64(ctx, v.toLongLong());
+    sqlite3_result_int64(ctx, *v);
 }
 
 void fnScopeIdentity(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    const QVariant v = SqliteEngineAccess::scopeIdentity(static_cast<SqliteEngine *>(sqlite3_user_data(ctx)));
-    if (!v.isValid())
+    const std::optional<qlonglong> v =
+        SqliteEngineAccess::scopeIdentity(static_cast<SqliteEngine *>(sqlite3_user_data(ctx)));
+    if (!v)
         return sqlite3_result_null(ctx);
-    sqlite3_result_int64(ctx, v.toLongLong());
+    sqlite3_result_int64(ctx, *v);
 }
 
 // QV_TRIGGER(name, step): a T-SQL trigger of several events is one trigger

@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -137,15 +139,15 @@ private:
     qint64 busySince_ = 0;      // ms since epoch: when the current wait for a lock began
 
     // Changes seen by the update hook during one statement.
-    QVariant lastIdentity_;
-    QVariant scopeIdentity_;          // this text's, for SCOPE_IDENTITY()
+    std::optional<qlonglong> lastIdentity_;
+    std::optional<qlonglong> scopeIdentity_;  // this text's, for SCOPE_IDENTITY()
     QString identityInsert_;
     DateSession dateSession_;  // SET DATEFORMAT / DATEFIRST / LANGUAGE, for the connection
     QHash<QString, int> runningTriggers_;  // QV_TRIGGER: a trigger of several events running          // the table SET IDENTITY_INSERT ... ON names (upper case)
     long long lastRowCount_ = 0;
     long long rowLimit_ = 0;  // SET ROWCOUNT: the rows a query gives at most, 0 all
-    QString hookTable_;
-    QSet<long long> hookRows_;
+    std::string hookTable_;  // UTF-8, as the hook names it
+    std::vector<long long> hookRows_;  // its rows the statement changed, a row once or more
 
     // The running batch's variables, and a BREAK, CONTINUE or RETURN on its
     // way out of the statements that hold it.

@@ -178,7 +178,7 @@ void SqliteEngine::replayGroup()
     texts.swap(groupTexts_);
     if (log.empty())
         return;
-    const QVariant identity = lastIdentity_, scope = scopeIdentity_;
+    const auto identity = lastIdentity_, scope = scopeIdentity_;
     const long long rowCount = lastRowCount_;
     const qint64 deadline = deadline_;
     const bool timedOut = timedOut_, canceled = canceled_;
