@@ -228,32 +228,10 @@ QString Guardado(const QString &texto, int profundidad)
 QString ComandoQuePideClave(const QString &texto)
 {
     // Every guarded command is written with one of these words (a text run
-    // by EXEC too): a batch without them is not read token by token. An
-    // ASCII text (every line of most scripts) is looked through once for
-    // the three.
-    static const char *const palabras[] = {"DROP", "TRUNCATE", "EXEC"};
-    const char16_t *a = reinterpret_cast<const char16_t *>(texto.utf16());
-    const qsizetype n = texto.size();
-    bool ascii = true;
-    bool alguna = false;
-    for (qsizetype i = 0; i < n && ascii && !alguna; ++i) {
-        const char16_t c = a[i];
-        if (c >= 0x80) {
-            ascii = false;
-            break;
-        }
-        const char16_t mayuscula = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
-        if (mayuscula != u'D' && mayuscula != u'T' && mayuscula != u'E')
-            continue;
-        for (const char *w : palabras)
-            if (w[0] == char(mayuscula)
-                && ado::EqualsIgnoreCase(QStringView(a + i, std::min<qsizetype>(n - i, qsizetype(qstrlen(w)))),
-                                         QLatin1StringView(w)))
-                alguna = true;
-    }
-    if (!ascii)
-        for (const char *w : palabras)
-            alguna = alguna || ado::ContainsIgnoreCase(texto, QLatin1StringView(w));
+    // by EXEC too): a batch without them is not read token by token.
+    const bool alguna = ado::ContainsIgnoreCase(texto, QLatin1StringView("DROP"))
+        || ado::ContainsIgnoreCase(texto, QLatin1StringView("TRUNCATE"))
+        || ado::ContainsIgnoreCase(texto, QLatin1StringView("EXEC"));
     return alguna ? Guardado(texto, 0) : QString();
 }
 
@@ -264,9 +242,12 @@ bool LetraDePalabra(char16_t c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
 }
 
+enum class Palabra { No, Si, FueraDeAscii };
+
 // The expression's answer for a line of ASCII characters, without it: it is
-// asked of every line of a script before anything runs.
-bool PalabraDeTransaccion(const QString &linea)
+// asked of every line of a script before anything runs. A character past
+// ASCII leaves the answer to the expression.
+Palabra PalabraDeTransaccion(const QString &linea)
 {
     static const QLatin1StringView palabras[] = {
         QLatin1StringView("TRAN"),       QLatin1StringView("TRANSACTION"), QLatin1StringView("COMMIT"),
@@ -277,6 +258,8 @@ bool PalabraDeTransaccion(const QString &linea)
     const qsizetype n = linea.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = a[i] >= u'a' && a[i] <= u'z' ? char16_t(a[i] - 32) : a[i];
+        if (c >= 0x80)
+            return Palabra::FueraDeAscii;
         if (c != u'T' && c != u'C' && c != u'R' && c != u'S' && c != u'X' && c != u'@')
             continue;
         // Every word ends with a letter: the boundary after it is a
@@ -290,11 +273,16 @@ bool PalabraDeTransaccion(const QString &linea)
             const qsizetype fin = i + p.size();
             if (uchar(p[0].toLatin1()) != c || fin > n || (fin < n && LetraDePalabra(a[fin])))
                 continue;
-            if (ado::EqualsIgnoreCase(QStringView(a + i, p.size()), p))
-                return true;
+            qsizetype k = 1;
+            while (k < p.size() && a[i + k] < 0x80 && ado::ascii::lower(a[i + k]) == ado::ascii::lower(p[k].unicode()))
+                ++k;
+            if (k < p.size() && a[i + k] >= 0x80)
+                return Palabra::FueraDeAscii;
+            if (k == p.size())
+                return fin < n && a[fin] >= 0x80 ? Palabra::FueraDeAscii : Palabra::Si;
         }
     }
-    return false;
+    return Palabra::No;
 }
 
 } // namespace
@@ -304,10 +292,19 @@ bool ManejaTransacciones(const QStringList &lineas)
     static const QRegularExpression palabras(
         QStringLiteral("\\b(TRAN|TRANSACTION|COMMIT|ROLLBACK|SAVEPOINT|RELEASE|XACT_ABORT|XACT_STATE|@@TRANCOUNT)\\b"),
         QRegularExpression::CaseInsensitiveOption);
+    // Every word holds one of these: a line without them (nearly every
+    // line) is not read letter by letter.
+    static const QLatin1StringView partes[] = {
+        QLatin1StringView("TRAN"),    QLatin1StringView("COMMIT"),  QLatin1StringView("ROLLBACK"),
+        QLatin1StringView("SAVEPOINT"), QLatin1StringView("RELEASE"), QLatin1StringView("XACT_"),
+    };
     for (const QString &l : lineas) {
+        if (std::none_of(std::begin(partes), std::end(partes),
+                         [&](QLatin1StringView p) { return ado::ContainsIgnoreCase(l, p); }))
+            continue;
         // Past ASCII the expression answers by its own case rules.
-        const bool ascii = std::all_of(l.cbegin(), l.cend(), [](QChar c) { return c.unicode() < 0x80; });
-        if (ascii ? PalabraDeTransaccion(l) : l.contains(palabras))
+        const Palabra p = PalabraDeTransaccion(l);
+        if (p == Palabra::Si || (p == Palabra::FueraDeAscii && l.contains(palabras)))
             return true;
     }
     return false;

@@ -39,31 +39,43 @@ inline bool EqualsIgnoreCase(QStringView s, QLatin1StringView w)
     return true;
 }
 
-// s.contains(w, Qt::CaseInsensitive), in one pass over s: a match found
-// among ASCII characters is Qt's too; a character past ASCII met before
-// one is found sends the whole question to Qt.
+// s.contains(w, Qt::CaseInsensitive). The text is asked once whether it is
+// all ASCII (an OR of its characters, which the compiler does sixteen at a
+// time); the places where the word may start are found by Qt's own search
+// for each case of its first letter.
 inline bool ContainsIgnoreCase(QStringView s, QLatin1StringView w)
 {
     const char16_t *a = s.utf16();
     const qsizetype n = s.size(), m = w.size();
     const char *b = w.data();
+    char16_t bits = 0;
     for (qsizetype j = 0; j < m; ++j)
-        if (uchar(b[j]) >= 0x80)
-            return s.contains(w, Qt::CaseInsensitive);
+        bits |= char16_t(uchar(b[j]));
+    for (qsizetype i = 0; i < n; ++i)
+        bits |= a[i];
+    if (bits >= 0x80)
+        return s.contains(w, Qt::CaseInsensitive);
     if (m == 0)
         return true;
-    const char16_t first = ascii::lower(char16_t(uchar(b[0])));
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = a[i];
-        if (c >= 0x80)
-            return s.contains(w, Qt::CaseInsensitive);
-        if (ascii::lower(c) != first || i + m > n)
-            continue;
+    if (m > n)
+        return false;
+    const char16_t lower = ascii::lower(char16_t(uchar(b[0])));
+    const char16_t upper = lower >= u'a' && lower <= u'z' ? char16_t(lower - 32) : lower;
+    const QStringView starts = s.left(n - m + 1);
+    qsizetype atLower = starts.indexOf(QChar(lower));
+    qsizetype atUpper = upper == lower ? -1 : starts.indexOf(QChar(upper));
+    while (atLower >= 0 || atUpper >= 0) {
+        const bool fromLower = atUpper < 0 || (atLower >= 0 && atLower < atUpper);
+        const qsizetype i = fromLower ? atLower : atUpper;
         qsizetype j = 1;
         while (j < m && ascii::lower(a[i + j]) == ascii::lower(char16_t(uchar(b[j]))))
             ++j;
         if (j == m)
             return true;
+        if (fromLower)
+            atLower = starts.indexOf(QChar(lower), i + 1);
+        else
+            atUpper = starts.indexOf(QChar(upper), i + 1);
     }
     return false;
 }

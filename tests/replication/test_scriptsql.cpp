@@ -96,6 +96,8 @@ TEST(ScriptSql, ScriptQueManejaTransacciones)
         {QStringLiteral("ROLLBAC\u212A"), false},
         {QStringLiteral("\u017FAVEPOINT x"), false},
         {QStringLiteral("ñTRAN"), true},
+        {QStringLiteral("TRANñ"), true},
+        {QStringLiteral("TRAN_ñ"), false},
     };
     for (const auto &c : casos) {
         EXPECT_EQ(ManejaTransacciones({QStringLiteral("SELECT 1"), c.linea}), c.maneja) << c.linea.toStdString();

@@ -300,16 +300,24 @@ void SqliteEngine::close()
     keptViews_.clear();
     metaCache_.clear();
     probeCache_.clear();
-    shapeCache_.clear();
+    clearShapes();
     cursors_.clear();
     level_ = 0;
 }
 
+void SqliteEngine::clearShapes()
+{
+    shapeCache_.clear();
+    ++shapeGeneration_;
+}
+
 const std::vector<dialect::ColumnShape> *SqliteEngine::tableShape(const QString &table)
 {
+    if (lastShape_.generation == shapeGeneration_ && lastShape_.table == table)
+        return lastShape_.shape;
     const QString key = table.toUpper();
-    auto it = shapeCache_.find(key);
-    if (it == shapeCache_.end()) {
+    auto it = shapeCache_.constFind(key);
+    if (it == shapeCache_.constEnd()) {
         std::vector<dialect::ColumnShape> cols;
         sqlite3_stmt *st = nullptr;
         if (!db_)
@@ -345,8 +353,12 @@ const std::vector<dialect::ColumnShape> *SqliteEngine::tableShape(const QString 
         for (dialect::ColumnShape &c : cols)
             c.identity = marked && c.identity && c.type == QLatin1String("integer");
         it = shapeCache_.insert(key, std::move(cols));
+        ++shapeGeneration_;  // the insert may have moved the others
     }
-    return it->empty() ? nullptr : &*it;
+    lastShape_.table = table;
+    lastShape_.shape = it->empty() ? nullptr : &*it;
+    lastShape_.generation = shapeGeneration_;
+    return lastShape_.shape;
 }
 
 void SqliteEngine::plainExec(const char *sql)
@@ -499,7 +511,7 @@ void SqliteEngine::rollbackTrans()
     KeptTableVariables kept(db_, tableVariables_);
     plainExec("ROLLBACK");
     kept.restore();
-    shapeCache_.clear();
+    clearShapes();
     syncTransaction();
 }
 

@@ -216,7 +216,16 @@ private:
 
     // Column names and date-ness per table, for the dialect's date rules.
     const std::vector<dialect::ColumnShape> *tableShape(const QString &table);
+    void clearShapes();
     QHash<QString, std::vector<dialect::ColumnShape>> shapeCache_;
+    // The dialect asks for one table several times a statement: its last
+    // answer, while the cache is as it was then.
+    struct {
+        QString table;
+        const std::vector<dialect::ColumnShape> *shape = nullptr;
+        quint64 generation = 0;
+    } lastShape_;
+    quint64 shapeGeneration_ = 1;
     // Shapes (SqliteSyntaxShape) of statements the batch check parsed
     // whole without a syntax error.
     QSet<QString> parsedShapes_;

@@ -276,7 +276,7 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
             if (s.changesSchema) {
                 metaCache_.clear();
                 probeCache_.clear();
-                shapeCache_.clear();
+                clearShapes();
                 dialect_.clearCache();
                 lookupOrder_.clear();
                 keptViews_.clear();
@@ -346,7 +346,7 @@ void SqliteEngine::dropTableVariables()
     tableVariables_.clear();
     metaCache_.clear();
     probeCache_.clear();
-    shapeCache_.clear();
+    clearShapes();
     keptViews_.clear();
 }
 
