@@ -156,9 +156,12 @@ private:
     void PierdeGrupo(const QString &texto);
     // The progress line: on Frm, and on the notice.
     void Estado(const QString &texto);
-    // "Ciclo: p(i de n)", shown for every batch: with no form to paint it
-    // on, the text is made only when the notice asks for it.
+    // "Ciclo: p(i de n)" for every batch, "Analizando Script n" and
+    // "Ejecutando... " with the line for every line: with no form to paint
+    // them on, the text is made only when the notice asks for it.
     void EstadoCiclo(int pasada, int lote, int ultimo);
+    void EstadoAnalizando();
+    void EstadoEjecutando(const QString &linea);
     const QString &EstadoActual();
     // "Analizando Script n", made once per batch (it is shown for every line).
     const QString &Analizando()
@@ -227,10 +230,12 @@ private:
     QElapsedTimer cedido_;
     std::unique_ptr<CartelScript> cartel_;
     QString estado_;
+    enum class Pendiente { Nada, Ciclo, Analizando, Ejecutando };
     struct {
+        Pendiente que = Pendiente::Nada;
         int pasada = 0, lote = 0, ultimo = 0;
-        bool pendiente = false;
-    } ciclo_;
+        QString linea;
+    } pendiente_;
     QString analizando_;
     int analizandoLote_ = 0;
     qsizetype linea_ = 0;  // the line being read, from 1; 0 once the batches run
@@ -379,24 +384,58 @@ void Corrida::Cede()
 
 void Corrida::Estado(const QString &texto)
 {
-    ciclo_.pendiente = false;
+    pendiente_.que = Pendiente::Nada;
     estado_ = texto;
     MuestraEstado(texto, frm_);
 }
 
 void Corrida::EstadoCiclo(int pasada, int lote, int ultimo)
 {
-    ciclo_ = {pasada, lote, ultimo, true};
+    pendiente_.que = Pendiente::Ciclo;
+    pendiente_.pasada = pasada;
+    pendiente_.lote = lote;
+    pendiente_.ultimo = ultimo;
     if (frm_)
         Estado(EstadoActual());
 }
 
+void Corrida::EstadoAnalizando()
+{
+    if (frm_) {
+        Estado(Analizando());
+        return;
+    }
+    pendiente_.que = Pendiente::Analizando;
+    pendiente_.lote = actual_;
+}
+
+void Corrida::EstadoEjecutando(const QString &linea)
+{
+    if (frm_) {
+        Estado(QStringLiteral("Ejecutando... ") + util::UtilTexto::CortaTexto(linea, 100));
+        return;
+    }
+    pendiente_.que = Pendiente::Ejecutando;
+    pendiente_.linea = linea;
+}
+
 const QString &Corrida::EstadoActual()
 {
-    if (ciclo_.pendiente) {
-        estado_ = QString::asprintf("Ciclo: %d(%d de %d)", ciclo_.pasada, ciclo_.lote, ciclo_.ultimo);
-        ciclo_.pendiente = false;
+    switch (pendiente_.que) {
+    case Pendiente::Nada:
+        return estado_;
+    case Pendiente::Ciclo:
+        estado_ = QString::asprintf("Ciclo: %d(%d de %d)", pendiente_.pasada, pendiente_.lote, pendiente_.ultimo);
+        break;
+    case Pendiente::Analizando:
+        estado_ = QStringLiteral("Analizando Script ") + QString::number(pendiente_.lote);
+        break;
+    case Pendiente::Ejecutando:
+        estado_ = QStringLiteral("Ejecutando... ") + util::UtilTexto::CortaTexto(pendiente_.linea, 100);
+        pendiente_.linea.clear();
+        break;
     }
+    pendiente_.que = Pendiente::Nada;
     return estado_;
 }
 
@@ -469,7 +508,7 @@ Corrida::Fin Corrida::LeeLotes()
         Fin fin = Fin::Sigue;
         const bool sigue = Paso([&] {
             const QString linea = scriptsql::QuitaMarcaUtf8(leida);
-            Estado(Analizando());
+            EstadoAnalizando();
             if (scriptsql::EsSeparadorLote(linea)) {
                 // A finished batch is judged whole, before anything runs.
                 if (!Guardia(lotes_[std::size_t(actual_)])) {
@@ -624,7 +663,7 @@ Corrida::Fin Corrida::CorrePorLinea()
         Fin fin = Fin::Sigue;
         const bool sigue = Paso([&] {
             const QString linea = scriptsql::QuitaMarcaUtf8(leida);
-            Estado(Analizando());
+            EstadoAnalizando();
             const qsizetype insert = PosicionInsert(linea);
             if (insert >= 0 && !linea.contains(QLatin1Char('#'))) {
                 // L1: run at once; the gathered statement waits.
@@ -666,7 +705,7 @@ Corrida::Fin Corrida::CorrePorLinea()
                 reunida_ += linea + kCrLf;
             }
             Cede();
-            Estado(QStringLiteral("Ejecutando... ") + util::UtilTexto::CortaTexto(linea, 100));
+            EstadoEjecutando(linea);
             primeraLinea_ = false;
         });
         if (!sigue)
