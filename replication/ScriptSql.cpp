@@ -39,15 +39,19 @@ QString Decodifica(const QByteArray &bytes)
 
 QStringList LeeLineas(const QByteArray &bytes)
 {
-    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
-    if (!ascii)
+    const char *d = bytes.constData();
+    const qsizetype n = bytes.size();
+    // An OR of every byte, which the compiler does many at a time.
+    uchar bits = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        bits |= uchar(d[i]);
+    if (bits >= 0x80)
         return util::LineasDeTexto(Decodifica(bytes));
     // An ASCII file (most scripts) is cut into its lines straight from the
     // bytes, as util::LineasDeTexto cuts text, with no decoded copy of the
     // whole file in between.
     QStringList lineas;
-    const char *d = bytes.constData();
-    const qsizetype n = bytes.size();
+    lineas.reserve(std::count(d, d + n, '\n') + 1);
     qsizetype inicio = 0;
     // A short line met again (the GO after every statement) shares the
     // text of the last one.
@@ -78,6 +82,11 @@ QStringList LeeLineas(const QByteArray &bytes)
 QString QuitaMarcaUtf8(const QString &linea)
 {
     static const QString marca = QStringLiteral("\u00EF\u00BB\u00BF");
+    // Both marks begin past ASCII: a line that begins with an ASCII letter
+    // (nearly every line) has neither.
+    const QStringView v = QStringView(linea).trimmed();
+    if (v.isEmpty() || v.front().unicode() < 0x80)
+        return linea;
     const QString t = linea.trimmed();
     if (t.startsWith(marca, Qt::CaseInsensitive))
         return t.mid(marca.size());
@@ -88,8 +97,8 @@ QString QuitaMarcaUtf8(const QString &linea)
 
 bool EsSeparadorLote(const QString &linea)
 {
-    const QString t = linea.trimmed();
-    return t.compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0 || t == QLatin1String("/");
+    const QStringView t = QStringView(linea).trimmed();
+    return ado::EqualsIgnoreCase(t, QLatin1StringView("GO")) || t == QLatin1String("/");
 }
 
 bool EsSeparadorLinea(const QString &linea)

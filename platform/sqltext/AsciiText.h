@@ -3,6 +3,7 @@
 // on every call: the rewriter asks them for nearly every token. A text
 // holding a character past ASCII goes to Qt, so the answers stay Qt's.
 #include <QLatin1StringView>
+#include <QtAlgorithms>
 #include <QSet>
 #include <QString>
 #include <QStringView>
@@ -12,6 +13,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace ado {
 
@@ -40,9 +45,9 @@ inline bool EqualsIgnoreCase(QStringView s, QLatin1StringView w)
 }
 
 // s.contains(w, Qt::CaseInsensitive). The text is asked once whether it is
-// all ASCII (an OR of its characters, which the compiler does sixteen at a
-// time); the places where the word may start are found by Qt's own search
-// for each case of its first letter.
+// all ASCII (an OR of its characters, which the compiler does many at a
+// time); the places where the word may start are found eight characters
+// at a time where the processor can.
 inline bool ContainsIgnoreCase(QStringView s, QLatin1StringView w)
 {
     const char16_t *a = s.utf16();
@@ -59,24 +64,35 @@ inline bool ContainsIgnoreCase(QStringView s, QLatin1StringView w)
         return true;
     if (m > n)
         return false;
-    const char16_t lower = ascii::lower(char16_t(uchar(b[0])));
-    const char16_t upper = lower >= u'a' && lower <= u'z' ? char16_t(lower - 32) : lower;
-    const QStringView starts = s.left(n - m + 1);
-    qsizetype atLower = starts.indexOf(QChar(lower));
-    qsizetype atUpper = upper == lower ? -1 : starts.indexOf(QChar(upper));
-    while (atLower >= 0 || atUpper >= 0) {
-        const bool fromLower = atUpper < 0 || (atLower >= 0 && atLower < atUpper);
-        const qsizetype i = fromLower ? atLower : atUpper;
-        qsizetype j = 1;
-        while (j < m && ascii::lower(a[i + j]) == ascii::lower(char16_t(uchar(b[j]))))
-            ++j;
-        if (j == m)
-            return true;
-        if (fromLower)
-            atLower = starts.indexOf(QChar(lower), i + 1);
-        else
-            atUpper = starts.indexOf(QChar(upper), i + 1);
+    // A letter is met in either case: (c | 0x20) is its lower case, and no
+    // other character's.
+    const char16_t first = ascii::lower(char16_t(uchar(b[0])));
+    const char16_t fold = first >= u'a' && first <= u'z' ? 0x20 : 0;
+    const auto at = [&](qsizetype i) {
+        for (qsizetype j = 1; j < m; ++j)
+            if (ascii::lower(a[i + j]) != ascii::lower(char16_t(uchar(b[j]))))
+                return false;
+        return true;
+    };
+    const qsizetype starts = n - m + 1;
+    qsizetype i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i folds = _mm_set1_epi16(short(fold)), firsts = _mm_set1_epi16(short(first));
+    for (; i + 8 <= starts; i += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i));
+        // two bits for each character that may start the word
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(c, folds), firsts)));
+        while (mask) {
+            const unsigned k = qCountTrailingZeroBits(mask) / 2;
+            if (at(i + k))
+                return true;
+            mask &= ~(3u << (2 * k));
+        }
     }
+#endif
+    for (; i < starts; ++i)
+        if (char16_t(a[i] | fold) == first && at(i))
+            return true;
     return false;
 }
 

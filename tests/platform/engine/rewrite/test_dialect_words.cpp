@@ -88,6 +88,19 @@ TEST(DialectWords, ContainsFindsTheWordPastItsFalseStarts)
         for (const QString &t : texts)
             EXPECT_EQ(ado::ContainsIgnoreCase(t, QLatin1StringView(w)), t.contains(QLatin1StringView(w), Qt::CaseInsensitive))
                 << t.toStdString() << " holds " << w;
+    // At every place of a long text, whole or one letter short, after runs
+    // of its first letter.
+    for (const char *w : {"select", "@Admin_"}) {
+        const QString word = QString::fromLatin1(w);
+        for (int antes = 0; antes < 20; ++antes)
+            for (int despues = 0; despues < 10; ++despues)
+                for (const QString &medio : {word.toUpper(), word.left(word.size() - 1) + QLatin1Char('#')}) {
+                    const QString t = QString(antes, word.at(0).toUpper()) + medio + QString(despues, QLatin1Char('e'));
+                    EXPECT_EQ(ado::ContainsIgnoreCase(t, QLatin1StringView(w)),
+                              t.contains(QLatin1StringView(w), Qt::CaseInsensitive))
+                        << t.toStdString() << " holds " << w;
+                }
+    }
 }
 
 } // namespace
