@@ -89,29 +89,13 @@ struct Rasgos {
     bool blanco = true;         // EnBlanco
 };
 
-// An ASCII text (nearly every batch) is read once for all of them.
 Rasgos RasgosDe(const QString &texto)
 {
-    static const QLatin1StringView drop("drop "), estadistica("FMT_ESTADISTICAFH");
     Rasgos r;
-    const char16_t *a = reinterpret_cast<const char16_t *>(texto.utf16());
-    const qsizetype n = texto.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = a[i];
-        if (c >= 0x80) {
-            r.marcaUnicode = texto.contains(QStringLiteral("\u00FF\u00FE"));
-            r.drop = Contiene(texto, "drop ");
-            r.estadistica = Contiene(texto, "FMT_ESTADISTICAFH");
-            r.blanco = EnBlanco(texto);
-            return r;
-        }
-        if (c != u' ' && (c < u'\t' || c > u'\r'))
-            r.blanco = false;
-        if (!r.drop && (c == u'd' || c == u'D') && i + drop.size() <= n)
-            r.drop = ado::EqualsIgnoreCase(QStringView(a + i, drop.size()), drop);
-        if (!r.estadistica && (c == u'f' || c == u'F') && i + estadistica.size() <= n)
-            r.estadistica = ado::EqualsIgnoreCase(QStringView(a + i, estadistica.size()), estadistica);
-    }
+    r.marcaUnicode = texto.contains(QStringLiteral("\u00FF\u00FE"));
+    r.drop = Contiene(texto, "drop ");
+    r.estadistica = Contiene(texto, "FMT_ESTADISTICAFH");
+    r.blanco = EnBlanco(texto);
     return r;
 }
 

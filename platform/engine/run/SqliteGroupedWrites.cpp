@@ -58,6 +58,10 @@ bool writeVerb(const QString &sql)
 // The word SELECT outside literals and quoted names: the statement reads rows.
 bool readsRows(const QString &sql)
 {
+    // A text without the word anywhere (nearly every write) is not read
+    // character by character.
+    if (!ContainsIgnoreCase(sql, QLatin1StringView("SELECT")))
+        return false;
     const QChar *d = sql.constData();
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n; ++i) {
