@@ -238,9 +238,12 @@ QString ComandoQuePideClave(const QString &texto)
 {
     // Every guarded command is written with one of these words (a text run
     // by EXEC too): a batch without them is not read token by token.
-    const bool alguna = ado::ContainsIgnoreCase(texto, QLatin1StringView("DROP"))
-        || ado::ContainsIgnoreCase(texto, QLatin1StringView("TRUNCATE"))
-        || ado::ContainsIgnoreCase(texto, QLatin1StringView("EXEC"));
+    static const QLatin1StringView palabras[] = {QLatin1StringView("DROP"), QLatin1StringView("TRUNCATE"),
+                                                  QLatin1StringView("EXEC")};
+    const bool ascii = ado::ascii::IsAscii(texto);
+    const bool alguna = std::any_of(std::begin(palabras), std::end(palabras), [&](QLatin1StringView w) {
+        return ascii ? ado::ascii::Contains(texto, w) : texto.contains(w, Qt::CaseInsensitive);
+    });
     return alguna ? Guardado(texto, 0) : QString();
 }
 
@@ -251,12 +254,9 @@ bool LetraDePalabra(char16_t c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
 }
 
-enum class Palabra { No, Si, FueraDeAscii };
-
 // The expression's answer for a line of ASCII characters, without it: it is
-// asked of every line of a script before anything runs. A character past
-// ASCII leaves the answer to the expression.
-Palabra PalabraDeTransaccion(const QString &linea)
+// asked of every line of a script before anything runs.
+bool PalabraDeTransaccion(const QString &linea)
 {
     static const QLatin1StringView palabras[] = {
         QLatin1StringView("TRAN"),       QLatin1StringView("TRANSACTION"), QLatin1StringView("COMMIT"),
@@ -267,8 +267,6 @@ Palabra PalabraDeTransaccion(const QString &linea)
     const qsizetype n = linea.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = a[i] >= u'a' && a[i] <= u'z' ? char16_t(a[i] - 32) : a[i];
-        if (c >= 0x80)
-            return Palabra::FueraDeAscii;
         if (c != u'T' && c != u'C' && c != u'R' && c != u'S' && c != u'X' && c != u'@')
             continue;
         // Every word ends with a letter: the boundary after it is a
@@ -280,18 +278,12 @@ Palabra PalabraDeTransaccion(const QString &linea)
             continue;
         for (const QLatin1StringView &p : palabras) {
             const qsizetype fin = i + p.size();
-            if (uchar(p[0].toLatin1()) != c || fin > n || (fin < n && LetraDePalabra(a[fin])))
-                continue;
-            qsizetype k = 1;
-            while (k < p.size() && a[i + k] < 0x80 && ado::ascii::lower(a[i + k]) == ado::ascii::lower(p[k].unicode()))
-                ++k;
-            if (k < p.size() && a[i + k] >= 0x80)
-                return Palabra::FueraDeAscii;
-            if (k == p.size())
-                return fin < n && a[fin] >= 0x80 ? Palabra::FueraDeAscii : Palabra::Si;
+            if (uchar(p[0].toLatin1()) == c && fin <= n && (fin == n || !LetraDePalabra(a[fin]))
+                && ado::EqualsIgnoreCase(QStringView(a + i, p.size()), p))
+                return true;
         }
     }
-    return Palabra::No;
+    return false;
 }
 
 } // namespace
@@ -308,12 +300,15 @@ bool ManejaTransacciones(const QStringList &lineas)
         QLatin1StringView("SAVEPOINT"), QLatin1StringView("RELEASE"), QLatin1StringView("XACT_"),
     };
     for (const QString &l : lineas) {
-        if (std::none_of(std::begin(partes), std::end(partes),
-                         [&](QLatin1StringView p) { return ado::ContainsIgnoreCase(l, p); }))
-            continue;
         // Past ASCII the expression answers by its own case rules.
-        const Palabra p = PalabraDeTransaccion(l);
-        if (p == Palabra::Si || (p == Palabra::FueraDeAscii && l.contains(palabras)))
+        if (!ado::ascii::IsAscii(l)) {
+            if (l.contains(palabras))
+                return true;
+            continue;
+        }
+        if (std::any_of(std::begin(partes), std::end(partes),
+                        [&](QLatin1StringView p) { return ado::ascii::Contains(l, p); })
+            && PalabraDeTransaccion(l))
             return true;
     }
     return false;

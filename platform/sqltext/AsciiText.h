@@ -44,33 +44,36 @@ inline bool EqualsIgnoreCase(QStringView s, QLatin1StringView w)
     return true;
 }
 
-// s.contains(w, Qt::CaseInsensitive). The text is asked once whether it is
-// all ASCII (an OR of its characters, which the compiler does many at a
-// time); the places where the word may start are found eight characters
-// at a time where the processor can.
-inline bool ContainsIgnoreCase(QStringView s, QLatin1StringView w)
+namespace ascii {
+
+// Every character of s is ASCII: an OR of them all, which the compiler
+// does many at a time.
+inline bool IsAscii(QStringView s)
+{
+    const char16_t *a = s.utf16();
+    char16_t bits = 0;
+    for (qsizetype i = 0, n = s.size(); i < n; ++i)
+        bits |= a[i];
+    return bits < 0x80;
+}
+
+// s.contains(w, Qt::CaseInsensitive) for an ASCII s and a non-empty ASCII
+// w: the places where the word may start are found eight characters at a
+// time where the processor can.
+inline bool Contains(QStringView s, QLatin1StringView w)
 {
     const char16_t *a = s.utf16();
     const qsizetype n = s.size(), m = w.size();
     const char *b = w.data();
-    char16_t bits = 0;
-    for (qsizetype j = 0; j < m; ++j)
-        bits |= char16_t(uchar(b[j]));
-    for (qsizetype i = 0; i < n; ++i)
-        bits |= a[i];
-    if (bits >= 0x80)
-        return s.contains(w, Qt::CaseInsensitive);
-    if (m == 0)
-        return true;
     if (m > n)
         return false;
     // A letter is met in either case: (c | 0x20) is its lower case, and no
     // other character's.
-    const char16_t first = ascii::lower(char16_t(uchar(b[0])));
+    const char16_t first = lower(char16_t(uchar(b[0])));
     const char16_t fold = first >= u'a' && first <= u'z' ? 0x20 : 0;
     const auto at = [&](qsizetype i) {
         for (qsizetype j = 1; j < m; ++j)
-            if (ascii::lower(a[i + j]) != ascii::lower(char16_t(uchar(b[j]))))
+            if (lower(a[i + j]) != lower(char16_t(uchar(b[j]))))
                 return false;
         return true;
     };
@@ -94,6 +97,20 @@ inline bool ContainsIgnoreCase(QStringView s, QLatin1StringView w)
         if (char16_t(a[i] | fold) == first && at(i))
             return true;
     return false;
+}
+
+} // namespace ascii
+
+// s.contains(w, Qt::CaseInsensitive): a text or a word past ASCII goes to
+// Qt.
+inline bool ContainsIgnoreCase(QStringView s, QLatin1StringView w)
+{
+    char16_t bits = 0;
+    for (qsizetype j = 0; j < w.size(); ++j)
+        bits |= char16_t(uchar(w.data()[j]));
+    if (bits >= 0x80 || !ascii::IsAscii(s))
+        return s.contains(w, Qt::CaseInsensitive);
+    return w.isEmpty() || ascii::Contains(s, w);
 }
 
 // A set of upper-case words asked whether it holds a text's toUpper()
