@@ -698,15 +698,17 @@ QString SqliteSyntaxShape(const QString &sql)
                || c == u'_' || c == u'$';
     };
     const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-    QString out;
-    out.reserve(n);
+    // Written in place: no literal's shape is longer than the literal.
+    QString out(n, Qt::Uninitialized);
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
     qsizetype i = 0;
-    // Copies a quoted name or a comment as written, up to its end;
-    // false when it has none.
-    const auto copyTo = [&](qsizetype from, qsizetype end) {
+    // Copies a quoted name or a comment as written, up to its end; false
+    // when it has none.
+    const auto copyTo = [&](qsizetype end) {
         if (end < 0)
             return false;
-        out.append(QStringView(a + from, end - from));
+        std::copy(a + i, a + end, o);
+        o += end - i;
         i = end;
         return true;
     };
@@ -730,7 +732,8 @@ QString SqliteSyntaxShape(const QString &sql)
             }
             if (j >= n)
                 return QString();
-            out += QLatin1String("''");
+            *o++ = u'\'';
+            *o++ = u'\'';
             i = j + 1;
             continue;
         }
@@ -743,24 +746,24 @@ QString SqliteSyntaxShape(const QString &sql)
                     else
                         break;
                 }
-            if (!copyTo(i, j < n ? j + 1 : -1))
+            if (!copyTo(j < n ? j + 1 : -1))
                 return QString();
             continue;
         }
         if (c == u'[') {
             const qsizetype j = sql.indexOf(QLatin1Char(']'), i + 1);
-            if (!copyTo(i, j < 0 ? -1 : j + 1))
+            if (!copyTo(j < 0 ? -1 : j + 1))
                 return QString();
             continue;
         }
         if (c == u'-' && i + 1 < n && a[i + 1] == u'-') {
             const qsizetype j = sql.indexOf(QLatin1Char('\n'), i + 2);
-            copyTo(i, j < 0 ? n : j);
+            copyTo(j < 0 ? n : j);
             continue;
         }
         if (c == u'/' && i + 1 < n && a[i + 1] == u'*') {
             const qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
-            if (!copyTo(i, j < 0 ? -1 : j + 2))
+            if (!copyTo(j < 0 ? -1 : j + 2))
                 return QString();
             continue;
         }
@@ -778,16 +781,19 @@ QString SqliteSyntaxShape(const QString &sql)
                     ++j;
             }
             if (j < n && (idChar(a[j]) || a[j] == u'.')) {
-                copyTo(i, j);
+                copyTo(j);
                 continue;
             }
-            out += point ? QLatin1String("1.0") : QLatin1String("1");
+            *o++ = u'1';
+            if (point)
+                *o++ = u'.';
             i = j;
             continue;
         }
-        out += QChar(c);
+        *o++ = c;
         ++i;
     }
+    out.truncate(o - reinterpret_cast<const char16_t *>(out.constData()));
     return out;
 }
 

@@ -234,7 +234,7 @@ private:
 };
 
 // A statement with each string literal written as '' and each plain number
-// as 1 or 1.0: SQLite's grammar reads only a token's kind, so statements of
+// as 1 or 1.: SQLite's grammar reads only a token's kind, so statements of
 // one shape share their syntax. Null when the text holds something this
 // reading might not cut as SQLite's tokenizer does (a literal glued to a
 // word, a variable, an unclosed literal, name or comment, a NUL).
