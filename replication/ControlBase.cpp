@@ -91,10 +91,18 @@ struct Rasgos {
 
 Rasgos RasgosDe(const QString &texto)
 {
+    static const QLatin1StringView drop("drop "), estadistica("FMT_ESTADISTICAFH");
     Rasgos r;
-    r.marcaUnicode = texto.contains(QStringLiteral("\u00FF\u00FE"));
-    r.drop = Contiene(texto, "drop ");
-    r.estadistica = Contiene(texto, "FMT_ESTADISTICAFH");
+    // An ASCII text (nearly every batch) holds no mark, and its words are
+    // looked for without asking again whether it is ASCII.
+    if (ado::ascii::IsAscii(texto)) {
+        r.drop = ado::ascii::Contains(texto, drop);
+        r.estadistica = ado::ascii::Contains(texto, estadistica);
+    } else {
+        r.marcaUnicode = texto.contains(QStringLiteral("\u00FF\u00FE"));
+        r.drop = Contiene(texto, "drop ");
+        r.estadistica = Contiene(texto, "FMT_ESTADISTICAFH");
+    }
     r.blanco = EnBlanco(texto);
     return r;
 }
@@ -199,7 +207,7 @@ private:
     QString rutaLog_;
     bool confidencial_ = false;
     QFile log_;
-    QStringList lineas_;
+    scriptsql::TextoScript lineas_;  // the file, and its lines as views of it
     std::vector<QString> lotes_{QString()};
     int actual_ = 0;
     bool mostrarErrores_ = true;
@@ -236,7 +244,7 @@ void Corrida::Corre()
         cartel_ = fabricaCartel()(QStringLiteral("Ejecutando ") + QFileInfo(archivo_).fileName());
     // A script that opens, ends or asks about transactions itself keeps every
     // statement as it runs alone.
-    if (!scriptsql::ManejaTransacciones(lineas_))
+    if (!scriptsql::ManejaTransacciones(lineas_.lineas))
         agrupadas_ = std::make_unique<ado::GroupedWrites>(gConexion->gCnn);
     const Fin fin = porLinea_ ? CorrePorLinea() : LeeLotes();
     if (fin == Fin::Abandono) {
@@ -282,7 +290,7 @@ bool Corrida::Abre()
             throw ErrorArchivo(vb::err::FileNotFound, "File not found");
         if (!script.open(QIODevice::ReadOnly))
             throw ErrorArchivo(75, "Path/File access error");
-        lineas_ = scriptsql::LeeLineas(script.readAll());
+        lineas_ = scriptsql::LeeTexto(script.readAll());
     });
 }
 
@@ -360,8 +368,10 @@ void Corrida::Cede()
     Suelta();
     vb::DoEvents();
     if (cartel_
-        && cartel_->Muestra(EstadoActual(), linea_ > 0 ? QStringLiteral("Línea %1 de %2").arg(linea_).arg(lineas_.size())
-                                                : QString()))
+        && cartel_->Muestra(EstadoActual(), linea_ > 0 ? QStringLiteral("Línea %1 de %2")
+                                                             .arg(linea_)
+                                                             .arg(qsizetype(lineas_.lineas.size()))
+                                                       : QString()))
         detenido_ = true;
     cedido_.start();
 }
@@ -485,13 +495,13 @@ bool Corrida::Guardia(const QString &texto, const QString &mostrar)
 
 Corrida::Fin Corrida::LeeLotes()
 {
-    for (const QString &leida : std::as_const(lineas_)) {
+    for (QStringView leida : lineas_.lineas) {
         if (detenido_)
             return Fin::Sigue;
         ++linea_;
         Fin fin = Fin::Sigue;
         const bool sigue = Paso([&] {
-            const QString linea = scriptsql::QuitaMarcaUtf8(leida);
+            const QStringView linea = scriptsql::QuitaMarcaUtf8(leida);
             EstadoAnalizando();
             if (scriptsql::EsSeparadorLote(linea)) {
                 // A finished batch is judged whole, before anything runs.
@@ -640,13 +650,13 @@ bool Corrida::CorreReunida()
 
 Corrida::Fin Corrida::CorrePorLinea()
 {
-    for (const QString &leida : std::as_const(lineas_)) {
+    for (QStringView leida : lineas_.lineas) {
         if (detenido_)
             break;
         ++linea_;
         Fin fin = Fin::Sigue;
         const bool sigue = Paso([&] {
-            const QString linea = scriptsql::QuitaMarcaUtf8(leida);
+            const QString linea = scriptsql::QuitaMarcaUtf8(leida.toString());
             EstadoAnalizando();
             const qsizetype insert = PosicionInsert(linea);
             if (insert >= 0 && !linea.contains(QLatin1Char('#'))) {

@@ -37,45 +37,54 @@ QString Decodifica(const QByteArray &bytes)
 
 } // namespace
 
-QStringList LeeLineas(const QByteArray &bytes)
+namespace {
+
+// Cut as util::LineasDeTexto cuts: CR LF, LF or a lone CR ends a line; a
+// last line without an end counts.
+std::vector<QStringView> Lineas(QStringView texto)
 {
-    const char *d = bytes.constData();
-    const qsizetype n = bytes.size();
-    // An OR of every byte, which the compiler does many at a time.
-    uchar bits = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        bits |= uchar(d[i]);
-    if (bits >= 0x80)
-        return util::LineasDeTexto(Decodifica(bytes));
-    // An ASCII file (most scripts) is cut into its lines straight from the
-    // bytes, as util::LineasDeTexto cuts text, with no decoded copy of the
-    // whole file in between.
-    QStringList lineas;
-    lineas.reserve(std::count(d, d + n, '\n') + 1);
+    std::vector<QStringView> lineas;
+    const char16_t *d = texto.utf16();
+    const qsizetype n = texto.size();
+    lineas.reserve(std::size_t(std::count(d, d + n, u'\n')) + 1);
     qsizetype inicio = 0;
-    // A short line met again (the GO after every statement) shares the
-    // text of the last one.
-    QString corta;
-    const auto linea = [&](qsizetype desde, qsizetype largo) {
-        const QLatin1StringView l(d + desde, largo);
-        if (largo > 16) {
-            lineas << QString(l);
-        } else {
-            if (corta != l)
-                corta = QString(l);
-            lineas << corta;
-        }
-    };
     for (qsizetype i = 0; i < n; ++i) {
-        if (d[i] != '\r' && d[i] != '\n')
+        if (d[i] != u'\r' && d[i] != u'\n')
             continue;
-        linea(inicio, i - inicio);
-        if (d[i] == '\r' && i + 1 < n && d[i + 1] == '\n')
+        lineas.emplace_back(d + inicio, i - inicio);
+        if (d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n')
             ++i;
         inicio = i + 1;
     }
     if (inicio < n)
-        linea(inicio, n - inicio);
+        lineas.emplace_back(d + inicio, n - inicio);
+    return lineas;
+}
+
+} // namespace
+
+TextoScript LeeTexto(const QByteArray &bytes)
+{
+    TextoScript t;
+    const char *d = bytes.constData();
+    const qsizetype n = bytes.size();
+    // An OR of every byte, which the compiler does many at a time: an
+    // ASCII file (most scripts) is widened as it is, in one piece.
+    uchar bits = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        bits |= uchar(d[i]);
+    t.texto = bits >= 0x80 ? Decodifica(bytes) : QString::fromLatin1(bytes);
+    t.lineas = Lineas(t.texto);
+    return t;
+}
+
+QStringList LeeLineas(const QByteArray &bytes)
+{
+    const TextoScript t = LeeTexto(bytes);
+    QStringList lineas;
+    lineas.reserve(qsizetype(t.lineas.size()));
+    for (QStringView l : t.lineas)
+        lineas << l.toString();
     return lineas;
 }
 
@@ -95,9 +104,22 @@ QString QuitaMarcaUtf8(const QString &linea)
     return linea;
 }
 
-bool EsSeparadorLote(const QString &linea)
+QStringView QuitaMarcaUtf8(QStringView linea)
 {
-    const QStringView t = QStringView(linea).trimmed();
+    static const QString marca = QStringLiteral("\u00EF\u00BB\u00BF");
+    const QStringView t = linea.trimmed();
+    if (t.isEmpty() || t.front().unicode() < 0x80)
+        return linea;
+    if (t.startsWith(marca, Qt::CaseInsensitive))
+        return t.mid(marca.size());
+    if (t.startsWith(kMarca))
+        return t.mid(1);
+    return linea;
+}
+
+bool EsSeparadorLote(QStringView linea)
+{
+    const QStringView t = linea.trimmed();
     return ado::EqualsIgnoreCase(t, QLatin1StringView("GO")) || t == QLatin1String("/");
 }
 
@@ -256,7 +278,7 @@ bool LetraDePalabra(char16_t c)
 
 // The expression's answer for a line of ASCII characters, without it: it is
 // asked of every line of a script before anything runs.
-bool PalabraDeTransaccion(const QString &linea)
+bool PalabraDeTransaccion(QStringView linea)
 {
     static const QLatin1StringView palabras[] = {
         QLatin1StringView("TRAN"),       QLatin1StringView("TRANSACTION"), QLatin1StringView("COMMIT"),
@@ -288,7 +310,7 @@ bool PalabraDeTransaccion(const QString &linea)
 
 } // namespace
 
-bool ManejaTransacciones(const QStringList &lineas)
+bool ManejaTransacciones(const std::vector<QStringView> &lineas)
 {
     static const QRegularExpression palabras(
         QStringLiteral("\\b(TRAN|TRANSACTION|COMMIT|ROLLBACK|SAVEPOINT|RELEASE|XACT_ABORT|XACT_STATE|@@TRANCOUNT)\\b"),
@@ -299,10 +321,10 @@ bool ManejaTransacciones(const QStringList &lineas)
         QLatin1StringView("TRAN"),    QLatin1StringView("COMMIT"),  QLatin1StringView("ROLLBACK"),
         QLatin1StringView("SAVEPOINT"), QLatin1StringView("RELEASE"), QLatin1StringView("XACT_"),
     };
-    for (const QString &l : lineas) {
+    for (QStringView l : lineas) {
         // Past ASCII the expression answers by its own case rules.
         if (!ado::ascii::IsAscii(l)) {
-            if (l.contains(palabras))
+            if (palabras.match(l).hasMatch())
                 return true;
             continue;
         }

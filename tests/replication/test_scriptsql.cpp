@@ -45,6 +45,21 @@ TEST(ScriptSql, LineasConCualquierFinDeLinea)
         EXPECT_EQ(LeeLineas(c.bytes).last(), c.linea) << c.bytes.constData();
 }
 
+// The batch loop reads the lines as views of the file: they lose their
+// marks as the lines themselves do.
+TEST(ScriptSql, MarcaQuitadaDeLaVistaDeUnaLinea)
+{
+    const QString lineas[] = {QStringLiteral("\u00EF\u00BB\u00BF" "CREATE VIEW V  "), QStringLiteral("  \u00CF\u00BB\u00BF" "GO"),
+                              QStringLiteral("\uFEFF" "GO"), QStringLiteral("  SELECT 1"), QStringLiteral(" \u00F1"),
+                              QString()};
+    for (const QString &l : lineas)
+        EXPECT_EQ(QuitaMarcaUtf8(QStringView(l)).toString(), QuitaMarcaUtf8(l)) << l.toStdString();
+    const TextoScript t = LeeTexto(QByteArray("a\r\nGO\rb\n"));
+    ASSERT_EQ(t.lineas.size(), 3u);
+    EXPECT_EQ(t.lineas[1], u"GO");
+    EXPECT_TRUE(EsSeparadorLote(t.lineas[1]));
+}
+
 TEST(ScriptSql, Separadores)
 {
     struct Caso {
@@ -100,7 +115,7 @@ TEST(ScriptSql, ScriptQueManejaTransacciones)
         {QStringLiteral("TRAN_ñ"), false},
     };
     for (const auto &c : casos) {
-        EXPECT_EQ(ManejaTransacciones({QStringLiteral("SELECT 1"), c.linea}), c.maneja) << c.linea.toStdString();
+        EXPECT_EQ(ManejaTransacciones({u"SELECT 1", c.linea}), c.maneja) << c.linea.toStdString();
         EXPECT_EQ(c.linea.contains(referencia), c.maneja) << c.linea.toStdString();
     }
     EXPECT_FALSE(ManejaTransacciones({}));
