@@ -244,7 +244,7 @@ void Corrida::Corre()
         cartel_ = fabricaCartel()(QStringLiteral("Ejecutando ") + QFileInfo(archivo_).fileName());
     // A script that opens, ends or asks about transactions itself keeps every
     // statement as it runs alone.
-    if (!scriptsql::ManejaTransacciones(lineas_.lineas))
+    if (!scriptsql::ManejaTransacciones(lineas_))
         agrupadas_ = std::make_unique<ado::GroupedWrites>(gConexion->gCnn);
     const Fin fin = porLinea_ ? CorrePorLinea() : LeeLotes();
     if (fin == Fin::Abandono) {

@@ -310,17 +310,23 @@ bool PalabraDeTransaccion(QStringView linea)
 
 } // namespace
 
+namespace {
+
+// Every word holds one of these: a line without them (nearly every line)
+// is not read letter by letter.
+const QLatin1StringView kPartesDeTransaccion[] = {
+    QLatin1StringView("TRAN"),      QLatin1StringView("COMMIT"),  QLatin1StringView("ROLLBACK"),
+    QLatin1StringView("SAVEPOINT"), QLatin1StringView("RELEASE"), QLatin1StringView("XACT_"),
+};
+
+} // namespace
+
 bool ManejaTransacciones(const std::vector<QStringView> &lineas)
 {
     static const QRegularExpression palabras(
         QStringLiteral("\\b(TRAN|TRANSACTION|COMMIT|ROLLBACK|SAVEPOINT|RELEASE|XACT_ABORT|XACT_STATE|@@TRANCOUNT)\\b"),
         QRegularExpression::CaseInsensitiveOption);
-    // Every word holds one of these: a line without them (nearly every
-    // line) is not read letter by letter.
-    static const QLatin1StringView partes[] = {
-        QLatin1StringView("TRAN"),    QLatin1StringView("COMMIT"),  QLatin1StringView("ROLLBACK"),
-        QLatin1StringView("SAVEPOINT"), QLatin1StringView("RELEASE"), QLatin1StringView("XACT_"),
-    };
+    const auto &partes = kPartesDeTransaccion;
     for (QStringView l : lineas) {
         // Past ASCII the expression answers by its own case rules.
         if (!ado::ascii::IsAscii(l)) {
@@ -334,6 +340,17 @@ bool ManejaTransacciones(const std::vector<QStringView> &lineas)
             return true;
     }
     return false;
+}
+
+bool ManejaTransacciones(const TextoScript &script)
+{
+    // An ASCII file none of whose lines can hold a word (none holds a line
+    // end) is answered by looking through it whole, once for each part.
+    if (ado::ascii::IsAscii(script.texto)
+        && std::none_of(std::begin(kPartesDeTransaccion), std::end(kPartesDeTransaccion),
+                        [&](QLatin1StringView p) { return ado::ascii::Contains(script.texto, p); }))
+        return false;
+    return ManejaTransacciones(script.lineas);
 }
 
 QString ReemplazaMarcadores(const QString &texto, const QDateTime &ahora, const QString &baseDatos,

@@ -62,6 +62,7 @@ QString ReemplazaMarcadores(const QString &texto, const QDateTime &ahora, const 
 // XACT_STATE or @@TRANCOUNT (any case) as a whole word, as the regular
 // expression \b(...)\b reads one.
 bool ManejaTransacciones(const std::vector<QStringView> &lineas);
+bool ManejaTransacciones(const TextoScript &script);
 
 // "Script" + hour + minute + second without leading zeros + ".TXT".
 QString NombreLog(const QTime &hora);

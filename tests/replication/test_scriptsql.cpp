@@ -116,9 +116,13 @@ TEST(ScriptSql, ScriptQueManejaTransacciones)
     };
     for (const auto &c : casos) {
         EXPECT_EQ(ManejaTransacciones({u"SELECT 1", c.linea}), c.maneja) << c.linea.toStdString();
+        // The same line in a file read whole.
+        EXPECT_EQ(ManejaTransacciones(LeeTexto("SELECT 1\r\n" + c.linea.toUtf8() + "\r\nGO")), c.maneja)
+            << c.linea.toStdString();
         EXPECT_EQ(c.linea.contains(referencia), c.maneja) << c.linea.toStdString();
     }
-    EXPECT_FALSE(ManejaTransacciones({}));
+    EXPECT_FALSE(ManejaTransacciones(std::vector<QStringView>{}));
+    EXPECT_FALSE(ManejaTransacciones(TextoScript{}));
 }
 
 TEST(ScriptSql, ComandosQuePidenLaClave)
