@@ -20,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +81,32 @@ bool EnBlanco(QStringView texto)
     return std::all_of(texto.begin(), texto.end(), [](QChar c) { return c.isSpace(); });
 }
 
+// What the batch loop asks of every text before it runs it.
+struct Rasgos {
+    bool marcaUnicode = false;  // U+00FF U+00FE: a UTF-16 file read as bytes
+    bool drop = false;          // "drop ", any case
+    bool estadistica = false;   // FMT_ESTADISTICAFH, any case
+    bool blanco = true;         // EnBlanco
+};
+
+Rasgos RasgosDe(const QString &texto)
+{
+    static const QLatin1StringView drop("drop "), estadistica("FMT_ESTADISTICAFH");
+    Rasgos r;
+    // An ASCII text (nearly every batch) holds no mark, and its words are
+    // looked for without asking again whether it is ASCII.
+    if (ado::ascii::IsAscii(texto)) {
+        r.drop = ado::ascii::Contains(texto, drop);
+        r.estadistica = ado::ascii::Contains(texto, estadistica);
+    } else {
+        r.marcaUnicode = texto.contains(QStringLiteral("\u00FF\u00FE"));
+        r.drop = Contiene(texto, "drop ");
+        r.estadistica = Contiene(texto, "FMT_ESTADISTICAFH");
+    }
+    r.blanco = EnBlanco(texto);
+    return r;
+}
+
 vb::ErrorVB ErrorArchivo(long numero, const char *descripcion)
 {
     return vb::ErrorVB(numero, QString::fromLatin1(descripcion), data::NombreEjecutable());
@@ -91,7 +116,8 @@ vb::ErrorVB ErrorArchivo(long numero, const char *descripcion)
 class Corrida {
 public:
     Corrida(const QString &archivo, FormularioEstado *frm, const QString &buscar, bool &permitir, bool porLinea)
-        : archivo_(archivo), frm_(frm), buscar_(buscar), permitir_(permitir), porLinea_(porLinea)
+        : archivo_(archivo), frm_(frm), buscar_(buscar), permitir_(permitir), porLinea_(porLinea),
+          vistasOCompleto_(Contiene(archivo_, "VISTAS") || Contiene(archivo_, "COMPLETO"))
     {
     }
 
@@ -122,9 +148,12 @@ private:
     void PierdeGrupo(const QString &texto);
     // The progress line: on Frm, and on the notice.
     void Estado(const QString &texto);
-    // "Ciclo: p(i de n)", shown for every batch: with no form to paint it
-    // on, the text is made only when the notice asks for it.
+    // "Ciclo: p(i de n)" for every batch, "Analizando Script n" and
+    // "Ejecutando... " with the line for every line: with no form to paint
+    // them on, the text is made only when the notice asks for it.
     void EstadoCiclo(int pasada, int lote, int ultimo);
+    void EstadoAnalizando();
+    void EstadoEjecutando(const QString &linea);
     const QString &EstadoActual();
     // "Analizando Script n", made once per batch (it is shown for every line).
     const QString &Analizando()
@@ -165,6 +194,8 @@ private:
     QString buscar_;
     bool &permitir_;
     bool porLinea_;
+    // The suite's full and views scripts: their accounts view is replaced.
+    bool vistasOCompleto_;
 
     vb::Tail tail_{QStringLiteral("Ejecutar"), [this](const vb::ErrorVB &e, const QString &rutina) {
                        Suelta();
@@ -176,7 +207,7 @@ private:
     QString rutaLog_;
     bool confidencial_ = false;
     QFile log_;
-    QStringList lineas_;
+    scriptsql::TextoScript lineas_;  // the file, and its lines as views of it
     std::vector<QString> lotes_{QString()};
     int actual_ = 0;
     bool mostrarErrores_ = true;
@@ -191,28 +222,17 @@ private:
     QElapsedTimer cedido_;
     std::unique_ptr<CartelScript> cartel_;
     QString estado_;
+    enum class Pendiente { Nada, Ciclo, Analizando, Ejecutando };
     struct {
+        Pendiente que = Pendiente::Nada;
         int pasada = 0, lote = 0, ultimo = 0;
-        bool pendiente = false;
-    } ciclo_;
+        QString linea;
+    } pendiente_;
     QString analizando_;
     int analizandoLote_ = 0;
     qsizetype linea_ = 0;  // the line being read, from 1; 0 once the batches run
     bool detenido_ = false;
 };
-
-// A script that opens, ends or asks about transactions itself keeps every
-// statement as it runs alone.
-bool ManejaTransacciones(const QStringList &lineas)
-{
-    static const QRegularExpression palabras(
-        QStringLiteral("\\b(TRAN|TRANSACTION|COMMIT|ROLLBACK|SAVEPOINT|RELEASE|XACT_ABORT|XACT_STATE|@@TRANCOUNT)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    for (const QString &l : lineas)
-        if (l.contains(palabras))
-            return true;
-    return false;
-}
 
 void Corrida::Corre()
 {
@@ -222,7 +242,9 @@ void Corrida::Corre()
     }
     if (fabricaCartel())
         cartel_ = fabricaCartel()(QStringLiteral("Ejecutando ") + QFileInfo(archivo_).fileName());
-    if (!ManejaTransacciones(lineas_))
+    // A script that opens, ends or asks about transactions itself keeps every
+    // statement as it runs alone.
+    if (!scriptsql::ManejaTransacciones(lineas_))
         agrupadas_ = std::make_unique<ado::GroupedWrites>(gConexion->gCnn);
     const Fin fin = porLinea_ ? CorrePorLinea() : LeeLotes();
     if (fin == Fin::Abandono) {
@@ -268,7 +290,7 @@ bool Corrida::Abre()
             throw ErrorArchivo(vb::err::FileNotFound, "File not found");
         if (!script.open(QIODevice::ReadOnly))
             throw ErrorArchivo(75, "Path/File access error");
-        lineas_ = scriptsql::LeeLineas(script.readAll());
+        lineas_ = scriptsql::LeeTexto(script.readAll());
     });
 }
 
@@ -346,32 +368,68 @@ void Corrida::Cede()
     Suelta();
     vb::DoEvents();
     if (cartel_
-        && cartel_->Muestra(EstadoActual(), linea_ > 0 ? QStringLiteral("Línea %1 de %2").arg(linea_).arg(lineas_.size())
-                                                : QString()))
+        && cartel_->Muestra(EstadoActual(), linea_ > 0 ? QStringLiteral("Línea %1 de %2")
+                                                             .arg(linea_)
+                                                             .arg(qsizetype(lineas_.lineas.size()))
+                                                       : QString()))
         detenido_ = true;
     cedido_.start();
 }
 
 void Corrida::Estado(const QString &texto)
 {
-    ciclo_.pendiente = false;
+    pendiente_.que = Pendiente::Nada;
     estado_ = texto;
     MuestraEstado(texto, frm_);
 }
 
 void Corrida::EstadoCiclo(int pasada, int lote, int ultimo)
 {
-    ciclo_ = {pasada, lote, ultimo, true};
+    pendiente_.que = Pendiente::Ciclo;
+    pendiente_.pasada = pasada;
+    pendiente_.lote = lote;
+    pendiente_.ultimo = ultimo;
     if (frm_)
         Estado(EstadoActual());
 }
 
+void Corrida::EstadoAnalizando()
+{
+    if (frm_) {
+        Estado(Analizando());
+        return;
+    }
+    pendiente_.que = Pendiente::Analizando;
+    pendiente_.lote = actual_;
+}
+
+void Corrida::EstadoEjecutando(const QString &linea)
+{
+    if (frm_) {
+        Estado(QStringLiteral("Ejecutando... ") + util::UtilTexto::CortaTexto(linea, 100));
+        return;
+    }
+    pendiente_.que = Pendiente::Ejecutando;
+    pendiente_.linea = linea;
+}
+
 const QString &Corrida::EstadoActual()
 {
-    if (ciclo_.pendiente) {
-        estado_ = QString::asprintf("Ciclo: %d(%d de %d)", ciclo_.pasada, ciclo_.lote, ciclo_.ultimo);
-        ciclo_.pendiente = false;
+    switch (pendiente_.que) {
+    case Pendiente::Nada:
+        return estado_;
+    case Pendiente::Ciclo:
+        estado_ = QString::asprintf("Ciclo: %d(%d de %d)", pendiente_.pasada, pendiente_.lote, pendiente_.ultimo);
+        break;
+    case Pendiente::Analizando:
+        estado_ = QStringLiteral("Analizando Script ") + QString::number(pendiente_.lote);
+        break;
+    case Pendiente::Ejecutando:
+        estado_ = QStringLiteral("Ejecutando... ") + util::UtilTexto::CortaTexto(pendiente_.linea, 100);
+        pendiente_.linea.clear();
+        break;
     }
+    pendiente_.que = Pendiente::Nada;
     return estado_;
 }
 
@@ -437,14 +495,14 @@ bool Corrida::Guardia(const QString &texto, const QString &mostrar)
 
 Corrida::Fin Corrida::LeeLotes()
 {
-    for (const QString &leida : std::as_const(lineas_)) {
+    for (QStringView leida : lineas_.lineas) {
         if (detenido_)
             return Fin::Sigue;
         ++linea_;
         Fin fin = Fin::Sigue;
         const bool sigue = Paso([&] {
-            const QString linea = scriptsql::QuitaMarcaUtf8(leida);
-            Estado(Analizando());
+            const QStringView linea = scriptsql::QuitaMarcaUtf8(leida);
+            EstadoAnalizando();
             if (scriptsql::EsSeparadorLote(linea)) {
                 // A finished batch is judged whole, before anything runs.
                 if (!Guardia(lotes_[std::size_t(actual_)])) {
@@ -517,24 +575,24 @@ void Corrida::CorreLotes()
             const bool elegido = buscar_.isEmpty() || texto.contains(buscar_, Qt::CaseInsensitive);
             if (elegido) {
                 if (!Paso([&] {
-                        if ((Contiene(archivo_, "VISTAS") || Contiene(archivo_, "COMPLETO"))
-                            && Contiene(texto, "CREATE VIEW dbo.SS_MA_CUENTAS"))
+                        if (vistasOCompleto_ && Contiene(texto, "CREATE VIEW dbo.SS_MA_CUENTAS"))
                             texto = confidencial_ ? scriptsql::VistaCuentasConfidencial()
                                                   : scriptsql::VistaCuentasSimple();
                         EstadoCiclo(pasada, i, ultimo);
                     }))
                     return;
                 ignorando_ = true;
-                const bool conDrop = Contiene(texto, "drop ");
+                const Rasgos rasgos = RasgosDe(texto);
+                const bool conDrop = rasgos.drop;
                 ignora_.step([&] {
-                    if (texto.contains(QStringLiteral("\u00FF\u00FE")))
+                    if (rasgos.marcaUnicode)
                         return;
-                    if (pasada == 1 && Contiene(texto, "FMT_ESTADISTICAFH")) {
+                    if (pasada == 1 && rasgos.estadistica) {
                         pendiente[std::size_t(i)] = true;
                         otra = true;
                         return;
                     }
-                    if ((pasada > 1 && conDrop) || EnBlanco(texto))
+                    if ((pasada > 1 && conDrop) || rasgos.blanco)
                         return;
                     if (!CorreTexto(texto)) {
                         const long nativo = PrimerNativo();
@@ -592,14 +650,14 @@ bool Corrida::CorreReunida()
 
 Corrida::Fin Corrida::CorrePorLinea()
 {
-    for (const QString &leida : std::as_const(lineas_)) {
+    for (QStringView leida : lineas_.lineas) {
         if (detenido_)
             break;
         ++linea_;
         Fin fin = Fin::Sigue;
         const bool sigue = Paso([&] {
-            const QString linea = scriptsql::QuitaMarcaUtf8(leida);
-            Estado(Analizando());
+            const QString linea = scriptsql::QuitaMarcaUtf8(leida.toString());
+            EstadoAnalizando();
             const qsizetype insert = PosicionInsert(linea);
             if (insert >= 0 && !linea.contains(QLatin1Char('#'))) {
                 // L1: run at once; the gathered statement waits.
@@ -641,7 +699,7 @@ Corrida::Fin Corrida::CorrePorLinea()
                 reunida_ += linea + kCrLf;
             }
             Cede();
-            Estado(QStringLiteral("Ejecutando... ") + util::UtilTexto::CortaTexto(linea, 100));
+            EstadoEjecutando(linea);
             primeraLinea_ = false;
         });
         if (!sigue)

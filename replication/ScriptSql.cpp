@@ -37,47 +37,65 @@ QString Decodifica(const QByteArray &bytes)
 
 } // namespace
 
-QStringList LeeLineas(const QByteArray &bytes)
+namespace {
+
+// Cut as util::LineasDeTexto cuts: CR LF, LF or a lone CR ends a line; a
+// last line without an end counts.
+std::vector<QStringView> Lineas(QStringView texto)
 {
-    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
-    if (!ascii)
-        return util::LineasDeTexto(Decodifica(bytes));
-    // An ASCII file (most scripts) is cut into its lines straight from the
-    // bytes, as util::LineasDeTexto cuts text, with no decoded copy of the
-    // whole file in between.
-    QStringList lineas;
-    const char *d = bytes.constData();
-    const qsizetype n = bytes.size();
+    std::vector<QStringView> lineas;
+    const char16_t *d = texto.utf16();
+    const qsizetype n = texto.size();
+    lineas.reserve(std::size_t(std::count(d, d + n, u'\n')) + 1);
     qsizetype inicio = 0;
-    // A short line met again (the GO after every statement) shares the
-    // text of the last one.
-    QString corta;
-    const auto linea = [&](qsizetype desde, qsizetype largo) {
-        const QLatin1StringView l(d + desde, largo);
-        if (largo > 16) {
-            lineas << QString(l);
-        } else {
-            if (corta != l)
-                corta = QString(l);
-            lineas << corta;
-        }
-    };
     for (qsizetype i = 0; i < n; ++i) {
-        if (d[i] != '\r' && d[i] != '\n')
+        if (d[i] != u'\r' && d[i] != u'\n')
             continue;
-        linea(inicio, i - inicio);
-        if (d[i] == '\r' && i + 1 < n && d[i + 1] == '\n')
+        lineas.emplace_back(d + inicio, i - inicio);
+        if (d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n')
             ++i;
         inicio = i + 1;
     }
     if (inicio < n)
-        linea(inicio, n - inicio);
+        lineas.emplace_back(d + inicio, n - inicio);
+    return lineas;
+}
+
+} // namespace
+
+TextoScript LeeTexto(const QByteArray &bytes)
+{
+    TextoScript t;
+    const char *d = bytes.constData();
+    const qsizetype n = bytes.size();
+    // An OR of every byte, which the compiler does many at a time: an
+    // ASCII file (most scripts) is widened as it is, in one piece.
+    uchar bits = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        bits |= uchar(d[i]);
+    t.texto = bits >= 0x80 ? Decodifica(bytes) : QString::fromLatin1(bytes);
+    t.lineas = Lineas(t.texto);
+    return t;
+}
+
+QStringList LeeLineas(const QByteArray &bytes)
+{
+    const TextoScript t = LeeTexto(bytes);
+    QStringList lineas;
+    lineas.reserve(qsizetype(t.lineas.size()));
+    for (QStringView l : t.lineas)
+        lineas << l.toString();
     return lineas;
 }
 
 QString QuitaMarcaUtf8(const QString &linea)
 {
     static const QString marca = QStringLiteral("\u00EF\u00BB\u00BF");
+    // Both marks begin past ASCII: a line that begins with an ASCII letter
+    // (nearly every line) has neither.
+    const QStringView v = QStringView(linea).trimmed();
+    if (v.isEmpty() || v.front().unicode() < 0x80)
+        return linea;
     const QString t = linea.trimmed();
     if (t.startsWith(marca, Qt::CaseInsensitive))
         return t.mid(marca.size());
@@ -86,10 +104,23 @@ QString QuitaMarcaUtf8(const QString &linea)
     return linea;
 }
 
-bool EsSeparadorLote(const QString &linea)
+QStringView QuitaMarcaUtf8(QStringView linea)
 {
-    const QString t = linea.trimmed();
-    return t.compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0 || t == QLatin1String("/");
+    static const QString marca = QStringLiteral("\u00EF\u00BB\u00BF");
+    const QStringView t = linea.trimmed();
+    if (t.isEmpty() || t.front().unicode() < 0x80)
+        return linea;
+    if (t.startsWith(marca, Qt::CaseInsensitive))
+        return t.mid(marca.size());
+    if (t.startsWith(kMarca))
+        return t.mid(1);
+    return linea;
+}
+
+bool EsSeparadorLote(QStringView linea)
+{
+    const QStringView t = linea.trimmed();
+    return ado::EqualsIgnoreCase(t, QLatin1StringView("GO")) || t == QLatin1String("/");
 }
 
 bool EsSeparadorLinea(const QString &linea)
@@ -228,33 +259,98 @@ QString Guardado(const QString &texto, int profundidad)
 QString ComandoQuePideClave(const QString &texto)
 {
     // Every guarded command is written with one of these words (a text run
-    // by EXEC too): a batch without them is not read token by token. An
-    // ASCII text (every line of most scripts) is looked through once for
-    // the three.
-    static const char *const palabras[] = {"DROP", "TRUNCATE", "EXEC"};
-    const char16_t *a = reinterpret_cast<const char16_t *>(texto.utf16());
-    const qsizetype n = texto.size();
-    bool ascii = true;
-    bool alguna = false;
-    for (qsizetype i = 0; i < n && ascii && !alguna; ++i) {
-        const char16_t c = a[i];
-        if (c >= 0x80) {
-            ascii = false;
-            break;
-        }
-        const char16_t mayuscula = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
-        if (mayuscula != u'D' && mayuscula != u'T' && mayuscula != u'E')
-            continue;
-        for (const char *w : palabras)
-            if (w[0] == char(mayuscula)
-                && ado::EqualsIgnoreCase(QStringView(a + i, std::min<qsizetype>(n - i, qsizetype(qstrlen(w)))),
-                                         QLatin1StringView(w)))
-                alguna = true;
-    }
-    if (!ascii)
-        for (const char *w : palabras)
-            alguna = alguna || ado::ContainsIgnoreCase(texto, QLatin1StringView(w));
+    // by EXEC too): a batch without them is not read token by token.
+    static const QLatin1StringView palabras[] = {QLatin1StringView("DROP"), QLatin1StringView("TRUNCATE"),
+                                                  QLatin1StringView("EXEC")};
+    const bool ascii = ado::ascii::IsAscii(texto);
+    const bool alguna = std::any_of(std::begin(palabras), std::end(palabras), [&](QLatin1StringView w) {
+        return ascii ? ado::ascii::Contains(texto, w) : texto.contains(w, Qt::CaseInsensitive);
+    });
     return alguna ? Guardado(texto, 0) : QString();
+}
+
+namespace {
+
+bool LetraDePalabra(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// The expression's answer for a line of ASCII characters, without it: it is
+// asked of every line of a script before anything runs.
+bool PalabraDeTransaccion(QStringView linea)
+{
+    static const QLatin1StringView palabras[] = {
+        QLatin1StringView("TRAN"),       QLatin1StringView("TRANSACTION"), QLatin1StringView("COMMIT"),
+        QLatin1StringView("ROLLBACK"),   QLatin1StringView("SAVEPOINT"),   QLatin1StringView("RELEASE"),
+        QLatin1StringView("XACT_ABORT"), QLatin1StringView("XACT_STATE"),  QLatin1StringView("@@TRANCOUNT"),
+    };
+    const char16_t *a = reinterpret_cast<const char16_t *>(linea.utf16());
+    const qsizetype n = linea.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = a[i] >= u'a' && a[i] <= u'z' ? char16_t(a[i] - 32) : a[i];
+        if (c != u'T' && c != u'C' && c != u'R' && c != u'S' && c != u'X' && c != u'@')
+            continue;
+        // Every word ends with a letter: the boundary after it is a
+        // character outside words or the end. The one before a letter is
+        // the start or a character outside words; before "@" (outside
+        // words itself) it is a character of a word.
+        const bool antesPalabra = i > 0 && LetraDePalabra(a[i - 1]);
+        if (c == u'@' ? !antesPalabra : antesPalabra)
+            continue;
+        for (const QLatin1StringView &p : palabras) {
+            const qsizetype fin = i + p.size();
+            if (uchar(p[0].toLatin1()) == c && fin <= n && (fin == n || !LetraDePalabra(a[fin]))
+                && ado::EqualsIgnoreCase(QStringView(a + i, p.size()), p))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+namespace {
+
+// Every word holds one of these: a line without them (nearly every line)
+// is not read letter by letter.
+const QLatin1StringView kPartesDeTransaccion[] = {
+    QLatin1StringView("TRAN"),      QLatin1StringView("COMMIT"),  QLatin1StringView("ROLLBACK"),
+    QLatin1StringView("SAVEPOINT"), QLatin1StringView("RELEASE"), QLatin1StringView("XACT_"),
+};
+
+} // namespace
+
+bool ManejaTransacciones(const std::vector<QStringView> &lineas)
+{
+    static const QRegularExpression palabras(
+        QStringLiteral("\\b(TRAN|TRANSACTION|COMMIT|ROLLBACK|SAVEPOINT|RELEASE|XACT_ABORT|XACT_STATE|@@TRANCOUNT)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto &partes = kPartesDeTransaccion;
+    for (QStringView l : lineas) {
+        // Past ASCII the expression answers by its own case rules.
+        if (!ado::ascii::IsAscii(l)) {
+            if (palabras.match(l).hasMatch())
+                return true;
+            continue;
+        }
+        if (std::any_of(std::begin(partes), std::end(partes),
+                        [&](QLatin1StringView p) { return ado::ascii::Contains(l, p); })
+            && PalabraDeTransaccion(l))
+            return true;
+    }
+    return false;
+}
+
+bool ManejaTransacciones(const TextoScript &script)
+{
+    // An ASCII file none of whose lines can hold a word (none holds a line
+    // end) is answered by looking through it whole, once for each part.
+    if (ado::ascii::IsAscii(script.texto)
+        && std::none_of(std::begin(kPartesDeTransaccion), std::end(kPartesDeTransaccion),
+                        [&](QLatin1StringView p) { return ado::ascii::Contains(script.texto, p); }))
+        return false;
+    return ManejaTransacciones(script.lineas);
 }
 
 QString ReemplazaMarcadores(const QString &texto, const QDateTime &ahora, const QString &baseDatos,

@@ -9,6 +9,9 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <vector>
 
 namespace scriptsql {
 
@@ -17,13 +20,20 @@ namespace scriptsql {
 // ended by CR LF, LF or a lone CR. A last line without
 // an end counts; an empty file has none.
 QStringList LeeLineas(const QByteArray &bytes);
+// The same lines as views of the file's whole text, which holds them.
+struct TextoScript {
+    QString texto;
+    std::vector<QStringView> lineas;
+};
+TextoScript LeeTexto(const QByteArray &bytes);
 
 // A line whose trimmed text begins with the UTF-8 byte-order mark (read as
 // Windows-1252: "ï»¿", or as UTF-8) becomes its trimmed text without the mark.
 QString QuitaMarcaUtf8(const QString &linea);
+QStringView QuitaMarcaUtf8(QStringView linea);
 
 // Batch mode: the line ends a batch ("GO" or "/" alone, any case).
-bool EsSeparadorLote(const QString &linea);
+bool EsSeparadorLote(QStringView linea);
 // Line mode: the line is "GO" alone or followed by a count ("GO 3").
 bool EsSeparadorLinea(const QString &linea);
 
@@ -46,6 +56,13 @@ QString ComandoQuePideClave(const QString &texto);
 // <DATE>; <DATABASE> is the database name in capitals.
 QString ReemplazaMarcadores(const QString &texto, const QDateTime &ahora, const QString &baseDatos,
                             const data::DialectoSql &dialecto);
+
+// The script opens, ends or asks about transactions itself: a line holds
+// TRAN, TRANSACTION, COMMIT, ROLLBACK, SAVEPOINT, RELEASE, XACT_ABORT,
+// XACT_STATE or @@TRANCOUNT (any case) as a whole word, as the regular
+// expression \b(...)\b reads one.
+bool ManejaTransacciones(const std::vector<QStringView> &lineas);
+bool ManejaTransacciones(const TextoScript &script);
 
 // "Script" + hour + minute + second without leading zeros + ".TXT".
 QString NombreLog(const QTime &hora);

@@ -3,6 +3,7 @@
 // on every call: the rewriter asks them for nearly every token. A text
 // holding a character past ASCII goes to Qt, so the answers stay Qt's.
 #include <QLatin1StringView>
+#include <QtAlgorithms>
 #include <QSet>
 #include <QString>
 #include <QStringView>
@@ -12,6 +13,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace ado {
 
@@ -39,30 +44,73 @@ inline bool EqualsIgnoreCase(QStringView s, QLatin1StringView w)
     return true;
 }
 
-// s.contains(w, Qt::CaseInsensitive)
-inline bool ContainsIgnoreCase(QStringView s, QLatin1StringView w)
+namespace ascii {
+
+// Every character of s is ASCII: an OR of them all, which the compiler
+// does many at a time.
+inline bool IsAscii(QStringView s)
+{
+    const char16_t *a = s.utf16();
+    char16_t bits = 0;
+    for (qsizetype i = 0, n = s.size(); i < n; ++i)
+        bits |= a[i];
+    return bits < 0x80;
+}
+
+// s.contains(w, Qt::CaseInsensitive) for an ASCII s and a non-empty ASCII
+// w: the places where the word may start are found eight characters at a
+// time where the processor can.
+inline bool Contains(QStringView s, QLatin1StringView w)
 {
     const char16_t *a = s.utf16();
     const qsizetype n = s.size(), m = w.size();
-    for (qsizetype i = 0; i < n; ++i)
-        if (a[i] >= 0x80)
-            return s.contains(w, Qt::CaseInsensitive);
-    for (qsizetype j = 0; j < m; ++j)
-        if (uchar(w[j].toLatin1()) >= 0x80)
-            return s.contains(w, Qt::CaseInsensitive);
-    if (m == 0)
+    const char *b = w.data();
+    if (m > n)
+        return false;
+    // A letter is met in either case: (c | 0x20) is its lower case, and no
+    // other character's.
+    const char16_t first = lower(char16_t(uchar(b[0])));
+    const char16_t fold = first >= u'a' && first <= u'z' ? 0x20 : 0;
+    const auto at = [&](qsizetype i) {
+        for (qsizetype j = 1; j < m; ++j)
+            if (lower(a[i + j]) != lower(char16_t(uchar(b[j]))))
+                return false;
         return true;
-    const char16_t first = ascii::lower(char16_t(uchar(w[0].toLatin1())));
-    for (qsizetype i = 0; i + m <= n; ++i) {
-        if (ascii::lower(a[i]) != first)
-            continue;
-        qsizetype j = 1;
-        while (j < m && ascii::lower(a[i + j]) == ascii::lower(char16_t(uchar(w[j].toLatin1()))))
-            ++j;
-        if (j == m)
-            return true;
+    };
+    const qsizetype starts = n - m + 1;
+    qsizetype i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i folds = _mm_set1_epi16(short(fold)), firsts = _mm_set1_epi16(short(first));
+    for (; i + 8 <= starts; i += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i));
+        // two bits for each character that may start the word
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(c, folds), firsts)));
+        while (mask) {
+            const unsigned k = qCountTrailingZeroBits(mask) / 2;
+            if (at(i + k))
+                return true;
+            mask &= ~(3u << (2 * k));
+        }
     }
+#endif
+    for (; i < starts; ++i)
+        if (char16_t(a[i] | fold) == first && at(i))
+            return true;
     return false;
+}
+
+} // namespace ascii
+
+// s.contains(w, Qt::CaseInsensitive): a text or a word past ASCII goes to
+// Qt.
+inline bool ContainsIgnoreCase(QStringView s, QLatin1StringView w)
+{
+    char16_t bits = 0;
+    for (qsizetype j = 0; j < w.size(); ++j)
+        bits |= char16_t(uchar(w.data()[j]));
+    if (bits >= 0x80 || !ascii::IsAscii(s))
+        return s.contains(w, Qt::CaseInsensitive);
+    return w.isEmpty() || ascii::Contains(s, w);
 }
 
 // A set of upper-case words asked whether it holds a text's toUpper()

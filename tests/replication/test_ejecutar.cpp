@@ -91,6 +91,33 @@ TEST_F(Ejecutar_, PasadasRepitenSoloLosLotesQueFaltaban)
     EXPECT_FALSE(t.filter(QStringLiteral("Ciclo: 3(")).size());
 }
 
+// A batch that names "drop " anywhere (any case, a literal too) is not run
+// again in a later pass; a blank batch never runs. Batches with letters
+// past ASCII are judged by the same words.
+TEST_F(Ejecutar_, LoteConDropNoSeRepite)
+{
+    ui::Script s;
+    const struct {
+        QString lote;
+        long long filas;  // T's rows of the view made after it
+    } casos[] = {
+        {QStringLiteral("INSERT INTO T SELECT n, 'drop ' FROM dbo.V2"), 0},
+        {QStringLiteral("INSERT INTO T SELECT n, 'x' FROM dbo.V2 -- DrOp "), 0},
+        {QStringLiteral("INSERT INTO T SELECT n, 'dropx' FROM dbo.V2"), 1},
+        {QStringLiteral("INSERT INTO T SELECT n, 'a\u00F1o drop ' FROM dbo.V2"), 0},
+        {QStringLiteral("INSERT INTO T SELECT n, 'a\u00F1o' FROM dbo.V2"), 1},
+    };
+    int k = 0;
+    for (const auto &c : casos) {
+        Ejecutar(Script(QStringLiteral("drop%1.sql").arg(++k), {c.lote, "GO", " \t ", "GO",
+                                                               "CREATE VIEW dbo.V2 AS SELECT 5 AS n"}),
+                 nullptr, QString(), false, false);
+        EXPECT_EQ(Cuenta("T WHERE n = 5"), c.filas) << c.lote.toStdString();
+        gConexion->gCnn.Execute(QStringLiteral("DROP VIEW V2"));
+        gConexion->gCnn.Execute(QStringLiteral("DELETE FROM T"));
+    }
+}
+
 TEST_F(Ejecutar_, VeintePasadasComoMucho)
 {
     ui::Script s;

@@ -195,6 +195,36 @@ TEST_F(EjecutarLargo, AvanceVisibleYDetencion)
     }
 }
 
+// The notice's first text is the state at the moment it is shown: the
+// batch the line was read for (a GO has already begun the next one), the
+// line the line mode reads.
+TEST_F(EjecutarLargo, PrimerAvisoConElEstadoDeSuMomento)
+{
+    const struct {
+        bool porLinea;
+        const char *primero;
+    } casos[] = {
+        {false, "Analizando Script 0 | Línea 1 de 4"},
+        {true, "Analizando Script 0 | Línea 2 de 4"},
+    };
+    for (const auto &c : casos) {
+        gConexion->gCnn.Execute(QStringLiteral("DELETE FROM T"));
+        ui::Script s;
+        QStringList vistos;
+        EstableceCartelScript([&](const QString &) {
+            return std::make_unique<CartelFalso>([&](const QString &linea) {
+                vistos << linea;
+                return false;
+            });
+        });
+        Ejecutar(Script(QStringLiteral("aviso.sql"), {"GO", "INSERT INTO T VALUES (1, 'a')", "GO", "SELECT 1"}),
+                 nullptr, QString(), false, c.porLinea);
+        EstableceCartelScript({});
+        ASSERT_FALSE(vistos.isEmpty());
+        EXPECT_EQ(vistos.first(), QString::fromUtf8(c.primero)) << c.porLinea;
+    }
+}
+
 // The last commit of a run that another connection's read keeps from the
 // file past the time-out is told at the end of the run, not taken for done;
 // the rows are committed once the file is free.

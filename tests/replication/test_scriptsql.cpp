@@ -3,6 +3,8 @@
 #include "platform/util/Cp1252.h"
 #include "replication/ScriptSql.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace scriptsql;
@@ -43,6 +45,21 @@ TEST(ScriptSql, LineasConCualquierFinDeLinea)
         EXPECT_EQ(LeeLineas(c.bytes).last(), c.linea) << c.bytes.constData();
 }
 
+// The batch loop reads the lines as views of the file: they lose their
+// marks as the lines themselves do.
+TEST(ScriptSql, MarcaQuitadaDeLaVistaDeUnaLinea)
+{
+    const QString lineas[] = {QStringLiteral("\u00EF\u00BB\u00BF" "CREATE VIEW V  "), QStringLiteral("  \u00CF\u00BB\u00BF" "GO"),
+                              QStringLiteral("\uFEFF" "GO"), QStringLiteral("  SELECT 1"), QStringLiteral(" \u00F1"),
+                              QString()};
+    for (const QString &l : lineas)
+        EXPECT_EQ(QuitaMarcaUtf8(QStringView(l)).toString(), QuitaMarcaUtf8(l)) << l.toStdString();
+    const TextoScript t = LeeTexto(QByteArray("a\r\nGO\rb\n"));
+    ASSERT_EQ(t.lineas.size(), 3u);
+    EXPECT_EQ(t.lineas[1], u"GO");
+    EXPECT_TRUE(EsSeparadorLote(t.lineas[1]));
+}
+
 TEST(ScriptSql, Separadores)
 {
     struct Caso {
@@ -59,6 +76,53 @@ TEST(ScriptSql, Separadores)
         EXPECT_EQ(EsSeparadorLote(QString::fromLatin1(c.linea)), c.lote) << c.linea;
         EXPECT_EQ(EsSeparadorLinea(QString::fromLatin1(c.linea)), c.linea_) << c.linea;
     }
+}
+
+// Whole words only, as \b reads them: letters, digits and "_" make words;
+// "@" does not, so "@@TRANCOUNT" needs a word right before it. A letter
+// past ASCII is no part of a word, nor is it folded into one (the Kelvin
+// sign is no "K" here).
+TEST(ScriptSql, ScriptQueManejaTransacciones)
+{
+    static const QRegularExpression referencia(
+        QStringLiteral("\\b(TRAN|TRANSACTION|COMMIT|ROLLBACK|SAVEPOINT|RELEASE|XACT_ABORT|XACT_STATE|@@TRANCOUNT)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const struct {
+        QString linea;
+        bool maneja;
+    } casos[] = {
+        {QStringLiteral("BEGIN TRAN"), true},
+        {QStringLiteral("begin transaction carga"), true},
+        {QStringLiteral("COMMIT;"), true},
+        {QStringLiteral("IF XACT_STATE() <> 0 rollback"), true},
+        {QStringLiteral("SET XACT_ABORT ON"), true},
+        {QStringLiteral("save(SAVEPOINT)"), true},
+        {QStringLiteral("-- release"), true},
+        {QStringLiteral("x@@TRANCOUNT"), true},
+        {QStringLiteral("SELECT @@TRANCOUNT"), false},
+        {QStringLiteral("SELECT @@TRANCOUNTS"), false},
+        {QStringLiteral("INSERT INTO TRANSACCIONES VALUES (1)"), false},
+        {QStringLiteral("UPDATE T SET COMMITTED = 1, _ROLLBACK = 0, TRAN2 = 3"), false},
+        {QStringLiteral("SELECT XACT_ABORTED, RELEASED, SAVEPOINTS"), false},
+        {QStringLiteral("1TRAN"), false},
+        {QString(), false},
+        {QStringLiteral("INSERT INTO T VALUES ('Año') COMMIT"), true},
+        {QStringLiteral("INSERT INTO T VALUES ('Año')"), false},
+        {QStringLiteral("ROLLBAC\u212A"), false},
+        {QStringLiteral("\u017FAVEPOINT x"), false},
+        {QStringLiteral("ñTRAN"), true},
+        {QStringLiteral("TRANñ"), true},
+        {QStringLiteral("TRAN_ñ"), false},
+    };
+    for (const auto &c : casos) {
+        EXPECT_EQ(ManejaTransacciones({u"SELECT 1", c.linea}), c.maneja) << c.linea.toStdString();
+        // The same line in a file read whole.
+        EXPECT_EQ(ManejaTransacciones(LeeTexto("SELECT 1\r\n" + c.linea.toUtf8() + "\r\nGO")), c.maneja)
+            << c.linea.toStdString();
+        EXPECT_EQ(c.linea.contains(referencia), c.maneja) << c.linea.toStdString();
+    }
+    EXPECT_FALSE(ManejaTransacciones(std::vector<QStringView>{}));
+    EXPECT_FALSE(ManejaTransacciones(TextoScript{}));
 }
 
 TEST(ScriptSql, ComandosQuePidenLaClave)

@@ -301,16 +301,24 @@ void SqliteEngine::close()
     keptViews_.clear();
     metaCache_.clear();
     probeCache_.clear();
-    shapeCache_.clear();
+    clearShapes();
     cursors_.clear();
     level_ = 0;
 }
 
+void SqliteEngine::clearShapes()
+{
+    shapeCache_.clear();
+    ++shapeGeneration_;
+}
+
 const std::vector<dialect::ColumnShape> *SqliteEngine::tableShape(const QString &table)
 {
+    if (lastShape_.generation == shapeGeneration_ && lastShape_.table == table)
+        return lastShape_.shape;
     const QString key = table.toUpper();
-    auto it = shapeCache_.find(key);
-    if (it == shapeCache_.end()) {
+    auto it = shapeCache_.constFind(key);
+    if (it == shapeCache_.constEnd()) {
         std::vector<dialect::ColumnShape> cols;
         sqlite3_stmt *st = nullptr;
         if (!db_)
@@ -346,8 +354,12 @@ const std::vector<dialect::ColumnShape> *SqliteEngine::tableShape(const QString 
         for (dialect::ColumnShape &c : cols)
             c.identity = marked && c.identity && c.type == QLatin1String("integer");
         it = shapeCache_.insert(key, std::move(cols));
+        ++shapeGeneration_;  // the insert may have moved the others
     }
-    return it->empty() ? nullptr : &*it;
+    lastShape_.table = table;
+    lastShape_.shape = it->empty() ? nullptr : &*it;
+    lastShape_.generation = shapeGeneration_;
+    return lastShape_.shape;
 }
 
 void SqliteEngine::plainExec(const char *sql)
@@ -503,7 +515,7 @@ void SqliteEngine::rollbackTrans()
     // nothing read, adapted or compiled against them stays.
     metaCache_.clear();
     probeCache_.clear();
-    shapeCache_.clear();
+    clearShapes();
     dialect_.clearCache();
     dropKeptInserts();
     syncTransaction();
@@ -557,13 +569,13 @@ void SqliteEngine::updateHook(void *self, int op, const char *, const char *tabl
 {
     auto *e = static_cast<SqliteEngine *>(self);
     if (op == SQLITE_INSERT)
-        e->lastIdentity_ = QVariant(qlonglong(rowid));
-    if (e->hookTable_.isEmpty())
-        e->hookTable_ = QString::fromUtf8(table);
-    if (e->hookTable_ == QLatin1String(table)) {
-        e->hookRows_.insert(rowid);
+        e->lastIdentity_ = qlonglong(rowid);
+    if (e->hookTable_.empty())
+        e->hookTable_ = table;
+    if (e->hookTable_ == table) {
+        e->hookRows_.push_back(rowid);
         if (op == SQLITE_INSERT)
-            e->scopeIdentity_ = QVariant(qlonglong(rowid));  // the statement's own table, not its triggers'
+            e->scopeIdentity_ = qlonglong(rowid);  // the statement's own table, not its triggers'
     }
 }
 
@@ -590,7 +602,7 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     if (!db_)
         throw EngineFailure(makeError(-2146824584, 0, QString(),
                                       QStringLiteral("Operation is not allowed when the object is closed.")));
-    scopeIdentity_ = QVariant();  // each text is a scope of its own
+    scopeIdentity_.reset();  // each text is a scope of its own
     variables_.clear();           // and a batch of its own
     cursors_.endBatch();
     jump_ = NoJump;
@@ -682,24 +694,147 @@ static bool isSyntaxMessage(const char *msg)
     return std::strstr(msg, "syntax error") || std::strstr(msg, "incomplete input") || std::strstr(msg, "unrecognized token");
 }
 
+QString SqliteSyntaxShape(const QString &sql)
+{
+    const char16_t *a = reinterpret_cast<const char16_t *>(sql.utf16());
+    const qsizetype n = sql.size();
+    // SQLite's IdChar: what a name or a keyword is made of.
+    const auto idChar = [](char16_t c) {
+        return c >= 0x80 || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+               || c == u'_' || c == u'$';
+    };
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    // Written in place: no literal's shape is longer than the literal.
+    QString out(n, Qt::Uninitialized);
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    qsizetype i = 0;
+    // Copies a quoted name or a comment as written, up to its end; false
+    // when it has none.
+    const auto copyTo = [&](qsizetype end) {
+        if (end < 0)
+            return false;
+        std::copy(a + i, a + end, o);
+        o += end - i;
+        i = end;
+        return true;
+    };
+    while (i < n) {
+        const char16_t c = a[i];
+        if (c == 0 || c == u'?' || c == u'@' || c == u'#' || c == u':' || c == u'$')
+            return QString();
+        if (c == u'\'') {
+            if (i > 0 && idChar(a[i - 1]))
+                return QString();  // X'..', N'..'
+            qsizetype j = i + 1;
+            for (; j < n; ++j) {
+                if (a[j] == 0)
+                    return QString();
+                if (a[j] == u'\'') {
+                    if (j + 1 < n && a[j + 1] == u'\'')
+                        ++j;
+                    else
+                        break;
+                }
+            }
+            if (j >= n)
+                return QString();
+            *o++ = u'\'';
+            *o++ = u'\'';
+            i = j + 1;
+            continue;
+        }
+        if (c == u'"' || c == u'`') {
+            qsizetype j = i + 1;
+            for (; j < n; ++j)
+                if (a[j] == c) {
+                    if (j + 1 < n && a[j + 1] == c)
+                        ++j;
+                    else
+                        break;
+                }
+            if (!copyTo(j < n ? j + 1 : -1))
+                return QString();
+            continue;
+        }
+        if (c == u'[') {
+            const qsizetype j = sql.indexOf(QLatin1Char(']'), i + 1);
+            if (!copyTo(j < 0 ? -1 : j + 1))
+                return QString();
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && a[i + 1] == u'-') {
+            const qsizetype j = sql.indexOf(QLatin1Char('\n'), i + 2);
+            copyTo(j < 0 ? n : j);
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && a[i + 1] == u'*') {
+            const qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (!copyTo(j < 0 ? -1 : j + 2))
+                return QString();
+            continue;
+        }
+        if (digit(c) && (i == 0 || (!idChar(a[i - 1]) && a[i - 1] != u'.'))) {
+            // Digits, or digits, a point and digits, with nothing of a word
+            // or of a number right after them; any other number is copied.
+            qsizetype j = i;
+            while (j < n && digit(a[j]))
+                ++j;
+            bool point = false;
+            if (j < n && a[j] == u'.') {
+                point = true;
+                ++j;
+                while (j < n && digit(a[j]))
+                    ++j;
+            }
+            if (j < n && (idChar(a[j]) || a[j] == u'.')) {
+                copyTo(j);
+                continue;
+            }
+            *o++ = u'1';
+            if (point)
+                *o++ = u'.';
+            i = j;
+            continue;
+        }
+        *o++ = c;
+        ++i;
+    }
+    out.truncate(o - reinterpret_cast<const char16_t *>(out.constData()));
+    return out;
+}
+
 void SqliteEngine::checkSyntax(const std::vector<DialectStatement> &list)
 {
     // A batch with a syntax error runs no statement at all. Only syntax
     // counts here: a table made by an earlier statement is not there yet.
-    // A write is only parsed: its run compiles it once.
+    // A write is only parsed: its run compiles it once. A statement of a
+    // shape already parsed whole without a syntax error has none either
+    // (a script's thousands of INSERTs differ in their values alone).
     for (const DialectStatement &s : list) {
         checkSyntax(s.thenPart);
         checkSyntax(s.elsePart);
         if (s.kind != DialectStatement::Sql && s.kind != DialectStatement::If)
             continue;
+        const QString shape = SqliteSyntaxShape(s.sql);
+        if (!shape.isNull() && parsedShapes_.contains(shape))
+            continue;
         const QByteArray utf8 = s.sql.toUtf8();
         sqlite3_stmt *st = nullptr;
-        syntaxOnly_ = isPlainWrite(s);
+        const bool writeOnly = isPlainWrite(s);
+        syntaxOnly_ = writeOnly;
         const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st, nullptr);
         syntaxOnly_ = false;
         sqlite3_finalize(st);
         if (rc != SQLITE_OK && isSyntaxMessage(sqlite3_errmsg(db_)))
             throw EngineFailure(mapError(db_, rc, s.sql, false));
+        // Parsed to its end: compiled, or refused at its write, which
+        // SQLite reaches after the statement's last word. Any other
+        // failure may have stopped the parse before a later word.
+        if (shape.isNull() || !(rc == SQLITE_OK || (writeOnly && (rc & 0xFF) == SQLITE_AUTH)))
+            continue;
+        if (parsedShapes_.size() >= 1024)
+            parsedShapes_.clear();
+        parsedShapes_.insert(shape);
     }
 }
 
@@ -818,8 +953,8 @@ ResultSet SqliteEngine::openSchema(int schema, const QVariantList &restrictions)
 }
 
 struct SqliteEngineAccess {
-    static QVariant identity(SqliteEngine *e) { return e->lastIdentity_; }
-    static QVariant scopeIdentity(SqliteEngine *e) { return e->scopeIdentity_; }
+    static std::optional<qlonglong> identity(SqliteEngine *e) { return e->lastIdentity_; }
+    static std::optional<qlonglong> scopeIdentity(SqliteEngine *e) { return e->scopeIdentity_; }
     static int &runningTrigger(SqliteEngine *e, const QString &name) { return e->runningTriggers_[name]; }
     static bool identityInsert(SqliteEngine *e, const QString &table)
     {
@@ -828,7 +963,7 @@ struct SqliteEngineAccess {
     static void setIdentity(SqliteEngine *e, const QString &table, qlonglong id)
     {
         e->lastIdentity_ = id;
-        if (e->hookTable_.compare(table, Qt::CaseInsensitive) == 0)
+        if (QString::fromStdString(e->hookTable_).compare(table, Qt::CaseInsensitive) == 0)
             e->scopeIdentity_ = id;
     }
     static long long rowCount(SqliteEngine *e) { return e->lastRowCount_; }
@@ -841,18 +976,19 @@ namespace {
 void fnIdentity(sqlite3_context *ctx, int, sqlite3_value **)
 {
     auto *e = static_cast<SqliteEngine *>(sqlite3_user_data(ctx));
-    const QVariant v = SqliteEngineAccess::identity(e);
-    if (!v.isValid())
+    const std::optional<qlonglong> v = SqliteEngineAccess::identity(e);
+    if (!v)
         return sqlite3_result_null(ctx);
-    sqlite3_result_int64(ctx, v.toLongLong());
+    sqlite3_result_int64(ctx, *v);
 }
 
 void fnScopeIdentity(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    const QVariant v = SqliteEngineAccess::scopeIdentity(static_cast<SqliteEngine *>(sqlite3_user_data(ctx)));
-    if (!v.isValid())
+    const std::optional<qlonglong> v =
+        SqliteEngineAccess::scopeIdentity(static_cast<SqliteEngine *>(sqlite3_user_data(ctx)));
+    if (!v)
         return sqlite3_result_null(ctx);
-    sqlite3_result_int64(ctx, v.toLongLong());
+    sqlite3_result_int64(ctx, *v);
 }
 
 // QV_TRIGGER(name, step): a T-SQL trigger of several events is one trigger

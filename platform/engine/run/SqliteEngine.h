@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -139,15 +141,15 @@ private:
     qint64 busySince_ = 0;      // ms since epoch: when the current wait for a lock began
 
     // Changes seen by the update hook during one statement.
-    QVariant lastIdentity_;
-    QVariant scopeIdentity_;          // this text's, for SCOPE_IDENTITY()
+    std::optional<qlonglong> lastIdentity_;
+    std::optional<qlonglong> scopeIdentity_;  // this text's, for SCOPE_IDENTITY()
     QString identityInsert_;
     DateSession dateSession_;  // SET DATEFORMAT / DATEFIRST / LANGUAGE, for the connection
     QHash<QString, int> runningTriggers_;  // QV_TRIGGER: a trigger of several events running          // the table SET IDENTITY_INSERT ... ON names (upper case)
     long long lastRowCount_ = 0;
     long long rowLimit_ = 0;  // SET ROWCOUNT: the rows a query gives at most, 0 all
-    QString hookTable_;
-    QSet<long long> hookRows_;
+    std::string hookTable_;  // UTF-8, as the hook names it
+    std::vector<long long> hookRows_;  // its rows the statement changed, a row once or more
 
     // The running batch's variables, and a BREAK, CONTINUE or RETURN on its
     // way out of the statements that hold it.
@@ -216,7 +218,19 @@ private:
 
     // Column names and date-ness per table, for the dialect's date rules.
     const std::vector<dialect::ColumnShape> *tableShape(const QString &table);
+    void clearShapes();
     QHash<QString, std::vector<dialect::ColumnShape>> shapeCache_;
+    // The dialect asks for one table several times a statement: its last
+    // answer, while the cache is as it was then.
+    struct {
+        QString table;
+        const std::vector<dialect::ColumnShape> *shape = nullptr;
+        quint64 generation = 0;
+    } lastShape_;
+    quint64 shapeGeneration_ = 1;
+    // Shapes (SqliteSyntaxShape) of statements the batch check parsed
+    // whole without a syntax error.
+    QSet<QString> parsedShapes_;
 
     // A script's rows of one shape run from one compiled statement, its
     // literals bound (DialectStatement::bound); the last few shapes' kept.
@@ -232,6 +246,13 @@ private:
 
     friend struct SqliteEngineAccess;
 };
+
+// A statement with each string literal written as '' and each plain number
+// as 1 or 1.: SQLite's grammar reads only a token's kind, so statements of
+// one shape share their syntax. Null when the text holds something this
+// reading might not cut as SQLite's tokenizer does (a literal glued to a
+// word, a variable, an unclosed literal, name or comment, a NUL).
+QString SqliteSyntaxShape(const QString &sql);
 
 // An error of a statement the engine refuses or raises (native number and
 // SQL Server's text), as the provider reports it.

@@ -17,8 +17,11 @@
 
 #include "platform/engine/run/SqliteEngineInternal.h"
 #include "platform/engine/file/SqliteStatistics.h"
+#include "platform/sqltext/AsciiText.h"
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace ado {
 
@@ -27,35 +30,51 @@ namespace {
 // A group is committed once it is this old (milliseconds).
 constexpr qint64 kGroupAgeMs = 200;
 
-// The statement's first word, upper-cased (without a regular expression:
-// it is asked for every statement of a long run).
-QString leadingVerb(const QString &sql)
+// The statement's first word is INSERT, UPDATE or DELETE, any case (without
+// a regular expression or a copy: it is asked for every statement of a
+// long run). A word past ASCII is upper-cased as Qt does.
+bool writeVerb(const QString &sql)
 {
+    const QChar *d = sql.constData();
     qsizetype i = 0;
     const qsizetype n = sql.size();
-    while (i < n && (sql[i].isSpace() || sql[i] == QLatin1Char('(')))
+    while (i < n && (d[i].isSpace() || d[i] == QLatin1Char('(')))
         ++i;
     const qsizetype start = i;
-    while (i < n && sql[i].isLetter())
+    bool ascii = true;
+    while (i < n && d[i].isLetter()) {
+        ascii = ascii && d[i].unicode() < 0x80;
         ++i;
-    return sql.mid(start, i - start).toUpper();
+    }
+    const QStringView verb(d + start, i - start);
+    if (!ascii) {
+        const QString upper = verb.toString().toUpper();
+        return upper == QLatin1String("INSERT") || upper == QLatin1String("UPDATE") || upper == QLatin1String("DELETE");
+    }
+    return EqualsIgnoreCase(verb, QLatin1StringView("INSERT")) || EqualsIgnoreCase(verb, QLatin1StringView("UPDATE"))
+           || EqualsIgnoreCase(verb, QLatin1StringView("DELETE"));
 }
 
 // The word SELECT outside literals and quoted names: the statement reads rows.
 bool readsRows(const QString &sql)
 {
+    // A text without the word anywhere (nearly every write) is not read
+    // character by character.
+    if (!ContainsIgnoreCase(sql, QLatin1StringView("SELECT")))
+        return false;
+    const QChar *d = sql.constData();
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
-            const QChar end = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            for (++i; i < n && sql[i] != end; ++i) {
+        const char16_t c = d[i].unicode();
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            const char16_t end = c == u'[' ? u']' : c;
+            for (++i; i < n && d[i].unicode() != end; ++i) {
             }
             continue;
         }
-        if ((c == QLatin1Char('S') || c == QLatin1Char('s')) && (i == 0 || !sql[i - 1].isLetterOrNumber())
-            && sql.mid(i, 6).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0
-            && (i + 6 >= n || !(sql[i + 6].isLetterOrNumber() || sql[i + 6] == QLatin1Char('_'))))
+        if ((c == u'S' || c == u's') && (i == 0 || !d[i - 1].isLetterOrNumber())
+            && EqualsIgnoreCase(QStringView(d + i, std::min<qsizetype>(6, n - i)), QLatin1StringView("SELECT"))
+            && (i + 6 >= n || !(d[i + 6].isLetterOrNumber() || d[i + 6] == QLatin1Char('_'))))
             return true;
     }
     return false;
@@ -72,9 +91,7 @@ bool SqliteEngine::groupable(const std::vector<DialectStatement> &list, bool &wr
         case DialectStatement::Sql: {
             if (s.changesSchema || !s.selectInto.isEmpty())
                 return false;
-            const QString verb = leadingVerb(s.sql);
-            if ((verb == QLatin1String("INSERT") || verb == QLatin1String("UPDATE") || verb == QLatin1String("DELETE"))
-                && !readsRows(s.sql)) {
+            if (writeVerb(s.sql) && !readsRows(s.sql)) {
                 writes = true;
                 break;
             }
@@ -178,7 +195,7 @@ void SqliteEngine::replayGroup()
     texts.swap(groupTexts_);
     if (log.empty())
         return;
-    const QVariant identity = lastIdentity_, scope = scopeIdentity_;
+    const auto identity = lastIdentity_, scope = scopeIdentity_;
     const long long rowCount = lastRowCount_;
     const qint64 deadline = deadline_;
     const bool timedOut = timedOut_, canceled = canceled_;

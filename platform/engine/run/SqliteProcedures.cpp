@@ -196,7 +196,7 @@ void SqliteEngine::execProcedure(const DialectStatement &s, Run &run)
     variables_.swap(callee);
     QStringList outerTables;
     outerTables.swap(tableVariables_);
-    const QVariant outerScope = scopeIdentity_;
+    const auto outerScope = scopeIdentity_;
     ++procDepth_;
     returnValue_ = 0;
     auto leave = [&] {

@@ -13,6 +13,7 @@
 #include "platform/engine/run/SqliteTexts.h"
 #include "platform/ado/StatementPump.h"
 #include "platform/engine/rewrite/rules/Schema.h"
+#include "platform/sqltext/AsciiText.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -135,6 +136,13 @@ std::optional<ColumnInfo> resolveResultType(const ResultType &type, const QStrin
 }
 
 } // namespace
+
+// The rows among those the update hook named, each once.
+static qint64 distinctRows(std::vector<long long> &rows)
+{
+    std::sort(rows.begin(), rows.end());
+    return qint64(std::unique(rows.begin(), rows.end()) - rows.begin());
+}
 
 // ALTER TABLE ... ADD of a column with a CHECK reads the table's rows to
 // verify them: a column of its own, no result set of the batch's.
@@ -268,7 +276,7 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
             if (s.changesSchema) {
                 metaCache_.clear();
                 probeCache_.clear();
-                shapeCache_.clear();
+                clearShapes();
                 dialect_.clearCache();
                 dropKeptInserts();
                 lookupOrder_.clear();
@@ -339,7 +347,7 @@ void SqliteEngine::dropTableVariables()
     tableVariables_.clear();
     metaCache_.clear();
     probeCache_.clear();
-    shapeCache_.clear();
+    clearShapes();
     keptViews_.clear();
 }
 
@@ -586,7 +594,7 @@ std::vector<std::optional<ColumnInfo>> SqliteEngine::resultTypes(const DialectSt
 void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *typed)
 {
     // a kept view's pending rows folded in before a read are no identity of the session's
-    const QVariant identity = lastIdentity_, scope = scopeIdentity_;
+    const auto identity = lastIdentity_, scope = scopeIdentity_;
     const QString read = keptViews_.rewrite(db_, sql);
     lastIdentity_ = identity;
     scopeIdentity_ = scope;
@@ -603,8 +611,13 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
             break;
         }
     }
-    const QString verbUpper = verb.toString().toUpper();
-    const auto isVerb = [&](const char *w) { return verbUpper == QLatin1StringView(w); };
+    // An ASCII word (every word the dialect writes) is compared as it is;
+    // another is upper-cased as Qt does ("ınsert" is INSERT).
+    const bool asciiVerb = std::all_of(verb.begin(), verb.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const QString verbUpper = asciiVerb ? QString() : verb.toString().toUpper();
+    const auto isVerb = [&](const char *w) {
+        return asciiVerb ? EqualsIgnoreCase(verb, QLatin1StringView(w)) : verbUpper == QLatin1StringView(w);
+    };
     // A script's row of a shape run before: its compiled statement again,
     // when nothing above changed its text.
     sqlite3_stmt *kept = typed && typed->bound && ordered == sql ? keptInsert(*typed) : nullptr;
@@ -709,6 +722,8 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
         }
         hookTable_.clear();
         hookRows_.clear();
+        if (hookRows_.capacity() > 4096)
+            hookRows_.shrink_to_fit();  // not held for the next statement's one row
         runningTriggers_.clear();
         const qint64 before = sqlite3_total_changes64(db_);
         {
@@ -737,7 +752,7 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
             if (total == 0)
                 n = 0;
             else if (direct == 0 || direct > total)
-                n = hookRows_.size();
+                n = distinctRows(hookRows_);
             run.affected += long(n);
             run.anyChange = true;
             lastRowCount_ = n;

@@ -76,4 +76,31 @@ TEST(DialectWords, ComparisonsAreTheNineOperators)
     EXPECT_FALSE(ado::dialect::isComparison(leafOf(T::Word, "=")));
 }
 
+// The word met after starts of it in both cases, at the text's very end,
+// or one letter short of it.
+TEST(DialectWords, ContainsFindsTheWordPastItsFalseStarts)
+{
+    const char *const words[] = {"SELECT", "order by", "@Admin_", "(max)"};
+    const QStringList texts = {"sSsSeLeCt", "Ss selec SELEC sElEcT", "xSELEC", "SELECTx", "sel ect",
+                               "ORDER ORDERBY Order  by order by", "orde by", "x @admin @ADMIN_", "@Admin",
+                               "(MAX(MAX)", "((max", "", "s"};
+    for (const char *w : words)
+        for (const QString &t : texts)
+            EXPECT_EQ(ado::ContainsIgnoreCase(t, QLatin1StringView(w)), t.contains(QLatin1StringView(w), Qt::CaseInsensitive))
+                << t.toStdString() << " holds " << w;
+    // At every place of a long text, whole or one letter short, after runs
+    // of its first letter.
+    for (const char *w : {"select", "@Admin_"}) {
+        const QString word = QString::fromLatin1(w);
+        for (int antes = 0; antes < 20; ++antes)
+            for (int despues = 0; despues < 10; ++despues)
+                for (const QString &medio : {word.toUpper(), word.left(word.size() - 1) + QLatin1Char('#')}) {
+                    const QString t = QString(antes, word.at(0).toUpper()) + medio + QString(despues, QLatin1Char('e'));
+                    EXPECT_EQ(ado::ContainsIgnoreCase(t, QLatin1StringView(w)),
+                              t.contains(QLatin1StringView(w), Qt::CaseInsensitive))
+                        << t.toStdString() << " holds " << w;
+                }
+    }
+}
+
 } // namespace

@@ -140,3 +140,76 @@ TEST(EngineBatches, RowsOfAScriptKeepTheirOwnErrors)
 }
 
 } // namespace
+
+namespace {
+
+// Statements that differ in their literals' values alone share a shape;
+// any other difference (a literal's extent, a number's form, a name, a
+// comment) makes another one.
+TEST(EngineBatches, SyntaxShapes)
+{
+    const struct {
+        const char *a, *b;
+        bool same;
+    } pairs[] = {
+        {"INSERT INTO T VALUES ('abc', 12, 3.5, -4)", "INSERT INTO T VALUES ('x''y', 7, 0.25, -90)", true},
+        {"SELECT [it's], \"a\"\"'\", `b'` FROM T WHERE C = 'x'", "SELECT [it's], \"a\"\"'\", `b'` FROM T WHERE C = ''", true},
+        {"SELECT 'a''b'", "SELECT 'a' 'b'", false},
+        {"SELECT 1", "SELECT 1.5", false},
+        {"SELECT 1.", "SELECT 1.5", true},
+        {"SELECT T1.A", "SELECT T2.A", false},
+        {"SELECT 'a' FROM T", "SELECT \"a\" FROM T", false},
+        {"SELECT 1 -- it's 'x'\nFROM T", "SELECT 1 -- it's 'y'\nFROM T", false},
+        {"SELECT 1 /* 'x' */ FROM T", "SELECT 1 /* 'y' */ FROM T", false},
+        {"SELECT 1e5", "SELECT 2e5", false},
+        {"SELECT 0x1F", "SELECT 0x2F", false},
+        {"SELECT 12abc", "SELECT 13abc", false},
+        {"SELECT 1_000", "SELECT 2_000", false},
+        {"SELECT 'Año'", "SELECT 'Ano'", true},
+    };
+    for (const auto &p : pairs) {
+        const QString a = ado::SqliteSyntaxShape(QString::fromUtf8(p.a));
+        const QString b = ado::SqliteSyntaxShape(QString::fromUtf8(p.b));
+        EXPECT_FALSE(a.isNull()) << p.a;
+        EXPECT_FALSE(b.isNull()) << p.b;
+        EXPECT_EQ(a == b, p.same) << p.a << " / " << p.b;
+    }
+    // Read here as SQLite might not: no shape.
+    for (const char *sql : {"SELECT 'abc", "SELECT x'41'", "SELECT N'a'", "SELECT \"a", "SELECT [a", "SELECT 1 /* x",
+                            "SELECT @a", "SELECT $a('x')", "SELECT ?1", "SELECT :a", "SELECT #a"})
+        EXPECT_TRUE(ado::SqliteSyntaxShape(QString::fromUtf8(sql)).isNull()) << sql;
+    EXPECT_TRUE(ado::SqliteSyntaxShape(QStringLiteral("SELECT 'a") + QChar(u'\0') + QStringLiteral("'")).isNull());
+}
+
+// Batches whose statements were parsed before: one of another shape is
+// parsed again, and its syntax error still runs nothing and reads as it
+// does on a fresh connection, every time.
+TEST(EngineBatches, ASyntaxErrorBesideStatementsParsedBeforeRunsNothing)
+{
+    const char *const fixture = "CREATE TABLE W (A int);";
+    enginecase::Db db(fixture);
+    ASSERT_EQ(db.error("INSERT INTO W (A) VALUES (1) INSERT INTO W (A) VALUES (LEN('a''b')) "
+                       "UPDATE W SET A = A + 1 WHERE A = 1"),
+              0);
+    ASSERT_EQ(db.answer("SELECT A FROM W ORDER BY rowid"), "2|3");
+    const char *const failing[] = {
+        "INSERT INTO W (A) VALUES (7) INSERT INTO W (A) VALUES (LEN('a' 'b'))",
+        "INSERT INTO W (A) VALUES (7) INSERT INTO W (A) VALUES (1 1)",
+        "INSERT INTO W (A) VALUES (7) UPDATE W SET A = A + 1 WHERE A = = 1",
+        "INSERT INTO W (A) VALUES (7) INSERT INTO W (A) VALUES (LEN('a''b') +)",
+    };
+    for (const char *sql : failing) {
+        enginecase::Db fresh(fixture);
+        QString expected;
+        const long number = fresh.error(QString::fromUtf8(sql), &expected);
+        EXPECT_EQ(number, 102) << sql;
+        for (int round = 0; round < 2; ++round) {
+            QString message;
+            EXPECT_EQ(db.error(QString::fromUtf8(sql), &message), number) << sql;
+            EXPECT_EQ(message, expected) << sql;
+        }
+    }
+    EXPECT_EQ(db.answer("SELECT A FROM W ORDER BY rowid"), "2|3");
+}
+
+} // namespace

@@ -226,3 +226,29 @@ TEST(EngineScriptTables, TriggersAndViewsWriteAsOnSqlServer)
 }
 
 } // namespace
+
+namespace {
+
+// A table named with letters past ASCII is a statement's own table as any
+// other: its new row is SCOPE_IDENTITY(), and the rows a view's INSTEAD OF
+// trigger writes in it are the view's count, each row once.
+TEST(EngineScriptTables, ATableNamedPastAsciiIsTheStatementsOwn)
+{
+    enginecase::Db db("CREATE TABLE X (a int); INSERT INTO X VALUES (1);");
+    db.q(QStringLiteral("CREATE TABLE AÑOS (Id int IDENTITY(1,1) PRIMARY KEY, c varchar(5))"));
+    EXPECT_EQ(db.answer(QStringLiteral("INSERT INTO AÑOS (c) VALUES ('x'); SELECT SCOPE_IDENTITY()")), "1");
+    db.q(QStringLiteral("CREATE VIEW V_AÑOS AS SELECT AÑOS.Id, AÑOS.c, X.a FROM AÑOS JOIN X ON X.a = 1"));
+    db.q(QStringLiteral("CREATE TRIGGER TR_V_AÑOS ON V_AÑOS INSTEAD OF INSERT AS INSERT INTO AÑOS (c) SELECT c FROM "
+                        "inserted"));
+    db.q(QStringLiteral("CREATE TRIGGER TR_V_AÑOS_U ON V_AÑOS INSTEAD OF UPDATE AS BEGIN UPDATE AÑOS SET c = 'a' "
+                        "WHERE Id IN (SELECT Id FROM inserted); UPDATE AÑOS SET c = 'b' WHERE Id IN (SELECT Id FROM "
+                        "inserted) END"));
+    long n = 0;
+    db.engine.execute(QStringLiteral("INSERT INTO V_AÑOS (c) VALUES ('y')"), &n);
+    EXPECT_EQ(n, 1);
+    db.engine.execute(QStringLiteral("UPDATE V_AÑOS SET c = 'z'"), &n);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(db.answer(QStringLiteral("SELECT c FROM AÑOS ORDER BY Id")), "b|b");
+}
+
+} // namespace
