@@ -17,7 +17,8 @@
 // far jump with that gathering included, BM_SaltoConInicios later far
 // jumps once the starts are there (each checked against the OFFSET page);
 // BM_PrimeraPagina the count and first page of a load, against
-// BM_PrimeraPaginaBare (the count and the OFFSET page, opened).
+// BM_PrimeraPaginaBare (the count and the OFFSET page, opened);
+// BM_PrimeraPaginaTrasCambio the same load when it must count again.
 // Goals: at 1,000,000 articles the middle and last pages within 3 times
 // the first; a 2,000-row page within 2 times BM_ConsultaPagina.
 // Set QV_BENCH_DEMOS to a folder to keep the demos between runs.
@@ -249,6 +250,25 @@ void BM_PrimeraPagina(benchmark::State &state)
     state.counters["rows"] = double(g.TotalRegistros());
 }
 
+// The same load after a write of the connection's between loads (a row of
+// a temporary table, outside the timing): the grid cannot keep its count
+// and counts again, as at a grid's first load or after a save.
+void BM_PrimeraPaginaTrasCambio(benchmark::State &state)
+{
+    QvDbGrid g;
+    Prepara(g, state);
+    gConexion->gCnn.Execute(QStringLiteral("CREATE TABLE #toque (n int)"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        gConexion->gCnn.Execute(QStringLiteral("INSERT INTO #toque (n) VALUES (1)"));
+        state.ResumeTiming();
+        g.LoadQvDBGrid();
+    }
+    gConexion->gCnn.Execute(QStringLiteral("DROP TABLE #toque"));
+    CompruebaPrimerId(state, g, 1);
+    state.counters["rows"] = double(g.TotalRegistros());
+}
+
 void BM_PrimeraPaginaBare(benchmark::State &state)
 {
     QvDbGrid g;
@@ -329,6 +349,7 @@ BENCHMARK(BM_ReuneInicios)->Apply(ArgsPrimera)->Iterations(3);
 BENCHMARK(BM_SaltoPrimeroConInicios)->Apply(ArgsSalto)->Iterations(3);
 BENCHMARK(BM_SaltoConInicios)->Apply(ArgsSalto);
 BENCHMARK(BM_PrimeraPagina)->Apply(ArgsPrimera);
+BENCHMARK(BM_PrimeraPaginaTrasCambio)->Apply(ArgsPrimera);
 BENCHMARK(BM_VersionArchivo)->Args({2000, 50, 0, 0, 0})->Args({1000000, 50, 0, 0, 0})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrimeraPaginaBare)->Apply(ArgsPrimera);
 
