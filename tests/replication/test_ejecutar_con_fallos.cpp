@@ -137,8 +137,14 @@ TEST_F(EjecutarConFallos, UnGrupoQueNoSePuedeGuardarTerminaLaEjecucionYSeInforma
     using ado::fault::Kind;
     QStringList lineas;
     constexpr int kFilas = 10000;
-    for (int i = 1; i <= kFilas; ++i)
+    for (int i = 1; i <= kFilas; ++i) {
+        // A read halfway ends the first group however fast the rows run
+        // (a group is otherwise committed when it is old enough): there is
+        // always a second COMMIT to fail.
+        if (i == kFilas / 2)
+            lineas << QStringLiteral("SELECT COUNT(*) FROM T") << QStringLiteral("GO");
         lineas << QStringLiteral("INSERT INTO T VALUES (%1, 'fila')").arg(i) << QStringLiteral("GO");
+    }
     const QString ruta = Script(QStringLiteral("filas.sql"), lineas);
     for (const bool porLinea : {false, true})
         for (const Kind k : {Kind::Full, Kind::IoErr}) {
