@@ -515,6 +515,10 @@ private:
                 when = " WHEN QV_TRIGGER(" + name + ", 0) = 0" + (when.isEmpty() ? QString() : " AND" + when.mid(5));
                 stmts = "SELECT QV_TRIGGER(" + name + ", 1); " + stmts + "SELECT QV_TRIGGER(" + name + ", -1); ";
             }
+            // A view's own INSTEAD OF trigger takes the place of the one the
+            // engine gave it for that write (SQLite would fire both).
+            if (t.timing == QLatin1String("INSTEAD OF"))
+                texts << "DROP TRIGGER IF EXISTS " + quoteName(t.tableName + "$qv_" + event.toLower());
             texts << "CREATE TRIGGER " + quoteName(triggerNameFor(t, event)) + " " + t.timing + " " + event + " ON "
                          + render(table).trimmed() + " FOR EACH ROW" + when + " BEGIN " + stmts + "END";
         }

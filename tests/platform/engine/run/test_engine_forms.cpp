@@ -251,4 +251,26 @@ TEST(EngineScriptTables, ATableNamedPastAsciiIsTheStatementsOwn)
     EXPECT_EQ(db.answer(QStringLiteral("SELECT c FROM AÑOS ORDER BY Id")), "b|b");
 }
 
+// A view over one table takes writes of its own; an INSTEAD OF trigger of
+// the script's takes the place of that write alone: each row is written
+// once, by the trigger, and the writes it does not name go on as before.
+TEST(EngineScriptTables, AViewsOwnTriggerTakesThePlaceOfItsWrite)
+{
+    enginecase::Db db("CREATE TABLE X (a int);");
+    db.q(QStringLiteral("CREATE TABLE AB (Id int IDENTITY(1,1) PRIMARY KEY, c varchar(5))"));
+    db.q(QStringLiteral("CREATE VIEW V AS SELECT Id, c FROM AB"));
+    db.q(QStringLiteral("INSERT INTO V (c) VALUES ('x')"));
+    db.q(QStringLiteral("CREATE TRIGGER TR_V ON V INSTEAD OF INSERT AS INSERT INTO AB (c) SELECT UPPER(c) FROM inserted"));
+    long n = 0;
+    db.engine.execute(QStringLiteral("INSERT INTO V (c) VALUES ('y')"), &n);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(db.answer(QStringLiteral("SELECT Id, c FROM AB ORDER BY Id")), "1,x|2,Y");
+    db.engine.execute(QStringLiteral("UPDATE V SET c = 'z' WHERE Id = 1"), &n);
+    EXPECT_EQ(n, 1);
+    db.q(QStringLiteral("ALTER TRIGGER TR_V ON V INSTEAD OF INSERT, DELETE AS BEGIN INSERT INTO AB (c) SELECT 'i' FROM "
+                        "inserted; UPDATE AB SET c = 'd' WHERE Id IN (SELECT Id FROM deleted) END"));
+    db.q(QStringLiteral("INSERT INTO V (c) VALUES ('w'); DELETE FROM V WHERE Id = 2"));
+    EXPECT_EQ(db.answer(QStringLiteral("SELECT Id, c FROM AB ORDER BY Id")), "1,z|2,d|3,i");
+}
+
 } // namespace
