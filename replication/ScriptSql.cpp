@@ -88,25 +88,11 @@ QStringList LeeLineas(const QByteArray &bytes)
     return lineas;
 }
 
-QString QuitaMarcaUtf8(const QString &linea)
+QStringView QuitaMarcaUtf8(QStringView linea)
 {
     static const QString marca = QStringLiteral("\u00EF\u00BB\u00BF");
     // Both marks begin past ASCII: a line that begins with an ASCII letter
     // (nearly every line) has neither.
-    const QStringView v = QStringView(linea).trimmed();
-    if (v.isEmpty() || v.front().unicode() < 0x80)
-        return linea;
-    const QString t = linea.trimmed();
-    if (t.startsWith(marca, Qt::CaseInsensitive))
-        return t.mid(marca.size());
-    if (t.startsWith(kMarca))
-        return t.mid(1);
-    return linea;
-}
-
-QStringView QuitaMarcaUtf8(QStringView linea)
-{
-    static const QString marca = QStringLiteral("\u00EF\u00BB\u00BF");
     const QStringView t = linea.trimmed();
     if (t.isEmpty() || t.front().unicode() < 0x80)
         return linea;
@@ -115,6 +101,13 @@ QStringView QuitaMarcaUtf8(QStringView linea)
     if (t.startsWith(kMarca))
         return t.mid(1);
     return linea;
+}
+
+// The line itself when it has no mark (its text shared, not copied).
+QString QuitaMarcaUtf8(const QString &linea)
+{
+    const QStringView sin = QuitaMarcaUtf8(QStringView(linea));
+    return sin.size() == linea.size() ? linea : sin.toString();
 }
 
 bool EsSeparadorLote(QStringView linea)

@@ -99,6 +99,18 @@ protected:
         EXPECT_EQ(vista.progreso, 0);
     }
 
+    // Another program's statement on the same file, committed.
+    void OtroPrograma(const char *sql) const
+    {
+        sqlite3 *db = nullptr;
+        const QByteArray archivo = ado::EmbeddedDatabaseFile(CarpetaDatos(), QStringLiteral("PRUEBA")).toUtf8();
+        ASSERT_EQ(sqlite3_open_v2(archivo.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ado::RegisterSqliteFunctions(db);
+        sqlite3_busy_timeout(db, 5000);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+
     static std::vector<long> Rango(long desde, long hasta)
     {
         std::vector<long> v;
@@ -177,15 +189,6 @@ TEST_F(CargaGrillaTest, AColumnAddedOrDroppedBetweenTwoLoadsShowsAtTheNext)
 // and a change inside a transaction that a rollback undid show all the same.
 TEST_F(CargaGrillaTest, TheFieldsOfALoadAreTheSchemaAsItIsThen)
 {
-    const auto otroPrograma = [&](const char *sql) {
-        sqlite3 *db = nullptr;
-        const QByteArray archivo = ado::EmbeddedDatabaseFile(CarpetaDatos(), QStringLiteral("PRUEBA")).toUtf8();
-        ASSERT_EQ(sqlite3_open_v2(archivo.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        ado::RegisterSqliteFunctions(db);
-        sqlite3_busy_timeout(db, 5000);
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    };
     const QString sql = QStringLiteral("SELECT * FROM V_GRILLA");
     QStringList columnas{QStringLiteral("ID"),    QStringLiteral("CODIGO"), QStringLiteral("NOMBRE"),
                          QStringLiteral("PRECIO"), QStringLiteral("FECHA"), QStringLiteral("GRUPO")};
@@ -194,10 +197,10 @@ TEST_F(CargaGrillaTest, TheFieldsOfALoadAreTheSchemaAsItIsThen)
     EXPECT_EQ(vista.encabezados, columnas);
     EXPECT_EQ(vista.camposBusqueda, columnas);
 
-    otroPrograma("ALTER TABLE V_GRILLA ADD OTRA int");
+    OtroPrograma("ALTER TABLE V_GRILLA ADD OTRA int");
     Carga(sql, 10);
     EXPECT_EQ(vista.encabezados, columnas + QStringList{QStringLiteral("OTRA")});
-    otroPrograma("ALTER TABLE V_GRILLA DROP COLUMN OTRA");
+    OtroPrograma("ALTER TABLE V_GRILLA DROP COLUMN OTRA");
     Carga(sql, 10);
     EXPECT_EQ(vista.encabezados, columnas);
     EXPECT_EQ(vista.ids, Rango(1, 10));
@@ -234,15 +237,6 @@ TEST_F(CargaGrillaTest, TheFieldsOfALoadAreTheSchemaAsItIsThen)
 // rolled back.
 TEST_F(CargaGrillaTest, ALoadCountsTheRowsAsTheyAreThen)
 {
-    const auto otroPrograma = [&](const char *sql) {
-        sqlite3 *db = nullptr;
-        const QByteArray archivo = ado::EmbeddedDatabaseFile(CarpetaDatos(), QStringLiteral("PRUEBA")).toUtf8();
-        ASSERT_EQ(sqlite3_open_v2(archivo.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        ado::RegisterSqliteFunctions(db);
-        sqlite3_busy_timeout(db, 5000);
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    };
     const QString sql = QStringLiteral("SELECT ID, NOMBRE FROM V_GRILLA WHERE GRUPO IN (0, 1)");
     struct Paso {
         const char *nombre;
@@ -252,7 +246,7 @@ TEST_F(CargaGrillaTest, ALoadCountsTheRowsAsTheyAreThen)
     const Paso pasos[] = {
         {"as it was", [] {}, 17},
         {"nothing changed", [] {}, 17},
-        {"a row added by another program", [&] { otroPrograma("INSERT INTO V_GRILLA (ID, GRUPO) VALUES (26, 0)"); }, 18},
+        {"a row added by another program", [&] { OtroPrograma("INSERT INTO V_GRILLA (ID, GRUPO) VALUES (26, 0)"); }, 18},
         {"a row of the connection's own", [] { gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_GRILLA WHERE ID = 1")); }, 17},
         {"a row moved into the list", [] { gConexion->gCnn.Execute(QStringLiteral("UPDATE V_GRILLA SET GRUPO = 1 WHERE ID = 2")); }, 18},
         {"rows deleted in a transaction", [] {
@@ -260,7 +254,7 @@ TEST_F(CargaGrillaTest, ALoadCountsTheRowsAsTheyAreThen)
              gConexion->gCnn.Execute(QStringLiteral("DELETE FROM V_GRILLA WHERE ID > 10"));
          }, 7},
         {"that transaction rolled back", [] { gConexion->gCnn.RollbackTrans(); }, 18},
-        {"rows another program deleted", [&] { otroPrograma("DELETE FROM V_GRILLA WHERE ID > 20"); }, 13},
+        {"rows another program deleted", [&] { OtroPrograma("DELETE FROM V_GRILLA WHERE ID > 20"); }, 13},
     };
     for (const Paso &p : pasos) {
         SCOPED_TRACE(p.nombre);
