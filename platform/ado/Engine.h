@@ -111,12 +111,16 @@ inline constexpr long kGrupoNoGuardado = 3930;
 // Asked with the rows too, it holds each database's data version (moved by
 // another connection's commit) and the rows the connection itself changed
 // so far: equal too, no row of any of them changed in between.
+// `reading`: the session settings that change what a statement's text
+// reads (how its date literals read); equal rows under other settings may
+// still answer otherwise.
 struct SchemaMark {
     quint64 connection = 0;
     QStringList databases; // "name=file", in the connection's order
     std::vector<long long> versions;
     std::vector<long long> data; // empty: the rows were not asked
     long long changes = -1;
+    QString reading;
     bool inTransaction = false;
     bool sameSchema(const SchemaMark &o) const
     {
@@ -124,7 +128,8 @@ struct SchemaMark {
     }
     bool sameRows(const SchemaMark &o) const
     {
-        return sameSchema(o) && !data.empty() && data == o.data && changes >= 0 && changes == o.changes;
+        return sameSchema(o) && !data.empty() && data == o.data && changes >= 0 && changes == o.changes &&
+               reading == o.reading;
     }
 };
 

@@ -267,6 +267,22 @@ TEST_F(CargaGrillaTest, ALoadCountsTheRowsAsTheyAreThen)
     }
 }
 
+// A date in the list's condition reads by the connection's DATEFORMAT: the
+// same rows under another one count again.
+TEST_F(CargaGrillaTest, ALoadCountsUnderTheDateFormatOfItsTime)
+{
+    const QString sql = QStringLiteral("SELECT ID, NOMBRE FROM V_GRILLA WHERE FECHA < '01/10/2024'");
+    Carga(sql, 10);
+    EXPECT_EQ(carga.TotalRegistros(), 25); // 1 October
+    gConexion->gCnn.Execute(QStringLiteral("SET DATEFORMAT mdy"));
+    Carga(sql, 10);
+    EXPECT_EQ(carga.TotalRegistros(), 9); // 10 January
+    gConexion->gCnn.Execute(QStringLiteral("SET DATEFORMAT dmy"));
+    Carga(sql, 10);
+    EXPECT_EQ(carga.TotalRegistros(), 25);
+    EXPECT_FALSE(carga.CargaFallida());
+}
+
 TEST_F(CargaGrillaTest, ACancelInTheMiddleOfACountPutsTheLastLoadBack)
 {
     // Counting it walks a recursive CTE of 200 million steps: minutes.

@@ -280,6 +280,18 @@ void SqliteEngine::installConnectionObjects()
               "NULL AS ROUTINE_DEFINITION, NULL AS CREATED, NULL AS LAST_ALTERED WHERE 0");
 }
 
+std::optional<SchemaMark> SqliteEngine::schemaMark(bool rows)
+{
+    std::optional<SchemaMark> mark = keptViews_.schemaMark(db_, rows);
+    // A date literal reads by DATEFORMAT (and month names by LANGUAGE).
+    if (mark && rows)
+        mark->reading = QStringLiteral("%1 %2 %3")
+                            .arg(int(dateSession_.order))
+                            .arg(dateSession_.dateFirst)
+                            .arg(dateSession_.language);
+    return mark;
+}
+
 void SqliteEngine::close()
 {
     // What the group ran would have been committed statement by statement.

@@ -62,7 +62,7 @@ public:
 
     ResultSet openSchema(int schema, const QVariantList &restrictions) override;
     QString providerName() const override { return QStringLiteral("SQLOLEDB.1"); }
-    std::optional<SchemaMark> schemaMark(bool rows) override { return keptViews_.schemaMark(db_, rows); }
+    std::optional<SchemaMark> schemaMark(bool rows) override;
     bool rowsByWritesAlone(const QString &source) override { return keptViews_.rowsByWritesAlone(db_, source); }
 
     sqlite3 *handle() const { return db_; }
