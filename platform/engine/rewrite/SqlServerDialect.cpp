@@ -501,6 +501,11 @@ void SqlServerDialect::clearCache()
     lastText_.clear();
 }
 
+QStringList SqlServerDialect::viewWriteTriggers(const QString &createView) const
+{
+    return dialect::viewWriteTriggerList(dialect::snippet(createView), shapes_);
+}
+
 size_t SqlServerDialect::insertShapes() const { return inserts_->size(); }
 size_t SqlServerDialect::insertsFromShapes() const { return inserts_->used(); }
 

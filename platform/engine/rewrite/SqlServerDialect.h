@@ -121,6 +121,9 @@ struct DialectStatement {
                    // Fail: the message of the error SQL Server would raise
     std::vector<DialectStatement> thenPart, elsePart;  // If
     bool changesSchema = false;  // CREATE, DROP, ALTER
+    // DROP TRIGGER: the trigger's name (a view it was on gets its own
+    // writes back for the events no trigger of its takes any more).
+    QString droppedTrigger;
     long error = 0;              // Fail: SQL Server's error number
     // IdentityInsert: SET IDENTITY_INSERT `sql` ON (identityOn) or OFF.
     bool identityOn = false;
@@ -182,6 +185,10 @@ public:
     // The columns of the database's tables, for the rules that depend on a
     // column's type. The cache must be cleared when they change.
     void setTableShapes(dialect::TableShapes shapes) { shapes_ = std::move(shapes); }
+    // The writes a view over one table takes, from its CREATE VIEW text:
+    // one CREATE TRIGGER for each of INSERT, UPDATE and DELETE; none for
+    // another view.
+    QStringList viewWriteTriggers(const QString &createView) const;
 
     // Adapted form of a text, cached by text.
     std::shared_ptr<const AdaptedText> adapt(const QString &text);

@@ -357,7 +357,7 @@ private:
         if (first == "CREATE" || first == "DROP" || first == "ALTER")
             d.changesSchema = true;
         if (first == "DROP" && secondWord == "TRIGGER") {
-            const QString drops = dropTriggerText(part);
+            const QString drops = dropTriggerText(part, &d.droppedTrigger);
             if (!drops.isEmpty())
                 part = snippet(drops);
         }

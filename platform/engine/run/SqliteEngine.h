@@ -163,6 +163,7 @@ private:
     SqliteCursors cursors_;
     void runCursor(const DialectStatement &s, Run &run);
     void runAtomic(const DialectStatement &s, Run &run);
+    void dropTrigger(const DialectStatement &s, Run &run);
     // The temporary tables of the batch's table variables (DECLARE @t TABLE).
     QStringList tableVariables_;
     bool tableVariable(const DialectStatement &s);

@@ -254,6 +254,8 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
                     throw EngineFailure(rowCountRefusal());
                 if (!s.selectInto.isEmpty())
                     selectInto(s, run);
+                else if (!s.droppedTrigger.isEmpty())
+                    dropTrigger(s, run);
                 else
                     runSql(s.sql, run, &s);
                 if (groupOpen_ && !s.sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)) {
@@ -320,6 +322,62 @@ void SqliteEngine::runAtomic(const DialectStatement &s, Run &run)
     }
     --atomicDepth_;
     plainExec(("RELEASE " + name).constData());
+}
+
+// DROP TRIGGER: a view over one table that the trigger was on takes its own
+// writes again for each event no trigger of its takes any more (a script's
+// INSTEAD OF trigger took the place of the view's own), as a view with no
+// INSTEAD OF trigger takes them on SQL Server.
+void SqliteEngine::dropTrigger(const DialectStatement &s, Run &run)
+{
+    struct View {
+        const char *schema;
+        QString name, sql;
+    };
+    const auto rows = [this](const QByteArray &query, const QString &name, const std::function<void(sqlite3_stmt *)> &row) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db_, query.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return;
+        }
+        const QByteArray utf8 = name.toUtf8();
+        sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            row(st);
+        sqlite3_finalize(st);
+    };
+    const auto text = [](sqlite3_stmt *st, int c) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+    };
+    std::vector<View> views;
+    for (const char *schema : {"main", "temp"})
+        rows(QByteArray("SELECT name, sql FROM ") + schema + ".sqlite_schema WHERE type = 'view' AND name IN (SELECT "
+                 "tbl_name FROM " + schema + ".sqlite_schema WHERE type = 'trigger' AND lower(name) IN (lower(?1), "
+                 "lower(?1 || '$INSERT'), lower(?1 || '$UPDATE'), lower(?1 || '$DELETE')))",
+             s.droppedTrigger, [&](sqlite3_stmt *st) { views.push_back({schema, text(st, 0), text(st, 1)}); });
+    runSql(s.sql, run, &s);
+    static const char *const kEvents[] = {"INSERT", "UPDATE", "DELETE"};
+    for (const View &v : views) {
+        const QStringList creates = dialect_.viewWriteTriggers(v.sql);
+        if (creates.size() != 3)
+            continue;
+        QStringList left;  // the texts of the view's triggers still there
+        for (const char *schema : {"main", "temp"})
+            rows(QByteArray("SELECT sql FROM ") + schema +
+                     ".sqlite_schema WHERE type = 'trigger' AND lower(tbl_name) = lower(?1)",
+                 v.name, [&](sqlite3_stmt *st) { left << text(st, 0); });
+        for (int e = 0; e < 3; ++e) {
+            const QRegularExpression takes(QStringLiteral("\\bINSTEAD\\s+OF\\s+%1\\b").arg(QLatin1String(kEvents[e])),
+                                           QRegularExpression::CaseInsensitiveOption);
+            if (std::any_of(left.begin(), left.end(), [&](const QString &t) { return t.contains(takes); }))
+                continue;
+            QString create = creates[e];
+            if (qstrcmp(v.schema, "temp") == 0)
+                create.replace(0, 14, QStringLiteral("CREATE TEMP TRIGGER"));
+            // One that cannot be made leaves the view refusing that write.
+            sqlite3_exec(db_, create.toUtf8().constData(), nullptr, nullptr, nullptr);
+        }
+    }
 }
 
 // DECLARE @t TABLE (...), made as the temporary table "#@T": true when the

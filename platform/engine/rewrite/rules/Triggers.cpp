@@ -194,7 +194,7 @@ QString triggerRowsIn(const QString &sql, const QString &event, const std::vecto
     return render(s).trimmed();
 }
 
-QString dropTriggerText(const Seq &s)
+QString dropTriggerText(const Seq &s, QString *dropped)
 {
     int k = nextSig(s, nextSig(s, firstSig(s)));
     bool ifExists = false;
@@ -206,6 +206,8 @@ QString dropTriggerText(const Seq &s)
     if (nameEnd(s, k, &last) == -2 || last < 0)
         return {};
     const QString name = s[last].tok.nameText();
+    if (dropped)
+        *dropped = name;
     QStringList out;
     for (const char *e : {"INSERT", "UPDATE", "DELETE"})
         out << "DROP TRIGGER IF EXISTS " + quotedName(name + "$" + e);
@@ -214,6 +216,11 @@ QString dropTriggerText(const Seq &s)
 }
 
 QString viewWriteTriggers(const Seq &v, const TableShapes &shapes)
+{
+    return viewWriteTriggerList(v, shapes).join(QLatin1String("; "));
+}
+
+QStringList viewWriteTriggerList(const Seq &v, const TableShapes &shapes)
 {
     int k = nextSig(v, nextSig(v, firstSig(v)));  // the view's name
     int last = -1;
@@ -324,11 +331,12 @@ QString viewWriteTriggers(const Seq &v, const TableShapes &shapes)
         match << quotedName(baseCols[c]) + " IS OLD." + quotedName(viewCols[c]) + " COLLATE BINARY";
     }
     const QString qv = quotedName(view), qt = quotedName(table);
-    return QStringLiteral("CREATE TRIGGER %1 INSTEAD OF INSERT ON %2 BEGIN INSERT INTO %3 (%4) VALUES (%5); END; "
-                          "CREATE TRIGGER %6 INSTEAD OF UPDATE ON %2 BEGIN UPDATE %3 SET %7 WHERE %8; END; "
-                          "CREATE TRIGGER %9 INSTEAD OF DELETE ON %2 BEGIN DELETE FROM %3 WHERE %8; END")
-        .arg(quotedName(view + "$qv_insert"), qv, qt, cols.join(", "), news.join(", "),
-             quotedName(view + "$qv_update"), sets.join(", "), match.join(" AND "), quotedName(view + "$qv_delete"));
+    return {QStringLiteral("CREATE TRIGGER %1 INSTEAD OF INSERT ON %2 BEGIN INSERT INTO %3 (%4) VALUES (%5); END")
+                .arg(quotedName(view + "$qv_insert"), qv, qt, cols.join(", "), news.join(", ")),
+            QStringLiteral("CREATE TRIGGER %1 INSTEAD OF UPDATE ON %2 BEGIN UPDATE %3 SET %4 WHERE %5; END")
+                .arg(quotedName(view + "$qv_update"), qv, qt, sets.join(", "), match.join(" AND ")),
+            QStringLiteral("CREATE TRIGGER %1 INSTEAD OF DELETE ON %2 BEGIN DELETE FROM %3 WHERE %4; END")
+                .arg(quotedName(view + "$qv_delete"), qv, qt, match.join(" AND "))};
 }
 
 } // namespace ado::dialect

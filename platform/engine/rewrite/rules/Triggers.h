@@ -40,11 +40,15 @@ QString triggerRowsIn(const QString &sql, const QString &event, const std::vecto
 
 QString triggerNameFor(const TsqlTrigger &t, const QString &event);
 
-// DROP TRIGGER [IF EXISTS] name -> the statements dropping every event's.
-QString dropTriggerText(const Seq &statement);
+// DROP TRIGGER [IF EXISTS] name -> the statements dropping every event's
+// (the trigger's name to `name`).
+QString dropTriggerText(const Seq &statement, QString *name = nullptr);
 
 // The INSTEAD OF triggers of a CREATE VIEW over one table; empty when the
 // view is no such view.
 QString viewWriteTriggers(const Seq &createView, const TableShapes &shapes);
+// The same, one statement for each of INSERT, UPDATE and DELETE, in that
+// order (named "<view>$qv_insert" and so on).
+QStringList viewWriteTriggerList(const Seq &createView, const TableShapes &shapes);
 
 } // namespace ado::dialect

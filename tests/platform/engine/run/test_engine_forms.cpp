@@ -271,6 +271,20 @@ TEST(EngineScriptTables, AViewsOwnTriggerTakesThePlaceOfItsWrite)
                         "inserted; UPDATE AB SET c = 'd' WHERE Id IN (SELECT Id FROM deleted) END"));
     db.q(QStringLiteral("INSERT INTO V (c) VALUES ('w'); DELETE FROM V WHERE Id = 2"));
     EXPECT_EQ(db.answer(QStringLiteral("SELECT Id, c FROM AB ORDER BY Id")), "1,z|2,d|3,i");
+    // Dropped, the view takes every write as its own again.
+    db.q(QStringLiteral("DROP TRIGGER TR_V"));
+    db.engine.execute(QStringLiteral("INSERT INTO V (c) VALUES ('v')"), &n);
+    EXPECT_EQ(n, 1);
+    db.engine.execute(QStringLiteral("DELETE FROM V WHERE Id = 2"), &n);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(db.answer(QStringLiteral("SELECT Id, c FROM AB ORDER BY Id")), "1,z|3,i|4,v");
+    // A trigger on another table dropped leaves the view as it is.
+    db.q(QStringLiteral("CREATE TRIGGER TR_V ON V INSTEAD OF DELETE AS UPDATE AB SET c = 'x' WHERE Id IN (SELECT Id "
+                        "FROM deleted)"));
+    db.q(QStringLiteral("CREATE TABLE OTRA (n int)"));
+    db.q(QStringLiteral("CREATE TRIGGER TR_OTRA ON OTRA AFTER INSERT AS UPDATE AB SET c = 'o' WHERE Id = 1"));
+    db.q(QStringLiteral("DROP TRIGGER TR_OTRA; DELETE FROM V WHERE Id = 3; INSERT INTO V (c) VALUES ('u')"));
+    EXPECT_EQ(db.answer(QStringLiteral("SELECT Id, c FROM AB ORDER BY Id")), "1,z|3,x|4,v|5,u");
 }
 
 } // namespace
