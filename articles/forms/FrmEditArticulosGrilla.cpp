@@ -16,6 +16,7 @@
 #include "startup/forms/Dll_Display.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -118,13 +119,31 @@ void FrmEditArticulos::RealizaAccion(ctl::FlexGrid &MsGrid, QObject * /*Lvw*/, c
     // A range is walked as the user sees it: the current row follows it
     // and ends on the other end. Marked rows are read where they are.
     const bool rango = !porMarcas;
-    for (int fila : filas) {
-        if (!tail.step([&] {
-                if (rango)
-                    MsGrid.setRow(fila);
-                codigos << MsGrid.TextMatrix(fila, kColArticulo).trimmed();
-            }))
-            return;
+    {
+        // A plain move paints every row and then the current one, so each
+        // row's paint of the walk is undone by the next: the row it ends on
+        // is painted once. A Ctrl walk toggles each row's mark as it goes.
+        const bool unaPintura = rango && !ctrl_ && !shift_ && !pintando_;
+        bool movida = false;
+        if (unaPintura)
+            pintando_ = true;
+        auto pinta = qScopeGuard([&] {
+            if (!unaPintura)
+                return;
+            pintando_ = false;
+            if (movida)
+                QvDbGrid1_MSFlexGridRowColChange();
+        });
+        for (int fila : filas) {
+            if (!tail.step([&] {
+                    if (rango) {
+                        movida = movida || MsGrid.Row() != fila;
+                        MsGrid.setRow(fila);
+                    }
+                    codigos << MsGrid.TextMatrix(fila, kColArticulo).trimmed();
+                }))
+                return;
+        }
     }
     AvisoCartel aviso;
     // The rows as the action left them; an action that changed nothing

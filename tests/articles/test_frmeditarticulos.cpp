@@ -706,6 +706,29 @@ TEST_F(VentanaPrincipal, UnRangoSeRecorreDesdeLaFilaActualYTerminaEnElOtroExtrem
     EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_PRECIOS WHERE IDLISTA = '   1'")), 1);
 }
 
+// A walk that changes nothing leaves the grid as it was read: painted as
+// the last plain move left it, the row it ended on marked alone.
+TEST_F(VentanaPrincipal, UnRangoRecorridoSinCambiosQuedaMarcadoEnLaFilaDondeTermina)
+{
+    ui::Script s;
+    FrmEditArticulos &w = AbreVentana();
+    ctl::FlexGrid &g = Grilla(w);
+    short shift = 1, tecla = 16;
+    w.QvDbGrid1_MSFlexGridKeyDown(tecla, shift);
+    g.setRow(1);
+    g.setRowSel(3);
+    w.QvDbGrid1_MSFlexGridKeyUp(tecla, shift);
+    ASSERT_EQ(Marcadas(w), (std::vector<int>{1}));
+    const QString pregunta =
+        QStringLiteral("Esta seguro de quitar de la lista    2 los siguients articulos\r\n101,102,104");
+    s.expectMsgBox(vb::vbNo, pregunta).expectMsgBox(vb::vbNo, pregunta).expectMsgBox(vb::vbNo, pregunta);
+    w.RealizaAccion(g, nullptr, QStringLiteral("B"));
+    s.verify();
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_EQ(Marcadas(w), (std::vector<int>{3}));
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_PRECIOS WHERE IDLISTA = '   2'")), 2);
+}
+
 TEST_F(VentanaPrincipal, EnModoHotelElBotonAvisaQueElEditorDeHotelNoEstaDisponible)
 {
     startup::EstableceLineaDeComandos(LineaDeComandos(QStringLiteral("HOTEL")));

@@ -55,7 +55,9 @@ QString CarpetaDemo(QTemporaryDir &tmp, int articulos)
     const QString raiz = qEnvironmentVariable("QV_BENCH_DEMOS");
     if (raiz.isEmpty())
         return tmp.path();
-    const QString carpeta = QDir(raiz).filePath(QStringLiteral("demo_%1").arg(articulos));
+    // Not the grid benchmarks' demo_<articles>: theirs has no installation
+    // and so no users' passwords, and the window logs in.
+    const QString carpeta = QDir(raiz).filePath(QStringLiteral("ventana_%1").arg(articulos));
     QDir().mkpath(carpeta);
     return carpeta;
 }
