@@ -137,6 +137,18 @@ protected:
         if (shift)
             w.QvDbGrid1_MSFlexGridKeyUp(tecla, shift);
     }
+    // The rows from `desde` to `hasta` taken as a range with Shift held,
+    // the current row on `desde`.
+    static void TomaRango(FrmEditArticulos &w, int desde, int hasta)
+    {
+        ctl::FlexGrid &g = Grilla(w);
+        short shift = 1, tecla = 16;
+        w.QvDbGrid1_MSFlexGridKeyDown(tecla, shift);
+        g.setRow(desde);
+        g.setRowSel(hasta);
+        w.QvDbGrid1_MSFlexGridKeyUp(tecla, shift);
+    }
+
     static std::vector<int> Marcadas(FrmEditArticulos &w)
     {
         ctl::FlexGrid &g = Grilla(w);
@@ -687,11 +699,7 @@ TEST_F(VentanaPrincipal, UnRangoSeRecorreDesdeLaFilaActualYTerminaEnElOtroExtrem
     ui::Script s;
     FrmEditArticulos &w = AbreVentana();
     ctl::FlexGrid &g = Grilla(w);
-    short shift = 1, tecla = 16;
-    w.QvDbGrid1_MSFlexGridKeyDown(tecla, shift);
-    g.setRow(3);
-    g.setRowSel(1);
-    w.QvDbGrid1_MSFlexGridKeyUp(tecla, shift);
+    TomaRango(w, 3, 1);
     // Taking the articles off the default list (2): the question lists them
     // from the current row down; No to all changes nothing.
     const QString pregunta =
@@ -713,11 +721,7 @@ TEST_F(VentanaPrincipal, UnRangoRecorridoSinCambiosQuedaMarcadoEnLaFilaDondeTerm
     ui::Script s;
     FrmEditArticulos &w = AbreVentana();
     ctl::FlexGrid &g = Grilla(w);
-    short shift = 1, tecla = 16;
-    w.QvDbGrid1_MSFlexGridKeyDown(tecla, shift);
-    g.setRow(1);
-    g.setRowSel(3);
-    w.QvDbGrid1_MSFlexGridKeyUp(tecla, shift);
+    TomaRango(w, 1, 3);
     ASSERT_EQ(Marcadas(w), (std::vector<int>{1}));
     const QString pregunta =
         QStringLiteral("Esta seguro de quitar de la lista    2 los siguients articulos\r\n101,102,104");
