@@ -18,7 +18,8 @@
 // jumps once the starts are there (each checked against the OFFSET page);
 // BM_PrimeraPagina the count and first page of a load, against
 // BM_PrimeraPaginaBare (the count and the OFFSET page, opened);
-// BM_PrimeraPaginaTrasCambio the same load when it must count again.
+// BM_PrimeraPaginaTrasCambio the same load when it must count again, and
+// BM_PrimeraPaginaBareTrasCambio its bare twin after the same write.
 // Goals: at 1,000,000 articles the middle and last pages within 3 times
 // the first; a 2,000-row page within 2 times BM_ConsultaPagina.
 // Set QV_BENCH_DEMOS to a folder to keep the demos between runs.
@@ -287,6 +288,32 @@ void BM_PrimeraPaginaBare(benchmark::State &state)
     state.counters["rows"] = double(filas);
 }
 
+// BM_PrimeraPaginaBare after the same write before each run (outside the
+// timing): the bare count and page in the state a load that must count
+// meets them.
+void BM_PrimeraPaginaBareTrasCambio(benchmark::State &state)
+{
+    QvDbGrid g;
+    Prepara(g, state);
+    const QString s = Sentencia(state);
+    const QString cuenta = QStringLiteral("SELECT COUNT(*) FROM ") + s.mid(s.indexOf(QStringLiteral("FROM ")) + 5);
+    gConexion->gCnn.Execute(QStringLiteral("CREATE TABLE #toque (n int)"));
+    long long filas = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        gConexion->gCnn.Execute(QStringLiteral("INSERT INTO #toque (n) VALUES (1)"));
+        state.ResumeTiming();
+        ado::Recordset rs = gConexion->gCnn.Execute(cuenta);
+        filas = rs.Fields(0).Value().toLongLong();
+        benchmark::DoNotOptimize(PrimerIdBare(state, 1));
+    }
+    gConexion->gCnn.Execute(QStringLiteral("DROP TABLE #toque"));
+    if (filas != g.TotalRegistros())
+        state.SkipWithError("the bare count is not the grid's");
+    CompruebaPrimerId(state, g, 1);
+    state.counters["rows"] = double(filas);
+}
+
 // The file's version as the grid reads it before a page (and after one
 // read from a row found before it).
 void BM_VersionArchivo(benchmark::State &state)
@@ -352,6 +379,7 @@ BENCHMARK(BM_PrimeraPagina)->Apply(ArgsPrimera);
 BENCHMARK(BM_PrimeraPaginaTrasCambio)->Apply(ArgsPrimera);
 BENCHMARK(BM_VersionArchivo)->Args({2000, 50, 0, 0, 0})->Args({1000000, 50, 0, 0, 0})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrimeraPaginaBare)->Apply(ArgsPrimera);
+BENCHMARK(BM_PrimeraPaginaBareTrasCambio)->Apply(ArgsPrimera);
 
 } // namespace
 
