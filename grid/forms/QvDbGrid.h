@@ -20,6 +20,8 @@
 #include <memory>
 #include <QWidget>
 
+class QTimer;
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -286,6 +288,11 @@ private:
         int columnaOrden = 0;
     };
     VistaGuardada vistaPrevia_;
+    // A load's frames are shown off once it has lasted a while (the
+    // operator's input waits for its end anyway); its progress value is
+    // set at the next pass of the event loop, the last one asked.
+    QTimer *apagaPaginado_ = nullptr;
+    int progresoPendiente_ = -1;
     // Last: it holds a reference to this control as its view.
     CargaGrilla carga_{*this};
 };

@@ -12,7 +12,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
+
+#include <utility>
+
+namespace {
+
+// How long a load runs before its frames show it (milliseconds).
+constexpr int kEsperaApagado = 150;
+
+} // namespace
 
 void QvDbGrid::IniciaProgreso()
 {
@@ -21,13 +31,24 @@ void QvDbGrid::IniciaProgreso()
 }
 
 // The bar is painted by the next pass of the event loop (the statement
-// pump gives one every 40 ms). The bar's own synchronous repaint would also
-// flush the grid's pending paint at every step of a load.
+// pump gives one every 40 ms), so the value is set there too: the last of
+// the steps asked before it. The bar's own synchronous repaint would also
+// flush the grid's pending paint.
 void QvDbGrid::Progreso(int valor)
 {
-    Pbar->setUpdatesEnabled(false);
-    Pbar->setValue(qBound(Pbar->Min(), valor, Pbar->Max()));
-    Pbar->setUpdatesEnabled(true);
+    const bool pedido = progresoPendiente_ >= 0;
+    progresoPendiente_ = qMax(0, valor);
+    if (pedido)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const int v = std::exchange(progresoPendiente_, -1);
+            Pbar->setUpdatesEnabled(false);
+            Pbar->setValue(qBound(Pbar->Min(), v, Pbar->Max()));
+            Pbar->setUpdatesEnabled(true);
+        },
+        Qt::QueuedConnection);
 }
 
 bool QvDbGrid::CancelarVisible() const
@@ -56,10 +77,29 @@ bool QvDbGrid::CancelaHost() const
     return CancelacionExterna && CancelacionExterna();
 }
 
+// The operator's keys and clicks wait for the end of a load anyway (the
+// load is work of its own): the frames show it off only once it lasts long
+// enough to be seen. A short one neither flashes them nor pays the change
+// of every control in them, twice.
 void QvDbGrid::HabilitaPaginado(bool on)
 {
-    FrmComandos->setEnabled(on);
-    FrmFiltros->setEnabled(on);
+    if (!apagaPaginado_) {
+        apagaPaginado_ = new QTimer(this);
+        apagaPaginado_->setSingleShot(true);
+        apagaPaginado_->setInterval(kEsperaApagado);
+        connect(apagaPaginado_, &QTimer::timeout, this, [this] {
+            FrmComandos->setEnabled(false);
+            FrmFiltros->setEnabled(false);
+        });
+    }
+    if (!on) {
+        if (!apagaPaginado_->isActive() && FrmComandos->isEnabled())
+            apagaPaginado_->start();
+        return;
+    }
+    apagaPaginado_->stop();
+    FrmComandos->setEnabled(true);
+    FrmFiltros->setEnabled(true);
 }
 
 void QvDbGrid::LlenaSelector(long paginas)

@@ -5,6 +5,7 @@
 #include "grid/forms/FrmCampos.h"
 #include "grid/forms/QvDbGrid.h"
 #include "platform/controls/ListView.h"
+#include "platform/controls/ProgressBar.h"
 #include "platform/ado/FaultInjection.h"
 #include "tests/grid/BaseGrilla.h"
 #include "startup/forms/Dll_Display.h"
@@ -91,6 +92,43 @@ TEST_F(Grilla, ClosingWithTheFocusInTheGridRaisesNoEventFromTheClosedControl)
     QObject::connect(g, &QvDbGrid::MsFlexGridLostFocus, [&] { ++avisos; });
     delete g;
     EXPECT_EQ(avisos, 0);
+}
+
+// The command and filter bars show a load off only once it lasts long
+// enough to be seen: a short one leaves them as they are, a long one turns
+// them off while it runs and on again at its end. The progress bar ends
+// empty either way.
+TEST_F(Grilla, TheBarsShowOnlyALongLoadOff)
+{
+    struct Cambios : QObject {
+        std::vector<bool> vistos;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::EnabledChange)
+                vistos.push_back(static_cast<QWidget *>(o)->isEnabled());
+            return false;
+        }
+    } cambios;
+    QvDbGrid g;
+    Carga(g, kSql); // the control itself turned on at its first load
+    g.FrmComandos->installEventFilter(&cambios);
+    Carga(g, kSql);
+    g.cmdUltimo_Click();
+    QApplication::processEvents();
+    EXPECT_TRUE(cambios.vistos.empty());
+    EXPECT_EQ(g.Pbar->Value(), 0);
+
+    // Counting it walks a recursive CTE of three million steps (a second or so).
+    gConexion->gCnn.Execute(QStringLiteral(
+        "CREATE VIEW V_LENTA AS WITH C (X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 3000000) "
+        "SELECT X AS ID, X AS NOMBRE FROM C"));
+    Carga(g, QStringLiteral("SELECT ID, NOMBRE FROM V_LENTA"));
+    QApplication::processEvents();
+    EXPECT_EQ(g.TotalRegistros(), 3000000);
+    EXPECT_EQ(cambios.vistos, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(g.FrmComandos->isEnabled());
+    EXPECT_TRUE(g.FrmFiltros->isEnabled());
+    EXPECT_EQ(g.Pbar->Value(), 0);
 }
 
 TEST_F(Grilla, PageSizeBoxKeepsItsLimits)
