@@ -442,15 +442,7 @@ TEST_F(AltaConFallos, ColumnListOfAPointOfSaleReadShortIsAFailedCopy)
     const auto antes = Huellas();
     testenv::Respondedor r;
     FrmArtAlta &f = Form();
-    f.txtFields(8)->clear();
-    f.txtFields(1)->setText(QStringLiteral("JAMON CRUDO"));
-    f.txtFields(7)->setText(QStringLiteral("900"));
-    f.txtFields(2)->setText(QStringLiteral("1500"));
-    f.TxtDesc(0)->setText(QStringLiteral("FIAMBRES"));
-    f.TxtDesc(2)->setText(QStringLiteral("KILOGRAMO"));
-    f.ChkFields(1)->setChecked(true);
-    f.txtFields(13)->setText(foto_);
-    f.AsignarFoto(foto_);
+    JamonConFoto(f, foto_);
     ado::fault::FailRowOf(QStringLiteral("pragma_table_info(?1, ?2)"), 5, ado::fault::Kind::IoErr, QStringLiteral("TPV_A"));
     f.CmdAlta_Click();
     ASSERT_TRUE(Grabado(f)) << r.Titulos().toStdString();
