@@ -211,6 +211,12 @@ int SqlitePrepare(sqlite3 *db, const char *sql, int bytes, sqlite3_stmt **st, co
     return sqlite3_prepare_v2(db, sql, bytes, st, tail);
 }
 
+int SqliteReuse(sqlite3 *db)
+{
+    Kind k;
+    return due(Call::Prepare, &k) ? failWith(db, k, false) : SQLITE_OK;
+}
+
 // Whether this step is FailRowOf's.
 bool rowDue(sqlite3_stmt *st)
 {
@@ -218,9 +224,15 @@ bool rowDue(sqlite3_stmt *st)
     if (s.rowOf.isEmpty())
         return false;
     if (st != s.rowStatement) {
-        const char *sql = sqlite3_sql(st);
+        // its text as written, or with the values bound to it (a kept row)
+        QByteArray sql = QByteArray(sqlite3_sql(st)).toLower();
+        if (!sql.contains(s.rowOf) && sqlite3_bind_parameter_count(st) > 0) {
+            char *expanded = sqlite3_expanded_sql(st);
+            sql = QByteArray(expanded).toLower();
+            sqlite3_free(expanded);
+        }
         const char *file = sqlite3_db_filename(sqlite3_db_handle(st), "main");
-        if (!sql || !QByteArray(sql).toLower().contains(s.rowOf)
+        if (sql.isEmpty() || !sql.contains(s.rowOf)
             || (!s.rowFile.isEmpty() && !(file && QByteArray(file).toLower().contains(s.rowFile))))
             return false;
         s.rowStatement = st;

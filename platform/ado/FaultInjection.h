@@ -67,6 +67,9 @@ std::unique_ptr<Engine> Wrap(std::unique_ptr<Engine> engine);
 // transaction back, a busy COMMIT leaves it open.
 extern bool gSqliteArmed;
 int SqlitePrepare(sqlite3 *db, const char *sql, int bytes, sqlite3_stmt **st, const char **tail);
+// A statement kept compiled and run again: counted as the prepare it stands
+// in for; a code when that prepare is to fail.
+int SqliteReuse(sqlite3 *db);
 int SqliteStep(sqlite3_stmt *st);
 // Before sqlite3_exec: a code when the statement (a COMMIT) is to fail.
 int SqliteExec(sqlite3 *db, const char *sql);

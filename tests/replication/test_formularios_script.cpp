@@ -235,7 +235,9 @@ TEST_F(FormulariosInstalados, ScriptLargoEnElCartelConSuCancelar)
 {
     gConexion->gCnn.Execute(QStringLiteral("CREATE TABLE T (n int PRIMARY KEY)"));
     QStringList l;
-    for (int i = 1; i <= 100000; ++i)
+    // Rows enough for a few seconds of batches on a fast machine.
+    constexpr int kFilas = 1000000;
+    for (int i = 1; i <= kFilas; ++i)
         l << QStringLiteral("INSERT INTO T VALUES (%1)").arg(i) << QStringLiteral("GO");
     const QString ruta = Script(QStringLiteral("largo.sql"), l);
     ui::Script s;
@@ -259,7 +261,7 @@ TEST_F(FormulariosInstalados, ScriptLargoEnElCartelConSuCancelar)
     EXPECT_FALSE(gCartel.Ventana() && gCartel.Ventana()->isVisible());
     const long long escritas = Cuenta(QStringLiteral("T"));
     EXPECT_GT(escritas, 0);
-    EXPECT_LT(escritas, 100000);
+    EXPECT_LT(escritas, kFilas);
     EXPECT_TRUE(s.shown().empty());
 }
 

@@ -63,6 +63,8 @@ public:
     ResultSet openSchema(int schema, const QVariantList &restrictions) override;
     QString providerName() const override { return QStringLiteral("SQLOLEDB.1"); }
     std::optional<SchemaMark> schemaMark(bool rows) override;
+    // Statements run from a kept compiled form so far (a script's rows).
+    quint64 keptInsertRuns() const { return keptRuns_; }
     bool rowsByWritesAlone(const QString &source) override { return keptViews_.rowsByWritesAlone(db_, source); }
 
     sqlite3 *handle() const { return db_; }
@@ -240,8 +242,10 @@ private:
         sqlite3_stmt *st = nullptr;
     };
     std::vector<KeptInsert> keptInserts_;
-    // s's kept statement with its literals bound, or nullptr (run its text).
-    sqlite3_stmt *keptInsert(const DialectStatement &s);
+    quint64 keptRuns_ = 0;
+    // s's kept statement with its literals bound, or nullptr: its text is
+    // run then, unless *rc tells the compile it stands in for failed.
+    sqlite3_stmt *keptInsert(const DialectStatement &s, int *rc);
     bool isKeptInsert(sqlite3_stmt *st) const;
     void dropKeptInserts();
 

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
+#include <utility>
 
 namespace ado {
 
@@ -678,7 +679,8 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
     };
     // A script's row of a shape run before: its compiled statement again,
     // when nothing above changed its text.
-    sqlite3_stmt *kept = typed && typed->bound && ordered == sql ? keptInsert(*typed) : nullptr;
+    int keptRc = SQLITE_OK;
+    sqlite3_stmt *kept = typed && typed->bound && ordered == sql ? keptInsert(*typed, &keptRc) : nullptr;
     // done with a statement: a kept one is only reset
     const auto release = [this](sqlite3_stmt *st) {
         if (isKeptInsert(st))
@@ -694,6 +696,8 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
             st = kept;
             next = end;
             kept = nullptr;
+        } else if (keptRc != SQLITE_OK) {
+            rc = std::exchange(keptRc, SQLITE_OK);
         } else {
             rc = sqlite::Prepare(db_, tail, int(end - tail), &st, &next);
         }
@@ -991,10 +995,9 @@ ResultSet SqliteEngine::readRows(sqlite3_stmt *st, const std::vector<std::option
     return rs;
 }
 
-sqlite3_stmt *SqliteEngine::keptInsert(const DialectStatement &s)
+sqlite3_stmt *SqliteEngine::keptInsert(const DialectStatement &s, int *rc)
 {
-    // Under an armed fault table every statement is prepared, as counted.
-    if (!db_ || fault::gSqliteArmed || s.literals.size() != s.bound->kinds.size())
+    if (!db_ || s.literals.size() != s.bound->kinds.size())
         return nullptr;
     auto it = std::find_if(keptInserts_.begin(), keptInserts_.end(), [&](const KeptInsert &k) { return k.shape == s.shape; });
     if (it != keptInserts_.end() && sqlite3_stmt_busy(it->st))
@@ -1050,6 +1053,15 @@ sqlite3_stmt *SqliteEngine::keptInsert(const DialectStatement &s)
             return nullptr;
         }
     }
+    // Under the fault hooks a kept statement's run is the compile it stands
+    // in for: counted as one, and failing where that compile would.
+    if (fault::gSqliteArmed)
+        if (const int failed = fault::SqliteReuse(db_)) {
+            sqlite3_clear_bindings(st);
+            *rc = failed;
+            return nullptr;
+        }
+    ++keptRuns_;
     return st;
 }
 

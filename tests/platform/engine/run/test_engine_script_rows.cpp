@@ -1,6 +1,7 @@
 // A script's rows, INSERT after INSERT of literals: later rows of a shape run
 // from one compiled statement with their literals bound. Every value, type
 // and error must be the one the row's own text gives.
+#include "platform/ado/FaultInjection.h"
 #include "tests/platform/engine/EngineCase.h"
 
 #include <random>
@@ -79,6 +80,17 @@ long errorOf(enginecase::Db &db, const QString &sql)
     return 0;
 }
 
+// Whether running sql reports a failure.
+bool fails(enginecase::Db &db, const QString &sql)
+{
+    try {
+        db.q(sql);
+    } catch (const ado::EngineFailure &f) {
+        return !f.errors().empty();
+    }
+    return false;
+}
+
 // Rows of both files that differ in any value or storage type.
 int differences(const QString &a, const QString &b)
 {
@@ -114,6 +126,8 @@ TEST(ScriptRows, BoundRowsStoreWhatTheirTextsStore)
             EXPECT_EQ(errorOf(bound, r.bound[k]), want) << r.bound[k].toStdString();
             failed += want != 0;
         }
+        EXPECT_GT(bound.engine.keptInsertRuns(), quint64(r.bound.size()) / 4);  // bound, not compiled
+        EXPECT_EQ(alone.engine.keptInsertRuns(), 0u);
         EXPECT_GT(failed, 0);                     // the literals reach the errors too
         EXPECT_LT(failed, int(r.bound.size()) / 2);  // and most rows are stored
         bound.engine.close();
@@ -131,6 +145,7 @@ TEST(ScriptRows, BoundRowsStoreWhatTheirTextsStore)
         }
         enginecase::Db bound(kFixture), alone(kFixture);
         EXPECT_EQ(errorOf(bound, good.join("\r\n")), 0);
+        EXPECT_GT(bound.engine.keptInsertRuns(), quint64(good.size()) / 4);
         for (const QString &g : std::as_const(good))
             errorOf(alone, "/* alone */ " + g);
         bound.engine.close();
@@ -159,6 +174,46 @@ TEST(ScriptRows, ASchemaChangeBetweenRowsIsRead)
     db.q("INSERT INTO U (K, V) VALUES (7, 'abc   ')");
     EXPECT_EQ(db.answer("SELECT K, V, W FROM U ORDER BY K").toStdString(),
               "1,ab ,NULL|2,ab ,NULL|3,ab ,NULL|4,abc,NULL|7,abc,NULL");
+}
+
+// A row run from its kept compiled form meets SQLite's failures where its
+// own compile and steps would: the kept run counts as the compile it stands
+// in for, a failure there or at its step ends that row alone with its
+// error, once or for good, and the rows after it are stored again.
+TEST(ScriptRows, AKeptRowFailsWhereItsCompileOrStepWould)
+{
+    using ado::fault::Call;
+    using ado::fault::Kind;
+    enginecase::Db db("CREATE TABLE U (K int PRIMARY KEY, V varchar(5));");
+    int k = 10;  // two-digit keys: one shape
+    const auto fila = [&] { return QStringLiteral("INSERT INTO U (K, V) VALUES (%1, 'v')").arg(k++); };
+    db.q(fila());
+    db.q(fila());
+    ado::fault::Reset();
+    const quint64 antes = db.engine.keptInsertRuns();
+    db.q(fila());
+    EXPECT_EQ(db.engine.keptInsertRuns(), antes + 1);
+    EXPECT_EQ(ado::fault::Calls(Call::Prepare), 1);
+    QStringList guardadas{"10", "11", "12"};
+    for (const Call c : {Call::Prepare, Call::Step})
+        for (const Kind kind : {Kind::Error, Kind::IoErr, Kind::Busy, Kind::Full}) {
+            SCOPED_TRACE(testing::Message() << ado::fault::Name(c) << " " << ado::fault::Name(kind));
+            ado::fault::Reset();
+            ado::fault::FailAt(c, 1, kind);
+            EXPECT_TRUE(fails(db, fila()));
+            guardadas << QString::number(k);
+            EXPECT_FALSE(fails(db, fila()));
+        }
+    // broken for good: every row fails until the fault is gone
+    ado::fault::Reset();
+    ado::fault::FailAt(Call::Step, 1, Kind::IoErr, true);
+    EXPECT_TRUE(fails(db, fila()));
+    EXPECT_TRUE(fails(db, fila()));
+    ado::fault::Reset();
+    guardadas << QString::number(k);
+    EXPECT_FALSE(fails(db, fila()));
+    EXPECT_EQ(db.answer("SELECT K FROM U ORDER BY K"), guardadas.join(QLatin1Char('|')));
+    EXPECT_GT(db.engine.keptInsertRuns(), antes + 10);
 }
 
 } // namespace
