@@ -38,7 +38,12 @@ QString NombreEjecutable()
 {
     if (!nombreEjecutable().isEmpty())
         return nombreEjecutable();
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    // Asked before every statement: the file's name is read once the
+    // application knows it.
+    if (!QCoreApplication::instance())
+        return QString();
+    static const QString propio = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return propio;
 }
 
 void EstableceNombreEjecutable(const QString &nombre)

@@ -347,29 +347,43 @@ void CargaGrilla::CargarCampos()
         if (marca && !marca->inTransaction)
             camposLeidos_ = CamposLeidos{sentencia, *marca, campos};
     }
-    const ListasCampos l = ::CargarCampos(campos, alias_, props_.primaryKey, props_.formatDate);
+    // Made again only when the fields, the statement, its key or its date
+    // style changed since.
+    const CamposLeidos::Listas *hechas = conocidos && camposLeidos_->listas && camposLeidos_->listas->sql == props_.sql &&
+                                                 camposLeidos_->listas->clave == props_.primaryKey &&
+                                                 camposLeidos_->listas->formatoFecha == props_.formatDate
+                                             ? &*camposLeidos_->listas
+                                             : nullptr;
+    CamposLeidos::Listas nuevas;
+    if (!hechas) {
+        nuevas = {props_.sql, props_.primaryKey, props_.formatDate,
+                  ::CargarCampos(campos, alias_, props_.primaryKey, props_.formatDate), {}, {}};
+        for (const CampoConsulta &c : campos) {
+            nuevas.nombres << c.nombre;
+            switch (c.tipo) {
+            case ado::adSmallInt: case ado::adInteger: case ado::adSingle: case ado::adDouble: case ado::adCurrency:
+            case ado::adDecimal: case ado::adTinyInt: case ado::adUnsignedTinyInt: case ado::adBigInt: case ado::adNumeric:
+            case ado::adDate: case ado::adDBDate: case ado::adDBTimeStamp:
+                nuevas.rango << NombreLlano(c.nombre);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    const ListasCampos &l = hechas ? hechas->listas : nuevas.listas;
     props_.campos = l.campos;
     listaCampos_ = l.listaCampos;
     columnasFecha_ = l.columnasFecha;
-    nombresCampos_.clear();
-    QStringList rango;
-    for (const CampoConsulta &c : campos) {
-        nombresCampos_ << c.nombre;
-        switch (c.tipo) {
-        case ado::adSmallInt: case ado::adInteger: case ado::adSingle: case ado::adDouble: case ado::adCurrency:
-        case ado::adDecimal: case ado::adTinyInt: case ado::adUnsignedTinyInt: case ado::adBigInt: case ado::adNumeric:
-        case ado::adDate: case ado::adDBDate: case ado::adDBTimeStamp:
-            rango << NombreLlano(c.nombre);
-            break;
-        default:
-            break;
-        }
-    }
+    nombresCampos_ = hechas ? hechas->nombres : nuevas.nombres;
+    const QStringList rango = hechas ? hechas->rango : nuevas.rango;
     paseo_.FijaColumnasRango(rango);
     if (conocidos)
         vista_.RehaceCamposBusqueda(l.camposBusqueda.mid(1));
     else
         vista_.CamposBusqueda(l.camposBusqueda.mid(1));
+    if (!hechas && camposLeidos_)
+        camposLeidos_->listas = std::move(nuevas);
     if (rs.State() == ado::adStateOpen)
         tail.step([&] { gConexion->CierraRecordset(rs); });
 }
@@ -486,7 +500,10 @@ void CargaGrilla::CargarPaginas()
                 cuentaLeida_ = CuentaLeida{cuenta, *marca, total};
         }
         ui::SetMousePointer(ui::pointer::Default);
-        vb::DoEvents();
+        // A count its statement read was pumped for as that read ended
+        // (every open pumps): a second pump at once would find nothing.
+        if (contada)
+            vb::DoEvents();
         if (tail.left())
             return;
         totalRegistros_ = total;

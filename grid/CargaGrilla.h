@@ -270,6 +270,15 @@ private:
         QString sentencia;
         ado::SchemaMark marca;
         std::vector<CampoConsulta> campos;
+        // The lists made of them, for the statement (its alias table), key
+        // and date style they were made with.
+        struct Listas {
+            QString sql, clave;
+            int formatoFecha = 0;
+            ListasCampos listas;
+            QStringList nombres, rango;
+        };
+        std::optional<Listas> listas;
     };
     std::optional<CamposLeidos> camposLeidos_;
     // The rows the last count of a single table or kept view gave, under

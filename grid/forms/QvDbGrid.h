@@ -15,6 +15,7 @@
 #include "grid/CargaGrilla.h"
 #include "platform/controls/FlexGrid.h"
 
+#include <QElapsedTimer>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -290,9 +291,14 @@ private:
     VistaGuardada vistaPrevia_;
     // A load's frames are shown off once it has lasted a while (the
     // operator's input waits for its end anyway); its progress value is
-    // set at the next pass of the event loop, the last one asked.
+    // set at a later pass of the event loop, the last one asked, at most
+    // once a frame (the empty bar at once).
     QTimer *apagaPaginado_ = nullptr;
     int progresoPendiente_ = -1;
+    bool progresoPedido_ = false;   // a pass of the loop sets it
+    QTimer *progresoLuego_ = nullptr; // or this, a frame after the last set
+    QElapsedTimer progresoPuesto_;  // since the last set
+    void PonProgreso();
     // Last: it holds a reference to this control as its view.
     CargaGrilla carga_{*this};
 };

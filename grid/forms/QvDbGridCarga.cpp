@@ -194,8 +194,10 @@ void QvDbGrid::AjustarColumnas()
 void QvDbGrid::DecorarGrilla()
 {
     {
+        const QString tam = QString::number(carga_.Propiedades().pageSize);
         const QSignalBlocker b(CboRegistros);
-        CboRegistros->setEditText(QString::number(carga_.Propiedades().pageSize));
+        if (CboRegistros->currentText() != tam)
+            CboRegistros->setEditText(tam);
     }
     if (CboFiltroCampo->currentIndex() < 0 && CboFiltroCampo->count() > 0)
         CboFiltroCampo->setCurrentIndex(0);

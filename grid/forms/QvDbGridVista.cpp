@@ -30,25 +30,56 @@ void QvDbGrid::IniciaProgreso()
     Pbar->setMax(100);
 }
 
-// The bar is painted by the next pass of the event loop (the statement
-// pump gives one every 40 ms), so the value is set there too: the last of
-// the steps asked before it. The bar's own synchronous repaint would also
-// flush the grid's pending paint.
+// The bar is painted by a pass of the event loop (the statement pump gives
+// one every 40 ms), so the value is set there too: the last of the steps
+// asked before it, and no more often than a frame is shown, so that a
+// short load does not pay for steps nobody sees. The empty bar, at a
+// load's end, is set at once: nothing of the load stays on it. The bar's
+// own synchronous repaint would also flush the grid's pending paint.
 void QvDbGrid::Progreso(int valor)
 {
-    const bool pedido = progresoPendiente_ >= 0;
+    constexpr int kCuadroMs = 16;
     progresoPendiente_ = qMax(0, valor);
-    if (pedido)
+    if (progresoPendiente_ == 0) {
+        if (progresoLuego_)
+            progresoLuego_->stop();
+        PonProgreso();
         return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            const int v = std::exchange(progresoPendiente_, -1);
-            Pbar->setUpdatesEnabled(false);
-            Pbar->setValue(qBound(Pbar->Min(), v, Pbar->Max()));
-            Pbar->setUpdatesEnabled(true);
-        },
-        Qt::QueuedConnection);
+    }
+    if (progresoPedido_ || (progresoLuego_ && progresoLuego_->isActive()))
+        return;
+    const qint64 desde = progresoPuesto_.isValid() ? progresoPuesto_.elapsed() : kCuadroMs;
+    if (desde >= kCuadroMs) {
+        progresoPedido_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                progresoPedido_ = false;
+                PonProgreso();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (!progresoLuego_) {
+        progresoLuego_ = new QTimer(this);
+        progresoLuego_->setSingleShot(true);
+        connect(progresoLuego_, &QTimer::timeout, this, [this] { PonProgreso(); });
+    }
+    progresoLuego_->start(int(kCuadroMs - desde));
+}
+
+void QvDbGrid::PonProgreso()
+{
+    const int v = std::exchange(progresoPendiente_, -1);
+    if (v < 0)
+        return;
+    progresoPuesto_.start();
+    const int valor = qBound(Pbar->Min(), v, Pbar->Max());
+    if (Pbar->Value() == valor)
+        return;
+    Pbar->setUpdatesEnabled(false);
+    Pbar->setValue(valor);
+    Pbar->setUpdatesEnabled(true);
 }
 
 bool QvDbGrid::CancelarVisible() const
@@ -168,7 +199,8 @@ void QvDbGrid::RehaceCamposBusqueda(const QStringList &campos)
         return;
     }
     // the list it would be made again: "Todos" chosen, as after a refill
-    txtBuscar->setText(kPlaceholder);
+    if (txtBuscar->text() != kPlaceholder)
+        txtBuscar->setText(kPlaceholder);
     CboFiltroCampo->setCurrentIndex(0);
 }
 

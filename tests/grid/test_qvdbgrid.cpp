@@ -122,6 +122,10 @@ TEST_F(Grilla, TheBarsShowOnlyALongLoadOff)
     gConexion->gCnn.Execute(QStringLiteral(
         "CREATE VIEW V_LENTA AS WITH C (X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 3000000) "
         "SELECT X AS ID, X AS NOMBRE FROM C"));
+    // The bar shows the count's step while it runs, set at a pass of the
+    // statement's pump, though the last load set the empty bar just before.
+    std::vector<int> valores;
+    QObject::connect(g.Pbar, &QProgressBar::valueChanged, [&](int v) { valores.push_back(v); });
     Carga(g, QStringLiteral("SELECT ID, NOMBRE FROM V_LENTA"));
     QApplication::processEvents();
     EXPECT_EQ(g.TotalRegistros(), 3000000);
@@ -129,6 +133,9 @@ TEST_F(Grilla, TheBarsShowOnlyALongLoadOff)
     EXPECT_TRUE(g.FrmComandos->isEnabled());
     EXPECT_TRUE(g.FrmFiltros->isEnabled());
     EXPECT_EQ(g.Pbar->Value(), 0);
+    ASSERT_GE(valores.size(), 2u);
+    EXPECT_EQ(valores.front(), 30);
+    EXPECT_EQ(valores.back(), 0);
 }
 
 TEST_F(Grilla, PageSizeBoxKeepsItsLimits)

@@ -295,12 +295,14 @@ std::optional<SchemaMark> KeptViews::schemaMark(sqlite3 *db, bool rows)
     for (; const char *name = sqlite3_db_name(db, int(i)); ++i) {
         // the file too: a name attached again may name another file
         const char *file = sqlite3_db_filename(db, name);
-        const QString database = QString::fromUtf8(name) + QLatin1Char('=') + QString::fromUtf8(file ? file : "");
-        if (i >= marks_.size() || marks_[i].database != database) {
+        if (!file)
+            file = "";
+        if (i >= marks_.size() || marks_[i].name != name || marks_[i].file != file) {
             dropMarks(i);
             marksDb_ = db;
-            marks_.push_back({database, nullptr});
+            marks_.push_back({name, file, QString::fromUtf8(name) + QLatin1Char('=') + QString::fromUtf8(file), nullptr});
         }
+        const QString &database = marks_[i].database;
         long long v = -1;
         if (!readPragma(db, marks_[i].st, name, "schema_version", v)) {
             dropMarks(i);

@@ -89,7 +89,8 @@ private:
     std::optional<long long> schemaRead_;
     // schemaMark's statements, one for each database in sqlite3_db_name's order
     struct MarkRead {
-        QString database;
+        QByteArray name, file; // as SQLite gives them
+        QString database;      // "name=file"
         sqlite3_stmt *st = nullptr;
     };
     std::vector<MarkRead> marks_;

@@ -122,7 +122,7 @@ bool numberClass(QStringView t, QString &key)
             integer = v <= 1 ? 'b' : v <= 255 ? 't' : v <= 32767 ? 's' : v <= 2147483647LL ? 'i' : 'l';
         } else {
             bool ok = false;
-            t.toLongLong(&ok);
+            static_cast<void>(t.toLongLong(&ok));
             integer = ok ? 'l' : 'x';
         }
     }

@@ -9,9 +9,9 @@ namespace ado {
 
 namespace {
 
-double roundHalfAwayAt(double x, int scale)
+// f is 10 to the scale, worked out once per column
+double roundHalfAwayAt(double x, double f)
 {
-    const double f = std::pow(10.0, scale);
     const double r = std::round(x * f) / f;
     return std::isfinite(r) ? r : x;
 }
@@ -36,13 +36,13 @@ ResultRange::ResultRange(const ColumnInfo &type)
         break;
     case adCurrency:
         // smallmoney arithmetic is money already
-        kind_ = Exact, limit_ = 922337203685477.5808, scale_ = 4, name_ = "money";
+        kind_ = Exact, limit_ = 922337203685477.5808, factor_ = 1e4, name_ = "money";
         break;
     case adNumeric:
     case adDecimal:
         // a fraction alone (ROUND(-0.5, 0) of a numeric(1,1)) is left to its function, as ROUND's own check does
         if (type.precision > 0 && type.precision <= 38 && type.numericScale >= 0 && type.numericScale < type.precision) {
-            kind_ = Exact, scale_ = type.numericScale, name_ = "numeric";
+            kind_ = Exact, factor_ = std::pow(10.0, type.numericScale), name_ = "numeric";
             limit_ = std::pow(10.0, type.precision - type.numericScale);
         }
         break;
@@ -66,7 +66,7 @@ bool ResultRange::fits(sqlite3_stmt *st, int c) const
             // (a float at -2^63 is a bigint that overflowed: SQLite holds that one as an integer)
             return hi_ == std::numeric_limits<qint64>::max() ? d > -0x1p63 && d < 0x1p63
                                                              : d >= double(lo_) && d <= double(hi_);
-        return kind_ != Exact || std::fabs(roundHalfAwayAt(d, scale_)) < limit_;
+        return kind_ != Exact || std::fabs(roundHalfAwayAt(d, factor_)) < limit_;
     }
     default:
         return true;

@@ -27,8 +27,8 @@ private:
     enum Kind { None, Integer, Exact };
     Kind kind_ = None;
     qint64 lo_ = 0, hi_ = 0;  // Integer: the range, both in
-    double limit_ = 0;        // Exact: |value| below it, once rounded to scale_
-    int scale_ = 0;
+    double limit_ = 0;        // Exact: |value| below it, once rounded at factor_
+    double factor_ = 1;       // Exact: 10 to the type's scale
     const char *name_ = "";
 };
 
