@@ -308,6 +308,11 @@ private:
     mutable QHash<QString, int> widths_;
     mutable QFont widthsFont_;
     mutable int widthsDpi_ = 0;
+    // A row of the default height, in pixels, for the font it was read with
+    // (asked for every row a scroll range or a paint walks).
+    int defaultRowPx() const;
+    mutable QFont rowPxFont_;
+    mutable int rowPxDefault_ = -1;
 };
 
 template <RecordsetLike Rs>

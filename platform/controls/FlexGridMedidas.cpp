@@ -25,7 +25,16 @@ int FlexGrid::RowHeight(int row) const
 {
     checkRow(row);
     const int h = rowHeight_[size_t(row)];
-    return h < 0 ? (fontMetrics().height() + 4) * kTwipsPerPixel : h;
+    return h < 0 ? defaultRowPx() * kTwipsPerPixel : h;
+}
+
+int FlexGrid::defaultRowPx() const
+{
+    if (rowPxDefault_ < 0 || rowPxFont_ != font()) {
+        rowPxFont_ = font();
+        rowPxDefault_ = fontMetrics().height() + 4;
+    }
+    return rowPxDefault_;
 }
 
 void FlexGrid::setRowHeight(int row, int twips)
@@ -93,7 +102,7 @@ int FlexGrid::colPx(int c) const
 int FlexGrid::rowPx(int r) const
 {
     const int h = rowHeight_[size_t(r)];
-    return h < 0 ? fontMetrics().height() + 4 : toPx(h);
+    return h < 0 ? defaultRowPx() : toPx(h);
 }
 
 int FlexGrid::fixedWidthPx() const

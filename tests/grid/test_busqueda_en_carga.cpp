@@ -43,8 +43,9 @@ TEST_F(BusquedaEnCarga, ASearchAskedForDuringALoadChangesNothingInsideIt)
                 grilla.txtBuscar_KeyDown(13, 0);
             });
         grilla.LoadQvDBGrid();
-        if (!c.tecla)
+        if (!c.tecla) {
             ASSERT_TRUE(corrio) << "the timer did not come inside the load";
+        }
         EXPECT_EQ(grilla.FiltroBusqueda(), QString());
         EXPECT_EQ(grilla.TotalRegistros(), 25);
         EXPECT_FALSE(grilla.Cargando());
