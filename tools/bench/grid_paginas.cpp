@@ -19,7 +19,9 @@
 // BM_PrimeraPagina the count and first page of a load, against
 // BM_PrimeraPaginaBare (the count and the OFFSET page, opened);
 // BM_PrimeraPaginaTrasCambio the same load when it must count again, and
-// BM_PrimeraPaginaBareTrasCambio its bare twin after the same write.
+// BM_PrimeraPaginaBareTrasCambio its bare twin after the same write;
+// BM_PrimeraPaginaPar both loads side by side in every run (last argument:
+// 0 the count kept, 1 after the write), their ratio as a counter.
 // Goals: at 1,000,000 articles the middle and last pages within 3 times
 // the first; a 2,000-row page within 2 times BM_ConsultaPagina.
 // Set QV_BENCH_DEMOS to a folder to keep the demos between runs.
@@ -39,6 +41,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -314,6 +317,70 @@ void BM_PrimeraPaginaBareTrasCambio(benchmark::State &state)
     state.counters["rows"] = double(filas);
 }
 
+// The grid's first page and its bare twin, one after the other in every
+// run (in turns, each first every other run), so that whatever else the
+// machine does weighs on both alike: "grid_ms" and "bare_ms" are each
+// one's mean, "ratio" the grid's time over the bare one's. The time shown
+// is both together. Last argument: 1 when the same write as in
+// BM_PrimeraPaginaTrasCambio comes before each load and each bare read.
+void BM_PrimeraPaginaPar(benchmark::State &state)
+{
+    using Reloj = std::chrono::steady_clock;
+    QvDbGrid g;
+    Prepara(g, state);
+    const bool cambio = state.range(5) != 0;
+    const QString s = Sentencia(state);
+    const QString cuenta = QStringLiteral("SELECT COUNT(*) FROM ") + s.mid(s.indexOf(QStringLiteral("FROM ")) + 5);
+    if (cambio)
+        gConexion->gCnn.Execute(QStringLiteral("CREATE TABLE #toque (n int)"));
+    const auto toca = [&] {
+        if (cambio)
+            gConexion->gCnn.Execute(QStringLiteral("INSERT INTO #toque (n) VALUES (1)"));
+    };
+    long long filas = 0;
+    QString primero;
+    double grilla = 0, bare = 0;
+    long vuelta = 0;
+    for (auto _ : state) {
+        double tg = 0, tb = 0;
+        const auto cargaGrilla = [&] {
+            toca();
+            const auto t0 = Reloj::now();
+            g.LoadQvDBGrid();
+            tg = std::chrono::duration<double>(Reloj::now() - t0).count();
+        };
+        const auto cargaBare = [&] {
+            toca();
+            const auto t0 = Reloj::now();
+            ado::Recordset rs = gConexion->gCnn.Execute(cuenta);
+            filas = rs.Fields(0).Value().toLongLong();
+            primero = PrimerIdBare(state, 1);
+            tb = std::chrono::duration<double>(Reloj::now() - t0).count();
+        };
+        if (vuelta++ % 2 == 0) {
+            cargaGrilla();
+            cargaBare();
+        } else {
+            cargaBare();
+            cargaGrilla();
+        }
+        grilla += tg;
+        bare += tb;
+        state.SetIterationTime(tg + tb);
+    }
+    if (cambio)
+        gConexion->gCnn.Execute(QStringLiteral("DROP TABLE #toque"));
+    if (filas != g.TotalRegistros())
+        state.SkipWithError("the bare count is not the grid's");
+    else if (primero.isEmpty() || primero != PrimerId(g))
+        state.SkipWithError(QStringLiteral("the grid shows %1 first, the bare page %2").arg(PrimerId(g), primero).toUtf8().constData());
+    const double n = double(qMax(1L, vuelta));
+    state.counters["grid_ms"] = grilla / n * 1e3;
+    state.counters["bare_ms"] = bare / n * 1e3;
+    state.counters["ratio"] = bare > 0 ? grilla / bare : 0;
+    state.counters["rows"] = double(filas);
+}
+
 // The file's version as the grid reads it before a page (and after one
 // read from a row found before it).
 void BM_VersionArchivo(benchmark::State &state)
@@ -334,6 +401,15 @@ void BM_VersionArchivo(benchmark::State &state)
         leida = leida && version().has_value();
     if (!leida)
         state.SkipWithError("no version read");
+}
+
+void ArgsPar(benchmark::internal::Benchmark *b)
+{
+    for (long n : {2000L, 100000L, 1000000L})
+        for (long lista : {0L, 1L})
+            for (long cambio : {0L, 1L})
+                b->Args({n, 50, 0, 0, lista, cambio});
+    b->Unit(benchmark::kMillisecond);
 }
 
 void Args(benchmark::internal::Benchmark *b)
@@ -380,6 +456,7 @@ BENCHMARK(BM_PrimeraPaginaTrasCambio)->Apply(ArgsPrimera);
 BENCHMARK(BM_VersionArchivo)->Args({2000, 50, 0, 0, 0})->Args({1000000, 50, 0, 0, 0})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrimeraPaginaBare)->Apply(ArgsPrimera);
 BENCHMARK(BM_PrimeraPaginaBareTrasCambio)->Apply(ArgsPrimera);
+BENCHMARK(BM_PrimeraPaginaPar)->Apply(ArgsPar)->UseManualTime();
 
 } // namespace
 
