@@ -345,45 +345,44 @@ void CargaGrilla::CargarCampos()
         // Read inside a transaction, the schema may yet be rolled back to
         // a version another schema then takes: nothing is kept.
         if (marca && !marca->inTransaction)
-            camposLeidos_ = CamposLeidos{sentencia, *marca, campos};
+            camposLeidos_ = CamposLeidos{sentencia, *marca, campos, std::nullopt};
     }
     // Made again only when the fields, the statement, its key or its date
     // style changed since.
-    const CamposLeidos::Listas *hechas = conocidos && camposLeidos_->listas && camposLeidos_->listas->sql == props_.sql &&
-                                                 camposLeidos_->listas->clave == props_.primaryKey &&
-                                                 camposLeidos_->listas->formatoFecha == props_.formatDate
-                                             ? &*camposLeidos_->listas
-                                             : nullptr;
-    CamposLeidos::Listas nuevas;
-    if (!hechas) {
-        nuevas = {props_.sql, props_.primaryKey, props_.formatDate,
-                  ::CargarCampos(campos, alias_, props_.primaryKey, props_.formatDate), {}, {}};
+    const CamposLeidos::Listas *listas = nullptr;
+    if (conocidos && camposLeidos_->listas && camposLeidos_->listas->sql == props_.sql &&
+        camposLeidos_->listas->clave == props_.primaryKey && camposLeidos_->listas->formatoFecha == props_.formatDate)
+        listas = &*camposLeidos_->listas;
+    std::optional<CamposLeidos::Listas> propias; // when the fields are not kept
+    if (!listas) {
+        CamposLeidos::Listas &n = camposLeidos_ ? camposLeidos_->listas.emplace() : propias.emplace();
+        n = {props_.sql, props_.primaryKey, props_.formatDate,
+             ::CargarCampos(campos, alias_, props_.primaryKey, props_.formatDate), {}, {}};
         for (const CampoConsulta &c : campos) {
-            nuevas.nombres << c.nombre;
+            n.nombres << c.nombre;
             switch (c.tipo) {
             case ado::adSmallInt: case ado::adInteger: case ado::adSingle: case ado::adDouble: case ado::adCurrency:
             case ado::adDecimal: case ado::adTinyInt: case ado::adUnsignedTinyInt: case ado::adBigInt: case ado::adNumeric:
             case ado::adDate: case ado::adDBDate: case ado::adDBTimeStamp:
-                nuevas.rango << NombreLlano(c.nombre);
+                n.rango << NombreLlano(c.nombre);
                 break;
             default:
                 break;
             }
         }
+        listas = &n;
     }
-    const ListasCampos &l = hechas ? hechas->listas : nuevas.listas;
-    props_.campos = l.campos;
-    listaCampos_ = l.listaCampos;
-    columnasFecha_ = l.columnasFecha;
-    nombresCampos_ = hechas ? hechas->nombres : nuevas.nombres;
-    const QStringList rango = hechas ? hechas->rango : nuevas.rango;
-    paseo_.FijaColumnasRango(rango);
+    props_.campos = listas->listas.campos;
+    listaCampos_ = listas->listas.listaCampos;
+    columnasFecha_ = listas->listas.columnasFecha;
+    nombresCampos_ = listas->nombres;
+    paseo_.FijaColumnasRango(listas->rango);
+    // a copy: what the combos' signals run may forget the kept lists
+    const QStringList busqueda = listas->listas.camposBusqueda.mid(1);
     if (conocidos)
-        vista_.RehaceCamposBusqueda(l.camposBusqueda.mid(1));
+        vista_.RehaceCamposBusqueda(busqueda);
     else
-        vista_.CamposBusqueda(l.camposBusqueda.mid(1));
-    if (!hechas && camposLeidos_)
-        camposLeidos_->listas = std::move(nuevas);
+        vista_.CamposBusqueda(busqueda);
     if (rs.State() == ado::adStateOpen)
         tail.step([&] { gConexion->CierraRecordset(rs); });
 }
