@@ -1,5 +1,7 @@
 #include "app/Pantalla.h"
 
+#include <QLibraryInfo>
+
 #include <xcb/xcb.h>
 
 #include <sys/socket.h>
@@ -59,7 +61,40 @@ std::vector<std::string> Plataformas(const std::string &lista)
     return nombres;
 }
 
+// Whether a platform plugin named p is in one of the folders Qt looks in:
+// -platformpluginpath, QT_QPA_PLATFORM_PLUGIN_PATH, the platforms folder
+// of each QT_PLUGIN_PATH entry, then Qt's own.
+bool PluginInstalado(const std::string &p, const std::vector<std::string> &args, const Variable &variable,
+                     const std::string &carpetaQt)
+{
+    std::vector<std::string> carpetas;
+    if (const std::optional<std::string> o = Opcion(args, "-platformpluginpath"))
+        carpetas.push_back(*o);
+    if (const std::string v = Valor(variable, "QT_QPA_PLATFORM_PLUGIN_PATH"); !v.empty())
+        carpetas.push_back(v);
+    const std::string rutas = Valor(variable, "QT_PLUGIN_PATH");
+    for (std::size_t desde = 0; desde < rutas.size();) {
+        std::size_t hasta = rutas.find(':', desde);
+        if (hasta == std::string::npos)
+            hasta = rutas.size();
+        if (hasta > desde)
+            carpetas.push_back(rutas.substr(desde, hasta - desde) + "/platforms");
+        desde = hasta + 1;
+    }
+    if (!carpetaQt.empty())
+        carpetas.push_back(carpetaQt);
+    for (const std::string &c : carpetas)
+        if (::access((c + "/libq" + p + ".so").c_str(), R_OK) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
+
+std::string CarpetaPlataformasDeQt()
+{
+    return QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/platforms";
+}
 
 std::optional<std::string> VariableDelProceso(const char *nombre)
 {
@@ -108,7 +143,7 @@ bool WaylandAlcanzable(const std::string &ruta)
     return ok;
 }
 
-std::string SinPantalla(const std::vector<std::string> &args, const Variable &variable)
+std::string SinPantalla(const std::vector<std::string> &args, const Variable &variable, const std::string &carpetaQt)
 {
     std::string lista = Opcion(args, "-platform").value_or(Valor(variable, "QT_QPA_PLATFORM"));
     // Qt's own choice when none is named: Wayland first in a Wayland
@@ -124,11 +159,11 @@ std::string SinPantalla(const std::vector<std::string> &args, const Variable &va
             const std::optional<std::string> opcion = Opcion(args, "-display");
             const std::string display = opcion.value_or(Valor(variable, "DISPLAY"));
             if (display.empty())
-                motivo = "DISPLAY is not set";
+                motivo = "DISPLAY no está definida";
             else if (XAlcanzable(display))
                 return {};
             else
-                motivo = std::string(opcion ? "-display " : "DISPLAY ") + display + " cannot be reached";
+                motivo = std::string(opcion ? "-display " : "DISPLAY ") + display + " no responde";
         } else if (p.rfind("wayland", 0) == 0) {
             // A socket the caller already connected is the compositor's.
             if (!Valor(variable, "WAYLAND_SOCKET").empty())
@@ -142,10 +177,13 @@ std::string SinPantalla(const std::vector<std::string> &args, const Variable &va
             }
             if (WaylandAlcanzable(ruta))
                 return {};
-            motivo = nombre.empty() ? std::string("WAYLAND_DISPLAY is not set")
-                                    : "WAYLAND_DISPLAY " + nombre + " cannot be reached";
-        } else {
+            motivo = nombre.empty() ? std::string("WAYLAND_DISPLAY no está definida")
+                                    : "WAYLAND_DISPLAY " + nombre + " no responde";
+        } else if (PluginInstalado(p, args, variable, carpetaQt)) {
             return {}; // offscreen, vnc, eglfs ...: no display of ours to try
+        } else {
+            // Qt would abort with its plugin text.
+            motivo = "la plataforma " + p + " no está instalada";
         }
         if (std::find(motivos.begin(), motivos.end(), motivo) == motivos.end())
             motivos.push_back(motivo);

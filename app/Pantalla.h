@@ -16,11 +16,16 @@ using Variable = std::function<std::optional<std::string>(const char *nombre)>;
 // The process's own environment.
 std::optional<std::string> VariableDelProceso(const char *nombre);
 
+// Qt's own folder of platform plugins.
+std::string CarpetaPlataformasDeQt();
+
 // Empty when a platform Qt will try can open (a platform that needs no
-// display, offscreen, vnc ..., is Qt's to open); else why none can, for
-// the one line the program ends with ("DISPLAY :99 cannot be reached").
-// args are the program's arguments after its name.
-std::string SinPantalla(const std::vector<std::string> &args, const Variable &variable = VariableDelProceso);
+// display, offscreen, vnc ..., is Qt's to open when its plugin is
+// installed); else why none can, for the one line the program ends with
+// ("DISPLAY :99 no responde"). args are the program's arguments after its
+// name; carpetaQt is where Qt's platform plugins are.
+std::string SinPantalla(const std::vector<std::string> &args, const Variable &variable = VariableDelProceso,
+                        const std::string &carpetaQt = CarpetaPlataformasDeQt());
 
 // The probes: an X server that takes a client (the handshake with its
 // authorisation), a Wayland compositor's socket that takes a connection.

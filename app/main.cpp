@@ -87,43 +87,46 @@ int AltaRapida(const QString &barra)
 }
 
 const char kUso[] =
-    "Usage: maestro_articulos [SESSION TEXT]\n"
-    "       maestro_articulos --alta-rapida [BARCODE] [SESSION TEXT]\n"
-    "       maestro_articulos --clave-operador\n"
-    "       maestro_articulos --help | --version\n"
+    "Uso: maestro_articulos [TEXTO DE SESIÓN]\n"
+    "     maestro_articulos --alta-rapida [CÓDIGO DE BARRAS] [TEXTO DE SESIÓN]\n"
+    "     maestro_articulos --clave-operador\n"
+    "     maestro_articulos --help | --version\n"
     "\n"
-    "Article master data of the suite, on its database.\n"
+    "Maestro de artículos de la suite, sobre su base de datos.\n"
     "\n"
-    "SESSION TEXT  the suite's parameter text, items separated by \";\", e.g.\n"
+    "TEXTO DE SESIÓN  el texto de parámetros de la suite, elementos separados por \";\", p. ej.\n"
     "              \" ; @server=local; @dbname=TIENDA; @usuario=ADMIN; @Password=demo;\n"
     "              @ParametroAdicional=; QVKT5 ; @UsuarioLogeado = ADMIN; @Caja=1;\"\n"
-    "              (server, database, user and password of the login; the password\n"
-    "              is blanked in the process's arguments once read). Without it the\n"
-    "              login dialog asks.\n"
-    "--alta-rapida [BARCODE]\n"
-    "              only the barcode quick-entry form, on BARCODE (looked up at once);\n"
-    "              the program ends when the entry ends\n"
+    "              (servidor, base de datos, usuario y contraseña del ingreso; la\n"
+    "              contraseña se borra de los argumentos del proceso en cuanto se lee).\n"
+    "              Sin él, lo pide el diálogo de ingreso.\n"
+    "--alta-rapida [CÓDIGO DE BARRAS]\n"
+    "              solo el formulario de alta rápida por código de barras, sobre ese\n"
+    "              código (buscado en seguida); el programa termina al terminar el alta\n"
     "--clave-operador\n"
-    "              sets the operator key that lets the SQL script runner drop or\n"
-    "              empty tables (typed twice; empty removes it)\n"
-    "--demo        creates the embedded demo databases in the data folder when\n"
-    "              they are missing (tools/run passes it)\n"
-    "--help        this text;  --version  the program's version\n"
+    "              fija la clave de operador que permite al ejecutor de scripts SQL\n"
+    "              borrar o vaciar tablas (se escribe dos veces; vacía, se quita)\n"
+    "--demo        crea las bases de datos de demostración en la carpeta de datos\n"
+    "              cuando faltan (tools/run lo pasa)\n"
+    "--help        este texto;  --version  la versión del programa\n"
     "\n"
-    "Environment:\n"
-    "  QV_SETTINGS_FILE  installation settings (default\n"
-    "                    $XDG_CONFIG_HOME/maestro-articulos/instalacion.ini, or ~/.config/...)\n"
-    "  QV_DATA_DIR       embedded database files, query definitions (default\n"
-    "                    $XDG_DATA_HOME/maestro-articulos, or ~/.local/share/...)\n"
-    "  QV_TEMP_DIR       error log and script logs (default: the system's temporary folder;\n"
-    "                    TEMP names the error log's folder when set)\n"
-    "  QV_PROGRAM_DIR    script files and Styles (default: the program's folder)\n"
-    "  QV_SUITE_INI      the suite's configuration file (default <program folder>/KT412vx.INI)\n"
+    "Variables de entorno:\n"
+    "  QV_SETTINGS_FILE  configuración de la instalación (por omisión\n"
+    "                    $XDG_CONFIG_HOME/maestro-articulos/instalacion.ini, o ~/.config/...)\n"
+    "  QV_DATA_DIR       archivos de las bases de datos integradas y definiciones de consultas\n"
+    "                    (por omisión $XDG_DATA_HOME/maestro-articulos, o ~/.local/share/...)\n"
+    "  QV_TEMP_DIR       registro de errores y de scripts (por omisión la carpeta temporal del\n"
+    "                    sistema; TEMP, si está definida, nombra la del registro de errores)\n"
+    "  QV_PROGRAM_DIR    archivos de scripts y Styles (por omisión la carpeta del programa)\n"
+    "  QV_SUITE_INI      archivo de configuración de la suite (por omisión\n"
+    "                    <carpeta del programa>/KT412vx.INI)\n"
     "  QV_DB_USER, QV_DB_PASSWORD, QV_STATS_DB_USER, QV_STATS_DB_PASSWORD\n"
-    "                    database logins for this run, over the installation settings\n"
-    "  USER, LOGNAME, USERNAME  the operator's system name, when the system gives none\n"
-    "  DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM  where the windows open (a display is\n"
-    "                    needed; QT_QPA_PLATFORM=offscreen draws nowhere)\n";
+    "                    ingresos a las bases de datos para esta ejecución, sobre los de la\n"
+    "                    configuración de la instalación\n"
+    "  USER, LOGNAME, USERNAME  el nombre del operador en el sistema, cuando el sistema no da\n"
+    "                    ninguno\n"
+    "  DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM  dónde se abren las ventanas (hace falta una\n"
+    "                    pantalla; QT_QPA_PLATFORM=offscreen no dibuja en ninguna)\n";
 
 bool Argumento(int argc, char **argv, const char *nombre)
 {
@@ -200,15 +203,16 @@ int main(int argc, char **argv)
     // A mistyped option would otherwise be dropped in silence and the
     // connection dialog asked instead.
     if (const std::string opcion = OpcionDesconocida(argc, argv); !opcion.empty()) {
-        std::fprintf(stderr, "maestro_articulos: unknown option %s (maestro_articulos --help lists them)\n",
+        std::fprintf(stderr, "maestro_articulos: opción desconocida %s (maestro_articulos --help las enumera)\n",
                      opcion.c_str());
         return 2;
     }
-    // Qt aborts, with lines of plugin text, on a display it cannot reach.
+    // Qt aborts, with lines of plugin text, on a display it cannot reach
+    // or a platform it does not have.
     if (const std::string motivo = pantalla::SinPantalla(std::vector<std::string>(argv + 1, argv + argc));
         !motivo.empty()) {
         std::fprintf(stderr,
-                     "maestro_articulos: no display (%s): start it inside a desktop session or under xvfb-run.\n",
+                     "maestro_articulos: sin pantalla (%s): ábralo en una sesión de escritorio o con xvfb-run.\n",
                      motivo.c_str());
         return 2;
     }

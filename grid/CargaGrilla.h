@@ -271,10 +271,12 @@ private:
         ado::SchemaMark marca;
         std::vector<CampoConsulta> campos;
         // The lists made of them, for the statement (its alias table), key
-        // and date style they were made with.
+        // and date style they were made with. No member initializer: clang
+        // takes a nested struct that has one as not default-constructible
+        // inside the class, and optional's emplace() would not compile.
         struct Listas {
             QString sql, clave;
-            int formatoFecha = 0;
+            int formatoFecha;
             ListasCampos listas;
             QStringList nombres, rango;
         };

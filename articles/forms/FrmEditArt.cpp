@@ -592,8 +592,8 @@ void FrmEditArt::DetalleOn(bool Off)
     skip.step([&] { txtFields_[0]->setEnabled(!Off); });
     const std::pair<long, bool> miembros[] = {{1745027082, !Off}, {1745027083, Off}, {1745027084, Off},
                                               {1745027088, Off},  {1745027089, !Off}};
-    for (const auto &[id, on] : miembros)
-        skip.step([&] { Brixel1_->setHabilitadoPorId(id, on); });
+    for (const auto &m : miembros)
+        skip.step([&] { Brixel1_->setHabilitadoPorId(m.first, m.second); });
     skip.step([&] { CmbMoneda_->setEnabled(Off); });
 }
 

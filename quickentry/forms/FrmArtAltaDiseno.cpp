@@ -324,8 +324,10 @@ void FrmArtAlta::ConstruyeControles()
         {CmdPegar_, &FrmArtAlta::CmdPegar_Click},     {CmdBuscar1_, &FrmArtAlta::CmdBuscar1_Click},
         {CmdGoogle_, &FrmArtAlta::CmdGoogle_Click},   {CmdQuitar1_, &FrmArtAlta::CmdQuitar1_Click},
     };
-    for (const auto &[boton, orden] : comandos)
-        connect(boton, &QPushButton::clicked, this, [this, orden] { (this->*orden)(); });
+    for (const auto &c : comandos) {
+        auto orden = c.second;
+        connect(c.first, &QPushButton::clicked, this, [this, orden] { (this->*orden)(); });
+    }
     for (QCheckBox *c : {ChkBaseMaestra_, ChkBuscarImagen_, ChkOrdenDP_, ChkControlPrecios_, ChkLimpiar_})
         connect(c, &QCheckBox::toggled, this, [this, c] { Opcion_Click(c); });
 }

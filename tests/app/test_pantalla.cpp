@@ -3,6 +3,7 @@
 // one that does lets the program on, in the order Qt tries its platforms.
 #include "app/Pantalla.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -72,6 +73,13 @@ TEST(Pantalla, NombresQueNoLleganYLosQueSi)
     const std::string runVacia = vacia.path().toStdString(), runViva = conSocket.path().toStdString();
     SocketEscuchando compositor(runViva + "/wayland-0"), otro(runViva + "/otro");
     ASSERT_TRUE(compositor.ok() && otro.ok());
+    // A platform plugin of our own, where the variables name plugin folders.
+    ASSERT_TRUE(QDir().mkpath(vacia.filePath(QStringLiteral("platforms"))));
+    for (const QString &f : {conSocket.filePath(QStringLiteral("libqpropia.so")),
+                             vacia.filePath(QStringLiteral("platforms/libqpropia.so"))}) {
+        QFile plugin(f);
+        ASSERT_TRUE(plugin.open(QIODevice::WriteOnly));
+    }
     const std::string x = DisplayMuerto();
     const struct {
         const char *caso;
@@ -79,18 +87,18 @@ TEST(Pantalla, NombresQueNoLleganYLosQueSi)
         std::vector<std::string> args;
         std::string motivo; // empty: the program goes on
     } casos[] = {
-        {"nothing set", {}, {}, "DISPLAY is not set"},
-        {"X display with no server", {{"DISPLAY", x}}, {}, "DISPLAY " + x + " cannot be reached"},
+        {"nothing set", {}, {}, "DISPLAY no está definida"},
+        {"X display with no server", {{"DISPLAY", x}}, {}, "DISPLAY " + x + " no responde"},
         {"Wayland name with no socket",
          {{"WAYLAND_DISPLAY", "wayland-9"}, {"XDG_RUNTIME_DIR", runVacia}},
          {},
-         "WAYLAND_DISPLAY wayland-9 cannot be reached, DISPLAY is not set"},
+         "WAYLAND_DISPLAY wayland-9 no responde, DISPLAY no está definida"},
         {"both set, neither there",
          {{"DISPLAY", x}, {"WAYLAND_DISPLAY", "wayland-9"}, {"XDG_RUNTIME_DIR", runVacia}},
          {},
-         "WAYLAND_DISPLAY wayland-9 cannot be reached, DISPLAY " + x + " cannot be reached"},
+         "WAYLAND_DISPLAY wayland-9 no responde, DISPLAY " + x + " no responde"},
         {"Wayland name without a runtime folder", {{"WAYLAND_DISPLAY", "wayland-0"}}, {},
-         "WAYLAND_DISPLAY wayland-0 cannot be reached, DISPLAY is not set"},
+         "WAYLAND_DISPLAY wayland-0 no responde, DISPLAY no está definida"},
         {"both set, the compositor there, the X server not",
          {{"DISPLAY", x}, {"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_RUNTIME_DIR", runViva}},
          {},
@@ -100,12 +108,23 @@ TEST(Pantalla, NombresQueNoLleganYLosQueSi)
         {"a named X platform does not try the compositor",
          {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x}, {"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_RUNTIME_DIR", runViva}},
          {},
-         "DISPLAY " + x + " cannot be reached"},
-        {"-display over DISPLAY", {{"DISPLAY", ":0"}}, {"-display", x}, "-display " + x + " cannot be reached"},
+         "DISPLAY " + x + " no responde"},
+        {"-display over DISPLAY", {{"DISPLAY", ":0"}}, {"-display", x}, "-display " + x + " no responde"},
         {"a platform without a display", {{"QT_QPA_PLATFORM", "offscreen"}}, {}, ""},
         {"a list whose second needs none", {{"QT_QPA_PLATFORM", "xcb;offscreen"}, {"DISPLAY", x}}, {}, ""},
         {"-platform over the variable", {{"QT_QPA_PLATFORM", "xcb"}}, {"-platform", "minimal"}, ""},
-        {"--platform as Qt takes it", {{"DISPLAY", x}}, {"--platform", "xcb:nograb"}, "DISPLAY " + x + " cannot be reached"},
+        {"--platform as Qt takes it", {{"DISPLAY", x}}, {"--platform", "xcb:nograb"}, "DISPLAY " + x + " no responde"},
+        // A platform Qt has no plugin for would abort it.
+        {"a platform not installed", {{"QT_QPA_PLATFORM", "nada"}}, {}, "la plataforma nada no está instalada"},
+        {"none of a list installed", {{"QT_QPA_PLATFORM", "nada;otra"}, {"DISPLAY", x}}, {},
+         "la plataforma nada no está instalada, la plataforma otra no está instalada"},
+        {"the list's second installed", {{"QT_QPA_PLATFORM", "nada;offscreen"}}, {}, ""},
+        {"-platform names one not installed", {{"QT_QPA_PLATFORM", "offscreen"}}, {"-platform", "Nada"},
+         "la plataforma nada no está instalada"},
+        {"a plugin folder named by the variable", {{"QT_QPA_PLATFORM", "propia"}, {"QT_QPA_PLATFORM_PLUGIN_PATH", runViva}},
+         {}, ""},
+        {"a plugin folder under QT_PLUGIN_PATH", {{"QT_QPA_PLATFORM", "propia"}, {"QT_PLUGIN_PATH", "/nada:" + vacia.path().toStdString()}},
+         {}, ""},
     };
     for (const auto &c : casos)
         EXPECT_EQ(pantalla::SinPantalla(c.args, De(c.entorno)), c.motivo) << c.caso;

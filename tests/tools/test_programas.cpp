@@ -157,17 +157,19 @@ TEST(Programas, AyudaVersionYSinPantallaNoNecesitanVentanas)
         QList<std::pair<QString, QString>> entorno;
         QString motivo;
     } casos[] = {
-        {"no variable", {}, QStringLiteral("DISPLAY is not set")},
-        {"X display with no server", {{QStringLiteral("DISPLAY"), x}}, QStringLiteral("DISPLAY %1 cannot be reached").arg(x)},
+        {"no variable", {}, QStringLiteral("DISPLAY no está definida")},
+        {"X display with no server", {{QStringLiteral("DISPLAY"), x}}, QStringLiteral("DISPLAY %1 no responde").arg(x)},
         {"Wayland name with no socket",
          {{QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-9")}, {QStringLiteral("XDG_RUNTIME_DIR"), runtime}},
-         QStringLiteral("WAYLAND_DISPLAY wayland-9 cannot be reached")},
+         QStringLiteral("WAYLAND_DISPLAY wayland-9 no responde")},
+        {"a platform Qt does not have", {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("nada")}},
+         QStringLiteral("la plataforma nada no está instalada")},
     };
     for (const auto &c : casos) {
         const Salida sin = Ejecuta(programa, {}, dir.path(), c.entorno);
         EXPECT_EQ(sin.codigo, 2) << c.caso << ": " << sin.err.toStdString();
         EXPECT_EQ(sin.err.count(QLatin1Char('\n')), 1) << c.caso << ": " << sin.err.toStdString();
-        EXPECT_TRUE(sin.err.startsWith(QStringLiteral("maestro_articulos: no display ("))) << sin.err.toStdString();
+        EXPECT_TRUE(sin.err.startsWith(QStringLiteral("maestro_articulos: sin pantalla ("))) << sin.err.toStdString();
         EXPECT_TRUE(sin.err.contains(c.motivo)) << c.caso << ": " << sin.err.toStdString();
         EXPECT_FALSE(sin.err.contains(QStringLiteral("qt."))) << c.caso << ": " << sin.err.toStdString();
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("instalacion.ini")))) << c.caso;
@@ -193,11 +195,11 @@ TEST(Programas, AyudaVersionYSinPantallaNoNecesitanVentanas)
         EXPECT_EQ(r.codigo, 2) << caso << ": " << r.err.toStdString();
         EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << caso << ": " << r.err.toStdString();
         if (o.desconocida)
-            EXPECT_EQ(r.err, QStringLiteral("maestro_articulos: unknown option %1 (maestro_articulos --help lists them)\n")
+            EXPECT_EQ(r.err, QStringLiteral("maestro_articulos: opción desconocida %1 (maestro_articulos --help las enumera)\n")
                                  .arg(QLatin1String(o.desconocida)))
                 << caso;
         else
-            EXPECT_TRUE(r.err.startsWith(QStringLiteral("maestro_articulos: no display ("))) << caso << ": "
+            EXPECT_TRUE(r.err.startsWith(QStringLiteral("maestro_articulos: sin pantalla ("))) << caso << ": "
                                                                                               << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("instalacion.ini")))) << caso;
     }
