@@ -12,6 +12,7 @@
 #include "platform/controls/VbKeys.h"
 #include "platform/ui/qt/FuenteFormularios.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -227,7 +228,13 @@ void QvDbGrid::construye()
                             QStringLiteral("45"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("500"),
                             QStringLiteral("1000"), QStringLiteral("2000")});
     ctl::Coloca(CboRegistros, 885, 105, 735, 315);
+    // An editable combo box holds the focus and hands its keys to its edit
+    // line without passing that line's filters: the keys are looked at on
+    // the box, and leaving it takes what was typed.
+    CboRegistros->installEventFilter(this);
     CboRegistros->lineEdit()->installEventFilter(this);
+    // No completion from the list: "3" typed is 3, not the 30 it offers.
+    CboRegistros->lineEdit()->setCompleter(nullptr);
     // The key check sees single typed characters only: a paste, a drop, an
     // input method's text or several queued keys in one event would put
     // letters in the page size. Only digits are taken, by any road.
@@ -817,10 +824,18 @@ bool QvDbGrid::eventFilter(QObject *o, QEvent *e)
         }
         return false;
     }
-    if (o == CboRegistros->lineEdit() && e->type() == QEvent::KeyPress) {
+    if ((o == CboRegistros || o == CboRegistros->lineEdit()) && e->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason && !CboRegistros->hasFocus()) {
+        CboRegistros_LostFocus();
+        return false;
+    }
+    if ((o == CboRegistros || o == CboRegistros->lineEdit()) && e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         const short code = ctl::vbKeyCode(*k);
         if (code == ctl::vbKey::Return) {
+            // The drop-down's own Return picks an entry (its Click).
+            if (CboRegistros->view()->isVisible())
+                return false;
             CboRegistros_KeyDown(code, ctl::vbShift(k->modifiers()));
             return true;
         }

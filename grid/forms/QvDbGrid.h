@@ -187,6 +187,8 @@ public:
     void CboRegistros_Click();
     void CboRegistros_KeyDown(short KeyCode, short Shift);
     void CboRegistros_KeyPress(short &KeyAscii);
+    // Leaving the box takes a typed size as Enter does.
+    void CboRegistros_LostFocus();
     void CmdCancel_Click();
     void cmdColumnas_Click();
     void txtBuscar_KeyDown(short KeyCode, short Shift);
@@ -274,6 +276,9 @@ private:
     QString cabeceraOrden_; // the header columnaOrden_ had when the sort was built
     // The grid shows a failed load's bare headers, not the page's columns.
     bool encabezadoFallo_ = false;
+    // A typed page size being taken (its message may take the focus).
+    bool tomandoTam_ = false;
+    void TomaTamPagina(bool alGrid);
     int filaReleida_ = 0; // the row a re-read returns to, on its page
     long paginaReleida_ = 0;
     bool bloqueoPagina_ = false;

@@ -122,10 +122,39 @@ void QvDbGrid::CboRegistros_KeyPress(short &KeyAscii)
         KeyAscii = 0;
 }
 
+void QvDbGrid::CboRegistros_LostFocus()
+{
+    // Only a size typed and not yet taken; a box emptied by hand shows the
+    // size in force again.
+    const QString texto = CboRegistros->currentText().trimmed();
+    if (tomandoTam_ || !isEnabled())
+        return;
+    if (texto.isEmpty()) {
+        const QSignalBlocker b(CboRegistros);
+        CboRegistros->setEditText(QString::number(carga_.Propiedades().pageSize));
+        return;
+    }
+    if (texto == QString::number(carga_.Propiedades().pageSize))
+        return;
+    TomaTamPagina(false);
+}
+
 void QvDbGrid::CboRegistros_KeyDown(short KeyCode, short)
 {
     if (KeyCode != ctl::vbKey::Return)
         return;
+    TomaTamPagina(true);
+}
+
+void QvDbGrid::TomaTamPagina(bool alGrid)
+{
+    // The limits' message takes the focus from the box: its leaving is not
+    // a second typed size.
+    tomandoTam_ = true;
+    struct Fin {
+        bool &b;
+        ~Fin() { b = false; }
+    } fin{tomandoTam_};
     const long v = long(qMin(1e9, qMax(-1e9, CboRegistros->currentText().trimmed().toDouble())));
     if (v < 1) {
         ui::MsgBox(QStringLiteral("El tamaño de la página en registos no puede ser menor a 1 por página."),
@@ -138,8 +167,13 @@ void QvDbGrid::CboRegistros_KeyDown(short KeyCode, short)
     } else {
         carga_.Propiedades().pageSize = v;
     }
+    {
+        const QSignalBlocker b(CboRegistros);
+        CboRegistros->setEditText(QString::number(carga_.Propiedades().pageSize));
+    }
     carga_.NuevoTamPagina();
-    MsFlexGrid->setFocus();
+    if (alGrid)
+        MsFlexGrid->setFocus();
 }
 
 void QvDbGrid::CmdCancel_Click()

@@ -158,6 +158,46 @@ TEST_F(Grilla, PageSizeBoxKeepsItsLimits)
     EXPECT_EQ(digito, '5');
 }
 
+// A size typed into the box with real keys is taken on Return or on
+// leaving the box, within the limits and their messages.
+TEST_F(Grilla, PageSizeTypedWithKeysIsTaken)
+{
+    QvDbGrid g;
+    Carga(g, kSql);
+    g.show();
+    g.activateWindow();
+    const struct {
+        const char *texto;
+        bool conReturn; // else the focus leaves the box
+        const char *aviso; // nullptr: none
+        long tam;
+    } casos[] = {
+        {"7", true, nullptr, 7},
+        {"3", false, nullptr, 3},
+        {"0", true, "no puede ser menor a 1", 1},
+        {"3000", true, "no puede superar los 2000", 2000},
+        {"5000", false, "no puede superar los 2000", 2000},
+        {"12", true, nullptr, 12},
+    };
+    for (const auto &c : casos) {
+        g.CboRegistros->setFocus();
+        QApplication::processEvents();
+        g.CboRegistros->lineEdit()->selectAll();
+        if (c.aviso)
+            script->expectMsgBox(vb::vbOK, QString::fromLatin1(c.aviso));
+        QTest::keyClicks(g.CboRegistros, QString::fromLatin1(c.texto));
+        EXPECT_EQ(g.CboRegistros->currentText(), QString::fromLatin1(c.texto)) << c.texto;
+        if (c.conReturn)
+            QTest::keyClick(g.CboRegistros, Qt::Key_Return);
+        else
+            g.MsFlexGrid->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(g.PageSize(), c.tam) << c.texto;
+        EXPECT_EQ(g.UltimaPagina(), (25 + c.tam - 1) / c.tam) << c.texto;
+        EXPECT_EQ(g.CboRegistros->currentText(), QString::number(c.tam)) << c.texto;
+    }
+}
+
 // Only digits reach the page-size box, whatever road the text takes: keys
 // the box's key check does not see as one character (a key event holding
 // several, as queued keys may come), a paste, an input method's text.
