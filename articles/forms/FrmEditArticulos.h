@@ -117,6 +117,10 @@ private:
     bool ctrl_ = false;
     bool pintando_ = false;
     int filaDesmarcada_ = -1; // the row whose mark Ctrl took off last (-1: none since a plain move)
+    // The last range of rows selected (Shift or a drag), its two ends; a
+    // Ctrl click keeps it marked, as every list of the desktop does. -1:
+    // none since a plain move or a Ctrl click.
+    int rangoDesde_ = -1, rangoHasta_ = -1;
     bool descargado_ = false;
     int indiceLista_ = -1; // the list the grid shows (-1: none)
 };

@@ -308,6 +308,10 @@ void FrmEditArticulos::RangoDeFilasEnteras()
 {
     ctl::FlexGrid &g = *QvDbGrid1->MsFlexGrid;
     const int ultimaCol = g.Cols() - 1;
+    if (!pintando_ && g.Row() != g.RowSel()) {
+        rangoDesde_ = g.Row();
+        rangoHasta_ = g.RowSel();
+    }
     if (pintando_ || g.Row() == g.RowSel() || ultimaCol < 1 || (g.Col() == 1 && g.ColSel() == ultimaCol))
         return;
     // The cursor moves make no row change of the operator's.
@@ -337,6 +341,23 @@ void FrmEditArticulos::QvDbGrid1_MSFlexGridRowColChange()
     g.setRedraw(false);
     ctl::OLE_COLOR fondo = g.BackColorSel(), texto = g.ForeColorSel();
     const int ultimaCol = g.Cols() - 1;
+    if (ctrl_ && rangoDesde_ >= 1 && std::max(rangoDesde_, rangoHasta_) < g.Rows()) {
+        // The range the click ends stays marked: its rows are painted as
+        // marks before the clicked row's mark is toggled.
+        skip.step([&] {
+            g.setRow(std::min(rangoDesde_, rangoHasta_));
+            g.setCol(1);
+            g.setRowSel(std::max(rangoDesde_, rangoHasta_));
+            g.setColSel(ultimaCol);
+            g.setFillStyle(ctl::FlexGrid::flexFillRepeat);
+            g.setCellBackColor(g.BackColorSel());
+            g.setCellForeColor(g.ForeColorSel());
+            g.setRow(fila);
+            g.setCol(1);
+            g.setColSel(ultimaCol);
+        });
+    }
+    rangoDesde_ = rangoHasta_ = -1;
     if (ctrl_) {
         skip.step([&] {
             g.setCol(1);

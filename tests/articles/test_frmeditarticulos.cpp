@@ -595,6 +595,16 @@ TEST_F(VentanaPrincipal, CtrlYShiftSobreLaGrillaRealActuanSobreLoQueSeVe)
         {"un clic", {{3, Qt::ControlModifier}, {2, Qt::NoModifier}}, {2}, {2}},
         // A click, then Shift upwards: the range from the clicked row down.
         {"clic y rango hacia arriba", {{3, Qt::NoModifier}, {1, Qt::ShiftModifier}}, {3}, {3, 2, 1}},
+        // Ctrl after a Shift range adds to it: the range stays marked.
+        {"rango y Ctrl fuera de él", {{1, Qt::NoModifier}, {2, Qt::ShiftModifier}, {3, Qt::ControlModifier}},
+         {1, 2, 3}, {1, 2, 3}},
+        {"rango y Ctrl dentro de él", {{1, Qt::NoModifier}, {3, Qt::ShiftModifier}, {2, Qt::ControlModifier}},
+         {1, 3}, {1, 3}},
+        {"rango hacia arriba y Ctrl en su origen",
+         {{3, Qt::NoModifier}, {1, Qt::ShiftModifier}, {3, Qt::ControlModifier}}, {1, 2}, {1, 2}},
+        // A plain click after it starts over.
+        {"rango, Ctrl y clic", {{1, Qt::NoModifier}, {2, Qt::ShiftModifier}, {3, Qt::ControlModifier}, {2, Qt::NoModifier}},
+         {2}, {2}},
     };
     for (const Caso &c : casos) {
         for (const Paso &p : c.pasos)
