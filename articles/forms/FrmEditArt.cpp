@@ -544,6 +544,46 @@ void FrmEditArt::LimpiaMostrado()
         c->setChecked(false);
 }
 
+// The price box shows the stored price net of VAT and internal taxes: a
+// new rate or new taxes typed change what the stored price shows as, and
+// the save keeps the stored price (it writes only a typed one). The box
+// shows it at once, so what is seen before the save is what reopens. A
+// price typed before stays as typed: the save stores it at the new terms.
+void FrmEditArt::RecalculaPrecioMostrado()
+{
+    if (!variante_.precioLista || !mostrado_.terminos)
+        return;
+    QLineEdit *precio =
+        UtilControles::Control(txtFields_, UtilControles::IndiceCampo(QStringLiteral("PRECIO1"), txtFields_));
+    if (!precio || precio->text() != mostrado_.precio)
+        return;
+    const TerminosPrecio antes = *mostrado_.terminos;
+    TerminosPrecio t = antes;
+    const auto texto = [this](const char *campo) {
+        QLineEdit *c = UtilControles::Control(txtFields_, UtilControles::IndiceCampo(QString::fromLatin1(campo), txtFields_));
+        return c ? c->text() : QString();
+    };
+    if (t.conIva)
+        t.alicuota = UtilTexto::TextoANumero(texto("TasaIVA"));
+    // Internal taxes count only where the prices are final ones.
+    PrecioLista calculo;
+    t.impuestos = calculo.TerminosDe(false, 0, false, true, UtilTexto::TextoAMoneda(texto("Impuestos")), 0, t.moneda,
+                                     &antes)
+                      .impuestos;
+    if (t.alicuota == antes.alicuota && t.impuestos == antes.impuestos)
+        return;
+    vb::Moneda nuevo;
+    try {
+        nuevo = PrecioLista::PrecioMostrado(PrecioLista::PrecioAlmacenado(UtilTexto::TextoAMoneda(mostrado_.precio), antes), t);
+    } catch (const vb::ErrorVB &) {
+        return; // a price that cannot be shown at these terms: the save says so
+    }
+    precio->setText(vb::Format(nuevo.toDouble()));
+    mostrado_.precio = precio->text();
+    mostrado_.terminos = t;
+    MuestraTerminosPrecio(&*mostrado_.terminos);
+}
+
 // The price box shows a net local price: its caption says so whenever
 // those are not the terms the price is stored in (the currency beside it
 // names where it is stored).

@@ -211,6 +211,7 @@ private:
     void PintaLogo();
     void LimpiaMostrado();
     void MuestraTerminosPrecio(const TerminosPrecio *t);
+    void RecalculaPrecioMostrado();
 
     static FrmEditArt *instancia_;
 

@@ -132,6 +132,10 @@ void FrmEditArt::CampoValida(QLineEdit *Texto)
     if (!HayError_) {
         if (!util::Tag(Texto).trimmed().isEmpty() && !Grabando_)
             tail.step([&] { VerRelacion(); });
+        // The net price shown depends on the rate and the internal taxes.
+        if (campo.compare(QLatin1String("TasaIVA"), Qt::CaseInsensitive) == 0 ||
+            campo.compare(QLatin1String("Impuestos"), Qt::CaseInsensitive) == 0)
+            tail.step([&] { RecalculaPrecioMostrado(); });
         return;
     }
     if (!mensaje.isEmpty()) {

@@ -407,3 +407,51 @@ TEST_F(MonedaSinCotizacion, LaGrabacionSeRechazaSinGuardarNada)
 }
 
 } // namespace
+
+// A new VAT rate (or new internal taxes) typed into the form changes what
+// the stored price shows as: the box shows it before the save, and the
+// article reopens showing the same. A price typed first stays as typed.
+class CambioDeTasa : public PrecioIdaVuelta {};
+
+TEST_P(CambioDeTasa, LaCajaMuestraAntesDeGrabarLoQueSeReabre)
+{
+    struct Paso {
+        const char *nombre;
+        const char *campo;
+        const char *valor;
+        double tecleado; // NaN: the price box is left as shown
+        double esperado; // the box after the field is left, and reopened
+    };
+    const Paso pasos[] = {
+        // The list row holds 150 with VAT (class 2): 150 / 1.21, then / 1.105.
+        {"tasa reducida", "TasaIVA", "10.5", kNada, 150 / 1.105},
+        {"tasa de vuelta", "TasaIVA", "21", kNada, 150 / 1.21},
+        // A price typed, then the rate: the typed one is kept.
+        {"precio y tasa", "TasaIVA", "10.5", 100, 100},
+    };
+    for (const Paso &p : pasos) {
+        {
+            FrmEditArt &f = Abrir(QStringLiteral("1"), QStringLiteral("2"));
+            if (!std::isnan(p.tecleado))
+                Precio(f)->setText(vb::Format(p.tecleado));
+            QLineEdit *caja =
+                UtilControles::Control(f.txtFieldsArray(), UtilControles::IndiceCampo(QString::fromLatin1(p.campo), f.txtFieldsArray()));
+            ASSERT_NE(caja, nullptr) << p.nombre;
+            caja->setText(QString::fromLatin1(p.valor));
+            f.CampoValida(caja);
+            ASSERT_FALSE(f.HayError()) << p.nombre;
+            EXPECT_NEAR(Numero(Precio(f)->text()), p.esperado, 0.00015) << p.nombre;
+            f.Brixel1_Click(QStringLiteral("GRABAR"));
+            ASSERT_FALSE(f.HayError()) << p.nombre;
+            ASSERT_TRUE(f.pAceptar) << p.nombre;
+            Cierra();
+        }
+        FrmEditArt &f = Abrir(QStringLiteral("1"), QStringLiteral("2"));
+        EXPECT_NEAR(Numero(Precio(f)->text()), p.esperado, 0.00015) << p.nombre;
+        Cierra();
+    }
+}
+
+const Caso kCasosTasa[] = {kCasos[0]};
+INSTANTIATE_TEST_SUITE_P(Casos, CambioDeTasa, ::testing::ValuesIn(kCasosTasa),
+                         [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nombre); });
