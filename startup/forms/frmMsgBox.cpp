@@ -62,6 +62,8 @@ frmMsgBox::frmMsgBox(const QString &mensaje, short estilo, const QString &titulo
     cmdSi->setObjectName(QStringLiteral("cmdSi"));
     cmdSi->setGeometry(ctl::Twips(345, 735, 735, 330));
     cmdSi->setAutoDefault(false);
+    // Enter answers the notice, as every message box takes it.
+    cmdSi->setDefault(true);
 
     cmdNO = new QPushButton(QStringLiteral("No"), this);
     cmdNO->setObjectName(QStringLiteral("cmdNO"));

@@ -3,7 +3,9 @@
 
 #include "platform/ui/Script.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTest>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -53,6 +55,34 @@ TEST(NoticeBox, UnMensajeConMarcasSeMuestraTalCual)
     EXPECT_EQ(b.lblTexto->text(), conMarcas);
     EXPECT_EQ(b.height(), llano.height());
     EXPECT_EQ(b.lblTexto->sizeHint(), llano.lblTexto->sizeHint());
+}
+
+// The keyboard answers it: Enter is "Si" wherever the focus is in the box,
+// Escape closes it as "No".
+TEST(NoticeBox, EnterYEscapeLaCierran)
+{
+    const struct {
+        const char *caso;
+        Qt::Key tecla;
+        bool enCasilla;
+        bool opcion;
+    } casos[] = {
+        {"Enter", Qt::Key_Return, false, true},
+        {"Enter en la casilla", Qt::Key_Return, true, true},
+        {"Intro del teclado numérico", Qt::Key_Enter, false, true},
+        {"Escape", Qt::Key_Escape, false, false},
+    };
+    for (const auto &c : casos) {
+        frmMsgBox b(QStringLiteral("Se detectaron errores"), 16, QString(), 0);
+        b.show();
+        QApplication::setActiveWindow(&b);
+        if (c.enCasilla)
+            b.chkMostrar->setFocus();
+        QWidget *foco = QApplication::focusWidget() ? QApplication::focusWidget() : &b;
+        QTest::keyClick(foco, c.tecla);
+        EXPECT_FALSE(b.isVisible()) << c.caso;
+        EXPECT_EQ(b.Opcion, c.opcion) << c.caso;
+    }
 }
 
 TEST(NoticeBox, UnIconoPorEstilo)
