@@ -123,17 +123,27 @@ vb::ErrorVB DB_Dll::SinSecretos(const vb::ErrorVB &e) const
 
 int DB_Dll::CajaErrorConexion()
 {
+    // The engine's number for a database file found damaged (SQL Server's
+    // for a page that fails its check).
+    constexpr long kArchivoDanado = 824;
     const ado::Error &e = gCnn.Errors()(0);
     const QString cr = vb::vbCr, crlf = vb::vbCrLf;
     const QString prompt = QStringLiteral(" Estado de Sql: ") + e.SQLState() + cr + QStringLiteral("Numero de Error: ")
         + QString::number(e.Number()) + cr + QStringLiteral("Descripcion: ") + OcultaSecretos(e.Description()) + cr
         + QStringLiteral("Codigo Nativo: ") + QString::number(e.NativeError()) + cr + crlf
         + QStringLiteral("Nombre de Proceso: ") + data::NombreEjecutable() + cr + crlf + crlf
-        + QStringLiteral("1. Verifique el Usuario, contraseña y base de datos") + crlf
-        + QStringLiteral("2. Verifique el nombre del servidor, quizas necesite agregarle el nombre de la instancia, por ejemplo : ")
-        + gConexion->gServidor + QStringLiteral("\\ZORVEK") + crlf
-        + QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") + gConexion->gUsuario
-        + QStringLiteral(" existe") + crlf + crlf + crlf + QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
+        // A damaged file is no matter of the login: its advice is the file's.
+        + (e.NativeError() == kArchivoDanado
+               ? QStringLiteral("El archivo de la base de datos está dañado y no se escribe en él. Restáurelo de su "
+                                "última copia de seguridad (o repárelo) antes de volver a intentarlo.")
+                     + crlf
+               : QStringLiteral("1. Verifique el Usuario, contraseña y base de datos") + crlf
+                     + QStringLiteral("2. Verifique el nombre del servidor, quizas necesite agregarle el nombre de la "
+                                      "instancia, por ejemplo : ")
+                     + gConexion->gServidor + QStringLiteral("\\ZORVEK") + crlf
+                     + QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") + gConexion->gUsuario
+                     + QStringLiteral(" existe") + crlf)
+        + crlf + crlf + QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
     return ui::MsgBox(prompt, vb::vbYesNo | vb::vbCritical, QStringLiteral(" Error de Conexion a Base de Datos"));
 }
 

@@ -105,6 +105,38 @@ TEST_F(Conexion, CaminoDelDialogo)
     EXPECT_EQ(cerrada.gCnn.State(), ado::adStateClosed);
 }
 
+// A damaged database file is no matter of the login: the box says what is
+// wrong with the file and gives none of the login's advice.
+TEST_F(Conexion, UnArchivoDanadoNoDaElConsejoDelIngreso)
+{
+    CreaBase(QStringLiteral("DANADA"), QString());
+    const QString ruta = ado::EmbeddedDatabaseFile(CarpetaDatos(), QStringLiteral("DANADA"));
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray d = f.readAll();
+    const int pagina = (uchar(d[16]) << 8 | uchar(d[17])) == 1 ? 65536 : (uchar(d[16]) << 8 | uchar(d[17]));
+    d.replace(100, pagina - 100, QByteArray(pagina - 100, '\x5a')); // the schema's page
+    f.seek(0);
+    f.write(d);
+    f.close();
+    gUsuarioLogeado = QStringLiteral("ADMIN");
+    DB_Dll &db = *gConexion;
+    db.gServidor = QStringLiteral("local");
+    db.gDBName = QStringLiteral("DANADA");
+    db.gUsuario = QStringLiteral("sa");
+    db.gUserPassWord = QStringLiteral("clave-secreta");
+    ui::Script s;
+    s.expectMsgBox(vb::vbNo, QStringLiteral("Desea Intentarlo Nuevamente"), vb::vbYesNo);
+    db.OpenServerADODB(false, 3, QString(), true, true);
+    ASSERT_EQ(s.msgBoxes().size(), 1u);
+    const QString caja = s.msgBoxes()[0].prompt;
+    EXPECT_TRUE(caja.contains(QStringLiteral("Codigo Nativo: 824"))) << caja.toStdString();
+    EXPECT_TRUE(caja.contains(QStringLiteral("está dañado y no se escribe en él"))) << caja.toStdString();
+    EXPECT_FALSE(caja.contains(QStringLiteral("Verifique el Usuario"))) << caja.toStdString();
+    EXPECT_FALSE(caja.contains(QStringLiteral("ZORVEK"))) << caja.toStdString();
+    EXPECT_FALSE(db.gOpenFlag);
+}
+
 TEST_F(Conexion, ErrorDeConexionPreguntaYReintentaSinMostrarLaClave)
 {
     data::EstableceDialogoAcceso([](data::CamposAcceso &c) {
