@@ -41,8 +41,11 @@ constexpr char kNuevo[] = ".nuevo";
 // abandoned only this long after it was made (the id may have been given to
 // another program); its writer locks it at once.
 constexpr qint64 kSegundosNuevo = 3600;
-// The mark of a stored change in the main database.
+// The mark of a stored change in the main database: a row of the program's
+// own kept values under a form name no form has.
 constexpr char kPrefijoMarca[] = "COPIA_PENDIENTE_";
+constexpr char kFormularioMarca[] = "@CopiasPendientes";
+constexpr char kObjetoMarca[] = "@CopiaPendiente";
 // The widest article code a quick-entry save registers.
 constexpr int kLargoCodigo = 25;
 
@@ -53,6 +56,21 @@ bool MismaBasePrincipal(const QString &servidor, const QString &base)
 {
     return servidor.trimmed().compare(gConexion->gServidor.trimmed(), Qt::CaseInsensitive) == 0 &&
            base.trimmed().compare(gConexion->gDBName.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// The key columns of a mark's row, as literals in their order.
+QString FilaMarca(const QString &marca)
+{
+    return data::DialectoSql::LiteralTexto(QLatin1String(kFormularioMarca)) + QStringLiteral(", '', ") +
+           data::DialectoSql::LiteralTexto(QLatin1String(kObjetoMarca)) + QStringLiteral(", ") +
+           data::DialectoSql::LiteralTexto(marca);
+}
+
+QString CondicionMarca(const QString &marca)
+{
+    return QStringLiteral("FORMULARIO = ") + data::DialectoSql::LiteralTexto(QLatin1String(kFormularioMarca)) +
+           QStringLiteral(" AND TIPOOBJETO = ") + data::DialectoSql::LiteralTexto(QLatin1String(kObjetoMarca)) +
+           QStringLiteral(" AND NOMBRE = ") + data::DialectoSql::LiteralTexto(marca);
 }
 
 // The path still names the file open as fd (nobody removed or replaced it).
@@ -77,6 +95,10 @@ QString MotivoCarpeta(int error)
         return QStringLiteral("no hay permiso para leerla");
     if (error == ENOTDIR)
         return QStringLiteral("no es una carpeta");
+    if (error == ELOOP)
+        return QStringLiteral("sus enlaces simbólicos forman un ciclo");
+    if (error == EIO)
+        return QStringLiteral("error de lectura del disco");
     return QStringLiteral("error %1 del sistema").arg(error);
 }
 
@@ -269,16 +291,16 @@ std::shared_ptr<CopiaPendiente> CopiaPendiente::Registra(const QString &tabla, l
     c->ruta_ = final;
     SincronizaCarpeta(carpeta);
     // The mark, in the change's transaction: only its COMMIT keeps it.
-    const QString maquina = QSysInfo::machineHostName().left(255);
     const long fallos = gConexion->Fallos();
-    gConexion->EjecutaConsultaSQL(QStringLiteral("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES "
-                                                 "('COPIAS_PENDIENTES', ") +
-                                  data::DialectoSql::LiteralTexto(c->marca_) + QStringLiteral(", ") +
-                                  data::DialectoSql::LiteralTexto(maquina) + QLatin1Char(')'));
+    gConexion->EjecutaConsultaSQL(QStringLiteral("INSERT INTO TA_CONFIG_FORM (FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, "
+                                                 "PROPIEDAD, DATAFIELD, VALOR) VALUES (") +
+                                  FilaMarca(c->marca_) + QStringLiteral(", 'Marca', '', ") +
+                                  data::DialectoSql::LiteralTexto(QSysInfo::machineHostName()) + QLatin1Char(')'));
     if (gConexion->Fallos() != fallos) {
         c->Termina();
         return falla(QStringLiteral("no se pudo anotar la copia en la base de datos principal"));
     }
+    c->marcaEscrita_ = true;
     return c;
 }
 
@@ -288,8 +310,7 @@ std::optional<bool> CopiaPendiente::MarcaGuardada() const
         return true;
     const long fallos = gConexion->FallosSinReconexiones();
     ado::Recordset rs;
-    gConexion->AbrirRecordset(QStringLiteral("SELECT Clave FROM TA_CONFIGURACION WHERE Clave = ") +
-                                  data::DialectoSql::LiteralTexto(marca_),
+    gConexion->AbrirRecordset(QStringLiteral("SELECT id FROM TA_CONFIG_FORM WHERE ") + CondicionMarca(marca_),
                               rs, ado::Connection::Nothing(), ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
     if (gConexion->FallosSinReconexiones() != fallos || rs.State() != ado::adStateOpen)
         return std::nullopt;
@@ -489,14 +510,32 @@ bool CopiaPendiente::Anota(const QString &destino)
 
 void CopiaPendiente::Termina()
 {
+    // A save that reported it was not stored may have been (its COMMIT's
+    // answer lost): the mark tells. Read as it is, with no reconnection and
+    // no box; when it cannot be read the record stays for the next start,
+    // which reads it again.
+    if (marcaEscrita_ && !guardada_ && !ruta_.isEmpty() && !data::GrabacionUnica::Activa(&gConexion.get())) {
+        bool quiza = true;
+        vb::Tail::Skipping().step([&] {
+            const ado::Recordset rs =
+                gConexion->gCnn.Execute(QStringLiteral("SELECT id FROM TA_CONFIG_FORM WHERE ") + CondicionMarca(marca_));
+            quiza = !rs.Eof();
+        });
+        if (quiza) {
+            ruta_.clear();
+            if (fd_ >= 0)
+                ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
     // The mark goes before the file: a run that ends between the two leaves
     // a record without its mark, which the next start drops (nothing was
     // owed any more). A mark that could not be removed names no record.
     // Inside a save the mark of an earlier attempt went with its rollback.
     if (guardada_ && !marca_.isEmpty() && gConexion->gOpenFlag && !data::GrabacionUnica::Activa(&gConexion.get()))
         vb::Tail::Skipping().step([&] {
-            gConexion->EjecutaConsultaSQL(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE Clave = ") +
-                                          data::DialectoSql::LiteralTexto(marca_));
+            gConexion->EjecutaConsultaSQL(QStringLiteral("DELETE FROM TA_CONFIG_FORM WHERE ") + CondicionMarca(marca_));
             gConexion->gCnn.Errors().Clear();
         });
     marca_.clear();

@@ -15,8 +15,9 @@
 // when the process dies), so a start never takes up the copy another
 // running program is still making.
 // Whether the change was stored is told by a mark only its COMMIT can
-// leave: a row of TA_CONFIGURACION ("COPIA_PENDIENTE_<name>") written in
-// the change's own transaction, removed once nothing more is owed. A start
+// leave: a row of the program's kept values (TA_CONFIG_FORM, form
+// "@CopiasPendientes", name "COPIA_PENDIENTE_<name>") written in the
+// change's own transaction, removed once nothing more is owed. A start
 // drops, without flagging anyone, a record whose mark the main database
 // does not hold (the run ended before its COMMIT); later changes of the
 // rows by anyone do not matter. Records written before records held a mark
@@ -66,7 +67,9 @@ public:
     bool Hecho(const QString &destino) const { return hechos_.contains(destino); }
     // Nothing more is owed (every target done, or the main save not
     // stored): the file goes, and the mark too once the save is known to be
-    // stored (Guardada).
+    // stored (Guardada). A record of this run whose save was said not to be
+    // stored stays (unlocked, for the next start) when its mark is there or
+    // cannot be read.
     void Termina();
     // The save is stored: the walk over the targets began after its COMMIT,
     // or a start found its mark.
@@ -100,6 +103,7 @@ private:
     QStringList valores_;
     QStringList hechos_;
     bool guardada_ = false;
+    bool marcaEscrita_ = false; // by this run's Registra
 };
 
 } // namespace replicacion

@@ -122,7 +122,7 @@ protected:
     {
         return QDir(replicacion::CopiaPendiente::Carpeta()).entryList(QDir::Files);
     }
-    long long Marcas() { return Cuenta(QStringLiteral("PRINCIPAL"), QStringLiteral("TA_CONFIGURACION WHERE Clave LIKE 'COPIA_PENDIENTE_%'")); }
+    long long Marcas() { return Cuenta(QStringLiteral("PRINCIPAL"), QStringLiteral("TA_CONFIG_FORM WHERE FORMULARIO = '@CopiasPendientes'")); }
     // The program ended: the next start's connections.
     void NuevoInicio()
     {
@@ -461,6 +461,52 @@ TEST_F(CopiasPendientes, AStoredSaveIsCopiedWhateverBecameOfItsArticleSince)
     }
 }
 
+// The save is said not to be stored and its record ended, as the form does
+// then: a save stored after all (its COMMIT's answer lost) keeps its record
+// for the next start, which copies it; one not stored loses it; one whose
+// mark cannot be read keeps it, and the next start, reading no mark, drops
+// it untold.
+TEST_F(CopiasPendientes, ARecordEndedAfterASaveSaidNotStoredFollowsItsMark)
+{
+    const struct {
+        const char *nombre;
+        bool guardado, sinEnlace;
+    } casos[] = {
+        {"stored after all", true, false},
+        {"not stored", false, false},
+        {"not stored, its mark not readable", false, true},
+    };
+    for (const auto &c : casos) {
+        Restaura();
+        gConexion->gCnn.BeginTrans();
+        gConexion->gCnn.Execute(QStringLiteral("UPDATE V_MA_ARTICULOS SET Descripcion = 'Agua con foto' WHERE IdArticulo = ") +
+                                LiteralCodigo(2));
+        std::shared_ptr<replicacion::CopiaPendiente> registro = Registra();
+        ASSERT_TRUE(registro) << c.nombre;
+        if (c.guardado)
+            gConexion->gCnn.CommitTrans();
+        else
+            gConexion->gCnn.RollbackTrans();
+        if (c.sinEnlace)
+            ado::fault::BreakLinkAtExecute(1, 1000);
+        {
+            testenv::Respondedor r;
+            registro->Termina();
+            registro.reset();
+            EXPECT_TRUE(r.cajas.empty()) << c.nombre << ": " << r.Titulos().toStdString();
+        }
+        EXPECT_EQ(Registros().size(), c.guardado || c.sinEnlace ? 1 : 0) << c.nombre;
+        NuevoInicio();
+        testenv::Respondedor r;
+        replicacion::RetomaCopiasPendientes();
+        if (c.guardado)
+            Retomado(r, c.nombre);
+        else
+            Descartado(r, c.nombre);
+        EXPECT_EQ(Marcas(), 0) << c.nombre;
+    }
+}
+
 // Records written before records held a mark are still taken up by their
 // fingerprint: the rows as the save left them, or changed since (a later
 // change cannot be told from a save never stored, so the copy is made);
@@ -611,6 +657,8 @@ TEST_F(CopiasPendientes, AStartCleaningUpNeverTakesARecordBeingWritten)
         }
         QFile f(QDir(replicacion::CopiaPendiente::Carpeta()).filePath(Registros().value(0)));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll().endsWith("\nregistrada\n"));
+        // Stored (no transaction) and copied: nothing more owed.
+        registro->Guardada();
         registro->Termina();
     }
     gEntrePasos = nullptr;
