@@ -4,8 +4,8 @@
 #include "data/GrabacionUnica.h"
 #include "data/VistasSeguridad.h"
 #include "platform/ado/Field.h"
-#include "replication/ActualizaGEmpresas.h"
 #include "platform/vb/ErrorTail.h"
+#include "replication/ActualizaGEmpresas.h"
 #include "startup/InstallationSettings.h"
 
 #include <QCryptographicHash>
@@ -17,8 +17,8 @@
 #include <QUuid>
 
 #include <cerrno>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>

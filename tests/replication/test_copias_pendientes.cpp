@@ -27,16 +27,27 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace entorno;
 
 namespace {
 
-// Run by the locks and renames of this test program (once each, not from
+// Run by the locks, renames and flushes of this test program (once each, not from
 // inside itself) while a test sets it: another program's start lands right
 // between two steps of a record being written.
 std::function<void(int fd, const char *ruta)> gEntrePasos;
+
+// The file a step works on: its path, or that of the file open as fd.
+QByteArray RutaDelPaso(int fd, const char *ruta)
+{
+    if (fd < 0)
+        return ruta ? QByteArray(ruta) : QByteArray();
+    char enlace[4096];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + QByteArray::number(fd)).constData(), enlace, sizeof enlace);
+    return n > 0 ? QByteArray(enlace, n) : QByteArray();
+}
 
 void EntrePasos(int fd, const char *ruta)
 {
@@ -60,6 +71,12 @@ extern "C" int rename(const char *desde, const char *hacia) noexcept
 {
     EntrePasos(-1, desde);
     return int(::syscall(SYS_renameat, AT_FDCWD, desde, AT_FDCWD, hacia));
+}
+
+extern "C" int fsync(int fd)
+{
+    EntrePasos(fd, nullptr);
+    return int(::syscall(SYS_fsync, fd));
 }
 
 namespace {
@@ -625,8 +642,8 @@ TEST_F(CopiasPendientes, AFolderThatCannotBeReadIsToldAndKept)
 }
 
 // Another program's start clears what dead runs left while this one
-// registers copies, landing right before each record is locked and right
-// before it is named: no record being written is taken for abandoned, and
+// registers copies, landing right before each record is locked, flushed
+// and named: no record being written is taken for abandoned, and
 // every registration succeeds whole.
 TEST_F(CopiasPendientes, AStartCleaningUpNeverTakesARecordBeingWritten)
 {
@@ -634,12 +651,7 @@ TEST_F(CopiasPendientes, AStartCleaningUpNeverTakesARecordBeingWritten)
     const QByteArray carpeta = QFile::encodeName(replicacion::CopiaPendiente::Carpeta()) + '/';
     int limpiezas = 0;
     gEntrePasos = [&](int fd, const char *ruta) {
-        QByteArray nombre = ruta ? QByteArray(ruta) : QByteArray();
-        if (fd >= 0) {
-            char enlace[4096];
-            const ssize_t n = ::readlink(("/proc/self/fd/" + QByteArray::number(fd)).constData(), enlace, sizeof enlace);
-            nombre = n > 0 ? QByteArray(enlace, n) : QByteArray();
-        }
+        const QByteArray nombre = RutaDelPaso(fd, ruta);
         if (!nombre.startsWith(carpeta) || nombre.endsWith(".txt"))
             return;
         ++limpiezas;
@@ -665,6 +677,69 @@ TEST_F(CopiasPendientes, AStartCleaningUpNeverTakesARecordBeingWritten)
     EXPECT_TRUE(errores.isEmpty()) << errores.join(QStringLiteral(" | ")).toStdString();
     EXPECT_GE(limpiezas, 20);
     EXPECT_TRUE(QDir(replicacion::CopiaPendiente::Carpeta()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A run killed at each step of a quick-entry save with its copy: before the
+// record is locked, before it is named, before its mark is written, before
+// the COMMIT, after it. The next start leaves nothing behind, copies and
+// flags only the save that was stored, and tells only of that one.
+TEST_F(CopiasPendientes, ARunKilledAtEachStepLeavesWhatTheNextStartSortsOut)
+{
+    enum class Paso { AntesDelBloqueo, AntesDelNombre, AntesDeLaMarca, AntesDelCommit, Guardado };
+    const struct {
+        const char *nombre;
+        Paso paso;
+    } casos[] = {
+        {"before the lock", Paso::AntesDelBloqueo},
+        {"before the name", Paso::AntesDelNombre},
+        {"before the mark", Paso::AntesDeLaMarca},
+        {"before the COMMIT", Paso::AntesDelCommit},
+        {"after the COMMIT", Paso::Guardado},
+    };
+    for (const auto &c : casos) {
+        Restaura();
+        const QByteArray carpeta = QFile::encodeName(replicacion::CopiaPendiente::Carpeta());
+        data::LiberaInstancias();
+        const pid_t hijo = ::fork();
+        ASSERT_GE(hijo, 0);
+        if (hijo == 0) {
+            // The run, on connections of its own.
+            AbreConexiones();
+            gEntrePasos = [&](int fd, const char *ruta) {
+                const QByteArray r = RutaDelPaso(fd, ruta);
+                // The first step on the new file is its lock.
+                const bool muere = c.paso == Paso::AntesDelBloqueo ? fd >= 0 && r.startsWith(carpeta + '/')
+                                   : c.paso == Paso::AntesDelNombre ? ruta && r.startsWith(carpeta + '/')
+                                   : c.paso == Paso::AntesDeLaMarca ? fd >= 0 && r == carpeta
+                                                                    : false;
+                if (muere)
+                    ::_exit(7);
+            };
+            gConexion->gCnn.BeginTrans();
+            gConexion->gCnn.Execute(QStringLiteral("UPDATE V_MA_ARTICULOS SET Descripcion = 'Agua con foto' WHERE IdArticulo = ") +
+                                    LiteralCodigo(2));
+            std::shared_ptr<replicacion::CopiaPendiente> registro = Registra();
+            if (!registro || c.paso != Paso::Guardado)
+                ::_exit(registro ? 0 : 3);
+            gConexion->gCnn.CommitTrans();
+            ::_exit(0);
+        }
+        int estado = 0;
+        ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+        // 7: killed at its step; 0: ended where it was left.
+        const bool enSuPaso = c.paso != Paso::AntesDelCommit && c.paso != Paso::Guardado;
+        ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == (enSuPaso ? 7 : 0)) << c.nombre << " " << estado;
+        EXPECT_FALSE(QDir(replicacion::CopiaPendiente::Carpeta()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.nombre;
+        NuevoInicio();
+        testenv::Respondedor r;
+        replicacion::RetomaCopiasPendientes();
+        if (c.paso == Paso::Guardado)
+            Retomado(r, c.nombre);
+        else
+            Descartado(r, c.nombre);
+        EXPECT_TRUE(QDir(replicacion::CopiaPendiente::Carpeta()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.nombre;
+        EXPECT_EQ(Marcas(), 0) << c.nombre;
+    }
 }
 
 } // namespace
