@@ -8,9 +8,10 @@
 //
 // One file per change, written whole and flushed to disk under a name of
 // its writer's own ("<name>.<process>.nuevo", which a start removes only
-// once that process is gone and the file is unlocked), locked before
-// anything is in it, then renamed to its own (".txt") before the change is
-// stored; one line per target done appended (and flushed) as it is done.
+// once that process is gone, or the file an hour old, and it is unlocked),
+// locked before anything is in it, then renamed to its own (".txt")
+// before the change is stored; one line per target done appended (and
+// flushed) as it is done.
 // The running program holds the lock on its files (released by the system
 // when the process dies), so a start never takes up the copy another
 // running program is still making.
