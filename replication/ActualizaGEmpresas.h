@@ -54,7 +54,8 @@ ResultadoReplicacion Replica(const QString &Tabla, long Operacion, const QString
 class CopiaPendiente;
 
 // Replica of a change registered beforehand (CopiaPendiente::Registra,
-// before the main database stored it): each target is noted in the record
+// before the main database stored it), called once it is stored (its mark
+// then goes with the record): each target is noted in the record
 // as it takes the change or is flagged pending, and the record goes once
 // nothing is owed. A run that ends on the way leaves it for the next start.
 ResultadoReplicacion ReplicaRegistrada(const std::shared_ptr<CopiaPendiente> &registro);
