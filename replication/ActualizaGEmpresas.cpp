@@ -664,21 +664,37 @@ bool Replicacion::Retoma(QStringList &marcados, QStringList &quedan)
         c_.registro->Termina();
         return false;
     }
-    // The rows as the change's transaction left them: other rows now mean
-    // the run ended before its COMMIT, and the change was never stored.
-    if (!c_.registro->Huella().isEmpty()) {
-        const QString ahora = CopiaPendiente::HuellaDe(c_.tabla, c_.registro->Valores(), c_.where);
-        if (ahora.isEmpty()) {
-            Queda();
-            quedan << QStringLiteral("el cambio de ") + c_.tabla + QLatin1Char(' ') + c_.valores[0].trimmed()
-                    + QStringLiteral(" (no se pudo leer en la base de datos principal)");
-            return true;
+    auto noLeido = [&] {
+        Queda();
+        quedan << QStringLiteral("el cambio de ") + c_.tabla + QLatin1Char(' ') + c_.valores[0].trimmed()
+                + QStringLiteral(" (no se pudo leer en la base de datos principal)");
+        return true;
+    };
+    if (c_.registro->TieneMarca()) {
+        // Only the change's COMMIT leaves its mark: without it the change
+        // was never stored. What became of the rows since does not matter.
+        const std::optional<bool> guardada = c_.registro->MarcaGuardada();
+        if (!guardada)
+            return noLeido();
+        if (!*guardada) {
+            c_.registro->Termina();
+            return false;
         }
-        if (ahora != c_.registro->Huella()) {
+    } else if (!c_.registro->Huella().isEmpty()) {
+        // A record written before records held a mark: the rows as its
+        // transaction left them mean it was stored. Other rows may be a
+        // later change by anyone, so it is carried out all the same, unless
+        // the main database holds none of its rows (nothing to copy: a new
+        // article never stored).
+        const QString ahora = CopiaPendiente::HuellaDe(c_.tabla, c_.registro->Valores(), c_.where);
+        if (ahora.isEmpty())
+            return noLeido();
+        if (ahora != c_.registro->Huella() && ahora.startsWith(QLatin1String("0:"))) {
             c_.registro->Termina();
             return false;
         }
     }
+    c_.registro->Guardada();
     if (!c_.registro->Hecho(CopiaPendiente::TodosLosPuntos())) {
         bool leida = false;
         const std::vector<PuntoVenta> puntos = PuntosDeVenta(leida);
@@ -1020,6 +1036,8 @@ ResultadoReplicacion Replica(const QString &Tabla, long Operacion, const QString
 
 ResultadoReplicacion ReplicaRegistrada(const std::shared_ptr<CopiaPendiente> &registro)
 {
+    // Called once the save is stored.
+    registro->Guardada();
     return Corre(CambioDe(registro));
 }
 
@@ -1028,7 +1046,20 @@ void RetomaCopiasPendientes()
     if (gEnCurso || !gConexion->gOpenFlag)
         return;
     QStringList noTomados;
-    const std::vector<std::shared_ptr<CopiaPendiente>> registros = CopiaPendiente::Abandonadas(&noTomados);
+    QString carpetaIlegible;
+    const std::vector<std::shared_ptr<CopiaPendiente>> registros =
+        CopiaPendiente::Abandonadas(&noTomados, &carpetaIlegible);
+    if (!carpetaIlegible.isEmpty()) {
+        // Its records may name stored changes: none is taken for done.
+        CierraCartel();
+        ui::MsgBox(QStringLiteral("No se pudo leer la carpeta de copias pendientes ") + CopiaPendiente::Carpeta()
+                       + QStringLiteral(" (") + carpetaIlegible
+                       + QStringLiteral("): las copias a los puntos de venta y al grupo de empresas que guarda no se "
+                                        "hicieron ni se marcaron. Quedan en la carpeta; se intentara nuevamente al "
+                                        "iniciar el programa."),
+                   vb::vbOKOnly | vb::vbExclamation, QStringLiteral("Aviso al operador"));
+        return;
+    }
     if (registros.empty() && noTomados.isEmpty())
         return;
     EnCurso guarda;

@@ -54,7 +54,8 @@ ResultadoReplicacion Replica(const QString &Tabla, long Operacion, const QString
 class CopiaPendiente;
 
 // Replica of a change registered beforehand (CopiaPendiente::Registra,
-// before the main database stored it): each target is noted in the record
+// before the main database stored it), called once it is stored (its mark
+// then goes with the record): each target is noted in the record
 // as it takes the change or is flagged pending, and the record goes once
 // nothing is owed. A run that ends on the way leaves it for the next start.
 ResultadoReplicacion ReplicaRegistrada(const std::shared_ptr<CopiaPendiente> &registro);
@@ -64,9 +65,11 @@ ResultadoReplicacion ReplicaRegistrada(const std::shared_ptr<CopiaPendiente> &re
 // change's class (PEND_ARTICULOS, PEND_PRECIOS; a class without a flag gets
 // the copy again), the company group gets the copy again; one box tells
 // what was found. What could be neither flagged nor copied stays for the
-// next start. A record of a change the main database does not hold (the
-// run ended before its COMMIT) is dropped untold; one that cannot be taken
-// (unwritable, or no quick-entry save's change) stays and is named.
+// next start. A record whose change was never stored (its mark is not in
+// the main database: the run ended before its COMMIT) is dropped untold,
+// whatever became of the rows since; one that cannot be taken (unwritable,
+// or no quick-entry save's change) stays and is named. A folder of records
+// that cannot be listed is named in a box and left as it is.
 void RetomaCopiasPendientes();
 
 // The class of tables a point of sale can be kept from (its V_TA_TPV

@@ -1,20 +1,28 @@
 #include "replication/CopiasPendientes.h"
 
 #include "data/DB_Dll.h"
+#include "data/GrabacionUnica.h"
 #include "data/VistasSeguridad.h"
 #include "platform/ado/Field.h"
+#include "platform/vb/ErrorTail.h"
 #include "replication/ActualizaGEmpresas.h"
 #include "startup/InstallationSettings.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <QUrl>
 #include <QUuid>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace replicacion {
@@ -24,8 +32,20 @@ namespace {
 // The last header line: a record without it was cut short while being
 // written, before the change it names could be stored.
 constexpr char kRegistrada[] = "registrada";
-// A record being written (or left half-written by a run that ended).
+// A record left half-written by a run of an earlier version that ended.
 constexpr char kTemporal[] = ".tmp";
+// A record being written: "<name>.<process id>.nuevo", of its writer alone
+// until that process is gone.
+constexpr char kNuevo[] = ".nuevo";
+// An unlocked record being written whose process id answers is taken for
+// abandoned only this long after it was made (the id may have been given to
+// another program); its writer locks it at once.
+constexpr qint64 kSegundosNuevo = 3600;
+// The mark of a stored change in the main database: a row of the program's
+// own kept values under a form name no form has.
+constexpr char kPrefijoMarca[] = "COPIA_PENDIENTE_";
+constexpr char kFormularioMarca[] = "@CopiasPendientes";
+constexpr char kObjetoMarca[] = "@CopiaPendiente";
 // The widest article code a quick-entry save registers.
 constexpr int kLargoCodigo = 25;
 
@@ -36,6 +56,89 @@ bool MismaBasePrincipal(const QString &servidor, const QString &base)
 {
     return servidor.trimmed().compare(gConexion->gServidor.trimmed(), Qt::CaseInsensitive) == 0 &&
            base.trimmed().compare(gConexion->gDBName.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// The key columns of a mark's row, as literals in their order.
+QString FilaMarca(const QString &marca)
+{
+    return data::DialectoSql::LiteralTexto(QLatin1String(kFormularioMarca)) + QStringLiteral(", '', ") +
+           data::DialectoSql::LiteralTexto(QLatin1String(kObjetoMarca)) + QStringLiteral(", ") +
+           data::DialectoSql::LiteralTexto(marca);
+}
+
+QString CondicionMarca(const QString &marca)
+{
+    return QStringLiteral("FORMULARIO = ") + data::DialectoSql::LiteralTexto(QLatin1String(kFormularioMarca)) +
+           QStringLiteral(" AND TIPOOBJETO = ") + data::DialectoSql::LiteralTexto(QLatin1String(kObjetoMarca)) +
+           QStringLiteral(" AND NOMBRE = ") + data::DialectoSql::LiteralTexto(marca);
+}
+
+// The path still names the file open as fd (nobody removed or replaced it).
+bool MismoArchivo(int fd, const QString &ruta)
+{
+    struct stat abierto {}, nombrado {};
+    return ::fstat(fd, &abierto) == 0 && ::stat(QFile::encodeName(ruta).constData(), &nombrado) == 0 &&
+           abierto.st_dev == nombrado.st_dev && abierto.st_ino == nombrado.st_ino;
+}
+
+// The entries of the records' folder. A folder that is not there holds no
+// record; one that is there and cannot be listed is not taken for empty.
+struct Listado {
+    bool leida = true;
+    QString motivo;       // why it could not be listed
+    QStringList archivos; // its regular files, by name
+};
+
+QString MotivoCarpeta(int error)
+{
+    if (error == EACCES || error == EPERM)
+        return QStringLiteral("no hay permiso para leerla");
+    if (error == ENOTDIR)
+        return QStringLiteral("no es una carpeta");
+    if (error == ELOOP)
+        return QStringLiteral("sus enlaces simbólicos forman un ciclo");
+    if (error == EIO)
+        return QStringLiteral("error de lectura del disco");
+    return QStringLiteral("error %1 del sistema").arg(error);
+}
+
+Listado ListaCarpeta(const QString &carpeta)
+{
+    Listado l;
+    DIR *d = ::opendir(QFile::encodeName(carpeta).constData());
+    if (!d) {
+        if (errno != ENOENT) {
+            l.leida = false;
+            l.motivo = MotivoCarpeta(errno);
+        }
+        return l;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent *e = ::readdir(d);
+        if (!e) {
+            if (errno != 0) {
+                l.leida = false;
+                l.motivo = MotivoCarpeta(errno);
+            }
+            break;
+        }
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(d), e->d_name, &st, 0) != 0) {
+            if (errno == ENOENT)
+                continue; // gone meanwhile
+            l.leida = false;
+            l.motivo = MotivoCarpeta(errno);
+            break;
+        }
+        if (S_ISREG(st.st_mode))
+            l.archivos << QFile::decodeName(e->d_name);
+    }
+    ::closedir(d);
+    l.archivos.sort();
+    return l;
 }
 
 void SincronizaCarpeta(const QString &carpeta)
@@ -130,25 +233,34 @@ std::shared_ptr<CopiaPendiente> CopiaPendiente::Registra(const QString &tabla, l
     if (!QDir().mkpath(carpeta))
         return falla(QStringLiteral("no se pudo crear la carpeta ") + carpeta);
     std::shared_ptr<CopiaPendiente> c(new CopiaPendiente());
-    // Written under a name no start takes up, locked before anything is in
-    // it: a start cleaning up what a dead run left never takes a record
-    // still being written. A name some start locked first is given up.
+    // Written under a name of this process, which no start takes up while
+    // the process lives, and locked before anything is in it. A file that is
+    // not ours once locked (removed or replaced meanwhile) is given up for
+    // another name.
     QString temporal, nombre;
+    const QString proceso = QString::number(qlonglong(::getpid()));
     for (int intento = 0; intento < 5 && c->fd_ < 0; ++intento) {
         nombre = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        temporal = QDir(carpeta).filePath(nombre + QLatin1String(kTemporal));
+        temporal = QDir(carpeta).filePath(nombre + QLatin1Char('.') + proceso + QLatin1String(kNuevo));
         const int fd = ::open(QFile::encodeName(temporal).constData(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC,
                               0600);
-        if (fd < 0)
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
             return falla(QStringLiteral("no se pudo crear el archivo ") + temporal);
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            c->fd_ = fd;
-            break;
         }
-        const bool tomado = errno == EWOULDBLOCK;
-        ::close(fd);
-        if (!tomado)
-            return falla(QStringLiteral("no se pudo bloquear el archivo ") + temporal);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool tomado = errno == EWOULDBLOCK;
+            ::close(fd);
+            if (!tomado)
+                return falla(QStringLiteral("no se pudo bloquear el archivo ") + temporal);
+            continue;
+        }
+        if (!MismoArchivo(fd, temporal)) {
+            ::close(fd);
+            continue;
+        }
+        c->fd_ = fd;
     }
     if (c->fd_ < 0)
         return falla(QStringLiteral("no se pudo bloquear un archivo nuevo en ") + carpeta);
@@ -158,13 +270,15 @@ std::shared_ptr<CopiaPendiente> CopiaPendiente::Registra(const QString &tabla, l
     c->where_ = where;
     c->valores_ = valores;
     c->huella_ = huella;
+    c->marca_ = QLatin1String(kPrefijoMarca) + QString(nombre).remove(QLatin1Char('-')).toUpper();
     while (c->valores_.size() < 6)
         c->valores_ << QString();
     QByteArray t = "servidor=" + Codifica(gConexion->gServidor) + "\nbase=" + Codifica(gConexion->gDBName) +
                    "\ntabla=" + Codifica(tabla) + "\noperacion=" + QByteArray::number(qlonglong(operacion)) + '\n';
     for (int i = 0; i < 6; ++i)
         t += "valor" + QByteArray::number(i + 1) + '=' + Codifica(c->valores_[i]) + '\n';
-    t += "where=" + Codifica(where) + "\nhuella=" + Codifica(huella) + '\n' + kRegistrada + '\n';
+    t += "where=" + Codifica(where) + "\nhuella=" + Codifica(huella) + "\nmarca=" + Codifica(c->marca_) + '\n' +
+         kRegistrada + '\n';
     if (!c->Escribe(t)) {
         c->Termina();
         return falla(QStringLiteral("no se pudo escribir el archivo ") + temporal);
@@ -176,7 +290,33 @@ std::shared_ptr<CopiaPendiente> CopiaPendiente::Registra(const QString &tabla, l
     }
     c->ruta_ = final;
     SincronizaCarpeta(carpeta);
+    // The mark, in the change's transaction: only its COMMIT keeps it.
+    const long fallos = gConexion->Fallos();
+    gConexion->EjecutaConsultaSQL(QStringLiteral("INSERT INTO TA_CONFIG_FORM (FORMULARIO, USUARIO, TIPOOBJETO, NOMBRE, "
+                                                 "PROPIEDAD, DATAFIELD, VALOR) VALUES (") +
+                                  FilaMarca(c->marca_) + QStringLiteral(", 'Marca', '', ") +
+                                  data::DialectoSql::LiteralTexto(QSysInfo::machineHostName()) + QLatin1Char(')'));
+    if (gConexion->Fallos() != fallos) {
+        c->Termina();
+        return falla(QStringLiteral("no se pudo anotar la copia en la base de datos principal"));
+    }
+    c->marcaEscrita_ = true;
     return c;
+}
+
+std::optional<bool> CopiaPendiente::MarcaGuardada() const
+{
+    if (marca_.isEmpty())
+        return true;
+    const long fallos = gConexion->FallosSinReconexiones();
+    ado::Recordset rs;
+    gConexion->AbrirRecordset(QStringLiteral("SELECT id FROM TA_CONFIG_FORM WHERE ") + CondicionMarca(marca_),
+                              rs, ado::Connection::Nothing(), ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
+    if (gConexion->FallosSinReconexiones() != fallos || rs.State() != ado::adStateOpen)
+        return std::nullopt;
+    const bool hay = !rs.Eof();
+    gConexion->CierraRecordset(rs);
+    return hay;
 }
 
 namespace {
@@ -213,19 +353,47 @@ bool EsCopiaDeAlta(const CopiaPendiente &c)
     return QString(dentro).replace(QStringLiteral("''"), QStringLiteral("'")).size() <= kLargoCodigo;
 }
 
-// A record's temporary file a run left before finishing it: its change was
-// never stored (the save waits for the rename). One still locked is being
-// written.
-void LimpiaTemporales(const QDir &carpeta)
+// The process that is writing a record, from its name; 0 when the name
+// holds none.
+pid_t ProcesoDe(const QString &nombre)
 {
-    const QStringList nombres =
-        carpeta.entryList({QStringLiteral("*") + QLatin1String(kTemporal)}, QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString &nombre : nombres) {
+    const QString sin = nombre.left(nombre.size() - qsizetype(std::strlen(kNuevo)));
+    bool ok = false;
+    const qlonglong pid = sin.mid(sin.lastIndexOf(QLatin1Char('.')) + 1).toLongLong(&ok);
+    return ok && pid > 0 ? pid_t(pid) : 0;
+}
+
+bool ProcesoVivo(pid_t pid)
+{
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+// A record's file a run left before finishing it: its change was never
+// stored (the save waits for the rename). One still locked is being
+// written; one being written by a process that lives is its writer's (it
+// may not hold its lock yet), unless it is far older than any write.
+void LimpiaTemporales(const QDir &carpeta, const QStringList &archivos)
+{
+    for (const QString &nombre : archivos) {
+        const bool viejo = nombre.endsWith(QLatin1String(kTemporal));
+        const bool nuevo = nombre.endsWith(QLatin1String(kNuevo));
+        if (!viejo && !nuevo)
+            continue;
         const QString ruta = carpeta.filePath(nombre);
+        if (nuevo) {
+            // Its writer's while it lives: not even locked by a start, so
+            // its own lock is never refused.
+            struct stat st {};
+            if (::stat(QFile::encodeName(ruta).constData(), &st) != 0)
+                continue;
+            const bool antiguo = QDateTime::currentSecsSinceEpoch() - qint64(st.st_mtime) > kSegundosNuevo;
+            if (!antiguo && ProcesoVivo(ProcesoDe(nombre)))
+                continue;
+        }
         const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDWR | O_CLOEXEC);
         if (fd < 0)
             continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && MismoArchivo(fd, ruta))
             QFile::remove(ruta);
         ::close(fd);
     }
@@ -233,7 +401,8 @@ void LimpiaTemporales(const QDir &carpeta)
 
 } // namespace
 
-std::vector<std::shared_ptr<CopiaPendiente>> CopiaPendiente::Abandonadas(QStringList *noTomados)
+std::vector<std::shared_ptr<CopiaPendiente>> CopiaPendiente::Abandonadas(QStringList *noTomados,
+                                                                         QString *carpetaIlegible)
 {
     std::vector<std::shared_ptr<CopiaPendiente>> lista;
     const QDir carpeta(Carpeta());
@@ -241,9 +410,17 @@ std::vector<std::shared_ptr<CopiaPendiente>> CopiaPendiente::Abandonadas(QString
         if (noTomados)
             *noTomados << nombre + QStringLiteral(": ") + motivo;
     };
-    LimpiaTemporales(carpeta);
-    const QStringList nombres = carpeta.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
-    for (const QString &nombre : nombres) {
+    const Listado listado = ListaCarpeta(carpeta.path());
+    if (!listado.leida) {
+        // Nothing taken and nothing removed: what it holds stays owed.
+        if (carpetaIlegible)
+            *carpetaIlegible = listado.motivo;
+        return lista;
+    }
+    LimpiaTemporales(carpeta, listado.archivos);
+    for (const QString &nombre : listado.archivos) {
+        if (!nombre.endsWith(QLatin1String(".txt")) || nombre.startsWith(QLatin1Char('.')))
+            continue;
         std::shared_ptr<CopiaPendiente> c(new CopiaPendiente());
         c->ruta_ = carpeta.filePath(nombre);
         c->fd_ = ::open(QFile::encodeName(c->ruta_).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
@@ -292,6 +469,8 @@ std::vector<std::shared_ptr<CopiaPendiente>> CopiaPendiente::Abandonadas(QString
                 c->where_ = Decodifica(valor);
             else if (clave == "huella")
                 c->huella_ = Decodifica(valor);
+            else if (clave == "marca")
+                c->marca_ = Decodifica(valor);
             else if (clave.startsWith("valor") && clave.size() == 6 && clave[5] >= '1' && clave[5] <= '6')
                 c->valores_[clave[5] - '1'] = Decodifica(valor);
             else if (clave == "hecho")
@@ -331,6 +510,35 @@ bool CopiaPendiente::Anota(const QString &destino)
 
 void CopiaPendiente::Termina()
 {
+    // A save that reported it was not stored may have been (its COMMIT's
+    // answer lost): the mark tells. Read as it is, with no reconnection and
+    // no box; when it cannot be read the record stays for the next start,
+    // which reads it again.
+    if (marcaEscrita_ && !guardada_ && !ruta_.isEmpty() && !data::GrabacionUnica::Activa(&gConexion.get())) {
+        bool quiza = true;
+        vb::Tail::Skipping().step([&] {
+            const ado::Recordset rs =
+                gConexion->gCnn.Execute(QStringLiteral("SELECT id FROM TA_CONFIG_FORM WHERE ") + CondicionMarca(marca_));
+            quiza = !rs.Eof();
+        });
+        if (quiza) {
+            ruta_.clear();
+            if (fd_ >= 0)
+                ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
+    // The mark goes before the file: a run that ends between the two leaves
+    // a record without its mark, which the next start drops (nothing was
+    // owed any more). A mark that could not be removed names no record.
+    // Inside a save the mark of an earlier attempt went with its rollback.
+    if (guardada_ && !marca_.isEmpty() && gConexion->gOpenFlag && !data::GrabacionUnica::Activa(&gConexion.get()))
+        vb::Tail::Skipping().step([&] {
+            gConexion->EjecutaConsultaSQL(QStringLiteral("DELETE FROM TA_CONFIG_FORM WHERE ") + CondicionMarca(marca_));
+            gConexion->gCnn.Errors().Clear();
+        });
+    marca_.clear();
     if (!ruta_.isEmpty())
         QFile::remove(ruta_);
     ruta_.clear();

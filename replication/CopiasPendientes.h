@@ -6,19 +6,28 @@
 // word) leaves the file; the next start takes it up (RetomaCopiasPendientes
 // in ActualizaGEmpresas.h), so no target misses a change silently.
 //
-// One file per change, written whole and flushed to disk under a name no
-// start takes up (".tmp"), locked before anything is in it, then renamed
-// to its own (".txt") before the change is stored; one line per target
-// done appended (and flushed) as it is done. The running program holds the
-// lock on its files (released by the system when the process dies), so a
-// start never takes up the copy another running program is still making.
-// The record holds a fingerprint of the rows as the change's transaction
-// left them: a start drops, without flagging anyone, a record whose change
-// the main database does not hold (the run ended before its COMMIT).
+// One file per change, written whole and flushed to disk under a name of
+// its writer's own ("<name>.<process>.nuevo", which a start removes only
+// once that process is gone, or the file an hour old, and it is unlocked),
+// locked before anything is in it, then renamed to its own (".txt")
+// before the change is stored; one line per target done appended (and
+// flushed) as it is done.
+// The running program holds the lock on its files (released by the system
+// when the process dies), so a start never takes up the copy another
+// running program is still making.
+// Whether the change was stored is told by a mark only its COMMIT can
+// leave: a row of the program's kept values (TA_CONFIG_FORM, form
+// "@CopiasPendientes", name "COPIA_PENDIENTE_<name>") written in the
+// change's own transaction, removed once nothing more is owed. A start
+// drops, without flagging anyone, a record whose mark the main database
+// does not hold (the run ended before its COMMIT); later changes of the
+// rows by anyone do not matter. Records written before records held a mark
+// are judged by their fingerprint of the rows, as then.
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace replicacion {
@@ -26,17 +35,21 @@ namespace replicacion {
 class CopiaPendiente {
 public:
     // The change as ActualizaGEmpresas takes it, owed to the targets of the
-    // main database open as gConexion. nullptr when the file could not be
-    // written, locked and flushed, or the rows could not be read for its
-    // fingerprint (the reason in *error).
+    // main database open as gConexion, called inside the change's
+    // transaction (its mark is written there). nullptr when the file could
+    // not be written, locked and flushed, the rows could not be read for its
+    // fingerprint or its mark not written (the reason in *error).
     static std::shared_ptr<CopiaPendiente> Registra(const QString &tabla, long operacion, const QStringList &valores,
                                                     const QString &where, QString *error = nullptr);
     // The records of this main database left by runs that ended, each
     // locked by this program from now on. Only the change a quick-entry
     // save registers is taken (V_MA_ARTICULOS, operation 2, one article's
     // code); a record that cannot be opened, read or taken is left in place
-    // and named in noTomados ("<file>: <reason>").
-    static std::vector<std::shared_ptr<CopiaPendiente>> Abandonadas(QStringList *noTomados = nullptr);
+    // and named in noTomados ("<file>: <reason>"). A folder that exists but
+    // cannot be listed gives nothing and removes nothing: *carpetaIlegible
+    // says why.
+    static std::vector<std::shared_ptr<CopiaPendiente>> Abandonadas(QStringList *noTomados = nullptr,
+                                                                    QString *carpetaIlegible = nullptr);
     // The fingerprint of the rows the change selects, read now on
     // gConexion (inside the change's transaction when there is one); a
     // null QString when the read failed.
@@ -54,8 +67,19 @@ public:
     bool Anota(const QString &destino);
     bool Hecho(const QString &destino) const { return hechos_.contains(destino); }
     // Nothing more is owed (every target done, or the main save not
-    // stored): the file goes.
+    // stored): the file goes, and the mark too once the save is known to be
+    // stored (Guardada). A record of this run whose save was said not to be
+    // stored stays (unlocked, for the next start) when its mark is there or
+    // cannot be read.
     void Termina();
+    // The save is stored: the walk over the targets began after its COMMIT,
+    // or a start found its mark.
+    void Guardada() { guardada_ = true; }
+    // For a record with a mark: whether the main database holds it (its
+    // change was stored); nullopt when it could not be read. For one without
+    // a mark (written before records held one): true.
+    std::optional<bool> MarcaGuardada() const;
+    bool TieneMarca() const { return !marca_.isEmpty(); }
 
     const QString &Tabla() const { return tabla_; }
     long Operacion() const { return operacion_; }
@@ -63,6 +87,7 @@ public:
     const QString &Where() const { return where_; }
     // Empty for a record written before records held one.
     const QString &Huella() const { return huella_; }
+    const QString &Marca() const { return marca_; }
 
     static QString Punto(const QString &codigo) { return QStringLiteral("TPV ") + codigo; }
     static QString TodosLosPuntos() { return QStringLiteral("TPV *"); }
@@ -74,10 +99,12 @@ private:
 
     int fd_ = -1;
     QString ruta_;
-    QString tabla_, where_, huella_;
+    QString tabla_, where_, huella_, marca_;
     long operacion_ = 0;
     QStringList valores_;
     QStringList hechos_;
+    bool guardada_ = false;
+    bool marcaEscrita_ = false; // by this run's Registra
 };
 
 } // namespace replicacion

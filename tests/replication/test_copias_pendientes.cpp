@@ -11,20 +11,100 @@
 #include "tests/support/Respondedor.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
+#include <dirent.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <functional>
+#include <linux/capability.h>
 #include <linux/fs.h>
 #include <memory>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace entorno;
 
 namespace {
+
+// Run by the locks, renames and flushes of this test program (once each, not from
+// inside itself) while a test sets it: another program's start lands right
+// between two steps of a record being written.
+std::function<void(int fd, const char *ruta)> gEntrePasos;
+
+// The file a step works on: its path, or that of the file open as fd.
+QByteArray RutaDelPaso(int fd, const char *ruta)
+{
+    if (fd < 0)
+        return ruta ? QByteArray(ruta) : QByteArray();
+    char enlace[4096];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + QByteArray::number(fd)).constData(), enlace, sizeof enlace);
+    return n > 0 ? QByteArray(enlace, n) : QByteArray();
+}
+
+void EntrePasos(int fd, const char *ruta)
+{
+    static bool dentro = false;
+    if (!gEntrePasos || dentro)
+        return;
+    dentro = true;
+    gEntrePasos(fd, ruta);
+    dentro = false;
+}
+
+} // namespace
+
+extern "C" int flock(int fd, int operation) noexcept
+{
+    EntrePasos(fd, nullptr);
+    return int(::syscall(SYS_flock, fd, operation));
+}
+
+extern "C" int rename(const char *desde, const char *hacia) noexcept
+{
+    EntrePasos(-1, desde);
+    return int(::syscall(SYS_renameat, AT_FDCWD, desde, AT_FDCWD, hacia));
+}
+
+extern "C" int fsync(int fd)
+{
+    EntrePasos(fd, nullptr);
+    return int(::syscall(SYS_fsync, fd));
+}
+
+namespace {
+
+// Root reads any folder: this thread goes without that right while it lives.
+class SinLecturaDeAdministrador {
+public:
+    SinLecturaDeAdministrador()
+    {
+        if (::geteuid() != 0 || ::syscall(SYS_capget, &cabeza_, datos_) != 0)
+            return;
+        __user_cap_data_struct sin[2] = {datos_[0], datos_[1]};
+        sin[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        quitada_ = ::syscall(SYS_capset, &cabeza_, sin) == 0;
+    }
+    ~SinLecturaDeAdministrador()
+    {
+        if (quitada_)
+            ::syscall(SYS_capset, &cabeza_, datos_);
+    }
+    SinLecturaDeAdministrador(const SinLecturaDeAdministrador &) = delete;
+    SinLecturaDeAdministrador &operator=(const SinLecturaDeAdministrador &) = delete;
+
+private:
+    __user_cap_header_struct cabeza_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct datos_[2]{};
+    bool quitada_ = false;
+};
 
 const char *const kBases[] = {"PRINCIPAL", "TPV_A", "TPV_B", "GRUPO"};
 
@@ -58,6 +138,34 @@ protected:
     QStringList Registros() const
     {
         return QDir(replicacion::CopiaPendiente::Carpeta()).entryList(QDir::Files);
+    }
+    long long Marcas() { return Cuenta(QStringLiteral("PRINCIPAL"), QStringLiteral("TA_CONFIG_FORM WHERE FORMULARIO = '@CopiasPendientes'")); }
+    // The program ended: the next start's connections.
+    void NuevoInicio()
+    {
+        data::LiberaInstancias();
+        ado::fault::Reset();
+        AbreConexiones();
+    }
+    // A start took the change up: both points of sale flagged, the group
+    // holding the article as the main database has it, nothing left owed.
+    void Retomado(const testenv::Respondedor &r, const std::string &donde)
+    {
+        ASSERT_FALSE(r.cajas.empty()) << donde;
+        EXPECT_TRUE(r.cajas.back().texto.contains(QStringLiteral("SUCURSAL A"))) << donde << ": " << r.cajas.back().texto.toStdString();
+        EXPECT_EQ(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1) << donde;
+        EXPECT_EQ(Tpv(QStringLiteral("   2"), "PEND_ARTICULOS").toInt(), 1) << donde;
+        EXPECT_EQ(Articulo(QStringLiteral("GRUPO"), 2), Articulo(QStringLiteral("PRINCIPAL"), 2)) << donde;
+        EXPECT_TRUE(Registros().isEmpty()) << donde;
+    }
+    // Nobody flagged or told, nothing copied.
+    void Descartado(const testenv::Respondedor &r, const std::string &donde)
+    {
+        EXPECT_TRUE(r.cajas.empty()) << donde << ": " << r.Titulos().toStdString();
+        EXPECT_TRUE(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").isNull()) << donde;
+        EXPECT_TRUE(Tpv(QStringLiteral("   2"), "PEND_ARTICULOS").isNull()) << donde;
+        EXPECT_EQ(Cuenta(QStringLiteral("GRUPO"), QStringLiteral("V_MA_ARTICULOS")), 0) << donde;
+        EXPECT_TRUE(Registros().isEmpty()) << donde;
     }
 };
 
@@ -323,6 +431,314 @@ TEST_F(CopiasPendientes, ARecordOfAChangeNeverStoredIsDroppedWithoutFlags)
         EXPECT_TRUE(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").isNull());
         EXPECT_TRUE(Tpv(QStringLiteral("   2"), "PEND_ARTICULOS").isNull());
         EXPECT_EQ(Cuenta(QStringLiteral("GRUPO"), QStringLiteral("V_MA_ARTICULOS")), 0);
+    }
+}
+
+// A quick-entry save stored, its program ended before the copies, and the
+// article changed before the next start (by another workstation, by a
+// price-list update, by a later save that registers no copy): the start
+// still flags the points of sale and copies the article to the group, as
+// it stands now. A save never stored is dropped whatever came after it.
+TEST_F(CopiasPendientes, AStoredSaveIsCopiedWhateverBecameOfItsArticleSince)
+{
+    const QString agua = QStringLiteral(" WHERE IdArticulo = ") + LiteralCodigo(2);
+    const struct {
+        const char *nombre;
+        bool guardado;
+        QString despues; // on a connection of its own, once the program ended
+    } casos[] = {
+        {"price changed at another workstation", true, QStringLiteral("UPDATE V_MA_ARTICULOS SET PRECIO1 = 99") + agua},
+        {"price-list update", true, QStringLiteral("UPDATE V_MA_ARTICULOS SET PRECIO1 = PRECIO1 * 1.1, Costo = Costo + 1")},
+        {"later save without a copy", true, QStringLiteral("UPDATE V_MA_ARTICULOS SET Descripcion = 'Agua sin gas', TasaIVA = 10.5") + agua},
+        {"no change after it", true, QString()},
+        {"never stored, then changed elsewhere", false, QStringLiteral("UPDATE V_MA_ARTICULOS SET PRECIO1 = 99") + agua},
+    };
+    for (const auto &c : casos) {
+        Restaura();
+        {
+            gConexion->gCnn.BeginTrans();
+            gConexion->gCnn.Execute(QStringLiteral("UPDATE V_MA_ARTICULOS SET Descripcion = 'Agua con foto'") + agua);
+            std::shared_ptr<replicacion::CopiaPendiente> registro = Registra();
+            ASSERT_TRUE(registro) << c.nombre;
+            if (c.guardado)
+                gConexion->gCnn.CommitTrans();
+            else
+                gConexion->gCnn.RollbackTrans();
+        }
+        if (!c.despues.isEmpty())
+            Ejecuta(QStringLiteral("PRINCIPAL"), c.despues);
+        NuevoInicio();
+        testenv::Respondedor r;
+        replicacion::RetomaCopiasPendientes();
+        if (c.guardado)
+            Retomado(r, c.nombre);
+        else
+            Descartado(r, c.nombre);
+        EXPECT_EQ(Marcas(), 0) << c.nombre;
+    }
+}
+
+// The save is said not to be stored and its record ended, as the form does
+// then: a save stored after all (its COMMIT's answer lost) keeps its record
+// for the next start, which copies it; one not stored loses it; one whose
+// mark cannot be read keeps it, and the next start, reading no mark, drops
+// it untold.
+TEST_F(CopiasPendientes, ARecordEndedAfterASaveSaidNotStoredFollowsItsMark)
+{
+    const struct {
+        const char *nombre;
+        bool guardado, sinEnlace;
+    } casos[] = {
+        {"stored after all", true, false},
+        {"not stored", false, false},
+        {"not stored, its mark not readable", false, true},
+    };
+    for (const auto &c : casos) {
+        Restaura();
+        gConexion->gCnn.BeginTrans();
+        gConexion->gCnn.Execute(QStringLiteral("UPDATE V_MA_ARTICULOS SET Descripcion = 'Agua con foto' WHERE IdArticulo = ") +
+                                LiteralCodigo(2));
+        std::shared_ptr<replicacion::CopiaPendiente> registro = Registra();
+        ASSERT_TRUE(registro) << c.nombre;
+        if (c.guardado)
+            gConexion->gCnn.CommitTrans();
+        else
+            gConexion->gCnn.RollbackTrans();
+        if (c.sinEnlace)
+            ado::fault::BreakLinkAtExecute(1, 1000);
+        {
+            testenv::Respondedor r;
+            registro->Termina();
+            registro.reset();
+            EXPECT_TRUE(r.cajas.empty()) << c.nombre << ": " << r.Titulos().toStdString();
+        }
+        EXPECT_EQ(Registros().size(), c.guardado || c.sinEnlace ? 1 : 0) << c.nombre;
+        NuevoInicio();
+        testenv::Respondedor r;
+        replicacion::RetomaCopiasPendientes();
+        if (c.guardado)
+            Retomado(r, c.nombre);
+        else
+            Descartado(r, c.nombre);
+        EXPECT_EQ(Marcas(), 0) << c.nombre;
+    }
+}
+
+// Records written before records held a mark are still taken up by their
+// fingerprint: the rows as the save left them, or changed since (a later
+// change cannot be told from a save never stored, so the copy is made);
+// none of its rows in the main database: a new article never stored.
+TEST_F(CopiasPendientes, RecordsWithoutAMarkAreJudgedByTheirRows)
+{
+    const struct {
+        const char *nombre;
+        int articulo;
+        bool cambiado, tomado;
+    } casos[] = {
+        {"rows as the save left them", 2, false, true},
+        {"rows changed since", 2, true, true},
+        {"new article never stored", 9, false, false},
+    };
+    for (const auto &c : casos) {
+        Restaura();
+        gConexion->gCnn.BeginTrans();
+        gConexion->gCnn.Execute(c.articulo == 9 ? InsertArticulo(9, QStringLiteral("Nuevo"))
+                                                : QStringLiteral("UPDATE V_MA_ARTICULOS SET Descripcion = 'Agua con foto' "
+                                                                 "WHERE IdArticulo = ") + LiteralCodigo(2));
+        const QString huella = replicacion::CopiaPendiente::HuellaDe(QStringLiteral("V_MA_ARTICULOS"), {LiteralCodigo(c.articulo)}, QString());
+        ASSERT_FALSE(huella.isEmpty());
+        if (c.articulo == 9)
+            gConexion->gCnn.RollbackTrans();
+        else
+            gConexion->gCnn.CommitTrans();
+        if (c.cambiado)
+            Ejecuta(QStringLiteral("PRINCIPAL"), QStringLiteral("UPDATE V_MA_ARTICULOS SET PRECIO1 = 99"));
+        const QString carpeta = replicacion::CopiaPendiente::Carpeta();
+        ASSERT_TRUE(QDir().mkpath(carpeta));
+        QFile f(QDir(carpeta).filePath(QStringLiteral("anterior.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("servidor=local\nbase=PRINCIPAL\ntabla=V_MA_ARTICULOS\noperacion=2\nvalor1=" +
+                QUrl::toPercentEncoding(LiteralCodigo(c.articulo)) +
+                "\nvalor2=\nvalor3=\nvalor4=\nvalor5=\nvalor6=\nwhere=\nhuella=" + QUrl::toPercentEncoding(huella) +
+                "\nregistrada\n");
+        f.close();
+        NuevoInicio();
+        testenv::Respondedor r;
+        replicacion::RetomaCopiasPendientes();
+        if (c.tomado)
+            Retomado(r, c.nombre);
+        else
+            Descartado(r, c.nombre);
+    }
+}
+
+// A folder of records the start cannot list is no empty one: the start
+// names it and why, and nothing in it is taken, flagged or removed; once it
+// can be read, the next start takes its records up.
+TEST_F(CopiasPendientes, AFolderThatCannotBeReadIsToldAndKept)
+{
+    const QString carpeta = replicacion::CopiaPendiente::Carpeta();
+    enum class Como { SinPermiso, Archivo, Ciclo };
+    const struct {
+        const char *nombre;
+        Como como;
+    } casos[] = {
+        {"no permission to read it", Como::SinPermiso},
+        {"a file where it should be", Como::Archivo},
+        {"a link to itself", Como::Ciclo},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Restaura();
+        QStringList dentro;
+        if (c.como == Como::SinPermiso) {
+            // A stored save's record, and what dead runs left half-written.
+            Registra().reset();
+            for (const char *resto : {"muerto.tmp", "cortado.999999999.nuevo"}) {
+                QFile t(QDir(carpeta).filePath(QString::fromLatin1(resto)));
+                ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+                t.write("servidor=local\n");
+            }
+            dentro = QDir(carpeta).entryList(QDir::Files);
+            ASSERT_EQ(dentro.size(), 3);
+            ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), 0300), 0);
+        } else if (c.como == Como::Archivo) {
+            QFile t(carpeta);
+            ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(carpeta).path()));
+            ASSERT_EQ(::symlink(QFile::encodeName(carpeta).constData(), QFile::encodeName(carpeta).constData()), 0);
+        }
+        testenv::Respondedor r;
+        bool ilegible = false;
+        {
+            SinLecturaDeAdministrador sin;
+            DIR *d = ::opendir(QFile::encodeName(carpeta).constData());
+            ilegible = d == nullptr;
+            if (d)
+                ::closedir(d);
+            if (ilegible)
+                replicacion::RetomaCopiasPendientes();
+        }
+        if (!ilegible) {
+            ::chmod(QFile::encodeName(carpeta).constData(), 0700);
+            continue; // this account reads every folder
+        }
+        ASSERT_EQ(r.cajas.size(), 1u) << r.Titulos().toStdString();
+        EXPECT_TRUE(r.cajas[0].texto.contains(QStringLiteral("No se pudo leer la carpeta de copias pendientes ") + carpeta))
+            << r.cajas[0].texto.toStdString();
+        EXPECT_TRUE(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").isNull());
+        EXPECT_EQ(Cuenta(QStringLiteral("GRUPO"), QStringLiteral("V_MA_ARTICULOS")), 0);
+        if (c.como == Como::SinPermiso) {
+            EXPECT_EQ(QDir(carpeta).entryList(QDir::Files), dentro);
+            ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), 0700), 0);
+            testenv::Respondedor despues;
+            replicacion::RetomaCopiasPendientes();
+            Retomado(despues, "once it can be read");
+        } else {
+            QFile::remove(carpeta);
+        }
+    }
+}
+
+// Another program's start clears what dead runs left while this one
+// registers copies, landing right before each record is locked, flushed
+// and named: no record being written is taken for abandoned, and
+// every registration succeeds whole.
+TEST_F(CopiasPendientes, AStartCleaningUpNeverTakesARecordBeingWritten)
+{
+    Restaura();
+    const QByteArray carpeta = QFile::encodeName(replicacion::CopiaPendiente::Carpeta()) + '/';
+    int limpiezas = 0;
+    gEntrePasos = [&](int fd, const char *ruta) {
+        const QByteArray nombre = RutaDelPaso(fd, ruta);
+        if (!nombre.startsWith(carpeta) || nombre.endsWith(".txt"))
+            return;
+        ++limpiezas;
+        const auto tomadas = replicacion::CopiaPendiente::Abandonadas();
+        EXPECT_TRUE(tomadas.empty());
+    };
+    QStringList errores;
+    for (int i = 0; i < 10; ++i) {
+        QString error;
+        std::shared_ptr<replicacion::CopiaPendiente> registro =
+            replicacion::CopiaPendiente::Registra(QStringLiteral("V_MA_ARTICULOS"), 2, {LiteralCodigo(2)}, QString(), &error);
+        if (!registro) {
+            errores << error;
+            continue;
+        }
+        QFile f(QDir(replicacion::CopiaPendiente::Carpeta()).filePath(Registros().value(0)));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll().endsWith("\nregistrada\n"));
+        // Stored (no transaction) and copied: nothing more owed.
+        registro->Guardada();
+        registro->Termina();
+    }
+    gEntrePasos = nullptr;
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_GE(limpiezas, 20);
+    EXPECT_TRUE(QDir(replicacion::CopiaPendiente::Carpeta()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A run killed at each step of a quick-entry save with its copy: before the
+// record is locked, before it is named, before its mark is written, before
+// the COMMIT, after it. The next start leaves nothing behind, copies and
+// flags only the save that was stored, and tells only of that one.
+TEST_F(CopiasPendientes, ARunKilledAtEachStepLeavesWhatTheNextStartSortsOut)
+{
+    enum class Paso { AntesDelBloqueo, AntesDelNombre, AntesDeLaMarca, AntesDelCommit, Guardado };
+    const struct {
+        const char *nombre;
+        Paso paso;
+    } casos[] = {
+        {"before the lock", Paso::AntesDelBloqueo},
+        {"before the name", Paso::AntesDelNombre},
+        {"before the mark", Paso::AntesDeLaMarca},
+        {"before the COMMIT", Paso::AntesDelCommit},
+        {"after the COMMIT", Paso::Guardado},
+    };
+    for (const auto &c : casos) {
+        Restaura();
+        const QByteArray carpeta = QFile::encodeName(replicacion::CopiaPendiente::Carpeta());
+        data::LiberaInstancias();
+        const pid_t hijo = ::fork();
+        ASSERT_GE(hijo, 0);
+        if (hijo == 0) {
+            // The run, on connections of its own.
+            AbreConexiones();
+            gEntrePasos = [&](int fd, const char *ruta) {
+                const QByteArray r = RutaDelPaso(fd, ruta);
+                // The first step on the new file is its lock.
+                const bool muere = c.paso == Paso::AntesDelBloqueo ? fd >= 0 && r.startsWith(carpeta + '/')
+                                   : c.paso == Paso::AntesDelNombre ? ruta && r.startsWith(carpeta + '/')
+                                   : c.paso == Paso::AntesDeLaMarca ? fd >= 0 && r == carpeta
+                                                                    : false;
+                if (muere)
+                    ::_exit(7);
+            };
+            gConexion->gCnn.BeginTrans();
+            gConexion->gCnn.Execute(QStringLiteral("UPDATE V_MA_ARTICULOS SET Descripcion = 'Agua con foto' WHERE IdArticulo = ") +
+                                    LiteralCodigo(2));
+            std::shared_ptr<replicacion::CopiaPendiente> registro = Registra();
+            if (!registro || c.paso != Paso::Guardado)
+                ::_exit(registro ? 0 : 3);
+            gConexion->gCnn.CommitTrans();
+            ::_exit(0);
+        }
+        int estado = 0;
+        ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+        // 7: killed at its step; 0: ended where it was left.
+        const bool enSuPaso = c.paso != Paso::AntesDelCommit && c.paso != Paso::Guardado;
+        ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == (enSuPaso ? 7 : 0)) << c.nombre << " " << estado;
+        EXPECT_FALSE(QDir(replicacion::CopiaPendiente::Carpeta()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.nombre;
+        NuevoInicio();
+        testenv::Respondedor r;
+        replicacion::RetomaCopiasPendientes();
+        if (c.paso == Paso::Guardado)
+            Retomado(r, c.nombre);
+        else
+            Descartado(r, c.nombre);
+        EXPECT_TRUE(QDir(replicacion::CopiaPendiente::Carpeta()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.nombre;
+        EXPECT_EQ(Marcas(), 0) << c.nombre;
     }
 }
 
