@@ -37,9 +37,10 @@ Fit fitOf(const ColumnShape *c)
         return Fit::None;
     // Asked for every value of every INSERT: the type's base is read once.
     const QString base = ExpressionTypes::baseOf(c->type);
-    // (a smalldatetime goes through its conversion too: to the minute)
+    // (a smalldatetime goes through its conversion too: to the minute; a
+    // date loses its time, a time and a datetime2 keep their decimals)
     for (const char *exact : {"money", "smallmoney", "decimal", "numeric", "int", "integer", "smallint", "tinyint",
-                              "bit", "bigint", "smalldatetime"})
+                              "bit", "bigint", "smalldatetime", "date", "time", "datetime2"})
         if (base == QLatin1StringView(exact))
             return Fit::Exact;
     for (const char *text : {"varchar", "nvarchar", "char", "nchar"})

@@ -2,6 +2,7 @@
 
 #include "platform/engine/rewrite/rules/BuiltinCalls.h"
 #include "platform/engine/rewrite/rules/ExpressionTypes.h"
+#include "platform/engine/rewrite/ResultTypes.h"
 #include <QSet>
 
 namespace ado::dialect {
@@ -27,6 +28,9 @@ public:
         for (Node &n : s)
             if (!n.leaf())
                 walk(n.kids);
+        for (int k = 0; k < int(s.size()); ++k)
+            if (s[k].group == Node::Case)
+                caseTypes(s, k);
         for (int i = 0; i < int(s.size()); ++i) {
             if (!s[i].is(T::Word))
                 continue;
@@ -39,6 +43,8 @@ public:
                 cast(s[i], s[g]);
             else if (s[i].isWord(QLatin1StringView("ISNULL")))
                 isnull(s[g]);
+            else if (s[i].isWord(QLatin1StringView("COALESCE")))
+                coalesce(s[g]);
             else if (s[i].isWord(QLatin1StringView("ROUND")))
                 round(s[g]);
             else if (typedBuiltinCall(s[i], s[g], types_))
@@ -48,9 +54,12 @@ public:
             else if (s[i].isWord(QLatin1StringView("DATEADD")))
                 DateaddSourceType(s[g], types_);
         }
-        for (int i = 0; i < int(s.size()); ++i)
+        for (int i = 0; i < int(s.size()); ++i) {
             if (isComparison(s[i]))
                 comparison(s, i);
+            else if (s[i].isWord(QLatin1StringView("IN")) || s[i].isWord(QLatin1StringView("BETWEEN")))
+                listed(s, i);
+        }
     }
 
 private:
@@ -234,6 +243,12 @@ private:
             args[b[0]].tok = {T::Word, QStringLiteral("QV_CONVERT(%1, %2)").arg(QuoteSqlString(type), args[b[0]].tok.text)};
             return;
         }
+        // any other value of the other kind converts to a's type
+        const QString bType = typeOf(args, b.front(), b.back());
+        if ((isNumberType(base) && ExpressionTypes::isText(bType)) || (ExpressionTypes::isText(type) && isNumber(bType))) {
+            convertTo(args, b.front(), b.back(), type);
+            return;
+        }
         if ((base != "varchar" && base != "nvarchar") || length <= 0)
             return;
         if (b.size() == 1 && args[b[0]].is(T::String)) {
@@ -242,7 +257,7 @@ private:
                 args[b[0]].tok.text = QuoteSqlString(v.left(length));
             return;
         }
-        if (!ExpressionTypes::isText(typeOf(args, b.front(), b.back())))
+        if (!ExpressionTypes::isText(bType))
             return;
         Node inner;
         inner.group = Node::Paren;
@@ -280,33 +295,33 @@ private:
         args.push_back(leafOf(T::String, QLatin1Char(' ') + QuoteSqlString(type)));
     }
 
-    // number_column = 'x': SQL Server converts the text to the column's
-    // type, and a text that is no number fails the statement.
-    void comparison(Seq &s, int i) const
+    static bool isNumber(const QString &type) { return !type.isEmpty() && isNumberType(ExpressionTypes::baseOf(type)); }
+
+    // The nodes [from, to] of s as QV_CONVERT('type', nodes); the index
+    // past them moves by the returned count.
+    static int convertTo(Seq &s, int from, int to, const QString &type)
     {
-        const int lEnd = prevSig(s, i), rStart = nextSig(s, i);
-        if (lEnd < 0 || rStart < 0)
-            return;
-        const int lStart = operandStart(s, lEnd), rEnd = operandEnd(s, rStart);
-        int lit = -1;
-        QString type;
-        if (loneString(s, rStart, rEnd) >= 0) {
-            lit = loneString(s, rStart, rEnd);
-            if (const ColumnShape *c = tables_.columnAt(s, lStart, lEnd))
-                type = c->type;
-        } else if (loneString(s, lStart, lEnd) >= 0) {
-            lit = loneString(s, lStart, lEnd);
-            if (const ColumnShape *c = tables_.columnAt(s, rStart, rEnd))
-                type = c->type;
-        }
-        if (lit < 0 || type.isEmpty())
-            return;
-        const QString base = ExpressionTypes::baseOf(type);
-        static const QStringList numbers = {"int", "integer", "smallint", "tinyint", "bigint", "bit", "money",
-                                            "smallmoney", "decimal", "numeric", "float", "real"};
-        if (!numbers.contains(base))
-            return;
-        const QString v = s[lit].tok.stringValue().trimmed();
+        Node call;
+        call.group = Node::Paren;
+        call.tok = {T::LParen, QStringLiteral("(")};
+        call.close = {T::RParen, QStringLiteral(")")};
+        call.kids.push_back(leafOf(T::String, QuoteSqlString(type)));
+        call.kids.push_back(leafOf(T::Comma, QStringLiteral(",")));
+        call.kids.push_back(leafOf(T::Space, QStringLiteral(" ")));
+        call.kids.insert(call.kids.end(), std::make_move_iterator(s.begin() + from),
+                         std::make_move_iterator(s.begin() + to + 1));
+        s.erase(s.begin() + from, s.begin() + to + 1);
+        s.insert(s.begin() + from, std::move(call));
+        s.insert(s.begin() + from, leafOf(T::Word, QStringLiteral("QV_CONVERT")));
+        return 2 - (to - from + 1);
+    }
+
+    // Whether a text literal converts to a number type as SQLite's number
+    // affinity reads it; one that does not needs SQL Server's conversion,
+    // which fails the statement.
+    static bool readsAsNumber(const QString &literal, const QString &base)
+    {
+        const QString v = literal.trimmed();
         bool ok = v.isEmpty();
         if (!ok) {
             if (base == "float" || base == "real" || ExpressionTypes::isExactNumber(base))
@@ -314,9 +329,235 @@ private:
             else
                 v.toLongLong(&ok);
         }
-        if (ok)
+        return ok;
+    }
+
+    // A text literal at lit beside the value [from, to]: a number column
+    // converts a literal of its type itself (the column's affinity); any
+    // other number value, or a literal that is no number, converts here.
+    void literalBeside(Seq &s, int lit, int from, int to) const
+    {
+        if (const ColumnShape *c = tables_.columnAt(s, from, to)) {
+            const QString base = ExpressionTypes::baseOf(c->type);
+            if (isNumberType(base) && !readsAsNumber(s[lit].tok.stringValue(), base))
+                s[lit].tok = {T::Word, QStringLiteral("QV_CONVERT(%1, %2)").arg(QuoteSqlString(base), s[lit].tok.text)};
             return;
-        s[lit].tok = {T::Word, QStringLiteral("QV_CONVERT(%1, %2)").arg(QuoteSqlString(base), s[lit].tok.text)};
+        }
+        const QString type = typeOf(s, from, to);
+        if (isNumber(type))
+            s[lit].tok = {T::Word, QStringLiteral("QV_CONVERT(%1, %2)").arg(QuoteSqlString(type), s[lit].tok.text)};
+    }
+
+    // a = b by data type precedence: a text beside a number is converted
+    // to the number's type (and a text that is no number fails the
+    // statement) where SQLite would compare both as text.
+    void comparison(Seq &s, int &i) const
+    {
+        const int lEnd = prevSig(s, i), rStart = nextSig(s, i);
+        if (lEnd < 0 || rStart < 0)
+            return;
+        const int lStart = operandStart(s, lEnd), rEnd = operandEnd(s, rStart);
+        const int ll = loneString(s, lStart, lEnd), rl = loneString(s, rStart, rEnd);
+        if (ll >= 0 && rl >= 0)
+            return;
+        if (rl >= 0 || ll >= 0) {
+            if (rl >= 0)
+                literalBeside(s, rl, lStart, lEnd);
+            else
+                literalBeside(s, ll, rStart, rEnd);
+            return;
+        }
+        const QString lt = typeOf(s, lStart, lEnd);
+        const bool lText = ExpressionTypes::isText(lt);
+        if (!lText && !isNumber(lt))
+            return;
+        const QString rt = typeOf(s, rStart, rEnd);
+        if (lText && isNumber(rt))
+            i += convertTo(s, lStart, lEnd, rt);
+        else if (!lText && ExpressionTypes::isText(rt))
+            convertTo(s, rStart, rEnd, lt);
+    }
+
+    // The values of an IN list, a BETWEEN's bounds or a simple CASE's WHEN
+    // values beside the value [from, to] they are compared with: the
+    // highest type of them all wins as in a comparison. ranges: the other
+    // values, each [from, to] in its own sequence.
+    struct Operand {
+        Seq *s;
+        int from, to;
+    };
+    void compareAll(Operand value, std::vector<Operand> &others) const
+    {
+        const QString vt = typeOf(*value.s, value.from, value.to);
+        if (ExpressionTypes::isText(vt)) {
+            QStringList numbers;
+            for (const Operand &o : others) {
+                const QString t = typeOf(*o.s, o.from, o.to);
+                if (isNumber(t))
+                    numbers << t;
+            }
+            if (numbers.isEmpty())
+                return;
+            const QString target = numbers.size() == 1 ? numbers.front() : PrecedenceResultType(numbers);
+            if (target.isEmpty())
+                return;
+            // the others first: the value's own place moves when it is wrapped
+            for (auto o = others.rbegin(); o != others.rend(); ++o)
+                if (ExpressionTypes::isText(typeOf(*o->s, o->from, o->to)))
+                    convertTo(*o->s, o->from, o->to, target);
+            convertTo(*value.s, value.from, value.to, target);
+            return;
+        }
+        if (!isNumber(vt))
+            return;
+        for (auto o = others.rbegin(); o != others.rend(); ++o) {
+            if (const int lit = loneString(*o->s, o->from, o->to); lit >= 0) {
+                // beside a number column SQLite converts a literal of its type
+                const ColumnShape *c = tables_.columnAt(*value.s, value.from, value.to);
+                if (!c || !readsAsNumber((*o->s)[lit].tok.stringValue(), ExpressionTypes::baseOf(vt)))
+                    (*o->s)[lit].tok = {T::Word, QStringLiteral("QV_CONVERT(%1, %2)").arg(QuoteSqlString(vt), (*o->s)[lit].tok.text)};
+            } else if (ExpressionTypes::isText(typeOf(*o->s, o->from, o->to))) {
+                convertTo(*o->s, o->from, o->to, vt);
+            }
+        }
+    }
+
+    // x [NOT] IN (a, b, ...) and x [NOT] BETWEEN a AND b at i.
+    void listed(Seq &s, int &i) const
+    {
+        int lEnd = prevSig(s, i);
+        if (isWordAt(s, lEnd, QLatin1StringView("NOT")))
+            lEnd = prevSig(s, lEnd);
+        if (lEnd < 0 || !endsOperand(s[lEnd]))
+            return;
+        const int lStart = operandStart(s, lEnd);
+        std::vector<Operand> others;
+        const bool in = s[i].isWord(QLatin1StringView("IN"));
+        if (in) {
+            const int g = nextSig(s, i);
+            if (g < 0 || s[g].group != Node::Paren || isWordAt(s[g].kids, firstSig(s[g].kids), QLatin1StringView("SELECT")))
+                return;
+            Seq &items = s[g].kids;
+            int from = 0;
+            for (int k = 0; k <= int(items.size()); ++k)
+                if (k == int(items.size()) || items[k].is(T::Comma)) {
+                    if (firstSigIn(items, from, k) >= 0)
+                        others.push_back({&items, firstSigIn(items, from, k), lastSigIn(items, from, k)});
+                    from = k + 1;
+                }
+        } else {
+            const int a = nextSig(s, i);
+            int andAt = a;
+            while (andAt >= 0 && !s[andAt].isWord(QLatin1StringView("AND")))
+                andAt = nextSig(s, andAt);
+            const int b = andAt < 0 ? -1 : nextSig(s, andAt);
+            if (a < 0 || b < 0 || prevSig(s, andAt) < a)
+                return;
+            others.push_back({&s, a, prevSig(s, andAt)});
+            others.push_back({&s, b, operandEnd(s, b)});
+        }
+        const int before = int(s.size());
+        compareAll({&s, lStart, lEnd}, others);
+        i += int(s.size()) - before;
+    }
+
+    static int firstSigIn(const Seq &s, int from, int to)
+    {
+        for (int k = from; k < to; ++k)
+            if (s[k].significant())
+                return k;
+        return -1;
+    }
+    static int lastSigIn(const Seq &s, int from, int to)
+    {
+        for (int k = to - 1; k >= from; --k)
+            if (s[k].significant())
+                return k;
+        return -1;
+    }
+
+    // CASE x WHEN a THEN ...: x against each WHEN value by precedence. The
+    // result has the highest type of its THEN and ELSE values: a text
+    // among numbers is converted (and fails when it is no number).
+    void caseTypes(Seq &s, int at) const
+    {
+        Seq &k = s[at].kids;
+        const int first = firstSig(k);
+        if (first < 0)
+            return;
+        if (!k[first].isWord(QLatin1StringView("WHEN"))) {
+            int when = first;
+            while (when >= 0 && !k[when].isWord(QLatin1StringView("WHEN")))
+                when = nextSig(k, when);
+            if (when < 0 || prevSig(k, when) < first)
+                return;
+            std::vector<Operand> values;
+            for (int w = when; w >= 0; w = nextSig(k, w)) {
+                if (!k[w].isWord(QLatin1StringView("WHEN")))
+                    continue;
+                int then = nextSig(k, w);
+                while (then >= 0 && !k[then].isWord(QLatin1StringView("THEN")))
+                    then = nextSig(k, then);
+                if (then < 0 || prevSig(k, then) <= w)
+                    return;
+                values.push_back({&k, nextSig(k, w), prevSig(k, then)});
+                w = then;
+            }
+            compareAll({&k, first, prevSig(k, when)}, values);
+        }
+        std::vector<std::pair<int, int>> branches;
+        int start = -1;
+        for (int j = 0; j <= int(k.size()); ++j) {
+            const bool stop = j == int(k.size()) || k[j].isWord(QLatin1StringView("WHEN")) || k[j].isWord(QLatin1StringView("ELSE"))
+                              || k[j].isWord(QLatin1StringView("THEN"));
+            if (!stop)
+                continue;
+            if (start >= 0 && lastSigIn(k, start, j) >= 0)
+                branches.emplace_back(firstSigIn(k, start, j), lastSigIn(k, start, j));
+            start = j < int(k.size()) && !k[j].isWord(QLatin1StringView("WHEN")) ? j + 1 : -1;
+        }
+        const QString type = typeOf(s, at, at);
+        if (!isNumber(type))
+            return;
+        for (auto b = branches.rbegin(); b != branches.rend(); ++b)
+            if (ExpressionTypes::isText(typeOf(k, b->first, b->second)))
+                convertTo(k, b->first, b->second, type);
+    }
+
+    // COALESCE(a, b, ...) has the highest type of its values: a text among
+    // numbers is converted to it.
+    void coalesce(Node &group) const
+    {
+        Seq &args = group.kids;
+        std::vector<std::pair<int, int>> values;
+        int from = 0;
+        for (int k = 0; k <= int(args.size()); ++k)
+            if (k == int(args.size()) || args[k].is(T::Comma)) {
+                if (firstSigIn(args, from, k) < 0)
+                    return;
+                values.emplace_back(firstSigIn(args, from, k), lastSigIn(args, from, k));
+                from = k + 1;
+            }
+        QStringList types;
+        bool text = false, number = false;
+        for (const auto &[a, b] : values) {
+            const QString t = typeOf(args, a, b);
+            if (t.isEmpty() && !(a == b && args[a].isWord(QLatin1StringView("NULL"))))
+                return;  // an unknown value: its type may be any
+            if (t.isEmpty())
+                continue;
+            text = text || ExpressionTypes::isText(t);
+            number = number || isNumber(t);
+            types << t;
+        }
+        if (!text || !number)
+            return;
+        const QString type = PrecedenceResultType(types);
+        if (!isNumber(type))
+            return;
+        for (auto v = values.rbegin(); v != values.rend(); ++v)
+            if (ExpressionTypes::isText(typeOf(args, v->first, v->second)))
+                convertTo(args, v->first, v->second, type);
     }
 
     static int loneString(const Seq &s, int from, int to)

@@ -151,7 +151,7 @@ QString columnClauses(const Seq &d, int from, Column &c, QString *collation)
                 continue;
             }
         }
-        if (n.isWord(W("DEFAULT")) && isDateType(c.type.section('(', 0, 0))) {
+        if (n.isWord(W("DEFAULT")) && (isDateType(c.type.section('(', 0, 0)) || c.type.section('(', 0, 0) == "time")) {
             // a datetime default written as text: stored as any other date
             const int v = nextSig(d, k);
             const Node *lit = v >= 0 ? &d[v] : nullptr;
@@ -161,8 +161,12 @@ QString columnClauses(const Seq &d, int from, Column &c, QString *collation)
             }
             if (lit && lit->is(T::String)) {
                 const QByteArray u = lit->tok.stringValue().toUtf8();
-                if (auto date = ReadSqlServerDate(u.constData(), u.size())) {
-                    out += " DEFAULT " + QuoteSqlString(SqlDateStorageText(*date));
+                // as the column's type holds it (a date without its time, a
+                // datetime2 with its seven decimals)
+                const auto date = ReadSqlServerDate(u.constData(), u.size());
+                if (const auto text = date ? SqlDateStorageText(*date, c.type, SecondTicksIn(lit->tok.stringValue()))
+                                           : std::nullopt) {
+                    out += " DEFAULT " + QuoteSqlString(*text);
                     k = v;
                     continue;
                 }

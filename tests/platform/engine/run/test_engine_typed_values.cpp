@@ -1,0 +1,174 @@
+// Values that keep their SQL Server type on the embedded engine: a text
+// compared with a number, a date or time written into its column, the
+// computed columns the catalog lists and the names HAVING may read. Each
+// table of cases states the documented answer and the page it is on.
+#include "tests/platform/engine/EngineCases.h"
+
+namespace {
+
+const char *const kFixture = R"SQL(
+CREATE TABLE VALS (ID int, Val varchar(10) COLLATE SQLSRV, Num int, Precio numeric(14,2), Nombre varchar(10) COLLATE SQLSRV);
+INSERT INTO VALS VALUES (1, '12345', NULL, 1.5, 'uno'), (2, '007', 7, 7, 'dos'), (3, NULL, 1, NULL, 'tres');
+CREATE TABLE MIXTO (ID int, Val varchar(10) COLLATE SQLSRV);
+INSERT INTO MIXTO VALUES (1, '12345'), (2, '42-43');
+CREATE TABLE NUMS (N int, Codigo varchar(10) COLLATE SQLSRV);
+INSERT INTO NUMS VALUES (7, '7'), (12345, '12345');
+CREATE TABLE FECHAS (ID int, D date COLLATE SQLDATE, T time(2) COLLATE SQLDATE, D2 datetime2 COLLATE SQLDATE,
+  D3 datetime2(3) COLLATE SQLDATE, Dt datetime COLLATE SQLDATE);
+INSERT INTO FECHAS (ID, Dt) VALUES (1, '2024-05-09 10:20:30.997');
+)SQL";
+
+class EngineTypedValues : public enginecases::EngineOnFixture {
+protected:
+    void SetUp() override { open(kFixture); }
+};
+
+// Data type precedence (Transact-SQL): an operator over two types converts
+// the one of lower precedence to the other; int, decimal, money and float
+// stand above every character type. A value that does not convert fails
+// the statement (245, "Conversion failed when converting the varchar value
+// ... to data type int").
+// https://learn.microsoft.com/sql/t-sql/data-types/data-type-precedence-transact-sql
+// https://learn.microsoft.com/sql/t-sql/functions/cast-and-convert-transact-sql (implicit conversions)
+TEST_F(EngineTypedValues, TextBesideANumberIsConvertedToTheNumber)
+{
+    expectAnswers({
+        // WHERE, either side
+        {"SELECT ID FROM VALS WHERE Val = 7", "2"},
+        {"SELECT ID FROM VALS WHERE 7 = Val", "2"},
+        {"SELECT ID FROM VALS WHERE Val > 50 ORDER BY ID", "1"},
+        {"SELECT ID FROM VALS WHERE Val <> 7 ORDER BY ID", "1"},
+        // to the constant's own numeric(2,1): '12345' does not fit it
+        {"SELECT ID FROM VALS WHERE Val = 7.0", "error 8115"},
+        {"SELECT ID FROM VALS WHERE Val = Num", "2"},
+        {"SELECT ID FROM VALS WHERE Val = Precio", "2"},
+        {"SELECT ID FROM VALS WHERE Val BETWEEN 5 AND 10", "2"},
+        // a row that does not convert fails the statement
+        {"SELECT ID FROM MIXTO WHERE Val = 12345", "error 245"},
+        {"SELECT ID FROM MIXTO WHERE Val > 0", "error 245"},
+        {"SELECT ID FROM VALS WHERE Nombre = 1", "error 245"},
+        // JOIN ON, both ways round
+        {"SELECT v.ID FROM VALS v JOIN NUMS n ON v.Val = n.N ORDER BY v.ID", "1;2"},
+        {"SELECT n.N FROM NUMS n JOIN VALS v ON n.N = v.Val ORDER BY n.N", "7;12345"},
+        {"SELECT n.N FROM NUMS n JOIN VALS v ON n.Codigo = v.Num ORDER BY n.N", "7"},
+        // IN lists
+        {"SELECT ID FROM VALS WHERE Val IN (7, 8)", "2"},
+        {"SELECT ID FROM VALS WHERE Val NOT IN (7, 8) ORDER BY ID", "1"},
+        {"SELECT ID FROM VALS WHERE Num IN ('007', '1') ORDER BY ID", "2;3"},
+        {"SELECT ID FROM MIXTO WHERE Val IN (1, 2)", "error 245"},
+        // CASE: its operand against the WHEN values, its result by its branches
+        {"SELECT ID FROM VALS WHERE CASE Val WHEN 7 THEN 1 ELSE 0 END = 1", "2"},
+        {"SELECT CASE WHEN ID < 3 THEN Val ELSE 0 END FROM VALS WHERE ID < 3 ORDER BY ID", "12345;7"},
+        {"SELECT CASE WHEN ID = 1 THEN Val ELSE 0 END FROM MIXTO ORDER BY ID", "12345;0"},
+        {"SELECT CASE WHEN ID = 2 THEN Val ELSE 0 END FROM MIXTO ORDER BY ID", "error 245"},
+        // ISNULL has its first argument's type, COALESCE the highest
+        {"SELECT ID FROM VALS WHERE ISNULL(Val, Num) = 1", "3"},
+        {"SELECT ID FROM VALS WHERE COALESCE(Val, Num) = 7", "2"},
+        {"SELECT COALESCE(Val, Num) FROM VALS ORDER BY ID", "12345;7;1"},
+        {"SELECT COALESCE(Val, 0) FROM MIXTO ORDER BY ID", "error 245"},
+        {"SELECT ISNULL(Num, Nombre) FROM VALS WHERE ID = 1", "error 245"},
+        // texts against texts stay texts; NULL matches nothing and fails nothing
+        {"SELECT ID FROM VALS WHERE Val = '007'", "2"},
+        {"SELECT ID FROM VALS WHERE Val = '7'", ""},
+        {"SELECT ID FROM VALS WHERE Val = Nombre", ""},
+        {"SELECT COUNT(*) FROM VALS WHERE Val = 99", "0"},
+        // a number column against a text keeps the column's type
+        {"SELECT ID FROM VALS WHERE Num = '007'", "2"},
+        {"SELECT ID FROM VALS WHERE Num = 'x'", "error 245"},
+        {"SELECT ID FROM VALS WHERE ABS(Num) = '7'", "2"},
+    });
+}
+
+// date, time, datetime2 (Transact-SQL): a value written into a column has
+// the column's type, as CAST to it gives it: a date keeps no time, a
+// time(n) and a datetime2(n) keep n decimals (seven unless given), rounded.
+// https://learn.microsoft.com/sql/t-sql/data-types/date-transact-sql
+// https://learn.microsoft.com/sql/t-sql/data-types/time-transact-sql
+// https://learn.microsoft.com/sql/t-sql/data-types/datetime2-transact-sql
+TEST_F(EngineTypedValues, DatesAndTimesAreStoredAsTheirColumnsType)
+{
+    expectAnswers({
+        {"INSERT INTO FECHAS (ID, D, T, D2, D3) VALUES (2, '2010-04-14T12:34:56.003', '15:45:00.004', '1066-10-14', "
+         "'2024-01-01 10:00:00.1235')",
+         "1 rows"},
+        {"SELECT CAST(D AS varchar(30)) FROM FECHAS WHERE ID = 2", "2010-04-14"},
+        {"SELECT CAST(T AS varchar(30)) FROM FECHAS WHERE ID = 2", "15:45:00.00"},
+        {"SELECT CAST(D2 AS varchar(30)) FROM FECHAS WHERE ID = 2", "1066-10-14 00:00:00.0000000"},
+        {"SELECT CAST(D3 AS varchar(30)) FROM FECHAS WHERE ID = 2", "2024-01-01 10:00:00.124"},
+        // compared as the column's type
+        {"SELECT ID FROM FECHAS WHERE D = '2010-04-14T08:00:00'", "2"},
+        {"SELECT ID FROM FECHAS WHERE T = '15:45:00.001'", "2"},
+        // UPDATE, a literal or another column's value; rounding carries
+        {"UPDATE FECHAS SET D = Dt, T = Dt, D2 = '9999-12-31 23:59:59.9999999', D3 = Dt WHERE ID = 1", "1 rows"},
+        {"SELECT CAST(D AS varchar(30)) FROM FECHAS WHERE ID = 1", "2024-05-09"},
+        {"SELECT CAST(T AS varchar(30)) FROM FECHAS WHERE ID = 1", "10:20:31.00"},
+        {"SELECT CAST(D2 AS varchar(30)) FROM FECHAS WHERE ID = 1", "9999-12-31 23:59:59.9999999"},
+        {"SELECT CAST(D3 AS varchar(30)) FROM FECHAS WHERE ID = 1", "2024-05-09 10:20:30.997"},
+        {"UPDATE FECHAS SET T = '23:59:59.996' WHERE ID = 1", "1 rows"},
+        {"SELECT CAST(T AS varchar(30)) FROM FECHAS WHERE ID = 1", "00:00:00.00"},
+        // INSERT ... SELECT and SELECT INTO
+        {"INSERT INTO FECHAS (ID, D) SELECT 3, Dt FROM FECHAS WHERE ID = 1", "1 rows"},
+        {"SELECT CAST(D AS varchar(30)) FROM FECHAS WHERE ID = 3", "2024-05-09"},
+        {"SELECT ID, D, T, D2 INTO COPIA FROM FECHAS WHERE ID = 2", "1 rows"},
+        {"SELECT CAST(T AS varchar(30)) FROM COPIA", "15:45:00.00"},
+        {"SELECT CAST('2010-04-14T12:34:56' AS date) AS Dia INTO COPIA2", "1 rows"},
+        {"SELECT CAST(Dia AS varchar(30)) FROM COPIA2", "2010-04-14"},
+        // a text that is no date of the type fails as its conversion does
+        {"UPDATE FECHAS SET D = 'mañana' WHERE ID = 1", "error 241"},
+        {"UPDATE FECHAS SET T = '25:00' WHERE ID = 1", "error 241"},
+    });
+}
+
+// A DEFAULT of a date or time column is a value of the column's type.
+// https://learn.microsoft.com/sql/t-sql/data-types/datetime2-transact-sql
+TEST_F(EngineTypedValues, ADateDefaultKeepsItsColumnsType)
+{
+    expectAnswers({
+        {"CREATE TABLE VIGENCIA (ID int, Fin datetime2(7) DEFAULT '9999-12-31 23:59:59.9999999', "
+         "Dia date DEFAULT '2010-04-14T12:34:56', Hora time(1) DEFAULT '15:45:00.04', Alta datetime DEFAULT "
+         "'2010-04-14T12:34:56.001')",
+         "-1 rows"},
+        {"INSERT INTO VIGENCIA (ID) VALUES (1)", "1 rows"},
+        {"SELECT CAST(Fin AS varchar(30)) FROM VIGENCIA", "9999-12-31 23:59:59.9999999"},
+        {"SELECT CAST(Dia AS varchar(30)) FROM VIGENCIA", "2010-04-14"},
+        {"SELECT CAST(Hora AS varchar(30)) FROM VIGENCIA", "15:45:00.0"},
+        {"SELECT CONVERT(varchar(30), Alta, 121) FROM VIGENCIA", "2010-04-14 12:34:56.000"},
+    });
+}
+
+// INFORMATION_SCHEMA.COLUMNS lists every column of a table, computed ones
+// among them, in their order.
+// https://learn.microsoft.com/sql/relational-databases/system-information-schema-views/columns-transact-sql
+TEST_F(EngineTypedValues, TheCatalogListsComputedColumns)
+{
+    expectAnswers({
+        {"CREATE TABLE CALCULO (Cant int, Doble AS (Cant * 2), Nota varchar(5))", "-1 rows"},
+        {"SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'CALCULO' ORDER BY ORDINAL_POSITION",
+         "Cant;Doble;Nota"},
+        {"SELECT ORDINAL_POSITION FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'CALCULO' AND COLUMN_NAME = 'Nota'",
+         "3"},
+        {"SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'CALCULO' AND COLUMN_NAME = 'Doble'", "1"},
+    });
+}
+
+// HAVING is read before the select list: a select-list alias is no column
+// there (207); ORDER BY, read after it, takes the alias.
+// https://learn.microsoft.com/sql/t-sql/queries/select-transact-sql#logical-processing-order-of-the-select-statement
+TEST_F(EngineTypedValues, HavingTakesNoSelectListAlias)
+{
+    expectAnswers({
+        {"SELECT Num, COUNT(*) AS n FROM VALS GROUP BY Num HAVING n > 1", "error 207"},
+        {"SELECT Num, COUNT(*) n FROM VALS GROUP BY Num HAVING n > 1", "error 207"},
+        {"SELECT Num, n = COUNT(*) FROM VALS GROUP BY Num HAVING (n > 1)", "error 207"},
+        {"SELECT Num AS Cant FROM VALS GROUP BY Num HAVING Cant > 1", "error 207"},
+        {"SELECT COUNT(*) FROM (SELECT Num, COUNT(*) AS n FROM VALS GROUP BY Num HAVING n > 0) x", "error 207"},
+        // the columns themselves, an aggregate, and ORDER BY the alias
+        {"SELECT COUNT(*) AS n FROM VALS GROUP BY Num HAVING COUNT(*) > 0 ORDER BY n", "1;1;1"},
+        {"SELECT Num AS Cant FROM VALS GROUP BY Num HAVING Num > 1", "7"},
+        {"SELECT v.Num AS n FROM VALS v GROUP BY v.Num HAVING v.Num > 1", "7"},
+        // an alias that is also a column of the table is that column
+        {"SELECT MAX(ID) AS Num FROM VALS GROUP BY Num HAVING Num > 1", "2"},
+    });
+}
+
+} // namespace
