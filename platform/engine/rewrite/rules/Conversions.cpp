@@ -2,6 +2,7 @@
 
 #include "platform/engine/rewrite/rules/BuiltinCalls.h"
 #include "platform/engine/rewrite/rules/ExpressionTypes.h"
+#include "platform/engine/rewrite/rules/QueryParts.h"
 #include "platform/engine/rewrite/ResultTypes.h"
 #include <QSet>
 
@@ -435,9 +436,21 @@ private:
         const bool in = s[i].isWord(QLatin1StringView("IN"));
         if (in) {
             const int g = nextSig(s, i);
-            if (g < 0 || s[g].group != Node::Paren || isWordAt(s[g].kids, firstSig(s[g].kids), QLatin1StringView("SELECT")))
+            if (g < 0 || s[g].group != Node::Paren)
                 return;
             Seq &items = s[g].kids;
+            if (isWordAt(items, firstSig(items), QLatin1StringView("SELECT"))) {
+                // x IN (SELECT y ...): x against the subquery's one column
+                int first = -1, end = -1;
+                if (!qparts::selectList(items, &first, &end) || qparts::commaItems(items, first, end).size() != 1
+                    || lastSigIn(items, first, end) < first)
+                    return;
+                others.push_back({&items, first, lastSigIn(items, first, end)});
+                const int before = int(s.size());
+                compareAll({&s, lStart, lEnd}, others);
+                i += int(s.size()) - before;
+                return;
+            }
             int from = 0;
             for (int k = 0; k <= int(items.size()); ++k)
                 if (k == int(items.size()) || items[k].is(T::Comma)) {

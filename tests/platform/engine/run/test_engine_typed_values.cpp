@@ -56,6 +56,12 @@ TEST_F(EngineTypedValues, TextBesideANumberIsConvertedToTheNumber)
         {"SELECT ID FROM VALS WHERE Val NOT IN (7, 8) ORDER BY ID", "1"},
         {"SELECT ID FROM VALS WHERE Num IN ('007', '1') ORDER BY ID", "2;3"},
         {"SELECT ID FROM MIXTO WHERE Val IN (1, 2)", "error 245"},
+        {"SELECT ID FROM VALS WHERE Val IN (SELECT N FROM NUMS) ORDER BY ID", "1;2"},
+        {"SELECT N FROM NUMS WHERE N IN (SELECT Val FROM VALS) ORDER BY N", "7;12345"},
+        {"SELECT N FROM NUMS WHERE N IN (SELECT Val FROM MIXTO)", "error 245"},
+        // a variable has its declared type
+        {"DECLARE @n int = 7; SELECT ID FROM VALS WHERE Val = @n", "2"},
+        {"DECLARE @c varchar(5) = '007'; SELECT N FROM NUMS WHERE N = @c", "7"},
         // CASE: its operand against the WHEN values, its result by its branches
         {"SELECT ID FROM VALS WHERE CASE Val WHEN 7 THEN 1 ELSE 0 END = 1", "2"},
         {"SELECT CASE WHEN ID < 3 THEN Val ELSE 0 END FROM VALS WHERE ID < 3 ORDER BY ID", "12345;7"},
@@ -113,6 +119,11 @@ TEST_F(EngineTypedValues, DatesAndTimesAreStoredAsTheirColumnsType)
         {"SELECT CAST(T AS varchar(30)) FROM COPIA", "15:45:00.00"},
         {"SELECT CAST('2010-04-14T12:34:56' AS date) AS Dia INTO COPIA2", "1 rows"},
         {"SELECT CAST(Dia AS varchar(30)) FROM COPIA2", "2010-04-14"},
+        // a datetime2 made text keeps its decimals
+        {"SELECT CAST(CAST('1066-10-14' AS datetime2) AS varchar)", "1066-10-14 00:00:00.0000000"},
+        {"DECLARE @d datetime2 = '1066-10-14'; SELECT CAST(@d AS varchar(30))", "1066-10-14 00:00:00.0000000"},
+        {"SELECT CONVERT(varchar(30), D2) FROM FECHAS WHERE ID = 2", "1066-10-14 00:00:00.0000000"},
+        {"SELECT CAST(CAST('2010-04-14T12:34:56.5' AS time) AS varchar(20))", "12:34:56.5000000"},
         // a text that is no date of the type fails as its conversion does
         {"UPDATE FECHAS SET D = 'mañana' WHERE ID = 1", "error 241"},
         {"UPDATE FECHAS SET T = '25:00' WHERE ID = 1", "error 241"},
