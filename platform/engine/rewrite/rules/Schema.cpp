@@ -1,6 +1,7 @@
 #include "platform/engine/rewrite/rules/Schema.h"
 
 #include "platform/engine/rewrite/rules/Dates.h"
+#include "platform/engine/rewrite/rules/ExpressionTypes.h"
 #include "platform/engine/rewrite/rules/Forms.h"
 
 #include <QRegularExpression>
@@ -75,6 +76,7 @@ struct Column {
     bool notNull = false;
     bool nullable = false;  // NULL written out
     bool computed = false;
+    Seq expr;  // a computed column's expression
 };
 
 // A column's clauses with SQL Server's storage words dropped; fills in
@@ -298,6 +300,40 @@ QString steppedIdentityTriggers(const QString &table, const QString &schema, con
     return text;
 }
 
+// A computed column is declared with the type SQL Server gives its
+// expression over the table's other columns, where the rules can tell it
+// (the catalog lists it, a text one compares as the others do).
+void computedTypes(std::vector<Column> &cols)
+{
+    if (std::none_of(cols.begin(), cols.end(), [](const Column &c) { return c.computed; }))
+        return;
+    std::vector<ColumnShape> plain;
+    for (const Column &c : cols)
+        if (!c.computed)
+            plain.push_back({c.bare, c.identity ? QStringLiteral("int") : c.type, isDateType(c.type.section('(', 0, 0)), false});
+    const TableShapes shapes = [&plain](const QString &t) -> const std::vector<ColumnShape> * {
+        return t.compare(QLatin1String("qv_computed"), Qt::CaseInsensitive) == 0 ? &plain : nullptr;
+    };
+    const Seq from = snippet(QStringLiteral("SELECT 1 FROM qv_computed"));
+    const StatementTables tables(from, shapes);
+    const ExpressionTypes types(&tables);
+    static const QRegularExpression simple(QStringLiteral("^[a-z0-9]+(\\([0-9]+(,[0-9]+)?\\))?$"));
+    for (Column &c : cols) {
+        if (!c.computed || c.expr.empty())
+            continue;
+        const QString type = types.typeOf(c.expr, 0, int(c.expr.size()) - 1).remove(QLatin1Char(' ')).toLower();
+        if (type.isEmpty() || !simple.match(type).hasMatch())
+            continue;
+        c.type = type;
+        const int as = int(c.head.indexOf(QLatin1String(" GENERATED ALWAYS AS")));
+        const QString base = type.section('(', 0, 0);
+        const QString collation = isTextType(base) ? QStringLiteral(" COLLATE SQLSRV")
+                                  : isDateType(base) ? QStringLiteral(" COLLATE ") + kSqlDateCollation
+                                                     : QString();
+        c.head = c.head.left(as) + " " + type + collation + c.head.mid(as);
+    }
+}
+
 bool createTableRule(Seq &st, CreatedTable *made, DialectError *error)
 {
     const int create = firstSig(st);
@@ -379,6 +415,7 @@ bool createTableRule(Seq &st, CreatedTable *made, DialectError *error)
             for (; k >= 0 && !d[k].isWord(W("PERSISTED")); k = nextSig(d, k))
                 expr += render(d, size_t(k), size_t(k + 1));
             c.head = c.name + " GENERATED ALWAYS AS (" + expr.trimmed() + ")";
+            c.expr = trimmedSeq(d, size_t(e), k < 0 ? d.size() : size_t(k));
             cols.push_back(c);
             continue;
         }
@@ -443,6 +480,7 @@ bool createTableRule(Seq &st, CreatedTable *made, DialectError *error)
             c.notNull = true;
         }
     }
+    computedTypes(cols);
     QStringList defsOut;
     for (Column &c : cols) {
         QString rest = c.rest;

@@ -110,6 +110,13 @@ TEST_F(EngineTypedValues, DatesAndTimesAreStoredAsTheirColumnsType)
         {"SELECT CAST(T AS varchar(30)) FROM FECHAS WHERE ID = 1", "10:20:31.00"},
         {"SELECT CAST(D2 AS varchar(30)) FROM FECHAS WHERE ID = 1", "9999-12-31 23:59:59.9999999"},
         {"SELECT CAST(D3 AS varchar(30)) FROM FECHAS WHERE ID = 1", "2024-05-09 10:20:30.997"},
+        // and a datetime column takes them as datetimes, in 1/300 s
+        {"UPDATE FECHAS SET Dt = D WHERE ID = 2", "1 rows"},
+        {"SELECT CONVERT(varchar(30), Dt, 121) FROM FECHAS WHERE ID = 2", "2010-04-14 00:00:00.000"},
+        {"UPDATE FECHAS SET Dt = CAST('2024-01-01 10:00:00.0061' AS datetime2) WHERE ID = 2", "1 rows"},
+        {"SELECT CONVERT(varchar(30), Dt, 121) FROM FECHAS WHERE ID = 2", "2024-01-01 10:00:00.007"},
+        {"UPDATE FECHAS SET Dt = CAST('2024-01-01' AS varchar(10)) WHERE ID = 2", "1 rows"},
+        {"SELECT CONVERT(varchar(30), Dt, 121) FROM FECHAS WHERE ID = 2", "2024-01-01 00:00:00.000"},
         {"UPDATE FECHAS SET T = '23:59:59.996' WHERE ID = 1", "1 rows"},
         {"SELECT CAST(T AS varchar(30)) FROM FECHAS WHERE ID = 1", "00:00:00.00"},
         // INSERT ... SELECT and SELECT INTO
@@ -153,11 +160,20 @@ TEST_F(EngineTypedValues, ADateDefaultKeepsItsColumnsType)
 TEST_F(EngineTypedValues, TheCatalogListsComputedColumns)
 {
     expectAnswers({
-        {"CREATE TABLE CALCULO (Cant int, Doble AS (Cant * 2), Nota varchar(5))", "-1 rows"},
+        {"CREATE TABLE CALCULO (Cant int, Doble AS (Cant * 2), Nota varchar(5), Precio money, Total AS Cant * Precio, "
+         "Etiqueta AS (Nota + 'x'), Vence AS (DATEADD(day, Cant, '20240101')))",
+         "-1 rows"},
         {"SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'CALCULO' ORDER BY ORDINAL_POSITION",
-         "Cant;Doble;Nota"},
+         "Cant;Doble;Nota;Precio;Total;Etiqueta;Vence"},
         {"SELECT ORDINAL_POSITION FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'CALCULO' AND COLUMN_NAME = 'Nota'",
          "3"},
+        // a computed column has its expression's type
+        {"SELECT DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'CALCULO' ORDER BY ORDINAL_POSITION",
+         "int;int;varchar;money;money;varchar;datetime"},
+        {"INSERT INTO CALCULO (Cant, Nota, Precio) VALUES (3, 'ab', 1.5)", "1 rows"},
+        {"SELECT Doble FROM CALCULO WHERE Etiqueta = 'ABX'", "6"},
+        {"SELECT Total FROM CALCULO", "4.5"},
+        {"SELECT Cant FROM CALCULO WHERE Vence = '2024-01-04'", "3"},
         {"SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'CALCULO' AND COLUMN_NAME = 'Doble'", "1"},
     });
 }
