@@ -349,6 +349,23 @@ private:
             s[lit].tok = {T::Word, QStringLiteral("QV_CONVERT(%1, %2)").arg(QuoteSqlString(type), s[lit].tok.text)};
     }
 
+    // The type of a value; of a scalar subquery, its one column's.
+    QString operandType(const Seq &s, int from, int to) const
+    {
+        const int only = firstSigIn(s, from, to + 1);
+        if (only >= 0 && only == lastSigIn(s, from, to + 1) && s[only].group == Node::Paren) {
+            const Seq &q = s[only].kids;
+            int first = -1, end = -1;
+            if (isWordAt(q, firstSig(q), QLatin1StringView("SELECT"))) {
+                if (!qparts::selectList(q, &first, &end) || qparts::commaItems(q, first, end).size() != 1
+                    || lastSigIn(q, first, end) < first)
+                    return {};
+                return typeOf(q, first, lastSigIn(q, first, end));
+            }
+        }
+        return typeOf(s, from, to);
+    }
+
     // a = b by data type precedence: a text beside a number is converted
     // to the number's type (and a text that is no number fails the
     // statement) where SQLite would compare both as text.
@@ -368,11 +385,11 @@ private:
                 literalBeside(s, ll, rStart, rEnd);
             return;
         }
-        const QString lt = typeOf(s, lStart, lEnd);
+        const QString lt = operandType(s, lStart, lEnd);
         const bool lText = ExpressionTypes::isText(lt);
         if (!lText && !isNumber(lt))
             return;
-        const QString rt = typeOf(s, rStart, rEnd);
+        const QString rt = operandType(s, rStart, rEnd);
         if (lText && isNumber(rt))
             i += convertTo(s, lStart, lEnd, rt);
         else if (!lText && ExpressionTypes::isText(rt))
@@ -389,7 +406,7 @@ private:
     };
     void compareAll(Operand value, std::vector<Operand> &others) const
     {
-        const QString vt = typeOf(*value.s, value.from, value.to);
+        const QString vt = operandType(*value.s, value.from, value.to);
         if (ExpressionTypes::isText(vt)) {
             QStringList numbers;
             for (const Operand &o : others) {

@@ -1,5 +1,6 @@
-// HAVING reads the query's columns, not its select list: SQL Server refuses
-// a select-list alias there (207), where SQLite would take it.
+// WHERE, GROUP BY and HAVING read the query's columns, not its select list:
+// SQL Server refuses a select-list alias there (207), where SQLite would
+// take it. ORDER BY, read after the list, takes it.
 #include "platform/engine/rewrite/rules/Rules.h"
 
 #include "platform/engine/rewrite/rules/Columns.h"
@@ -11,13 +12,16 @@ namespace {
 
 using qparts::W;
 
+// The end of a WHERE, GROUP BY or HAVING clause.
 bool endsClause(const Node &n)
 {
-    for (const char *w : {"ORDER", "UNION", "EXCEPT", "INTERSECT", "FOR", "OPTION"})
+    for (const char *w : {"GROUP", "HAVING", "ORDER", "UNION", "EXCEPT", "INTERSECT", "FOR", "OPTION"})
         if (n.isWord(W(w)))
             return true;
     return false;
 }
+
+bool startsClause(const Node &n) { return n.isWord(W("WHERE")) || n.isWord(W("GROUP")) || n.isWord(W("HAVING")); }
 
 bool endsSelectList(const Node &n)
 {
@@ -68,9 +72,22 @@ QStringList aliasesIn(const Seq &s, int from, int to)
     return out;
 }
 
-// The columns of every table the FROM clause [from, to) names; false when
-// one of them is no table of known shape (a derived table, an unknown name).
-bool fromColumns(const Seq &s, int from, int to, const TableShapes &shapes, QStringList &columns)
+struct FromTable {
+    QString qualifier;  // its alias, or its name
+    const std::vector<ColumnShape> *columns;
+    bool has(const QString &name) const
+    {
+        return std::any_of(columns->begin(), columns->end(),
+                           [&](const ColumnShape &c) { return c.name.compare(name, Qt::CaseInsensitive) == 0; });
+    }
+};
+
+// The tables the FROM clause [from, to) names; false when one of them is no
+// table of known shape (a derived table, an unknown name). skip: a derived
+// table passed over (the one the query being read sits in, which sees
+// none of its neighbours).
+bool fromTables(const Seq &s, int from, int to, const TableShapes &shapes, std::vector<FromTable> &out,
+                const Node *skip = nullptr)
 {
     bool wantTable = true;
     for (int k = from; k >= 0 && k < to; k = nextSig(s, k)) {
@@ -81,34 +98,47 @@ bool fromColumns(const Seq &s, int from, int to, const TableShapes &shapes, QStr
         }
         if (!wantTable)
             continue;
+        wantTable = false;
+        if (&n == skip)
+            continue;
         if (n.group != Node::Leaf || !isNamePart(n) || isKeyword(n))
             return false;
-        QString table;
-        const int after = StatementTables::readTableRef(s, k, &table, nullptr);
+        QString table, alias;
+        const int after = StatementTables::readTableRef(s, k, &table, &alias);
         const std::vector<ColumnShape> *cols = table.isEmpty() || !shapes ? nullptr : shapes(table);
         if (!cols)
             return false;
-        for (const ColumnShape &c : *cols)
-            columns << c.name;
-        wantTable = false;
+        out.push_back({alias.isEmpty() ? table : alias, cols});
         if (after > k)
             k = prevSig(s, after) >= k ? prevSig(s, after) : k;
     }
     return true;
 }
 
-// The first name in [from, to) (groups inside, subqueries aside) that is one
+// The tables of every FROM clause of one level.
+bool levelTables(const Seq &s, const TableShapes &shapes, std::vector<FromTable> &out, const Node *skip)
+{
+    for (int f = 0; f < int(s.size()); ++f) {
+        if (!s[f].isWord(W("FROM")))
+            continue;
+        int end = f + 1;
+        while (end < int(s.size()) && !s[end].isWord(W("WHERE")) && !endsClause(s[end]))
+            ++end;
+        if (!fromTables(s, nextSig(s, f), end, shapes, out, skip))
+            return false;
+    }
+    return true;
+}
+
+// The names in [from, to) (groups inside, subqueries aside) that are one
 // of the aliases.
-QString aliasUsed(const Seq &s, int from, int to, const QStringList &aliases)
+void aliasUses(Seq &s, int from, int to, const QStringList &aliases, std::vector<std::pair<Seq *, int>> &out)
 {
     for (int k = from; k < to; ++k) {
-        const Node &n = s[k];
+        Node &n = s[k];
         if (!n.leaf()) {
-            if (!isSubquery(n)) {
-                const QString inner = aliasUsed(n.kids, 0, int(n.kids.size()), aliases);
-                if (!inner.isEmpty())
-                    return inner;
-            }
+            if (!isSubquery(n))
+                aliasUses(n.kids, 0, int(n.kids.size()), aliases, out);
             continue;
         }
         if (!isNamePart(n) || isKeyword(n))
@@ -116,22 +146,27 @@ QString aliasUsed(const Seq &s, int from, int to, const QStringList &aliases)
         const int before = prevSig(s, k), next = nextSig(s, k);
         if ((before >= 0 && s[before].is(T::Dot)) || (next >= 0 && (s[next].is(T::Dot) || s[next].group == Node::Paren)))
             continue;  // a qualified column, a qualifier, a call
-        const QString name = n.tok.nameText();
-        if (aliases.contains(name, Qt::CaseInsensitive))
-            return name;
+        if (aliases.contains(n.tok.nameText(), Qt::CaseInsensitive))
+            out.emplace_back(&s, k);
     }
-    return {};
 }
 
-void level(Seq &s, const TableShapes &shapes, DialectError &error)
+// The levels around a query, innermost last, each with the group the way in
+// goes through.
+using Path = std::vector<std::pair<const Seq *, const Node *>>;
+
+void level(Seq &s, const TableShapes &shapes, Path &path, DialectError &error)
 {
     for (Node &n : s)
-        if (!n.leaf())
-            level(n.kids, shapes, error);
+        if (!n.leaf()) {
+            path.emplace_back(&s, &n);
+            level(n.kids, shapes, path, error);
+            path.pop_back();
+        }
     if (error.number != 0)
         return;
     for (int h = 0; h < int(s.size()); ++h) {
-        if (!s[h].isWord(W("HAVING")))
+        if (!startsClause(s[h]))
             continue;
         int sel = h;
         while (sel >= 0 && !s[sel].isWord(W("SELECT")))
@@ -156,25 +191,51 @@ void level(Seq &s, const TableShapes &shapes, DialectError &error)
         const QStringList aliases = aliasesIn(s, first, end);
         if (aliases.isEmpty())
             continue;
+        if (s[h].isWord(W("WHERE")) && isWordAt(s, nextSig(s, h), W("CURRENT")))
+            continue;  // WHERE CURRENT OF: no condition
         int stop = h + 1;
         while (stop < int(s.size()) && !endsClause(s[stop]))
             ++stop;
-        const QString used = aliasUsed(s, h + 1, stop, aliases);
-        if (used.isEmpty())
+        std::vector<std::pair<Seq *, int>> uses;
+        aliasUses(s, h + 1, stop, aliases, uses);
+        if (uses.empty())
             continue;
-        // a table's own column of that name is what HAVING reads
         int fromAt = end;
         while (fromAt < h && !s[fromAt].isWord(W("FROM")))
             ++fromAt;
         int fromEnd = fromAt;
         while (fromEnd < h && !s[fromEnd].isWord(W("WHERE")) && !s[fromEnd].isWord(W("GROUP")))
             ++fromEnd;
-        QStringList columns;
-        if (fromAt < h && (!fromColumns(s, nextSig(s, fromAt), fromEnd, shapes, columns)
-                           || columns.contains(used, Qt::CaseInsensitive)))
-            continue;
-        error = {207, QStringLiteral("Invalid column name '%1'.").arg(used)};
-        return;
+        std::vector<FromTable> own;
+        if (fromAt < h && !fromTables(s, nextSig(s, fromAt), fromEnd, shapes, own))
+            continue;  // what the name stands for is not known here
+        // the last use first: a qualified one takes three places
+        for (auto u = uses.rbegin(); u != uses.rend(); ++u) {
+            Seq &in = *u->first;
+            const QString name = in[u->second].tok.nameText();
+            if (std::any_of(own.begin(), own.end(), [&](const FromTable &t) { return t.has(name); }))
+                continue;  // the table's own column of that name
+            // an outer query's column, which SQLite would read as the alias:
+            // named with its table
+            bool known = true, outer = false;
+            for (auto p = path.rbegin(); p != path.rend() && known && !outer; ++p) {
+                std::vector<FromTable> tables;
+                known = levelTables(*p->first, shapes, tables, p->second);
+                const auto t = std::find_if(tables.begin(), tables.end(), [&](const FromTable &x) { return x.has(name); });
+                if (known && t != tables.end()) {
+                    outer = true;
+                    const QString q = t->qualifier;
+                    in[u->second] = leafOf(T::Name, QLatin1Char('"') + QString(name).replace('"', "\"\"") + QLatin1Char('"'));
+                    in.insert(in.begin() + u->second, leafOf(T::Dot, QStringLiteral(".")));
+                    in.insert(in.begin() + u->second,
+                              leafOf(T::Name, QLatin1Char('"') + QString(q).replace('"', "\"\"") + QLatin1Char('"')));
+                }
+            }
+            if (!known || outer)
+                continue;
+            error = {207, QStringLiteral("Invalid column name '%1'.").arg(name)};
+            return;
+        }
     }
 }
 
@@ -182,7 +243,8 @@ void level(Seq &s, const TableShapes &shapes, DialectError &error)
 
 void havingAliasRule(Seq &s, const TableShapes &shapes, DialectError &error)
 {
-    level(s, shapes, error);
+    Path path;
+    level(s, shapes, path, error);
 }
 
 } // namespace ado::dialect

@@ -148,12 +148,35 @@ QString columnClauses(const Seq &d, int from, Column &c, QString *collation)
                 const int g = nextSig(d, v);
                 if (g >= 0 && d[g].group == Node::Paren)
                     e = g;
-                out += " DEFAULT (" + render(d, size_t(v), size_t(e + 1)).trimmed() + ")";
+                const QString value = render(d, size_t(v), size_t(e + 1)).trimmed();
+                const QString base = c.type.section('(', 0, 0);
+                // a date, time or datetime2 column keeps its own part of GETDATE()
+                if (base == "date" || base == "time" || base == "datetime2" || base == "smalldatetime")
+                    out += " DEFAULT (QV_CONVERT(" + QuoteSqlString(c.type) + ", " + value + "))";
+                else
+                    out += " DEFAULT (" + value + ")";
                 k = e;
                 continue;
             }
         }
-        if (n.isWord(W("DEFAULT")) && (isDateType(c.type.section('(', 0, 0)) || c.type.section('(', 0, 0) == "time")) {
+        const QString dateBase = c.type.section('(', 0, 0);
+        if (n.isWord(W("DEFAULT")) && (dateBase == "date" || dateBase == "time" || dateBase == "datetime2"
+                                       || dateBase == "smalldatetime")) {
+            // DEFAULT (GETDATE()) and the like: the column's own part of it
+            const int v = nextSig(d, k);
+            if (v >= 0 && d[v].group == Node::Paren) {
+                const Node *inner = &d[v];
+                while (inner->group == Node::Paren && firstSig(inner->kids) >= 0
+                       && nextSig(inner->kids, firstSig(inner->kids)) < 0)
+                    inner = &inner->kids[firstSig(inner->kids)];
+                if (!inner->is(T::String) && !inner->isWord(W("NULL")) && !inner->is(T::Number)) {
+                    out += " DEFAULT (QV_CONVERT(" + QuoteSqlString(c.type) + ", " + render(d[v].kids).trimmed() + "))";
+                    k = v;
+                    continue;
+                }
+            }
+        }
+        if (n.isWord(W("DEFAULT")) && (isDateType(dateBase) || dateBase == "time")) {
             // a datetime default written as text: stored as any other date
             const int v = nextSig(d, k);
             const Node *lit = v >= 0 ? &d[v] : nullptr;

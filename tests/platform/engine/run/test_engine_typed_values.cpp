@@ -59,6 +59,8 @@ TEST_F(EngineTypedValues, TextBesideANumberIsConvertedToTheNumber)
         {"SELECT ID FROM VALS WHERE Val IN (SELECT N FROM NUMS) ORDER BY ID", "1;2"},
         {"SELECT N FROM NUMS WHERE N IN (SELECT Val FROM VALS) ORDER BY N", "7;12345"},
         {"SELECT N FROM NUMS WHERE N IN (SELECT Val FROM MIXTO)", "error 245"},
+        {"SELECT ID FROM VALS WHERE Val = (SELECT MIN(N) FROM NUMS)", "2"},
+        {"SELECT N FROM NUMS WHERE (SELECT Val FROM MIXTO WHERE ID = 2) = N", "error 245"},
         // a variable has its declared type
         {"DECLARE @n int = 7; SELECT ID FROM VALS WHERE Val = @n", "2"},
         {"DECLARE @c varchar(5) = '007'; SELECT N FROM NUMS WHERE N = @c", "7"},
@@ -151,6 +153,10 @@ TEST_F(EngineTypedValues, ADateDefaultKeepsItsColumnsType)
         {"SELECT CAST(Dia AS varchar(30)) FROM VIGENCIA", "2010-04-14"},
         {"SELECT CAST(Hora AS varchar(30)) FROM VIGENCIA", "15:45:00.0"},
         {"SELECT CONVERT(varchar(30), Alta, 121) FROM VIGENCIA", "2010-04-14 12:34:56.000"},
+        {"CREATE TABLE HOY (ID int, Dia date DEFAULT GETDATE(), Hora time(0) DEFAULT (GETDATE()))", "-1 rows"},
+        {"INSERT INTO HOY (ID) VALUES (1)", "1 rows"},
+        {"SELECT COUNT(*) FROM HOY WHERE CAST(Dia AS varchar(30)) = CONVERT(varchar(10), GETDATE(), 23)", "1"},
+        {"SELECT LEN(CAST(Hora AS varchar(30))) FROM HOY", "8"},
     });
 }
 
@@ -185,6 +191,8 @@ TEST_F(EngineTypedValues, HavingTakesNoSelectListAlias)
 {
     expectAnswers({
         {"SELECT Num, COUNT(*) AS n FROM VALS GROUP BY Num HAVING n > 1", "error 207"},
+        {"SELECT ID AS Clave FROM VALS WHERE Clave > 1", "error 207"},
+        {"SELECT Num AS Cant, COUNT(*) FROM VALS GROUP BY Cant", "error 207"},
         {"SELECT Num, COUNT(*) n FROM VALS GROUP BY Num HAVING n > 1", "error 207"},
         {"SELECT Num, n = COUNT(*) FROM VALS GROUP BY Num HAVING (n > 1)", "error 207"},
         {"SELECT Num AS Cant FROM VALS GROUP BY Num HAVING Cant > 1", "error 207"},
@@ -193,8 +201,10 @@ TEST_F(EngineTypedValues, HavingTakesNoSelectListAlias)
         {"SELECT COUNT(*) AS n FROM VALS GROUP BY Num HAVING COUNT(*) > 0 ORDER BY n", "1;1;1"},
         {"SELECT Num AS Cant FROM VALS GROUP BY Num HAVING Num > 1", "7"},
         {"SELECT v.Num AS n FROM VALS v GROUP BY v.Num HAVING v.Num > 1", "7"},
-        // an alias that is also a column of the table is that column
+        // an alias that is also a column of the table is that column, and
+        // a subquery reads the outer query's columns
         {"SELECT MAX(ID) AS Num FROM VALS GROUP BY Num HAVING Num > 1", "2"},
+        {"SELECT ID FROM VALS v WHERE EXISTS (SELECT n.N AS Num FROM NUMS n WHERE n.N = Num) ORDER BY ID", "2"},
     });
 }
 
