@@ -1,6 +1,7 @@
 #include "platform/engine/rewrite/rules/Conversions.h"
 
 #include "platform/engine/rewrite/rules/BuiltinCalls.h"
+#include "platform/engine/rewrite/rules/Dates.h"
 #include "platform/engine/rewrite/rules/ExpressionTypes.h"
 #include "platform/engine/rewrite/rules/QueryParts.h"
 #include "platform/engine/rewrite/ResultTypes.h"
@@ -246,6 +247,10 @@ private:
         }
         // any other value of the other kind converts to a's type
         const QString bType = typeOf(args, b.front(), b.back());
+        if (dateRank(type) >= 0 && ExpressionTypes::isText(bType)) {
+            textAs(args, b.front(), b.back(), type);
+            return;
+        }
         if ((isNumberType(base) && ExpressionTypes::isText(bType)) || (ExpressionTypes::isText(type) && isNumber(bType))) {
             convertTo(args, b.front(), b.back(), type);
             return;
@@ -298,6 +303,48 @@ private:
 
     static bool isNumber(const QString &type) { return !type.isEmpty() && isNumberType(ExpressionTypes::baseOf(type)); }
 
+    // Date and time types by precedence (higher last); -1 for any other.
+    static int dateRank(const QString &type)
+    {
+        static const QStringList order = {"time", "date", "smalldatetime", "datetime", "datetime2"};
+        return type.isEmpty() ? -1 : int(order.indexOf(ExpressionTypes::baseOf(type)));
+    }
+    // Above every text: a number or a date.
+    static bool isAboveText(const QString &type) { return isNumber(type) || dateRank(type) >= 0; }
+
+    // The type a list of values of these types takes: a date type above any
+    // number, else the numbers' (decimals widened to hold them all).
+    static QString highestOf(const QStringList &types)
+    {
+        QString date;
+        QStringList numbers;
+        for (const QString &t : types)
+            if (dateRank(t) > dateRank(date))
+                date = t;
+            else if (isNumber(t))
+                numbers << t;
+        if (!date.isEmpty())
+            return date;
+        if (numbers.size() == 1)
+            return numbers.front();
+        return numbers.isEmpty() ? QString() : PrecedenceResultType(numbers);
+    }
+
+    // The text value [from, to] of s as a value of type: a literal made one
+    // here (a date literal in its storage form), anything else converted
+    // when it runs. The index past them moves by the returned count.
+    static int textAs(Seq &s, int from, int to, const QString &type)
+    {
+        if (const int lit = loneString(s, from, to); lit >= 0) {
+            if (dateRank(type) >= 0)
+                DateLiteralAs(s[lit], type);
+            else
+                s[lit].tok = {T::Word, QStringLiteral("QV_CONVERT(%1, %2)").arg(QuoteSqlString(type), s[lit].tok.text)};
+            return 0;
+        }
+        return convertTo(s, from, to, type);
+    }
+
     // The nodes [from, to] of s as QV_CONVERT('type', nodes); the index
     // past them moves by the returned count.
     static int convertTo(Seq &s, int from, int to, const QString &type)
@@ -347,6 +394,20 @@ private:
         const QString type = typeOf(s, from, to);
         if (isNumber(type))
             s[lit].tok = {T::Word, QStringLiteral("QV_CONVERT(%1, %2)").arg(QuoteSqlString(type), s[lit].tok.text)};
+        else if (dateRank(type) >= 0 && !isDateCall(s, from, to))
+            DateLiteralAs(s[lit], type);  // MAX(date), ISNULL(date, ...): DateLiteralRule read the calls it knows
+    }
+
+    // The calls DateLiteralRule puts a literal beside in their own form.
+    static bool isDateCall(const Seq &s, int from, int to)
+    {
+        const int fn = firstSigIn(s, from, to + 1);
+        if (fn < 0 || !s[fn].is(T::Word))
+            return false;
+        for (const char *w : {"CONVERT", "CAST", "DATEADD", "GETDATE", "GETUTCDATE", "SYSDATETIME", "CURRENT_TIMESTAMP"})
+            if (s[fn].isWord(QLatin1StringView(w)))
+                return true;
+        return false;
     }
 
     // The type of a value; of a scalar subquery, its one column's.
@@ -387,10 +448,10 @@ private:
         }
         const QString lt = operandType(s, lStart, lEnd);
         const bool lText = ExpressionTypes::isText(lt);
-        if (!lText && !isNumber(lt))
+        if (!lText && !isAboveText(lt))
             return;
         const QString rt = operandType(s, rStart, rEnd);
-        if (lText && isNumber(rt))
+        if (lText && isAboveText(rt))
             i += convertTo(s, lStart, lEnd, rt);
         else if (!lText && ExpressionTypes::isText(rt))
             convertTo(s, rStart, rEnd, lt);
@@ -408,22 +469,27 @@ private:
     {
         const QString vt = operandType(*value.s, value.from, value.to);
         if (ExpressionTypes::isText(vt)) {
-            QStringList numbers;
+            QStringList above;
             for (const Operand &o : others) {
-                const QString t = typeOf(*o.s, o.from, o.to);
-                if (isNumber(t))
-                    numbers << t;
+                const QString t = operandType(*o.s, o.from, o.to);
+                if (isAboveText(t))
+                    above << t;
             }
-            if (numbers.isEmpty())
-                return;
-            const QString target = numbers.size() == 1 ? numbers.front() : PrecedenceResultType(numbers);
+            const QString target = highestOf(above);
             if (target.isEmpty())
                 return;
             // the others first: the value's own place moves when it is wrapped
             for (auto o = others.rbegin(); o != others.rend(); ++o)
                 if (ExpressionTypes::isText(typeOf(*o->s, o->from, o->to)))
-                    convertTo(*o->s, o->from, o->to, target);
+                    textAs(*o->s, o->from, o->to, target);
             convertTo(*value.s, value.from, value.to, target);
+            return;
+        }
+        if (dateRank(vt) >= 0) {
+            // a literal beside a date column DateLiteralRule took already
+            for (auto o = others.rbegin(); o != others.rend(); ++o)
+                if (loneString(*o->s, o->from, o->to) < 0 && ExpressionTypes::isText(typeOf(*o->s, o->from, o->to)))
+                    convertTo(*o->s, o->from, o->to, vt);
             return;
         }
         if (!isNumber(vt))
@@ -546,12 +612,21 @@ private:
                 branches.emplace_back(firstSigIn(k, start, j), lastSigIn(k, start, j));
             start = j < int(k.size()) && !k[j].isWord(QLatin1StringView("WHEN")) ? j + 1 : -1;
         }
-        const QString type = typeOf(s, at, at);
-        if (!isNumber(type))
+        QStringList types;
+        bool text = false;
+        for (const auto &[a, b] : branches) {
+            const QString t = typeOf(k, a, b);
+            if (t.isEmpty() && !(a == b && k[a].isWord(QLatin1StringView("NULL"))))
+                return;  // an unknown value: its type may be any
+            text = text || ExpressionTypes::isText(t);
+            types << t;
+        }
+        const QString type = text ? highestOf(types) : QString();
+        if (type.isEmpty())
             return;
         for (auto b = branches.rbegin(); b != branches.rend(); ++b)
             if (ExpressionTypes::isText(typeOf(k, b->first, b->second)))
-                convertTo(k, b->first, b->second, type);
+                textAs(k, b->first, b->second, type);
     }
 
     // COALESCE(a, b, ...) has the highest type of its values: a text among
@@ -569,25 +644,20 @@ private:
                 from = k + 1;
             }
         QStringList types;
-        bool text = false, number = false;
+        bool text = false;
         for (const auto &[a, b] : values) {
             const QString t = typeOf(args, a, b);
             if (t.isEmpty() && !(a == b && args[a].isWord(QLatin1StringView("NULL"))))
                 return;  // an unknown value: its type may be any
-            if (t.isEmpty())
-                continue;
             text = text || ExpressionTypes::isText(t);
-            number = number || isNumber(t);
             types << t;
         }
-        if (!text || !number)
-            return;
-        const QString type = PrecedenceResultType(types);
-        if (!isNumber(type))
+        const QString type = text ? highestOf(types) : QString();
+        if (type.isEmpty())
             return;
         for (auto v = values.rbegin(); v != values.rend(); ++v)
             if (ExpressionTypes::isText(typeOf(args, v->first, v->second)))
-                convertTo(args, v->first, v->second, type);
+                textAs(args, v->first, v->second, type);
     }
 
     static int loneString(const Seq &s, int from, int to)

@@ -601,28 +601,7 @@ private:
         return found;
     }
 
-    // The literal as its column's type (the declared type; "" datetime)
-    // stores it, as CAST gives it. A datetime or smalldatetime has no date
-    // before 1753, and a text that is no date of the type is left to the
-    // conversion, which refuses it when the statement runs (241, 242).
-    static void convert(Node &lit, const QString &type = QString())
-    {
-        const QString v = lit.tok.stringValue();
-        const QByteArray u = v.toUtf8();
-        auto d = ReadSqlServerDate(u.constData(), u.size());
-        const QString base = type.section(QLatin1Char('('), 0, 0).trimmed().toLower();
-        if (d && (base == QLatin1String("datetime") || base == QLatin1String("smalldatetime")) && d->year < 1753)
-            d.reset();
-        if (!d && v.trimmed().isEmpty())
-            d = SqlDate();  // '' is 1900-01-01 at midnight
-        if (d)
-            if (const std::optional<QString> text = SqlDateStorageText(*d, type, SecondTicksIn(v))) {
-                lit.tok.text = QuoteSqlString(*text);
-                return;
-            }
-        lit.tok = {T::Word, QStringLiteral("QV_CONVERT(%1, %2)")
-                                .arg(QuoteSqlString(type.isEmpty() ? QStringLiteral("datetime") : type), QuoteSqlString(v))};
-    }
+    static void convert(Node &lit, const QString &type = QString()) { DateLiteralAs(lit, type); }
 
     void walk(Seq &s)
     {
@@ -786,6 +765,29 @@ private:
     mutable std::optional<StatementTables> tables_;
 };
 
+
+} // namespace
+
+void DateLiteralAs(Node &lit, const QString &type)
+{
+    const QString v = lit.tok.stringValue();
+    const QByteArray u = v.toUtf8();
+    auto d = ReadSqlServerDate(u.constData(), u.size());
+    const QString base = type.section(QLatin1Char('('), 0, 0).trimmed().toLower();
+    if (d && (base == QLatin1String("datetime") || base == QLatin1String("smalldatetime")) && d->year < 1753)
+        d.reset();
+    if (!d && v.trimmed().isEmpty())
+        d = SqlDate();  // '' is 1900-01-01 at midnight
+    if (d)
+        if (const std::optional<QString> text = SqlDateStorageText(*d, type, SecondTicksIn(v))) {
+            lit.tok.text = QuoteSqlString(*text);
+            return;
+        }
+    lit.tok = {T::Word, QStringLiteral("QV_CONVERT(%1, %2)")
+                            .arg(QuoteSqlString(type.isEmpty() ? QStringLiteral("datetime") : type), QuoteSqlString(v))};
+}
+
+namespace {
 
 bool holdsString(const Seq &s)
 {

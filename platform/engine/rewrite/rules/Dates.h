@@ -66,5 +66,12 @@ namespace dialect {
 // columns or date-valued calls to the storage form.
 void DateLiteralRule(Seq &statement, const TableShapes &shapes);
 
+// A text literal as a value of a date or time type stores it (type: the
+// declared type, "" a datetime), as CAST to that type gives it. A datetime
+// or smalldatetime has no date before 1753, and a text that is no date of
+// the type becomes its conversion, which refuses it when the statement
+// runs (241, 242).
+void DateLiteralAs(Node &lit, const QString &type);
+
 } // namespace dialect
 } // namespace ado

@@ -14,8 +14,8 @@ INSERT INTO MIXTO VALUES (1, '12345'), (2, '42-43');
 CREATE TABLE NUMS (N int, Codigo varchar(10) COLLATE SQLSRV);
 INSERT INTO NUMS VALUES (7, '7'), (12345, '12345');
 CREATE TABLE FECHAS (ID int, D date COLLATE SQLDATE, T time(2) COLLATE SQLDATE, D2 datetime2 COLLATE SQLDATE,
-  D3 datetime2(3) COLLATE SQLDATE, Dt datetime COLLATE SQLDATE);
-INSERT INTO FECHAS (ID, Dt) VALUES (1, '2024-05-09 10:20:30.997');
+  D3 datetime2(3) COLLATE SQLDATE, Dt datetime COLLATE SQLDATE, Texto varchar(30) COLLATE SQLSRV);
+INSERT INTO FECHAS (ID, Dt, Texto) VALUES (1, '2024-05-09 10:20:30.997', '20240509 10:20:30.997');
 )SQL";
 
 class EngineTypedValues : public enginecases::EngineOnFixture {
@@ -24,13 +24,13 @@ protected:
 };
 
 // Data type precedence (Transact-SQL): an operator over two types converts
-// the one of lower precedence to the other; int, decimal, money and float
-// stand above every character type. A value that does not convert fails
+// the one of lower precedence to the other; the date and time types, int,
+// decimal, money and float stand above every character type. A value that does not convert fails
 // the statement (245, "Conversion failed when converting the varchar value
 // ... to data type int").
 // https://learn.microsoft.com/sql/t-sql/data-types/data-type-precedence-transact-sql
 // https://learn.microsoft.com/sql/t-sql/functions/cast-and-convert-transact-sql (implicit conversions)
-TEST_F(EngineTypedValues, TextBesideANumberIsConvertedToTheNumber)
+TEST_F(EngineTypedValues, TextBesideAHigherTypeIsConvertedToIt)
 {
     expectAnswers({
         // WHERE, either side
@@ -61,6 +61,14 @@ TEST_F(EngineTypedValues, TextBesideANumberIsConvertedToTheNumber)
         {"SELECT N FROM NUMS WHERE N IN (SELECT Val FROM MIXTO)", "error 245"},
         {"SELECT ID FROM VALS WHERE Val = (SELECT MIN(N) FROM NUMS)", "2"},
         {"SELECT N FROM NUMS WHERE (SELECT Val FROM MIXTO WHERE ID = 2) = N", "error 245"},
+        // a date above every text: '' is 1900-01-01
+        {"SELECT CAST(ISNULL(D, '') AS varchar(30)) FROM FECHAS WHERE ID = 1", "1900-01-01"},
+        {"SELECT CAST(COALESCE(D2, '') AS varchar(30)) FROM FECHAS WHERE ID = 1", "1900-01-01 00:00:00.0000000"},
+        {"SELECT CONVERT(varchar(30), ISNULL(Dt, ''), 121) FROM FECHAS WHERE ID = 1", "2024-05-09 10:20:30.997"},
+        {"SELECT CONVERT(varchar(30), CASE WHEN ID = 2 THEN Dt ELSE '' END, 121) FROM FECHAS WHERE ID = 1", "1900-01-01 00:00:00.000"},
+        {"SELECT ID FROM FECHAS WHERE Texto = Dt", "1"},
+        {"SELECT ID FROM FECHAS WHERE Texto IN (Dt)", "1"},
+        {"SELECT COUNT(*) FROM FECHAS HAVING MAX(Dt) = '20240509 10:20:30.997'", "1"},
         // a variable has its declared type
         {"DECLARE @n int = 7; SELECT ID FROM VALS WHERE Val = @n", "2"},
         {"DECLARE @c varchar(5) = '007'; SELECT N FROM NUMS WHERE N = @c", "7"},
