@@ -519,7 +519,9 @@ bool createTableRule(Seq &st, CreatedTable *made, DialectError *error)
         defsOut << (c.head + rest).trimmed();
         ColumnShape shape;
         shape.name = c.bare;
-        shape.type = c.identity ? QStringLiteral("integer") : c.type;
+        // (a computed column untyped, as the file's own column list leaves
+        // it out: an INSERT's values by position pass it by)
+        shape.type = c.identity ? QStringLiteral("integer") : c.computed ? QString() : c.type;
         shape.isDate = isDateType(c.type.section('(', 0, 0));
         shape.identity = c.identity;
         made->columns.push_back(shape);

@@ -185,6 +185,8 @@ TEST_F(EngineTypedValues, TheCatalogListsComputedColumns)
         {"SELECT DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'CALCULO' ORDER BY ORDINAL_POSITION",
          "int;int;varchar;money;money;varchar;datetime"},
         {"INSERT INTO CALCULO (Cant, Nota, Precio) VALUES (3, 'ab', 1.5)", "1 rows"},
+        {"CREATE TABLE PARES (A int, B AS (A * 2), C varchar(5)); INSERT INTO PARES VALUES (1, 'x'); SELECT B FROM PARES",
+         "2"},
         {"SELECT Doble FROM CALCULO WHERE Etiqueta = 'ABX'", "6"},
         {"SELECT Total FROM CALCULO", "4.5"},
         {"SELECT Cant FROM CALCULO WHERE Vence = '2024-01-04'", "3"},
