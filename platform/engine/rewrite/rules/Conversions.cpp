@@ -3,6 +3,7 @@
 #include "platform/engine/rewrite/rules/BuiltinCalls.h"
 #include "platform/engine/rewrite/rules/Dates.h"
 #include "platform/engine/rewrite/rules/ExpressionTypes.h"
+#include "platform/engine/rewrite/rules/Forms.h"
 #include "platform/engine/rewrite/rules/QueryParts.h"
 #include "platform/engine/rewrite/ResultTypes.h"
 #include <QSet>
@@ -47,6 +48,8 @@ public:
                 isnull(s[g]);
             else if (s[i].isWord(QLatin1StringView("COALESCE")))
                 coalesce(s[g]);
+            else if (s[i].isWord(QLatin1StringView("NULLIF")))
+                nullif(s, i, g);
             else if (s[i].isWord(QLatin1StringView("ROUND")))
                 round(s[g]);
             else if (typedBuiltinCall(s[i], s[g], types_))
@@ -627,6 +630,40 @@ private:
         for (auto b = branches.rbegin(); b != branches.rend(); ++b)
             if (ExpressionTypes::isText(typeOf(k, b->first, b->second)))
                 textAs(k, b->first, b->second, type);
+    }
+
+    // NULLIF(a, b) compares a and b by precedence and gives a's value: a
+    // text b beside a higher a converts; a text a beside a higher b is
+    // compared converted and given as it is.
+    void nullif(Seq &s, int fn, int g) const
+    {
+        Seq &args = s[g].kids;
+        const std::vector<std::pair<int, int>> ab = [&] {
+            std::vector<std::pair<int, int>> out;
+            int from = 0;
+            for (int k = 0; k <= int(args.size()); ++k)
+                if (k == int(args.size()) || args[k].is(T::Comma)) {
+                    out.emplace_back(firstSigIn(args, from, k), lastSigIn(args, from, k));
+                    from = k + 1;
+                }
+            return out;
+        }();
+        if (ab.size() != 2 || ab[0].first < 0 || ab[1].first < 0)
+            return;
+        const QString at = typeOf(args, ab[0].first, ab[0].second), bt = typeOf(args, ab[1].first, ab[1].second);
+        if (isAboveText(at) && ExpressionTypes::isText(bt)) {
+            textAs(args, ab[1].first, ab[1].second, at);
+            return;
+        }
+        if (!ExpressionTypes::isText(at) || !isAboveText(bt))
+            return;
+        Seq compared(args.begin() + ab[0].first, args.begin() + ab[0].second + 1);
+        convertTo(compared, 0, int(compared.size()) - 1, bt);
+        const QString a = render(args, size_t(ab[0].first), size_t(ab[0].second) + 1).trimmed();
+        const QString b = render(args, size_t(ab[1].first), size_t(ab[1].second) + 1).trimmed();
+        Seq made = snippet("CASE WHEN " + render(compared).trimmed() + " = " + b + " THEN NULL ELSE " + a + " END");
+        s.erase(s.begin() + fn, s.begin() + g + 1);
+        s.insert(s.begin() + fn, std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
     }
 
     // COALESCE(a, b, ...) has the highest type of its values: a text among

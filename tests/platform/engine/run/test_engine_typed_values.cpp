@@ -82,6 +82,10 @@ TEST_F(EngineTypedValues, TextBesideAHigherTypeIsConvertedToIt)
         {"SELECT ID FROM VALS WHERE COALESCE(Val, Num) = 7", "2"},
         {"SELECT COALESCE(Val, Num) FROM VALS ORDER BY ID", "12345;7;1"},
         {"SELECT COALESCE(Val, 0) FROM MIXTO ORDER BY ID", "error 245"},
+        // NULLIF compares so and gives its first value as it is
+        {"SELECT NULLIF(Val, 7) FROM VALS WHERE ID < 3 ORDER BY ID", "12345;NULL"},
+        {"SELECT NULLIF(Num, '007') FROM VALS WHERE ID > 1 ORDER BY ID", "NULL;1"},
+        {"SELECT NULLIF(Val, 7) FROM MIXTO ORDER BY ID", "error 245"},
         {"SELECT ISNULL(Num, Nombre) FROM VALS WHERE ID = 1", "error 245"},
         // texts against texts stay texts; NULL matches nothing and fails nothing
         {"SELECT ID FROM VALS WHERE Val = '007'", "2"},
