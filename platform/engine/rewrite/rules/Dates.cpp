@@ -659,9 +659,59 @@ private:
     }
 
     // INSERT INTO T [(cols)] VALUES (...)[, (...)] and UPDATE T SET c = v.
+    // ALTER TABLE T ADD c type ... DEFAULT 'x' and ADD [CONSTRAINT n]
+    // DEFAULT 'x' FOR c: the default as c's type holds it, as CREATE
+    // TABLE's are.
+    void alterDefaults(Seq &s, int first)
+    {
+        const int tableAt = nextSig(s, nextSig(s, first));
+        QString table;
+        if (tableAt < 0 || StatementTables::readTableRef(s, tableAt, &table, nullptr) <= tableAt || table.isEmpty())
+            return;
+        for (int k = tableAt; k >= 0; k = nextSig(s, k)) {
+            if (!s[k].isWord(QLatin1StringView("DEFAULT")))
+                continue;
+            int v = nextSig(s, k);
+            Node *lit = v >= 0 ? &s[v] : nullptr;
+            while (lit && lit->group == Node::Paren) {
+                const int f = firstSig(lit->kids);
+                lit = f >= 0 && nextSig(lit->kids, f) < 0 ? &lit->kids[f] : nullptr;
+            }
+            if (!lit || !lit->is(T::String))
+                continue;
+            QString type;
+            const int forAt = nextSig(s, v);
+            if (isWordAt(s, forAt, QLatin1StringView("FOR"))) {
+                const int col = nextSig(s, forAt);
+                const ColumnShape *c = col < 0 ? nullptr : StatementTables::columnIn(shapes_, table, s[col].tok.nameText());
+                type = holdsDate(c) ? c->type : QString();
+            } else {
+                // the column this DEFAULT ends: "ADD c type" or ", c type" before it
+                int start = prevSig(s, k);
+                while (start > tableAt && !s[start].is(T::Comma) && !s[start].isWord(QLatin1StringView("ADD")))
+                    start = prevSig(s, start);
+                const int name = nextSig(s, start), t = name < 0 ? -1 : nextSig(s, name);
+                if (t < 0 || t >= k || !isNamePart(s[t]) || s[name].isWord(QLatin1StringView("CONSTRAINT")))
+                    continue;
+                type = s[t].tok.nameText().toLower();
+                const int size = nextSig(s, t);
+                if (size >= 0 && size < k && s[size].group == Node::Paren)
+                    type += render(s, size_t(size), size_t(size) + 1).remove(QLatin1Char(' '));
+                if (!isDateType(type) && type.section(QLatin1Char('('), 0, 0) != QLatin1String("time"))
+                    type.clear();
+            }
+            if (!type.isEmpty())
+                convert(*lit, type);
+        }
+    }
+
     void writes(Seq &s)
     {
         int first = firstSig(s);
+        if (isWordAt(s, first, QLatin1StringView("ALTER")) && isWordAt(s, nextSig(s, first), QLatin1StringView("TABLE"))) {
+            alterDefaults(s, first);
+            return;
+        }
         if (isWordAt(s, first, QLatin1StringView("INSERT"))) {
             int t = nextSig(s, first);
             if (isWordAt(s, t, QLatin1StringView("INTO")))

@@ -165,6 +165,19 @@ TEST_F(EngineTypedValues, ADateDefaultKeepsItsColumnsType)
         {"SELECT CAST(Dia AS varchar(30)) FROM VIGENCIA", "2010-04-14"},
         {"SELECT CAST(Hora AS varchar(30)) FROM VIGENCIA", "15:45:00.0"},
         {"SELECT CONVERT(varchar(30), Alta, 121) FROM VIGENCIA", "2010-04-14 12:34:56.000"},
+        // and added later, with the column or to one already there
+        {"ALTER TABLE VIGENCIA ADD Cierre date DEFAULT '2011-05-06T07:08:09' WITH VALUES", "-1 rows"},
+        {"SELECT CAST(Cierre AS varchar(30)) FROM VIGENCIA", "2011-05-06"},
+        {"ALTER TABLE VIGENCIA ADD Hasta datetime2(2)", "-1 rows"},
+        {"ALTER TABLE VIGENCIA ADD CONSTRAINT DF_Hasta DEFAULT '2011-05-06 07:08:09.12345' FOR Hasta", "-1 rows"},
+        {"INSERT INTO VIGENCIA (ID) VALUES (2)", "1 rows"},
+        {"SELECT CAST(Hasta AS varchar(30)) FROM VIGENCIA WHERE ID = 2", "2011-05-06 07:08:09.12"},
+        {"SELECT CAST(Cierre AS varchar(30)) FROM VIGENCIA WHERE ID = 2", "2011-05-06"},
+        // a table variable's and a variable's
+        {"DECLARE @t TABLE (D date, T time(1)); INSERT INTO @t VALUES ('2010-04-14T12:34:56', '10:00:00.06'); "
+         "SELECT CAST(D AS varchar(30)) + ' ' + CAST(T AS varchar(30)) FROM @t",
+         "2010-04-14 10:00:00.1"},
+        {"DECLARE @d date = '2010-04-14T12:34:56'; SELECT CAST(@d AS varchar(30))", "2010-04-14"},
         {"CREATE TABLE HOY (ID int, Dia date DEFAULT GETDATE(), Hora time(0) DEFAULT (GETDATE()))", "-1 rows"},
         {"INSERT INTO HOY (ID) VALUES (1)", "1 rows"},
         {"SELECT COUNT(*) FROM HOY WHERE CAST(Dia AS varchar(30)) = CONVERT(varchar(10), GETDATE(), 23)", "1"},
