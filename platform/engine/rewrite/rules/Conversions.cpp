@@ -50,6 +50,8 @@ public:
                 coalesce(s[g]);
             else if (s[i].isWord(QLatin1StringView("NULLIF")))
                 nullif(s, i, g);
+            else if (s[i].isWord(QLatin1StringView("IIF")))
+                coalesce(s[g], 1);  // IIF(c, a, b): a CASE's two values
             else if (s[i].isWord(QLatin1StringView("ROUND")))
                 round(s[g]);
             else if (typedBuiltinCall(s[i], s[g], types_))
@@ -667,8 +669,9 @@ private:
     }
 
     // COALESCE(a, b, ...) has the highest type of its values: a text among
-    // numbers is converted to it.
-    void coalesce(Node &group) const
+    // numbers or dates is converted to it.
+    // skip: the arguments before the values (IIF's condition).
+    void coalesce(Node &group, size_t skip = 0) const
     {
         Seq &args = group.kids;
         std::vector<std::pair<int, int>> values;
@@ -680,6 +683,9 @@ private:
                 values.emplace_back(firstSigIn(args, from, k), lastSigIn(args, from, k));
                 from = k + 1;
             }
+        if (values.size() <= skip)
+            return;
+        values.erase(values.begin(), values.begin() + std::ptrdiff_t(skip));
         QStringList types;
         bool text = false;
         for (const auto &[a, b] : values) {

@@ -166,8 +166,8 @@ void level(Seq &s, const TableShapes &shapes, Path &path, DialectError &error)
     if (error.number != 0)
         return;
     for (int h = 0; h < int(s.size()); ++h) {
-        if (!startsClause(s[h]))
-            continue;
+        if (!startsClause(s[h]) || (s[h].isWord(W("GROUP")) && !isWordAt(s, nextSig(s, h), W("BY"))))
+            continue;  // WITHIN GROUP (ORDER BY ...) is an aggregate's
         int sel = h;
         while (sel >= 0 && !s[sel].isWord(W("SELECT")))
             --sel;

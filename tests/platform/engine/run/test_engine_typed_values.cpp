@@ -77,6 +77,7 @@ TEST_F(EngineTypedValues, TextBesideAHigherTypeIsConvertedToIt)
         {"SELECT CASE WHEN ID < 3 THEN Val ELSE 0 END FROM VALS WHERE ID < 3 ORDER BY ID", "12345;7"},
         {"SELECT CASE WHEN ID = 1 THEN Val ELSE 0 END FROM MIXTO ORDER BY ID", "12345;0"},
         {"SELECT CASE WHEN ID = 2 THEN Val ELSE 0 END FROM MIXTO ORDER BY ID", "error 245"},
+        {"SELECT IIF(ID < 3, Val, 0) FROM VALS ORDER BY ID", "12345;7;0"},
         // ISNULL has its first argument's type, COALESCE the highest
         {"SELECT ID FROM VALS WHERE ISNULL(Val, Num) = 1", "3"},
         {"SELECT ID FROM VALS WHERE COALESCE(Val, Num) = 7", "2"},
@@ -228,6 +229,8 @@ TEST_F(EngineTypedValues, HavingTakesNoSelectListAlias)
         {"SELECT COUNT(*) AS n FROM VALS GROUP BY Num HAVING COUNT(*) > 0 ORDER BY n", "1;1;1"},
         {"SELECT Num AS Cant FROM VALS GROUP BY Num HAVING Num > 1", "7"},
         {"SELECT v.Num AS n FROM VALS v GROUP BY v.Num HAVING v.Num > 1", "7"},
+        {"SELECT ID AS VALS, STRING_AGG(Nombre, ',') WITHIN GROUP (ORDER BY Nombre) FROM VALS GROUP BY ID HAVING ID = 1",
+         "1"},
         // an alias that is also a column of the table is that column, and
         // a subquery reads the outer query's columns
         {"SELECT MAX(ID) AS Num FROM VALS GROUP BY Num HAVING Num > 1", "2"},
