@@ -456,6 +456,7 @@ void expressionRules(Seq &s, const Context &cx)
     DivisionRule(s, *cx.shapes);
     IntegerOverflowRule(s, *cx.shapes);
     IntegerAggregateRule(s, *cx.shapes);
+    havingAliasRule(s, *cx.shapes, *cx.error);
     CollationRule(s);
 }
 

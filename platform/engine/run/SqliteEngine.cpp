@@ -262,14 +262,16 @@ void SqliteEngine::installConnectionObjects()
               "'dbo' AS TABLE_SCHEMA, name COLLATE SQLSRV AS TABLE_NAME, CASE type WHEN 'view' THEN 'VIEW' ELSE "
               "'BASE TABLE' END AS TABLE_TYPE FROM main.sqlite_master WHERE type IN ('table','view') AND name NOT "
               "LIKE 'sqlite\\_%' ESCAPE '\\'");
+    // table_xinfo: computed (generated) columns are columns too; hidden 1 marks
+    // a virtual table's own hidden ones.
     plainExec("CREATE TEMP VIEW IF NOT EXISTS QV_INFORMATION_SCHEMA_COLUMNS AS SELECT DB_NAME() AS TABLE_CATALOG, "
               "'dbo' AS TABLE_SCHEMA, m.name COLLATE SQLSRV AS TABLE_NAME, c.name COLLATE SQLSRV AS COLUMN_NAME, "
               "c.cid + 1 AS ORDINAL_POSITION, c.dflt_value AS COLUMN_DEFAULT, CASE WHEN c.\"notnull\" THEN 'NO' "
               "ELSE 'YES' END AS IS_NULLABLE, lower(trim(substr(c.type, 1, CASE WHEN instr(c.type, '(') > 0 THEN "
               "instr(c.type, '(') - 1 ELSE length(c.type) END))) AS DATA_TYPE, CASE WHEN instr(c.type, '(') > 0 "
               "AND lower(c.type) LIKE '%char%' THEN CAST(substr(c.type, instr(c.type, '(') + 1) AS INTEGER) END "
-              "AS CHARACTER_MAXIMUM_LENGTH FROM main.sqlite_master m JOIN pragma_table_info(m.name) c WHERE "
-              "m.type IN ('table','view') AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+              "AS CHARACTER_MAXIMUM_LENGTH FROM main.sqlite_master m JOIN pragma_table_xinfo(m.name) c WHERE "
+              "c.hidden <> 1 AND m.type IN ('table','view') AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
     plainExec("CREATE TEMP VIEW IF NOT EXISTS QV_INFORMATION_SCHEMA_VIEWS AS SELECT DB_NAME() AS TABLE_CATALOG, "
               "'dbo' AS TABLE_SCHEMA, name COLLATE SQLSRV AS TABLE_NAME, sql AS VIEW_DEFINITION, 'NONE' AS "
               "CHECK_OPTION, 'NO' AS IS_UPDATABLE FROM main.sqlite_master WHERE type = 'view'");

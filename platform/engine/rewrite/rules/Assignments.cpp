@@ -10,7 +10,8 @@ namespace ado::dialect {
 namespace {
 
 // What a value written into a column must go through.
-enum class Fit { None, Exact, Text };
+// Datetime: only a value of another date type or a text converts.
+enum class Fit { None, Exact, Text, Datetime };
 
 // The integer types and their ranges.
 bool integerRange(const QString &type, qint64 *lo, qint64 *hi)
@@ -37,11 +38,14 @@ Fit fitOf(const ColumnShape *c)
         return Fit::None;
     // Asked for every value of every INSERT: the type's base is read once.
     const QString base = ExpressionTypes::baseOf(c->type);
-    // (a smalldatetime goes through its conversion too: to the minute)
+    // (a smalldatetime goes through its conversion too: to the minute; a
+    // date loses its time, a time and a datetime2 keep their decimals)
     for (const char *exact : {"money", "smallmoney", "decimal", "numeric", "int", "integer", "smallint", "tinyint",
-                              "bit", "bigint", "smalldatetime"})
+                              "bit", "bigint", "smalldatetime", "date", "time", "datetime2"})
         if (base == QLatin1StringView(exact))
             return Fit::Exact;
+    if (base == QLatin1StringView("datetime"))
+        return Fit::Datetime;
     for (const char *text : {"varchar", "nvarchar", "char", "nchar"})
         if (base == QLatin1StringView(text))
             return ExpressionTypes::textLength(c->type) > 0 ? Fit::Text : Fit::None;
@@ -298,10 +302,10 @@ private:
     // blanks past its length.
     void fit(Seq &s, int from, int to, const ColumnShape *c)
     {
-        const Fit f = fitOf(c);
+        Fit f = fitOf(c);
         if (f == Fit::None)
             return;
-        const std::vector<int> sig = sigOf(s, from, to);
+        std::vector<int> sig = sigOf(s, from, to);
         if (sig.empty())
             return;
         if (sig.size() == 1) {
@@ -318,6 +322,31 @@ private:
                     trimLiteral(s[sig[0]], ExpressionTypes::textLength(c->type));
                 if (!n.leaf() || n.is(T::String) || n.is(T::Number) || n.is(T::Variable) || isNamePart(n))
                     return;  // a column or a literal: nothing to cut at run time
+            }
+        }
+        if (f == Fit::Datetime) {
+            // a datetime2, date or time value (or a text) becomes a datetime:
+            // rounded to its 1/300 s; a literal is already one (DateLiteralRule)
+            if (sig.size() == 1 && s[sig[0]].leaf() && !isNamePart(s[sig[0]]))
+                return;
+            const QString t = ExpressionTypes::baseOf(ExpressionTypes(&tables()).typeOf(s, sig.front(), sig.back()));
+            if (t != QLatin1String("datetime2") && t != QLatin1String("date") && t != QLatin1String("time")
+                && !ExpressionTypes::isText(t))
+                return;
+            f = Fit::Exact;
+            if (t != QLatin1String("date") && !ExpressionTypes::isText(t)) {
+                // its decimals past the milliseconds are no datetime text: rounded first
+                Node inner;
+                inner.group = Node::Paren;
+                inner.tok = {T::LParen, QStringLiteral("(")};
+                inner.close = {T::RParen, QStringLiteral(")")};
+                inner.kids = {leafOf(T::String, QStringLiteral("'datetime2(3)'")), leafOf(T::Comma, QStringLiteral(",")),
+                              leafOf(T::Space, QStringLiteral(" "))};
+                inner.kids.insert(inner.kids.end(), s.begin() + sig.front(), s.begin() + sig.back() + 1);
+                s.erase(s.begin() + sig.front(), s.begin() + sig.back() + 1);
+                s.insert(s.begin() + sig.front(), std::move(inner));
+                s.insert(s.begin() + sig.front(), leafOf(T::Word, QStringLiteral("QV_CONVERT")));
+                sig = {sig.front(), sig.front() + 1};
             }
         }
         if (f == Fit::Text && sig.size() == 3 && s[sig[1]].is(T::Dot))

@@ -1,7 +1,11 @@
 #include "platform/engine/rewrite/rules/Conversions.h"
 
 #include "platform/engine/rewrite/rules/BuiltinCalls.h"
+#include "platform/engine/rewrite/rules/Dates.h"
 #include "platform/engine/rewrite/rules/ExpressionTypes.h"
+#include "platform/engine/rewrite/rules/Forms.h"
+#include "platform/engine/rewrite/rules/QueryParts.h"
+#include "platform/engine/rewrite/ResultTypes.h"
 #include <QSet>
 
 namespace ado::dialect {
@@ -27,6 +31,9 @@ public:
         for (Node &n : s)
             if (!n.leaf())
                 walk(n.kids);
+        for (int k = 0; k < int(s.size()); ++k)
+            if (s[k].group == Node::Case)
+                caseTypes(s, k);
         for (int i = 0; i < int(s.size()); ++i) {
             if (!s[i].is(T::Word))
                 continue;
@@ -39,6 +46,12 @@ public:
                 cast(s[i], s[g]);
             else if (s[i].isWord(QLatin1StringView("ISNULL")))
                 isnull(s[g]);
+            else if (s[i].isWord(QLatin1StringView("COALESCE")))
+                coalesce(s[g]);
+            else if (s[i].isWord(QLatin1StringView("NULLIF")))
+                nullif(s, i, g);
+            else if (s[i].isWord(QLatin1StringView("IIF")))
+                coalesce(s[g], 1);  // IIF(c, a, b): a CASE's two values
             else if (s[i].isWord(QLatin1StringView("ROUND")))
                 round(s[g]);
             else if (typedBuiltinCall(s[i], s[g], types_))
@@ -48,9 +61,12 @@ public:
             else if (s[i].isWord(QLatin1StringView("DATEADD")))
                 DateaddSourceType(s[g], types_);
         }
-        for (int i = 0; i < int(s.size()); ++i)
+        for (int i = 0; i < int(s.size()); ++i) {
             if (isComparison(s[i]))
                 comparison(s, i);
+            else if (s[i].isWord(QLatin1StringView("IN")) || s[i].isWord(QLatin1StringView("BETWEEN")))
+                listed(s, i);
+        }
     }
 
 private:
@@ -234,6 +250,16 @@ private:
             args[b[0]].tok = {T::Word, QStringLiteral("QV_CONVERT(%1, %2)").arg(QuoteSqlString(type), args[b[0]].tok.text)};
             return;
         }
+        // any other value of the other kind converts to a's type
+        const QString bType = typeOf(args, b.front(), b.back());
+        if (dateRank(type) >= 0 && ExpressionTypes::isText(bType)) {
+            textAs(args, b.front(), b.back(), type);
+            return;
+        }
+        if ((isNumberType(base) && ExpressionTypes::isText(bType)) || (ExpressionTypes::isText(type) && isNumber(bType))) {
+            convertTo(args, b.front(), b.back(), type);
+            return;
+        }
         if ((base != "varchar" && base != "nvarchar") || length <= 0)
             return;
         if (b.size() == 1 && args[b[0]].is(T::String)) {
@@ -242,7 +268,7 @@ private:
                 args[b[0]].tok.text = QuoteSqlString(v.left(length));
             return;
         }
-        if (!ExpressionTypes::isText(typeOf(args, b.front(), b.back())))
+        if (!ExpressionTypes::isText(bType))
             return;
         Node inner;
         inner.group = Node::Paren;
@@ -280,33 +306,75 @@ private:
         args.push_back(leafOf(T::String, QLatin1Char(' ') + QuoteSqlString(type)));
     }
 
-    // number_column = 'x': SQL Server converts the text to the column's
-    // type, and a text that is no number fails the statement.
-    void comparison(Seq &s, int i) const
+    static bool isNumber(const QString &type) { return !type.isEmpty() && isNumberType(ExpressionTypes::baseOf(type)); }
+
+    // Date and time types by precedence (higher last); -1 for any other.
+    static int dateRank(const QString &type)
     {
-        const int lEnd = prevSig(s, i), rStart = nextSig(s, i);
-        if (lEnd < 0 || rStart < 0)
-            return;
-        const int lStart = operandStart(s, lEnd), rEnd = operandEnd(s, rStart);
-        int lit = -1;
-        QString type;
-        if (loneString(s, rStart, rEnd) >= 0) {
-            lit = loneString(s, rStart, rEnd);
-            if (const ColumnShape *c = tables_.columnAt(s, lStart, lEnd))
-                type = c->type;
-        } else if (loneString(s, lStart, lEnd) >= 0) {
-            lit = loneString(s, lStart, lEnd);
-            if (const ColumnShape *c = tables_.columnAt(s, rStart, rEnd))
-                type = c->type;
+        static const QStringList order = {"time", "date", "smalldatetime", "datetime", "datetime2"};
+        return type.isEmpty() ? -1 : int(order.indexOf(ExpressionTypes::baseOf(type)));
+    }
+    // Above every text: a number or a date.
+    static bool isAboveText(const QString &type) { return isNumber(type) || dateRank(type) >= 0; }
+
+    // The type a list of values of these types takes: a date type above any
+    // number, else the numbers' (decimals widened to hold them all).
+    static QString highestOf(const QStringList &types)
+    {
+        QString date;
+        QStringList numbers;
+        for (const QString &t : types)
+            if (dateRank(t) > dateRank(date))
+                date = t;
+            else if (isNumber(t))
+                numbers << t;
+        if (!date.isEmpty())
+            return date;
+        if (numbers.size() == 1)
+            return numbers.front();
+        return numbers.isEmpty() ? QString() : PrecedenceResultType(numbers);
+    }
+
+    // The text value [from, to] of s as a value of type: a literal made one
+    // here (a date literal in its storage form), anything else converted
+    // when it runs. The index past them moves by the returned count.
+    static int textAs(Seq &s, int from, int to, const QString &type)
+    {
+        if (const int lit = loneString(s, from, to); lit >= 0) {
+            if (dateRank(type) >= 0)
+                DateLiteralAs(s[lit], type);
+            else
+                s[lit].tok = {T::Word, QStringLiteral("QV_CONVERT(%1, %2)").arg(QuoteSqlString(type), s[lit].tok.text)};
+            return 0;
         }
-        if (lit < 0 || type.isEmpty())
-            return;
-        const QString base = ExpressionTypes::baseOf(type);
-        static const QStringList numbers = {"int", "integer", "smallint", "tinyint", "bigint", "bit", "money",
-                                            "smallmoney", "decimal", "numeric", "float", "real"};
-        if (!numbers.contains(base))
-            return;
-        const QString v = s[lit].tok.stringValue().trimmed();
+        return convertTo(s, from, to, type);
+    }
+
+    // The nodes [from, to] of s as QV_CONVERT('type', nodes); the index
+    // past them moves by the returned count.
+    static int convertTo(Seq &s, int from, int to, const QString &type)
+    {
+        Node call;
+        call.group = Node::Paren;
+        call.tok = {T::LParen, QStringLiteral("(")};
+        call.close = {T::RParen, QStringLiteral(")")};
+        call.kids.push_back(leafOf(T::String, QuoteSqlString(type)));
+        call.kids.push_back(leafOf(T::Comma, QStringLiteral(",")));
+        call.kids.push_back(leafOf(T::Space, QStringLiteral(" ")));
+        call.kids.insert(call.kids.end(), std::make_move_iterator(s.begin() + from),
+                         std::make_move_iterator(s.begin() + to + 1));
+        s.erase(s.begin() + from, s.begin() + to + 1);
+        s.insert(s.begin() + from, std::move(call));
+        s.insert(s.begin() + from, leafOf(T::Word, QStringLiteral("QV_CONVERT")));
+        return 2 - (to - from + 1);
+    }
+
+    // Whether a text literal converts to a number type as SQLite's number
+    // affinity reads it; one that does not needs SQL Server's conversion,
+    // which fails the statement.
+    static bool readsAsNumber(const QString &literal, const QString &base)
+    {
+        const QString v = literal.trimmed();
         bool ok = v.isEmpty();
         if (!ok) {
             if (base == "float" || base == "real" || ExpressionTypes::isExactNumber(base))
@@ -314,9 +382,325 @@ private:
             else
                 v.toLongLong(&ok);
         }
-        if (ok)
+        return ok;
+    }
+
+    // A text literal at lit beside the value [from, to]: a number column
+    // converts a literal of its type itself (the column's affinity); any
+    // other number value, or a literal that is no number, converts here.
+    void literalBeside(Seq &s, int lit, int from, int to) const
+    {
+        if (const ColumnShape *c = tables_.columnAt(s, from, to)) {
+            const QString base = ExpressionTypes::baseOf(c->type);
+            if (isNumberType(base) && !readsAsNumber(s[lit].tok.stringValue(), base))
+                s[lit].tok = {T::Word, QStringLiteral("QV_CONVERT(%1, %2)").arg(QuoteSqlString(base), s[lit].tok.text)};
             return;
-        s[lit].tok = {T::Word, QStringLiteral("QV_CONVERT(%1, %2)").arg(QuoteSqlString(base), s[lit].tok.text)};
+        }
+        const QString type = typeOf(s, from, to);
+        if (isNumber(type))
+            s[lit].tok = {T::Word, QStringLiteral("QV_CONVERT(%1, %2)").arg(QuoteSqlString(type), s[lit].tok.text)};
+        else if (dateRank(type) >= 0 && !isDateCall(s, from, to))
+            DateLiteralAs(s[lit], type);  // MAX(date), ISNULL(date, ...): DateLiteralRule read the calls it knows
+    }
+
+    // The calls DateLiteralRule puts a literal beside in their own form.
+    static bool isDateCall(const Seq &s, int from, int to)
+    {
+        const int fn = firstSigIn(s, from, to + 1);
+        if (fn < 0 || !s[fn].is(T::Word))
+            return false;
+        for (const char *w : {"CONVERT", "CAST", "DATEADD", "GETDATE", "GETUTCDATE", "SYSDATETIME", "CURRENT_TIMESTAMP"})
+            if (s[fn].isWord(QLatin1StringView(w)))
+                return true;
+        return false;
+    }
+
+    // The type of a value; of a scalar subquery, its one column's.
+    QString operandType(const Seq &s, int from, int to) const
+    {
+        const int only = firstSigIn(s, from, to + 1);
+        if (only >= 0 && only == lastSigIn(s, from, to + 1) && s[only].group == Node::Paren) {
+            const Seq &q = s[only].kids;
+            int first = -1, end = -1;
+            if (isWordAt(q, firstSig(q), QLatin1StringView("SELECT"))) {
+                if (!qparts::selectList(q, &first, &end) || qparts::commaItems(q, first, end).size() != 1
+                    || lastSigIn(q, first, end) < first)
+                    return {};
+                return typeOf(q, first, lastSigIn(q, first, end));
+            }
+        }
+        return typeOf(s, from, to);
+    }
+
+    // a = b by data type precedence: a text beside a number is converted
+    // to the number's type (and a text that is no number fails the
+    // statement) where SQLite would compare both as text.
+    void comparison(Seq &s, int &i) const
+    {
+        const int lEnd = prevSig(s, i), rStart = nextSig(s, i);
+        if (lEnd < 0 || rStart < 0)
+            return;
+        const int lStart = operandStart(s, lEnd), rEnd = operandEnd(s, rStart);
+        const int ll = loneString(s, lStart, lEnd), rl = loneString(s, rStart, rEnd);
+        if (ll >= 0 && rl >= 0)
+            return;
+        if (rl >= 0 || ll >= 0) {
+            if (rl >= 0)
+                literalBeside(s, rl, lStart, lEnd);
+            else
+                literalBeside(s, ll, rStart, rEnd);
+            return;
+        }
+        const QString lt = operandType(s, lStart, lEnd);
+        const bool lText = ExpressionTypes::isText(lt);
+        if (!lText && !isAboveText(lt))
+            return;
+        const QString rt = operandType(s, rStart, rEnd);
+        if (lText && isAboveText(rt))
+            i += convertTo(s, lStart, lEnd, rt);
+        else if (!lText && ExpressionTypes::isText(rt))
+            convertTo(s, rStart, rEnd, lt);
+    }
+
+    // The values of an IN list, a BETWEEN's bounds or a simple CASE's WHEN
+    // values beside the value [from, to] they are compared with: the
+    // highest type of them all wins as in a comparison. ranges: the other
+    // values, each [from, to] in its own sequence.
+    struct Operand {
+        Seq *s;
+        int from, to;
+    };
+    void compareAll(Operand value, std::vector<Operand> &others) const
+    {
+        const QString vt = operandType(*value.s, value.from, value.to);
+        if (ExpressionTypes::isText(vt)) {
+            QStringList above;
+            for (const Operand &o : others) {
+                const QString t = operandType(*o.s, o.from, o.to);
+                if (isAboveText(t))
+                    above << t;
+            }
+            const QString target = highestOf(above);
+            if (target.isEmpty())
+                return;
+            // the others first: the value's own place moves when it is wrapped
+            for (auto o = others.rbegin(); o != others.rend(); ++o)
+                if (ExpressionTypes::isText(typeOf(*o->s, o->from, o->to)))
+                    textAs(*o->s, o->from, o->to, target);
+            convertTo(*value.s, value.from, value.to, target);
+            return;
+        }
+        if (dateRank(vt) >= 0) {
+            // a literal beside a date column DateLiteralRule took already
+            for (auto o = others.rbegin(); o != others.rend(); ++o)
+                if (loneString(*o->s, o->from, o->to) < 0 && ExpressionTypes::isText(typeOf(*o->s, o->from, o->to)))
+                    convertTo(*o->s, o->from, o->to, vt);
+            return;
+        }
+        if (!isNumber(vt))
+            return;
+        for (auto o = others.rbegin(); o != others.rend(); ++o) {
+            if (const int lit = loneString(*o->s, o->from, o->to); lit >= 0) {
+                // beside a number column SQLite converts a literal of its type
+                const ColumnShape *c = tables_.columnAt(*value.s, value.from, value.to);
+                if (!c || !readsAsNumber((*o->s)[lit].tok.stringValue(), ExpressionTypes::baseOf(vt)))
+                    (*o->s)[lit].tok = {T::Word, QStringLiteral("QV_CONVERT(%1, %2)").arg(QuoteSqlString(vt), (*o->s)[lit].tok.text)};
+            } else if (ExpressionTypes::isText(typeOf(*o->s, o->from, o->to))) {
+                convertTo(*o->s, o->from, o->to, vt);
+            }
+        }
+    }
+
+    // x [NOT] IN (a, b, ...) and x [NOT] BETWEEN a AND b at i.
+    void listed(Seq &s, int &i) const
+    {
+        int lEnd = prevSig(s, i);
+        if (isWordAt(s, lEnd, QLatin1StringView("NOT")))
+            lEnd = prevSig(s, lEnd);
+        if (lEnd < 0 || !endsOperand(s[lEnd]))
+            return;
+        const int lStart = operandStart(s, lEnd);
+        std::vector<Operand> others;
+        const bool in = s[i].isWord(QLatin1StringView("IN"));
+        if (in) {
+            const int g = nextSig(s, i);
+            if (g < 0 || s[g].group != Node::Paren)
+                return;
+            Seq &items = s[g].kids;
+            if (isWordAt(items, firstSig(items), QLatin1StringView("SELECT"))) {
+                // x IN (SELECT y ...): x against the subquery's one column
+                int first = -1, end = -1;
+                if (!qparts::selectList(items, &first, &end) || qparts::commaItems(items, first, end).size() != 1
+                    || lastSigIn(items, first, end) < first)
+                    return;
+                others.push_back({&items, first, lastSigIn(items, first, end)});
+                const int before = int(s.size());
+                compareAll({&s, lStart, lEnd}, others);
+                i += int(s.size()) - before;
+                return;
+            }
+            int from = 0;
+            for (int k = 0; k <= int(items.size()); ++k)
+                if (k == int(items.size()) || items[k].is(T::Comma)) {
+                    if (firstSigIn(items, from, k) >= 0)
+                        others.push_back({&items, firstSigIn(items, from, k), lastSigIn(items, from, k)});
+                    from = k + 1;
+                }
+        } else {
+            const int a = nextSig(s, i);
+            int andAt = a;
+            while (andAt >= 0 && !s[andAt].isWord(QLatin1StringView("AND")))
+                andAt = nextSig(s, andAt);
+            const int b = andAt < 0 ? -1 : nextSig(s, andAt);
+            if (a < 0 || b < 0 || prevSig(s, andAt) < a)
+                return;
+            others.push_back({&s, a, prevSig(s, andAt)});
+            others.push_back({&s, b, operandEnd(s, b)});
+        }
+        const int before = int(s.size());
+        compareAll({&s, lStart, lEnd}, others);
+        i += int(s.size()) - before;
+    }
+
+    static int firstSigIn(const Seq &s, int from, int to)
+    {
+        for (int k = from; k < to; ++k)
+            if (s[k].significant())
+                return k;
+        return -1;
+    }
+    static int lastSigIn(const Seq &s, int from, int to)
+    {
+        for (int k = to - 1; k >= from; --k)
+            if (s[k].significant())
+                return k;
+        return -1;
+    }
+
+    // CASE x WHEN a THEN ...: x against each WHEN value by precedence. The
+    // result has the highest type of its THEN and ELSE values: a text
+    // among numbers is converted (and fails when it is no number).
+    void caseTypes(Seq &s, int at) const
+    {
+        Seq &k = s[at].kids;
+        const int first = firstSig(k);
+        if (first < 0)
+            return;
+        if (!k[first].isWord(QLatin1StringView("WHEN"))) {
+            int when = first;
+            while (when >= 0 && !k[when].isWord(QLatin1StringView("WHEN")))
+                when = nextSig(k, when);
+            if (when < 0 || prevSig(k, when) < first)
+                return;
+            std::vector<Operand> values;
+            for (int w = when; w >= 0; w = nextSig(k, w)) {
+                if (!k[w].isWord(QLatin1StringView("WHEN")))
+                    continue;
+                int then = nextSig(k, w);
+                while (then >= 0 && !k[then].isWord(QLatin1StringView("THEN")))
+                    then = nextSig(k, then);
+                if (then < 0 || prevSig(k, then) <= w)
+                    return;
+                values.push_back({&k, nextSig(k, w), prevSig(k, then)});
+                w = then;
+            }
+            compareAll({&k, first, prevSig(k, when)}, values);
+        }
+        std::vector<std::pair<int, int>> branches;
+        int start = -1;
+        for (int j = 0; j <= int(k.size()); ++j) {
+            const bool stop = j == int(k.size()) || k[j].isWord(QLatin1StringView("WHEN")) || k[j].isWord(QLatin1StringView("ELSE"))
+                              || k[j].isWord(QLatin1StringView("THEN"));
+            if (!stop)
+                continue;
+            if (start >= 0 && lastSigIn(k, start, j) >= 0)
+                branches.emplace_back(firstSigIn(k, start, j), lastSigIn(k, start, j));
+            start = j < int(k.size()) && !k[j].isWord(QLatin1StringView("WHEN")) ? j + 1 : -1;
+        }
+        QStringList types;
+        bool text = false;
+        for (const auto &[a, b] : branches) {
+            const QString t = typeOf(k, a, b);
+            if (t.isEmpty() && !(a == b && k[a].isWord(QLatin1StringView("NULL"))))
+                return;  // an unknown value: its type may be any
+            text = text || ExpressionTypes::isText(t);
+            types << t;
+        }
+        const QString type = text ? highestOf(types) : QString();
+        if (type.isEmpty())
+            return;
+        for (auto b = branches.rbegin(); b != branches.rend(); ++b)
+            if (ExpressionTypes::isText(typeOf(k, b->first, b->second)))
+                textAs(k, b->first, b->second, type);
+    }
+
+    // NULLIF(a, b) compares a and b by precedence and gives a's value: a
+    // text b beside a higher a converts; a text a beside a higher b is
+    // compared converted and given as it is.
+    void nullif(Seq &s, int fn, int g) const
+    {
+        Seq &args = s[g].kids;
+        const std::vector<std::pair<int, int>> ab = [&] {
+            std::vector<std::pair<int, int>> out;
+            int from = 0;
+            for (int k = 0; k <= int(args.size()); ++k)
+                if (k == int(args.size()) || args[k].is(T::Comma)) {
+                    out.emplace_back(firstSigIn(args, from, k), lastSigIn(args, from, k));
+                    from = k + 1;
+                }
+            return out;
+        }();
+        if (ab.size() != 2 || ab[0].first < 0 || ab[1].first < 0)
+            return;
+        const QString at = typeOf(args, ab[0].first, ab[0].second), bt = typeOf(args, ab[1].first, ab[1].second);
+        if (isAboveText(at) && ExpressionTypes::isText(bt)) {
+            textAs(args, ab[1].first, ab[1].second, at);
+            return;
+        }
+        if (!ExpressionTypes::isText(at) || !isAboveText(bt))
+            return;
+        Seq compared(args.begin() + ab[0].first, args.begin() + ab[0].second + 1);
+        convertTo(compared, 0, int(compared.size()) - 1, bt);
+        const QString a = render(args, size_t(ab[0].first), size_t(ab[0].second) + 1).trimmed();
+        const QString b = render(args, size_t(ab[1].first), size_t(ab[1].second) + 1).trimmed();
+        Seq made = snippet("CASE WHEN " + render(compared).trimmed() + " = " + b + " THEN NULL ELSE " + a + " END");
+        s.erase(s.begin() + fn, s.begin() + g + 1);
+        s.insert(s.begin() + fn, std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    }
+
+    // COALESCE(a, b, ...) has the highest type of its values: a text among
+    // numbers or dates is converted to it.
+    // skip: the arguments before the values (IIF's condition).
+    void coalesce(Node &group, size_t skip = 0) const
+    {
+        Seq &args = group.kids;
+        std::vector<std::pair<int, int>> values;
+        int from = 0;
+        for (int k = 0; k <= int(args.size()); ++k)
+            if (k == int(args.size()) || args[k].is(T::Comma)) {
+                if (firstSigIn(args, from, k) < 0)
+                    return;
+                values.emplace_back(firstSigIn(args, from, k), lastSigIn(args, from, k));
+                from = k + 1;
+            }
+        if (values.size() <= skip)
+            return;
+        values.erase(values.begin(), values.begin() + std::ptrdiff_t(skip));
+        QStringList types;
+        bool text = false;
+        for (const auto &[a, b] : values) {
+            const QString t = typeOf(args, a, b);
+            if (t.isEmpty() && !(a == b && args[a].isWord(QLatin1StringView("NULL"))))
+                return;  // an unknown value: its type may be any
+            text = text || ExpressionTypes::isText(t);
+            types << t;
+        }
+        const QString type = text ? highestOf(types) : QString();
+        if (type.isEmpty())
+            return;
+        for (auto v = values.rbegin(); v != values.rend(); ++v)
+            if (ExpressionTypes::isText(typeOf(args, v->first, v->second)))
+                textAs(args, v->first, v->second, type);
     }
 
     static int loneString(const Seq &s, int from, int to)

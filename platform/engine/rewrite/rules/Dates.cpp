@@ -344,6 +344,31 @@ qint64 SqlDateKey(const SqlDate &d)
            + ((d.hour * 60LL + d.minute) * 60 + d.second) * 1000 + d.msec;
 }
 
+namespace {
+
+// One second later; false past 9999-12-31 23:59:59.
+bool nextSecond(SqlDate &d)
+{
+    if (++d.second < 60)
+        return true;
+    d.second = 0;
+    if (++d.minute < 60)
+        return true;
+    d.minute = 0;
+    if (++d.hour < 24)
+        return true;
+    d.hour = 0;
+    if (++d.day <= daysIn(d.year, d.month))
+        return true;
+    d.day = 1;
+    if (++d.month <= 12)
+        return true;
+    d.month = 1;
+    return ++d.year <= 9999;
+}
+
+} // namespace
+
 SqlDate RoundedToDatetime(SqlDate d)
 {
     // 1/300 s steps: .000, .003, .007; .999 carries into the next second
@@ -352,22 +377,7 @@ SqlDate RoundedToDatetime(SqlDate d)
         return d;
     const SqlDate before = d;
     d.msec = 0;
-    if (++d.second < 60)
-        return d;
-    d.second = 0;
-    if (++d.minute < 60)
-        return d;
-    d.minute = 0;
-    if (++d.hour < 24)
-        return d;
-    d.hour = 0;
-    if (++d.day <= daysIn(d.year, d.month))
-        return d;
-    d.day = 1;
-    if (++d.month <= 12)
-        return d;
-    d.month = 1;
-    if (++d.year <= 9999)
+    if (nextSecond(d))
         return d;
     SqlDate last = before;
     last.msec = 997;  // the last step of 9999-12-31
@@ -383,6 +393,74 @@ QString SqlDateStorageText(const SqlDate &in)
                      : std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day,
                                      d.hour, d.minute, d.second);
     return QString::fromLatin1(buf, len);
+}
+
+int SecondTicksIn(QStringView text)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return -1;
+    const qsizetype dot = text.indexOf(QLatin1Char('.'), colon);
+    if (dot < 0)
+        return -1;
+    int ticks = 0, digits = 0;
+    for (qsizetype k = dot + 1; k < text.size() && text.at(k).isDigit(); ++k) {
+        if (++digits > 7)
+            return -2;
+        ticks = ticks * 10 + text.at(k).digitValue();
+    }
+    for (; digits < 7; ++digits)
+        ticks *= 10;
+    return ticks;
+}
+
+std::optional<QString> SqlDateStorageText(SqlDate d, QStringView type, int ticks)
+{
+    const qsizetype open = type.indexOf(QLatin1Char('('));
+    const QString base = (open < 0 ? type : type.left(open)).trimmed().toString().toLower();
+    char buf[48];
+    if (base == QLatin1String("date"))
+        return QString::fromLatin1(buf, std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day));
+    if (base == QLatin1String("smalldatetime")) {
+        // 29.998 s and less round down, 29.999 up
+        const bool up = d.second * 1000 + d.msec >= 29999;
+        d.second = d.msec = 0;
+        if (up) {
+            d.second = 59;
+            if (!nextSecond(d))
+                return std::nullopt;
+        }
+        return SqlDateStorageText(d);
+    }
+    if (base != QLatin1String("time") && base != QLatin1String("datetime2"))
+        return SqlDateStorageText(d);
+    if (ticks == -2)
+        return std::nullopt;  // more than seven decimals: no such value
+    int digits = 7;
+    if (open >= 0) {
+        bool ok = false;
+        digits = type.mid(open + 1).chopped(type.endsWith(QLatin1Char(')')) ? 1 : 0).trimmed().toInt(&ok);
+        if (!ok || digits < 0 || digits > 7)
+            return std::nullopt;
+    }
+    if (ticks < 0)
+        ticks = d.msec * 10000;
+    int step = 1;
+    for (int k = digits; k < 7; ++k)
+        step *= 10;
+    ticks = (ticks + step / 2) / step * step;
+    if (ticks >= 10000000) {
+        ticks -= 10000000;
+        if (!nextSecond(d) && base == QLatin1String("datetime2"))
+            return std::nullopt;
+    }
+    QString out = base == QLatin1String("time")
+                      ? QString::fromLatin1(buf, std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", d.hour, d.minute, d.second))
+                      : QString::fromLatin1(buf, std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year,
+                                                               d.month, d.day, d.hour, d.minute, d.second));
+    if (digits > 0)
+        out += QLatin1Char('.') + QString::number(ticks / step).rightJustified(digits, QLatin1Char('0'));
+    return out;
 }
 
 int CompareSqlDates(const unsigned char *a, int na, const unsigned char *b, int nb,
@@ -425,41 +503,54 @@ public:
     }
 
 private:
-    bool isDateColumnRef(const Seq &s, int from, int to) const
+    // A column of a date or time type: datetime, smalldatetime, datetime2, date, time.
+    static bool holdsDate(const ColumnShape *c)
+    {
+        return c && (c->isDate || (c->type.startsWith(QLatin1String("time")) && !c->type.startsWith(QLatin1String("timestamp"))));
+    }
+
+    bool isDateColumnRef(const Seq &s, int from, int to) const { return holdsDate(tables().columnAt(s, from, to)); }
+
+    // The declared type of the date column between from and to ("" for a
+    // date-valued call, taken as a datetime).
+    QString typeBeside(const Seq &s, int from, int to) const
     {
         const ColumnShape *c = tables().columnAt(s, from, to);
-        return c && c->isDate;
-    }
-
-    // A column of datetime or smalldatetime, whose dates start in 1753.
-    static bool startsIn1753(const ColumnShape *c)
-    {
-        if (!c)
-            return false;
-        const QString base = c->type.section(QLatin1Char('('), 0, 0).trimmed();
-        return base.compare(QLatin1String("datetime"), Qt::CaseInsensitive) == 0 ||
-               base.compare(QLatin1String("smalldatetime"), Qt::CaseInsensitive) == 0;
-    }
-
-    bool startsIn1753(const Seq &s, int from, int to) const { return startsIn1753(tables().columnAt(s, from, to)); }
-
-    // A smalldatetime column: a literal beside it is taken to the minute.
-    static bool toTheMinute(const ColumnShape *c)
-    {
-        return c && c->type.section(QLatin1Char('('), 0, 0).trimmed().compare(QLatin1String("smalldatetime"),
-                                                                               Qt::CaseInsensitive) == 0;
+        return holdsDate(c) ? c->type : QString();
     }
 
     void convertBeside(Node &lit, const Seq &s, int from, int to) const
     {
-        const ColumnShape *c = tables().columnAt(s, from, to);
-        convert(lit, startsIn1753(c), toTheMinute(c));
+        const QString type = typeBeside(s, from, to);
+        convert(lit, type.isEmpty() ? callType(s, from, to) : type);
+    }
+
+    // The target of CONVERT(type, ...) or CAST(... AS type) between from and to, or "".
+    static QString callType(const Seq &s, int from, int to)
+    {
+        const int fn = nextSig(s, from - 1), g = fn < 0 ? -1 : nextSig(s, fn);
+        if (fn < 0 || g < 0 || g > to || s[g].group != Node::Paren || (nextSig(s, g) >= 0 && nextSig(s, g) <= to))
+            return {};
+        const Seq &args = s[g].kids;
+        QString type;
+        if (s[fn].isWord(QLatin1StringView("CONVERT"))) {
+            size_t comma = 0;
+            while (comma < args.size() && !args[comma].is(T::Comma))
+                ++comma;
+            type = render(args, 0, comma);
+        } else if (s[fn].isWord(QLatin1StringView("CAST"))) {
+            for (int k = int(args.size()) - 1; k >= 0 && type.isEmpty(); --k)
+                if (args[k].isWord(QLatin1StringView("AS")))
+                    type = render(args, size_t(k) + 1);
+        }
+        type = type.simplified().remove(QLatin1Char(' ')).toLower();
+        return isDateType(type) ? type : QString();
     }
 
     static bool isDateType(const QString &type)
     {
         const QString t = type.trimmed().section(QLatin1Char('('), 0, 0).trimmed().toLower();
-        return t == "datetime" || t == "smalldatetime" || t == "datetime2" || t == "date";
+        return t == "datetime" || t == "smalldatetime" || t == "datetime2" || t == "date" || t == "time";
     }
 
     // CONVERT(datetime, ...), CAST(... AS datetime), DATEADD(...), GETDATE().
@@ -510,30 +601,7 @@ private:
         return found;
     }
 
-    // from1753: the literal is taken as a datetime, which has no earlier
-    // date; such a one is left to the conversion, which refuses it (242).
-    static void convert(Node &lit, bool from1753 = false, bool minute = false)
-    {
-        const QString v = lit.tok.stringValue();
-        const QByteArray u = v.toUtf8();
-        auto d = ReadSqlServerDate(u.constData(), u.size());
-        if (d && from1753 && d->year < 1753)
-            d.reset();
-        if (d && minute) {
-            // 29.998 s and less round down, 29.999 up (carried by the datetime step)
-            const bool up = d->second * 1000 + d->msec >= 29999;
-            d->second = up ? 59 : 0;
-            d->msec = up ? 999 : 0;
-        }
-        if (d) {
-            lit.tok.text = QuoteSqlString(SqlDateStorageText(*d));
-        } else if (v.trimmed().isEmpty()) {
-            lit.tok.text = QStringLiteral("'1900-01-01 00:00:00'");
-        } else {
-            // No date: SQL Server refuses the statement when it runs.
-            lit.tok = {T::Word, QStringLiteral("QV_CONVERT('datetime', ") + QuoteSqlString(v) + QLatin1Char(')')};
-        }
-    }
+    static void convert(Node &lit, const QString &type = QString()) { DateLiteralAs(lit, type); }
 
     void walk(Seq &s)
     {
@@ -557,8 +625,7 @@ private:
                     lEnd = prevSig(s, lEnd);
                 if (lEnd < 0 || !isDateOperand(s, operandStart(s, lEnd), lEnd))
                     continue;
-                const bool from1753 = startsIn1753(s, operandStart(s, lEnd), lEnd);
-                const bool minute = toTheMinute(tables().columnAt(s, operandStart(s, lEnd), lEnd));
+                const QString type = typeBeside(s, operandStart(s, lEnd), lEnd);
                 if (s[i].isWord(QLatin1StringView("IN"))) {
                     const int g = nextSig(s, i);
                     if (g < 0 || s[g].group != Node::Paren || isWordAt(s[g].kids, firstSig(s[g].kids), QLatin1StringView("SELECT")))
@@ -569,7 +636,7 @@ private:
                         if (k == int(items.size()) || items[k].is(T::Comma)) {
                             const int l = loneString(items, from, k - 1);
                             if (l >= 0)
-                                convert(items[l], from1753, minute);
+                                convert(items[l], type);
                             from = k + 1;
                         }
                 } else {
@@ -583,18 +650,68 @@ private:
                     const int b = nextSig(s, andAt);
                     const int lb = b < 0 ? -1 : loneString(s, b, operandEnd(s, b));
                     if (la >= 0)
-                        convert(s[la], from1753, minute);
+                        convert(s[la], type);
                     if (lb >= 0)
-                        convert(s[lb], from1753, minute);
+                        convert(s[lb], type);
                 }
             }
         }
     }
 
     // INSERT INTO T [(cols)] VALUES (...)[, (...)] and UPDATE T SET c = v.
+    // ALTER TABLE T ADD c type ... DEFAULT 'x' and ADD [CONSTRAINT n]
+    // DEFAULT 'x' FOR c: the default as c's type holds it, as CREATE
+    // TABLE's are.
+    void alterDefaults(Seq &s, int first)
+    {
+        const int tableAt = nextSig(s, nextSig(s, first));
+        QString table;
+        if (tableAt < 0 || StatementTables::readTableRef(s, tableAt, &table, nullptr) <= tableAt || table.isEmpty())
+            return;
+        for (int k = tableAt; k >= 0; k = nextSig(s, k)) {
+            if (!s[k].isWord(QLatin1StringView("DEFAULT")))
+                continue;
+            int v = nextSig(s, k);
+            Node *lit = v >= 0 ? &s[v] : nullptr;
+            while (lit && lit->group == Node::Paren) {
+                const int f = firstSig(lit->kids);
+                lit = f >= 0 && nextSig(lit->kids, f) < 0 ? &lit->kids[f] : nullptr;
+            }
+            if (!lit || !lit->is(T::String))
+                continue;
+            QString type;
+            const int forAt = nextSig(s, v);
+            if (isWordAt(s, forAt, QLatin1StringView("FOR"))) {
+                const int col = nextSig(s, forAt);
+                const ColumnShape *c = col < 0 ? nullptr : StatementTables::columnIn(shapes_, table, s[col].tok.nameText());
+                type = holdsDate(c) ? c->type : QString();
+            } else {
+                // the column this DEFAULT ends: "ADD c type" or ", c type" before it
+                int start = prevSig(s, k);
+                while (start > tableAt && !s[start].is(T::Comma) && !s[start].isWord(QLatin1StringView("ADD")))
+                    start = prevSig(s, start);
+                const int name = nextSig(s, start), t = name < 0 ? -1 : nextSig(s, name);
+                if (t < 0 || t >= k || !isNamePart(s[t]) || s[name].isWord(QLatin1StringView("CONSTRAINT")))
+                    continue;
+                type = s[t].tok.nameText().toLower();
+                const int size = nextSig(s, t);
+                if (size >= 0 && size < k && s[size].group == Node::Paren)
+                    type += render(s, size_t(size), size_t(size) + 1).remove(QLatin1Char(' '));
+                if (!isDateType(type) && type.section(QLatin1Char('('), 0, 0) != QLatin1String("time"))
+                    type.clear();
+            }
+            if (!type.isEmpty())
+                convert(*lit, type);
+        }
+    }
+
     void writes(Seq &s)
     {
         int first = firstSig(s);
+        if (isWordAt(s, first, QLatin1StringView("ALTER")) && isWordAt(s, nextSig(s, first), QLatin1StringView("TABLE"))) {
+            alterDefaults(s, first);
+            return;
+        }
         if (isWordAt(s, first, QLatin1StringView("INSERT"))) {
             int t = nextSig(s, first);
             if (isWordAt(s, t, QLatin1StringView("INTO")))
@@ -610,12 +727,12 @@ private:
                 for (const Node &c : s[after].kids)
                     if (isNamePart(c)) {
                         const ColumnShape *col = StatementTables::columnIn(shapes_, table, c.tok.nameText());
-                        dates.push_back(col && col->isDate ? col : nullptr);
+                        dates.push_back(holdsDate(col) ? col : nullptr);
                     }
                 after = nextSig(s, after);
             } else if (const auto *cols = shapes_ ? shapes_(table) : nullptr) {
                 for (const ColumnShape &c : *cols)
-                    dates.push_back(c.isDate ? &c : nullptr);
+                    dates.push_back(holdsDate(&c) ? &c : nullptr);
             }
             if (std::all_of(dates.begin(), dates.end(), [](const ColumnShape *c) { return c == nullptr; }))
                 return;
@@ -665,7 +782,7 @@ private:
                 if (pos < dates.size() && dates[pos]) {
                     const int l = loneString(s, start, k - 1);
                     if (l >= 0)
-                        convert(s[l], startsIn1753(dates[pos]));
+                        convert(s[l], dates[pos]->type);
                 }
                 ++pos;
                 start = k + 1;
@@ -682,7 +799,7 @@ private:
             return;
         const int l = loneString(s, eq + 1, to);
         if (l >= 0 && isDateColumnRef(s, from, eq - 1))
-            convert(s[l], startsIn1753(s, from, eq - 1));
+            convert(s[l], typeBeside(s, from, eq - 1));
     }
 
     // Read the first time a column's type is asked for.
@@ -698,6 +815,29 @@ private:
     mutable std::optional<StatementTables> tables_;
 };
 
+
+} // namespace
+
+void DateLiteralAs(Node &lit, const QString &type)
+{
+    const QString v = lit.tok.stringValue();
+    const QByteArray u = v.toUtf8();
+    auto d = ReadSqlServerDate(u.constData(), u.size());
+    const QString base = type.section(QLatin1Char('('), 0, 0).trimmed().toLower();
+    if (d && (base == QLatin1String("datetime") || base == QLatin1String("smalldatetime")) && d->year < 1753)
+        d.reset();
+    if (!d && v.trimmed().isEmpty())
+        d = SqlDate();  // '' is 1900-01-01 at midnight
+    if (d)
+        if (const std::optional<QString> text = SqlDateStorageText(*d, type, SecondTicksIn(v))) {
+            lit.tok.text = QuoteSqlString(*text);
+            return;
+        }
+    lit.tok = {T::Word, QStringLiteral("QV_CONVERT(%1, %2)")
+                            .arg(QuoteSqlString(type.isEmpty() ? QStringLiteral("datetime") : type), QuoteSqlString(v))};
+}
+
+namespace {
 
 bool holdsString(const Seq &s)
 {

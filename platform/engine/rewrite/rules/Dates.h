@@ -44,6 +44,17 @@ SqlDate RoundedToDatetime(SqlDate d);
 // "yyyy-mm-dd hh:mm:ss" with ".fff" when the milliseconds are not zero,
 // rounded as a datetime.
 QString SqlDateStorageText(const SqlDate &d);
+// The text a value of a date or time column's type is stored as, as CAST
+// to that type gives it: "date" yyyy-mm-dd, "time(n)" hh:mm:ss with n
+// decimals (seven unless given), "datetime2(n)" the date and that time,
+// "smalldatetime" to the minute, anything else a datetime. ticks: the
+// value's decimals of a second in 100 ns units as the text held them
+// (SecondTicksIn), -1 to take its milliseconds. Nothing when the type
+// holds no such value (past 9999-12-31, more than seven decimals).
+std::optional<QString> SqlDateStorageText(SqlDate d, QStringView type, int ticks);
+// The decimals of the seconds in a date or time text in 100 ns units
+// (".5" is 5000000); -1 when it has none, -2 past seven digits.
+int SecondTicksIn(QStringView text);
 
 // The SQLDATE comparison; textCompare orders the texts that are no date.
 int CompareSqlDates(const unsigned char *a, int na, const unsigned char *b, int nb,
@@ -54,6 +65,13 @@ namespace dialect {
 // Rewrites, in one statement's tree, the literals put against datetime
 // columns or date-valued calls to the storage form.
 void DateLiteralRule(Seq &statement, const TableShapes &shapes);
+
+// A text literal as a value of a date or time type stores it (type: the
+// declared type, "" a datetime), as CAST to that type gives it. A datetime
+// or smalldatetime has no date before 1753, and a text that is no date of
+// the type becomes its conversion, which refuses it when the statement
+// runs (241, 242).
+void DateLiteralAs(Node &lit, const QString &type);
 
 } // namespace dialect
 } // namespace ado

@@ -71,6 +71,11 @@ struct ScalarPlan {
 ScalarPlan planScalarSubqueries(const Seq &s, bool firstIsValue);
 void checkScalarSubqueries(Seq &s, const ScalarPlan &plan);
 
+// HavingAliases.cpp: a select-list alias named in HAVING, where SQL Server
+// reads only the query's columns: 207 (a table's own column of the name is
+// that column).
+void havingAliasRule(Seq &s, const TableShapes &shapes, DialectError &error);
+
 // DateSettings.cpp: SET DATEFORMAT | DATEFIRST | LANGUAGE value (second: the
 // index of the setting's word) as a DateSetting statement; DATEFORMAT and
 // LANGUAGE also take effect at once for the literals the rest of the batch

@@ -1,6 +1,7 @@
 #include "platform/engine/rewrite/rules/Schema.h"
 
 #include "platform/engine/rewrite/rules/Dates.h"
+#include "platform/engine/rewrite/rules/ExpressionTypes.h"
 #include "platform/engine/rewrite/rules/Forms.h"
 
 #include <QRegularExpression>
@@ -75,6 +76,7 @@ struct Column {
     bool notNull = false;
     bool nullable = false;  // NULL written out
     bool computed = false;
+    Seq expr;  // a computed column's expression
 };
 
 // A column's clauses with SQL Server's storage words dropped; fills in
@@ -146,12 +148,35 @@ QString columnClauses(const Seq &d, int from, Column &c, QString *collation)
                 const int g = nextSig(d, v);
                 if (g >= 0 && d[g].group == Node::Paren)
                     e = g;
-                out += " DEFAULT (" + render(d, size_t(v), size_t(e + 1)).trimmed() + ")";
+                const QString value = render(d, size_t(v), size_t(e + 1)).trimmed();
+                const QString base = c.type.section('(', 0, 0);
+                // a date, time or datetime2 column keeps its own part of GETDATE()
+                if (base == "date" || base == "time" || base == "datetime2" || base == "smalldatetime")
+                    out += " DEFAULT (QV_CONVERT(" + QuoteSqlString(c.type) + ", " + value + "))";
+                else
+                    out += " DEFAULT (" + value + ")";
                 k = e;
                 continue;
             }
         }
-        if (n.isWord(W("DEFAULT")) && isDateType(c.type.section('(', 0, 0))) {
+        const QString dateBase = c.type.section('(', 0, 0);
+        if (n.isWord(W("DEFAULT")) && (dateBase == "date" || dateBase == "time" || dateBase == "datetime2"
+                                       || dateBase == "smalldatetime")) {
+            // DEFAULT (GETDATE()) and the like: the column's own part of it
+            const int v = nextSig(d, k);
+            if (v >= 0 && d[v].group == Node::Paren) {
+                const Node *inner = &d[v];
+                while (inner->group == Node::Paren && firstSig(inner->kids) >= 0
+                       && nextSig(inner->kids, firstSig(inner->kids)) < 0)
+                    inner = &inner->kids[firstSig(inner->kids)];
+                if (!inner->is(T::String) && !inner->isWord(W("NULL")) && !inner->is(T::Number)) {
+                    out += " DEFAULT (QV_CONVERT(" + QuoteSqlString(c.type) + ", " + render(d[v].kids).trimmed() + "))";
+                    k = v;
+                    continue;
+                }
+            }
+        }
+        if (n.isWord(W("DEFAULT")) && (isDateType(dateBase) || dateBase == "time")) {
             // a datetime default written as text: stored as any other date
             const int v = nextSig(d, k);
             const Node *lit = v >= 0 ? &d[v] : nullptr;
@@ -161,8 +186,12 @@ QString columnClauses(const Seq &d, int from, Column &c, QString *collation)
             }
             if (lit && lit->is(T::String)) {
                 const QByteArray u = lit->tok.stringValue().toUtf8();
-                if (auto date = ReadSqlServerDate(u.constData(), u.size())) {
-                    out += " DEFAULT " + QuoteSqlString(SqlDateStorageText(*date));
+                // as the column's type holds it (a date without its time, a
+                // datetime2 with its seven decimals)
+                const auto date = ReadSqlServerDate(u.constData(), u.size());
+                if (const auto text = date ? SqlDateStorageText(*date, c.type, SecondTicksIn(lit->tok.stringValue()))
+                                           : std::nullopt) {
+                    out += " DEFAULT " + QuoteSqlString(*text);
                     k = v;
                     continue;
                 }
@@ -294,6 +323,40 @@ QString steppedIdentityTriggers(const QString &table, const QString &schema, con
     return text;
 }
 
+// A computed column is declared with the type SQL Server gives its
+// expression over the table's other columns, where the rules can tell it
+// (the catalog lists it, a text one compares as the others do).
+void computedTypes(std::vector<Column> &cols)
+{
+    if (std::none_of(cols.begin(), cols.end(), [](const Column &c) { return c.computed; }))
+        return;
+    std::vector<ColumnShape> plain;
+    for (const Column &c : cols)
+        if (!c.computed)
+            plain.push_back({c.bare, c.identity ? QStringLiteral("int") : c.type, isDateType(c.type.section('(', 0, 0)), false});
+    const TableShapes shapes = [&plain](const QString &t) -> const std::vector<ColumnShape> * {
+        return t.compare(QLatin1String("qv_computed"), Qt::CaseInsensitive) == 0 ? &plain : nullptr;
+    };
+    const Seq from = snippet(QStringLiteral("SELECT 1 FROM qv_computed"));
+    const StatementTables tables(from, shapes);
+    const ExpressionTypes types(&tables);
+    static const QRegularExpression simple(QStringLiteral("^[a-z0-9]+(\\([0-9]+(,[0-9]+)?\\))?$"));
+    for (Column &c : cols) {
+        if (!c.computed || c.expr.empty())
+            continue;
+        const QString type = types.typeOf(c.expr, 0, int(c.expr.size()) - 1).remove(QLatin1Char(' ')).toLower();
+        if (type.isEmpty() || !simple.match(type).hasMatch())
+            continue;
+        c.type = type;
+        const int as = int(c.head.indexOf(QLatin1String(" GENERATED ALWAYS AS")));
+        const QString base = type.section('(', 0, 0);
+        const QString collation = isTextType(base) ? QStringLiteral(" COLLATE SQLSRV")
+                                  : isDateType(base) ? QStringLiteral(" COLLATE ") + kSqlDateCollation
+                                                     : QString();
+        c.head = c.head.left(as) + " " + type + collation + c.head.mid(as);
+    }
+}
+
 bool createTableRule(Seq &st, CreatedTable *made, DialectError *error)
 {
     const int create = firstSig(st);
@@ -375,6 +438,7 @@ bool createTableRule(Seq &st, CreatedTable *made, DialectError *error)
             for (; k >= 0 && !d[k].isWord(W("PERSISTED")); k = nextSig(d, k))
                 expr += render(d, size_t(k), size_t(k + 1));
             c.head = c.name + " GENERATED ALWAYS AS (" + expr.trimmed() + ")";
+            c.expr = trimmedSeq(d, size_t(e), k < 0 ? d.size() : size_t(k));
             cols.push_back(c);
             continue;
         }
@@ -439,6 +503,7 @@ bool createTableRule(Seq &st, CreatedTable *made, DialectError *error)
             c.notNull = true;
         }
     }
+    computedTypes(cols);
     QStringList defsOut;
     for (Column &c : cols) {
         QString rest = c.rest;
@@ -454,7 +519,9 @@ bool createTableRule(Seq &st, CreatedTable *made, DialectError *error)
         defsOut << (c.head + rest).trimmed();
         ColumnShape shape;
         shape.name = c.bare;
-        shape.type = c.identity ? QStringLiteral("integer") : c.type;
+        // (a computed column untyped, as the file's own column list leaves
+        // it out: an INSERT's values by position pass it by)
+        shape.type = c.identity ? QStringLiteral("integer") : c.computed ? QString() : c.type;
         shape.isDate = isDateType(c.type.section('(', 0, 0));
         shape.identity = c.identity;
         made->columns.push_back(shape);
