@@ -353,6 +353,14 @@ private:
             part[0].tok.text = QStringLiteral("DELETE");
             part[second].tok.text = QStringLiteral("FROM");
             reseed_ = reseedAfterTruncate(part, second, cx_);
+            for (int k = nextSig(part, second); k >= 0; k = nextSig(part, k))
+                if (isNamePart(part[k]))
+                    d.truncated = part[k].tok.nameText();  // dbo.T: the last name
+            if (d.truncated.isEmpty()) {
+                *cx_.error = {102, QStringLiteral("Incorrect syntax near 'TABLE'.")};
+                takeError(d);
+                return d;
+            }
         }
         if (first == "CREATE" || first == "DROP" || first == "ALTER")
             d.changesSchema = true;
@@ -859,11 +867,26 @@ private:
             }
             if (isWordAt(s_, t, QLatin1StringView("TRY")))
                 return parseTry(t, out);
-            // BEGIN ... END block
+            // BEGIN ... END block: at least one statement, and its END (a
+            // script written for SQLite, BEGIN; ... COMMIT;, is refused whole)
             int k = skipSemicolons(t);
+            if (k >= 0 && s_[k].isWord(QLatin1StringView("END"))) {
+                out.push_back(syntaxError(QStringLiteral("END")));
+                return -1;
+            }
             while (k >= 0 && !s_[k].isWord(QLatin1StringView("END")))
                 k = skipSemicolons(parseOne(k, out));  // "stmt; END" ends the block too
-            return k < 0 ? -1 : nextSig(s_, k);
+            if (k < 0) {
+                int last = -1;
+                for (int j = int(s_.size()) - 1; j >= 0 && last < 0; --j)
+                    if (s_[j].significant())
+                        last = j;
+                out.push_back(syntaxError(last < 0                         ? QStringLiteral("BEGIN")
+                                          : s_[last].group == Node::Paren ? QStringLiteral(")")
+                                                                          : s_[last].tok.text));
+                return -1;
+            }
+            return nextSig(s_, k);
         }
         if (n.isWord(QLatin1StringView("COMMIT")) || n.isWord(QLatin1StringView("ROLLBACK"))) {
             DialectStatement d;
@@ -1107,6 +1130,8 @@ private:
             DialectStatement merge;
             merge.kind = DialectStatement::Atomic;
             StatementParser(work, cx_).parseAll(merge.thenPart);
+            for (DialectStatement &part : merge.thenPart)
+                part.uncounted = !part.selectInto.isEmpty();  // the rows kept aside to insert
             out.push_back(std::move(merge));
         }
         return skipSemicolons(nextSig(s_, semi));

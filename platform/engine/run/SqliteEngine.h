@@ -86,6 +86,8 @@ private:
     bool syntaxOnly_ = false;  // the check's prepare of a write stops once it is parsed
     void runSql(const QString &sql, Run &run, const DialectStatement *typed = nullptr);
     void selectInto(const DialectStatement &s, Run &run);
+    void truncateTable(const DialectStatement &s, Run &run);
+    void dropTemporaryTablesSince(const QStringList &before);
     ResultSet readRows(sqlite3_stmt *st, const std::vector<std::optional<ColumnInfo>> *types = nullptr);
     std::vector<std::optional<ColumnInfo>> resultTypes(const DialectStatement &d);
     void attachDatabases(const QStringList &names);

@@ -30,6 +30,23 @@ const DialectStatement *firstRefused(const std::vector<DialectStatement> &list)
     return nullptr;
 }
 
+// The local temporary tables there are now (#t, not ##t, nor a table
+// variable's "#@t").
+QStringList localTemporaryTables(sqlite3 *db)
+{
+    QStringList names;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT name FROM temp.sqlite_schema WHERE type = 'table' AND name LIKE '#%' AND name NOT LIKE "
+                           "'##%' AND name NOT LIKE '#@%'",
+                           -1, &st, nullptr)
+        == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return names;
+}
+
 struct Stored {
     bool found = false;
     QString params, body;
@@ -136,20 +153,83 @@ void SqliteEngine::dropProcedure(const DialectStatement &s)
         fail(rc);
 }
 
+// A local temporary table a procedure made ends with its call.
+void SqliteEngine::dropTemporaryTablesSince(const QStringList &before)
+{
+    bool dropped = false;
+    for (const QString &name : procs::localTemporaryTables(db_)) {
+        if (before.contains(name))
+            continue;
+        const QByteArray drop = ("DROP TABLE IF EXISTS temp.\"" + QString(name).replace('"', "\"\"") + '"').toUtf8();
+        sqlite3_exec(db_, drop.constData(), nullptr, nullptr, nullptr);
+        dropped = true;
+    }
+    if (!dropped)
+        return;
+    metaCache_.clear();
+    probeCache_.clear();
+    clearShapes();
+    dialect_.clearCache();
+    dropKeptInserts();
+    keptViews_.clear();
+}
+
 void SqliteEngine::execProcedure(const DialectStatement &s, Run &run)
 {
     const QString name = s.parts.value(0);
-    const Stored stored = readStored(db_, name);
+    // EXEC ('text'): a batch of its own; sp_executesql: a text with
+    // parameters of its own, called as a procedure whose body it is
+    const bool batch = name.isEmpty();
+    const bool executeSql = name.compare(QLatin1String("sp_executesql"), Qt::CaseInsensitive) == 0;
+    Stored stored;
+    if (batch || executeSql)
+        stored.found = true;
+    else
+        stored = readStored(db_, name);
     if (!stored.found)
         throw EngineFailure(SqliteStatementError(2812, QStringLiteral("Could not find stored procedure '%1'.").arg(name)));
     if (procDepth_ >= 32)
         throw EngineFailure(SqliteStatementError(217, QStringLiteral("Maximum stored procedure, function, trigger, or view "
                                                           "nesting level exceeded (limit 32).")));
+    // the arguments' values, read in the caller's scope
+    sqlite3_stmt *values = nullptr;
+    const auto finalize = qScopeGuard([&] { sqlite3_finalize(values); });
+    if (!s.sql.isEmpty()) {
+        const QByteArray sql = s.sql.toUtf8();
+        int rc = sqlite::Prepare(db_, sql.constData(), int(sql.size()), &values);
+        if (rc == SQLITE_OK)
+            rc = sqlite::Step(values);
+        if (rc != SQLITE_ROW)
+            throw EngineFailure(sqlite::ErrorOf(db_, rc));
+    }
+    const auto textOf = [&](int column) {
+        const unsigned char *t = values ? sqlite3_column_text(values, column) : nullptr;
+        return t ? QString::fromUtf8(reinterpret_cast<const char *>(t), sqlite3_column_bytes(values, column)) : QString();
+    };
+    int args = int(s.parts.size() - 2) / 2;
+    int first = 0;  // sp_executesql: the arguments after @stmt and @params
+    if (batch) {
+        stored.body = textOf(0);
+        args = 0;
+    } else if (executeSql) {
+        for (int j = 0; j < args && j < 2; ++j) {
+            const QString named = s.parts.value(2 + 2 * j);
+            if (named == QLatin1String("@STMT") || (named.isEmpty() && j == 0))
+                stored.body = textOf(j);
+            else if (named == QLatin1String("@PARAMS") || (named.isEmpty() && j == 1))
+                stored.params = textOf(j);
+            else
+                break;
+            first = j + 1;
+        }
+        if (first == 0 || (values && sqlite3_column_type(values, 0) == SQLITE_NULL))
+            throw EngineFailure(SqliteStatementError(201, QStringLiteral("Procedure or function 'sp_executesql' expects "
+                                                              "parameter '@statement', which was not supplied.")));
+    }
     const std::vector<dialect::ProcedureParameter> params = dialect::procedureParameters(stored.params);
-    const int args = int(s.parts.size() - 2) / 2;
     // which parameter each argument gives: by position, then by name
     std::vector<int> argOf(params.size(), -1);
-    for (int j = 0, position = 0; j < args; ++j) {
+    for (int j = first, position = 0; j < args; ++j) {
         const QString named = s.parts.value(2 + 2 * j);
         int k = -1;
         if (named.isEmpty()) {
@@ -173,35 +253,25 @@ void SqliteEngine::execProcedure(const DialectStatement &s, Run &run)
             throw EngineFailure(SqliteStatementError(201, QStringLiteral("Procedure or function '%1' expects parameter '%2', "
                                                               "which was not supplied.")
                                                    .arg(name, params[k].name.toLower())));
-    // the arguments' values, read in the caller's scope
     SqliteVariables callee;
-    if (!s.sql.isEmpty()) {
-        const QByteArray sql = s.sql.toUtf8();
-        sqlite3_stmt *st = nullptr;
-        int rc = sqlite::Prepare(db_, sql.constData(), int(sql.size()), &st);
-        if (rc == SQLITE_OK)
-            rc = sqlite::Step(st);
-        if (rc != SQLITE_ROW) {
-            EngineError e = sqlite::ErrorOf(db_, rc);
-            sqlite3_finalize(st);
-            throw EngineFailure(e);
-        }
-        for (size_t k = 0; k < params.size(); ++k)
-            if (argOf[k] >= 0)
-                callee.set(params[k].name, sqlite3_column_value(st, argOf[k]));
-        sqlite3_finalize(st);
-    }
+    for (size_t k = 0; k < params.size(); ++k)
+        if (argOf[k] >= 0)
+            callee.set(params[k].name, sqlite3_column_value(values, argOf[k]));
+    sqlite3_finalize(values);  // not open while the call runs
+    values = nullptr;
     const QString text = calleeText(params, argOf, stored.body);
     // the call's own scope: its variables, its table variables, its RETURN
     variables_.swap(callee);
     QStringList outerTables;
     outerTables.swap(tableVariables_);
     const auto outerScope = scopeIdentity_;
+    const QStringList outerTemporary = localTemporaryTables(db_);
     ++procDepth_;
     returnValue_ = 0;
     auto leave = [&] {
         --procDepth_;
         dropTableVariables();
+        dropTemporaryTablesSince(outerTemporary);
         tableVariables_.swap(outerTables);
         variables_.swap(callee);
         scopeIdentity_ = outerScope;

@@ -106,8 +106,24 @@ bool execStatement(Seq &part, DialectStatement &d, DialectError &error)
         rc = part[k].tok.text.toUpper();
         k = nextSig(part, nextSig(part, k));
     }
+    if (rc.isEmpty() && k >= 0 && part[k].group == Node::Paren) {
+        // EXEC ('text' + @v ...): the text a batch of its own runs, no name
+        const int after = nextSig(part, k);
+        if (after >= 0 || part[k].kids.empty()) {
+            error.number = 102;
+            error.message = QStringLiteral("Incorrect syntax near '%1'.")
+                                .arg(after >= 0 ? part[after].tok.text : QStringLiteral(")"));
+            return true;
+        }
+        d.kind = DialectStatement::Exec;
+        d.parts = {QString(), QString()};
+        Seq text = part[k].kids;
+        part = snippet(QStringLiteral("SELECT "));
+        part.insert(part.end(), text.begin(), text.end());
+        return true;
+    }
     if (k < 0 || !isNamePart(part[k]))
-        return false;  // EXEC ('text'), EXEC @name: not a procedure of the engine's
+        return false;  // EXEC @name: not a procedure of the engine's
     int past = -1;
     const QString name = nameAt(part, k, &past);
     d.kind = DialectStatement::Exec;
