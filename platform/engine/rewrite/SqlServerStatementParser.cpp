@@ -1003,6 +1003,9 @@ private:
             return end < int(s_.size()) ? end : -1;
         }
         int end = plainEnd(i);
+        if (n.isWord(QLatin1StringView("INSERT")) && end < int(s_.size())
+            && (s_[end].isWord(QLatin1StringView("EXEC")) || s_[end].isWord(QLatin1StringView("EXECUTE"))))
+            return insertExec(i, end, out);
         DialectStatement d = plain(i, end);
         if (d.kind != DialectStatement::Noop || !d.sql.isEmpty())
             out.push_back(std::move(d));
@@ -1105,6 +1108,22 @@ private:
         return made
                + QStringLiteral("DROP TRIGGER IF EXISTS temp.qv_output; CREATE TEMP TRIGGER qv_output AFTER %1 ON %2 BEGIN %3; END; ")
                      .arg(output.event, render(table).trimmed(), insert[0].sql);
+    }
+
+    // INSERT [INTO] t [(columns)] EXEC ...: the call, and the INSERT that
+    // reads the rows of its results (the engine keeps them in "#qv_exec").
+    int insertExec(int i, int exec, std::vector<DialectStatement> &out)
+    {
+        const int end = plainEnd(exec);
+        DialectStatement call = plain(exec, end);
+        if (call.kind == DialectStatement::Exec) {
+            Seq work = snippet(render(s_, size_t(i), size_t(exec)).trimmed() + QStringLiteral(" SELECT * FROM \"#qv_exec\""));
+            StatementParser(work, cx_).parseAll(call.thenPart);
+        } else if (call.kind != DialectStatement::Fail) {
+            call = syntaxError(s_[exec].tok.text);
+        }
+        out.push_back(std::move(call));
+        return end < int(s_.size()) ? end : -1;
     }
 
     // MERGE ...; : the statements that do its work, each adapted as written.

@@ -208,6 +208,13 @@ private:
     void createProcedure(const DialectStatement &s);
     void dropProcedure(const DialectStatement &s);
     void execProcedure(const DialectStatement &s, Run &run);
+    void callProcedure(const DialectStatement &s, Run &run);
+    // INSERT ... EXEC: the call's result rows kept in temp."#qv_exec" (its
+    // columns, when a first result made it) for the INSERT to read.
+    bool capturing_ = false;
+    int captureColumns_ = -1;
+    sqlite3_stmt *captureInsert_ = nullptr;
+    int captureRows(sqlite3_stmt *st);
     int procDepth_ = 0;         // calls running inside one another
     long returnValue_ = 0;      // the running call's RETURN n
     friend struct SqliteControlAccess;

@@ -441,6 +441,39 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
                          QStringLiteral("There is already an object named '%1' in the database.")
                              .arg(m.hasMatch() ? m.captured(1) : msg));
     }
+    // an INSERT's values against its columns
+    static const QRegularExpression tableColumns(QStringLiteral("^table \\S+ has (\\d+) columns but (\\d+) values were supplied"));
+    static const QRegularExpression listColumns(QStringLiteral("^(\\d+) values for (\\d+) columns"));
+    if (tableColumns.match(msg).hasMatch())
+        return makeError(kGeneral, 213, "21S01",
+                         QStringLiteral("Column name or number of supplied values does not match table definition."));
+    if (const auto m = listColumns.match(msg); m.hasMatch()) {
+        const bool fewer = m.captured(1).toInt() < m.captured(2).toInt();
+        static const QRegularExpression values(QStringLiteral("\\bVALUES\\s*\\("), QRegularExpression::CaseInsensitiveOption);
+        if (sql.contains(values))
+            return makeError(kGeneral, fewer ? 109 : 110, "21S01",
+                             fewer ? QStringLiteral("There are more columns in the INSERT statement than values specified in "
+                                                    "the VALUES clause. The number of values in the VALUES clause must match "
+                                                    "the number of columns specified in the INSERT statement.")
+                                   : QStringLiteral("There are fewer columns in the INSERT statement than values specified "
+                                                    "in the VALUES clause. The number of values in the VALUES clause must "
+                                                    "match the number of columns specified in the INSERT statement."));
+        return makeError(kGeneral, fewer ? 120 : 121, "21S01",
+                         QStringLiteral("The select list for the INSERT statement contains %1 items than the insert list. "
+                                        "The number of SELECT values must match the number of INSERT columns.")
+                             .arg(fewer ? "fewer" : "more"));
+    }
+    // a name of a schema that is not there (x.T)
+    if (msg.startsWith(QLatin1String("unknown database "))) {
+        const QString schema = after(msg, "unknown database").remove(QLatin1Char('"'));
+        static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\b"), QRegularExpression::CaseInsensitiveOption);
+        if (sql.contains(create))
+            return makeError(kGeneral, 2760, "42000",
+                             QStringLiteral("The specified schema name \"%1\" either does not exist or you do not have "
+                                            "permission to use it.")
+                                 .arg(schema));
+        return makeError(kNoTable, 208, "42S02", QStringLiteral("Invalid object name '%1'.").arg(schema));
+    }
     if (msg.startsWith(QLatin1String("ambiguous column name:")))
         return makeError(kGeneral, 209, "42000",
                          QStringLiteral("Ambiguous column name '%1'.").arg(after(msg, "ambiguous column name:")));

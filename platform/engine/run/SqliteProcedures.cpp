@@ -11,6 +11,8 @@
 
 #include <QScopeGuard>
 
+#include <utility>
+
 #include <sqlite3.h>
 
 namespace ado {
@@ -38,7 +40,7 @@ QStringList localTemporaryTables(sqlite3 *db)
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db,
                            "SELECT name FROM temp.sqlite_schema WHERE type = 'table' AND name LIKE '#%' AND name NOT LIKE "
-                           "'##%' AND name NOT LIKE '#@%'",
+                           "'##%' AND name NOT LIKE '#@%' AND name NOT LIKE '#qv\\_%' ESCAPE '\\'",
                            -1, &st, nullptr)
         == SQLITE_OK)
         while (sqlite3_step(st) == SQLITE_ROW)
@@ -174,7 +176,71 @@ void SqliteEngine::dropTemporaryTablesSince(const QStringList &before)
     keptViews_.clear();
 }
 
+// INSERT [INTO] t [(columns)] EXEC ...: the rows of every result set the
+// call gives go into t (the INSERT, in thenPart, reads them back).
 void SqliteEngine::execProcedure(const DialectStatement &s, Run &run)
+{
+    if (s.thenPart.empty()) {
+        callProcedure(s, run);
+        return;
+    }
+    if (capturing_)
+        throw EngineFailure(SqliteStatementError(8164, QStringLiteral("An INSERT EXEC statement cannot be nested.")));
+    capturing_ = true;
+    captureColumns_ = -1;
+    const auto done = qScopeGuard([&] {
+        capturing_ = false;
+        sqlite3_finalize(std::exchange(captureInsert_, nullptr));
+        if (captureColumns_ >= 0)
+            sqlite3_exec(db_, "DROP TABLE IF EXISTS temp.\"#qv_exec\"", nullptr, nullptr, nullptr);
+    });
+    sqlite3_exec(db_, "DROP TABLE IF EXISTS temp.\"#qv_exec\"", nullptr, nullptr, nullptr);
+    callProcedure(s, run);
+    capturing_ = false;
+    sqlite3_finalize(std::exchange(captureInsert_, nullptr));
+    if (captureColumns_ < 0) {
+        // no result set: no row to insert
+        run.anyChange = true;
+        lastRowCount_ = 0;
+        return;
+    }
+    runStatements(s.thenPart, run);
+}
+
+// A result's rows into temp."#qv_exec": SQLITE_DONE, or the failing step's code.
+int SqliteEngine::captureRows(sqlite3_stmt *st)
+{
+    const int n = sqlite3_column_count(st);
+    if (captureColumns_ < 0) {
+        QString cols;
+        for (int c = 0; c < n; ++c)
+            cols += (c ? QStringLiteral(", c") : QStringLiteral("c")) + QString::number(c + 1);
+        QString marks;
+        for (int c = 0; c < n; ++c)
+            marks += c ? QStringLiteral(", ?") : QStringLiteral("?");
+        plainExec(("CREATE TEMP TABLE \"#qv_exec\" (" + cols + ")").toUtf8().constData());
+        captureColumns_ = n;
+        const QByteArray insert = ("INSERT INTO temp.\"#qv_exec\" VALUES (" + marks + ")").toUtf8();
+        const int rc = sqlite3_prepare_v2(db_, insert.constData(), int(insert.size()), &captureInsert_, nullptr);
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    if (n != captureColumns_)
+        throw EngineFailure(SqliteStatementError(213, QStringLiteral("Column name or number of supplied values does not "
+                                                                     "match table definition.")));
+    int rc = SQLITE_OK;
+    while ((rc = sqlite::Step(st)) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c)
+            sqlite3_bind_value(captureInsert_, c + 1, sqlite3_column_value(st, c));
+        const int put = sqlite3_step(captureInsert_);
+        sqlite3_reset(captureInsert_);
+        if (put != SQLITE_DONE)
+            return put;
+    }
+    return rc;
+}
+
+void SqliteEngine::callProcedure(const DialectStatement &s, Run &run)
 {
     const QString name = s.parts.value(0);
     // EXEC ('text'): a batch of its own; sp_executesql: a text with

@@ -868,6 +868,23 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
             release(st);
             continue;
         }
+        if (capturing_ && typed && sqlite3_column_count(st) > 0 && sqlite3_stmt_readonly(st)) {
+            try {
+                rc = captureRows(st);  // INSERT ... EXEC: the rows are the INSERT's
+            } catch (...) {
+                release(st);
+                throw;
+            }
+            if (rc != SQLITE_DONE) {
+                EngineError e = mapError(db_, rc, sql, timedOut_);
+                timedOut_ = false;
+                release(st);
+                throw failureOf(e);
+            }
+            release(st);
+            lastRowCount_ = 0;
+            continue;
+        }
         if (sqlite3_column_count(st) > 0 && !isAlterTable(sqlite3_sql(st))) {
             ResultSet rs;
             try {

@@ -69,4 +69,98 @@ TEST(EngineScriptForms, DynamicTextRunsAsABatchOfItsOwn)
     });
 }
 
+TEST(EngineScriptForms, InsertTakesTheRowsACallGives)
+{
+    enginecase::Db db(kFixture);
+    db.q("CREATE PROCEDURE Filas @desde int AS SELECT ID, D FROM A WHERE ID >= @desde ORDER BY ID");
+    db.q("CREATE PROCEDURE Dos AS SELECT ID, D FROM A WHERE ID = 1; SELECT ID, D FROM A WHERE ID = 3");
+    db.q("CREATE PROCEDURE Nada AS INSERT INTO LOG VALUES ('nada')");
+    db.q("CREATE PROCEDURE Tres AS SELECT ID, N, D FROM A");
+    db.q("CREATE PROCEDURE Anidada AS CREATE TABLE #i (ID int, D varchar(20)); INSERT INTO #i EXEC Filas 1; "
+         "SELECT COUNT(*) FROM #i");
+    expectAnswers(db, {
+        {"CREATE TABLE #t (ID int, D varchar(20)); INSERT INTO #t EXEC Filas 2; SELECT ID, D FROM #t ORDER BY ID",
+         "2,dos|3,tres"},
+        {"CREATE TABLE #t2 (ID int, D varchar(20)); INSERT #t2 (ID, D) EXECUTE Filas @desde = 3; SELECT D FROM #t2", "tres"},
+        // every result set's rows
+        {"DECLARE @t TABLE (ID int, D varchar(20)); INSERT INTO @t EXEC Dos; SELECT ID FROM @t ORDER BY ID", "1|3"},
+        {"CREATE TABLE #c (X varchar(20)); INSERT INTO #c (X) EXEC ('SELECT D FROM A WHERE N > 15'); "
+         "SELECT X FROM #c ORDER BY X",
+         "dos|tres"},
+        {"CREATE TABLE #c2 (X int); INSERT INTO #c2 EXEC sp_executesql N'SELECT N FROM A WHERE ID = @i', N'@i int', 2; "
+         "SELECT X FROM #c2",
+         "20"},
+        {"CREATE TABLE #t3 (ID int, D varchar(20)); INSERT INTO #t3 EXEC Nada; SELECT COUNT(*) FROM #t3", "0"},
+        // the call's own writes are kept; nothing of its rows reaches the caller
+        {"SELECT N FROM LOG", "nada"},
+        {"EXEC Anidada", "3"},
+        // the rows' shape must be the table's
+        {"CREATE TABLE #t4 (ID int, D varchar(20)); INSERT INTO #t4 EXEC Tres", "ERR 213"},
+        {"INSERT INTO #t4 EXEC NoHay", "ERR 2812"},
+        {"CREATE TABLE #n (X int); INSERT INTO #n EXEC ('INSERT INTO #n EXEC Anidada')", "ERR 8164"},
+    });
+    long n = 0;
+    db.engine.execute("CREATE TABLE #k (ID int, D varchar(20)); INSERT INTO #k EXEC Filas 1", &n);
+    EXPECT_EQ(n, 3);
+}
+
+TEST(EngineScriptForms, ApplyJoinsAnyQueryOfTheOuterRow)
+{
+    enginecase::Db db(kFixture);
+    expectAnswers(db, {
+        // no FROM, UNION, DISTINCT, GROUP BY ... HAVING, an alias without AS
+        {"SELECT a.ID, x.doble FROM A a CROSS APPLY (SELECT a.N * 2 AS doble) x ORDER BY a.ID", "1,20|2,40|3,60"},
+        {"SELECT a.ID, x.IMPORTE FROM A a CROSS APPLY (SELECT v.IMPORTE FROM V v WHERE v.ART = a.ID UNION ALL SELECT 0) x "
+         "ORDER BY a.ID, x.IMPORTE",
+         "1,0|1,5|1,7|2,0|2,9|3,0"},
+        {"SELECT a.ID, x.k FROM A AS a CROSS APPLY (SELECT DISTINCT v.ART AS k FROM V AS v WHERE v.ART <= a.ID) AS x "
+         "ORDER BY a.ID, x.k",
+         "1,1|2,1|2,2|3,1|3,2"},
+        {"SELECT a.ID, x.n FROM A a CROSS APPLY (SELECT COUNT(*) n FROM V GROUP BY ART HAVING ART = a.ID) x ORDER BY a.ID",
+         "1,2|2,1"},
+        // OUTER APPLY keeps the outer row with NULLs
+        {"SELECT a.ID, x.n FROM A a OUTER APPLY (SELECT COUNT(*) n FROM V GROUP BY ART HAVING ART = a.ID) x ORDER BY a.ID",
+         "1,2|2,1|3,NULL"},
+        {"SELECT a.ID, x.IMPORTE FROM A a OUTER APPLY (SELECT TOP 1 v.IMPORTE FROM V v JOIN A b ON b.ID = v.ART "
+         "WHERE v.ART = a.ID ORDER BY v.IMPORTE DESC) x ORDER BY a.ID",
+         "1,7|2,9|3,NULL"},
+        // the columns named by the alias's list; x.* and t.*
+        {"SELECT a.D, x.m, x.t FROM A a CROSS APPLY (SELECT a.N + 1, 'z' + a.D) x (m, t) ORDER BY a.ID",
+         "uno,11,zuno|dos,21,zdos|tres,31,ztres"},
+        {"SELECT a.ID, x.* FROM A a CROSS APPLY (SELECT a.N * 2 AS doble, 'k' AS k) x WHERE a.ID = 2", "2,40,k"},
+        {"SELECT a.*, x.doble FROM A a CROSS APPLY (SELECT a.N * 2 AS doble) x WHERE a.ID = 3", "3,30,tres,60"},
+        // two in a row, and an UPDATE's FROM
+        {"SELECT a.ID, x.s, y.c FROM A a CROSS APPLY (SELECT SUM(IMPORTE) AS s FROM V WHERE V.ART = a.ID GROUP BY V.ART) x "
+         "CROSS APPLY (SELECT x.s * 10 AS c) y ORDER BY a.ID",
+         "1,12,120|2,9,90"},
+        {"UPDATE a SET N = x.s FROM A a CROSS APPLY (SELECT SUM(IMPORTE) AS s FROM V WHERE V.ART = a.ID GROUP BY ART) x; "
+         "SELECT N FROM A ORDER BY ID",
+         "12|9|30"},
+    });
+}
+
+TEST(EngineScriptForms, ATableConstraintNeedsNoCommaBeforeIt)
+{
+    enginecase::Db db(kFixture);
+    expectAnswers(db, {
+        {"CREATE TABLE K1 (a int, b int, c int CONSTRAINT pk_k1 PRIMARY KEY (a)); INSERT INTO K1 VALUES (1, 2, 3); "
+         "INSERT INTO K1 VALUES (1, 5, 6)",
+         "ERR 2627"},
+        {"SELECT COUNT(*) FROM K1", "1"},
+        {"CREATE TABLE K2 (a int NOT NULL, b int NOT NULL PRIMARY KEY CLUSTERED (a, b)); INSERT INTO K2 VALUES (1, 2); "
+         "INSERT INTO K2 VALUES (1, 3); INSERT INTO K2 VALUES (1, 2)",
+         "ERR 2627"},
+        {"SELECT COUNT(*) FROM K2", "2"},
+        {"CREATE TABLE K3 (a int, b int CONSTRAINT uq_k3 UNIQUE (a)); INSERT INTO K3 VALUES (1, 2); "
+         "INSERT INTO K3 VALUES (1, 3)",
+         "ERR 2627"},
+        {"CREATE TABLE K4 (id int PRIMARY KEY, a int FOREIGN KEY (a) REFERENCES A (ID)); INSERT INTO K4 VALUES (1, 9)",
+         "ERR 547"},
+        // a column's own key, with no list, stays the column's
+        {"CREATE TABLE K5 (a int CONSTRAINT pk_k5 PRIMARY KEY, b int UNIQUE); INSERT INTO K5 VALUES (1, 1); "
+         "INSERT INTO K5 VALUES (2, 1)",
+         "ERR 2627"},
+    });
+}
+
 } // namespace
