@@ -337,8 +337,11 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
                              QStringLiteral("The %1 statement conflicted with the CHECK constraint \"%2\".")
                                  .arg(verb, name));
         }
-        if (ext == SQLITE_CONSTRAINT_TRIGGER)  // RAISERROR in a trigger
+        if (ext == SQLITE_CONSTRAINT_TRIGGER) {  // RAISERROR in a trigger; ROLLBACK in it
+            if (msg.startsWith(QLatin1String("The transaction ended in the trigger.")))
+                return makeError(kGeneral, 3609, "25000", msg);
             return makeError(kGeneral, 50000, "42000", msg);
+        }
         if (ext == SQLITE_CONSTRAINT_FOREIGNKEY)
             return makeError(kIntegrity, 547, "23000",
                              QStringLiteral("The %1 statement conflicted with the FOREIGN KEY constraint.").arg(verb));
@@ -441,6 +444,12 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
                          QStringLiteral("There is already an object named '%1' in the database.")
                              .arg(m.hasMatch() ? m.captured(1) : msg));
     }
+    if (msg.startsWith(QLatin1String("cannot create INSTEAD OF trigger on table:")))
+        return makeError(kGeneral, 102, "42000",
+                         QStringLiteral("Incorrect syntax near 'INSTEAD'. An INSTEAD OF trigger on a table (%1) is not "
+                                        "available on this database: an AFTER trigger on it, or an INSTEAD OF trigger on "
+                                        "a view of it, is.")
+                             .arg(after(msg, ":")));
     // an INSERT's values against its columns
     static const QRegularExpression tableColumns(QStringLiteral("^table \\S+ has (\\d+) columns but (\\d+) values were supplied"));
     static const QRegularExpression listColumns(QStringLiteral("^(\\d+) values for (\\d+) columns"));
@@ -496,6 +505,12 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
 
 EngineFailure failureOf(EngineError e)
 {
+    // a trigger's RAISERROR followed by its ROLLBACK: both errors
+    static const QString aborted = QStringLiteral("\nThe transaction ended in the trigger. The batch has been aborted.");
+    if (e.nativeError == 50000 && e.description.endsWith(aborted)) {
+        e.description.chop(aborted.size());
+        return EngineFailure(std::vector<EngineError>{e, makeError(kGeneral, 3609, "25000", aborted.mid(1))});
+    }
     std::vector<EngineError> errors{e};
     if (e.nativeError == 8111)
         errors.push_back(makeError(kGeneral, 1750, "42000",

@@ -163,4 +163,45 @@ TEST(EngineScriptForms, ATableConstraintNeedsNoCommaBeforeIt)
     });
 }
 
+TEST(EngineScriptForms, TriggerBodiesAMaintenanceScriptWrites)
+{
+    enginecase::Db db(kFixture);
+    db.q("CREATE TABLE CFG (K varchar(10), V varchar(10)); INSERT INTO CFG VALUES ('LOG', 'SI')");
+    db.q("CREATE TRIGGER TR_NEG ON A AFTER INSERT AS BEGIN SET NOCOUNT ON; "
+         "IF EXISTS (SELECT 1 FROM inserted WHERE N < 0) BEGIN RAISERROR('No se admiten negativos', 16, 1); "
+         "ROLLBACK TRANSACTION; RETURN; END; "
+         "IF EXISTS (SELECT 1 FROM CFG WHERE K = 'LOG' AND V = 'SI') INSERT INTO LOG (N) SELECT 'alta ' + D FROM inserted "
+         "ELSE INSERT INTO LOG (N) SELECT 'sin ' + D FROM inserted; END");
+    db.q("CREATE TRIGGER TR_BAJA ON V AFTER DELETE AS INSERT INTO LOG DEFAULT VALUES");
+    expectAnswers(db, {
+        {"INSERT INTO A VALUES (7, 70, 'siete'); SELECT N FROM LOG", "alta siete"},
+        {"UPDATE CFG SET V = 'NO'; INSERT INTO A VALUES (8, 80, 'ocho'); SELECT N FROM LOG ORDER BY N", "alta siete|sin ocho"},
+        // the RAISERROR's error, then ROLLBACK's 3609: nothing of the batch's transaction is kept
+        {"INSERT INTO A VALUES (9, -1, 'nueve')", "ERR 50000"},
+        {"BEGIN TRAN; INSERT INTO LOG (N) VALUES ('antes'); INSERT INTO A VALUES (9, -1, 'nueve'); COMMIT", "ERR 50000"},
+        {"SELECT @@TRANCOUNT", "0"},
+        {"SELECT COUNT(*) FROM A WHERE ID = 9", "0"},
+        {"SELECT COUNT(*) FROM LOG WHERE N = 'antes'", "0"},
+        // DEFAULT VALUES: a row of the columns' defaults
+        {"DELETE FROM V WHERE ART = 2; SELECT COUNT(*) FROM LOG WHERE N IS NULL", "1"},
+        // what a trigger's body cannot hold here: refused with the reason
+        {"CREATE TRIGGER TR_X ON A AFTER INSERT AS DECLARE @n int; SELECT @n = COUNT(*) FROM inserted", "ERR 102"},
+        {"CREATE TRIGGER TR_Y ON A AFTER INSERT AS IF (SELECT COUNT(*) FROM inserted) > 1 "
+         "INSERT INTO LOG (N) VALUES ('varias') ELSE INSERT INTO LOG (N) VALUES ('una')",
+         "ERR 102"},
+        {"CREATE TRIGGER TR_Z ON A INSTEAD OF DELETE AS INSERT INTO LOG (N) SELECT D FROM deleted", "ERR 102"},
+    });
+    try {
+        db.q("INSERT INTO A VALUES (9, -1, 'nueve')");
+        ADD_FAILURE() << "a negative N was taken";
+    } catch (const ado::EngineFailure &f) {
+        ASSERT_EQ(f.errors().size(), 2u);
+        EXPECT_EQ(f.errors()[0].description.toStdString(), "No se admiten negativos");
+        EXPECT_EQ(f.errors()[1].nativeError, 3609);
+    }
+    QString message;
+    db.error("CREATE TRIGGER TR_X ON A AFTER INSERT AS DECLARE @n int; SELECT @n = COUNT(*) FROM inserted", &message);
+    EXPECT_TRUE(message.contains("DECLARE / SET of a variable is not available in a trigger")) << message.toStdString();
+}
+
 } // namespace
