@@ -299,7 +299,8 @@ QString steppedIdentityTriggers(const QString &table, const QString &schema, con
 // in. A key with a column list is the table's; one without is the column's.
 void commaBeforeTableConstraints(Seq &defs)
 {
-    bool start = true;  // at a definition's first word
+    bool start = true;         // at a definition's first word
+    bool constraint = false;   // in a table constraint's definition
     for (int k = firstSig(defs); k >= 0; k = nextSig(defs, k)) {
         if (defs[k].is(T::Comma)) {
             start = true;
@@ -307,8 +308,11 @@ void commaBeforeTableConstraints(Seq &defs)
         }
         if (start) {
             start = false;
+            constraint = isConstraintStart(defs[k]);
             continue;
         }
+        if (constraint)
+            continue;
         int w = k;
         if (defs[k].isWord(W("CONSTRAINT")))
             w = nextSig(defs, nextSig(defs, k));
@@ -326,6 +330,7 @@ void commaBeforeTableConstraints(Seq &defs)
         defs.insert(defs.begin() + k, leafOf(T::Comma, QStringLiteral(",")));
         defs.insert(defs.begin() + k + 1, leafOf(T::Space, QStringLiteral(" ")));
         k += 2;
+        constraint = true;
     }
 }
 

@@ -156,6 +156,11 @@ TEST(EngineScriptForms, ATableConstraintNeedsNoCommaBeforeIt)
          "ERR 2627"},
         {"CREATE TABLE K4 (id int PRIMARY KEY, a int FOREIGN KEY (a) REFERENCES A (ID)); INSERT INTO K4 VALUES (1, 9)",
          "ERR 547"},
+        // the name stays the constraint's
+        {"CREATE TABLE K6 (a int, b int CONSTRAINT df_k6 DEFAULT 0 CONSTRAINT uq_k6 UNIQUE (a)); "
+         "INSERT INTO K6 (a) VALUES (1); INSERT INTO K6 (a) VALUES (1)",
+         "ERR 2627"},
+        {"SELECT b FROM K6", "0"},
         // a column's own key, with no list, stays the column's
         {"CREATE TABLE K5 (a int CONSTRAINT pk_k5 PRIMARY KEY, b int UNIQUE); INSERT INTO K5 VALUES (1, 1); "
          "INSERT INTO K5 VALUES (2, 1)",
@@ -202,6 +207,27 @@ TEST(EngineScriptForms, TriggerBodiesAMaintenanceScriptWrites)
     QString message;
     db.error("CREATE TRIGGER TR_X ON A AFTER INSERT AS DECLARE @n int; SELECT @n = COUNT(*) FROM inserted", &message);
     EXPECT_TRUE(message.contains("DECLARE / SET of a variable is not available in a trigger")) << message.toStdString();
+}
+
+TEST(EngineScriptForms, SchemasOtherThanDboAreRefusedAsSuch)
+{
+    enginecase::Db db(kFixture);
+    expectAnswers(db, {
+        {"CREATE SCHEMA ventas", "ERR 102"},
+        {"CREATE SCHEMA ventas AUTHORIZATION dbo", "ERR 102"},
+        // with no schema made, SQL Server's own answers
+        {"CREATE TABLE ventas.T (a int)", "ERR 2760"},
+        {"SELECT * FROM ventas.T", "ERR 208"},
+        {"DROP SCHEMA ventas", "ERR 3701"},
+        {"DROP SCHEMA IF EXISTS ventas; SELECT 1", "1"},
+        {"CREATE TABLE dbo.T (a int); INSERT INTO dbo.T VALUES (1); SELECT a FROM T", "1"},
+    });
+    QString message;
+    EXPECT_EQ(db.error("CREATE SCHEMA ventas", &message), 102);
+    EXPECT_TRUE(message.contains("Schemas other than dbo are not available")) << message.toStdString();
+    EXPECT_EQ(db.error("CREATE TABLE ventas.T (a int)", &message), 2760);
+    EXPECT_EQ(message.toStdString(),
+              "The specified schema name \"ventas\" either does not exist or you do not have permission to use it.");
 }
 
 } // namespace
