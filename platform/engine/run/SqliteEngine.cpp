@@ -231,6 +231,7 @@ void SqliteEngine::open(const OpenParams &params)
     GatherMissingStatistics(db_);
     dialect_.setMainDatabase(database_);
     dialect_.setTableShapes([this](const QString &table) { return tableShape(table); });
+    registerStoredInlineFunctions();
     level_ = 0;
 }
 

@@ -215,6 +215,13 @@ private:
     int captureColumns_ = -1;
     sqlite3_stmt *captureInsert_ = nullptr;
     int captureRows(sqlite3_stmt *st);
+    // Inline table-valued functions (SqliteInlineFunctions.cpp): kept in
+    // ENGINE_FUNCTIONS, each a table function of SQLite's on the handle.
+    void createInlineFunction(const DialectStatement &s);
+    void dropInlineFunction(const DialectStatement &s);
+    void registerInlineFunction(const QString &name, const QString &params, const QString &body);
+    void registerStoredInlineFunctions();
+    friend struct InlineFunctionTable;
     int procDepth_ = 0;         // calls running inside one another
     long returnValue_ = 0;      // the running call's RETURN n
     friend struct SqliteControlAccess;

@@ -103,6 +103,10 @@ using namespace procs;
 
 void SqliteEngine::createProcedure(const DialectStatement &s)
 {
+    if (s.parts.value(4) == QLatin1String("FUNCTION")) {
+        createInlineFunction(s);
+        return;
+    }
     const QString name = s.parts.value(0), how = s.parts.value(3);
     // refused at once when its body does not compile, as SQL Server does
     const std::vector<dialect::ProcedureParameter> params = dialect::procedureParameters(s.parts.value(1));
@@ -135,6 +139,10 @@ void SqliteEngine::createProcedure(const DialectStatement &s)
 
 void SqliteEngine::dropProcedure(const DialectStatement &s)
 {
+    if (s.parts.value(4) == QLatin1String("FUNCTION")) {
+        dropInlineFunction(s);
+        return;
+    }
     const QString name = s.parts.value(0);
     if (!readStored(db_, name).found) {
         if (s.parts.value(1) == QLatin1String("IF"))

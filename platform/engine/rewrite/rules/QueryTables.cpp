@@ -343,6 +343,20 @@ void applyWalk(Seq &s)
             continue;
         const int apply = nextSig(s, k);
         const int g = isWordAt(s, apply, W("APPLY")) ? nextSig(s, apply) : -1;
+        if (g >= 0 && isNamePart(s[g])) {
+            // CROSS|OUTER APPLY [dbo.]f(args) x: a table function, which reads the outer row as a join
+            int call = g;
+            while (call >= 0 && (isNamePart(s[call]) || s[call].is(T::Dot)))
+                call = nextSig(s, call);
+            if (call >= 0 && s[call].group == Node::Paren) {
+                s[apply].tok.text = QStringLiteral("JOIN");
+                if (s[k].isWord(W("OUTER")))
+                    s[k].tok.text = QStringLiteral("LEFT");
+                else
+                    s[k].tok.text = QStringLiteral("INNER");
+            }
+            continue;
+        }
         if (g < 0 || s[g].group != Node::Paren)
             continue;
         int alias = nextSig(s, g);

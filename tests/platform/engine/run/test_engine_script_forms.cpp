@@ -230,4 +230,34 @@ TEST(EngineScriptForms, SchemasOtherThanDboAreRefusedAsSuch)
               "The specified schema name \"ventas\" either does not exist or you do not have permission to use it.");
 }
 
+TEST(EngineScriptForms, InlineFunctionsReadAsTables)
+{
+    enginecase::Db db(kFixture);
+    db.q("CREATE FUNCTION dbo.Caros (@min int) RETURNS TABLE AS RETURN SELECT ID, D FROM A WHERE N >= @min");
+    db.q("CREATE FUNCTION Ventas (@art int) RETURNS TABLE AS RETURN (SELECT SUM(IMPORTE) AS total, COUNT(*) AS n "
+         "FROM V WHERE ART = @art)");
+    expectAnswers(db, {
+        {"SELECT ID FROM dbo.Caros(15) ORDER BY ID", "2|3"},
+        {"SELECT c.D FROM Caros(25) AS c", "tres"},
+        {"SELECT COUNT(*) FROM A JOIN dbo.Caros(20) c ON c.ID = A.ID", "2"},
+        // over the outer row
+        {"SELECT a.ID, v.total FROM A a CROSS APPLY dbo.Ventas(a.ID) v WHERE v.n > 0 ORDER BY a.ID", "1,12|2,9"},
+        {"SELECT a.ID, v.total FROM A a OUTER APPLY Ventas(a.ID) AS v ORDER BY a.ID", "1,12|2,9|3,NULL"},
+        {"DECLARE @m int = 30; SELECT D FROM Caros(@m)", "tres"},
+        // mistakes, as SQL Server names them
+        {"CREATE FUNCTION Caros (@min int) RETURNS TABLE AS RETURN SELECT 1 AS x", "ERR 2714"},
+        {"CREATE FUNCTION Mal () RETURNS TABLE AS RETURN SELECT ID FROM NOHAY", "ERR 208"},
+        {"CREATE FUNCTION Doble (@x int) RETURNS int AS BEGIN RETURN @x * 2 END", "ERR 102"},
+        {"DROP FUNCTION NoHay", "ERR 3701"},
+        {"DROP FUNCTION IF EXISTS NoHay; SELECT 1", "1"},
+    });
+    // kept in the database; ALTER takes the new body, DROP ends it
+    db.reopen(db.params());
+    EXPECT_EQ(db.answer("SELECT COUNT(*) FROM Caros(0)").toStdString(), "3");
+    db.q("ALTER FUNCTION Caros (@min int) RETURNS TABLE AS RETURN SELECT ID, D FROM A WHERE N < @min");
+    EXPECT_EQ(db.answer("SELECT COUNT(*) FROM Caros(15)").toStdString(), "1");
+    db.q("DROP FUNCTION Caros");
+    EXPECT_NE(db.error("SELECT COUNT(*) FROM Caros(15)"), 0);
+}
+
 } // namespace
