@@ -222,6 +222,14 @@ private:
     void registerInlineFunction(const QString &name, const QString &params, const QString &body);
     void registerStoredInlineFunctions();
     friend struct InlineFunctionTable;
+    // A call's temporary table of a name its caller's has: the caller's kept
+    // aside under another name until the call ends (SqliteProcedures.cpp).
+    struct CallTemporary {
+        QStringList outer;                               // the local temporary tables before the call
+        std::vector<std::pair<QString, QString>> aside;  // name, the caller's table's name meanwhile
+    };
+    CallTemporary *callTemporary_ = nullptr;
+    void keepCallersTableAside(const DialectStatement &s);
     int procDepth_ = 0;         // calls running inside one another
     long returnValue_ = 0;      // the running call's RETURN n
     friend struct SqliteControlAccess;

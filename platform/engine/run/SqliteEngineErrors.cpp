@@ -442,7 +442,7 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
         const auto m = re.match(msg);
         return makeError(kGeneral, 2714, "42S01",
                          QStringLiteral("There is already an object named '%1' in the database.")
-                             .arg(m.hasMatch() ? m.captured(1) : msg));
+                             .arg(m.hasMatch() ? m.captured(1).remove(QLatin1Char('"')) : msg));
     }
     if (msg.startsWith(QLatin1String("cannot create INSTEAD OF trigger on table:")))
         return makeError(kGeneral, 102, "42000",

@@ -9,8 +9,10 @@
 #include "platform/engine/file/SqliteCalls.h"
 #include "platform/engine/rewrite/rules/Procedures.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <utility>
 
 #include <sqlite3.h>
@@ -161,6 +163,34 @@ void SqliteEngine::dropProcedure(const DialectStatement &s)
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE)
         fail(rc);
+}
+
+// CREATE TABLE #t or SELECT ... INTO #t in a call whose caller has a #t:
+// the call's own table, the caller's put aside until the call ends.
+void SqliteEngine::keepCallersTableAside(const DialectStatement &s)
+{
+    static const QRegularExpression create(QStringLiteral("^CREATE TEMP TABLE\\s+(\"(?:[^\"]|\"\")+\"|[^\\s(]+)"));
+    QString name;
+    if (!s.selectInto.isEmpty())
+        name = s.selectInto;
+    else if (const auto m = create.match(s.sql); m.hasMatch())
+        name = m.captured(1);
+    if (name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    if (!name.startsWith(QLatin1Char('#')) || name.startsWith(QLatin1String("##")) || name.startsWith(QLatin1String("#@")))
+        return;
+    CallTemporary &call = *callTemporary_;
+    const auto same = [&](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; };
+    const auto outer = std::find_if(call.outer.begin(), call.outer.end(), same);
+    if (outer == call.outer.end()
+        || std::any_of(call.aside.begin(), call.aside.end(), [&](const auto &a) { return same(a.first); }))
+        return;
+    const QString kept = *outer + "$qv_caller" + QString::number(procDepth_);
+    const QByteArray rename = ("ALTER TABLE temp.\"" + QString(*outer).replace('"', "\"\"") + "\" RENAME TO \""
+                               + QString(kept).replace('"', "\"\"") + '"')
+                                  .toUtf8();
+    plainExec(rename.constData());
+    call.aside.emplace_back(*outer, kept);
 }
 
 // A local temporary table a procedure made ends with its call.
@@ -339,13 +369,31 @@ void SqliteEngine::callProcedure(const DialectStatement &s, Run &run)
     QStringList outerTables;
     outerTables.swap(tableVariables_);
     const auto outerScope = scopeIdentity_;
-    const QStringList outerTemporary = localTemporaryTables(db_);
+    CallTemporary temporary;
+    temporary.outer = localTemporaryTables(db_);
+    CallTemporary *const callerTemporary = std::exchange(callTemporary_, &temporary);
     ++procDepth_;
     returnValue_ = 0;
     auto leave = [&] {
         --procDepth_;
         dropTableVariables();
-        dropTemporaryTablesSince(outerTemporary);
+        callTemporary_ = callerTemporary;
+        // the caller's tables of the call's names back as they were
+        for (auto it = temporary.aside.rbegin(); it != temporary.aside.rend(); ++it) {
+            const QString name = QString(it->first).replace('"', "\"\""), kept = QString(it->second).replace('"', "\"\"");
+            sqlite3_exec(db_, ("DROP TABLE IF EXISTS temp.\"" + name + "\"; ALTER TABLE temp.\"" + kept + "\" RENAME TO \""
+                               + name + '"').toUtf8().constData(),
+                         nullptr, nullptr, nullptr);
+        }
+        if (!temporary.aside.empty()) {
+            metaCache_.clear();
+            probeCache_.clear();
+            clearShapes();
+            dialect_.clearCache();
+            dropKeptInserts();
+            keptViews_.clear();
+        }
+        dropTemporaryTablesSince(temporary.outer);
         tableVariables_.swap(outerTables);
         variables_.swap(callee);
         scopeIdentity_ = outerScope;

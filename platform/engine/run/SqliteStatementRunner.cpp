@@ -263,6 +263,8 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
                         lastRowCount_ = rowCountBefore;
                     }
                 });
+                if (callTemporary_ && s.changesSchema)
+                    keepCallersTableAside(s);
                 if (!s.truncated.isEmpty())
                     truncateTable(s, run);
                 else if (!s.selectInto.isEmpty())

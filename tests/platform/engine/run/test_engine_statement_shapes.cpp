@@ -125,6 +125,8 @@ TEST(EngineStatementShapes, AProceduresTemporaryTablesEndWithTheCall)
     db.q("CREATE PROCEDURE Llena AS INSERT INTO #caller (X) VALUES (9)");
     db.q("CREATE PROCEDURE Lee AS SELECT COUNT(*) FROM #interna");
     db.q("CREATE PROCEDURE Anida AS CREATE TABLE #interna (X int); INSERT INTO #interna VALUES (1), (2); EXEC Lee");
+    db.q("CREATE PROCEDURE Sombra AS CREATE TABLE #mismo (Y varchar(5)); INSERT INTO #mismo VALUES ('a'); "
+         "SELECT COUNT(*) FROM #mismo");
     db.q("CREATE PROCEDURE Falla AS CREATE TABLE #f (X int); INSERT INTO #f VALUES (1); SELECT 1 / 0");
     const Case cases[] = {
         {"EXEC CopiaInto", "2"},
@@ -139,6 +141,12 @@ TEST(EngineStatementShapes, AProceduresTemporaryTablesEndWithTheCall)
         // a procedure it calls sees it; it ends with the one that made it
         {"EXEC Anida", "2"},
         {"SELECT COUNT(*) FROM #interna", "ERR 208"},
+        // a table of the caller's name: the call's own, the caller's as it was after it
+        {"CREATE TABLE #mismo (X int); INSERT INTO #mismo VALUES (1), (2), (3)", ""},
+        {"EXEC Sombra", "1"},
+        {"SELECT SUM(X) FROM #mismo", "6"},
+        {"EXEC ('CREATE TABLE #mismo (Y varchar(5)); INSERT INTO #mismo VALUES (''y''); SELECT Y FROM #mismo')", "y"},
+        {"SELECT SUM(X) FROM #mismo", "6"},
         // a call that fails ends too
         {"EXEC Falla", "ERR 8134"},
         {"SELECT COUNT(*) FROM #f", "ERR 208"},
