@@ -160,6 +160,12 @@ struct DialectStatement {
     // bind and where each literal is in `sql` (start, length).
     std::shared_ptr<const BoundShape> bound;
     std::vector<std::pair<int, int>> literals;
+    // Sql: a step of the engine's own inside a statement it runs as several
+    // (MERGE's source rows kept aside): its rows are not the statement's.
+    bool uncounted = false;
+    // Sql: TRUNCATE TABLE of this table (its DELETE fires no trigger, and a
+    // table a foreign key references is refused).
+    QString truncated;
 };
 
 struct AdaptedText {

@@ -21,6 +21,7 @@
 #include "platform/engine/rewrite/rules/Tree.h"
 #include "platform/engine/rewrite/rules/Variables.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <list>
@@ -340,6 +341,30 @@ private:
             indexRule(part);
         if (first == "DROP" && dropProcedure(part, d))
             return d;
+        // The engine keeps every table in dbo: no other schema can be made,
+        // so none can be dropped either (as SQL Server answers for one that is not there).
+        if ((first == "CREATE" || first == "DROP") && secondWord == "SCHEMA") {
+            int name = nextSig(part, second);
+            const bool ifExists = isWordAt(part, name, QLatin1StringView("IF")) && isWordAt(part, nextSig(part, name), QLatin1StringView("EXISTS"));
+            if (ifExists)
+                name = nextSig(part, nextSig(part, name));
+            const QString schema = name >= 0 && isNamePart(part[name]) ? part[name].tok.nameText() : QString();
+            if (first == "DROP" && ifExists) {
+                d.kind = DialectStatement::Noop;
+                return d;
+            }
+            d.kind = DialectStatement::Fail;
+            if (first == "DROP") {
+                d.error = 3701;
+                d.sql = QStringLiteral("Cannot drop the schema '%1', because it does not exist or you do not have permission.")
+                            .arg(schema);
+            } else {
+                d.error = 102;
+                d.sql = QStringLiteral("Incorrect syntax near 'SCHEMA'. Schemas other than dbo are not available on this "
+                                       "database: its tables are made without a schema (dbo).");
+            }
+            return d;
+        }
         if (first == "DROP")
             dropListRule(part);
         const bool alterForm = first == "ALTER" && secondWord == "TABLE" && alterTableForm(part);
@@ -353,6 +378,14 @@ private:
             part[0].tok.text = QStringLiteral("DELETE");
             part[second].tok.text = QStringLiteral("FROM");
             reseed_ = reseedAfterTruncate(part, second, cx_);
+            for (int k = nextSig(part, second); k >= 0; k = nextSig(part, k))
+                if (isNamePart(part[k]))
+                    d.truncated = part[k].tok.nameText();  // dbo.T: the last name
+            if (d.truncated.isEmpty()) {
+                *cx_.error = {102, QStringLiteral("Incorrect syntax near 'TABLE'.")};
+                takeError(d);
+                return d;
+            }
         }
         if (first == "CREATE" || first == "DROP" || first == "ALTER")
             d.changesSchema = true;
@@ -495,16 +528,19 @@ private:
             for (const DialectStatement &x : steps) {
                 if (x.kind == DialectStatement::Noop)
                     continue;
+                QString guarded;
                 if (x.kind == DialectStatement::Sql) {
-                    stmts += x.sql + "; ";
+                    stmts += triggerStatement(x.sql) + "; ";
                 } else if (x.kind == DialectStatement::If && x.elsePart.empty() && raisesOnly(x.thenPart)) {
                     for (const DialectStatement &r : x.thenPart)
                         if (r.kind == DialectStatement::Sql)
                             stmts += r.sql + " WHERE (" + x.sql + ") = 1; ";
+                } else if (x.kind == DialectStatement::If && !(guarded = guardedBranches(x)).isEmpty()) {
+                    stmts += guarded;
                 } else {
                     d.kind = DialectStatement::Fail;
                     d.error = x.kind == DialectStatement::Fail ? x.error : 102;
-                    d.sql = x.kind == DialectStatement::Fail ? x.sql : QStringLiteral("Incorrect syntax near 'IF'.");
+                    d.sql = x.kind == DialectStatement::Fail ? x.sql : notInTrigger(x);
                     return d;
                 }
             }
@@ -526,11 +562,140 @@ private:
         return d;
     }
 
+    // A statement of a trigger's body as SQLite's trigger holds it.
+    static QString triggerStatement(const QString &sql)
+    {
+        // INSERT ... DEFAULT VALUES: a row of the columns' defaults, as a NULL rowid gives it
+        static const QRegularExpression defaults(QStringLiteral("^(INSERT\\s+(?:INTO\\s+)?.+?)\\s+DEFAULT\\s+VALUES\\s*$"),
+                                                 QRegularExpression::CaseInsensitiveOption
+                                                     | QRegularExpression::DotMatchesEverythingOption);
+        if (const auto m = defaults.match(sql); m.hasMatch())
+            return m.captured(1) + QStringLiteral(" (rowid) VALUES (NULL)");
+        return sql;
+    }
+
+    // The table an INSERT, UPDATE or DELETE writes (its last name), empty for another statement.
+    static QString writtenTable(const QString &sql)
+    {
+        const Seq s = snippet(sql);
+        int k = firstSig(s);
+        if (!isWordAt(s, k, QLatin1StringView("INSERT")) && !isWordAt(s, k, QLatin1StringView("UPDATE"))
+            && !isWordAt(s, k, QLatin1StringView("DELETE")))
+            return {};
+        k = nextSig(s, k);
+        if (isWordAt(s, k, QLatin1StringView("INTO")) || isWordAt(s, k, QLatin1StringView("FROM")))
+            k = nextSig(s, k);
+        QString name;
+        for (; k >= 0 && (isNamePart(s[k]) || s[k].is(T::Dot)); k = nextSig(s, k))
+            if (isNamePart(s[k]))
+                name = s[k].tok.nameText();
+        return name;
+    }
+
+    // The statement run only where cond (a query giving 1 or 0) holds, or
+    // only where it does not; empty when its form takes no condition.
+    static QString guardedStatement(const QString &sql, const QString &cond, bool holds)
+    {
+        const QString test = holds ? "(" + cond + ") = 1" : "COALESCE((" + cond + "), 0) <> 1";
+        const QString text = triggerStatement(sql);
+        Seq s = snippet(text);
+        const int first = firstSig(s);
+        if (isWordAt(s, first, QLatin1StringView("INSERT"))) {
+            // INSERT ... VALUES / SELECT: its rows read through a filter
+            int body = -1;
+            for (int k = nextSig(s, first); k >= 0 && body < 0; k = nextSig(s, k))
+                if (s[k].isWord(QLatin1StringView("VALUES")) || s[k].isWord(QLatin1StringView("SELECT"))
+                    || s[k].isWord(QLatin1StringView("WITH")))
+                    body = k;
+            if (body < 0)
+                return {};
+            return render(s, 0, size_t(body)).trimmed() + " SELECT * FROM (" + render(s, size_t(body), s.size()).trimmed()
+                   + ") WHERE " + test;
+        }
+        if (isWordAt(s, first, QLatin1StringView("UPDATE")) || isWordAt(s, first, QLatin1StringView("DELETE"))
+            || isWordAt(s, first, QLatin1StringView("SELECT"))) {
+            for (int k = first; k >= 0; k = nextSig(s, k))
+                if (s[k].isWord(QLatin1StringView("ORDER")) || s[k].isWord(QLatin1StringView("LIMIT"))
+                    || s[k].isWord(QLatin1StringView("RETURNING")) || s[k].isWord(QLatin1StringView("GROUP"))
+                    || s[k].isWord(QLatin1StringView("UNION")))
+                    return {};
+            int where = -1;
+            for (int k = first; k >= 0 && where < 0; k = nextSig(s, k))
+                if (s[k].isWord(QLatin1StringView("WHERE")))
+                    where = k;
+            if (isWordAt(s, first, QLatin1StringView("SELECT")) && !text.startsWith(QLatin1String("SELECT RAISE(")))
+                return {};
+            if (where < 0)
+                return text + " WHERE " + test;
+            return render(s, 0, size_t(where)).trimmed() + " WHERE (" + render(s, size_t(where) + 1, s.size()).trimmed()
+                   + ") AND " + test;
+        }
+        return {};
+    }
+
+    // IF cond stmt... [ELSE stmt...] in a trigger: each statement of a
+    // branch guarded by the condition. The trigger runs for each row, so
+    // only where that gives what one run over all the rows gives: the
+    // condition reads no row of inserted / deleted (it holds alike for
+    // every row), each statement reads its row, and nothing a branch writes
+    // is read by the condition (it is read again for each row).
+    static QString guardedBranches(const DialectStatement &x)
+    {
+        static const QRegularExpression rowRead(QStringLiteral("\\b(NEW|OLD)\\."));
+        if (x.sql.contains(rowRead))
+            return {};
+        const QString condition = QString(x.sql).remove(QRegularExpression(QStringLiteral("'(?:[^']|'')*'")));  // its names only
+        QString out;
+        for (const bool holds : {true, false}) {
+            const std::vector<DialectStatement> &part = holds ? x.thenPart : x.elsePart;
+            std::vector<const DialectStatement *> real;
+            for (const DialectStatement &r : part) {
+                if (r.kind == DialectStatement::Noop)
+                    continue;
+                if (r.kind == DialectStatement::Return && r.sql.isEmpty() && &r == &part.back())
+                    continue;  // RETURN at a branch's end: nothing of it is left
+                if (r.kind != DialectStatement::Sql)
+                    return {};
+                real.push_back(&r);
+            }
+            for (const DialectStatement *r : real) {
+                const QString table = writtenTable(r->sql);
+                if (!r->sql.contains(rowRead) || (table.isEmpty() || condition.contains(QRegularExpression(
+                                            "\\b" + QRegularExpression::escape(table) + "\\b",
+                                            QRegularExpression::CaseInsensitiveOption))))
+                    return {};
+                const QString g = guardedStatement(r->sql, x.sql, holds);
+                if (g.isEmpty())
+                    return {};
+                out += g + "; ";
+            }
+        }
+        return out;
+    }
+
+    // What a trigger's body cannot hold on this database, told as such.
+    static QString notInTrigger(const DialectStatement &x)
+    {
+        const char *what = x.kind == DialectStatement::Assign     ? "DECLARE / SET of a variable"
+                           : x.kind == DialectStatement::While    ? "WHILE"
+                           : x.kind == DialectStatement::Exec     ? "EXECUTE"
+                           : x.kind == DialectStatement::Try      ? "TRY ... CATCH"
+                           : x.kind == DialectStatement::Cursor   ? "a cursor"
+                           : x.kind == DialectStatement::Return   ? "RETURN"
+                           : x.kind == DialectStatement::If       ? "IF around these statements"
+                           : x.kind == DialectStatement::BeginTrans || x.kind == DialectStatement::CommitTrans ? "a transaction"
+                                                                                                                 : "this statement";
+        return QStringLiteral("Incorrect syntax near 'AS'. A trigger on this database holds INSERT, UPDATE, DELETE, "
+                              "IF ... RAISERROR / ROLLBACK, and IF ... ELSE around INSERT, UPDATE or DELETE; %1 is not "
+                              "available in a trigger's body.")
+            .arg(QLatin1String(what));
+    }
+
     static bool raisesOnly(const std::vector<DialectStatement> &list)
     {
         bool any = false;
         for (const DialectStatement &x : list) {
-            if (x.kind == DialectStatement::Noop)
+            if (x.kind == DialectStatement::Noop || (x.kind == DialectStatement::Return && x.sql.isEmpty() && any))
                 continue;
             if (x.kind != DialectStatement::Sql || !x.sql.startsWith(QLatin1String("SELECT RAISE(")))
                 return false;
@@ -859,11 +1024,26 @@ private:
             }
             if (isWordAt(s_, t, QLatin1StringView("TRY")))
                 return parseTry(t, out);
-            // BEGIN ... END block
+            // BEGIN ... END block: at least one statement, and its END (a
+            // script written for SQLite, BEGIN; ... COMMIT;, is refused whole)
             int k = skipSemicolons(t);
+            if (k >= 0 && s_[k].isWord(QLatin1StringView("END"))) {
+                out.push_back(syntaxError(QStringLiteral("END")));
+                return -1;
+            }
             while (k >= 0 && !s_[k].isWord(QLatin1StringView("END")))
                 k = skipSemicolons(parseOne(k, out));  // "stmt; END" ends the block too
-            return k < 0 ? -1 : nextSig(s_, k);
+            if (k < 0) {
+                int last = -1;
+                for (int j = int(s_.size()) - 1; j >= 0 && last < 0; --j)
+                    if (s_[j].significant())
+                        last = j;
+                out.push_back(syntaxError(last < 0                         ? QStringLiteral("BEGIN")
+                                          : s_[last].group == Node::Paren ? QStringLiteral(")")
+                                                                          : s_[last].tok.text));
+                return -1;
+            }
+            return nextSig(s_, k);
         }
         if (n.isWord(QLatin1StringView("COMMIT")) || n.isWord(QLatin1StringView("ROLLBACK"))) {
             DialectStatement d;
@@ -980,6 +1160,9 @@ private:
             return end < int(s_.size()) ? end : -1;
         }
         int end = plainEnd(i);
+        if (n.isWord(QLatin1StringView("INSERT")) && end < int(s_.size())
+            && (s_[end].isWord(QLatin1StringView("EXEC")) || s_[end].isWord(QLatin1StringView("EXECUTE"))))
+            return insertExec(i, end, out);
         DialectStatement d = plain(i, end);
         if (d.kind != DialectStatement::Noop || !d.sql.isEmpty())
             out.push_back(std::move(d));
@@ -1084,6 +1267,22 @@ private:
                      .arg(output.event, render(table).trimmed(), insert[0].sql);
     }
 
+    // INSERT [INTO] t [(columns)] EXEC ...: the call, and the INSERT that
+    // reads the rows of its results (the engine keeps them in "#qv_exec").
+    int insertExec(int i, int exec, std::vector<DialectStatement> &out)
+    {
+        const int end = plainEnd(exec);
+        DialectStatement call = plain(exec, end);
+        if (call.kind == DialectStatement::Exec) {
+            Seq work = snippet(render(s_, size_t(i), size_t(exec)).trimmed() + QStringLiteral(" SELECT * FROM \"#qv_exec\""));
+            StatementParser(work, cx_).parseAll(call.thenPart);
+        } else if (call.kind != DialectStatement::Fail) {
+            call = syntaxError(s_[exec].tok.text);
+        }
+        out.push_back(std::move(call));
+        return end < int(s_.size()) ? end : -1;
+    }
+
     // MERGE ...; : the statements that do its work, each adapted as written.
     int parseMerge(int i, std::vector<DialectStatement> &out)
     {
@@ -1107,6 +1306,8 @@ private:
             DialectStatement merge;
             merge.kind = DialectStatement::Atomic;
             StatementParser(work, cx_).parseAll(merge.thenPart);
+            for (DialectStatement &part : merge.thenPart)
+                part.uncounted = !part.selectInto.isEmpty();  // the rows kept aside to insert
             out.push_back(std::move(merge));
         }
         return skipSemicolons(nextSig(s_, semi));

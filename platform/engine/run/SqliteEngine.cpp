@@ -231,6 +231,7 @@ void SqliteEngine::open(const OpenParams &params)
     GatherMissingStatistics(db_);
     dialect_.setMainDatabase(database_);
     dialect_.setTableShapes([this](const QString &table) { return tableShape(table); });
+    registerStoredInlineFunctions();
     level_ = 0;
 }
 
@@ -656,8 +657,10 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     } catch (const EngineFailure &f) {
         deadline_ = 0;
         syncTransaction();
-        if (xactAbort_ && level_ > 0 && !canceled_)
-            rollbackTrans();  // XACT_ABORT: the error ends the transaction with the batch
+        const bool endedInTrigger = std::any_of(f.errors().begin(), f.errors().end(),
+                                                [](const EngineError &e) { return e.nativeError == 3609; });
+        if ((xactAbort_ || endedInTrigger) && level_ > 0 && !canceled_)
+            rollbackTrans();  // XACT_ABORT, a trigger's ROLLBACK: the error ends the transaction with the batch
         checkGroup(true);
         std::vector<EngineError> all = run.errors;
         if (canceled_) {

@@ -86,6 +86,8 @@ private:
     bool syntaxOnly_ = false;  // the check's prepare of a write stops once it is parsed
     void runSql(const QString &sql, Run &run, const DialectStatement *typed = nullptr);
     void selectInto(const DialectStatement &s, Run &run);
+    void truncateTable(const DialectStatement &s, Run &run);
+    void dropTemporaryTablesSince(const QStringList &before);
     ResultSet readRows(sqlite3_stmt *st, const std::vector<std::optional<ColumnInfo>> *types = nullptr);
     std::vector<std::optional<ColumnInfo>> resultTypes(const DialectStatement &d);
     void attachDatabases(const QStringList &names);
@@ -206,6 +208,28 @@ private:
     void createProcedure(const DialectStatement &s);
     void dropProcedure(const DialectStatement &s);
     void execProcedure(const DialectStatement &s, Run &run);
+    void callProcedure(const DialectStatement &s, Run &run);
+    // INSERT ... EXEC: the call's result rows kept in temp."#qv_exec" (its
+    // columns, when a first result made it) for the INSERT to read.
+    bool capturing_ = false;
+    int captureColumns_ = -1;
+    sqlite3_stmt *captureInsert_ = nullptr;
+    int captureRows(sqlite3_stmt *st);
+    // Inline table-valued functions (SqliteInlineFunctions.cpp): kept in
+    // ENGINE_FUNCTIONS, each a table function of SQLite's on the handle.
+    void createInlineFunction(const DialectStatement &s);
+    void dropInlineFunction(const DialectStatement &s);
+    void registerInlineFunction(const QString &name, const QString &params, const QString &body);
+    void registerStoredInlineFunctions();
+    friend struct InlineFunctionTable;
+    // A call's temporary table of a name its caller's has: the caller's kept
+    // aside under another name until the call ends (SqliteProcedures.cpp).
+    struct CallTemporary {
+        QStringList outer;                               // the local temporary tables before the call
+        std::vector<std::pair<QString, QString>> aside;  // name, the caller's table's name meanwhile
+    };
+    CallTemporary *callTemporary_ = nullptr;
+    void keepCallersTableAside(const DialectStatement &s);
     int procDepth_ = 0;         // calls running inside one another
     long returnValue_ = 0;      // the running call's RETURN n
     friend struct SqliteControlAccess;

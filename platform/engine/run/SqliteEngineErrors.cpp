@@ -337,8 +337,11 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
                              QStringLiteral("The %1 statement conflicted with the CHECK constraint \"%2\".")
                                  .arg(verb, name));
         }
-        if (ext == SQLITE_CONSTRAINT_TRIGGER)  // RAISERROR in a trigger
+        if (ext == SQLITE_CONSTRAINT_TRIGGER) {  // RAISERROR in a trigger; ROLLBACK in it
+            if (msg.startsWith(QLatin1String("The transaction ended in the trigger.")))
+                return makeError(kGeneral, 3609, "25000", msg);
             return makeError(kGeneral, 50000, "42000", msg);
+        }
         if (ext == SQLITE_CONSTRAINT_FOREIGNKEY)
             return makeError(kIntegrity, 547, "23000",
                              QStringLiteral("The %1 statement conflicted with the FOREIGN KEY constraint.").arg(verb));
@@ -439,7 +442,46 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
         const auto m = re.match(msg);
         return makeError(kGeneral, 2714, "42S01",
                          QStringLiteral("There is already an object named '%1' in the database.")
-                             .arg(m.hasMatch() ? m.captured(1) : msg));
+                             .arg(m.hasMatch() ? m.captured(1).remove(QLatin1Char('"')) : msg));
+    }
+    if (msg.startsWith(QLatin1String("cannot create INSTEAD OF trigger on table:")))
+        return makeError(kGeneral, 102, "42000",
+                         QStringLiteral("Incorrect syntax near 'INSTEAD'. An INSTEAD OF trigger on a table (%1) is not "
+                                        "available on this database: an AFTER trigger on it, or an INSTEAD OF trigger on "
+                                        "a view of it, is.")
+                             .arg(after(msg, ":")));
+    // an INSERT's values against its columns
+    static const QRegularExpression tableColumns(QStringLiteral("^table \\S+ has (\\d+) columns but (\\d+) values were supplied"));
+    static const QRegularExpression listColumns(QStringLiteral("^(\\d+) values for (\\d+) columns"));
+    if (tableColumns.match(msg).hasMatch())
+        return makeError(kGeneral, 213, "21S01",
+                         QStringLiteral("Column name or number of supplied values does not match table definition."));
+    if (const auto m = listColumns.match(msg); m.hasMatch()) {
+        const bool fewer = m.captured(1).toInt() < m.captured(2).toInt();
+        static const QRegularExpression values(QStringLiteral("\\bVALUES\\s*\\("), QRegularExpression::CaseInsensitiveOption);
+        if (sql.contains(values))
+            return makeError(kGeneral, fewer ? 109 : 110, "21S01",
+                             fewer ? QStringLiteral("There are more columns in the INSERT statement than values specified in "
+                                                    "the VALUES clause. The number of values in the VALUES clause must match "
+                                                    "the number of columns specified in the INSERT statement.")
+                                   : QStringLiteral("There are fewer columns in the INSERT statement than values specified "
+                                                    "in the VALUES clause. The number of values in the VALUES clause must "
+                                                    "match the number of columns specified in the INSERT statement."));
+        return makeError(kGeneral, fewer ? 120 : 121, "21S01",
+                         QStringLiteral("The select list for the INSERT statement contains %1 items than the insert list. "
+                                        "The number of SELECT values must match the number of INSERT columns.")
+                             .arg(fewer ? "fewer" : "more"));
+    }
+    // a name of a schema that is not there (x.T)
+    if (msg.startsWith(QLatin1String("unknown database "))) {
+        const QString schema = after(msg, "unknown database").remove(QLatin1Char('"'));
+        static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\b"), QRegularExpression::CaseInsensitiveOption);
+        if (sql.contains(create))
+            return makeError(kGeneral, 2760, "42000",
+                             QStringLiteral("The specified schema name \"%1\" either does not exist or you do not have "
+                                            "permission to use it.")
+                                 .arg(schema));
+        return makeError(kNoTable, 208, "42S02", QStringLiteral("Invalid object name '%1'.").arg(schema));
     }
     if (msg.startsWith(QLatin1String("ambiguous column name:")))
         return makeError(kGeneral, 209, "42000",
@@ -463,6 +505,12 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
 
 EngineFailure failureOf(EngineError e)
 {
+    // a trigger's RAISERROR followed by its ROLLBACK: both errors
+    static const QString aborted = QStringLiteral("\nThe transaction ended in the trigger. The batch has been aborted.");
+    if (e.nativeError == 50000 && e.description.endsWith(aborted)) {
+        e.description.chop(aborted.size());
+        return EngineFailure(std::vector<EngineError>{e, makeError(kGeneral, 3609, "25000", aborted.mid(1))});
+    }
     std::vector<EngineError> errors{e};
     if (e.nativeError == 8111)
         errors.push_back(makeError(kGeneral, 1750, "42000",

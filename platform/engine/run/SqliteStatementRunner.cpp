@@ -253,7 +253,21 @@ void SqliteEngine::runStatements(const std::vector<DialectStatement> &list, Run 
                 });
                 if (!s.selectInto.isEmpty() && rowLimit_ > 0)
                     throw EngineFailure(rowCountRefusal());
-                if (!s.selectInto.isEmpty())
+                const long affectedBefore = run.affected;
+                const bool changedBefore = run.anyChange;
+                const qint64 rowCountBefore = lastRowCount_;
+                const auto uncounted = qScopeGuard([&] {
+                    if (s.uncounted) {
+                        run.affected = affectedBefore;
+                        run.anyChange = changedBefore;
+                        lastRowCount_ = rowCountBefore;
+                    }
+                });
+                if (callTemporary_ && s.changesSchema)
+                    keepCallersTableAside(s);
+                if (!s.truncated.isEmpty())
+                    truncateTable(s, run);
+                else if (!s.selectInto.isEmpty())
                     selectInto(s, run);
                 else if (!s.droppedTrigger.isEmpty())
                     dropTrigger(s, run);
@@ -302,6 +316,7 @@ void SqliteEngine::runAtomic(const DialectStatement &s, Run &run)
     const QByteArray name = "qv_statement_" + QByteArray::number(++serial);
     plainExec(("SAVEPOINT " + name).constData());
     ++atomicDepth_;
+    const long affectedBefore = run.affected;
     try {
         runStatements(s.thenPart, run);
     } catch (const EngineFailure &f) {
@@ -323,6 +338,7 @@ void SqliteEngine::runAtomic(const DialectStatement &s, Run &run)
     }
     --atomicDepth_;
     plainExec(("RELEASE " + name).constData());
+    lastRowCount_ = run.affected - affectedBefore;  // @@ROWCOUNT: the statement's rows, not its last part's
 }
 
 // DROP TRIGGER: a view over one table that the trigger was on takes its own
@@ -617,6 +633,104 @@ void SqliteEngine::selectInto(const DialectStatement &s, Run &run)
     runSql("INSERT INTO " + s.selectInto + " " + s.sql, run);
 }
 
+// TRUNCATE TABLE, run as the DELETE of every row: refused for what is no
+// table and for a table another table's foreign key references (even with
+// no row referencing it), and firing none of the table's DELETE triggers.
+void SqliteEngine::truncateTable(const DialectStatement &s, Run &run)
+{
+    const QString &table = s.truncated;
+    // DELETE FROM [schema.]name: the schema the rules wrote, when any
+    QString schema;
+    const QString target = s.sql.mid(s.sql.indexOf(QLatin1String("FROM"), 0, Qt::CaseInsensitive) + 4).trimmed();
+    if (!target.startsWith(QLatin1Char('"')) && target.contains(QLatin1Char('.')))
+        schema = target.section(QLatin1Char('.'), 0, 0).remove(QLatin1Char('"'));
+    const auto column = [](sqlite3_stmt *st, int c) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+    };
+    const auto query = [&](const QString &sql, const QStringList &binds, const std::function<void(sqlite3_stmt *)> &row) {
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt *st = nullptr;
+        const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            fail(rc);
+        }
+        for (int b = 0; b < binds.size(); ++b) {
+            const QByteArray v = binds[b].toUtf8();
+            sqlite3_bind_text(st, b + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+        }
+        while (sqlite3_step(st) == SQLITE_ROW)
+            row(st);
+        sqlite3_finalize(st);
+    };
+    QString type;
+    query(QStringLiteral("SELECT schema, type FROM pragma_table_list WHERE name = ?1 COLLATE NOCASE AND (?2 = '' OR schema "
+                         "= ?2 COLLATE NOCASE) ORDER BY schema = 'temp' DESC, schema = 'main' DESC"),
+          {table, schema}, [&](sqlite3_stmt *st) {
+              if (type.isEmpty()) {
+                  schema = column(st, 0);
+                  type = column(st, 1);
+              }
+          });
+    if (type.isEmpty())
+        throw EngineFailure(makeError(kNoTable, 4701, "42S02",
+                                      QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do "
+                                                     "not have permissions.")
+                                          .arg(table)));
+    if (type != QLatin1String("table"))
+        throw EngineFailure(makeError(kGeneral, 4708, "42000",
+                                      QStringLiteral("Could not truncate object '%1' because it is not a table.").arg(table)));
+    const QString quotedSchema = QLatin1Char('"') + QString(schema).replace('"', "\"\"") + QLatin1Char('"');
+    bool referenced = false;
+    query(QStringLiteral("SELECT 1 FROM %1.sqlite_schema m, pragma_foreign_key_list(m.name, ?2) f WHERE m.type = 'table' "
+                         "AND f.\"table\" = ?1 COLLATE NOCASE AND m.name <> ?1 COLLATE NOCASE LIMIT 1")
+              .arg(quotedSchema),
+          {table, schema}, [&](sqlite3_stmt *) { referenced = true; });
+    if (referenced)
+        throw EngineFailure(makeError(kGeneral, 4712, "42000",
+                                      QStringLiteral("Cannot truncate table '%1' because it is being referenced by a "
+                                                     "FOREIGN KEY constraint.")
+                                          .arg(table)));
+    // the DELETE triggers (the table's schema's and temporary ones) are put
+    // aside while it runs, then made again as they were
+    static const QRegularExpression onDelete(QStringLiteral("\\b(BEFORE|AFTER|OF)\\s+DELETE\\s+ON\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    std::vector<std::pair<QString, QString>> triggers;  // schema-qualified name, text
+    for (const QString &in : QSet<QString>{schema, QStringLiteral("temp")}) {
+        const QString q = QLatin1Char('"') + QString(in).replace('"', "\"\"") + QLatin1Char('"');
+        query(QStringLiteral("SELECT name, sql FROM %1.sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE "
+                             "NOCASE")
+                  .arg(q),
+              {table}, [&](sqlite3_stmt *st) {
+                  const QString text = column(st, 1);
+                  if (text.contains(onDelete))
+                      triggers.emplace_back(q + ".\"" + column(st, 0).replace('"', "\"\"") + '"', text);
+              });
+    }
+    if (triggers.empty()) {
+        runSql(s.sql, run, &s);
+        return;
+    }
+    plainExec("SAVEPOINT qv_truncate");
+    try {
+        for (const auto &t : triggers)
+            plainExec(("DROP TRIGGER " + t.first).toUtf8().constData());
+        runSql(s.sql, run, &s);
+        for (const auto &t : triggers) {
+            QString create = t.second;
+            // a temporary trigger's text names no schema: made again where it was
+            if (t.first.startsWith(QLatin1String("\"temp\".")) && create.startsWith(QLatin1String("CREATE TRIGGER"), Qt::CaseInsensitive))
+                create.replace(0, 14, QStringLiteral("CREATE TEMP TRIGGER"));
+            plainExec(create.toUtf8().constData());
+        }
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK TO qv_truncate; RELEASE qv_truncate", nullptr, nullptr, nullptr);
+        syncTransaction();
+        throw;
+    }
+    plainExec("RELEASE qv_truncate");
+}
+
 std::vector<std::optional<ColumnInfo>> SqliteEngine::resultTypes(const DialectStatement &d)
 {
     QStringList probeTypes;
@@ -754,6 +868,23 @@ void SqliteEngine::runSql(const QString &sql, Run &run, const DialectStatement *
                 throw EngineFailure(e);
             }
             release(st);
+            continue;
+        }
+        if (capturing_ && typed && sqlite3_column_count(st) > 0 && sqlite3_stmt_readonly(st)) {
+            try {
+                rc = captureRows(st);  // INSERT ... EXEC: the rows are the INSERT's
+            } catch (...) {
+                release(st);
+                throw;
+            }
+            if (rc != SQLITE_DONE) {
+                EngineError e = mapError(db_, rc, sql, timedOut_);
+                timedOut_ = false;
+                release(st);
+                throw failureOf(e);
+            }
+            release(st);
+            lastRowCount_ = 0;
             continue;
         }
         if (sqlite3_column_count(st) > 0 && !isAlterTable(sqlite3_sql(st))) {

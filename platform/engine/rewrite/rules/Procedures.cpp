@@ -39,6 +39,50 @@ std::vector<std::pair<int, int>> pieces(const Seq &s, int from, int to)
 
 } // namespace
 
+// CREATE [OR ALTER] FUNCTION f (@a type, ...) RETURNS TABLE AS RETURN [(]
+// query [)] -> CreateProc, parts {name, parameters, query, how, "FUNCTION"};
+// another function's form is refused, said so.
+bool readFunction(const Seq &s, int k, const QString &how, DialectStatement &d)
+{
+    int past = -1;
+    const QString name = nameAt(s, nextSig(s, k), &past);
+    d.kind = DialectStatement::Fail;
+    d.error = 102;
+    if (name.isEmpty() || past < 0 || s[past].group != Node::Paren) {
+        d.sql = QStringLiteral("Incorrect syntax near '%1'.").arg(name.isEmpty() ? s[k].tok.text : name);
+        return true;
+    }
+    const int returns = nextSig(s, past);
+    int table = nextSig(s, returns);
+    if (!isWordAt(s, returns, W("RETURNS")) || !isWordAt(s, table, W("TABLE"))) {
+        d.sql = QStringLiteral("Incorrect syntax near 'RETURNS'. Of the functions, only inline table-valued ones "
+                               "(RETURNS TABLE AS RETURN SELECT ...) are available on this database.");
+        return true;
+    }
+    int as = nextSig(s, table);
+    while (as >= 0 && !s[as].isWord(W("AS")))
+        as = nextSig(s, as);  // WITH SCHEMABINDING ...
+    const int ret = nextSig(s, as);
+    if (as < 0 || !isWordAt(s, ret, W("RETURN")) || nextSig(s, ret) < 0) {
+        d.sql = QStringLiteral("Incorrect syntax near 'AS'. An inline function's body is RETURN and its SELECT.");
+        return true;
+    }
+    const int q = nextSig(s, ret);
+    QString query;
+    int after = nextSig(s, q);
+    while (after >= 0 && s[after].is(T::Semicolon))
+        after = nextSig(s, after);
+    if (s[q].group == Node::Paren && after < 0)
+        query = render(s[q].kids).trimmed();
+    else
+        query = render(trimmedSeq(s, size_t(q), s.size())).trimmed();
+    d.kind = DialectStatement::CreateProc;
+    d.error = 0;
+    d.changesSchema = true;
+    d.parts = {name, render(s[past].kids).trimmed(), query, how, QStringLiteral("FUNCTION")};
+    return true;
+}
+
 bool readProcedure(const Seq &s, int i, DialectStatement &d)
 {
     int k = nextSig(s, i);
@@ -47,6 +91,8 @@ bool readProcedure(const Seq &s, int i, DialectStatement &d)
         how = QStringLiteral("OR ALTER");
         k = nextSig(s, nextSig(s, k));
     }
+    if ((how == "CREATE" || how == "ALTER" || how == "OR ALTER") && isWordAt(s, k, W("FUNCTION")))
+        return readFunction(s, k, how, d);
     if ((how != "CREATE" && how != "ALTER" && how != "OR ALTER") || !isProcWord(s, k))
         return false;
     int past = -1;
@@ -80,7 +126,8 @@ bool dropProcedure(const Seq &part, DialectStatement &d)
 {
     const int drop = firstSig(part);
     int k = nextSig(part, drop);
-    if (!isWordAt(part, drop, W("DROP")) || !isProcWord(part, k))
+    const bool function = isWordAt(part, k, W("FUNCTION"));
+    if (!isWordAt(part, drop, W("DROP")) || (!isProcWord(part, k) && !function))
         return false;
     k = nextSig(part, k);
     QString ifExists;
@@ -92,6 +139,8 @@ bool dropProcedure(const Seq &part, DialectStatement &d)
     d.kind = DialectStatement::DropProc;
     d.changesSchema = true;
     d.parts = {nameAt(part, k, &past), ifExists};
+    if (function)
+        d.parts << QString() << QString() << QStringLiteral("FUNCTION");
     return true;
 }
 
@@ -106,8 +155,24 @@ bool execStatement(Seq &part, DialectStatement &d, DialectError &error)
         rc = part[k].tok.text.toUpper();
         k = nextSig(part, nextSig(part, k));
     }
+    if (rc.isEmpty() && k >= 0 && part[k].group == Node::Paren) {
+        // EXEC ('text' + @v ...): the text a batch of its own runs, no name
+        const int after = nextSig(part, k);
+        if (after >= 0 || part[k].kids.empty()) {
+            error.number = 102;
+            error.message = QStringLiteral("Incorrect syntax near '%1'.")
+                                .arg(after >= 0 ? part[after].tok.text : QStringLiteral(")"));
+            return true;
+        }
+        d.kind = DialectStatement::Exec;
+        d.parts = {QString(), QString()};
+        Seq text = part[k].kids;
+        part = snippet(QStringLiteral("SELECT "));
+        part.insert(part.end(), text.begin(), text.end());
+        return true;
+    }
     if (k < 0 || !isNamePart(part[k]))
-        return false;  // EXEC ('text'), EXEC @name: not a procedure of the engine's
+        return false;  // EXEC @name: not a procedure of the engine's
     int past = -1;
     const QString name = nameAt(part, k, &past);
     d.kind = DialectStatement::Exec;

@@ -198,6 +198,141 @@ bool applySelect(Seq &s, int word, int g, int alias, bool outer)
     return true;
 }
 
+// A select item's name as SQL Server gives it: its alias (with AS or
+// without), or a column's own name; empty for an expression without one.
+QString lateralName(const Seq &q, int from, int to)
+{
+    std::vector<int> sig;
+    for (int k = from; k < to; ++k)
+        if (q[k].significant())
+            sig.push_back(k);
+    if (sig.empty())
+        return {};
+    if (sig.size() >= 3 && isNamePart(q[sig[0]]) && !isKeyword(q[sig[0]]) && q[sig[1]].isOp(W("=")))
+        return q[sig[0]].tok.nameText();  // name = expression
+    const Node &last = q[sig.back()];
+    if (!isNamePart(last) || isKeyword(last))
+        return {};
+    if (sig.size() == 1)
+        return last.tok.nameText();
+    const Node &prev = q[sig[sig.size() - 2]];
+    if (prev.is(T::Dot))
+        return columnName(q, from, to);  // t.c, not 'x' + t.c
+    if (prev.is(T::Op) || prev.is(T::Comma))
+        return {};
+    return last.tok.nameText();  // expr AS c, expr c
+}
+
+// The stars of the select list at this level: true when every one is x.*.
+bool onlyStarsOf(const Seq &s, const QString &x)
+{
+    const int sel = firstSig(s);
+    if (!isWordAt(s, sel, W("SELECT")))
+        return true;
+    for (int k = nextSig(s, sel); k >= 0 && !s[k].isWord(W("FROM")); k = nextSig(s, k))
+        if (s[k].isOp(W("*"))) {
+            const int p = prevSig(s, k);
+            if (p < 0 || s[p].is(T::Comma) || s[p].isWord(W("SELECT")) || s[p].isWord(W("DISTINCT")))
+                return false;  // a bare *: the columns of tables the rule does not know
+            const int a = s[p].is(T::Dot) ? prevSig(s, p) : -1;
+            if (a >= 0 && s[p].is(T::Dot) && isNamePart(s[a]) && s[a].tok.nameText().compare(x, Qt::CaseInsensitive) != 0)
+                continue;  // t.*: a table's own
+        }
+    return true;
+}
+
+// CROSS|OUTER APPLY (any query) x [(names)]: SQLite joins no query that
+// reads the outer row, but a table function's argument may, so the query's
+// rows come as one JSON array per outer row, x.c its row's value in place.
+bool applyLateral(Seq &s, int word, int g, int alias, bool outer)
+{
+    const QString x = s[alias].tok.nameText();
+    if (!onlyStarsOf(s, x))
+        return false;
+    const Seq &q = s[g].kids;
+    int cut = int(q.size());
+    for (const char *w : {"UNION", "EXCEPT", "INTERSECT"})
+        if (const int u = topWord(q, firstSig(q), w); u >= 0)
+            cut = std::min(cut, u);
+    const Seq first(q.begin(), q.begin() + cut);
+    int from = 0, end = 0;
+    if (!selectList(first, &from, &end))
+        return false;
+    // the query with a name for each of its columns (the first member's
+    // names are the whole query's)
+    QStringList names;
+    QString query = render(first, 0, size_t(from));
+    const auto items = commaItems(first, from, end);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const auto [a, z] = items[i];
+        int lastSig = -1;
+        for (int k = a; k < z; ++k)
+            if (first[k].significant())
+                lastSig = k;
+        if (lastSig >= 0 && first[lastSig].isOp(W("*")))
+            return false;  // the query's columns must be known by name
+        int nameFrom = a;
+        if (i == 0 && isWordAt(first, firstSig(first) < 0 ? -1 : from, W("TOP"))) {
+            nameFrom = nextSig(first, nextSig(first, from));  // TOP n, TOP (n)
+            if (isWordAt(first, nameFrom, W("PERCENT")))
+                nameFrom = nextSig(first, nameFrom);
+            if (isWordAt(first, nameFrom, W("WITH")))
+                nameFrom = nextSig(first, nextSig(first, nameFrom));
+            if (nameFrom < 0 || nameFrom >= z)
+                return false;
+        }
+        QString name = lateralName(first, nameFrom, z);
+        query += (i ? QStringLiteral(",") : QString()) + render(first, size_t(a), size_t(z));
+        if (name.isEmpty()) {
+            name = QStringLiteral("qv_c%1").arg(i + 1);
+            query += " AS " + quoted(name) + " ";
+        }
+        names << name;
+    }
+    query += render(q, size_t(end), q.size());
+    QStringList outerNames = names;  // x (a, b): the names the outer query reads
+    int last = alias;
+    const int list = nextSig(s, alias);
+    if (list >= 0 && s[list].group == Node::Paren) {
+        QStringList given;
+        if (!nameList(s[list], &given) || given.size() != names.size())
+            return false;
+        outerNames = given;
+        last = list;
+    }
+    const QString key = quoted("qv_apply_" + x);
+    QStringList items2;
+    QStringList all;  // x.*
+    QHash<QString, QString> columns;
+    for (int c = 0; c < names.size(); ++c) {
+        items2 << "qv_q." + quoted(names[c]);
+        const QString value = QStringLiteral("json_extract(%1.value, '$[%2]')").arg(key).arg(c);
+        columns.insert(outerNames[c].toUpper(), value);
+        all << value + " AS " + quoted(outerNames[c]);
+    }
+    const QString text = QStringLiteral("%1 JOIN json_each((SELECT json_group_array(json_array(%2)) FROM (%3) AS qv_q)) "
+                                        "AS %4 ON 1 = 1 ")
+                             .arg(outer ? "LEFT" : "INNER", items2.join(", "), query.trimmed(), key);
+    const Seq join = snippet(text);
+    s.erase(s.begin() + word, s.begin() + last + 1);
+    s.insert(s.begin() + word, join.begin(), join.end());
+    // x.* in the select list: each of x's columns
+    const int sel = firstSig(s);
+    if (isWordAt(s, sel, W("SELECT")))
+        for (int k = nextSig(s, sel); k >= 0 && !s[k].isWord(W("FROM")); k = nextSig(s, k)) {
+            const int dot = nextSig(s, k), star = dot >= 0 ? nextSig(s, dot) : -1;
+            if (isNamePart(s[k]) && s[k].tok.nameText().compare(x, Qt::CaseInsensitive) == 0 && dot >= 0 && s[dot].is(T::Dot)
+                && star >= 0 && s[star].isOp(W("*"))) {
+                const Seq cols = snippet(all.join(", "));
+                s.erase(s.begin() + k, s.begin() + star + 1);
+                s.insert(s.begin() + k, cols.begin(), cols.end());
+                k += int(cols.size()) - 1;
+            }
+        }
+    replaceQualified(s, x, columns, true);
+    return true;
+}
+
 void applyWalk(Seq &s)
 {
     for (Node &n : s)
@@ -208,6 +343,20 @@ void applyWalk(Seq &s)
             continue;
         const int apply = nextSig(s, k);
         const int g = isWordAt(s, apply, W("APPLY")) ? nextSig(s, apply) : -1;
+        if (g >= 0 && isNamePart(s[g])) {
+            // CROSS|OUTER APPLY [dbo.]f(args) x: a table function, which reads the outer row as a join
+            int call = g;
+            while (call >= 0 && (isNamePart(s[call]) || s[call].is(T::Dot)))
+                call = nextSig(s, call);
+            if (call >= 0 && s[call].group == Node::Paren) {
+                s[apply].tok.text = QStringLiteral("JOIN");
+                if (s[k].isWord(W("OUTER")))
+                    s[k].tok.text = QStringLiteral("LEFT");
+                else
+                    s[k].tok.text = QStringLiteral("INNER");
+            }
+            continue;
+        }
         if (g < 0 || s[g].group != Node::Paren)
             continue;
         int alias = nextSig(s, g);
@@ -219,8 +368,11 @@ void applyWalk(Seq &s)
         const int first = firstSig(s[g].kids);
         if (isWordAt(s[g].kids, first, W("VALUES")))
             applyValues(s, k, g, alias, nextSig(s, alias), outer);
-        else if (isWordAt(s[g].kids, first, W("SELECT")) && !isStarList(s))
-            applySelect(s, k, g, alias, outer);
+        else if (isWordAt(s[g].kids, first, W("SELECT"))
+                 && ((nextSig(s, alias) < 0 || s[nextSig(s, alias)].group != Node::Paren) && !isStarList(s)
+                         ? applySelect(s, k, g, alias, outer) || applyLateral(s, k, g, alias, outer)
+                         : applyLateral(s, k, g, alias, outer)))
+            continue;
     }
 }
 

@@ -357,6 +357,46 @@ void computedTypes(std::vector<Column> &cols)
     }
 }
 
+// SQL Server reads a table constraint written after a column without the
+// comma between them ("c int CONSTRAINT pk PRIMARY KEY (a)"): the comma put
+// in. A key with a column list is the table's; one without is the column's.
+void commaBeforeTableConstraints(Seq &defs)
+{
+    bool start = true;         // at a definition's first word
+    bool constraint = false;   // in a table constraint's definition
+    for (int k = firstSig(defs); k >= 0; k = nextSig(defs, k)) {
+        if (defs[k].is(T::Comma)) {
+            start = true;
+            continue;
+        }
+        if (start) {
+            start = false;
+            constraint = isConstraintStart(defs[k]);
+            continue;
+        }
+        if (constraint)
+            continue;
+        int w = k;
+        if (defs[k].isWord(W("CONSTRAINT")))
+            w = nextSig(defs, nextSig(defs, k));
+        int list = -1;
+        if (isWordAt(defs, w, W("PRIMARY")) && isWordAt(defs, nextSig(defs, w), W("KEY")))
+            list = nextSig(defs, nextSig(defs, w));
+        else if (isWordAt(defs, w, W("UNIQUE")))
+            list = nextSig(defs, w);
+        else if (isWordAt(defs, w, W("FOREIGN")) && isWordAt(defs, nextSig(defs, w), W("KEY")))
+            list = nextSig(defs, nextSig(defs, w));
+        if (isWordAt(defs, list, W("CLUSTERED")) || isWordAt(defs, list, W("NONCLUSTERED")))
+            list = nextSig(defs, list);
+        if (list < 0 || defs[list].group != Node::Paren)
+            continue;
+        defs.insert(defs.begin() + k, leafOf(T::Comma, QStringLiteral(",")));
+        defs.insert(defs.begin() + k + 1, leafOf(T::Space, QStringLiteral(" ")));
+        k += 2;
+        constraint = true;
+    }
+}
+
 bool createTableRule(Seq &st, CreatedTable *made, DialectError *error)
 {
     const int create = firstSig(st);
@@ -380,6 +420,7 @@ bool createTableRule(Seq &st, CreatedTable *made, DialectError *error)
     std::vector<std::pair<QString, QStringList>> uniques;  // name as written, columns
     QStringList pkColumns;
     QString pkName;
+    commaBeforeTableConstraints(st[body].kids);
     std::vector<Seq> defs = splitTop(st[body].kids);
     for (const Seq &d : defs) {
         const int f = firstSig(d);

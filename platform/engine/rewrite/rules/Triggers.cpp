@@ -99,7 +99,15 @@ void rowForms(Seq &s, const QString &event, const QString &inserted, const QStri
         }
         if (n.isWord(W("RAISERROR")) && g >= 0 && s[g].group == Node::Paren) {
             const int m = firstSig(s[g].kids);
-            const QString msg = m >= 0 && s[g].kids[m].is(T::String) ? s[g].kids[m].tok.stringValue() : kAborted;
+            QString msg = m >= 0 && s[g].kids[m].is(T::String) ? s[g].kids[m].tok.stringValue() : kAborted;
+            // RAISERROR then ROLLBACK in the same block: the first ends the
+            // row's statement, so it says both (the engine then ends the
+            // transaction too)
+            for (int r = nextSig(s, g); r >= 0 && !s[r].isWord(W("END")) && !s[r].isWord(W("IF")); r = nextSig(s, r))
+                if (s[r].isWord(W("ROLLBACK")) && msg != kAborted) {
+                    msg += "\n" + kAborted;
+                    break;
+                }
             Seq add = snippet("SELECT RAISE(ABORT, " + QuoteSqlString(msg) + ")");
             s.erase(s.begin() + i, s.begin() + g + 1);
             s.insert(s.begin() + i, add.begin(), add.end());
