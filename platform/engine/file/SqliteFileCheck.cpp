@@ -252,12 +252,13 @@ int wholeCheck(sqlite3 *db, const char *schema, QString *damage)
         *damage = QStringLiteral("la comprobación completa del archivo no lo puede recorrer");
         return SQLITE_OK;
     }
-    if (rc == SQLITE_OK && problems > 0)
-        *damage = page.isEmpty() ? QStringLiteral("la comprobación completa del archivo encontró %1 daño(s)").arg(problems)
-                                 : QStringLiteral("la comprobación completa del archivo encontró %1 daño(s), el primero "
-                                                  "en la página %2")
-                                       .arg(problems)
-                                       .arg(page);
+    if (rc == SQLITE_OK && problems > 0) {
+        const QString found = problems == 1 ? QStringLiteral("un daño") : QStringLiteral("%1 daños").arg(problems);
+        *damage = page.isEmpty() ? QStringLiteral("la comprobación completa del archivo encontró %1").arg(found)
+                                 : QStringLiteral("la comprobación completa del archivo encontró %1, el primero en la "
+                                                  "página %2")
+                                       .arg(found, page);
+    }
     return rc;
 }
 
