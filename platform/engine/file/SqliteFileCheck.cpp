@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -46,6 +48,14 @@ Stamp stampOf(const QByteArray &path)
     return s;
 }
 
+// One key per file however its path is written: SQLite names a file by
+// its path with the links resolved, the caller as it was given.
+QByteArray keyOf(const QByteArray &path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.constData(), resolved) ? QByteArray(resolved) : path;
+}
+
 // How damage was found, weakest first.
 enum class Found {
     Met,     // a read of a connection holding the file met it, no walk placed it
@@ -61,7 +71,19 @@ struct Damage {
 
 std::mutex gMutex;
 std::map<QByteArray, Stamp> gSound; // the roots checked
-std::map<QByteArray, Stamp> gWhole; // walked whole
+// A file walked whole and found sound, as it was then or as this
+// process's own commits left it since. A commit of ours in progress leaves
+// the stamp unknown (size -2) and the change counter its header will hold
+// (each commit adds one; -1 when the counter does not tell, in WAL mode):
+// right after the commit the file is stamped again if the counter shows
+// no other program's commit in between.
+struct Walk {
+    Stamp stamp, before; // before: as it was when the commit began
+    long long counter = -1;
+};
+std::map<QByteArray, Walk> gWhole;
+std::atomic<int> gWholeCount{0};
+thread_local bool tOwnCommits = false;
 std::map<QByteArray, Damage> gDamaged;
 std::atomic<int> gDamagedCount{0};
 
@@ -229,6 +251,22 @@ int structuralCheck(sqlite3 *db, const char *schema, QString *damage)
     return SQLITE_OK;
 }
 
+// The change counter in the header of db's schema as the file holds it,
+// read through the connection's own handle; -1 when it does not count
+// commits (WAL mode) or cannot be read.
+long long headerCounter(sqlite3 *db, const char *schema)
+{
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return -1;
+    unsigned char h[28];
+    if (file->pMethods->xRead(file, h, int(sizeof h), 0) != SQLITE_OK)
+        return -1;
+    if (h[18] == 2 || h[19] == 2)
+        return -1;
+    return (long long)be32(h + 24);
+}
+
 // SQLite's own walk of every b-tree of the schema: one statement, so one
 // read transaction sees the whole file.
 int wholeCheck(sqlite3 *db, const char *schema, QString *damage)
@@ -278,16 +316,26 @@ void markDamaged(const QByteArray &path, const Stamp &stamp, const QString &text
         it->second = Damage{stamp, text, how};
     }
     gSound.erase(path);
-    gWhole.erase(path);
+    if (gWhole.erase(path))
+        --gWholeCount;
 }
 
-// A whole walk's verdict on path as it was at stamp.
-void judged(const QByteArray &path, const Stamp &stamp, const QString &damage)
+void forgetWalk(const QByteArray &path)
+{
+    if (gWhole.erase(path))
+        --gWholeCount;
+}
+
+// A whole walk's verdict on path as it was at stamp, with its header's
+// change counter then.
+void judged(const QByteArray &path, const Stamp &stamp, long long counter, const QString &damage)
 {
     if (damage.isEmpty()) {
         unmark(path);
         gSound[path] = stamp;
-        gWhole[path] = stamp;
+        if (gWhole.find(path) == gWhole.end())
+            ++gWholeCount;
+        gWhole[path] = Walk{stamp, counter};
     } else {
         markDamaged(path, stamp, damage, Found::Walked);
     }
@@ -306,18 +354,19 @@ std::vector<HeldFile> heldFiles(sqlite3 *db)
             continue; // temp
         const char *f = sqlite3_db_filename(db, name);
         if (f && *f)
-            files.push_back({QByteArray(name), QByteArray(f)});
+            files.push_back({QByteArray(name), keyOf(QByteArray(f))});
     }
     return files;
 }
 
 } // namespace
 
-int CheckDatabaseFileOnce(sqlite3 *db, const QByteArray &path, QString *damage, const char *schema, bool whole)
+int CheckDatabaseFileOnce(sqlite3 *db, const QByteArray &file, QString *damage, const char *schema, bool whole)
 {
     damage->clear();
+    const QByteArray path = keyOf(file);
     const Stamp now = stampOf(path);
-    const bool walk = whole && now.size >= 0 && now.size < kWholeCheckBytes;
+    bool walk = whole && now.size >= 0 && now.size < kWholeCheckBytes;
     {
         std::lock_guard<std::mutex> lock(gMutex);
         const auto d = gDamaged.find(path);
@@ -334,9 +383,13 @@ int CheckDatabaseFileOnce(sqlite3 *db, const QByteArray &path, QString *damage, 
         } else {
             if (d != gDamaged.end())
                 unmark(path);
-            const auto s = gSound.find(path);
+            // Walked in this process and changed since by its own commits
+            // alone: the roots' check is enough.
             const auto w = gWhole.find(path);
-            if (s != gSound.end() && s->second == now && (!walk || (w != gWhole.end() && w->second == now)))
+            if (walk && w != gWhole.end() && w->second.stamp == now)
+                walk = false;
+            const auto s = gSound.find(path);
+            if (s != gSound.end() && s->second == now && !walk)
                 return SQLITE_ROW;
         }
     }
@@ -349,6 +402,7 @@ int CheckDatabaseFileOnce(sqlite3 *db, const QByteArray &path, QString *damage, 
     if (rc == SQLITE_OK)
         rc = structuralCheck(db, schema, damage);
     const bool atRoots = !damage->isEmpty();
+    const long long walkedAt = walk ? headerCounter(db, schema) : -1;
     if (rc == SQLITE_OK && !atRoots && walk)
         rc = wholeCheck(db, schema, damage);
     if (own && !sqlite3_get_autocommit(db))
@@ -356,15 +410,11 @@ int CheckDatabaseFileOnce(sqlite3 *db, const QByteArray &path, QString *damage, 
     if (rc != SQLITE_OK)
         return rc;
     std::lock_guard<std::mutex> lock(gMutex);
-    if (walk) {
-        if (atRoots)
-            markDamaged(path, now, *damage, Found::Opening);
-        else
-            judged(path, now, *damage);
+    if (atRoots) {
+        markDamaged(path, now, *damage, Found::Opening);
+    } else if (walk) {
+        judged(path, now, walkedAt, *damage);
     } else if (damage->isEmpty()) {
-        const auto d = gDamaged.find(path);
-        if (d == gDamaged.end() || d->second.stamp != now)
-            unmark(path);
         gSound[path] = now;
     } else {
         markDamaged(path, now, *damage, Found::Opening);
@@ -394,19 +444,20 @@ QString NoteDamageMet(sqlite3 *db, const QString &damage)
                 continue;
             }
             const auto w = gWhole.find(f.path);
-            if (w != gWhole.end() && w->second == now)
+            if (w != gWhole.end() && w->second.stamp == now)
                 continue;
         }
         // Each file is walked as it stands; the failed statement's own
         // transaction, if any, serves.
         QString walked;
+        const long long counter = headerCounter(db, f.schema.constData());
         const int rc = wholeCheck(db, f.schema.constData(), &walked);
         std::lock_guard<std::mutex> lock(gMutex);
         if (rc != SQLITE_OK) {
             unjudged.push_back({f.path, now});
             continue;
         }
-        judged(f.path, now, walked);
+        judged(f.path, now, counter, walked);
         if (!walked.isEmpty() && found.isEmpty())
             found = QString::fromUtf8(f.path);
     }
@@ -424,8 +475,9 @@ bool DamageNoted(const QByteArray &path)
 {
     if (gDamagedCount.load(std::memory_order_relaxed) == 0)
         return false;
+    const QByteArray key = keyOf(path);
     std::lock_guard<std::mutex> lock(gMutex);
-    return gDamaged.count(path) != 0;
+    return gDamaged.count(key) != 0;
 }
 
 void RecheckChangedDamage(sqlite3 *db)
@@ -443,10 +495,11 @@ void RecheckChangedDamage(sqlite3 *db)
         }
         CheckingScope checking;
         QString walked;
+        const long long counter = headerCounter(db, f.schema.constData());
         if (wholeCheck(db, f.schema.constData(), &walked) != SQLITE_OK)
             continue; // judged again at the next statement
         std::lock_guard<std::mutex> lock(gMutex);
-        judged(f.path, now, walked);
+        judged(f.path, now, counter, walked);
     }
 }
 
@@ -454,7 +507,7 @@ bool CheckingDatabaseFile() { return tChecking > 0; }
 
 int VetoDamagedCommit(sqlite3 *db)
 {
-    if (gDamagedCount.load(std::memory_order_relaxed) == 0)
+    if (gDamagedCount.load(std::memory_order_relaxed) == 0 && gWholeCount.load(std::memory_order_relaxed) == 0)
         return 0;
     std::lock_guard<std::mutex> lock(gMutex);
     for (int i = 0; const char *name = sqlite3_db_name(db, i); ++i) {
@@ -463,13 +516,58 @@ int VetoDamagedCommit(sqlite3 *db)
         const char *f = sqlite3_db_filename(db, name);
         if (!f || !*f)
             continue;
-        const auto d = gDamaged.find(QByteArray(f));
+        const QByteArray key = keyOf(QByteArray(f));
+        const auto d = gDamaged.find(key);
         if (d != gDamaged.end()) {
             tVeto = Veto{db, QString::fromUtf8(f), d->second.text};
             return 1;
         }
     }
+    // The walked files this commit writes: still as walked when nothing but
+    // this process's commits changed them, one more commit on from here.
+    for (int i = 0; const char *name = sqlite3_db_name(db, i); ++i) {
+        if (i == 1 || sqlite3_txn_state(db, name) != SQLITE_TXN_WRITE)
+            continue;
+        const char *f = sqlite3_db_filename(db, name);
+        if (!f || !*f)
+            continue;
+        const QByteArray key = keyOf(QByteArray(f));
+        const auto w = gWhole.find(key);
+        if (w == gWhole.end())
+            continue;
+        const long long counter = headerCounter(db, name);
+        // Only a file as walked, or as our last commit left it, stays walked.
+        if (counter >= 0 && w->second.stamp == stampOf(key)) {
+            w->second.counter = (counter + 1) & 0xFFFFFFFFLL;
+            w->second.before = w->second.stamp;
+            w->second.stamp.size = -2;
+            tOwnCommits = true;
+        } else {
+            forgetWalk(key);
+        }
+    }
     return 0;
+}
+
+void SettleOwnCommits(sqlite3 *db)
+{
+    if (!tOwnCommits || !db)
+        return;
+    tOwnCommits = false;
+    for (const HeldFile &f : heldFiles(db)) {
+        const long long counter = headerCounter(db, f.schema.constData());
+        const Stamp now = stampOf(f.path);
+        std::lock_guard<std::mutex> lock(gMutex);
+        const auto w = gWhole.find(f.path);
+        if (w == gWhole.end() || w->second.stamp.size != -2)
+            continue;
+        if (counter >= 0 && counter == w->second.counter && now.sameFile(w->second.before))
+            w->second.stamp = now;
+        else if (counter >= 0 && counter == ((w->second.counter - 1) & 0xFFFFFFFFLL) && now == w->second.before)
+            w->second.stamp = now; // a commit that wrote nothing
+        else
+            forgetWalk(f.path);
+    }
 }
 
 bool VetoedCommit(sqlite3 *db, QString *file, QString *damage)
@@ -487,6 +585,7 @@ void ForgetCheckedDatabaseFiles()
     std::lock_guard<std::mutex> lock(gMutex);
     gSound.clear();
     gWhole.clear();
+    gWholeCount = 0;
     gDamaged.clear();
     gDamagedCount = 0;
 }

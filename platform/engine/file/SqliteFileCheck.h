@@ -53,8 +53,14 @@ bool CheckingDatabaseFile();
 
 // The commit hook's answer: non-zero (the commit is turned into a
 // rollback) when one of db's files is marked damaged. The file and the
-// damage are kept for VetoedCommit.
+// damage are kept for VetoedCommit. A commit that goes on to a file walked
+// whole is noted for SettleOwnCommits.
 int VetoDamagedCommit(sqlite3 *db);
+
+// After db's statements ran: the walked files its commits wrote are
+// stamped as they left them (no walk again at their next opening), unless
+// another program committed to them in between.
+void SettleOwnCommits(sqlite3 *db);
 
 // Whether the last commit of db this thread saw was vetoed, and why.
 bool VetoedCommit(sqlite3 *db, QString *file, QString *damage);

@@ -507,6 +507,7 @@ void SqliteEngine::commitTrans()
     if (level_ == 1) {
         RecheckChangedDamage(db_);
         plainExec("COMMIT");
+        SettleOwnCommits(db_);
     }
     --level_;
     syncTransaction();
@@ -633,6 +634,11 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
                                       QStringLiteral("Operation is not allowed when the object is closed.")));
     // A damaged file restored since takes this text's writes again.
     RecheckChangedDamage(db_);
+    // The files this text commits to are stamped as it leaves them.
+    struct Settle {
+        sqlite3 *db;
+        ~Settle() { SettleOwnCommits(db); }
+    } settle{db_};
     scopeIdentity_.reset();  // each text is a scope of its own
     variables_.clear();           // and a batch of its own
     cursors_.endBatch();

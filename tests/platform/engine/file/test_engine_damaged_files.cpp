@@ -455,15 +455,23 @@ TEST_F(DanoDeUnArchivo, UnDanoDelPuntoDeVentaNoDetieneLaPrincipal)
 }
 
 // A small file opened as the target of a copy is walked whole: a damaged
-// leaf below the roots is refused at the opening, and the file is left as
-// it was. The main file's opening stays the check of its roots.
+// leaf below the roots is refused at the opening, also when the file took
+// a copy of this process's since its last walk, and the file is left as it
+// was. The main file's opening stays the check of its roots.
 TEST_F(DanoDeUnArchivo, UnDestinoPequenoSeRecorreEnteroAlAbrir)
 {
+    {
+        ado::OpenParams p = parametros();
+        p.wholeFileCheck = true;
+        ado::SqliteEngine engine;
+        ASSERT_NO_THROW(engine.open(p));
+        EXPECT_EQ(grabaAuditoria(engine, tienda, "copia").nativeError, 0);
+        engine.close();
+    }
     const QByteArray rota = conPaginaDanada(lee(tienda), paginaDeTipo(tienda, "IX_DESC", "leaf"));
     escribe(tienda, rota);
-    for (bool entero : {false, true}) {
+    for (bool entero : {true, false}) {
         SCOPED_TRACE(entero ? "a copy's target" : "the main file");
-        ado::ForgetCheckedDatabaseFiles();
         ado::OpenParams p = parametros();
         p.wholeFileCheck = entero;
         ado::SqliteEngine engine;
