@@ -74,7 +74,7 @@ std::map<QByteArray, Stamp> gSound; // the roots checked
 // A file walked whole and found sound, as it was then or as this
 // process's own commits left it since. A commit of ours in progress leaves
 // the stamp unknown (size -2) and the change counter its header will hold
-// (each commit adds one; -1 when the counter does not tell, in WAL mode):
+// after it (each commit adds one; the counter does not tell in WAL mode):
 // right after the commit the file is stamped again if the counter shows
 // no other program's commit in between.
 struct Walk {
@@ -326,16 +326,17 @@ void forgetWalk(const QByteArray &path)
         --gWholeCount;
 }
 
-// A whole walk's verdict on path as it was at stamp, with its header's
-// change counter then.
-void judged(const QByteArray &path, const Stamp &stamp, long long counter, const QString &damage)
+// A whole walk's verdict on path as it was at stamp.
+void judged(const QByteArray &path, const Stamp &stamp, const QString &damage)
 {
     if (damage.isEmpty()) {
         unmark(path);
         gSound[path] = stamp;
         if (gWhole.find(path) == gWhole.end())
             ++gWholeCount;
-        gWhole[path] = Walk{stamp, counter};
+        Walk w;
+        w.stamp = stamp;
+        gWhole[path] = w;
     } else {
         markDamaged(path, stamp, damage, Found::Walked);
     }
@@ -402,7 +403,6 @@ int CheckDatabaseFileOnce(sqlite3 *db, const QByteArray &file, QString *damage, 
     if (rc == SQLITE_OK)
         rc = structuralCheck(db, schema, damage);
     const bool atRoots = !damage->isEmpty();
-    const long long walkedAt = walk ? headerCounter(db, schema) : -1;
     if (rc == SQLITE_OK && !atRoots && walk)
         rc = wholeCheck(db, schema, damage);
     if (own && !sqlite3_get_autocommit(db))
@@ -413,7 +413,7 @@ int CheckDatabaseFileOnce(sqlite3 *db, const QByteArray &file, QString *damage, 
     if (atRoots) {
         markDamaged(path, now, *damage, Found::Opening);
     } else if (walk) {
-        judged(path, now, walkedAt, *damage);
+        judged(path, now, *damage);
     } else if (damage->isEmpty()) {
         gSound[path] = now;
     } else {
@@ -450,14 +450,13 @@ QString NoteDamageMet(sqlite3 *db, const QString &damage)
         // Each file is walked as it stands; the failed statement's own
         // transaction, if any, serves.
         QString walked;
-        const long long counter = headerCounter(db, f.schema.constData());
         const int rc = wholeCheck(db, f.schema.constData(), &walked);
         std::lock_guard<std::mutex> lock(gMutex);
         if (rc != SQLITE_OK) {
             unjudged.push_back({f.path, now});
             continue;
         }
-        judged(f.path, now, counter, walked);
+        judged(f.path, now, walked);
         if (!walked.isEmpty() && found.isEmpty())
             found = QString::fromUtf8(f.path);
     }
@@ -495,11 +494,10 @@ void RecheckChangedDamage(sqlite3 *db)
         }
         CheckingScope checking;
         QString walked;
-        const long long counter = headerCounter(db, f.schema.constData());
         if (wholeCheck(db, f.schema.constData(), &walked) != SQLITE_OK)
             continue; // judged again at the next statement
         std::lock_guard<std::mutex> lock(gMutex);
-        judged(f.path, now, counter, walked);
+        judged(f.path, now, walked);
     }
 }
 
