@@ -454,6 +454,29 @@ TEST_F(DanoDeUnArchivo, UnDanoDelPuntoDeVentaNoDetieneLaPrincipal)
     EXPECT_TRUE(lee(centro) == rota) << "the damaged file was written";
 }
 
+// The operator puts a sound copy in the place of a damaged point of sale
+// the connection holds attached, as a new file under its name: the next
+// statement that names it attaches the new file and saves there.
+TEST_F(DanoDeUnArchivo, UnPuntoDeVentaReemplazadoSeTomaSinReiniciar)
+{
+    const QByteArray sana = lee(centro);
+    ado::SqliteEngine engine;
+    engine.open(parametros());
+    long n = 0;
+    engine.execute("SELECT COUNT(*) FROM TPV_CENTRO.dbo.MA_ARTICULOS", &n);
+    escribeEnSuSitio(centro, danaEnSuSitio(centro, paginaDeTipo(centro, "MA_ARTICULOS", "leaf")));
+    EXPECT_EQ(falla([&] { engine.execute("SELECT SUM(PRECIO1) FROM TPV_CENTRO.dbo.MA_ARTICULOS", &n); }).nativeError,
+              824);
+    EXPECT_EQ(grabaAuditoria(engine, centro, "nueva").nativeError, 824);
+
+    ASSERT_TRUE(QFile::remove(centro));
+    escribe(centro, sana);
+    const ado::EngineError e = grabaAuditoria(engine, centro, "nueva");
+    EXPECT_EQ(e.nativeError, 0) << e.description.toStdString();
+    engine.close();
+    EXPECT_EQ(auditorias(centro, "nueva"), 1);
+}
+
 // A small file opened as the target of a copy is walked whole: a damaged
 // leaf below the roots is refused at the opening, also when the file took
 // a copy of this process's since its last walk, and the file is left as it
