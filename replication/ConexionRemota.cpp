@@ -106,6 +106,9 @@ void Abre(DB_Dll &r, const QString &servidor, const QString &base, const QString
     r.gDBName = base.trimmed();
     r.gUsuario = usuario.trimmed();
     r.gUserPassWord = clave.trimmed();
+    // A point of sale is small: a damaged one is found at this opening,
+    // before the copy reaches it.
+    r.gCnn.SetWholeFileCheck(true);
     // Pending repaints and clicks run before the open blocks.
     vb::DoEvents();
     r.OpenServerADODB(false, ado::adUseClient, QString(), true, false);

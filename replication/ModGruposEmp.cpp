@@ -330,5 +330,7 @@ void ConectaBaseGrupo(QString &Servidor, QString &Base, QString &Usuario, const 
     g.gDBName = Base;
     g.gUsuario = Usuario;
     g.gUserPassWord = Clave;
+    // A copy's target is small: a damaged one is refused at this opening.
+    g.gCnn.SetWholeFileCheck(true);
     g.OpenServerADODB(false, ado::adUseClient, QString(), true, true);
 }

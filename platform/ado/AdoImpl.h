@@ -28,6 +28,7 @@ struct ConnectionImpl {
     long isolationLevel = adXactReadCommitted;
     long cursorLocation = adUseServer;
     QString defaultDatabase;
+    bool wholeFileCheck = false;
 
     // Starts an operation: the error list of this connection is emptied.
     void begin() { errors.Clear(); }

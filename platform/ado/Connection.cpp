@@ -75,6 +75,7 @@ void openOn(ConnectionImpl &c, std::unique_ptr<Engine> engine, OpenParams params
 {
     engine = fault::Wrap(std::move(engine));  // test hook; forwards unless armed
     params.commandTimeout = static_cast<int>(c.commandTimeout);
+    params.wholeFileCheck = c.wholeFileCheck;
     if (!params.keys.contains(QStringLiteral("CONNECT TIMEOUT")))
         params.connectionTimeout = static_cast<int>(c.connectionTimeout);
     // A database the string names wins over one set while closed.
@@ -361,6 +362,10 @@ void Connection::SetProvider(const QString &name)
         Raise(adoerr::ObjectOpen, "ADODB.Connection");
     c.provider = name;
 }
+
+bool Connection::WholeFileCheck() const { return self().wholeFileCheck; }
+
+void Connection::SetWholeFileCheck(bool on) { self().wholeFileCheck = on; }
 
 ado::Errors &Connection::Errors() const { return self().errors; }
 

@@ -66,6 +66,13 @@ public:
     void SetConnectionString(const QString &text);
     QString Provider() const;
     void SetProvider(const QString &name);
+    // The embedded engine walks a small database file whole at its first
+    // opening in the process, not only its roots: for the targets of
+    // copies (points of sale, the group), which are small, so that a
+    // damaged one is refused before it takes anything. Kept across
+    // openings; other engines do not use it.
+    bool WholeFileCheck() const;
+    void SetWholeFileCheck(bool on);
 
     ado::Errors &Errors() const;
 

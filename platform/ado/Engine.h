@@ -89,6 +89,9 @@ struct OpenParams {
     // cross-database names such as [DB].dbo.T.
     QString filePath;
     QString dataDir;
+    // Set by Connection::SetWholeFileCheck: a small database file (a copy's
+    // target) is walked whole at its first opening, not only its roots.
+    bool wholeFileCheck = false;
     // Set by the engine factory for the ODBC engine: the ODBC connection
     // string, every value already quoted.
     QString odbcConnectionString;

@@ -324,6 +324,85 @@ TEST_F(Replica, ArchivoDanadoOSoloLecturaSeNombraComoTal)
     }
 }
 
+// Damage below the roots of a point of sale or of the group (a table leaf,
+// an overflow page, an index leaf, as SQLite's integrity check reports
+// them): the copy's opening walks the small file whole and refuses it; the
+// point of sale is named as damaged and flagged, the group stays owed, the
+// file is left as it was and the other targets receive the change.
+TEST_F(Replica, DanoBajoLasRaicesDeUnDestinoSeEncuentraAlAbrirlo)
+{
+    const QString tpv = Archivo("TPV_A"), grupo = Archivo("GRUPO");
+    for (const char *base : {"TPV_A", "GRUPO"})
+        Directo(base, QStringLiteral(
+                          "CREATE TABLE NOTAS (ID INTEGER PRIMARY KEY, COD varchar(25), TEXTO varchar(8000));"
+                          "CREATE INDEX IX_NOTAS_COD ON NOTAS (COD);"
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                          "INSERT INTO NOTAS (COD, TEXTO) SELECT printf('%25d', i), CASE WHEN i % 500 = 0 THEN "
+                          "printf('%.*c', 20000, 'n') ELSE 'nota' END FROM n;"));
+    auto lee = [](const QString &ruta) {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray sanos[] = {lee(tpv), lee(grupo)};
+    const struct {
+        const char *dano, *objeto, *tipo, *orden;
+    } danos[] = {
+        {"table leaf", "NOTAS", "leaf", "DESC"},
+        // The first page of a chain: its link to the next one is read.
+        {"overflow page", "NOTAS", "overflow", "ASC"},
+        {"index leaf", "IX_NOTAS_COD", "leaf", "DESC"},
+    };
+    for (const auto &d : danos) {
+        for (int cual = 0; cual < 2; ++cual) {
+            const QString ruta = cual == 0 ? tpv : grupo;
+            SCOPED_TRACE(std::string(d.dano) + (cual == 0 ? " of a point of sale" : " of the group"));
+            const QString pagina = Guardado(cual == 0 ? "TPV_A" : "GRUPO",
+                                            QStringLiteral("SELECT pageno FROM dbstat WHERE name = '%1' AND pagetype = "
+                                                           "'%2' ORDER BY pageno %3 LIMIT 1")
+                                                .arg(QLatin1String(d.objeto), QLatin1String(d.tipo),
+                                                     QLatin1String(d.orden)));
+            ASSERT_GT(pagina.toLongLong(), 1);
+            QByteArray danado = sanos[cual];
+            const qsizetype tam = 4096, desde = (pagina.toLongLong() - 1) * tam;
+            ASSERT_LE(desde + tam, danado.size());
+            danado.replace(desde, tam, QByteArray(tam, '\x5a'));
+            {
+                QFile w(ruta);
+                ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                w.write(danado);
+            }
+            Ejecuta(P, QStringLiteral("UPDATE V_TA_TPV SET PEND_ARTICULOS = NULL"));
+            Ejecuta(P, QStringLiteral("UPDATE V_MA_ARTICULOS SET PRECIO1 = PRECIO1 + 1 WHERE IdArticulo = '%1'")
+                           .arg(Codigo(1)));
+            ui::Script s;
+            if (cual == 0)
+                s.expectMsgBox(vb::vbOK, QStringLiteral("No se pudo actualizar el Punto de ventas SUCURSAL A: el "
+                                                        "archivo de su base de datos está dañado."));
+            else
+                s.expectMsgBox(vb::vbNo, QStringLiteral("está dañado"));
+            const auto r = replicacion::Replica(QStringLiteral("V_MA_ARTICULOS"), 2, LiteralCodigo(1));
+            s.verify();
+            EXPECT_EQ(s.pending(), 0);
+            if (cual == 0) {
+                EXPECT_EQ(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1);
+                EXPECT_EQ(r.puntosPendientes, QStringList{QStringLiteral("SUCURSAL A")});
+                EXPECT_EQ(Articulo(G, 1), Articulo(P, 1));
+            } else {
+                EXPECT_TRUE(r.grupoPendiente);
+                EXPECT_EQ(Articulo(TA, 1), Articulo(P, 1));
+            }
+            EXPECT_EQ(Articulo(TB, 1), Articulo(P, 1));
+            EXPECT_TRUE(lee(ruta) == danado) << "the damaged file was written";
+            // The sound file back in its place takes the next copy.
+            {
+                QFile w(ruta);
+                ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                w.write(sanos[cual]);
+            }
+        }
+    }
+}
+
 TEST_F(Replica, CadaPuntoQuePierdeUnCambioQuedaPendienteDeSuClase)
 {
     struct Caso {

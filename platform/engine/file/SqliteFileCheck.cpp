@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -16,11 +18,20 @@ namespace ado {
 namespace {
 
 // What a file was when it was judged: a file changed since (another
-// program wrote it, or it was restored) is judged again.
+// program wrote it, or it was restored) is judged again. The status change
+// time moves with any write, even one that keeps the modification time.
 struct Stamp {
     long long size = -1;
     long long mtimeNs = -1;
-    bool operator==(const Stamp &o) const { return size == o.size && mtimeNs == o.mtimeNs; }
+    long long ctimeNs = -1;
+    unsigned long long device = 0, inode = 0;
+    bool operator==(const Stamp &o) const
+    {
+        return size == o.size && mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs && sameFile(o);
+    }
+    bool operator!=(const Stamp &o) const { return !(*this == o); }
+    // The same file, not another one put under its name.
+    bool sameFile(const Stamp &o) const { return device == o.device && inode == o.inode; }
 };
 
 Stamp stampOf(const QByteArray &path)
@@ -30,20 +41,60 @@ Stamp stampOf(const QByteArray &path)
     if (::stat(path.constData(), &st) == 0) {
         s.size = st.st_size;
         s.mtimeNs = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+        s.ctimeNs = (long long)st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+        s.device = (unsigned long long)st.st_dev;
+        s.inode = (unsigned long long)st.st_ino;
     }
     return s;
 }
 
+// One key per file however its path is written: SQLite names a file by
+// its path with the links resolved, the caller as it was given.
+QByteArray keyOf(const QByteArray &path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.constData(), resolved) ? QByteArray(resolved) : path;
+}
+
+// How damage was found, weakest first.
+enum class Found {
+    Met,     // a read of a connection holding the file met it, no walk placed it
+    Walked,  // a whole walk of the file found it
+    Opening, // the opening's check of the roots found it
+};
+
 struct Damage {
     Stamp stamp;
     QString text;
-    bool proven = false; // found by a check, not only met by a read of a connection it belongs to
+    Found how = Found::Met;
 };
 
 std::mutex gMutex;
-std::map<QByteArray, Stamp> gSound;
+std::map<QByteArray, Stamp> gSound; // the roots checked
+// A file walked whole and found sound, as it was then or as this
+// process's own commits left it since. A commit of ours in progress leaves
+// the stamp unknown (size -2) and the change counter its header will hold
+// after it (each commit adds one; the counter does not tell in WAL mode):
+// right after the commit the file is stamped again if the counter shows
+// no other program's commit in between.
+struct Walk {
+    Stamp stamp, before; // before: as it was when the commit began
+    long long counter = -1;
+};
+std::map<QByteArray, Walk> gWhole;
+std::atomic<int> gWholeCount{0};
+thread_local bool tOwnCommits = false;
 std::map<QByteArray, Damage> gDamaged;
 std::atomic<int> gDamagedCount{0};
+
+thread_local int tChecking = 0;
+
+struct CheckingScope {
+    CheckingScope() { ++tChecking; }
+    ~CheckingScope() { --tChecking; }
+    CheckingScope(const CheckingScope &) = delete;
+    CheckingScope &operator=(const CheckingScope &) = delete;
+};
 
 struct Veto {
     sqlite3 *db = nullptr;
@@ -200,16 +251,53 @@ int structuralCheck(sqlite3 *db, const char *schema, QString *damage)
     return SQLITE_OK;
 }
 
-void markDamaged(const QByteArray &path, const Stamp &stamp, const QString &text, bool proven)
+// The change counter in the header of db's schema as the file holds it,
+// read through the connection's own handle; -1 when it does not count
+// commits (WAL mode) or cannot be read.
+long long headerCounter(sqlite3 *db, const char *schema)
 {
-    auto it = gDamaged.find(path);
-    if (it == gDamaged.end()) {
-        gDamaged[path] = Damage{stamp, text, proven};
-        ++gDamagedCount;
-    } else if (proven || !it->second.proven) {
-        it->second = Damage{stamp, text, proven};
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return -1;
+    unsigned char h[28];
+    if (file->pMethods->xRead(file, h, int(sizeof h), 0) != SQLITE_OK)
+        return -1;
+    if (h[18] == 2 || h[19] == 2)
+        return -1;
+    return (long long)be32(h + 24);
+}
+
+// SQLite's own walk of every b-tree of the schema: one statement, so one
+// read transaction sees the whole file.
+int wholeCheck(sqlite3 *db, const char *schema, QString *damage)
+{
+    int problems = 0;
+    QString page;
+    static const QRegularExpression pageNo(QStringLiteral("\\bpage (\\d+)"));
+    int rc = step(db, ("PRAGMA " + quoted(schema) + ".quick_check").constData(), [&](sqlite3_stmt *st) {
+        const QString r = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        if (r == QLatin1String("ok"))
+            return;
+        ++problems;
+        if (page.isEmpty()) {
+            const QRegularExpressionMatch m = pageNo.match(r);
+            if (m.hasMatch())
+                page = m.captured(1);
+        }
+    });
+    // A schema too broken to walk is damage the walk found.
+    if ((rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB) {
+        *damage = QStringLiteral("la comprobación completa del archivo no lo puede recorrer");
+        return SQLITE_OK;
     }
-    gSound.erase(path);
+    if (rc == SQLITE_OK && problems > 0) {
+        const QString found = problems == 1 ? QStringLiteral("un daño") : QStringLiteral("%1 daños").arg(problems);
+        *damage = page.isEmpty() ? QStringLiteral("la comprobación completa del archivo encontró %1").arg(found)
+                                 : QStringLiteral("la comprobación completa del archivo encontró %1, el primero en la "
+                                                  "página %2")
+                                       .arg(found, page);
+    }
+    return rc;
 }
 
 void unmark(const QByteArray &path)
@@ -218,29 +306,95 @@ void unmark(const QByteArray &path)
         --gDamagedCount;
 }
 
+void markDamaged(const QByteArray &path, const Stamp &stamp, const QString &text, Found how)
+{
+    auto it = gDamaged.find(path);
+    if (it == gDamaged.end()) {
+        gDamaged[path] = Damage{stamp, text, how};
+        ++gDamagedCount;
+    } else if (it->second.stamp != stamp || how >= it->second.how) {
+        it->second = Damage{stamp, text, how};
+    }
+    gSound.erase(path);
+    if (gWhole.erase(path))
+        --gWholeCount;
+}
+
+void forgetWalk(const QByteArray &path)
+{
+    if (gWhole.erase(path))
+        --gWholeCount;
+}
+
+// A whole walk's verdict on path as it was at stamp.
+void judged(const QByteArray &path, const Stamp &stamp, const QString &damage)
+{
+    if (damage.isEmpty()) {
+        unmark(path);
+        gSound[path] = stamp;
+        if (gWhole.find(path) == gWhole.end())
+            ++gWholeCount;
+        Walk w;
+        w.stamp = stamp;
+        gWhole[path] = w;
+    } else {
+        markDamaged(path, stamp, damage, Found::Walked);
+    }
+}
+
+struct HeldFile {
+    QByteArray schema, path;
+};
+
+// The files db has open: main and the attached ones, not temp.
+std::vector<HeldFile> heldFiles(sqlite3 *db)
+{
+    std::vector<HeldFile> files;
+    for (int i = 0; const char *name = sqlite3_db_name(db, i); ++i) {
+        if (i == 1)
+            continue; // temp
+        const char *f = sqlite3_db_filename(db, name);
+        if (f && *f)
+            files.push_back({QByteArray(name), keyOf(QByteArray(f))});
+    }
+    return files;
+}
+
 } // namespace
 
-int CheckDatabaseFileOnce(sqlite3 *db, const QByteArray &path, QString *damage, const char *schema)
+int CheckDatabaseFileOnce(sqlite3 *db, const QByteArray &file, QString *damage, const char *schema, bool whole)
 {
     damage->clear();
+    const QByteArray path = keyOf(file);
     const Stamp now = stampOf(path);
+    bool walk = whole && now.size >= 0 && now.size < kWholeCheckBytes;
     {
         std::lock_guard<std::mutex> lock(gMutex);
         const auto d = gDamaged.find(path);
         if (d != gDamaged.end() && d->second.stamp == now) {
-            // Damage a read met somewhere in a connection holding this file:
-            // it opens (its reads say what they meet) and takes no commit.
-            if (d->second.proven)
+            // Damage this opening's own check would find is refused; damage
+            // found otherwise lets the file open (its reads say what they
+            // meet) and take no commit, unless a walk is due to place it.
+            if (d->second.how == Found::Opening || (walk && d->second.how == Found::Walked)) {
                 *damage = d->second.text;
-            return SQLITE_ROW;
+                return SQLITE_ROW;
+            }
+            if (!walk)
+                return SQLITE_ROW;
         } else {
             if (d != gDamaged.end())
                 unmark(path);
+            // Walked in this process and changed since by its own commits
+            // alone: the roots' check is enough.
+            const auto w = gWhole.find(path);
+            if (walk && w != gWhole.end() && w->second.stamp == now)
+                walk = false;
             const auto s = gSound.find(path);
-            if (s != gSound.end() && s->second == now)
+            if (s != gSound.end() && s->second == now && !walk)
                 return SQLITE_ROW;
         }
     }
+    CheckingScope checking;
     // One read transaction for the whole check, so no writer changes the
     // pages between the schema read and the page reads. Inside the
     // caller's transaction (an ATTACH during a batch) its own serves.
@@ -248,39 +402,110 @@ int CheckDatabaseFileOnce(sqlite3 *db, const QByteArray &path, QString *damage, 
     int rc = own ? sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) : SQLITE_OK;
     if (rc == SQLITE_OK)
         rc = structuralCheck(db, schema, damage);
+    const bool atRoots = !damage->isEmpty();
+    if (rc == SQLITE_OK && !atRoots && walk)
+        rc = wholeCheck(db, schema, damage);
     if (own && !sqlite3_get_autocommit(db))
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return rc;
     std::lock_guard<std::mutex> lock(gMutex);
-    if (damage->isEmpty()) {
-        unmark(path);
+    if (atRoots) {
+        markDamaged(path, now, *damage, Found::Opening);
+    } else if (walk) {
+        judged(path, now, *damage);
+    } else if (damage->isEmpty()) {
         gSound[path] = now;
     } else {
-        markDamaged(path, now, *damage, true);
+        markDamaged(path, now, *damage, Found::Opening);
     }
     return SQLITE_ROW;
 }
 
-void NoteDamageMet(sqlite3 *db, const QString &damage)
+QString NoteDamageMet(sqlite3 *db, const QString &damage)
 {
-    if (!db)
-        return;
-    std::lock_guard<std::mutex> lock(gMutex);
-    for (int i = 0; const char *name = sqlite3_db_name(db, i); ++i) {
-        if (i == 1)
-            continue; // temp
-        const char *f = sqlite3_db_filename(db, name);
-        if (f && *f) {
-            const QByteArray path(f);
-            markDamaged(path, stampOf(path), damage, false);
+    if (!db || tChecking > 0)
+        return QString();
+    CheckingScope checking;
+    QString found;
+    struct Unjudged {
+        QByteArray path;
+        Stamp stamp;
+    };
+    std::vector<Unjudged> unjudged;
+    for (const HeldFile &f : heldFiles(db)) {
+        const Stamp now = stampOf(f.path);
+        {
+            std::lock_guard<std::mutex> lock(gMutex);
+            const auto d = gDamaged.find(f.path);
+            if (d != gDamaged.end() && d->second.stamp == now && d->second.how != Found::Met) {
+                if (found.isEmpty())
+                    found = QString::fromUtf8(f.path);
+                continue;
+            }
+            const auto w = gWhole.find(f.path);
+            if (w != gWhole.end() && w->second.stamp == now)
+                continue;
         }
+        // Each file is walked as it stands; the failed statement's own
+        // transaction, if any, serves.
+        QString walked;
+        const int rc = wholeCheck(db, f.schema.constData(), &walked);
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (rc != SQLITE_OK) {
+            unjudged.push_back({f.path, now});
+            continue;
+        }
+        judged(f.path, now, walked);
+        if (!walked.isEmpty() && found.isEmpty())
+            found = QString::fromUtf8(f.path);
+    }
+    if (found.isEmpty() && !unjudged.empty()) {
+        // No walk could run: nothing is written to the files it could not judge.
+        std::lock_guard<std::mutex> lock(gMutex);
+        for (const Unjudged &u : unjudged)
+            markDamaged(u.path, u.stamp, damage, Found::Met);
+        found = QString::fromUtf8(unjudged.front().path);
+    }
+    return found;
+}
+
+bool DamageNoted(const QByteArray &path)
+{
+    if (gDamagedCount.load(std::memory_order_relaxed) == 0)
+        return false;
+    const QByteArray key = keyOf(path);
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gDamaged.count(key) != 0;
+}
+
+void RecheckChangedDamage(sqlite3 *db)
+{
+    if (!db || tChecking > 0 || gDamagedCount.load(std::memory_order_relaxed) == 0)
+        return;
+    for (const HeldFile &f : heldFiles(db)) {
+        const Stamp now = stampOf(f.path);
+        {
+            std::lock_guard<std::mutex> lock(gMutex);
+            const auto d = gDamaged.find(f.path);
+            // Another file under the name: db still reads the one it opened.
+            if (d == gDamaged.end() || d->second.stamp == now || !d->second.stamp.sameFile(now))
+                continue;
+        }
+        CheckingScope checking;
+        QString walked;
+        if (wholeCheck(db, f.schema.constData(), &walked) != SQLITE_OK)
+            continue; // judged again at the next statement
+        std::lock_guard<std::mutex> lock(gMutex);
+        judged(f.path, now, walked);
     }
 }
 
+bool CheckingDatabaseFile() { return tChecking > 0; }
+
 int VetoDamagedCommit(sqlite3 *db)
 {
-    if (gDamagedCount.load(std::memory_order_relaxed) == 0)
+    if (gDamagedCount.load(std::memory_order_relaxed) == 0 && gWholeCount.load(std::memory_order_relaxed) == 0)
         return 0;
     std::lock_guard<std::mutex> lock(gMutex);
     for (int i = 0; const char *name = sqlite3_db_name(db, i); ++i) {
@@ -289,13 +514,58 @@ int VetoDamagedCommit(sqlite3 *db)
         const char *f = sqlite3_db_filename(db, name);
         if (!f || !*f)
             continue;
-        const auto d = gDamaged.find(QByteArray(f));
+        const QByteArray key = keyOf(QByteArray(f));
+        const auto d = gDamaged.find(key);
         if (d != gDamaged.end()) {
             tVeto = Veto{db, QString::fromUtf8(f), d->second.text};
             return 1;
         }
     }
+    // The walked files this commit writes: still as walked when nothing but
+    // this process's commits changed them, one more commit on from here.
+    for (int i = 0; const char *name = sqlite3_db_name(db, i); ++i) {
+        if (i == 1 || sqlite3_txn_state(db, name) != SQLITE_TXN_WRITE)
+            continue;
+        const char *f = sqlite3_db_filename(db, name);
+        if (!f || !*f)
+            continue;
+        const QByteArray key = keyOf(QByteArray(f));
+        const auto w = gWhole.find(key);
+        if (w == gWhole.end())
+            continue;
+        const long long counter = headerCounter(db, name);
+        // Only a file as walked, or as our last commit left it, stays walked.
+        if (counter >= 0 && w->second.stamp == stampOf(key)) {
+            w->second.counter = (counter + 1) & 0xFFFFFFFFLL;
+            w->second.before = w->second.stamp;
+            w->second.stamp.size = -2;
+            tOwnCommits = true;
+        } else {
+            forgetWalk(key);
+        }
+    }
     return 0;
+}
+
+void SettleOwnCommits(sqlite3 *db)
+{
+    if (!tOwnCommits || !db)
+        return;
+    tOwnCommits = false;
+    for (const HeldFile &f : heldFiles(db)) {
+        const long long counter = headerCounter(db, f.schema.constData());
+        const Stamp now = stampOf(f.path);
+        std::lock_guard<std::mutex> lock(gMutex);
+        const auto w = gWhole.find(f.path);
+        if (w == gWhole.end() || w->second.stamp.size != -2)
+            continue;
+        if (counter >= 0 && counter == w->second.counter && now.sameFile(w->second.before))
+            w->second.stamp = now;
+        else if (counter >= 0 && counter == ((w->second.counter - 1) & 0xFFFFFFFFLL) && now == w->second.before)
+            w->second.stamp = now; // a commit that wrote nothing
+        else
+            forgetWalk(f.path);
+    }
 }
 
 bool VetoedCommit(sqlite3 *db, QString *file, QString *damage)
@@ -312,6 +582,8 @@ void ForgetCheckedDatabaseFiles()
 {
     std::lock_guard<std::mutex> lock(gMutex);
     gSound.clear();
+    gWhole.clear();
+    gWholeCount = 0;
     gDamaged.clear();
     gDamagedCount = 0;
 }

@@ -210,9 +210,10 @@ void SqliteEngine::open(const OpenParams &params)
     who.host = params.keys.value("WSID", params.keys.value("WORKSTATION ID")).trimmed();
     who.application = params.keys.value("APP", params.keys.value("APPLICATION NAME")).trimmed();
     SetConnectionIdentity(db_, who);
-    // A damaged file is refused before anything reads or writes it.
+    // A damaged file is refused before anything reads or writes it; a
+    // copy's target is walked whole when it is small.
     QString damage;
-    const int checked = CheckDatabaseFileOnce(db_, path, &damage);
+    const int checked = CheckDatabaseFileOnce(db_, path, &damage, "main", params.wholeFileCheck);
     if ((checked == SQLITE_ROW && !damage.isEmpty()) || (checked & 0xFF) == SQLITE_CORRUPT
         || (checked & 0xFF) == SQLITE_NOTADB) {
         const EngineError e = checked == SQLITE_ROW ? damagedFile(fileOf(db_, path), damage)
@@ -506,8 +507,11 @@ void SqliteEngine::commitTrans()
     if (level_ == 0)
         throw EngineFailure(makeError(kGeneral, 3902, "25000",
                                       QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.")));
-    if (level_ == 1)
+    if (level_ == 1) {
+        RecheckChangedDamage(db_);
         plainExec("COMMIT");
+        SettleOwnCommits(db_);
+    }
     --level_;
     syncTransaction();
 }
@@ -540,8 +544,20 @@ void SqliteEngine::attachDatabases(const QStringList &names)
 {
     for (const QString &name : names) {
         const QString key = name.toUpper();
-        if (attached_.contains(key))
-            continue;
+        if (attached_.contains(key)) {
+            // Found damaged since it was attached: judged again as a new
+            // attach would judge it (a file restored since, or put in its
+            // place, is taken again).
+            const char *held = sqlite3_db_filename(db_, name.toUtf8().constData());
+            if (!held || !DamageNoted(QByteArray(held)))
+                continue;
+            attached_.remove(key);
+            if (sqlite3_get_autocommit(db_)) {
+                QByteArray q = name.toUtf8();
+                q.replace('"', "\"\"");
+                sqlite3_exec(db_, ("DETACH DATABASE \"" + q + "\"").constData(), nullptr, nullptr, nullptr);
+            }
+        }
         const QString file = SqliteFileFor(dataDir_, name);
         if (file.isEmpty() || !QFileInfo::exists(file))
             throw EngineFailure(makeError(kGeneral, 911, "42000",
@@ -564,9 +580,10 @@ void SqliteEngine::attachDatabases(const QStringList &names)
             if (rc != SQLITE_DONE)
                 fail(rc);
         }
-        // An attached file is checked as the main one is at its opening.
+        // An attached file (a point of sale, the group) is checked as the
+        // main one is at its opening, and walked whole when it is small.
         QString damage;
-        const int checked = CheckDatabaseFileOnce(db_, f, &damage, n.constData());
+        const int checked = CheckDatabaseFileOnce(db_, f, &damage, n.constData(), true);
         if ((checked == SQLITE_ROW && !damage.isEmpty()) || (checked & 0xFF) == SQLITE_CORRUPT ||
             (checked & 0xFF) == SQLITE_NOTADB) {
             const EngineError e = checked == SQLITE_ROW ? damagedFile(QString::fromUtf8(f), damage)
@@ -597,7 +614,8 @@ void SqliteEngine::updateHook(void *self, int op, const char *, const char *tabl
 int SqliteEngine::progress(void *self)
 {
     auto *e = static_cast<SqliteEngine *>(self);
-    if (e->replaying_)
+    // A file's check runs to its end, without pumping.
+    if (e->replaying_ || CheckingDatabaseFile())
         return 0;
     if (e->deadline_ != 0 && nowMs() > e->deadline_) {
         e->timedOut_ = true;
@@ -617,6 +635,13 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     if (!db_)
         throw EngineFailure(makeError(-2146824584, 0, QString(),
                                       QStringLiteral("Operation is not allowed when the object is closed.")));
+    // A damaged file restored since takes this text's writes again.
+    RecheckChangedDamage(db_);
+    // The files this text commits to are stamped as it leaves them.
+    struct Settle {
+        sqlite3 *db;
+        ~Settle() { SettleOwnCommits(db); }
+    } settle{db_};
     scopeIdentity_.reset();  // each text is a scope of its own
     variables_.clear();           // and a batch of its own
     cursors_.endBatch();

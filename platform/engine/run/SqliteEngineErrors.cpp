@@ -265,10 +265,10 @@ EngineError mapError(sqlite3 *db, int rc, const QString &sql, bool timedOut, con
                              .arg(fileOf(db, opening), reason()));
     if (prim == SQLITE_CORRUPT) {
         // Damage SQLite itself met, below what the opening checks: nothing
-        // more is committed to this connection's files.
-        if (held)
-            NoteDamageMet(db, reason());
-        return damagedFile(fileOf(db, opening), reason());
+        // more is committed to the file it is in, which is the one named.
+        const QString why = reason();
+        const QString where = held ? NoteDamageMet(db, why) : QString();
+        return damagedFile(where.isEmpty() ? fileOf(db, opening) : where, why);
     }
     if (ext == SQLITE_CONSTRAINT_COMMITHOOK) {
         QString file, damage;
