@@ -612,6 +612,14 @@ QString FrmArtAlta::MensajeAjustesSinLeer(const QStringList &claves)
            QStringLiteral("); no se guardó ningún cambio. Intente grabar nuevamente.");
 }
 
+void FrmArtAlta::reject()
+{
+    if (carga_.cargado() && !descargado_)
+        CmdCancelar_Click();
+    else
+        QDialog::reject();
+}
+
 void FrmArtAlta::CmdCancelar_Click()
 {
     pAceptar = false;

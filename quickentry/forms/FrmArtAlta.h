@@ -108,6 +108,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    // Escape reaching the dialog itself (from a control that does not
+    // have the focus) cancels as the form's Escape does.
+    void reject() override;
     bool event(QEvent *e) override;
 
 private:

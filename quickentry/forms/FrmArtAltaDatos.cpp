@@ -348,7 +348,11 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
                 EsperaGrabacion espera(QStringLiteral("Base Maestra"),
                                        QStringLiteral("Registrando el rubro, la marca y la unidad..."));
                 data::GrabacionUnica grabacion;
+                bool contada = false; // a failure the data layer has told
+                // A start that waited and was cancelled (or failed) writes nothing.
                 for (Ref &r : refs) {
+                    if (grabacion.Fallo())
+                        break;
                     // An empty description names nothing: its code stays as it is.
                     QString d = r.descripcion.trimmed().left(kLargoDescripcionReferencia);
                     if (d.isEmpty())
@@ -364,19 +368,20 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
                     // A read that failed was told where it failed: the lookup
                     // stops there, and no code is shown for what was not read.
                     if (gConexion->FallosSinReconexiones() != fallos || grabacion.Fallo()) {
-                        referenciaFallida = true;
+                        contada = true;
                         break;
                     }
                     if (!codigo.isEmpty())
                         hallados.push_back({r.campo, codigo, d});
                 }
-                const bool contada = referenciaFallida || grabacion.Fallo();
-                if (contada)
+                referenciaFallida = grabacion.Fallo() || contada;
+                if (referenciaFallida)
                     grabacion.Cancela();
                 if (!grabacion.Termina())
                     referenciaFallida = true;
                 cancelada = espera.Cancelada();
-                // A failure nobody told yet (the commit's): the rows are not there.
+                // A failure nobody told yet (a start that timed out, the
+                // commit): the rows are not there.
                 if (referenciaFallida && !contada && !cancelada)
                     ui::MsgBox(grabacion.Mensaje(), vb::vbOKOnly | vb::vbCritical, QStringLiteral("Aviso al Operador!"));
             }
