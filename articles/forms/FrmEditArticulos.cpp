@@ -216,14 +216,17 @@ void FrmEditArticulos::ConstruyeControles()
     // and look so; refused input is told on the status bar.
     ui::MarcaCierre(CmdSalir, this);
     ui::AvisoTrabajoLargo(this, [this](bool largo) {
+        const std::initializer_list<QWidget *> quietos{CmbListas, CmbAcciones, CmdArticulos};
         QWidget *foco = QApplication::focusWidget();
-        for (QWidget *w : std::initializer_list<QWidget *>{CmbListas, CmbAcciones, CmdArticulos})
-            w->setEnabled(!largo);
-        // Disabling moved the focus on: it stays where the operator had it.
-        if (largo && foco)
+        if (largo && std::find(quietos.begin(), quietos.end(), foco) != quietos.end())
             focoAntes_ = foco;
-        if (!largo && focoAntes_ && focoAntes_->isEnabled())
+        for (QWidget *w : quietos)
+            w->setEnabled(!largo);
+        // Disabling moved the focus on: it goes back where the operator had it.
+        if (!largo && focoAntes_)
             focoAntes_->setFocus();
+        if (!largo)
+            focoAntes_.clear();
     });
     ui::EstableceLineaEstado(this, [this](const QString &texto) {
         ctl::Panel &p = sbStatusBar->Panels(QStringLiteral("MENSAJE"));

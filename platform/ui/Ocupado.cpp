@@ -317,7 +317,10 @@ class Filtro : public QObject {
     static bool despuesDeLoRetenido(QObject *o, QEvent *e)
     {
         entregaTeclas();
-        if (estado().teclas.empty() || e->type() != QEvent::KeyPress)
+        const Estado &s = estado();
+        // A box open now takes its own keys; the kept ones wait for it.
+        if (s.teclas.empty() || e->type() != QEvent::KeyPress || !s.cajas.empty() ||
+            nivelDeBucle() > s.teclas.front().nivel)
             return false;
         auto *k = static_cast<QKeyEvent *>(e);
         if (!esCampo(o) || !esTexto(*k))
