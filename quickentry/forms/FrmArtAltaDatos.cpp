@@ -31,6 +31,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 using util::UtilControles;
@@ -340,7 +341,11 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
             std::vector<Hallado> hallados;
             QStringList cortadas;
             bool cancelada = false;
-            {
+            // An answer naming no category, brand or unit writes nothing and
+            // waits for nobody.
+            const bool algunaReferencia = std::any_of(std::begin(refs), std::end(refs),
+                                                      [](const Ref &r) { return !r.descripcion.trimmed().isEmpty(); });
+            if (algunaReferencia) {
                 // Another program writing holds the database: the writes wait
                 // their turn with the notice and its Cancelar. All three are
                 // stored or none: a cancel or a failure leaves no code shown

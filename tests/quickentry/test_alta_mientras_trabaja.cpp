@@ -100,6 +100,25 @@ TEST_F(AltaMientrasTrabaja, LookupWritesWaitForAnotherProgramWithTheNoticeAndKee
     }
 }
 
+// An answer that names no category, brand or unit has nothing to write:
+// it does not wait for another program's lock.
+TEST_F(AltaMientrasTrabaja, AnAnswerWithoutReferencesDoesNotWaitForTheDatabase)
+{
+    servidor.Fija(QStringLiteral("/articulos/7791111111178"),
+                  {200, "application/json", "{\"descripcion\":\"SOLO EL NOMBRE\"}", {}});
+    testenv::Respondedor r;
+    FrmArtAlta &f = Abre();
+    Caja(f, "Costo")->setFocus();
+    Caja(f, "Codigo")->setText(QStringLiteral("7791111111178"));
+    OtroPrograma otro(Archivo(), false, 900, 1500);
+    ASSERT_TRUE(otro.abierto);
+    f.CampoValida(Caja(f, "Codigo"));
+    EXPECT_FALSE(otro.liberado) << "the lookup waited for the other program";
+    otro.Espera();
+    EXPECT_EQ(Texto(f, "Descripcion"), QStringLiteral("SOLO EL NOMBRE"));
+    EXPECT_EQ(Proceso(f), QStringLiteral("Encontrado..."));
+}
+
 TEST_F(AltaMientrasTrabaja, AScanDuringALookupIsTheNextBarcode)
 {
     servidor.DemoraLenta(1500);
