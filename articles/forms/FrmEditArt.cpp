@@ -150,6 +150,10 @@ void FrmEditArt::ConstruyeControles(const DisenoFormulario &d)
     Brixel1_->setObjectName(QStringLiteral("Brixel1"));
     ctl::Coloca(Brixel1_, 0, 0, 7080, 780);
     AjustaBarra();
+    // Cerrar and F10 during a load or a save are a close, held as the
+    // title bar's is.
+    ui::MarcaCierre(Brixel1_->Boton(ctl::Brixel2021::Cerrar), this);
+    ui::MarcaTeclaCierre(this, Qt::Key_F10);
 
     if (d.marcoPrecios) {
         marcoPrecios_ = new QGroupBox(QString::fromUtf8(d.marcoPrecios), this);

@@ -10,6 +10,7 @@
 #include "platform/controls/Twips.h"
 #include "platform/ui/BackendDelante.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Ocupado.h"
 #include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/util/DialogoError.h"
 #include "platform/util/UtilTexto.h"
@@ -31,6 +32,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <initializer_list>
 
 FrmEditArticulos *FrmEditArticulos::instancia_ = nullptr;
 
@@ -208,6 +210,36 @@ void FrmEditArticulos::ConstruyeControles()
     }
 
     SkinFramework1 = new SkinFramework(this);
+
+    // While a load or a search runs: "Salir" is a close, held as the title
+    // bar's; the list box, the actions and the edit command take nothing
+    // and look so; refused input is told on the status bar.
+    ui::MarcaCierre(CmdSalir, this);
+    ui::AvisoTrabajoLargo(this, [this](bool largo) {
+        const std::initializer_list<QWidget *> quietos{CmbListas, CmbAcciones, CmdArticulos};
+        QWidget *foco = QApplication::focusWidget();
+        if (largo && std::find(quietos.begin(), quietos.end(), foco) != quietos.end())
+            focoAntes_ = foco;
+        for (QWidget *w : quietos)
+            w->setEnabled(!largo);
+        // Disabling moved the focus on: it goes back where the operator had it.
+        if (!largo && focoAntes_)
+            focoAntes_->setFocus();
+        if (!largo)
+            focoAntes_.clear();
+    });
+    ui::EstableceLineaEstado(this, [this](const QString &texto) {
+        ctl::Panel &p = sbStatusBar->Panels(QStringLiteral("MENSAJE"));
+        if (!texto.isEmpty()) {
+            if (!mensajeAntes_)
+                mensajeAntes_ = p.Text();
+            p.setText(texto);
+            return;
+        }
+        if (mensajeAntes_ && p.Text() == ui::MensajeOcupado())
+            p.setText(*mensajeAntes_);
+        mensajeAntes_.reset();
+    });
 
     setTabOrder(CmbListas, CmdArticulos);
     setTabOrder(CmdArticulos, CmdSalir);

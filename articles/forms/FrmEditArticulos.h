@@ -11,10 +11,12 @@
 // FrmEditArticulosGrilla.cpp (grid events, marks, opening the editor, bulk
 // actions).
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -123,4 +125,6 @@ private:
     int rangoDesde_ = -1, rangoHasta_ = -1;
     bool descargado_ = false;
     int indiceLista_ = -1; // the list the grid shows (-1: none)
+    QPointer<QWidget> focoAntes_;       // where the focus was when a long work began
+    std::optional<QString> mensajeAntes_; // the status bar's message under the busy one
 };

@@ -53,4 +53,44 @@ bool StatementPumpActive()
     return p && !p->inside_ && p->pump_;
 }
 
+namespace {
+
+LockWaitHook &lockWaitHook()
+{
+    static LockWaitHook h;
+    return h;
+}
+
+thread_local bool insideLockWait = false;
+thread_local long long nextLockWait = 0;
+
+} // namespace
+
+LockWaitHook SetLockWaitHook(LockWaitHook hook)
+{
+    LockWaitHook previous = std::move(lockWaitHook());
+    lockWaitHook() = std::move(hook);
+    return previous;
+}
+
+bool PumpLockWait()
+{
+    // A pump installed (running or not) answers for its own statements.
+    if (current || insideLockWait || !lockWaitHook())
+        return false;
+    const long long now = nowMs();
+    if (now < nextLockWait)
+        return false;
+    insideLockWait = true;
+    bool stop = false;
+    try {
+        stop = lockWaitHook()();
+    } catch (...) {
+        stop = true; // nothing may unwind through the engine
+    }
+    insideLockWait = false;
+    nextLockWait = nowMs() + 40;
+    return stop;
+}
+
 } // namespace ado

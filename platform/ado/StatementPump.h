@@ -38,4 +38,17 @@ bool PumpRunningStatement();
 // now (a statement started from inside the pump is not pumped again).
 bool StatementPumpActive();
 
+// A wait for another program's lock with no pump installed on the thread
+// (a settings write, a status-bar write, a script's statement): the
+// program's windows layer sets what keeps the window alive meanwhile (the
+// delayed notice and its Cancelar). Called every few tens of milliseconds
+// while the wait lasts, never inside itself; true stops the statement as a
+// pump's true does. Returns the hook it replaces.
+using LockWaitHook = std::function<bool()>;
+LockWaitHook SetLockWaitHook(LockWaitHook hook);
+
+// The engine's side: runs the hook when it is due and no pump is installed
+// on the calling thread; true when the statement must stop.
+bool PumpLockWait();
+
 } // namespace ado

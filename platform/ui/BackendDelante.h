@@ -31,6 +31,7 @@ public:
     qint64 startProgram(const QString &c) override { return previo_->startProgram(c); }
     void pushBusyCursor() override { previo_->pushBusyCursor(); }
     void popBusyCursor() override { previo_->popBusyCursor(); }
+    void beep() override { previo_->beep(); }
     [[noreturn]] void endProgram(int e) override
     {
         previo_->endProgram(e);

@@ -72,6 +72,9 @@ public:
     virtual void pushBusyCursor() = 0;
     virtual void popBusyCursor() = 0;
     [[noreturn]] virtual void endProgram(int exitCode) = 0;
+    // The system beep (input the program could not take). Silent unless
+    // the backend has a sound.
+    virtual void beep() {}
 };
 
 // Installs a backend (not owned) and returns the previous one; nullptr

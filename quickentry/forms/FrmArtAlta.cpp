@@ -41,6 +41,9 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <memory>
+#include <optional>
+
 using util::UtilControles;
 using util::UtilTexto;
 
@@ -65,6 +68,23 @@ FrmArtAlta::FrmArtAlta()
 {
     setObjectName(QStringLiteral("FrmArtAlta"));
     ConstruyeControles();
+    // A scan typed into the barcode box while a lookup or a save runs is
+    // the next barcode.
+    ui::MarcaLectora(txtFields_[8]);
+    // Input refused while the form works is told on its message line,
+    // which shows again what it said once the work has ended.
+    auto antes = std::make_shared<std::optional<QString>>();
+    ui::EstableceLineaEstado(this, [this, antes](const QString &texto) {
+        if (!texto.isEmpty()) {
+            if (!*antes)
+                *antes = lblMensaje_->text();
+            lblMensaje_->setText(texto);
+            return;
+        }
+        if (*antes && lblMensaje_->text() == ui::MensajeOcupado())
+            lblMensaje_->setText(**antes);
+        antes->reset();
+    });
 }
 
 FrmArtAlta::~FrmArtAlta()
@@ -406,8 +426,11 @@ void FrmArtAlta::Form_KeyDown(short KeyCode, short /*Shift*/)
 
 std::optional<bool> FrmArtAlta::TeclaPrevia(QObject *o)
 {
-    if (ocupado_)
-        return true; // a request is waiting: nothing re-enters
+    if (ocupado_) {
+        // A request is waiting: nothing re-enters, and the operator hears so.
+        ui::Rechaza(o);
+        return true;
+    }
     // A key the box does not take travels up to the frame and the form,
     // whose filters would run the form keys again (F2 saving twice): only
     // its first receiver previews it.
@@ -526,49 +549,60 @@ void FrmArtAlta::Alta()
     pAceptar = true;
     mGrabando = true;
     mMuestraAntes = false;
-    if (!txtFields_[1]->text().trimmed().isEmpty()) {
-        if (!mAjustesSinLeer.isEmpty()) {
-            // Taken as empty, they would store the picture without its
-            // folder, prices in the wrong terms or a wrong scale code.
-            ui::MsgBox(MensajeAjustesSinLeer(mAjustesSinLeer), vb::vbCritical, QStringLiteral("Aviso al operador..."));
-            pAceptar = false;
-            mHayError = true;
-            // Read again for the next attempt (the link may be back).
-            LeeAjustesCarga();
-            LeeAjustesPrecio();
-            return;
-        }
-        if (!mSinLeer.isEmpty()) {
-            ui::MsgBox(QStringLiteral("No se pudo leer de la base de datos todo lo que el formulario muestra (") +
-                           mSinLeer.join(QStringLiteral(", ")) +
-                           QStringLiteral("); no se guardó ningún cambio. Vuelva a ingresar esos datos e intente "
-                                          "grabar nuevamente."),
-                       vb::vbCritical, QStringLiteral("Aviso al operador..."));
-            pAceptar = false;
-            mHayError = true;
-            return;
-        }
-        if (!MontosValidos()) {
-            // Nothing saved: the form stays, with what was typed.
-            pAceptar = false;
-            mHayError = true;
-            return;
-        }
-        AltaArticulos();
-        if (mMuestraAntes) {
-            // The form now shows the article its barcode names, for the
-            // operator to save it: nothing was saved, the form stays.
-            pAceptar = false;
-            return;
-        }
-        if (!mHayError) {
-            inicializa();
-            MuestraProceso(QStringLiteral("Se ha grabado correctamente el articulo ") + CodArtNuevo,
-                           QString::fromLatin1(frmartalta::kColorBlanco));
-        }
+    if (txtFields_[1]->text().trimmed().isEmpty()) {
+        // Nothing can be stored without a description: the form stays with
+        // what was typed and says what is missing.
+        mHayError = true;
+        MuestraProceso(MensajeFaltaDescripcion(), QString::fromLatin1(frmartalta::kColorAmarillo));
+        txtFields_[1]->setFocus();
+        return;
+    }
+    if (!mAjustesSinLeer.isEmpty()) {
+        // Taken as empty, they would store the picture without its
+        // folder, prices in the wrong terms or a wrong scale code.
+        ui::MsgBox(MensajeAjustesSinLeer(mAjustesSinLeer), vb::vbCritical, QStringLiteral("Aviso al operador..."));
+        pAceptar = false;
+        mHayError = true;
+        // Read again for the next attempt (the link may be back).
+        LeeAjustesCarga();
+        LeeAjustesPrecio();
+        return;
+    }
+    if (!mSinLeer.isEmpty()) {
+        ui::MsgBox(QStringLiteral("No se pudo leer de la base de datos todo lo que el formulario muestra (") +
+                       mSinLeer.join(QStringLiteral(", ")) +
+                       QStringLiteral("); no se guardó ningún cambio. Vuelva a ingresar esos datos e intente "
+                                      "grabar nuevamente."),
+                   vb::vbCritical, QStringLiteral("Aviso al operador..."));
+        pAceptar = false;
+        mHayError = true;
+        return;
+    }
+    if (!MontosValidos()) {
+        // Nothing saved: the form stays, with what was typed.
+        pAceptar = false;
+        mHayError = true;
+        return;
+    }
+    AltaArticulos();
+    if (mMuestraAntes) {
+        // The form now shows the article its barcode names, for the
+        // operator to save it: nothing was saved, the form stays.
+        pAceptar = false;
+        return;
+    }
+    if (!mHayError) {
+        inicializa();
+        MuestraProceso(QStringLiteral("Se ha grabado correctamente el articulo ") + CodArtNuevo,
+                       QString::fromLatin1(frmartalta::kColorBlanco));
     }
     if (!DesdeConsulta)
         hide();
+}
+
+QString FrmArtAlta::MensajeFaltaDescripcion()
+{
+    return QStringLiteral("Falta la descripción del artículo: escríbala y vuelva a grabar (F2).");
 }
 
 QString FrmArtAlta::MensajeAjustesSinLeer(const QStringList &claves)
@@ -576,6 +610,14 @@ QString FrmArtAlta::MensajeAjustesSinLeer(const QStringList &claves)
     return QStringLiteral("No se pudo leer de la base de datos la configuración que la grabación necesita (") +
            claves.join(QStringLiteral(", ")) +
            QStringLiteral("); no se guardó ningún cambio. Intente grabar nuevamente.");
+}
+
+void FrmArtAlta::reject()
+{
+    if (carga_.cargado() && !descargado_)
+        CmdCancelar_Click();
+    else
+        QDialog::reject();
 }
 
 void FrmArtAlta::CmdCancelar_Click()

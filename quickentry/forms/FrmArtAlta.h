@@ -82,6 +82,8 @@ public:
 
     // The refusal of a save that needs settings that could not be read.
     static QString MensajeAjustesSinLeer(const QStringList &claves);
+    // What the status line says to a save without a description.
+    static QString MensajeFaltaDescripcion();
     // The refusal of a save whose copy owed could not be recorded on disk.
     static QString MensajeCopiaNoRegistrada(const QString &motivo);
 
@@ -106,6 +108,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    // Escape reaching the dialog itself (from a control that does not
+    // have the focus) cancels as the form's Escape does.
+    void reject() override;
     bool event(QEvent *e) override;
 
 private:

@@ -2,6 +2,7 @@
 // scan, codes of related tables, the supplier, tax rate, cost and price; the
 // related descriptions and the F5 lookup of the focused box.
 #include "quickentry/forms/FrmArtAlta.h"
+#include "platform/ui/Ocupado.h"
 #include "quickentry/forms/FrmArtAltaComun.h"
 
 #include "articles/ValidacionArticulo.h"
@@ -135,6 +136,9 @@ QString FrmArtAlta::ValidaCodigoBarra(const QString &valor)
 {
     if (valor.trimmed().size() > kLargoBarra)
         return BarraDemasiadoLarga();
+    // The lookup, the service and the picture are one piece of work: what
+    // the operator types meanwhile waits for all of it to end.
+    ui::Ocupado lectura;
     bool hallado = false;
     if (!valor.trimmed().isEmpty()) {
         const long fallos = gConexion->FallosSinReconexiones();

@@ -8,6 +8,7 @@
 namespace frmartalta {
 
 inline constexpr char kColorBlanco[] = "#FFFFFF";
+inline constexpr char kColorAmarillo[] = "#FFFF00";
 
 // The stored barcode's width: a longer one can be no article's barcode.
 inline constexpr qsizetype kLargoBarra = 25;

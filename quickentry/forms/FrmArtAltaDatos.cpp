@@ -20,14 +20,19 @@
 #include "startup/Utilidades.h"
 #include "startup/forms/AvisoEspera.h"
 #include "startup/forms/CargaViva.h"
+#include "startup/forms/EsperaGrabacion.h"
+#include "data/GrabacionUnica.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 using util::UtilControles;
 using util::UtilTexto;
@@ -310,9 +315,16 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
                     LblProceso_->setText(QStringLiteral("NO HAY INFO"));
                 return;
             }
-            // Shown only if creating a category, brand or unit fails; the
-            // found text replaces it.
-            LblProceso_->setText(QStringLiteral("NO SE PUDO REGISTRAR EL RUBRO, LA MARCA O LA UNIDAD DE LA BASE MAESTRA"));
+            // What is happening now; the could-not text only once a write
+            // has failed.
+            MuestraProceso(QStringLiteral("Registrando el rubro, la marca y la unidad de la base maestra..."),
+                           QString::fromLatin1(kAmarillo));
+            bool registrado = false;
+            const auto dice = qScopeGuard([&] {
+                if (!registrado)
+                    LblProceso_->setText(
+                        QStringLiteral("NO SE PUDO REGISTRAR EL RUBRO, LA MARCA O LA UNIDAD DE LA BASE MAESTRA"));
+            });
             resultado = datos.descripcion;
             struct Ref {
                 const char *tabla;
@@ -322,39 +334,84 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
             } refs[] = {{"v_ta_rubros", "idRubro", "Rubro", datos.descRubro},
                         {"V_TA_TipoArticulo", "idTipo", "Marca", datos.descMarca},
                         {"v_ta_unidad", "idUnidad", "Unidad Medida", datos.descUnidad}};
+            struct Hallado {
+                const char *campo;
+                QString codigo, descripcion;
+            };
+            std::vector<Hallado> hallados;
             QStringList cortadas;
-            for (Ref &r : refs) {
-                // An empty description names nothing: its code stays as it is.
-                QString d = r.descripcion.trimmed().left(kLargoDescripcionReferencia);
-                if (d.isEmpty())
-                    continue;
-                // Cut to what its table holds, and told below.
-                if (r.descripcion.trimmed().size() > kLargoDescripcionReferencia)
-                    cortadas << QStringLiteral("%1: %2 caracteres, se tomaron los primeros %3")
-                                    .arg(QLatin1String(r.nombre))
-                                    .arg(r.descripcion.trimmed().size())
-                                    .arg(kLargoDescripcionReferencia);
-                const long fallos = gConexion->FallosSinReconexiones();
-                const QString codigo = ElCodigo(QString::fromLatin1(r.tabla), d);
-                // A read that failed was told where it failed: the lookup
-                // stops there, and no code is shown for what was not read.
-                if (gConexion->FallosSinReconexiones() != fallos) {
-                    referenciaFallida = true;
-                    return;
+            bool cancelada = false;
+            // An answer naming no category, brand or unit writes nothing and
+            // waits for nobody.
+            const bool algunaReferencia = std::any_of(std::begin(refs), std::end(refs),
+                                                      [](const Ref &r) { return !r.descripcion.trimmed().isEmpty(); });
+            if (algunaReferencia) {
+                // Another program writing holds the database: the writes wait
+                // their turn with the notice and its Cancelar. All three are
+                // stored or none: a cancel or a failure leaves no code shown
+                // for a row that was not kept.
+                EsperaGrabacion espera(QStringLiteral("Base Maestra"),
+                                       QStringLiteral("Registrando el rubro, la marca y la unidad..."));
+                data::GrabacionUnica grabacion;
+                bool contada = false; // a failure the data layer has told
+                // A start that waited and was cancelled (or failed) writes nothing.
+                for (Ref &r : refs) {
+                    if (grabacion.Fallo())
+                        break;
+                    // An empty description names nothing: its code stays as it is.
+                    QString d = r.descripcion.trimmed().left(kLargoDescripcionReferencia);
+                    if (d.isEmpty())
+                        continue;
+                    // Cut to what its table holds, and told below.
+                    if (r.descripcion.trimmed().size() > kLargoDescripcionReferencia)
+                        cortadas << QStringLiteral("%1: %2 caracteres, se tomaron los primeros %3")
+                                        .arg(QLatin1String(r.nombre))
+                                        .arg(r.descripcion.trimmed().size())
+                                        .arg(kLargoDescripcionReferencia);
+                    const long fallos = gConexion->FallosSinReconexiones();
+                    const QString codigo = ElCodigo(QString::fromLatin1(r.tabla), d);
+                    // A read that failed was told where it failed: the lookup
+                    // stops there, and no code is shown for what was not read.
+                    if (gConexion->FallosSinReconexiones() != fallos || grabacion.Fallo()) {
+                        contada = true;
+                        break;
+                    }
+                    if (!codigo.isEmpty())
+                        hallados.push_back({r.campo, codigo, d});
                 }
-                if (codigo.isEmpty())
-                    continue;
-                if (QLineEdit *c = Caja(QString::fromLatin1(r.campo)))
-                    c->setText(codigo);
+                referenciaFallida = grabacion.Fallo() || contada;
+                if (referenciaFallida)
+                    grabacion.Cancela();
+                if (!grabacion.Termina())
+                    referenciaFallida = true;
+                cancelada = espera.Cancelada();
+                // A failure nobody told yet (a start that timed out, the
+                // commit): the rows are not there.
+                if (referenciaFallida && !contada && !cancelada)
+                    ui::MsgBox(grabacion.Mensaje(), vb::vbOKOnly | vb::vbCritical, QStringLiteral("Aviso al Operador!"));
+            }
+            if (referenciaFallida) {
+                if (cancelada) {
+                    registrado = true;
+                    MuestraProceso(QStringLiteral("SE CANCELO EL REGISTRO DEL RUBRO, LA MARCA Y LA UNIDAD DE LA BASE "
+                                                  "MAESTRA: NO SE GUARDO NINGUNO"),
+                                   QString::fromLatin1(kAmarillo));
+                }
+                return;
+            }
+            for (const Hallado &h : hallados) {
+                if (QLineEdit *c = Caja(QString::fromLatin1(h.campo)))
+                    c->setText(h.codigo);
                 // The description box shows the row the code now names, so a
                 // save neither renames that row nor takes another.
                 for (QLabel *l : lblDesc_)
-                    if (util::DataField(l).compare(QLatin1String(r.campo), Qt::CaseInsensitive) == 0)
-                        l->setText(d);
+                    if (util::DataField(l).compare(QLatin1String(h.campo), Qt::CaseInsensitive) == 0)
+                        l->setText(h.descripcion);
                 for (QLineEdit *t : TxtDesc_)
-                    if (util::DataField(t).compare(QLatin1String(r.campo), Qt::CaseInsensitive) == 0)
-                        t->setText(d);
+                    if (util::DataField(t).compare(QLatin1String(h.campo), Qt::CaseInsensitive) == 0)
+                        t->setText(h.descripcion);
             }
+            registrado = true;
             MuestraProceso(QStringLiteral("Encontrado..."), QString::fromLatin1(kVerde));
             if (!cortadas.isEmpty())
                 ui::MsgBox(QStringLiteral("La base maestra dio descripciones más largas de lo que admiten sus tablas:\r\n") +

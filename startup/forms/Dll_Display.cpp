@@ -1,5 +1,7 @@
 #include "startup/forms/Dll_Display.h"
 
+#include "startup/forms/EsperaBloqueo.h"
+
 #include "platform/controls/Twips.h"
 #include "platform/ui/qt/FuenteFormularios.h"
 #include "platform/vb/Runtime.h"
@@ -16,6 +18,13 @@
 #include <cmath>
 
 Dll_Display gCartel;
+
+namespace {
+
+// Wherever the notice is, a wait for another program's lock shows it.
+[[maybe_unused]] const bool esperaInstalada = (InstalaEsperaBloqueo(), true);
+
+} // namespace
 
 namespace {
 

@@ -20,6 +20,8 @@
 #include "startup/ValoresInicio.h"
 #include "startup/forms/Dll_Display.h"
 #include "platform/ui/BackendDelante.h"
+#include "platform/ui/Ocupado.h"
+#include "platform/controls/StatusBar.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -832,4 +834,60 @@ TEST_F(VentanaPrincipal, UnaListaQueNoCargaAvisaUnaVezYNoMuestraOtraLista)
             EXPECT_EQ(Columna(g, 8), lista1);
         }
     }
+}
+
+// While a list loads (a slow search at a million articles): the list box,
+// the actions and the edit command look disabled and a click on them is
+// refused with the beep and a busy status bar; "Salir" is a close, carried
+// out once the load has ended, not a click lost.
+TEST_F(VentanaPrincipal, DuranteUnaCargaSalirCierraAlTerminarYLoDemasSeVeDeshabilitado)
+{
+    ui::Script s;
+    FrmEditArticulos &w = AbreVentana();
+    const QString vista = QStringLiteral("VT_PLANILLA_PRECIOS_RESUMIDO");
+    ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '") + vista +
+                                                QStringLiteral("'"));
+    ASSERT_FALSE(rs.Eof());
+    QString cuerpo = rs.Fields(0L).Value().toString();
+    const QRegularExpressionMatch as =
+        QRegularExpression(QStringLiteral("\\sAS\\s"), QRegularExpression::CaseInsensitiveOption).match(cuerpo);
+    ASSERT_TRUE(as.hasMatch());
+    gConexion->gCnn.Execute(QStringLiteral("CREATE VIEW VT_PRR_RAPIDA AS ") + cuerpo.mid(as.capturedEnd()));
+    gConexion->gCnn.Execute(QStringLiteral("DROP VIEW ") + vista);
+    gConexion->gCnn.Execute(QStringLiteral("CREATE VIEW ") + vista +
+                            QStringLiteral(" AS SELECT * FROM VT_PRR_RAPIDA WHERE IDLISTA <> '   2' OR (WITH C (X) AS "
+                                           "(SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 200000000) SELECT COUNT(*) "
+                                           "FROM C) > 0"));
+    bool visto = false, listasHabilitada = true, accionesHabilitada = true, salirHabilitado = false;
+    bool abierta = false;
+    QString estado;
+    int rechazos = 0;
+    QTimer::singleShot(600, [&] {
+        visto = true;
+        listasHabilitada = w.CmbListas->isEnabled();
+        accionesHabilitada = w.CmbAcciones->isEnabled();
+        salirHabilitado = w.CmdSalir->isEnabled();
+        const int antes = ui::Rechazos();
+        QTest::mouseClick(w.QvDbGrid1->MsFlexGrid->viewport(), Qt::LeftButton);
+        rechazos = ui::Rechazos() - antes;
+        estado = w.sbStatusBar->Panels(QStringLiteral("MENSAJE")).Text();
+        QTest::mouseClick(w.CmdSalir, Qt::LeftButton);
+        abierta = w.isVisible();
+        if (gCartel.Ventana())
+            QTest::mouseClick(gCartel.Ventana()->CmdDisplayCancelar, Qt::LeftButton);
+    });
+    w.CmbListas->setCurrentIndex(1);
+    w.CmbListas_Click();
+    ASSERT_TRUE(visto);
+    EXPECT_FALSE(listasHabilitada);
+    EXPECT_FALSE(accionesHabilitada);
+    EXPECT_TRUE(salirHabilitado);
+    EXPECT_GE(rechazos, 1);
+    EXPECT_EQ(estado, ui::MensajeOcupado());
+    EXPECT_TRUE(abierta) << "closed inside the load";
+    ASSERT_TRUE(gConexion->gOpenFlag);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !gConexion->gOpenFlag; }, 3000)) << "Salir was lost";
+    EXPECT_TRUE(w.CmbListas->isEnabled());
+    EXPECT_TRUE(w.CmbAcciones->isEnabled());
+    EXPECT_NE(w.sbStatusBar->Panels(QStringLiteral("MENSAJE")).Text(), ui::MensajeOcupado());
 }

@@ -205,11 +205,12 @@ TEST_F(FormAltaRapida, KeysAndCommandsEndTheEntry)
     FrmArtAlta &f = Form();
     Muestra(f);
     Caja(f, "Codigo")->setFocus();
-    // F2 with an empty description saves nothing and shows no box.
+    // F2 with an empty description saves nothing and shows no box; the
+    // form stays for the description.
     QTest::keyClick(Caja(f, "Codigo"), Qt::Key_F2);
     EXPECT_TRUE(f.pAceptar);
     EXPECT_TRUE(f.Grabando());
-    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")), 3);
 
     Muestra(f);

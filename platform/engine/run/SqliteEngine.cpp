@@ -422,7 +422,7 @@ int SqliteEngine::busy(void *self, int count)
                              : e->busySince_ + qint64(e->timeoutSeconds_ > 0 ? e->timeoutSeconds_ : 3600) * 1000;
     if (now >= until)
         return 0;
-    if (!e->replaying_ && PumpRunningStatement()) {
+    if (!e->replaying_ && (PumpRunningStatement() || PumpLockWait())) {
         e->canceled_ = true;
         return 0;
     }

@@ -296,6 +296,11 @@ qint64 QtBackend::startProgram(const QString &commandLine)
     return pid;
 }
 
+void QtBackend::beep()
+{
+    QApplication::beep();
+}
+
 void QtBackend::pushBusyCursor()
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);

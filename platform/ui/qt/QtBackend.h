@@ -46,6 +46,7 @@ public:
     void pushBusyCursor() override;
     void popBusyCursor() override;
     [[noreturn]] void endProgram(int exitCode) override;
+    void beep() override;
 
 private:
     int busy_ = 0;
