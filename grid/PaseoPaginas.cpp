@@ -379,7 +379,7 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
     deFila_ = paso.desde.Valida();
     // Read back from the end, or cut where the count ends the list: a
     // write before the read moves the page.
-    deCuenta_ = (paso.reverso && !paso.desde.Valida()) || (!incierto && paso.cuantos < tam) || alFinalCortado;
+    deCuenta_ = !incierto && ((paso.reverso && !paso.desde.Valida()) || paso.cuantos < tam || alFinalCortado);
     return consulta_.SentenciaPaso(p.lista, p.filtro, p.orderBy, paso);
 }
 
