@@ -274,7 +274,10 @@ private:
         // and date style they were made with.
         struct Listas {
             QString sql, clave;
-            int formatoFecha = 0;
+            // No member initializer: clang cannot default-construct a nested
+            // class that has one inside its enclosing class (emplace()
+            // value-initializes it to 0).
+            int formatoFecha;
             ListasCampos listas;
             QStringList nombres, rango;
         };

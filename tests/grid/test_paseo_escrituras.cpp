@@ -188,7 +188,7 @@ protected:
 
         // A write of a random kind: inserts and moves land anywhere in the
         // order (at its end too), deletes take a row the search lists.
-        auto escritura = [&](bool cuenta = false) -> std::function<void()> {
+        auto unaEscritura = [&](bool cuenta = false) -> std::function<void()> {
             const int tipo = cuenta ? 3 * uno(2) + uno(2) : uno(6); // cuenta: one the count sees
             const long id = siguiente++;
             const long otroId = 1 + uno(l.filas);
@@ -227,21 +227,21 @@ protected:
         // (before the first look).
         const int cuando = uno(4); // 0: none
         bool escrito = cuando != 0;
-        Cuenta(w, p, cuando == 3 ? escritura(true) : std::function<void()>());
+        Cuenta(w, p, cuando == 3 ? unaEscritura(true) : std::function<void()>());
         const long paginas = (p.total + l.tam - 1) / l.tam;
         ASSERT_GT(paginas, 10) << traza.str();
         if (cuando == 1)
-            escritura(true)();
+            unaEscritura(true)();
         p.pagina = 1;
         comprueba(1, Lee(w, p));
         if (cuando == 2)
-            escritura(true)();
+            unaEscritura(true)();
         long ultima = 1;
         for (int paso = 0; paso < 24; ++paso) {
             if (reune && uno(3) == 0) {
                 // A stretch (or a few) of the gathering, maybe written under.
                 if (uno(3) == 0) {
-                    Arma(escritura(), uno(3));
+                    Arma(unaEscritura(), uno(3));
                     escrito = true;
                 }
                 for (int t = uno(3); t >= 0 && w.ReuneInicios(p, Lector(), 170); --t) {
@@ -249,7 +249,7 @@ protected:
                 Escribe();
             }
             if (uno(2) == 0 && !(paso == 0 && cuando != 0)) {
-                Arma(escritura(), uno(5)); // before a statement of the plan, or before the read
+                Arma(unaEscritura(), uno(5)); // before a statement of the plan, or before the read
                 escrito = true;
             }
             long n = 1 + uno(int(paginas));
