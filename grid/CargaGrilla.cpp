@@ -463,6 +463,16 @@ void CargaGrilla::CargarPaginas()
         const bool contada = marca && guardada && cuentaLeida_->marca.sameRows(*marca);
         if (!contada)
             cuentaLeida_.reset();
+        // The version the count holds at, for the page walk: the kept
+        // count's, or the file's now, read before the count (quietly: a
+        // lost link is the count's to report, once).
+        std::optional<VersionArchivo> version;
+        if (contada) {
+            version = cuentaLeida_->version;
+            paseo_.FijaVersionCuenta(version);
+        } else {
+            version = paseo_.VersionCuenta(PaseoPaginas::VersionDe(LectorQuieto()));
+        }
         ado::Recordset rs;
         long total = contada ? cuentaLeida_->total : 0;
         Apertura a = contada ? Apertura::Abierta : AbreSentencia(cuenta.isEmpty() ? props_.sql : cuenta, rs, true);
@@ -496,7 +506,7 @@ void CargaGrilla::CargarPaginas()
             // so that its kept table is known for the schema counted.
             if (!tail.left() && marca && !marca->inTransaction && rs.State() != ado::adStateOpen &&
                 gConexion->gCnn.RowsByWritesAlone(paseo_.Consulta().Desde()))
-                cuentaLeida_ = CuentaLeida{cuenta, *marca, total};
+                cuentaLeida_ = CuentaLeida{cuenta, *marca, total, version};
         }
         ui::SetMousePointer(ui::pointer::Default);
         // A count its statement read was pumped for as that read ended

@@ -289,6 +289,7 @@ private:
         QString sentencia;
         ado::SchemaMark marca;
         long total = 0;
+        std::optional<VersionArchivo> version; // the file's, read just before it (the page walk's)
     };
     std::optional<CuentaLeida> cuentaLeida_;
     std::optional<ConsultaGrilla> consultaLeida_; // the last statement parsed, as parsed

@@ -76,23 +76,27 @@ LectorVersion PaseoPaginas::VersionDe(const LectorFilas &lee)
 // knows holds only for the version it was found at. Found inside a
 // transaction it is kept under no version (a rollback would undo what it
 // was read from without a change to count), so the next look forgets it.
-// True when something was kept and is now forgotten.
+// The count holds only while the file is at the version it was counted
+// at. True when something was kept and is now forgotten.
 bool PaseoPaginas::compruebaVersion(const PedidoPagina &p, const LectorVersion &lee, bool siempre)
 {
-    if (!version_ || !largo(p))
+    planeada_.reset();
+    if (!version_)
         return false;
-    // Nothing found yet (the first page after the count): nothing to check.
-    // The version the rows were counted at is then the one of the next look.
-    if (!siempre && !contada_ && !indice_->version && indice_->inicios.empty() && !claves_->leidas && ancla_.pagina <= 0)
+    // The first page, nothing found yet: it is read from the start, placed
+    // by no count, so no look is needed; a read from keys found on the way
+    // is checked against the count's version (with none known, the count
+    // is not trusted and no keys are read).
+    if (!siempre && p.pagina <= 1 && indice_->inicios.empty() && !claves_->leidas && ancla_.pagina <= 0) {
+        if (!cuentaVieja_)
+            planeada_ = contada_;
+        sinMirar_ = true;
         return false;
-    planeada_ = lee();
-    // The first look after the count: the version the rows were counted
-    // at. Counted inside a transaction, the count holds only as long as it.
-    if (!contada_) {
-        contada_ = planeada_ ? planeada_ : VersionArchivo{};
-    } else if (!planeada_ || !(*planeada_ == *contada_) || planeada_->transaccion != contada_->transaccion) {
-        cuentaVieja_ = true;
     }
+    planeada_ = lee();
+    if (!contada_ || contada_->transaccion || !planeada_ || !(*planeada_ == *contada_) ||
+        planeada_->transaccion != contada_->transaccion)
+        cuentaVieja_ = true;
     const std::optional<VersionArchivo> &guardada = indice_->version;
     if (planeada_ && guardada && *guardada == *planeada_)
         return false;
@@ -118,8 +122,10 @@ bool PaseoPaginas::compruebaVersion(const PedidoPagina &p, const LectorVersion &
 
 bool PaseoPaginas::Vigente()
 {
-    if (!version_ || !planeada_ || !deFila_)
-        return true; // read from the start or the end: that read is the page
+    // Read from the start, by row number, or with no version to compare
+    // with: that read is the page.
+    if (!version_ || !planeada_ || !(deFila_ || deCuenta_))
+        return true;
     const std::optional<VersionArchivo> v = version_();
     if (v && *v == *planeada_)
         return true;
@@ -130,8 +136,27 @@ bool PaseoPaginas::Vigente()
 void PaseoPaginas::Recuenta()
 {
     olvida();
-    cuentaVieja_ = false;
     contada_.reset();
+    cuentaVieja_ = bool(version_);
+}
+
+std::optional<VersionArchivo> PaseoPaginas::VersionCuenta(const LectorVersion &lee)
+{
+    FijaVersionCuenta(!version_ ? std::nullopt : lee ? lee() : version_());
+    return contada_;
+}
+
+void PaseoPaginas::FijaVersionCuenta(const std::optional<VersionArchivo> &version)
+{
+    if (!version_)
+        return;
+    contada_ = version;
+    // Counted inside a transaction, a rollback may undo the count with no
+    // number moved: it holds for no look.
+    cuentaVieja_ = !contada_ || contada_->transaccion;
+    // What the first page teaches holds while the file stays there.
+    if (!cuentaVieja_ && indice_->inicios.empty() && !claves_->leidas && ancla_.pagina <= 0)
+        indice_->version = contada_;
 }
 
 void PaseoPaginas::olvida()
@@ -221,6 +246,8 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
     esperadas_ = -1;
     planeada_.reset();
     deFila_ = false;
+    deCuenta_ = false;
+    sinMirar_ = false;
     deAnclaVieja_ = false;
     vecinos_ = p.dialecto->PaginaPorVecinos() && consulta_.PorVecinos() && p.total > 0;
     if (!vecinos_)
@@ -243,7 +270,9 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
         vecinos_ = false;
         return consulta_.SentenciaPagina(p.lista, p.filtro, p.orderBy, tam, p.pagina, *p.dialecto);
     }
-    const bool claves = porClaves(p);
+    // Once the rows changed since the count, a list of keys read to the
+    // count's end could miss the rows added: the pages are walked.
+    const bool claves = porClaves(p) && !cuentaVieja_;
     if (claves && !claves_->Vale(p.orderBy, p.filtro, tam, p.total) && !p.filtro.trimmed().isEmpty() &&
         consulta_.ClavesOrden(p.orderBy) > 1) {
         // A search sorted: its rows are sorted once here, where the first
@@ -274,7 +303,10 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
         consulta_.FijaCota(p.filtro, p.orderBy, noNulos, nulos);
     }
     consulta_.FijaComparaFilas(p.dialecto->motor() == data::DialectoSql::Motor::Embebido);
-    consulta_.FijaFinIncierto(cuentaVieja_);
+    // Planned with no look at the file, or the file changed since the
+    // count: no page is placed by the count (from the end, or cut at it).
+    const bool incierto = cuentaVieja_ || sinMirar_;
+    consulta_.FijaFinIncierto(incierto);
     PasoPagina paso = consulta_.PlanPagina(p.pagina, tam, p.total, p.orderBy, p.filtro, ancla_);
     IndicePaginas &indice = *indice_;
     if (!indice.Vale(p.orderBy, p.filtro, tam, p.total))
@@ -293,7 +325,7 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
     if (alFinalCortado) {
         const long cota = consulta_.CotaTop();
         paso = PasoPagina();
-        paso.cuantos = !cuentaVieja_ ? long(p.total - (paginas - 1LL) * tam)
+        paso.cuantos = !incierto ? long(p.total - (paginas - 1LL) * tam)
                        : cota > 0    ? long(qBound(0LL, cota - (paginas - 1LL) * tam, (long long)tam))
                                      : tam;
         paso.salto = (paginas - 1LL) * tam;
@@ -345,6 +377,9 @@ std::optional<QString> PaseoPaginas::Sentencia(const PedidoPagina &p, const Lect
     if (paso.desde.Valida() && !sabeNulos(p, paso.reverso, lee))
         return std::nullopt;
     deFila_ = paso.desde.Valida();
+    // Read back from the end, or cut where the count ends the list: a
+    // write before the read moves the page.
+    deCuenta_ = !incierto && ((paso.reverso && !paso.desde.Valida()) || paso.cuantos < tam || alFinalCortado);
     return consulta_.SentenciaPaso(p.lista, p.filtro, p.orderBy, paso);
 }
 

@@ -125,7 +125,13 @@ public:
     // The file's version, read before a page is planned and after it was
     // read (the embedded engine's): what the walk knows is forgotten once
     // the file changed. Without it, what was found holds until Recuenta.
-    void FijaVersion(LectorVersion version) { version_ = std::move(version); }
+    // Till the count's version is known (VersionCuenta), no page is placed
+    // by the count.
+    void FijaVersion(LectorVersion version)
+    {
+        version_ = std::move(version);
+        cuentaVieja_ = version_ && !contada_;
+    }
     // The version reader over `lee`: one small statement of the embedded
     // engine (its SQL Server transaction count, SQLite's change count, data
     // version and schema version).
@@ -154,9 +160,19 @@ public:
         ancla_ = AnclaPagina();
         anclaVieja_ = false;
     }
-    // The rows were counted again: they may have changed, so nothing found
-    // of them holds.
+    // The rows are counted again: they may have changed, so nothing found
+    // of them holds. The count is held uncertain (no page is placed by it)
+    // until its version is known: VersionCuenta, or FijaVersionCuenta.
     void Recuenta();
+    // Read just before the rows are counted: the version the count holds
+    // at, none without a version reader or when it cannot be read. A write
+    // after it, whenever it comes, shows at the next look. Read by `lee`
+    // when given (a reader that reports nothing: the count reports a lost
+    // link), else by the walk's own.
+    std::optional<VersionArchivo> VersionCuenta(const LectorVersion &lee = {});
+    // The count is one kept from before, taken at `version` (what
+    // VersionCuenta gave then).
+    void FijaVersionCuenta(const std::optional<VersionArchivo> &version);
 
     // What the walk knows, for tests and tools: the page last shown and the
     // starts found.
@@ -186,10 +202,12 @@ private:
     LectorVersion version_;
     std::optional<VersionArchivo> planeada_; // the version the last page was planned on
     bool deFila_ = false;                    // that page is read from a row (or keys) found before it
-    bool cuentaVieja_ = false; // the file changed since the rows were counted
+    bool deCuenta_ = false;                  // that page is placed by the count (read from the end, or cut at it)
+    bool sinMirar_ = false;                  // that page was planned with no look, on the count's version
+    bool cuentaVieja_ = false; // the count may not hold: the file changed since, or its version is not known
     bool anclaVieja_ = false;  // the anchor's rows were read before the file changed
     bool deAnclaVieja_ = false; // the page planned last is read from such an anchor
-    std::optional<VersionArchivo> contada_; // the version at the first look after the count
+    std::optional<VersionArchivo> contada_; // the version read just before the count
     long topeClaves_ = 10000;
     long esperadas_ = -1; // rows of the page read by its keys, -1 when not so read
     bool vecinos_ = false;
