@@ -138,7 +138,8 @@ std::optional<Exact> exactAtScale(Exact e, int scale)
     if (e.scale > scale) {
         const __int128 p = pow10i(e.scale - scale);
         __int128 q = e.m / p, r = e.m % p;
-        if (2 * (r < 0 ? -r : r) >= p)
+        const __int128 a = r < 0 ? -r : r;
+        if (a >= p - a)  // (2 * a would pass 128 bits when p is 10^38)
             q += e.m < 0 ? -1 : 1;
         return Exact{q, scale};
     }

@@ -315,6 +315,24 @@ TEST(EngineQueryForms, OutputGivesTheRowsWritten)
     EXPECT_EQ(rs.columns[1].name, "N");
 }
 
+// OUTPUT ... INTO names its target: a text that stops at INTO (or puts a
+// keyword there) is "Incorrect syntax near ..." (102), and writes nothing.
+TEST(EngineQueryForms, OutputIntoWithoutItsTargetIsASyntaxError)
+{
+    expectAnswers({
+        {"UPDATE T SET N = 'z' OUTPUT inserted.ID INTO", "ERR 102"},
+        {"INSERT INTO T (ID, N) OUTPUT inserted.ID INTO", "ERR 102"},
+        {"INSERT INTO T (ID, N) OUTPUT inserted.ID INTO VALUES (8, 'h')", "ERR 102"},
+        {"DELETE FROM T OUTPUT deleted.ID INTO WHERE ID = 1", "ERR 102"},
+        {"DELETE FROM T OUTPUT deleted.ID INTO -- nothing\n", "ERR 102"},
+    });
+    enginecase::Db db(kFixture);
+    QString message;
+    EXPECT_EQ(db.error("UPDATE T SET N = 'z' OUTPUT inserted.ID INTO", &message), 102);
+    EXPECT_TRUE(message.contains("INTO")) << message.toStdString();
+    EXPECT_EQ(db.answer("SELECT N FROM T ORDER BY ID"), "a|b");
+}
+
 TEST(EngineQueryForms, CrossAndOuterApply)
 {
     expectAnswers({
