@@ -569,6 +569,26 @@ QString exactNumberText(double d, const TypeSpec &source, int style)
     return QString::number(roundHalfAway(d, source.b), 'f', source.b);
 }
 
+// A float or real as CONVERT writes it in text: style 0 (and CAST) at
+// most six significant digits, in scientific notation when shorter; 1 and
+// 2 always scientific with 8 and 16 digits; 3 the 17 that read back
+// exactly. The exponent takes three digits at least (1e-005).
+QString floatText(double d, int style)
+{
+    char buf[64];  // (to_chars: no locale's decimal comma)
+    const auto r = style == 1   ? std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, 7)
+                   : style == 2 ? std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, 15)
+                                : std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, style == 3 ? 17 : 6);
+    QString s = QString::fromLatin1(buf, r.ec == std::errc() ? qsizetype(r.ptr - buf) : 0);
+    const qsizetype e = s.indexOf(QLatin1Char('e'));
+    if (e >= 0 && e + 2 < s.size()) {
+        const qsizetype digits = s.size() - (e + 2);
+        if (digits < 3)
+            s.insert(e + 2, QString(3 - digits, QLatin1Char('0')));
+    }
+    return s;
+}
+
 // Whether the bytes are ASCII and two-byte UTF-8 sequences alone (the
 // accented Latin letters): such a text comes back from a QString as the
 // same bytes, one character for each sequence.
@@ -657,6 +677,7 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             source = &typeArg(ctx, argv, 3, localSource);
         const bool exact = source && (source->kind == TypeSpec::Money || source->kind == TypeSpec::Decimal);
         const bool fromDate = source && (source->kind == TypeSpec::DateTime || source->kind == TypeSpec::SmallDateTime);
+        const bool fromFloat = source && source->kind == TypeSpec::Float && (vt == SQLITE_FLOAT || vt == SQLITE_INTEGER);
         // money or a decimal past a double's digits is its exact text
         std::optional<QString> exactValue;
         if (exact && vt == SQLITE_TEXT) {
@@ -667,6 +688,8 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                                                                                : exactText(*r);
             }
         }
+        if (fromFloat)
+            exactValue = floatText(sqlite3_value_double(v), style);
         if (!exactValue && type.kind != TypeSpec::FixedText
             && convertsAsIs(ctx, v, vt, type, style < 0 && !fromDate, exact, source ? *source : localSource, style))
             return;
@@ -768,6 +791,18 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                             ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(n));
                     return sqlite3_result_int64(ctx, qint64(whole->m));
                 }
+            }
+            if (!ok && !bit && sourceKind == TypeSpec::Unknown) {
+                // a whole number past every integer's range (a numeric constant
+                // past bigint comes as its digits): an overflow, not a text
+                // that is no number
+                qsizetype k = s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+')) ? 1 : 0;
+                const qsizetype first = k;
+                while (k < s.size() && s.at(k).unicode() >= '0' && s.at(k).unicode() <= '9')
+                    ++k;
+                if (k == s.size() && k > first)
+                    return resultError(
+                        ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(n));
             }
             if (!ok && bit) {
                 if (s.compare("true", Qt::CaseInsensitive) == 0)

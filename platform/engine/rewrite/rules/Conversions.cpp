@@ -60,7 +60,10 @@ private:
     // What a conversion to text must know of its value's type.
     static bool tellsText(const QString &source)
     {
-        return ExpressionTypes::isExactNumber(source) || ExpressionTypes::isDate(source);
+        const QString base = ExpressionTypes::baseOf(source).toLower();
+        // a float's text keeps six digits (style 0), not all a double has
+        return ExpressionTypes::isExactNumber(source) || ExpressionTypes::isDate(source) || base == QLatin1String("float")
+               || base == QLatin1String("real");
     }
 
     // Money converted to an integer type rounds (1.56 -> 2) where other

@@ -221,6 +221,30 @@ TEST_F(EngineNumeric, ConversionsAndWritesPastTheTargetFail)
     });
 }
 
+// Constants (Transact-SQL): a whole number past bigint is a numeric
+// constant; made a bigint or an int it overflows, "Arithmetic overflow
+// error converting expression to data type bigint." (8115), as a CAST, a
+// written column or a TRY_CAST's NULL, never a text that failed (245).
+// https://learn.microsoft.com/sql/t-sql/data-types/constants-transact-sql
+// https://learn.microsoft.com/sql/t-sql/data-types/int-bigint-smallint-and-tinyint-transact-sql
+TEST_F(EngineNumeric, ConstantsPastBigintOverflowTheirTarget)
+{
+    expectAnswers({
+        {"SELECT CAST(9223372036854775808 AS bigint)", "error 8115"},
+        {"SELECT CONVERT(bigint, -9223372036854775809)", "error 8115"},
+        {"SELECT CAST(99999999999999999999999999999999999999999 AS bigint)", "error 8115"},
+        {"SELECT CAST(9223372036854775808 AS int)", "error 8115"},
+        {"INSERT INTO CIFRA (ID, G) VALUES (9, 9223372036854775808)", "error 8115"},
+        {"UPDATE CIFRA SET G = -9223372036854775809 WHERE ID = 1", "error 8115"},
+        {"SELECT COUNT(*) FROM CIFRA WHERE ID = 9", "0"},
+        {"SELECT TRY_CAST(9223372036854775808 AS bigint)", "NULL"},
+        // within the range it holds; a text that is no number is still 245
+        {"SELECT CAST(-9223372036854775808 AS bigint)", "-9223372036854775808"},
+        {"SELECT CAST(9223372036854775807 AS bigint)", "9223372036854775807"},
+        {"SELECT CAST('12x' AS bigint)", "error 245"},
+    });
+}
+
 // money (Transact-SQL): -922,337,203,685,477.5808 to 922,337,203,685,477.5807,
 // exact; decimal and numeric (Transact-SQL): up to 38 digits, exact. Past a
 // double's 15 digits a conversion answers the exact value (as its text); a
