@@ -34,6 +34,27 @@ bool mayOverflow(const Seq &s, bool &arithmetic)
     return operand;
 }
 
+// A binary + - * between two operands neither of which is a text
+// constant: what money or decimal arithmetic could be ('a' + b joins text).
+bool exactCandidate(const Seq &s)
+{
+    for (int i = 0; i < int(s.size()); ++i) {
+        const Node &n = s[i];
+        if (!n.leaf()) {
+            if (exactCandidate(n.kids))
+                return true;
+            continue;
+        }
+        if (!n.is(T::Op) || !(isSign(n) || n.tok.text == QLatin1String("*")))
+            continue;
+        const int l = prevSig(s, i), r = nextSig(s, i);
+        if (l < 0 || r < 0 || !endsOperand(s[l]) || s[l].is(T::String) || s[r].is(T::String))
+            continue;
+        return true;
+    }
+    return false;
+}
+
 bool integerType(const QString &base)
 {
     return base == QLatin1String("int") || base == QLatin1String("bigint") || base == QLatin1String("smallint")
@@ -74,7 +95,7 @@ void exactConstant(Seq &operand)
 
 class Rule {
 public:
-    Rule(const StatementTables *tables, bool integers) : types_(tables), integers_(integers) {}
+    Rule(const StatementTables *tables, bool integers, bool exact) : types_(tables), integers_(integers), exact_(exact) {}
 
     void walk(Seq &s)
     {
@@ -124,7 +145,7 @@ private:
             // a * b / c: the product is checked, the quotient is left alone
             const QString full = types_.typeOf(s, start, end);
             const QString type = ExpressionTypes::baseOf(full);
-            if (ExpressionTypes::isExactNumber(type)) {
+            if (exact_ && ExpressionTypes::isExactNumber(type)) {
                 exact(s, i, start, end, full.simplified().toLower());
                 i = start + 1;
                 continue;
@@ -177,7 +198,7 @@ private:
     }
 
     ExpressionTypes types_;
-    bool integers_;
+    bool integers_, exact_;
 };
 
 } // namespace
@@ -188,10 +209,13 @@ void IntegerOverflowRule(Seq &statement, const TableShapes &shapes)
     const bool integers = mayOverflow(statement, arithmetic);
     if (!arithmetic)
         return;
+    const bool exact = exactCandidate(statement);
+    if (!integers && !exact)
+        return;
     std::optional<StatementTables> tables;
     if (shapes)
         tables.emplace(statement, shapes);
-    Rule(tables ? &*tables : nullptr, integers).walk(statement);
+    Rule(tables ? &*tables : nullptr, integers, exact).walk(statement);
 }
 
 } // namespace ado::dialect
