@@ -1143,6 +1143,41 @@ void fnExact(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultExact(ctx, r, typeName);
 }
 
+// QV_CMP(a, b): -1, 0 or 1 as money or decimal a is below, equal to or
+// above b, by their digits (an exact text among them); NULL beside a NULL.
+void fnCompare(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    std::optional<Exact> a = exactOperand(argv[0]), b = exactOperand(argv[1]);
+    if (!a || !b)
+        return resultError(ctx, QStringLiteral("Error converting data type varchar to numeric."));
+    // one scale: the digits past 38 of the finer one decide only a tie
+    const int scale = std::max(a->scale, b->scale);
+    int tie = 0;
+    for (Exact *e : {&*a, &*b}) {
+        const int shift = scale - e->scale;
+        if (digitCount(e->m) + shift <= 38) {
+            e->m *= pow10i(shift);
+            e->scale = scale;
+        }
+    }
+    if (a->scale != b->scale) {
+        // a value too long to take the other's scale: compare at the coarser one
+        const int coarse = std::min(a->scale, b->scale);
+        for (Exact *e : {&*a, &*b})
+            if (e->scale > coarse) {
+                const __int128 p = pow10i(e->scale - coarse), rest = e->m % p;
+                e->m /= p;
+                e->scale = coarse;
+                if (rest != 0)
+                    tie = (rest > 0) == (e == &*a) ? 1 : -1;  // what the dropped digits add
+            }
+    }
+    const int c = a->m < b->m ? -1 : a->m > b->m ? 1 : tie;
+    sqlite3_result_int(ctx, c);
+}
+
 // TRY_CONVERT and TRY_CAST: a value that does not convert is NULL; a type
 // that is none still fails.
 void fnTryConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -1191,6 +1226,7 @@ void registerConvertFunctions(sqlite3 *db)
     for (int n = 1; n <= 4; ++n)
         registerFn(db, "ROUND", n, fnRound);
     registerFn(db, "QV_EXACT", 4, fnExact);
+    registerFn(db, "QV_CMP", 2, fnCompare);
     registerFn(db, "QV_ADD", 2, fnAdd);
     registerFn(db, "QV_ADD", 3, fnAdd);
     registerFn(db, "QV_DIV", 2, fnDiv);

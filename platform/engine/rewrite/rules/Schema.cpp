@@ -363,8 +363,15 @@ bool createTableRule(Seq &st, CreatedTable *made, DialectError *error)
             int k = f;
             QString name;
             if (d[k].isWord(W("CONSTRAINT"))) {
-                name = render(d, size_t(nextSig(d, k)), size_t(nextSig(d, k) + 1)).trimmed();
-                k = nextSig(d, nextSig(d, k));
+                const int n = nextSig(d, k);
+                if (n < 0 || nextSig(d, n) < 0) {
+                    // CONSTRAINT with no name or nothing after it
+                    error->number = 102;
+                    error->message = QStringLiteral("Incorrect syntax near '%1'.").arg(d[n < 0 ? k : n].tok.text);
+                    return false;
+                }
+                name = render(d, size_t(n), size_t(n + 1)).trimmed();
+                k = nextSig(d, n);
             }
             if (k < 0 || isWordAt(d, k, W("INDEX")))
                 continue;  // an inline index: only a way of reading faster

@@ -329,6 +329,12 @@ TEST_F(EngineNumeric, ExactArithmeticAndTextsOfMoneyAndDecimals)
         {"SELECT STR(CAST(555999999999990 AS money), 30, 4)", "          555999999999990.0000"},
         {"SELECT STR(555999999999990.5, 22, 1)", "     555999999999990.5"},
         {"SELECT CAST(ROUND(CAST(555999999999990 AS money), 2) AS varchar(30))", "555999999999990.00"},
+        // compared by their digits (SQLite would put the text above any number)
+        {"SELECT CASE WHEN CAST(1234567890123.4567 AS money) + 1 > 2000000000000 THEN 1 ELSE 0 END", "0"},
+        {"SELECT CASE WHEN CAST(1234567890123.4567 AS money) + 1 = 1234567890124.4567 THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN CAST(1234567890123.4567 AS money) + 1 < 1234567890124.4568 THEN 1 ELSE 0 END", "1"},
+        {"SELECT ID FROM CIFRA WHERE M + CAST(1234567890123.4567 AS money) > 1234567890126.4567 ORDER BY ID", "2"},
+        {"SELECT ID FROM CIFRA WHERE M * 2 >= 5 AND D - 1 < 1 ORDER BY ID", "1"},
         // written values: exact, or the write fails and nothing changes
         {"UPDATE CIFRA SET M = CAST(555555555555599 AS money) WHERE ID = 3", "1 rows"},
         {"SELECT CONVERT(varchar(30), M, 2) FROM CIFRA WHERE ID = 3", "555555555555599.0000"},

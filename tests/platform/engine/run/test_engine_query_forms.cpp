@@ -333,6 +333,22 @@ TEST(EngineQueryForms, OutputIntoWithoutItsTargetIsASyntaxError)
     EXPECT_EQ(db.answer("SELECT N FROM T ORDER BY ID"), "a|b");
 }
 
+// CREATE TABLE: CONSTRAINT names the constraint that follows; one with no
+// name, or nothing after its name, is a syntax error and makes no table.
+// https://learn.microsoft.com/sql/t-sql/statements/create-table-transact-sql
+TEST(EngineQueryForms, UnfinishedTableConstraintIsASyntaxError)
+{
+    expectAnswers({
+        {"CREATE TABLE T2 (A int, CONSTRAINT)", "ERR 102"},
+        {"CREATE TABLE T2 (A int, CONSTRAINT PK_T2)", "ERR 102"},
+        {"CREATE TABLE T2 (A int, CONSTRAINT\n)", "ERR 102"},
+        {"CREATE TABLE T2 (A int, CONSTRAINT PK_T2 PRIMARY KEY (A)); SELECT COUNT(*) FROM T2", "0"},
+    });
+    enginecase::Db db(kFixture);
+    EXPECT_EQ(db.error("CREATE TABLE T2 (A int, CONSTRAINT)"), 102);
+    EXPECT_NE(db.error("SELECT COUNT(*) FROM T2"), 0);  // no table was made
+}
+
 TEST(EngineQueryForms, CrossAndOuterApply)
 {
     expectAnswers({
