@@ -361,6 +361,25 @@ void fnStr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, QString(len, QLatin1Char('*')));
 }
 
+// An operand of QV_EXACT as a decimal: an integer, a double read at its 15
+// digits, or the text of an exact value.
+std::optional<Exact> exactOperand(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return Exact{sqlite3_value_int64(v), 0};
+    case SQLITE_FLOAT:
+        return exactOfDouble(sqlite3_value_double(v));
+    default:
+        if (auto e = exactFromText(textOf(v)))
+            return e;
+        // money's own text forms ('$1,234.50')
+        if (const auto d = moneyFromText(textOf(v)))
+            return exactOfDouble(*d);
+        return std::nullopt;
+    }
+}
+
 // An operand of QV_DIV/QV_MOD as a number: an integer, a double, or a text
 // that reads as one (a text that does not fails as SQL Server's conversion).
 struct Operand {
@@ -420,6 +439,30 @@ void fnDiv(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         if (b.i == -1 && a.i == std::numeric_limits<qint64>::min())
             return resultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
         return sqlite3_result_int64(ctx, a.i / b.i);
+    }
+    if (decimals >= 0 && decimals <= 38) {
+        // money and decimals: the quotient of their digits at the result's
+        // scale (a double's would lose them past 15)
+        const std::optional<Exact> x = exactOperand(argv[0]), y = exactOperand(argv[1]);
+        if (x && y && y->m != 0) {
+            __int128 num = x->m, den = y->m;
+            const int shift = decimals + y->scale - x->scale;
+            const bool fits = shift >= 0 ? digitCount(num) + shift <= 38 : digitCount(den) - shift <= 38;
+            if (fits) {
+                if (shift >= 0)
+                    num *= pow10i(shift);
+                else
+                    den *= pow10i(-shift);
+                __int128 q = num / den;
+                const __int128 rest = num % den < 0 ? -(num % den) : num % den, d = den < 0 ? -den : den;
+                if (rest >= d - rest)
+                    q += (num < 0) != (den < 0) ? -1 : 1;
+                const Exact r{q, decimals};
+                if (beyondDouble(r))
+                    return resultExact(ctx, r, QStringLiteral("numeric"));
+                return sqlite3_result_double(ctx, doubleOf(r));
+            }
+        }
     }
     const double r = a.d / b.d;
     if (decimals >= 0)
@@ -1046,25 +1089,6 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         break;
     }
     resultError(ctx, QStringLiteral("Type %1 is not a defined system type.").arg(n));
-}
-
-// An operand of QV_EXACT as a decimal: an integer, a double read at its 15
-// digits, or the text of an exact value.
-std::optional<Exact> exactOperand(sqlite3_value *v)
-{
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-        return Exact{sqlite3_value_int64(v), 0};
-    case SQLITE_FLOAT:
-        return exactOfDouble(sqlite3_value_double(v));
-    default:
-        if (auto e = exactFromText(textOf(v)))
-            return e;
-        // money's own text forms ('$1,234.50')
-        if (const auto d = moneyFromText(textOf(v)))
-            return exactOfDouble(*d);
-        return std::nullopt;
-    }
 }
 
 // Drops decimals past `scale`, half away from zero (more than 38 of them

@@ -320,6 +320,11 @@ TEST_F(EngineNumeric, ExactArithmeticAndTextsOfMoneyAndDecimals)
         {"SELECT CAST(99999999999.9999 AS money) * 9", "error 8115"},
         {"SELECT CAST(99999.12345 AS decimal(10,5)) * CAST(99999.12345 AS decimal(10,5))", "error 8115"},
         {"SELECT CAST(12345.5 AS decimal(10,1)) * CAST(2 AS money) * 3", "74073"},
+        // quotients at the result's scale, from the digits
+        {"SELECT CAST(1234567890123.4567 AS money) / 3", "411522630041.1522"},
+        {"SELECT CAST(12345678901234.5678 AS decimal(20,4)) / CAST(2 AS decimal(5,0))", "6172839450617.2839000000"},
+        {"SELECT CAST(CAST(2 AS decimal(10,2)) / CAST(3 AS decimal(10,2)) AS varchar(30))", "0.6666666666667"},
+        {"SELECT CAST(CAST(-7 AS decimal(5,1)) / 2 AS varchar(30))", "-3.500000"},
         // as text: the decimal digits, at the type's scale
         {"SELECT CONVERT(varchar(30), CAST(555999999999990 AS money), 2)", "555999999999990.0000"},
         {"SELECT CONVERT(varchar(30), CAST(123456789012345 AS money), 2)", "123456789012345.0000"},

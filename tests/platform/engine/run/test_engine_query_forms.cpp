@@ -335,14 +335,20 @@ TEST(EngineQueryForms, OutputIntoWithoutItsTargetIsASyntaxError)
 
 // CREATE TABLE: CONSTRAINT names the constraint that follows; one with no
 // name, or nothing after its name, is a syntax error and makes no table.
+// A SELECT of a UNION with no list is one too.
 // https://learn.microsoft.com/sql/t-sql/statements/create-table-transact-sql
-TEST(EngineQueryForms, UnfinishedTableConstraintIsASyntaxError)
+TEST(EngineQueryForms, UnfinishedConstraintsAndSelectsAreSyntaxErrors)
 {
     expectAnswers({
         {"CREATE TABLE T2 (A int, CONSTRAINT)", "ERR 102"},
         {"CREATE TABLE T2 (A int, CONSTRAINT PK_T2)", "ERR 102"},
         {"CREATE TABLE T2 (A int, CONSTRAINT\n)", "ERR 102"},
         {"CREATE TABLE T2 (A int, CONSTRAINT PK_T2 PRIMARY KEY (A)); SELECT COUNT(*) FROM T2", "0"},
+    });
+    // a UNION whose last SELECT lists nothing: the same
+    expectAnswers({
+        {"SELECT ID FROM T UNION ALL SELECT", "ERR 102"},
+        {"SELECT 1 UNION SELECT; SELECT 2", "ERR 102"},
     });
     enginecase::Db db(kFixture);
     EXPECT_EQ(db.error("CREATE TABLE T2 (A int, CONSTRAINT)"), 102);
