@@ -1,6 +1,8 @@
 // SQL Server's conversions and arithmetic on the embedded engine: CONVERT and
 // CAST (QV_CONVERT), TRY_CONVERT, "+" (QV_ADD), "/" and "%" (QV_DIV, QV_MOD),
-// ROUND and STR, with the rounding of money and decimals they share.
+// money and decimal "+", "-", "*" and comparisons in decimal digits
+// (QV_EXACT, QV_CMP), ROUND and STR, with the rounding of money and decimals
+// they share.
 #include "platform/engine/functions/SqliteDateFunctions.h"
 #include "platform/engine/functions/SqliteFunctions.h"
 #include "platform/engine/functions/SqliteFunctionsInternal.h"

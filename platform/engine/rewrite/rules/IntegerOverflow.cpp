@@ -146,8 +146,8 @@ private:
             const QString full = types_.typeOf(s, start, end);
             const QString type = ExpressionTypes::baseOf(full);
             if (exact_ && ExpressionTypes::isExactNumber(type)) {
-                exact(s, i, start, end, full.simplified().toLower());
-                i = start + 1;
+                if (exact(s, i, start, end, full.simplified().toLower()))
+                    i = start + 1;
                 continue;
             }
             if (!integers_ || !integerType(type))
@@ -170,11 +170,11 @@ private:
     // Money and decimals: QV_EXACT(a, 'op', b, 'type') computes in decimal
     // digits what SQLite would in doubles (past 15 digits they are lost),
     // when both operands are exact numbers.
-    void exact(Seq &s, int op, int start, int end, const QString &type)
+    bool exact(Seq &s, int op, int start, int end, const QString &type)
     {
         const int l = prevSig(s, op);
         if (!exactOperand(types_.typeOf(s, start, l)) || !exactOperand(types_.typeOf(s, op + 1, end)))
-            return;
+            return false;
         Node args;
         args.group = Node::Paren;
         args.tok = {T::LParen, QStringLiteral("(")};
@@ -195,6 +195,7 @@ private:
         s.erase(s.begin() + start, s.begin() + end + 1);
         s.insert(s.begin() + start, leafOf(T::Word, QStringLiteral("QV_EXACT")));
         s.insert(s.begin() + start + 1, std::move(args));
+        return true;
     }
 
     ExpressionTypes types_;

@@ -316,6 +316,9 @@ TEST_F(EngineNumeric, ExactArithmeticAndTextsOfMoneyAndDecimals)
         {"SELECT CAST(2 AS money) * CAST(1.23456 AS money) - 0.0002", "2.469"},
         {"SELECT CAST(999999999999999999999.9 AS dec(23,0))", "1000000000000000000000"},
         {"SELECT CAST(-999999999999999999999.5 AS dec(22,0))", "-1000000000000000000000"},
+        // an operand of no exact type leaves the operator to SQLite
+        {"SELECT CAST(2 AS money) * '3'", "6"},
+        {"SELECT CAST(2.5 AS money) * CAST(2 AS float)", "5"},
         // products: exact within 15 digits, refused past them
         {"SELECT CAST(99999999999.9999 AS money) * 9", "error 8115"},
         {"SELECT CAST(99999.12345 AS decimal(10,5)) * CAST(99999.12345 AS decimal(10,5))", "error 8115"},
