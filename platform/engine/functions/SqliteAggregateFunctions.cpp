@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <cstring>
+
 namespace ado {
 
 namespace {
@@ -27,12 +29,42 @@ bool outside(__int128 v, bool big)
     return big ? v < __int128(INT64_MIN) || v > __int128(INT64_MAX) : v < -2147483648LL || v > 2147483647LL;
 }
 
+// SQLite's aggregate memory is aligned for 8 bytes only, an __int128 wants
+// 16: the state is copied in and out rather than used in place.
+class State {
+public:
+    State(sqlite3_context *ctx, int bytes) : mem_(sqlite3_aggregate_context(ctx, bytes))
+    {
+        if (mem_)
+            std::memcpy(static_cast<void *>(&s_), mem_, sizeof s_);  // zeroed memory at first: an empty sum
+    }
+    ~State()
+    {
+        if (mem_ && dirty_)
+            std::memcpy(mem_, static_cast<const void *>(&s_), sizeof s_);
+    }
+    State(const State &) = delete;
+    State &operator=(const State &) = delete;
+    explicit operator bool() const { return mem_ != nullptr; }
+    IntegerSum *operator->()
+    {
+        dirty_ = true;
+        return &s_;
+    }
+    const IntegerSum &get() const { return s_; }
+
+private:
+    void *mem_;
+    IntegerSum s_;
+    bool dirty_ = false;
+};
+
 void add(sqlite3_context *ctx, sqlite3_value *v, int sign)
 {
     const int type = sqlite3_value_numeric_type(v);
     if (type == SQLITE_NULL)
         return;
-    auto *s = static_cast<IntegerSum *>(sqlite3_aggregate_context(ctx, sizeof(IntegerSum)));
+    State s(ctx, int(sizeof(IntegerSum)));
     if (!s)
         return sqlite3_result_error_nomem(ctx);
     const auto *k = static_cast<const IntegerAggregate *>(sqlite3_user_data(ctx));
@@ -52,25 +84,29 @@ void integerStep(sqlite3_context *ctx, int, sqlite3_value **argv) { add(ctx, arg
 
 void integerInverse(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    if (auto *s = static_cast<IntegerSum *>(sqlite3_aggregate_context(ctx, sizeof(IntegerSum))))
-        s->windowed = true;
+    {
+        State s(ctx, int(sizeof(IntegerSum)));
+        if (s)
+            s->windowed = true;
+    }
     add(ctx, argv[0], -1);
 }
 
 void integerValue(sqlite3_context *ctx)
 {
-    auto *s = static_cast<IntegerSum *>(sqlite3_aggregate_context(ctx, 0));
-    if (!s || s->n == 0)
+    const State st(ctx, 0);
+    if (!st || st.get().n == 0)
         return sqlite3_result_null(ctx);
+    const IntegerSum &s = st.get();
     const auto *k = static_cast<const IntegerAggregate *>(sqlite3_user_data(ctx));
-    if (s->floats > 0)
-        return sqlite3_result_double(ctx, k->avg ? s->real / double(s->n) : s->real);
-    if (outside(s->sum, k->big) || (s->passed && !s->windowed)) {
+    if (s.floats > 0)
+        return sqlite3_result_double(ctx, k->avg ? s.real / double(s.n) : s.real);
+    if (outside(s.sum, k->big) || (s.passed && !s.windowed)) {
         const QByteArray m = QByteArrayLiteral("Arithmetic overflow error converting expression to data type ")
                              + (k->big ? "bigint." : "int.");
         return sqlite3_result_error(ctx, m.constData(), int(m.size()));
     }
-    sqlite3_result_int64(ctx, sqlite3_int64(k->avg ? s->sum / s->n : s->sum));
+    sqlite3_result_int64(ctx, sqlite3_int64(k->avg ? s.sum / s.n : s.sum));
 }
 
 } // namespace

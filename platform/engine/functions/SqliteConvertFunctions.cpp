@@ -1,6 +1,8 @@
 // SQL Server's conversions and arithmetic on the embedded engine: CONVERT and
 // CAST (QV_CONVERT), TRY_CONVERT, "+" (QV_ADD), "/" and "%" (QV_DIV, QV_MOD),
-// ROUND and STR, with the rounding of money and decimals they share.
+// money and decimal "+", "-", "*" and comparisons in decimal digits
+// (QV_EXACT, QV_CMP), ROUND and STR, with the rounding of money and decimals
+// they share.
 #include "platform/engine/functions/SqliteDateFunctions.h"
 #include "platform/engine/functions/SqliteFunctions.h"
 #include "platform/engine/functions/SqliteFunctionsInternal.h"
@@ -138,7 +140,8 @@ std::optional<Exact> exactAtScale(Exact e, int scale)
     if (e.scale > scale) {
         const __int128 p = pow10i(e.scale - scale);
         __int128 q = e.m / p, r = e.m % p;
-        if (2 * (r < 0 ? -r : r) >= p)
+        const __int128 a = r < 0 ? -r : r;
+        if (a >= p - a)  // (2 * a would pass 128 bits when p is 10^38)
             q += e.m < 0 ? -1 : 1;
         return Exact{q, scale};
     }
@@ -204,6 +207,91 @@ double pow10(int e)
     return e >= -22 && e <= 22 ? table[size_t(e + 22)] : std::pow(10.0, e);
 }
 
+// The decimal a double stands for: its value read at 15 significant
+// digits (money and decimals are held so), or its shortest form that reads
+// back the same (a float), the trailing zeros dropped (0.1 is 1 at scale
+// 1). Nothing for an infinity or a NaN.
+std::optional<Exact> exactOfDouble(double x, bool shortest = false)
+{
+    if (!std::isfinite(x))
+        return std::nullopt;
+    if (x == 0)
+        return Exact{};
+    char buf[48];
+    const auto r = shortest ? std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific)
+                            : std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+    if (r.ec != std::errc())
+        return std::nullopt;
+    int digits = 0;
+    const char *p = buf;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    __int128 m = 0;
+    for (; p < r.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            m = m * 10 + (*p - '0'), ++digits;
+    int exponent = 0;
+    if (p < r.ptr)
+        std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exponent);
+    int scale = digits - 1 - exponent;
+    while (scale > 0 && m % 10 == 0)
+        m /= 10, --scale;
+    if (scale < 0) {
+        if (digitCount(m) - scale > 38)
+            return std::nullopt;
+        m *= pow10i(-scale);
+        scale = 0;
+    }
+    if (scale > 38) {
+        // below a unit of the 38th decimal
+        if (scale - 38 > 15)
+            return Exact{};
+        const __int128 p10 = pow10i(scale - 38), q = m / p10, rest = m % p10;
+        m = q + (rest >= p10 - rest ? 1 : 0);
+        scale = 38;
+    }
+    return Exact{negative ? -m : m, scale};
+}
+
+// The double nearest an exact decimal.
+double doubleOf(const Exact &e)
+{
+    if (digitCount(e.m) <= 15 && e.scale <= 22)
+        return double(e.m) / pow10(e.scale);  // two exact operands: one rounding
+    const QByteArray text = exactText(e).toLatin1();
+    double d = 0;
+    std::from_chars(text.constData(), text.constData() + text.size(), d);
+    return d;
+}
+
+// x at the given decimals, half away from zero (or cut), read at its 15
+// significant digits; for values whose units at that scale a double holds
+// no longer (x * 10^decimals past 2^52), where multiplying would round.
+std::optional<double> decimalRound(double x, int decimals, bool cut)
+{
+    const std::optional<Exact> e = exactOfDouble(x);
+    if (!e || decimals < 0 || decimals > 38)
+        return std::nullopt;
+    if (e->scale <= decimals)
+        return x;  // no digit past the scale
+    if (cut)
+        return doubleOf(Exact{e->m / pow10i(e->scale - decimals), decimals});
+    const std::optional<Exact> r = exactAtScale(*e, decimals);
+    return r ? std::optional<double>(doubleOf(*r)) : std::nullopt;
+}
+
+// x written with the given decimals, from its 15 significant digits (never
+// the double's binary tail: 0.9 as decimal(22,22) is 0.9000000000000000000000).
+std::optional<QString> decimalText(double x, int decimals, bool shortest = false)
+{
+    const std::optional<Exact> e = exactOfDouble(x, shortest);
+    const std::optional<Exact> r = e && decimals >= 0 && decimals <= 38 ? exactAtScale(*e, decimals) : std::nullopt;
+    if (!r)
+        return std::nullopt;
+    return exactText(*r);
+}
+
 // Half a unit of the 15th significant digit of v: how far a double may sit
 // from the decimal value it was written as.
 double halfUnit15(double v)
@@ -225,6 +313,9 @@ double roundHalfAway(double x, int decimals)
 {
     const double scale = pow10(decimals);
     const double v = x * scale;
+    if (std::fabs(v) >= 0x1p52 && decimals >= 0)
+        if (const auto r = decimalRound(x, decimals, false))
+            return *r;
     const double fl = std::floor(v);
     // 15 digits before the scale's unit leave no digit after it to round
     // (read so, every value would be a tie: 1e11 as money 100000000000.0001)
@@ -241,6 +332,9 @@ double truncate15(double x, int decimals)
 {
     const double scale = pow10(decimals);
     double v = x * scale;
+    if (std::fabs(v) >= 0x1p52 && decimals >= 0)
+        if (const auto c = decimalRound(x, decimals, true))
+            return *c;
     const double r = std::round(v);
     const double half = halfUnit15(v);
     if (half >= 0.5)
@@ -261,11 +355,31 @@ void fnStr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return sqlite3_result_null(ctx);
     dec = std::clamp(dec, 0, 16);
     for (int d = dec; d >= 0; --d) {
-        QString s = QString::number(roundHalfAway(x, d), 'f', d);
+        // (a float: its digits as written, all of them)
+        const QString s = decimalText(x, d, true).value_or(QString::number(roundHalfAway(x, d), 'f', d));
         if (s.size() <= len)
             return resultText(ctx, s.rightJustified(len, QLatin1Char(' ')));
     }
     resultText(ctx, QString(len, QLatin1Char('*')));
+}
+
+// An operand of QV_EXACT as a decimal: an integer, a double read at its 15
+// digits, or the text of an exact value.
+std::optional<Exact> exactOperand(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return Exact{sqlite3_value_int64(v), 0};
+    case SQLITE_FLOAT:
+        return exactOfDouble(sqlite3_value_double(v));
+    default:
+        if (auto e = exactFromText(textOf(v)))
+            return e;
+        // money's own text forms ('$1,234.50')
+        if (const auto d = moneyFromText(textOf(v)))
+            return exactOfDouble(*d);
+        return std::nullopt;
+    }
 }
 
 // An operand of QV_DIV/QV_MOD as a number: an integer, a double, or a text
@@ -327,6 +441,30 @@ void fnDiv(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         if (b.i == -1 && a.i == std::numeric_limits<qint64>::min())
             return resultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
         return sqlite3_result_int64(ctx, a.i / b.i);
+    }
+    if (decimals >= 0 && decimals <= 38) {
+        // money and decimals: the quotient of their digits at the result's
+        // scale (a double's would lose them past 15)
+        const std::optional<Exact> x = exactOperand(argv[0]), y = exactOperand(argv[1]);
+        if (x && y && y->m != 0) {
+            __int128 num = x->m, den = y->m;
+            const int shift = decimals + y->scale - x->scale;
+            const bool fits = shift >= 0 ? digitCount(num) + shift <= 38 : digitCount(den) - shift <= 38;
+            if (fits) {
+                if (shift >= 0)
+                    num *= pow10i(shift);
+                else
+                    den *= pow10i(-shift);
+                __int128 q = num / den;
+                const __int128 rest = num % den < 0 ? -(num % den) : num % den, d = den < 0 ? -den : den;
+                if (rest >= d - rest)
+                    q += (num < 0) != (den < 0) ? -1 : 1;
+                const Exact r{q, decimals};
+                if (beyondDouble(r))
+                    return resultExact(ctx, r, QStringLiteral("numeric"));
+                return sqlite3_result_double(ctx, doubleOf(r));
+            }
+        }
     }
     const double r = a.d / b.d;
     if (decimals >= 0)
@@ -559,13 +697,34 @@ QString groupedThousands(const QString &fixed)
 // decimal with its scale.
 QString exactNumberText(double d, const TypeSpec &source, int style)
 {
+    // from the value's decimal digits, never the double's binary tail
     if (source.kind == TypeSpec::Money) {
         if (style == 2)
-            return QString::number(roundHalfAway(d, 4), 'f', 4);
-        const QString two = QString::number(roundHalfAway(d, 2), 'f', 2);
+            return decimalText(d, 4).value_or(QString::number(roundHalfAway(d, 4), 'f', 4));
+        const QString two = decimalText(d, 2).value_or(QString::number(roundHalfAway(d, 2), 'f', 2));
         return style == 1 ? groupedThousands(two) : two;
     }
-    return QString::number(roundHalfAway(d, source.b), 'f', source.b);
+    return decimalText(d, source.b).value_or(QString::number(roundHalfAway(d, source.b), 'f', source.b));
+}
+
+// A float or real as CONVERT writes it in text: style 0 (and CAST) at
+// most six significant digits, in scientific notation when shorter; 1 and
+// 2 always scientific with 8 and 16 digits; 3 the 17 that read back
+// exactly. The exponent takes three digits at least (1e-005).
+QString floatText(double d, int style)
+{
+    char buf[64];  // (to_chars: no locale's decimal comma)
+    const auto r = style == 1   ? std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, 7)
+                   : style == 2 ? std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, 15)
+                                : std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, style == 3 ? 17 : 6);
+    QString s = QString::fromLatin1(buf, r.ec == std::errc() ? qsizetype(r.ptr - buf) : 0);
+    const qsizetype e = s.indexOf(QLatin1Char('e'));
+    if (e >= 0 && e + 2 < s.size()) {
+        const qsizetype digits = s.size() - (e + 2);
+        if (digits < 3)
+            s.insert(e + 2, QString(3 - digits, QLatin1Char('0')));
+    }
+    return s;
 }
 
 // Whether the bytes are ASCII and two-byte UTF-8 sequences alone (the
@@ -613,7 +772,8 @@ bool convertsAsIs(sqlite3_context *ctx, sqlite3_value *v, int vt, const TypeSpec
         // two decimals of a value already rounded to them: no tie is left
         // to round either way, so any exact printing gives the same digits
         const double r = roundHalfAway(sqlite3_value_double(v), 2);
-        if (!std::isfinite(r) || std::fabs(r) < 0.005)
+        // (past 10^13 a double's cents are no longer all exact)
+        if (!std::isfinite(r) || std::fabs(r) < 0.005 || std::fabs(r) >= 1e13)
             return false;
         char digits[400];
         const auto e = std::to_chars(digits, digits + sizeof digits, r, std::chars_format::fixed, 2);
@@ -656,6 +816,7 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             source = &typeArg(ctx, argv, 3, localSource);
         const bool exact = source && (source->kind == TypeSpec::Money || source->kind == TypeSpec::Decimal);
         const bool fromDate = source && (source->kind == TypeSpec::DateTime || source->kind == TypeSpec::SmallDateTime);
+        const bool fromFloat = source && source->kind == TypeSpec::Float && (vt == SQLITE_FLOAT || vt == SQLITE_INTEGER);
         // money or a decimal past a double's digits is its exact text
         std::optional<QString> exactValue;
         if (exact && vt == SQLITE_TEXT) {
@@ -666,6 +827,8 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                                                                                : exactText(*r);
             }
         }
+        if (fromFloat)
+            exactValue = floatText(sqlite3_value_double(v), style);
         if (!exactValue && type.kind != TypeSpec::FixedText
             && convertsAsIs(ctx, v, vt, type, style < 0 && !fromDate, exact, source ? *source : localSource, style))
             return;
@@ -768,6 +931,18 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                     return sqlite3_result_int64(ctx, qint64(whole->m));
                 }
             }
+            if (!ok && !bit && sourceKind == TypeSpec::Unknown) {
+                // a whole number past every integer's range (a numeric constant
+                // past bigint comes as its digits): an overflow, not a text
+                // that is no number
+                qsizetype k = s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+')) ? 1 : 0;
+                const qsizetype first = k;
+                while (k < s.size() && s.at(k).unicode() >= '0' && s.at(k).unicode() <= '9')
+                    ++k;
+                if (k == s.size() && k > first)
+                    return resultError(
+                        ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(n));
+            }
             if (!ok && bit) {
                 if (s.compare("true", Qt::CaseInsensitive) == 0)
                     r = 1, ok = true;
@@ -804,10 +979,13 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                                                      type.kind == TypeSpec::Money ? n : QStringLiteral("numeric")));
                 if (beyondDouble(*r))
                     return resultExact(ctx, *r, type.kind == TypeSpec::Money ? n : QStringLiteral("numeric"));
-                // rounded to its scale it is a double's again
-                if (scale == 0)
+                // rounded to its scale it is a double's again (past 64
+                // bits no integer: 10^21 is a double's, written whole)
+                if (scale == 0 && r->m >= std::numeric_limits<qint64>::min() && r->m <= std::numeric_limits<qint64>::max())
                     return sqlite3_result_int64(ctx, qint64(r->m));
-                return sqlite3_result_double(ctx, double(r->m) / pow10(scale));
+                if (scale == 0)
+                    return resultExact(ctx, *r, type.kind == TypeSpec::Money ? n : QStringLiteral("numeric"));
+                return sqlite3_result_double(ctx, doubleOf(*r));
             }
         }
         double d;
@@ -915,6 +1093,117 @@ void fnConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultError(ctx, QStringLiteral("Type %1 is not a defined system type.").arg(n));
 }
 
+// Drops decimals past `scale`, half away from zero (more than 38 of them
+// at once too).
+Exact roundedTo(Exact e, int scale)
+{
+    while (e.scale - scale > 38) {
+        e.m /= pow10i(38);
+        e.scale -= 38;
+    }
+    return e.scale > scale ? *exactAtScale(e, scale) : e;
+}
+
+// QV_EXACT(a, op, b, type): a + b, a - b or a * b of money and decimals in
+// decimal digits, rounded to the result's type as SQL Server computes it.
+// Within a double's 15 digits the answer is that double; a sum past them is
+// its exact text (a write of one fails); a product past them is refused,
+// as a product computed by SQLite in doubles always was.
+void fnExact(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    TypeSpec local;
+    const TypeSpec &type = typeArg(ctx, argv, 3, local);
+    const bool money = type.kind == TypeSpec::Money;
+    const QString typeName = money ? type.name : QStringLiteral("numeric");
+    const auto overflow = [&] {
+        resultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(typeName));
+    };
+    const std::optional<Exact> a = exactOperand(argv[0]), b = exactOperand(argv[2]);
+    if (!a || !b)
+        return resultError(ctx, QStringLiteral("Error converting data type varchar to %1.").arg(typeName));
+    const char op = sqlite3_value_bytes(argv[1]) > 0 ? char(sqlite3_value_text(argv[1])[0]) : '+';
+    // (no overflow builtins on 128 bits: clang's need a runtime libgcc lacks)
+    constexpr __int128 kMax = ~(__int128(1) << 127);
+    const auto magnitude = [](__int128 v) { return v < 0 ? -v : v; };
+    Exact r;
+    if (op == '*') {
+        if (a->m != 0 && magnitude(b->m) > kMax / magnitude(a->m))
+            return overflow();
+        r.m = a->m * b->m;
+        r.scale = a->scale + b->scale;
+    } else {
+        const int scale = std::max(a->scale, b->scale);
+        Exact x = *a, y = *b;
+        if (digitCount(x.m) + scale - x.scale > 38 || digitCount(y.m) + scale - y.scale > 38)
+            return overflow();
+        x.m *= pow10i(scale - x.scale);
+        y.m *= pow10i(scale - y.scale);
+        if (op == '-')
+            y.m = -y.m;  // (38 digits at most: no edge of the range)
+        if ((x.m > 0 && y.m > 0 && x.m > kMax - y.m) || (x.m < 0 && y.m < 0 && x.m < -kMax - y.m))
+            return overflow();
+        r.m = x.m + y.m;
+        r.scale = scale;
+    }
+    const int scale = money ? 4 : type.kind == TypeSpec::Decimal ? type.b : r.scale;
+    r = roundedTo(r, scale);
+    const bool fits = money ? (type.name == "smallmoney" ? r.m >= -2147483648LL && r.m <= 2147483647LL
+                                                         : r.m >= std::numeric_limits<qint64>::min()
+                                                               && r.m <= std::numeric_limits<qint64>::max())
+                            : digitCount(r.m) - r.scale <= (type.kind == TypeSpec::Decimal ? type.a - type.b : 38 - r.scale)
+                                  && digitCount(r.m) <= 38;
+    if (!fits)
+        return overflow();
+    if (!beyondDouble(r)) {
+        if (r.scale == 0 && !money)
+            return sqlite3_result_int64(ctx, qint64(r.m));
+        return sqlite3_result_double(ctx, doubleOf(r));
+    }
+    if (op == '*')
+        return resultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1: the "
+                                               "product %2 has more than the 15 significant digits this database "
+                                               "computes exactly.")
+                                    .arg(typeName, exactText(r)));
+    resultExact(ctx, r, typeName);
+}
+
+// QV_CMP(a, b): -1, 0 or 1 as money or decimal a is below, equal to or
+// above b, by their digits (an exact text among them); NULL beside a NULL.
+void fnCompare(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    std::optional<Exact> a = exactOperand(argv[0]), b = exactOperand(argv[1]);
+    if (!a || !b)
+        return resultError(ctx, QStringLiteral("Error converting data type varchar to numeric."));
+    // one scale: the digits past 38 of the finer one decide only a tie
+    const int scale = std::max(a->scale, b->scale);
+    int tie = 0;
+    for (Exact *e : {&*a, &*b}) {
+        const int shift = scale - e->scale;
+        if (digitCount(e->m) + shift <= 38) {
+            e->m *= pow10i(shift);
+            e->scale = scale;
+        }
+    }
+    if (a->scale != b->scale) {
+        // a value too long to take the other's scale: compare at the coarser one
+        const int coarse = std::min(a->scale, b->scale);
+        for (Exact *e : {&*a, &*b})
+            if (e->scale > coarse) {
+                const __int128 p = pow10i(e->scale - coarse), rest = e->m % p;
+                e->m /= p;
+                e->scale = coarse;
+                if (rest != 0)
+                    tie = (rest > 0) == (e == &*a) ? 1 : -1;  // what the dropped digits add
+            }
+    }
+    const int c = a->m < b->m ? -1 : a->m > b->m ? 1 : tie;
+    sqlite3_result_int(ctx, c);
+}
+
 // TRY_CONVERT and TRY_CAST: a value that does not convert is NULL; a type
 // that is none still fails.
 void fnTryConvert(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -962,6 +1251,8 @@ void registerConvertFunctions(sqlite3 *db)
         registerFn(db, "STR", n, fnStr);
     for (int n = 1; n <= 4; ++n)
         registerFn(db, "ROUND", n, fnRound);
+    registerFn(db, "QV_EXACT", 4, fnExact);
+    registerFn(db, "QV_CMP", 2, fnCompare);
     registerFn(db, "QV_ADD", 2, fnAdd);
     registerFn(db, "QV_ADD", 3, fnAdd);
     registerFn(db, "QV_DIV", 2, fnDiv);

@@ -63,7 +63,7 @@ SqlType parse(const QString &declared, bool castTarget)
 // Higher wins (SQL Server's data type precedence).
 int precedence(const SqlType &t)
 {
-    static const char *const order[] = {"char", "varchar", "nchar", "nvarchar", "uniqueidentifier", "bit", "tinyint",
+    static const char *const order[] = {"char", "varchar", "nchar", "nvarchar", "uniqueidentifier", "text", "ntext", "bit", "tinyint",
                                         "smallint", "int", "bigint", "smallmoney", "money", "numeric", "real",
                                         "float", "smalldatetime", "datetime"};
     for (int k = 0; k < int(std::size(order)); ++k)
@@ -103,7 +103,12 @@ SqlType combine(const std::vector<ResultType> &args, const QStringList &probes)
     }
     if (!best.valid())
         return best;
-    if (best.isText()) {
+    if (best.base == "text" || best.base == "ntext") {
+        // text beside char or varchar is text, unpadded; beside a Unicode one ntext
+        for (const SqlType &t : all)
+            if ((t.isText() && t.isWide()) || t.base == "ntext")
+                best.base = "ntext";
+    } else if (best.isText()) {
         bool wide = false;
         for (const SqlType &t : all)
             if (t.isText()) {

@@ -204,6 +204,24 @@ bool typedBuiltinCall(Node &fn, Node &group, const ExpressionTypes &types)
         trimFrom(fn, group);  // the value first, so it is converted to text as LTRIM's is
         return false;
     }
+    // CEILING and FLOOR take no bit, nor DATEADD a bit for its date: SQL
+    // Server refuses the call (8116) where SQLite would answer the 0 or 1
+    const bool rounding = fn.isWord(QLatin1StringView("CEILING")) || fn.isWord(QLatin1StringView("FLOOR"));
+    if (rounding || fn.isWord(QLatin1StringView("DATEADD"))) {
+        const auto ranges = argumentRanges(group.kids);
+        const size_t at = rounding ? 0 : 2;
+        if (ranges.size() != (rounding ? 1u : 3u) || ranges[at].second <= ranges[at].first)
+            return false;
+        const QString type = types.typeOf(group.kids, ranges[at].first, ranges[at].second - 1);
+        if (ExpressionTypes::baseOf(type).compare(QLatin1String("bit"), Qt::CaseInsensitive) != 0)
+            return false;
+        const QString message = QStringLiteral("Argument data type bit is invalid for argument %1 of %2 function.")
+                                    .arg(at + 1)
+                                    .arg(fn.tok.text.toLower());
+        fn.tok.text = QStringLiteral("QV_FAIL");
+        group.kids = {leafOf(T::String, QuoteSqlString(message))};
+        return true;
+    }
     const bool concat = fn.isWord(QLatin1StringView("CONCAT")) || fn.isWord(QLatin1StringView("CONCAT_WS"));
     const bool power = fn.isWord(QLatin1StringView("POWER")), abs = fn.isWord(QLatin1StringView("ABS"));
     const bool format = fn.isWord(QLatin1StringView("FORMAT")), agg = fn.isWord(QLatin1StringView("STRING_AGG"));

@@ -1,5 +1,6 @@
 #include "platform/engine/rewrite/rules/CharPad.h"
 
+#include "platform/engine/rewrite/rules/ExpressionTypes.h"
 #include "platform/engine/rewrite/rules/Forms.h"
 
 namespace ado::dialect {
@@ -93,6 +94,31 @@ int widthOf(const ColumnShape &c, bool *unicode)
     return ok && n > 0 && n <= 8000 ? n : 0;
 }
 
+// Whether the expression between from and to (both in) is of a Unicode
+// text type; a text function's result has its first argument's type.
+bool unicodeText(const Seq &s, int from, int to, const StatementTables &tables)
+{
+    const QString base = ExpressionTypes::baseOf(ExpressionTypes(&tables).typeOf(s, from, to)).toLower();
+    if (!base.isEmpty())
+        return base == QLatin1String("nchar") || base == QLatin1String("nvarchar") || base == QLatin1String("ntext");
+    static const char *const sameType[] = {"UPPER", "LOWER", "LTRIM", "RTRIM", "TRIM", "LEFT", "RIGHT", "SUBSTRING",
+                                           "REPLACE", "REVERSE", "STUFF", "REPLICATE", "ISNULL", "COALESCE"};
+    const int g = nextSig(s, from);
+    if (g != to || !s[from].is(T::Word) || s[g].group != Node::Paren)
+        return false;
+    bool known = false;
+    for (const char *f : sameType)
+        known = known || s[from].tok.text.compare(QLatin1String(f), Qt::CaseInsensitive) == 0;
+    const Seq &args = s[g].kids;
+    const int a = firstSig(args);
+    if (!known || a < 0)
+        return false;
+    int z = a;
+    for (int k = nextSig(args, a); k >= 0 && !args[k].is(T::Comma); k = nextSig(args, k))
+        z = k;
+    return unicodeText(args, a, z, tables);
+}
+
 QString padded(const QString &column, int n)
 {
     return QStringLiteral("QV_PAD(%1, %2)").arg(column).arg(n);
@@ -111,15 +137,22 @@ void padLevel(Seq &s, const StatementTables &tables, const QString &fn)
         if (call.compare(QLatin1String("DATALENGTH"), Qt::CaseInsensitive) == 0) {
             const int a = firstSig(n.kids);
             const int e = a >= 0 && n.kids[a].is(T::String) ? a : (a >= 0 ? nameRange(n.kids, a) : -1);
+            bool unicode = false;
             if (e >= 0 && nextSig(n.kids, e) < 0) {
-                bool unicode = false;
                 if (n.kids[a].is(T::String))
                     unicode = !n.kids[a].tok.text.startsWith(QLatin1Char('\''));
                 else if (const ColumnShape *c = tables.columnAt(n.kids, a, e))
                     unicode = c->type.startsWith(QLatin1Char('n'));
-                if (unicode)
-                    wide.push_back(i);
+            } else if (a >= 0) {
+                // any other expression of a Unicode type: a CAST or CONVERT
+                // to nchar/nvarchar, N'' joined, a function of one
+                int z = a;
+                for (int k = nextSig(n.kids, a); k >= 0; k = nextSig(n.kids, k))
+                    z = k;
+                unicode = unicodeText(n.kids, a, z, tables);
             }
+            if (unicode)
+                wide.push_back(i);
         }
         if (call.compare(QLatin1String("ISNULL"), Qt::CaseInsensitive) == 0) {
             const int a = firstSig(n.kids);

@@ -62,7 +62,7 @@ public:
                 DateaddSourceType(s[g], types_);
         }
         for (int i = 0; i < int(s.size()); ++i) {
-            if (isComparison(s[i]))
+            if (isComparison(s[i]) && !exactComparison(s, i))
                 comparison(s, i);
             else if (s[i].isWord(QLatin1StringView("IN")) || s[i].isWord(QLatin1StringView("BETWEEN")))
                 listed(s, i);
@@ -76,7 +76,10 @@ private:
     // What a conversion to text must know of its value's type.
     static bool tellsText(const QString &source)
     {
-        return ExpressionTypes::isExactNumber(source) || ExpressionTypes::isDate(source);
+        const QString base = ExpressionTypes::baseOf(source).toLower();
+        // a float's text keeps six digits (style 0), not all a double has
+        return ExpressionTypes::isExactNumber(source) || ExpressionTypes::isDate(source) || base == QLatin1String("float")
+               || base == QLatin1String("real");
     }
 
     // Money converted to an integer type rounds (1.56 -> 2) where other
@@ -701,6 +704,81 @@ private:
         for (auto v = values.rbegin(); v != values.rend(); ++v)
             if (ExpressionTypes::isText(typeOf(args, v->first, v->second)))
                 textAs(args, v->first, v->second, type);
+    }
+
+    // An operand that may answer the exact text of money or a decimal past
+    // a double's digits: a call, an expression, a long constant (a column
+    // never holds one: such a write fails).
+    static bool mayHoldExactText(const Seq &s, int from, int to)
+    {
+        const std::vector<int> sig = significant(s, from, to + 1);
+        if (sig.size() != 1)
+            return true;
+        const Node &n = s[sig[0]];
+        if (n.group == Node::Paren)
+            return mayHoldExactText(n.kids, 0, int(n.kids.size()) - 1);
+        if (!n.is(T::Number))
+            return false;
+        int digits = 0;
+        for (const QChar c : n.tok.text)
+            if (c.isDigit() && (digits > 0 || c != QLatin1Char('0')))
+                ++digits;
+        return digits > 15;
+    }
+
+    static bool exactOrInteger(const QString &type)
+    {
+        static const QStringList numbers = {"int", "integer", "smallint", "tinyint", "bigint", "bit", "money",
+                                            "smallmoney", "decimal", "numeric"};
+        return numbers.contains(ExpressionTypes::baseOf(type).toLower());
+    }
+
+    // a < b of money or decimals where either may be an exact text:
+    // QV_CMP(a, b) < 0 compares their digits (SQLite puts any text above
+    // every number). Only in conditions: SET x = ..., SELECT a = ... assign.
+    bool exactComparison(Seq &s, int &i) const
+    {
+        const int lEnd = prevSig(s, i), rStart = nextSig(s, i);
+        if (lEnd < 0 || rStart < 0)
+            return false;
+        const int lStart = operandStart(s, lEnd), rEnd = operandEnd(s, rStart);
+        const int before = prevSig(s, lStart);
+        static const char *const conditions[] = {"WHERE", "AND", "OR", "ON", "HAVING", "WHEN", "NOT", "IF", "WHILE"};
+        bool condition = before < 0;
+        for (const char *w : conditions)
+            condition = condition || s[before].isWord(QLatin1StringView(w));
+        if (!condition || lStart > lEnd || rStart > rEnd)
+            return false;
+        if (!mayHoldExactText(s, lStart, lEnd) && !mayHoldExactText(s, rStart, rEnd))
+            return false;
+        const QString lt = types_.typeOf(s, lStart, lEnd), rt = types_.typeOf(s, rStart, rEnd);
+        if (!exactOrInteger(lt) || !exactOrInteger(rt)
+            || !(ExpressionTypes::isExactNumber(lt) || ExpressionTypes::isExactNumber(rt)))
+            return false;
+        Node args;
+        args.group = Node::Paren;
+        args.tok = {T::LParen, QStringLiteral("(")};
+        args.close = {T::RParen, QStringLiteral(")")};
+        // a long constant alone is read digit by digit, as its text
+        const auto constantAsText = [](Seq side) {
+            const std::vector<int> sig = significant(side, 0, int(side.size()));
+            if (sig.size() == 1 && side[sig[0]].is(T::Number) && mayHoldExactText(side, 0, int(side.size()) - 1))
+                side[sig[0]].tok = {T::String, QuoteSqlString(side[sig[0]].tok.text)};
+            return side;
+        };
+        const Seq left = constantAsText(Seq(s.begin() + lStart, s.begin() + lEnd + 1));
+        const Seq right = constantAsText(Seq(s.begin() + rStart, s.begin() + rEnd + 1));
+        args.kids = left;
+        args.kids.push_back(leafOf(T::Comma, QStringLiteral(",")));
+        args.kids.push_back(leafOf(T::Space, QStringLiteral(" ")));
+        args.kids.insert(args.kids.end(), right.begin(), right.end());
+        const Node op = s[i];
+        Seq out{leafOf(T::Word, QStringLiteral("QV_CMP")), std::move(args), leafOf(T::Space, QStringLiteral(" ")), op,
+                leafOf(T::Space, QStringLiteral(" ")), leafOf(T::Number, QStringLiteral("0"))};
+        s.erase(s.begin() + lStart, s.begin() + rEnd + 1);
+        s.insert(s.begin() + lStart, out.begin(), out.end());
+        i = lStart + 3;
+        return true;
     }
 
     static int loneString(const Seq &s, int from, int to)

@@ -57,6 +57,9 @@ int primaryEnd(const Seq &s, int i);
 // become QV_INT(a op b, 'int'), which fails past the type (8115; 220 for
 // smallint and tinyint) where SQLite would widen it, wherever it stands. Only statements holding a variable or a
 // constant of five digits or more can overflow before their result is read.
+// The same operators between two exact numbers (money, decimals, integers)
+// whose result is money or a decimal become QV_EXACT(a, 'op', b, 'type'),
+// computed in decimal digits rather than SQLite's doubles.
 void IntegerOverflowRule(Seq &statement, const TableShapes &shapes);
 
 // Aggregates.cpp: AVG and SUM of an integer type keep SQL Server's integer

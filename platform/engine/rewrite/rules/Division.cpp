@@ -132,7 +132,8 @@ public:
             const bool modulo = s[i].isOp(QLatin1StringView("%"));
             // SQLite divides integers as integers: a money or decimal value
             // it holds as an integer must still divide exactly.
-            const QString base = ExpressionTypes::baseOf(types_.typeOf(s, start, end));
+            const QString type = types_.typeOf(s, start, end);
+            const QString base = ExpressionTypes::baseOf(type);
             const bool money = base == "money" || base == "smallmoney";
             const bool exact = money || base == "numeric" || base == "decimal" || base == "float" || base == "real";
             // (SQLite's % cuts both sides to integers: 10 % 4.5 is 1.0, not 2)
@@ -149,7 +150,16 @@ public:
             // money divided keeps four decimals, as SQL Server's money does
             if (exact && !modulo) {
                 args.kids.push_back(leafOf(T::Comma, QStringLiteral(",")));
-                args.kids.push_back(leafOf(T::Number, money ? QStringLiteral(" 4") : QStringLiteral(" -1")));
+                // a decimal's at its type's scale, computed in its digits
+                QString decimals = money ? QStringLiteral(" 4") : QStringLiteral(" -1");
+                const qsizetype comma = type.indexOf(QLatin1Char(','));
+                if ((base == "numeric" || base == "decimal") && comma > 0 && type.endsWith(QLatin1Char(')'))) {
+                    bool ok = false;
+                    const int scale = type.mid(comma + 1, type.size() - comma - 2).trimmed().toInt(&ok);
+                    if (ok && scale >= 0 && scale <= 38)
+                        decimals = QStringLiteral(" %1").arg(scale);
+                }
+                args.kids.push_back(leafOf(T::Number, decimals));
             }
             s.erase(s.begin() + start, s.begin() + end + 1);
             s.insert(s.begin() + start, leafOf(T::Word, modulo ? QStringLiteral("QV_MOD") : QStringLiteral("QV_DIV")));

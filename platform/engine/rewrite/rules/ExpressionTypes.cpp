@@ -178,7 +178,7 @@ QString ExpressionTypes::functionType(const Node &fn, const Node &group) const
             }
         return PrecedenceResultType(types);
     }
-    if (name == "QV_INT")  // an integer sum or product already checked: its type is its last argument
+    if (name == "QV_INT" || name == "QV_EXACT")  // a sum or product already checked: its type is its last argument
         return args.empty() || !args.back().is(T::String) ? QString() : args.back().tok.stringValue();
     if (name == "QV_CONVERT" || name == "QV_TRY_CONVERT") {
         const int a = firstSig(args);

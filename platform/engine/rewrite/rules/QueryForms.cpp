@@ -331,6 +331,12 @@ OutputClause outputRule(Seq &part, const TableShapes &shapes, DialectError &erro
     if (end >= 0 && part[end].isWord(W("INTO"))) {
         // OUTPUT ... INTO target [(columns)]
         int last = nextSig(part, end), k = last;
+        if (last < 0 || !(isNamePart(part[last]) || part[last].is(T::Variable)) || isKeyword(part[last])) {
+            // no target after INTO
+            error.number = 102;
+            error.message = QStringLiteral("Incorrect syntax near '%1'.").arg(last < 0 ? part[end].tok.text : part[last].tok.text);
+            return {};
+        }
         while (k >= 0 && (isNamePart(part[k]) || part[k].is(T::Dot) || part[k].is(T::Variable)) && !isKeyword(part[k]))
             last = k, k = nextSig(part, k);
         if (k >= 0 && part[k].group == Node::Paren)
@@ -373,7 +379,8 @@ OutputClause outputRule(Seq &part, const TableShapes &shapes, DialectError &erro
         const QString name = itemName(list, a, z);
         result.names << (name.isEmpty() ? render(list, size_t(a), size_t(z)).trimmed() : name);
     }
-    part.erase(part.begin() + out, part.begin() + stop);
+    if (stop > out)
+        part.erase(part.begin() + out, part.begin() + stop);
     return result;
 }
 

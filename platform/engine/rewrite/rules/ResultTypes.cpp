@@ -321,6 +321,8 @@ bool endsFrom(const Node &n)
 std::vector<Seq> selectItems(const Seq &s, int k, int listEnd)
 {
     std::vector<Seq> items;
+    if (k < 0)
+        return items;  // SELECT with nothing after it
     int start = k;
     for (int c = k; c <= listEnd; ++c) {
         if (c < listEnd && !s[c].is(T::Comma))

@@ -140,6 +140,43 @@ QString columnClauses(const Seq &d, int from, Column &c, QString *collation)
             continue;
         }
         if (n.isWord(W("DEFAULT"))) {
+            // A money or decimal DEFAULT of more digits than a double holds
+            // would be stored rounded: it goes in as its conversion, which
+            // refuses the row (8115) rather than write another number.
+            const int v = nextSig(d, k);
+            int end = v;  // the default's last node here
+            QString number;
+            if (v >= 0) {
+                const Seq *level = &d;
+                int at = v;
+                while (at >= 0 && (*level)[at].group == Node::Paren) {
+                    level = &(*level)[at].kids;
+                    at = firstSig(*level);
+                }
+                const Seq &l = *level;
+                int num = at;
+                if (at >= 0 && (l[at].isOp(W("-")) || l[at].isOp(W("+"))))
+                    num = nextSig(l, at);
+                // (in parentheses the number must stand alone)
+                if (num >= 0 && l[num].is(T::Number) && (level == &d || nextSig(l, num) < 0)) {
+                    number = (num != at ? l[at].tok.text : QString()) + l[num].tok.text;
+                    if (level == &d)
+                        end = num;
+                }
+            }
+            const QString base = c.type.section('(', 0, 0).trimmed().toLower();
+            int digits = 0;
+            for (const QChar ch : number)
+                if (ch.isDigit() && (digits > 0 || ch != QLatin1Char('0')))
+                    ++digits;
+            if (digits > 15 && !number.contains(QLatin1Char('e'), Qt::CaseInsensitive)
+                && (base == "money" || base == "smallmoney" || base == "decimal" || base == "numeric" || base == "dec")) {
+                out += " DEFAULT (QV_CONVERT(" + QuoteSqlString(c.type) + ", " + QuoteSqlString(number) + "))";
+                k = end;
+                continue;
+            }
+        }
+        if (n.isWord(W("DEFAULT"))) {
             // DEFAULT GETDATE(), DEFAULT CURRENT_TIMESTAMP: SQLite wants an
             // expression in parentheses
             const int v = nextSig(d, k);
@@ -430,8 +467,15 @@ bool createTableRule(Seq &st, CreatedTable *made, DialectError *error)
             int k = f;
             QString name;
             if (d[k].isWord(W("CONSTRAINT"))) {
-                name = render(d, size_t(nextSig(d, k)), size_t(nextSig(d, k) + 1)).trimmed();
-                k = nextSig(d, nextSig(d, k));
+                const int n = nextSig(d, k);
+                if (n < 0 || nextSig(d, n) < 0) {
+                    // CONSTRAINT with no name or nothing after it
+                    error->number = 102;
+                    error->message = QStringLiteral("Incorrect syntax near '%1'.").arg(d[n < 0 ? k : n].tok.text);
+                    return false;
+                }
+                name = render(d, size_t(n), size_t(n + 1)).trimmed();
+                k = nextSig(d, n);
             }
             if (k < 0 || isWordAt(d, k, W("INDEX")))
                 continue;  // an inline index: only a way of reading faster

@@ -72,4 +72,50 @@ TEST_F(CharAndMoney, RoundingAndConversionsOfNumbers)
     });
 }
 
+// CAST and CONVERT (Transact-SQL), "float and real styles": 0, CAST's, at
+// most 6 digits, scientific when shorter; 1 eight and 2 sixteen digits,
+// always scientific; the exponent with three digits.
+// https://learn.microsoft.com/sql/t-sql/functions/cast-and-convert-transact-sql
+TEST_F(CharAndMoney, FloatsAsTextKeepTheirStylesDigits)
+{
+    expectAnswers({
+        {"SELECT CAST(CAST(11234567890123.4 AS float) AS varchar)", "1.12346e+013"},
+        {"SELECT CONVERT(varchar(30), CAST(123456.7 AS float))", "123457"},
+        {"SELECT CAST(CAST(1234567 AS float) AS varchar(20))", "1.23457e+006"},
+        {"SELECT CAST(CAST(0.0001234567 AS float) AS nvarchar(20))", "0.000123457"},
+        {"SELECT CAST(CAST(0.00001 AS float) AS varchar)", "1e-005"},
+        {"SELECT CAST(PESO AS varchar) FROM T ORDER BY ID", "0.5;2.675;-2.675"},
+        {"SELECT CAST(PESO * 1000000 AS varchar) FROM T WHERE ID = 2", "2.675e+006"},
+        {"SELECT CONVERT(varchar(30), PESO, 1) FROM T WHERE ID = 2", "2.6750000e+000"},
+        {"SELECT CONVERT(varchar(30), PESO, 2) FROM T WHERE ID = 2", "2.675000000000000e+000"},
+        {"SELECT 'peso ' + CAST(PESO AS varchar) FROM T WHERE ID = 1", "peso 0.5"},
+        // money and decimals keep their scale, integers their digits
+        {"SELECT CAST(PRECIO AS varchar) FROM T WHERE ID = 2", "1234567.89"},
+        {"SELECT CAST(CAST(11234567890123 AS bigint) AS varchar)", "11234567890123"},
+    });
+}
+
+// CEILING, FLOOR (Transact-SQL) take an exact or approximate number, not a
+// bit; DATEADD (Transact-SQL) a date or time for its date, no bit: SQL
+// Server refuses the call, "Argument data type bit is invalid ..." (8116).
+// CASE (Transact-SQL): the branches' type of the highest precedence; text
+// is above char, so the result is text, not padded to the char's width.
+// https://learn.microsoft.com/sql/t-sql/functions/ceiling-transact-sql
+// https://learn.microsoft.com/sql/t-sql/functions/dateadd-transact-sql
+// https://learn.microsoft.com/sql/t-sql/language-elements/case-transact-sql
+// https://learn.microsoft.com/sql/t-sql/data-types/data-type-precedence-transact-sql
+TEST_F(CharAndMoney, BitArgumentsAndTextBranchesAsSqlServerTypesThem)
+{
+    expectAnswers({
+        {"SELECT CEILING(CAST(ID AS bit)) FROM T WHERE ID = 1", "error 8116"},
+        {"SELECT FLOOR(CAST(1 AS bit))", "error 8116"},
+        {"SELECT DATEADD(minute, 1, CAST(ID AS bit)) FROM T WHERE ID = 1", "error 8116"},
+        {"SELECT CEILING(PESO), FLOOR(-PESO) FROM T WHERE ID = 2", "3"},
+        {"SELECT FLOOR(CAST(ID AS int)) FROM T WHERE ID = 3", "3"},
+        {"SELECT DATEADD(minute, 1, '2024-01-01')", "2024-01-01 00:01:00"},
+        {"SELECT CASE WHEN ID = 1 THEN CODIGO ELSE CAST(DESCR AS text) END FROM T WHERE ID = 1", "ABC"},
+        {"SELECT CASE WHEN ID = 1 THEN CAST(DESCR AS text) ELSE CODIGO END FROM T WHERE ID < 3 ORDER BY ID", "abc;NULL"},
+    });
+}
+
 } // namespace

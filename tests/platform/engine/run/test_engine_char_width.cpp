@@ -61,6 +61,31 @@ TEST_F(CharWidth, CharValuesAreFullWidthInsideExpressions)
     });
 }
 
+// DATALENGTH (Transact-SQL): the bytes of the value; nchar and nvarchar
+// hold two a character, whatever expression gives them (a CAST or CONVERT
+// to one, N'' joined, a text function of one), char and varchar one.
+// https://learn.microsoft.com/sql/t-sql/functions/datalength-transact-sql
+// https://learn.microsoft.com/sql/t-sql/data-types/nchar-and-nvarchar-transact-sql
+TEST_F(CharWidth, DataLengthOfUnicodeExpressionsCountsTwoBytesACharacter)
+{
+    expectAnswers({
+        {"SELECT DATALENGTH(CAST(N'abcde' AS nchar(10)))", "20"},
+        {"SELECT DATALENGTH(CAST(N'abcde' AS nvarchar(10)))", "10"},
+        {"SELECT DATALENGTH(CONVERT(nvarchar(10), 'abc'))", "6"},
+        {"SELECT DATALENGTH(CAST('abc' AS nchar(4)) + N'x')", "10"},
+        {"SELECT DATALENGTH(N'ab' + N'c')", "6"},
+        {"SELECT DATALENGTH(UPPER(N'abc'))", "6"},
+        {"SELECT DATALENGTH(LTRIM(RTRIM(NV))) FROM TA_MONEDAS WHERE CODIGO = 'US'", "6"},
+        {"SELECT DATALENGTH(ISNULL(NOMBRE, N'')) FROM TA_MONEDAS WHERE CODIGO = 'EU'", "24"},
+        {"SELECT DATALENGTH(NOMBRE + N'!') FROM TA_MONEDAS WHERE CODIGO = 'EU'", "26"},
+        // one byte a character: char, varchar, and a Unicode value made one
+        {"SELECT DATALENGTH(CAST('abcde' AS char(10)))", "10"},
+        {"SELECT DATALENGTH(CAST(N'abcde' AS varchar(10)))", "5"},
+        {"SELECT DATALENGTH(UPPER(DESCRIPCION)) FROM TA_MONEDAS WHERE CODIGO = 'US'", "5"},
+        {"SELECT DATALENGTH(CAST(NULL AS nvarchar(4)))", "NULL"},
+    });
+}
+
 TEST_F(CharWidth, PaddingKeepsEveryCharacter)
 {
     expectAnswers({

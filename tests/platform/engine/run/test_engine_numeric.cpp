@@ -221,6 +221,30 @@ TEST_F(EngineNumeric, ConversionsAndWritesPastTheTargetFail)
     });
 }
 
+// Constants (Transact-SQL): a whole number past bigint is a numeric
+// constant; made a bigint or an int it overflows, "Arithmetic overflow
+// error converting expression to data type bigint." (8115), as a CAST, a
+// written column or a TRY_CAST's NULL, never a text that failed (245).
+// https://learn.microsoft.com/sql/t-sql/data-types/constants-transact-sql
+// https://learn.microsoft.com/sql/t-sql/data-types/int-bigint-smallint-and-tinyint-transact-sql
+TEST_F(EngineNumeric, ConstantsPastBigintOverflowTheirTarget)
+{
+    expectAnswers({
+        {"SELECT CAST(9223372036854775808 AS bigint)", "error 8115"},
+        {"SELECT CONVERT(bigint, -9223372036854775809)", "error 8115"},
+        {"SELECT CAST(99999999999999999999999999999999999999999 AS bigint)", "error 8115"},
+        {"SELECT CAST(9223372036854775808 AS int)", "error 8115"},
+        {"INSERT INTO CIFRA (ID, G) VALUES (9, 9223372036854775808)", "error 8115"},
+        {"UPDATE CIFRA SET G = -9223372036854775809 WHERE ID = 1", "error 8115"},
+        {"SELECT COUNT(*) FROM CIFRA WHERE ID = 9", "0"},
+        {"SELECT TRY_CAST(9223372036854775808 AS bigint)", "NULL"},
+        // within the range it holds; a text that is no number is still 245
+        {"SELECT CAST(-9223372036854775808 AS bigint)", "-9223372036854775808"},
+        {"SELECT CAST(9223372036854775807 AS bigint)", "9223372036854775807"},
+        {"SELECT CAST('12x' AS bigint)", "error 245"},
+    });
+}
+
 // money (Transact-SQL): -922,337,203,685,477.5808 to 922,337,203,685,477.5807,
 // exact; decimal and numeric (Transact-SQL): up to 38 digits, exact. Past a
 // double's 15 digits a conversion answers the exact value (as its text); a
@@ -265,6 +289,74 @@ TEST_F(EngineNumeric, MoneyAndDecimalsPastFifteenDigitsStayExactOrFail)
         {"UPDATE CIFRA SET P = CAST('98765432109876543210' AS numeric(38,0)) WHERE ID = 1", "error 8115"},
         {"SELECT CAST(P AS varchar(40)) FROM CIFRA WHERE ID = 1", "1"},
         {"SELECT COUNT(*) FROM CIFRA WHERE M > 1000000", "0"},
+    });
+}
+
+// The same rule for arithmetic, conversions to text, rounding and stored
+// values: money and decimals are added, subtracted and multiplied in their
+// decimal digits, not in doubles (SQLite's). A sum past a double's 15
+// digits is its exact text, a product past them is refused (8115), a write
+// of either fails; a double's text is its decimal digits, never its binary
+// tail; a DEFAULT a double cannot hold refuses the row it would fill.
+// https://learn.microsoft.com/sql/t-sql/data-types/precision-scale-and-length-transact-sql
+// https://learn.microsoft.com/sql/t-sql/functions/cast-and-convert-transact-sql
+// https://learn.microsoft.com/sql/t-sql/functions/str-transact-sql
+// https://learn.microsoft.com/sql/t-sql/statements/create-table-transact-sql
+TEST_F(EngineNumeric, ExactArithmeticAndTextsOfMoneyAndDecimals)
+{
+    expectAnswers({
+        {"SELECT CAST(1234567890123.4567 AS money) + CAST(1234567890123.4567 AS money)", "2469135780246.9134"},
+        {"SELECT CAST(1234567890123.4567 AS money) + 1", "1234567890124.4567"},
+        {"SELECT 1 + CAST(1234567890123.4567 AS money) - 2", "1234567890122.4567"},
+        {"SELECT 1234567890123.4567 + M FROM CIFRA WHERE ID = 2", "1234567890133.4567"},
+        {"SELECT CAST(9223372036854775807 AS bigint) + 9223372036854775808", "18446744073709551615"},
+        {"SELECT CAST(555555555555599 AS money) - CAST(555555555555555 AS money)", "44"},
+        {"SELECT CAST(CAST(99999999999.9999 AS money) - CAST(99999999999.9998 AS money) AS varchar(30))", "0.00"},
+        {"SELECT CONVERT(varchar(30), CAST(99999999999.9999 AS money) - CAST(99999999999.9998 AS money), 2)", "0.0001"},
+        {"SELECT CAST(2 AS money) * CAST(1.23456 AS money) - 0.0002", "2.469"},
+        {"SELECT CAST(999999999999999999999.9 AS dec(23,0))", "1000000000000000000000"},
+        {"SELECT CAST(-999999999999999999999.5 AS dec(22,0))", "-1000000000000000000000"},
+        // an operand of no exact type leaves the operator to SQLite
+        {"SELECT CAST(2 AS money) * '3'", "6"},
+        {"SELECT CAST(2.5 AS money) * CAST(2 AS float)", "5"},
+        // products: exact within 15 digits, refused past them
+        {"SELECT CAST(99999999999.9999 AS money) * 9", "error 8115"},
+        {"SELECT CAST(99999.12345 AS decimal(10,5)) * CAST(99999.12345 AS decimal(10,5))", "error 8115"},
+        {"SELECT CAST(12345.5 AS decimal(10,1)) * CAST(2 AS money) * 3", "74073"},
+        // quotients at the result's scale, from the digits
+        {"SELECT CAST(1234567890123.4567 AS money) / 3", "411522630041.1522"},
+        {"SELECT CAST(12345678901234.5678 AS decimal(20,4)) / CAST(2 AS decimal(5,0))", "6172839450617.2839000000"},
+        {"SELECT CAST(CAST(2 AS decimal(10,2)) / CAST(3 AS decimal(10,2)) AS varchar(30))", "0.6666666666667"},
+        {"SELECT CAST(CAST(-7 AS decimal(5,1)) / 2 AS varchar(30))", "-3.500000"},
+        // as text: the decimal digits, at the type's scale
+        {"SELECT CONVERT(varchar(30), CAST(555999999999990 AS money), 2)", "555999999999990.0000"},
+        {"SELECT CONVERT(varchar(30), CAST(123456789012345 AS money), 2)", "123456789012345.0000"},
+        {"SELECT CONVERT(varchar(30), CAST(555999999999990.12 AS money), 1)", "555,999,999,999,990.12"},
+        {"SELECT CONVERT(varchar(60), CAST(0.9 AS decimal(22,22)))", "0.9000000000000000000000"},
+        {"SELECT CAST(CAST(12345678.995 AS decimal(38,10)) AS varchar(40))", "12345678.9950000000"},
+        {"SELECT STR(CAST(555999999999990 AS money), 30, 4)", "          555999999999990.0000"},
+        {"SELECT STR(555999999999990.5, 22, 1)", "     555999999999990.5"},
+        {"SELECT CAST(ROUND(CAST(555999999999990 AS money), 2) AS varchar(30))", "555999999999990.00"},
+        // compared by their digits (SQLite would put the text above any number)
+        {"SELECT CASE WHEN CAST(1234567890123.4567 AS money) + 1 > 2000000000000 THEN 1 ELSE 0 END", "0"},
+        {"SELECT CASE WHEN CAST(1234567890123.4567 AS money) + 1 = 1234567890124.4567 THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN CAST(1234567890123.4567 AS money) + 1 < 1234567890124.4568 THEN 1 ELSE 0 END", "1"},
+        {"SELECT ID FROM CIFRA WHERE M + CAST(1234567890123.4567 AS money) > 1234567890126.4567 ORDER BY ID", "2"},
+        {"SELECT ID FROM CIFRA WHERE M * 2 >= 5 AND D - 1 < 1 ORDER BY ID", "1"},
+        // written values: exact, or the write fails and nothing changes
+        {"UPDATE CIFRA SET M = CAST(555555555555599 AS money) WHERE ID = 3", "1 rows"},
+        {"SELECT CONVERT(varchar(30), M, 2) FROM CIFRA WHERE ID = 3", "555555555555599.0000"},
+        {"UPDATE CIFRA SET M = M + CAST(1234567890123.4567 AS money) WHERE ID = 2", "error 8115"},
+        {"SELECT M FROM CIFRA WHERE ID = 2", "10"},
+        {"CREATE TABLE PRECIOS (ID int, A decimal(20,4) DEFAULT 1234567890123456.7891, "
+         "B money DEFAULT (-922337203685477.5807), C decimal(10,2) DEFAULT 12.5)", "-1 rows"},
+        {"INSERT INTO PRECIOS (ID, B) VALUES (1, 0)", "error 8115"},
+        {"INSERT INTO PRECIOS (ID, A) VALUES (2, 1)", "error 8115"},
+        {"INSERT INTO PRECIOS (ID, A, B) VALUES (3, 1, 2)", "1 rows"},
+        {"SELECT CAST(A + B + C AS varchar(30)) FROM PRECIOS", "15.5000"},
+        {"CREATE TABLE EXACTA (ID int, Y decimal(38,10))", "-1 rows"},
+        {"INSERT INTO EXACTA VALUES (1, 12345678.995)", "1 rows"},
+        {"SELECT CAST(Y AS varchar(40)) FROM EXACTA", "12345678.9950000000"},
     });
 }
 

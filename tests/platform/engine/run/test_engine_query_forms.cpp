@@ -315,6 +315,46 @@ TEST(EngineQueryForms, OutputGivesTheRowsWritten)
     EXPECT_EQ(rs.columns[1].name, "N");
 }
 
+// OUTPUT ... INTO names its target: a text that stops at INTO (or puts a
+// keyword there) is "Incorrect syntax near ..." (102), and writes nothing.
+TEST(EngineQueryForms, OutputIntoWithoutItsTargetIsASyntaxError)
+{
+    expectAnswers({
+        {"UPDATE T SET N = 'z' OUTPUT inserted.ID INTO", "ERR 102"},
+        {"INSERT INTO T (ID, N) OUTPUT inserted.ID INTO", "ERR 102"},
+        {"INSERT INTO T (ID, N) OUTPUT inserted.ID INTO VALUES (8, 'h')", "ERR 102"},
+        {"DELETE FROM T OUTPUT deleted.ID INTO WHERE ID = 1", "ERR 102"},
+        {"DELETE FROM T OUTPUT deleted.ID INTO -- nothing\n", "ERR 102"},
+    });
+    enginecase::Db db(kFixture);
+    QString message;
+    EXPECT_EQ(db.error("UPDATE T SET N = 'z' OUTPUT inserted.ID INTO", &message), 102);
+    EXPECT_TRUE(message.contains("INTO")) << message.toStdString();
+    EXPECT_EQ(db.answer("SELECT N FROM T ORDER BY ID"), "a|b");
+}
+
+// CREATE TABLE: CONSTRAINT names the constraint that follows; one with no
+// name, or nothing after its name, is a syntax error and makes no table.
+// A SELECT of a UNION with no list is one too.
+// https://learn.microsoft.com/sql/t-sql/statements/create-table-transact-sql
+TEST(EngineQueryForms, UnfinishedConstraintsAndSelectsAreSyntaxErrors)
+{
+    expectAnswers({
+        {"CREATE TABLE T2 (A int, CONSTRAINT)", "ERR 102"},
+        {"CREATE TABLE T2 (A int, CONSTRAINT PK_T2)", "ERR 102"},
+        {"CREATE TABLE T2 (A int, CONSTRAINT\n)", "ERR 102"},
+        {"CREATE TABLE T2 (A int, CONSTRAINT PK_T2 PRIMARY KEY (A)); SELECT COUNT(*) FROM T2", "0"},
+    });
+    // a UNION whose last SELECT lists nothing: the same
+    expectAnswers({
+        {"SELECT ID FROM T UNION ALL SELECT", "ERR 102"},
+        {"SELECT 1 UNION SELECT; SELECT 2", "ERR 102"},
+    });
+    enginecase::Db db(kFixture);
+    EXPECT_EQ(db.error("CREATE TABLE T2 (A int, CONSTRAINT)"), 102);
+    EXPECT_NE(db.error("SELECT COUNT(*) FROM T2"), 0);  // no table was made
+}
+
 TEST(EngineQueryForms, CrossAndOuterApply)
 {
     expectAnswers({
