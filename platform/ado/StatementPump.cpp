@@ -7,6 +7,7 @@ namespace ado {
 namespace {
 
 thread_local StatementPump *current = nullptr;
+thread_local long long stopped = 0;
 
 long long nowMs()
 {
@@ -44,6 +45,8 @@ bool PumpRunningStatement()
     }
     p->inside_ = false;
     p->next_ = nowMs() + p->intervalMs_;
+    if (stop)
+        ++stopped;
     return stop;
 }
 
@@ -51,6 +54,11 @@ bool StatementPumpActive()
 {
     const StatementPump *p = current;
     return p && !p->inside_ && p->pump_;
+}
+
+long long StatementsStopped()
+{
+    return stopped;
 }
 
 } // namespace ado

@@ -28,6 +28,11 @@ private:
     bool inside_ = false;
     friend bool PumpRunningStatement();
     friend bool StatementPumpActive();
+
+// How many running statements a pump on this thread has stopped so far (a
+// wait's Cancelar pressed): read before and after some work, it tells a
+// wait the operator gave up from a statement that failed by itself.
+long long StatementsStopped();
 };
 
 // The engine's side: runs the installed pump when it is due (never inside
@@ -37,5 +42,10 @@ bool PumpRunningStatement();
 // True when a pump is installed on the calling thread and is not running
 // now (a statement started from inside the pump is not pumped again).
 bool StatementPumpActive();
+
+// How many running statements a pump on this thread has stopped so far (a
+// wait's Cancelar pressed): read before and after some work, it tells a
+// wait the operator gave up from a statement that failed by itself.
+long long StatementsStopped();
 
 } // namespace ado
