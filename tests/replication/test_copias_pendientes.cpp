@@ -822,6 +822,9 @@ TEST_F(CopiasPendientes, ACancelledOrFailedCopyIsToldAsSuchNowAndAtTheNextStart)
         EXPECT_TRUE(Tpv(QStringLiteral("   2"), "PEND_ARTICULOS").isNull());
         if (QLatin1String(c.base) == QLatin1String("TPV_A")) {
             EXPECT_EQ(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1);
+            // It answered: not marked as disconnected.
+            const QVariant conectado = Tpv(QStringLiteral("   1"), "CONECTADO");
+            EXPECT_TRUE(conectado.isNull() || conectado.toInt() == 1) << conectado.toString().toStdString();
             EXPECT_NE(Articulo(QStringLiteral("TPV_A"), 2), Articulo(QStringLiteral("PRINCIPAL"), 2));
             EXPECT_TRUE(Registros().isEmpty()); // nothing owed: flagged
             continue;
