@@ -7,6 +7,7 @@
 #include "data/Sesion.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/EngineFactory.h"
+#include "platform/ado/StatementPump.h"
 #include "platform/ui/Interaction.h"
 #include "platform/vb/Constants.h"
 #include "platform/vb/ErrorTail.h"
@@ -157,6 +158,13 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
 
     // The answer to a failed step: vbRetry runs it again, 0 ends the member.
     auto informe = [&](const vb::ErrorVB &e, const QString &) -> int {
+        // The operator's Cancelar on the wait for a database another
+        // program held: no connection failed, nothing to ask; it is not open.
+        if (e.Number() == ado::kOperationCanceled ||
+            (gCnn.Errors().Count() > 0 && gCnn.Errors()(0).Number() == ado::kOperationCanceled)) {
+            gOpenFlag = false;
+            return 0;
+        }
         const bool abierta = e.Number() == ado::adoerr::ObjectOpen;
         if (!MuestraError || gCnn.Errors().Count() == 0) {
             if (abierta && !yaReintento) {

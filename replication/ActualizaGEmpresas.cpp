@@ -6,6 +6,7 @@
 #include "data/ScriptTransaccional.h"
 #include "data/Sesion.h"
 #include "data/VistasSeguridad.h"
+#include "platform/ado/StatementPump.h"
 #include "platform/ui/Interaction.h"
 #include "platform/util/UtilTexto.h"
 #include "platform/vb/Clock.h"
@@ -318,6 +319,12 @@ private:
     // when it is flagged (or already was).
     // motivo: why, for the closing box ("su base de datos es de solo lectura").
     bool Pierde(const PuntoVenta &p, bool aviso, const QString &motivo = QString());
+    // The operator's Cancelar on the wait for a point of sale another
+    // program held: it misses the change as one that is down, and the
+    // closing box says the operator cancelled it.
+    void Cancelada(const PuntoVenta &p);
+    // The wait for a target was cancelled since the count was read.
+    static bool CanceladaDesde(long long detenidas) { return ado::StatementsStopped() != detenidas; }
     // The company group's part of the walk: true when it holds the change
     // or none was due to it.
     bool AlGrupo();
@@ -329,11 +336,17 @@ private:
             quedan_ = true;
     }
     void Queda() { quedan_ = true; }
-    // The walk ended with nothing owed: the record goes.
+    // The walk ended: with nothing owed the record goes; else it says why
+    // it stays, so the next start does not take this run for one that
+    // ended on the way.
     void CierraRegistro()
     {
-        if (c_.registro && !quedan_)
+        if (!c_.registro)
+            return;
+        if (!quedan_)
             c_.registro->Termina();
+        else
+            c_.registro->AnotaFinal(cancelada_ ? CopiaPendiente::Final::Cancelada : CopiaPendiente::Final::Fallida);
     }
     void AvisaPerdidos();
     bool HayCambio() const { return c_.operacion >= 1 && c_.operacion <= 3; }
@@ -351,6 +364,8 @@ private:
     bool avisado_ = false;  // the target's failure has been told in a box
     bool soloLectura_ = false; // the target refused a write: its file can only be read
     bool quedan_ = false;   // a target is still owed the change
+    bool cancelada_ = false; // the operator gave a target's copy up (or the walk)
+    bool destinoCancelado_ = false; // the last Destino's wait was cancelled
     vb::Tail tail_{QStringLiteral("ActualizaGEmpresas"), [this](const vb::ErrorVB &e, const QString &r) {
                        return TrataError(OcultaClaves(e, {claveDestino_, claveCheck_}), std::nullopt, r);
                    }};
@@ -461,7 +476,8 @@ bool Replicacion::Pierde(const PuntoVenta &p, bool aviso, const QString &motivo)
         return true;
     resultado_.puntosPendientes << p.descripcion;
     if (aviso)
-        avisar_ << (motivo.isEmpty() ? p.descripcion : p.descripcion + QStringLiteral(": ") + motivo);
+        avisar_ << QStringLiteral("No se pudo actualizar el Punto de ventas ")
+                + (motivo.isEmpty() ? p.descripcion : p.descripcion + QStringLiteral(": ") + motivo);
     const ClaseTabla clase = ClaseDe(c_.tabla);
     QString columna;
     if (clase == ClaseTabla::Articulos)
@@ -496,12 +512,28 @@ void Replicacion::AvisaPerdidos()
         return;
     CierraCartel();
     QString texto;
-    for (const QString &d : std::as_const(avisar_))
-        texto += QStringLiteral("No se pudo actualizar el Punto de ventas ") + d + vb::vbCrLf;
+    for (const QString &linea : std::as_const(avisar_))
+        texto += linea + vb::vbCrLf;
     texto += QStringLiteral("El cambio queda pendiente para ")
         + (avisar_.size() == 1 ? QStringLiteral("ese punto de ventas.") : QStringLiteral("esos puntos de ventas."));
     avisar_.clear();
     ui::MsgBox(texto, vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
+}
+
+void Replicacion::Cancelada(const PuntoVenta &p)
+{
+    cancelada_ = true;
+    if (!HayCambio()) {
+        // Only checked: nothing stays pending.
+        CierraCartel();
+        ui::MsgBox(QStringLiteral("El operador canceló la conexión al Punto de ventas ") + p.descripcion
+                       + QStringLiteral(" mientras otro programa tenía bloqueada su base de datos."),
+                   vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
+        return;
+    }
+    avisar_ << QStringLiteral("El operador canceló la copia al Punto de ventas ") + p.descripcion
+            + QStringLiteral(" mientras otro programa tenía bloqueada su base de datos.");
+    Pierde(p, false);
 }
 
 bool Replicacion::Punto(const PuntoVenta &p)
@@ -511,6 +543,7 @@ bool Replicacion::Punto(const PuntoVenta &p)
     // Each wait ends with its step: the flag on the main database is
     // written after it, whatever the operator cancelled.
     const QString destino = QStringLiteral("al Punto de ventas ") + p.descripcion.trimmed();
+    const long long detenidas = ado::StatementsStopped();
     if (!tail_.step([&] {
             const std::shared_ptr<void> espera = EsperaDe(destino);
             responde = ConexionBaseRemota(p.server, p.dbname, p.usuario, p.password, p.codigo, QString(),
@@ -518,6 +551,12 @@ bool Replicacion::Punto(const PuntoVenta &p)
         })) {
         Pierde(p, true);
         return false;
+    }
+    if (!responde && CanceladaDesde(detenidas)) {
+        // It answered: another program held it and the operator stopped
+        // waiting. No connection failed.
+        Cancelada(p);
+        return true;
     }
     if (!responde) {
         // A file that opened as damaged is no connection that failed.
@@ -544,7 +583,9 @@ bool Replicacion::Punto(const PuntoVenta &p)
         escrito = Destino(QStringLiteral("111"), NombreServidor(p.server.trimmed()), p.dbname, p.usuario, p.password,
                           false);
     });
-    if (!escrito)
+    if (!escrito && CanceladaDesde(detenidas))
+        Cancelada(p);
+    else if (!escrito)
         Pierde(p, true, soloLectura_ ? QStringLiteral("su base de datos es de solo lectura") : QString());
     else
         Resuelto(CopiaPendiente::Punto(p.codigo));
@@ -566,7 +607,10 @@ ResultadoReplicacion Replicacion::Corre()
     bool leida = false;
     const std::vector<PuntoVenta> puntos = PuntosDeVenta(leida);
     if (tail_.left()) {
+        // The operator ended the routine at a failed read.
         Queda();
+        cancelada_ = true;
+        CierraRegistro();
         return resultado_;
     }
     if (!leida)
@@ -601,6 +645,8 @@ ResultadoReplicacion Replicacion::Corre()
                     Pierde(puntos[j], true);
             AvisaPerdidos();
             Queda();
+            cancelada_ = true;
+            CierraRegistro();
             return resultado_;
         }
     }
@@ -646,6 +692,17 @@ bool Replicacion::AlGrupo()
                         EsperaDe(QStringLiteral("a la base de datos del grupo de empresas"));
                     escrito = Destino(tipos, servidor, base, usuario, clave, true);
                 });
+                if (!escrito && destinoCancelado_ && HayCambio()) {
+                    cancelada_ = true;
+                    CierraCartel();
+                    ui::MsgBox(QStringLiteral("El operador canceló la copia a la base de datos del grupo de empresas ")
+                                   + base.trimmed()
+                                   + QStringLiteral(" mientras otro programa la tenía bloqueada.") + vb::vbCrLf
+                                   + (c_.registro ? QStringLiteral("El cambio queda pendiente para el grupo de empresas: "
+                                                                   "se copiará al iniciar el programa nuevamente.")
+                                                  : QStringLiteral("El grupo de empresas no recibió el cambio.")),
+                               vb::vbOKOnly | vb::vbInformation, QStringLiteral("Aviso al operador"));
+                }
             }
         }
         resultado_.grupoPendiente = !escrito && HayCambio();
@@ -741,12 +798,15 @@ bool Replicacion::Destino(const QString &mascara, QString servidor, QString base
     claveDestino_ = clave;
     columnas_.clear();
     avisado_ = false;
+    destinoCancelado_ = false;
+    const long long detenidas = ado::StatementsStopped();
     ConectaBaseGrupo(servidor, base, usuario, clave, esGrupo);
     // A target that did not open was told by the connection box; nothing
     // can be read or written there.
     DB_Dll &g = *gConexionGrupo;
     if (!g.gOpenFlag) {
         avisado_ = true;
+        destinoCancelado_ = HayCambio() && CanceladaDesde(detenidas);
         return !HayCambio();
     }
     QString tipos;
@@ -780,9 +840,11 @@ bool Replicacion::Destino(const QString &mascara, QString servidor, QString base
             otraVez = !ok && grabacion.ReintentoPedido() && g.gOpenFlag;
         }
     }
+    // The operator's Cancelar is told by the caller, as no failure.
+    destinoCancelado_ = !ok && CanceladaDesde(detenidas);
     // A point of sale is named at the end; the group's failure that no box
     // told yet (the commit, a target without the table) is told here.
-    if (!ok && esGrupo && !avisado_) {
+    if (!ok && esGrupo && !avisado_ && !destinoCancelado_) {
         CierraCartel();
         ui::MsgBox(QStringLiteral("No se pudo actualizar la base de datos ") + g.gDBName + QStringLiteral(" Server: ")
                        + g.gServidor,
@@ -958,6 +1020,11 @@ bool Replicacion::EscrituraFallida(const QString &sql, bool conRegistro)
     if (errores.Count() == 0)
         return false;
     avisado_ = true;
+    if (errores(0).Number() == ado::kOperationCanceled) {
+        // The operator's Cancelar on the wait: told once the target is given up.
+        g.gCnn.Errors().Clear();
+        return true;
+    }
     const QString descripcion = OcultaClaves(errores(0).Description(), {claveDestino_, claveCheck_});
     const long nativo = errores(0).NativeError();
     soloLectura_ = soloLectura_ || nativo == 3906;
@@ -1063,20 +1130,43 @@ void RetomaCopiasPendientes()
     if (registros.empty() && noTomados.isEmpty())
         return;
     EnCurso guarda;
-    QStringList marcados, quedan, tablas;
+    QStringList marcados, quedan;
+    // The tables of the changes taken up, by how their run left them: ended
+    // on the way, the operator's Cancelar, a target that failed.
+    QStringList cortadas, canceladas, fallidas;
     for (const std::shared_ptr<CopiaPendiente> &r : registros) {
-        if (Replicacion(CambioDe(r)).Retoma(marcados, quedan) && !tablas.contains(r->Tabla(), Qt::CaseInsensitive))
+        const CopiaPendiente::Final como = r->ComoQuedo(); // before this walk says anew
+        if (!Replicacion(CambioDe(r)).Retoma(marcados, quedan))
+            continue;
+        QStringList &tablas = como == CopiaPendiente::Final::Cancelada ? canceladas
+                              : como == CopiaPendiente::Final::Fallida  ? fallidas
+                                                                        : cortadas;
+        if (!tablas.contains(r->Tabla(), Qt::CaseInsensitive))
             tablas << r->Tabla();
     }
     // Only records of changes never stored: nothing to tell.
-    if (tablas.isEmpty() && noTomados.isEmpty())
+    if (cortadas.isEmpty() && canceladas.isEmpty() && fallidas.isEmpty() && noTomados.isEmpty())
         return;
     marcados.removeDuplicates();
     quedan.removeDuplicates();
     QString texto;
-    if (!tablas.isEmpty()) {
-        texto = QStringLiteral("Una ejecución anterior del programa terminó antes de copiar todos sus cambios (")
-            + tablas.join(QStringLiteral(", ")) + QStringLiteral(") a los puntos de venta y al grupo de empresas.");
+    auto agrega = [&texto](const QString &linea) {
+        if (!texto.isEmpty())
+            texto += vb::vbCrLf;
+        texto += linea;
+    };
+    if (!cortadas.isEmpty())
+        agrega(QStringLiteral("Una ejecución anterior del programa terminó antes de copiar todos sus cambios (")
+               + cortadas.join(QStringLiteral(", ")) + QStringLiteral(") a los puntos de venta y al grupo de empresas."));
+    if (!canceladas.isEmpty())
+        agrega(QStringLiteral("En una ejecución anterior del programa el operador canceló la copia de sus cambios (")
+               + canceladas.join(QStringLiteral(", "))
+               + QStringLiteral(") a los puntos de venta o al grupo de empresas."));
+    if (!fallidas.isEmpty())
+        agrega(QStringLiteral("En una ejecución anterior del programa no se pudieron copiar todos sus cambios (")
+               + fallidas.join(QStringLiteral(", "))
+               + QStringLiteral(") a los puntos de venta o al grupo de empresas."));
+    if (!texto.isEmpty()) {
         if (!marcados.isEmpty())
             texto += vb::vbCrLf + QStringLiteral("Quedan pendientes para: ") + marcados.join(QStringLiteral(", "))
                 + QLatin1Char('.');

@@ -64,7 +64,8 @@ ResultadoReplicacion ReplicaRegistrada(const std::shared_ptr<CopiaPendiente> &re
 // main database. A point of sale not done is flagged pending for the
 // change's class (PEND_ARTICULOS, PEND_PRECIOS; a class without a flag gets
 // the copy again), the company group gets the copy again; one box tells
-// what was found. What could be neither flagged nor copied stays for the
+// what was found and why it was owed (a run that ended on the way, the
+// operator's Cancelar, a target that failed). What could be neither flagged nor copied stays for the
 // next start. A record whose change was never stored (its mark is not in
 // the main database: the run ended before its COMMIT) is dropped untold,
 // whatever became of the rows since; one that cannot be taken (unwritable,
@@ -107,7 +108,9 @@ void EstableceCierreCartel(std::function<void()> f);
 // connected, read and written. A statement that waits under it (a target another program has
 // locked) shows the notice with its Cancelar; Cancelar stops that target's
 // statements, and the target is given up as one that is down: a point of
-// sale is flagged and named, the group named and its copy kept owed.
+// sale is flagged, the group's copy kept owed, and the box says the
+// operator cancelled that copy (no connection failed) and that the change
+// stays pending.
 using EsperaDeDestino = std::function<std::shared_ptr<void>(const QString &destino)>;
 
 // Installs the wait for the copies made while it lives (nested: the

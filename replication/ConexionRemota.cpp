@@ -2,6 +2,7 @@
 
 #include "data/DB_Dll.h"
 #include "data/Sesion.h"
+#include "platform/ado/StatementPump.h"
 #include "platform/util/Cipher.h"
 #include "platform/vb/Clock.h"
 #include "platform/vb/Constants.h"
@@ -192,18 +193,22 @@ bool ConexionBaseRemota(const QString &Servidor, const QString &DbName, const QS
         return false;
     }
 
+    const long long detenidas = ado::StatementsStopped();
     if (!tail.step([&] { Abre(r, Servidor, DbName, Usuario, Password); }))
         return false;
 
     if (!r.gOpenFlag) {
         if (CodigoTPV.isEmpty())
             return false;
+        // One the operator stopped waiting for (another program held it)
+        // answered: it is not marked as disconnected, only as owed data.
         // The server's own date, written in a form no regional setting can misread.
-        tail.step([&] {
-            const QString cuando = gConexion->Dialecto().LiteralFecha(FechaServidor());
-            gConexion->EjecutaConsultaSQL(QStringLiteral("UPDATE V_TA_TPV SET CONECTADO = 0, ULTIMA_DETECCION = ")
-                                          + cuando + CondicionCodigo(CodigoTPV));
-        });
+        if (ado::StatementsStopped() == detenidas)
+            tail.step([&] {
+                const QString cuando = gConexion->Dialecto().LiteralFecha(FechaServidor());
+                gConexion->EjecutaConsultaSQL(QStringLiteral("UPDATE V_TA_TPV SET CONECTADO = 0, ULTIMA_DETECCION = ")
+                                              + cuando + CondicionCodigo(CodigoTPV));
+            });
         const QString pendientes = ColumnasPendientes();
         if (!pendientes.isEmpty())
             tail.step([&] {

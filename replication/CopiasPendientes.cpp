@@ -32,6 +32,10 @@ namespace {
 // The last header line: a record without it was cut short while being
 // written, before the change it names could be stored.
 constexpr char kRegistrada[] = "registrada";
+// Why a walk left the record owed: its last line of this key says.
+constexpr char kFinal[] = "final";
+constexpr char kCancelada[] = "cancelada";
+constexpr char kFallida[] = "fallida";
 // A record left half-written by a run of an earlier version that ended.
 constexpr char kTemporal[] = ".tmp";
 // A record being written: "<name>.<process id>.nuevo", of its writer alone
@@ -475,6 +479,12 @@ std::vector<std::shared_ptr<CopiaPendiente>> CopiaPendiente::Abandonadas(QString
                 c->valores_[clave[5] - '1'] = Decodifica(valor);
             else if (clave == "hecho")
                 c->hechos_ << Decodifica(valor);
+            else if (clave == kFinal)
+                // The last walk's word counts; one this version does not
+                // know reads as a run cut short.
+                c->final_ = valor == kCancelada ? Final::Cancelada
+                            : valor == kFallida ? Final::Fallida
+                                                : Final::Cortada;
         }
         if (!registrada) {
             // Cut short before the change it names could be stored.
@@ -508,6 +518,16 @@ bool CopiaPendiente::Anota(const QString &destino)
     return true;
 }
 
+bool CopiaPendiente::AnotaFinal(Final por)
+{
+    if (por == Final::Cortada)
+        return true;
+    if (fd_ < 0 || !Escribe(QByteArray(kFinal) + '=' + (por == Final::Cancelada ? kCancelada : kFallida) + '\n'))
+        return false;
+    final_ = por;
+    return true;
+}
+
 void CopiaPendiente::Termina()
 {
     // A save that reported it was not stored may have been (its COMMIT's
@@ -522,6 +542,8 @@ void CopiaPendiente::Termina()
             quiza = !rs.Eof();
         });
         if (quiza) {
+            // Not copied, the run going on: no run that ended on the way.
+            AnotaFinal(Final::Fallida);
             ruta_.clear();
             if (fd_ >= 0)
                 ::close(fd_);

@@ -23,6 +23,11 @@
 // does not hold (the run ended before its COMMIT); later changes of the
 // rows by anyone do not matter. Records written before records held a mark
 // are judged by their fingerprint of the rows, as then.
+// A walk over the targets that ends with some still owed, in a run that
+// goes on, says why in a last line ("final=cancelada": the operator
+// cancelled a target's copy; "final=fallida": a target failed); a record
+// without one was left by a run that ended on the way (killed, crashed, the
+// power cut), or written before records said so.
 #include <QString>
 #include <QStringList>
 
@@ -66,6 +71,16 @@ public:
     // False when it could not be recorded (it stays owed).
     bool Anota(const QString &destino);
     bool Hecho(const QString &destino) const { return hechos_.contains(destino); }
+    // Why the record is still owed, as its last walk left it.
+    enum class Final {
+        Cortada,   // the run ended on the way (or the record says nothing)
+        Cancelada, // the operator cancelled a target's copy (or ended the walk)
+        Fallida,   // a target failed and the walk went on to its end
+    };
+    // The walk ended with targets still owed, the run going on: why. False
+    // when it could not be written (the record then reads as one cut short).
+    bool AnotaFinal(Final por);
+    Final ComoQuedo() const { return final_; }
     // Nothing more is owed (every target done, or the main save not
     // stored): the file goes, and the mark too once the save is known to be
     // stored (Guardada). A record of this run whose save was said not to be
@@ -105,6 +120,7 @@ private:
     QStringList hechos_;
     bool guardada_ = false;
     bool marcaEscrita_ = false; // by this run's Registra
+    Final final_ = Final::Cortada;
 };
 
 } // namespace replicacion

@@ -7,6 +7,7 @@ namespace ado {
 namespace {
 
 thread_local StatementPump *current = nullptr;
+thread_local long long stopped = 0;
 
 long long nowMs()
 {
@@ -44,6 +45,8 @@ bool PumpRunningStatement()
     }
     p->inside_ = false;
     p->next_ = nowMs() + p->intervalMs_;
+    if (stop)
+        ++stopped;
     return stop;
 }
 
@@ -90,7 +93,14 @@ bool PumpLockWait()
     }
     insideLockWait = false;
     nextLockWait = nowMs() + 40;
+    if (stop)
+        ++stopped;
     return stop;
+}
+
+long long StatementsStopped()
+{
+    return stopped;
 }
 
 } // namespace ado

@@ -28,6 +28,11 @@ private:
     bool inside_ = false;
     friend bool PumpRunningStatement();
     friend bool StatementPumpActive();
+
+// How many running statements a pump on this thread has stopped so far (a
+// wait's Cancelar pressed): read before and after some work, it tells a
+// wait the operator gave up from a statement that failed by itself.
+long long StatementsStopped();
 };
 
 // The engine's side: runs the installed pump when it is due (never inside
@@ -50,5 +55,10 @@ LockWaitHook SetLockWaitHook(LockWaitHook hook);
 // The engine's side: runs the hook when it is due and no pump is installed
 // on the calling thread; true when the statement must stop.
 bool PumpLockWait();
+
+// How many running statements a pump on this thread has stopped so far (a
+// wait's Cancelar pressed): read before and after some work, it tells a
+// wait the operator gave up from a statement that failed by itself.
+long long StatementsStopped();
 
 } // namespace ado

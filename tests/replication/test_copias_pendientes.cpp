@@ -8,6 +8,8 @@
 
 #include "replication/ActualizaGEmpresas.h"
 #include "replication/CopiasPendientes.h"
+#include "startup/forms/EsperaGrabacion.h"
+#include "tests/support/OtroPrograma.h"
 #include "tests/support/Respondedor.h"
 
 #include <QDir>
@@ -739,6 +741,111 @@ TEST_F(CopiasPendientes, ARunKilledAtEachStepLeavesWhatTheNextStartSortsOut)
             Descartado(r, c.nombre);
         EXPECT_TRUE(QDir(replicacion::CopiaPendiente::Carpeta()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.nombre;
         EXPECT_EQ(Marcas(), 0) << c.nombre;
+    }
+}
+
+// The texts of every box shown, one a line.
+QString Textos(const testenv::Respondedor &r)
+{
+    QString t;
+    for (const auto &c : r.cajas)
+        t += c.texto + QLatin1Char('\n');
+    return t;
+}
+
+// The operator's Cancelar on the wait for a target another program holds
+// locked (a point of sale at its connection, the company group at its
+// write), and a target that failed with the copy left owed: the box names
+// the cancel, never a connection that failed, and says the change stays
+// pending; the next start tells why the copy was owed. A run that really
+// ended on the way is still told so.
+TEST_F(CopiasPendientes, ACancelledOrFailedCopyIsToldAsSuchNowAndAtTheNextStart)
+{
+    enum class Fin { Cancelada, Fallida, Cortada };
+    const struct {
+        const char *nombre, *base, *destino;
+        Fin fin;
+        const char *bloqueo;
+    } casos[] = {
+        {"point of sale cancelled at its connection", "TPV_A", "Punto de ventas SUCURSAL A", Fin::Cancelada,
+         "BEGIN EXCLUSIVE"},
+        {"point of sale cancelled at its write", "TPV_A", "Punto de ventas SUCURSAL A", Fin::Cancelada,
+         "BEGIN IMMEDIATE"},
+        {"group cancelled at its write", "GRUPO", "grupo de empresas", Fin::Cancelada, "BEGIN IMMEDIATE"},
+        {"group cancelled at its connection", "GRUPO", "grupo de empresas", Fin::Cancelada, "BEGIN EXCLUSIVE"},
+        {"group failed", "GRUPO", "grupo de empresas", Fin::Fallida, nullptr},
+        {"run killed", "GRUPO", "", Fin::Cortada, nullptr},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Restaura();
+        QString ahora;
+        {
+            testenv::Respondedor r;
+            std::shared_ptr<replicacion::CopiaPendiente> registro = Registra();
+            ASSERT_TRUE(registro);
+            if (c.fin == Fin::Cortada) {
+                registro.reset(); // its lock goes with its process
+            } else {
+                std::unique_ptr<OtroPrograma> otro;
+                if (c.fin == Fin::Cancelada) {
+                    otro = std::make_unique<OtroPrograma>(Archivo(c.base), true, 900, 20000, c.bloqueo);
+                    ASSERT_TRUE(otro->abierto);
+                } else {
+                    Apaga(c.base);
+                }
+                replicacion::EsperaPorDestino espera([](const QString &destino) {
+                    return std::make_shared<EsperaGrabacion>(QStringLiteral("Copiando el artículo"),
+                                                             QStringLiteral("Esperando ") + destino + QStringLiteral("..."));
+                });
+                replicacion::ReplicaRegistrada(registro);
+                if (otro) {
+                    EXPECT_TRUE(otro->avisoVisto);
+                    EXPECT_FALSE(otro->liberado);
+                }
+            }
+            ahora = Textos(r);
+            if (c.fin == Fin::Cancelada)
+                EXPECT_FALSE(r.Titulos().contains(QStringLiteral("Error de Conexion"))) << r.Titulos().toStdString();
+        }
+        const QString d = QString::fromLatin1(c.destino);
+        if (c.fin == Fin::Cancelada) {
+            EXPECT_FALSE(ahora.contains(QStringLiteral("No se pudo conectar"))) << ahora.toStdString();
+            EXPECT_FALSE(ahora.contains(QStringLiteral("No se pudo actualizar"))) << ahora.toStdString();
+            EXPECT_TRUE(ahora.contains(QStringLiteral("El operador canceló la copia a")) && ahora.contains(d))
+                << ahora.toStdString();
+            EXPECT_TRUE(ahora.contains(QStringLiteral("queda pendiente para"))) << ahora.toStdString();
+        }
+        // The other point of sale got the copy, unflagged.
+        if (c.fin != Fin::Cortada)
+            EXPECT_EQ(Articulo(QStringLiteral("TPV_B"), 2), Articulo(QStringLiteral("PRINCIPAL"), 2));
+        EXPECT_TRUE(Tpv(QStringLiteral("   2"), "PEND_ARTICULOS").isNull());
+        if (QLatin1String(c.base) == QLatin1String("TPV_A")) {
+            EXPECT_EQ(Tpv(QStringLiteral("   1"), "PEND_ARTICULOS").toInt(), 1);
+            // It answered: not marked as disconnected.
+            const QVariant conectado = Tpv(QStringLiteral("   1"), "CONECTADO");
+            EXPECT_TRUE(conectado.isNull() || conectado.toInt() == 1) << conectado.toString().toStdString();
+            EXPECT_NE(Articulo(QStringLiteral("TPV_A"), 2), Articulo(QStringLiteral("PRINCIPAL"), 2));
+            EXPECT_TRUE(Registros().isEmpty()); // nothing owed: flagged
+            continue;
+        }
+        ASSERT_EQ(Registros().size(), 1);
+        if (c.fin == Fin::Fallida)
+            ASSERT_TRUE(QFile::copy(Archivo("GRUPO") + QStringLiteral(".original"), Archivo("GRUPO")));
+        NuevoInicio();
+        testenv::Respondedor r;
+        replicacion::RetomaCopiasPendientes();
+        const QString inicio = Textos(r);
+        const QString cortada = QStringLiteral("Una ejecución anterior del programa terminó antes de copiar");
+        EXPECT_EQ(inicio.contains(cortada), c.fin == Fin::Cortada) << inicio.toStdString();
+        if (c.fin == Fin::Cancelada)
+            EXPECT_TRUE(inicio.contains(QStringLiteral("el operador canceló"))) << inicio.toStdString();
+        if (c.fin == Fin::Fallida)
+            EXPECT_TRUE(inicio.contains(QStringLiteral("no se pudieron copiar"))) << inicio.toStdString();
+        if (c.fin != Fin::Cortada)
+            EXPECT_TRUE(inicio.contains(QStringLiteral("Se completaron ahora."))) << inicio.toStdString();
+        EXPECT_EQ(Articulo(QStringLiteral("GRUPO"), 2), Articulo(QStringLiteral("PRINCIPAL"), 2));
+        EXPECT_TRUE(Registros().isEmpty());
     }
 }
 

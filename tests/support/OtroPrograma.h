@@ -1,7 +1,8 @@
 #pragma once
 // Another program saving on the same database file: it holds the write lock
 // from the start and commits after a while. A moment before, the notice of
-// the waiting save is looked at (and its Cancelar pressed when asked). The
+// the waiting save is looked at (and its Cancelar pressed when asked). With
+// "BEGIN EXCLUSIVE" as its start, even a read of the file waits. The
 // timers belong to the object, so a test that fails half-way leaves none
 // behind to fire on a gone frame.
 #include "startup/forms/Dll_Display.h"
@@ -17,10 +18,12 @@
 
 class OtroPrograma {
 public:
-    OtroPrograma(const QString &archivo, bool cancela, int mira = 900, int suelta = 1500) : suelta_(suelta)
+    OtroPrograma(const QString &archivo, bool cancela, int mira = 900, int suelta = 1500,
+                 const char *inicio = "BEGIN IMMEDIATE")
+        : suelta_(suelta)
     {
         abierto = sqlite3_open(archivo.toUtf8().constData(), &db_) == SQLITE_OK &&
-                  sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+                  sqlite3_exec(db_, inicio, nullptr, nullptr, nullptr) == SQLITE_OK;
         mira_.setSingleShot(true);
         QObject::connect(&mira_, &QTimer::timeout, [this, cancela] {
             Lbf_CtrlDisplay *v = gCartel.Ventana();
