@@ -172,6 +172,12 @@ void Connection::SetGroupedWrites(bool on)
     c.run([&] { c.engine->setGroupedWrites(on); });
 }
 
+bool Connection::SetBatchParts(Engine::BatchParts mode)
+{
+    ConnectionImpl &c = self();
+    return c.engine && c.engine->isOpen() && c.engine->setBatchParts(mode);
+}
+
 void Connection::FlushGroupedWrites()
 {
     ConnectionImpl &c = self();

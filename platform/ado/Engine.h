@@ -177,6 +177,17 @@ public:
     virtual void setGroupedWrites(bool /*on*/) {}
     virtual void flushGroupedWrites() {}
 
+    // A long batch handed over in parts, each a whole number of its
+    // statements, so that no text holds all of it. Check: each part is
+    // adapted and checked as its batch would be before it runs (a refused
+    // statement fails the call) and nothing runs; Run: each part runs as the
+    // batch's statements run, with no check, and once an error has ended the
+    // batch the parts after it run nothing. Off: every text a batch of its
+    // own again. False when the engine cannot take a batch in parts (the
+    // caller then sends it whole).
+    enum class BatchParts { Off, Check, Run };
+    virtual bool setBatchParts(BatchParts /*mode*/) { return false; }
+
     // A value written as a literal of this engine's SQL, for the statements
     // a recordset writes back (Null as NULL, text quoted with '' doubled).
     virtual QString sqlLiteral(const QVariant &value, int type) const;

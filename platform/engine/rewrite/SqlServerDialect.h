@@ -194,6 +194,18 @@ public:
     std::shared_ptr<const AdaptedText> adapt(const QString &text);
     void clearCache();
 
+    // One part of a long batch (a whole number of its statements): adapted
+    // as its batch would adapt it, and not kept by its text.
+    std::shared_ptr<const AdaptedText> adaptPart(const QString &text);
+    AdaptedText adaptPartUnkept(const QString &text) { return adaptUncached(text, false, inserts_.get()); }
+    // How much of `text` (whole lines of a batch) a script of rows holds
+    // that can be run as a part of its own: the start of the line after the
+    // last statement that ends a line, text.size() for all of a whole text
+    // (whole: it is the batch's end); -1 when the text holds anything but
+    // INSERT ... VALUES of literals, the script's own BEGIN / COMMIT /
+    // ROLLBACK TRAN[SACTION], SET NOCOUNT and comments between them.
+    static qsizetype plainRowsCut(QStringView text, bool whole);
+
     // One adaptation without the cache.
     AdaptedText adaptUncached(const QString &text) const { return adaptUncached(text, false, nullptr); }
 

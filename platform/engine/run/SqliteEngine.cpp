@@ -614,6 +614,18 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     if (!db_)
         throw EngineFailure(makeError(-2146824584, 0, QString(),
                                       QStringLiteral("Operation is not allowed when the object is closed.")));
+    if (parts_ == BatchParts::Check)
+        return checkPart(text);
+    if (parts_ == BatchParts::Run && partsEnded_) {
+        if (recordsAffected)
+            *recordsAffected = -1;
+        return ResultSet{};
+    }
+    // Once an error ends a batch taken in parts, its later parts run nothing.
+    auto endsParts = qScopeGuard([&] {
+        if (parts_ == BatchParts::Run)
+            partsEnded_ = true;
+    });
     scopeIdentity_.reset();  // each text is a scope of its own
     variables_.clear();           // and a batch of its own
     cursors_.endBatch();
@@ -627,16 +639,21 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     // connection takes it when it runs. A text read under another order than
     // the login's is adapted afresh, not taken from the cache.
     const DateSession before = dateSession_;
-    auto adapted = before.isDefault() ? dialect_.adapt(text)
-                                      : std::make_shared<const AdaptedText>(dialect_.adaptUncached(text));
+    // A part of a long batch is not kept by its text: its statements come once.
+    auto adapted = !before.isDefault()          ? std::make_shared<const AdaptedText>(dialect_.adaptUncached(text))
+                   : parts_ == BatchParts::Run ? dialect_.adaptPart(text)
+                                                : dialect_.adapt(text);
     dateSession_ = before;
     // SQL Server compiles the whole batch first: a statement it refuses
-    // to compile leaves every statement of the text unrun.
-    if (const DialectStatement *bad = firstFailure(adapted->statements))
-        throw failureOf(makeError(kGeneral, bad->error, "42000", bad->sql));
+    // to compile leaves every statement of the text unrun. The parts of a
+    // batch were checked before the first of them ran.
+    if (parts_ != BatchParts::Run) {
+        if (const DialectStatement *bad = firstFailure(adapted->statements))
+            throw failureOf(makeError(kGeneral, bad->error, "42000", bad->sql));
+    }
     if (!adapted->databases.isEmpty())
         attachDatabases(adapted->databases);
-    if (adapted->statements.size() > 1)
+    if (adapted->statements.size() > 1 && parts_ != BatchParts::Run)
         checkSyntax(adapted->statements);
     enterGroup(adapted->statements);
     Run run;
@@ -687,6 +704,7 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
                                                       "The transaction is rolled back.")));
     }
     checkGroup();
+    endsParts.dismiss();  // the batch goes on past errors that end only their statement
     run.errors.insert(run.errors.end(), replayErrors_.begin(), replayErrors_.end());
     replayErrors_.clear();
     KeepStatisticsCurrent(db_, false);
@@ -699,6 +717,25 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     ResultSet result = run.haveFirst ? std::move(run.first) : ResultSet{};
     result.messages = std::move(run.messages);
     return result;
+}
+
+ResultSet SqliteEngine::checkPart(const QString &text)
+{
+    const DateSession before = dateSession_;
+    const AdaptedText adapted = before.isDefault() ? dialect_.adaptPartUnkept(text) : dialect_.adaptUncached(text);
+    dateSession_ = before;
+    if (const DialectStatement *bad = firstFailure(adapted.statements))
+        throw failureOf(makeError(kGeneral, bad->error, "42000", bad->sql));
+    if (adapted.statements.size() > 1)
+        checkSyntax(adapted.statements);
+    return ResultSet{};
+}
+
+bool SqliteEngine::setBatchParts(BatchParts mode)
+{
+    parts_ = mode;
+    partsEnded_ = false;
+    return true;
 }
 
 static bool isSyntaxMessage(const char *msg)

@@ -58,6 +58,9 @@ public:
     QString defaultDatabase() const override { return database_; }
 
     void setGroupedWrites(bool on) override;
+    bool setBatchParts(BatchParts mode) override;
+    // A part of a long batch adapted and checked, not run (BatchParts::Check).
+    ResultSet checkPart(const QString &text);
     void flushGroupedWrites() override;
 
     ResultSet openSchema(int schema, const QVariantList &restrictions) override;
@@ -109,6 +112,8 @@ private:
     void replayGroup();
     void throwReplayErrors();
     bool grouped_ = false;     // setGroupedWrites
+    BatchParts parts_ = BatchParts::Off;  // setBatchParts
+    bool partsEnded_ = false;  // an error ended the batch the parts are of
     bool groupOpen_ = false;   // the shared transaction is open
     bool replaying_ = false;
     QElapsedTimer groupAge_;
