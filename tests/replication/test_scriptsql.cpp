@@ -1,5 +1,6 @@
 // The text rules of the script runner: lines, separators, the guard's
 // command test, placeholders and the log's name and blocks.
+#include <QTemporaryDir>
 #include "platform/util/Cp1252.h"
 #include "replication/ScriptSql.h"
 
@@ -58,6 +59,57 @@ TEST(ScriptSql, MarcaQuitadaDeLaVistaDeUnaLinea)
     ASSERT_EQ(t.lineas.size(), 3u);
     EXPECT_EQ(t.lineas[1], u"GO");
     EXPECT_TRUE(EsSeparadorLote(t.lineas[1]));
+}
+
+// The file read a few lines at a time gives the lines the whole text
+// gives, across the reader's blocks too (a CR LF or a letter of UTF-8 cut
+// by a block's end), and a line is read again from its position.
+TEST(ScriptSql, LectorDaLasLineasDelTexto)
+{
+    const QByteArray largo(1 << 20, 'x');
+    const QByteArray casos[] = {
+        QByteArray(),
+        QByteArray("a\r\nb\nc\rd"),
+        QByteArray("a\r\n\r\nb\r\n"),
+        QByteArray("a\r"),
+        QByteArray("CAMPI\xD1" "A\r\nGO"),
+        QByteArray("\xEF\xBB\xBF" "INSERT INTO T VALUES ('CAMPI\xC3\x91" "A')\r\nGO\r\n"),
+        QByteArray("\xEF\xBB\xBF" "CAMPI\xD1" "A"),
+        largo.left((1 << 20) - 1) + "\r\nb\r\n",
+        largo.left((1 << 20) - 1) + "\xC3\x91\r\nb",
+        largo.left((1 << 20) - 2) + "\r\r\n\n",
+    };
+    QTemporaryDir dir;
+    int k = 0;
+    for (const QByteArray &bytes : casos) {
+        SCOPED_TRACE(k);
+        const QString ruta = dir.filePath(QString::number(k++));
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        LectorScript lector;
+        ASSERT_TRUE(lector.Abre(ruta));
+        const QStringList esperadas = LeeLineas(bytes);
+        QStringList leidas;
+        std::vector<qint64> posiciones;
+        QString l;
+        for (;;) {
+            posiciones.push_back(lector.Posicion());
+            if (!lector.Linea(l))
+                break;
+            leidas << l;
+        }
+        EXPECT_EQ(leidas, esperadas);
+        EXPECT_EQ(lector.Lineas(), esperadas.size());
+        if (esperadas.size() > 1) {
+            lector.Ir(posiciones[1]);
+            ASSERT_TRUE(lector.Linea(l));
+            EXPECT_EQ(l, esperadas[1]);
+        }
+    }
+    LectorScript nada;
+    EXPECT_FALSE(nada.Abre(dir.filePath(QStringLiteral("no-existe"))));
 }
 
 TEST(ScriptSql, Separadores)
