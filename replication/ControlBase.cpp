@@ -245,6 +245,7 @@ private:
     std::vector<qint64> inicios_{0};
     std::map<int, Partes> partes_;
     bool enPartes_ = false;  // the engine takes a batch in parts
+    bool cacheChica_ = false;  // the engine keeps a script's small cache
     QString lote_;           // the batch being read (of a long one, what follows its last cut)
     std::vector<std::pair<qsizetype, qint64>> lineasLote_;  // lote_'s lines: where in it, where in the file
     bool largo_ = false;     // the batch being read is a long one
@@ -286,6 +287,8 @@ void Corrida::Corre()
     }
     if (fabricaCartel())
         cartel_ = fabricaCartel()(QStringLiteral("Ejecutando ") + QFileInfo(archivo_).fileName());
+    // The run's memory does not grow with the pages its rows fill.
+    cacheChica_ = Paso([&] { gConexion->gCnn.SetScriptRun(true); });
     // A script that opens, ends or asks about transactions itself keeps every
     // statement as it runs alone.
     bool transacciones = false;
@@ -367,6 +370,9 @@ void Corrida::Termina()
             }
         });
     agrupadas_.reset();
+    if (cacheChica_)
+        tail_.step([&] { gConexion->gCnn.SetScriptRun(false); });
+    cacheChica_ = false;
     cartel_.reset();
     log_.close();
 }

@@ -178,6 +178,13 @@ bool Connection::SetBatchParts(Engine::BatchParts mode)
     return c.engine && c.engine->isOpen() && c.engine->setBatchParts(mode);
 }
 
+void Connection::SetScriptRun(bool on)
+{
+    ConnectionImpl &c = self();
+    if (c.engine && c.engine->isOpen())
+        c.run([&] { c.engine->setScriptRun(on); });
+}
+
 void Connection::FlushGroupedWrites()
 {
     ConnectionImpl &c = self();

@@ -40,6 +40,8 @@ public:
     void FlushGroupedWrites();
     // Engine::setBatchParts; false when the engine cannot (or is closed).
     bool SetBatchParts(Engine::BatchParts mode);
+    // Engine::setScriptRun (nothing on a closed connection).
+    void SetScriptRun(bool on);
 
     long BeginTrans();                 // the new nesting level
     long TransactionLevel() const;     // the open nesting level (0 closed); runs nothing

@@ -188,6 +188,12 @@ public:
     enum class BatchParts { Off, Check, Run };
     virtual bool setBatchParts(BatchParts /*mode*/) { return false; }
 
+    // A script running: while on, the engine keeps no more of the database
+    // file in memory than a small cache, so that a long run's memory does
+    // not grow with what it writes. Engines without a cache of their own
+    // ignore it.
+    virtual void setScriptRun(bool /*on*/) {}
+
     // A value written as a literal of this engine's SQL, for the statements
     // a recordset writes back (Null as NULL, text quoted with '' doubled).
     virtual QString sqlLiteral(const QVariant &value, int type) const;

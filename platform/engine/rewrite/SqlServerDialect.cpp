@@ -685,7 +685,7 @@ qsizetype SqlServerDialect::plainRowsCut(QStringView text, bool whole)
 }
 
 bool SqlServerDialect::adaptInserts(const QString &batch, dialect::InsertTemplates &inserts,
-                                    std::vector<DialectStatement> &out) const
+                                    std::vector<DialectStatement> &out, QSet<QString> *checkShapes) const
 {
     if (batch.size() < 64 || !mayBePlainRows(batch) || batch.contains(QChar(u'\0')))
         return false;
@@ -727,6 +727,11 @@ bool SqlServerDialect::adaptInserts(const QString &batch, dialect::InsertTemplat
             QString text;
             if (got == PlainRead::Insert) {
                 ++rows;
+                if (checkShapes) {
+                    if (checkShapes->contains(r.key))
+                        continue;
+                    checkShapes->insert(r.key);
+                }
                 made.emplace_back();
                 const auto found = inserts.find(r, made.back());
                 if (found == dialect::InsertTemplates::Found::Adapted)
@@ -765,13 +770,19 @@ bool SqlServerDialect::adaptInserts(const QString &batch, dialect::InsertTemplat
     return true;
 }
 
+AdaptedText SqlServerDialect::adaptPartToCheck(const QString &text) const
+{
+    QSet<QString> shapes;
+    return adaptUncached(text, false, inserts_.get(), &shapes);
+}
+
 std::shared_ptr<const AdaptedText> SqlServerDialect::adaptPart(const QString &text)
 {
     return std::make_shared<const AdaptedText>(adaptUncached(text, false, inserts_.get()));
 }
 
 AdaptedText SqlServerDialect::adaptUncached(const QString &text, bool procedureBody,
-                                            dialect::InsertTemplates *inserts) const
+                                            dialect::InsertTemplates *inserts, QSet<QString> *checkShapes) const
 {
     AdaptedText out;
     DialectError error;
@@ -783,7 +794,7 @@ AdaptedText SqlServerDialect::adaptUncached(const QString &text, bool procedureB
         // Nothing of the batches before reaches them: no variables or
         // cursors to end, no table made.
         if (inserts && !procedureBody && cx.variables.isEmpty() && !cx.cursors && cx.made.empty()
-            && cx.overlays.empty() && adaptInserts(batch, *inserts, out.statements))
+            && cx.overlays.empty() && adaptInserts(batch, *inserts, out.statements, checkShapes))
             continue;
         std::vector<SqlToken> toks = TokenizeSql(batch);
         if (nestingOf(toks) > kMaxNesting) {

@@ -249,7 +249,7 @@ void SqliteEngine::installConnectionObjects()
     // SQLite's default page cache is 2 MB: a page read of a large price list
     // goes back to the file for the index pages the last one read. The
     // cache grows only as pages are read.
-    plainExec("PRAGMA cache_size = -65536");
+    plainExec("PRAGMA cache_size = -65536");  // setScriptRun
     // The system catalog the program may query, answered from SQLite's own.
     plainExec("CREATE TEMP VIEW IF NOT EXISTS sysobjects AS SELECT name COLLATE SQLSRV AS name, rowid AS id, "
               "CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' WHEN 'trigger' THEN 'TR' END AS xtype, "
@@ -722,13 +722,20 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
 ResultSet SqliteEngine::checkPart(const QString &text)
 {
     const DateSession before = dateSession_;
-    const AdaptedText adapted = before.isDefault() ? dialect_.adaptPartUnkept(text) : dialect_.adaptUncached(text);
+    const AdaptedText adapted = before.isDefault() ? dialect_.adaptPartToCheck(text) : dialect_.adaptUncached(text);
     dateSession_ = before;
     if (const DialectStatement *bad = firstFailure(adapted.statements))
         throw failureOf(makeError(kGeneral, bad->error, "42000", bad->sql));
     if (adapted.statements.size() > 1)
         checkSyntax(adapted.statements);
     return ResultSet{};
+}
+
+void SqliteEngine::setScriptRun(bool on)
+{
+    // A script's writes touch each page about once: SQLite's own default
+    // cache serves them, and the pages its rows fill are not all kept.
+    plainExec(on ? "PRAGMA cache_size = -2048" : "PRAGMA cache_size = -65536");
 }
 
 bool SqliteEngine::setBatchParts(BatchParts mode)

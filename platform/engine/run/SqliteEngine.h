@@ -59,6 +59,7 @@ public:
 
     void setGroupedWrites(bool on) override;
     bool setBatchParts(BatchParts mode) override;
+    void setScriptRun(bool on) override;
     // A part of a long batch adapted and checked, not run (BatchParts::Check).
     ResultSet checkPart(const QString &text);
     void flushGroupedWrites() override;
