@@ -51,10 +51,14 @@ FabricaCartelScript &fabricaCartel()
 // A batch longer than this (characters) is read in parts of about
 // kParte when it holds rows alone, and run part by part.
 constexpr qsizetype kLoteLargo = 1 << 20;
-constexpr qsizetype kParte = 1 << 18;
+constexpr qsizetype kParte = 1 << 17;
 
 // The window's loop gets control at most this often (milliseconds).
 constexpr qint64 kCedeMs = 50;
+// ... between the parts of a long batch: each hand-over commits what ran
+// (a COMMIT waits for the disk), and the engine keeps the parts' group as
+// long (the window's loop runs within a part too).
+constexpr qint64 kCedePartesMs = 500;
 
 bool Aviso(const QString &mensaje, short estilo, const QString &titulo, short espera)
 {
@@ -152,7 +156,8 @@ private:
     // Hands control to the window's loop, and so to the operator and to
     // other handlers, now and then: the statements grouped so far are
     // committed first, the notice shows the progress and answers a stop.
-    void Cede();
+    // cadaMs: how long since the last hand-over before another.
+    void Cede(qint64 cadaMs = kCedeMs);
     // Commits the grouped statements before the operator is asked anything.
     void Suelta();
     // The group's COMMIT and its run again failed (the connection's errors
@@ -423,9 +428,9 @@ void Corrida::PierdeGrupo(const QString &texto)
     Errores().Clear();
 }
 
-void Corrida::Cede()
+void Corrida::Cede(qint64 cadaMs)
 {
-    if (cedido_.isValid() && cedido_.elapsed() < kCedeMs)
+    if (cedido_.isValid() && cedido_.elapsed() < cadaMs)
         return;
     Suelta();
     vb::DoEvents();
@@ -802,7 +807,7 @@ bool Corrida::CorreEnPartes(int pasada, int i, int ultimo, const Partes &p, std:
                 descripcion = PrimeraDescripcion();
             }
             Errores().Clear();
-            Cede();
+            Cede(kCedePartesMs);
         }
         if (!fallo && !corrida)
             return;

@@ -301,6 +301,7 @@ void SqliteEngine::close()
     grouped_ = false;
     groupLog_.clear();
     groupTexts_.clear();
+    groupParts_.clear();
     dropKeptInserts();
     if (db_) {
         KeepStatisticsCurrent(db_, true);
@@ -705,6 +706,8 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     }
     checkGroup();
     endsParts.dismiss();  // the batch goes on past errors that end only their statement
+    if (parts_ == BatchParts::Run)
+        keepGroupPart(text, *adapted);
     run.errors.insert(run.errors.end(), replayErrors_.begin(), replayErrors_.end());
     replayErrors_.clear();
     KeepStatisticsCurrent(db_, false);

@@ -125,6 +125,17 @@ private:
     // (a text's statements are never changed once adapted).
     std::vector<const DialectStatement *> groupLog_;
     std::vector<std::shared_ptr<const AdaptedText>> groupTexts_;
+    // A part of a long batch that ran in the group (BatchParts::Run), kept
+    // by its text and the statements of it that took effect instead: it is
+    // adapted again only to be run again, and a long run's group does not
+    // hold every statement it ran.
+    struct GroupPart {
+        QByteArray text;               // UTF-8
+        std::vector<std::size_t> ran;  // its statements that took effect, by their place
+        std::size_t at = 0;            // groupLog_'s size when it ended
+    };
+    std::vector<GroupPart> groupParts_;
+    void keepGroupPart(const QString &text, const AdaptedText &adapted);
     // The adapted text whose statements run now (the batch, or a procedure's body).
     const std::shared_ptr<const AdaptedText> *runningText_ = nullptr;
     std::vector<EngineError> replayErrors_;
