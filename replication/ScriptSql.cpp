@@ -80,6 +80,14 @@ TextoScript LeeTexto(const QByteArray &bytes)
 
 bool LectorScript::Abre(const QString &ruta)
 {
+    // Opened afresh (a retried step opens it again).
+    archivo_.close();
+    buf_.clear();
+    bloque_ = 0;
+    at_ = 0;
+    fin_ = false;
+    ascii_ = true;
+    utf8_ = marca_ = false;
     archivo_.setFileName(ruta);
     if (!archivo_.open(QIODevice::ReadOnly))
         return false;

@@ -183,8 +183,10 @@ public:
     // statement fails the call) and nothing runs; Run: each part runs as the
     // batch's statements run, with no check, and once an error has ended the
     // batch the parts after it run nothing. Off: every text a batch of its
-    // own again. False when the engine cannot take a batch in parts (the
-    // caller then sends it whole).
+    // own again, for other texts sent between two parts; the parts go on as
+    // they were when Run is set again, and Check begins another batch.
+    // False when the engine cannot take a batch in parts (the caller then
+    // sends it whole).
     enum class BatchParts { Off, Check, Run };
     virtual bool setBatchParts(BatchParts /*mode*/) { return false; }
 

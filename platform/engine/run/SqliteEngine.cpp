@@ -743,8 +743,11 @@ void SqliteEngine::setScriptRun(bool on)
 
 bool SqliteEngine::setBatchParts(BatchParts mode)
 {
+    // A batch's check comes before its first part runs: the batch begins
+    // there. Off between two parts leaves it as it was.
+    if (mode == BatchParts::Check)
+        partsEnded_ = false;
     parts_ = mode;
-    partsEnded_ = false;
     return true;
 }
 
