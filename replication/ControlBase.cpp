@@ -56,9 +56,9 @@ constexpr qsizetype kParte = 1 << 17;
 // The window's loop gets control at most this often (milliseconds).
 constexpr qint64 kCedeMs = 50;
 // ... between the parts of a long batch: each hand-over commits what ran
-// (a COMMIT waits for the disk), and the engine keeps the parts' group as
-// long (the window's loop runs within a part too).
-constexpr qint64 kCedePartesMs = 500;
+// (a COMMIT waits for the disk), as the engine's group does when it is this
+// old (the window's loop runs within a part too).
+constexpr qint64 kCedePartesMs = 200;
 
 bool Aviso(const QString &mensaje, short estilo, const QString &titulo, short espera)
 {
@@ -189,9 +189,6 @@ private:
     bool CierraLote(qint64 fin);
     void AnadeLinea(QStringView linea, qint64 posicion);
     static bool PideGuardia(QStringView texto);
-    // A part of the long batch being read, when a statement ends a line
-    // after a part's length.
-    void Corta();
     // The batch's text as read (its lines, each with CR LF).
     QString LeeLote(int i);
     // The text of a part of a batch read in parts: from `desde` to `hasta`.
@@ -251,14 +248,13 @@ private:
     std::map<int, Partes> partes_;
     bool enPartes_ = false;  // the engine takes a batch in parts
     bool cacheChica_ = false;  // the engine keeps a script's small cache
-    QString lote_;           // the batch being read (of a long one, what follows its last cut)
-    std::vector<std::pair<qsizetype, qint64>> lineasLote_;  // lote_'s lines: where in it, where in the file
+    QString lote_;           // the batch being read (none of a long one)
     bool largo_ = false;     // the batch being read is a long one
-    bool filas_ = false;     // ... of rows alone, as far as it was read
     bool guardar_ = false;   // ... with a word of a guarded command
     bool crea_ = false, borra_ = false;  // ... with CREATE, with DROP
-    qsizetype umbral_ = 0;   // lote_'s length at the last cut that could not be made
-    std::vector<qint64> cortes_;
+    scriptsql::Lexico lexico_;  // where the batch's text is at the end of the line read
+    qsizetype escritos_ = 0;    // its characters since the last place a part may begin
+    std::vector<qint64> cortes_;  // those places
     int actual_ = 0;
     bool mostrarErrores_ = true;
     bool primeraLinea_ = true;
@@ -606,30 +602,34 @@ Corrida::Fin Corrida::LeeLotes()
 
 void Corrida::AnadeLinea(QStringView linea, qint64 posicion)
 {
+    // Where a part may begin: a line that starts, outside any literal,
+    // quoted name or comment, with the first word of a statement of a
+    // script of rows, a part's length after the last. Whether the batch
+    // is one of rows alone the engine's check of each part tells.
+    if (escritos_ >= kParte && lexico_.Fuera() && lexico_.EmpiezaFila(linea)) {
+        cortes_.push_back(posicion);
+        escritos_ = 0;
+    }
+    lexico_.Lee(linea);
+    escritos_ += linea.size() + kCrLf.size();
     if (largo_) {
-        // Of a long batch only what follows its last cut is kept, and only
-        // while it may still be one of rows alone.
+        // Of a long batch nothing is kept: it is read again when it runs.
         guardar_ = guardar_ || PideGuardia(linea);
         crea_ = crea_ || ado::ContainsIgnoreCase(linea, QLatin1StringView("CREATE"));
         borra_ = borra_ || ado::ContainsIgnoreCase(linea, QLatin1StringView("DROP"));
-        if (!filas_)
-            return;
+        return;
     }
     if (lote_.isEmpty())
         lote_.reserve(linea.size() + kCrLf.size());  // most batches are one line: no room to spare
-    lineasLote_.push_back({lote_.size(), posicion});
     lote_ += linea;
     lote_ += kCrLf;
-    if (!largo_ && enPartes_ && lote_.size() > kLoteLargo) {
+    if (enPartes_ && lote_.size() > kLoteLargo) {
         largo_ = true;
-        filas_ = true;
         guardar_ = PideGuardia(lote_);
         crea_ = ado::ContainsIgnoreCase(lote_, QLatin1StringView("CREATE"));
         borra_ = ado::ContainsIgnoreCase(lote_, QLatin1StringView("DROP"));
-        umbral_ = 0;
+        lote_ = QString();
     }
-    if (largo_ && filas_ && lote_.size() >= umbral_ + kParte)
-        Corta();
 }
 
 bool Corrida::PideGuardia(QStringView texto)
@@ -639,30 +639,6 @@ bool Corrida::PideGuardia(QStringView texto)
         if (ado::ContainsIgnoreCase(texto, QLatin1StringView(w)))
             return true;
     return false;
-}
-
-void Corrida::Corta()
-{
-    const qsizetype corte = ado::SqlServerDialect::plainRowsCut(lote_, false);
-    if (corte < 0) {
-        // Not rows alone: the batch runs whole, read again when it runs.
-        filas_ = false;
-        lote_ = QString();
-        lineasLote_ = {};
-        return;
-    }
-    const auto linea = std::lower_bound(lineasLote_.begin(), lineasLote_.end(), corte,
-                                        [](const std::pair<qsizetype, qint64> &l, qsizetype c) { return l.first < c; });
-    if (corte == 0 || linea == lineasLote_.end() || linea->first != corte) {
-        umbral_ = lote_.size();  // one statement longer than a part: read on
-        return;
-    }
-    cortes_.push_back(linea->second);
-    lote_.remove(0, corte);
-    lineasLote_.erase(lineasLote_.begin(), linea);
-    for (auto &l : lineasLote_)
-        l.first -= corte;
-    umbral_ = 0;
 }
 
 bool Corrida::CierraLote(qint64 fin)
@@ -678,14 +654,14 @@ bool Corrida::CierraLote(qint64 fin)
         }
         // The batch's own text would be rewritten whole when it both creates
         // and drops (EjecutaConsultaSQL): such a batch runs whole.
-        if (filas_ && !(crea_ && borra_) && ado::SqlServerDialect::plainRowsCut(lote_, true) == lote_.size())
+        if (!(crea_ && borra_))
             partes_[actual_] = Partes{std::move(cortes_), fin};
     }
     lote_ = QString();
-    lineasLote_.clear();
     cortes_.clear();
-    largo_ = filas_ = guardar_ = crea_ = borra_ = false;
-    umbral_ = 0;
+    largo_ = guardar_ = crea_ = borra_ = false;
+    escritos_ = 0;
+    lexico_ = scriptsql::Lexico();
     return sigue;
 }
 
@@ -740,9 +716,10 @@ bool Corrida::CorreEnPartes(int pasada, int i, int ultimo, const Partes &p, std:
     ado::Connection &cnn = gConexion->gCnn;
     // Each part runs in the engine's mode for it, and no other text the
     // window's loop may send meanwhile does.
+    bool filas = true;  // every part checked is rows alone
     const auto enModo = [&](ado::Engine::BatchParts modo, const QString &texto) {
         cnn.SetBatchParts(modo);
-        const auto fuera = qScopeGuard([&] { cnn.SetBatchParts(ado::Engine::BatchParts::Off); });
+        const auto fuera = qScopeGuard([&] { filas = cnn.SetBatchParts(ado::Engine::BatchParts::Off) && filas; });
         return CorreTexto(texto);
     };
     // First reading: what the batch's text tells (the words looked for,
@@ -765,7 +742,7 @@ bool Corrida::CorreEnPartes(int pasada, int i, int ultimo, const Partes &p, std:
                     cola = texto.right(buscar_.size() - 1);
                 }
                 cuentas = cuentas || (vistasOCompleto_ && Contiene(texto, "CREATE VIEW dbo.SS_MA_CUENTAS"));
-                if (!fallo && !enModo(ado::Engine::BatchParts::Check, texto)) {
+                if (!fallo && filas && !enModo(ado::Engine::BatchParts::Check, texto)) {
                     fallo = true;
                     nativo = PrimerNativo();
                     descripcion = PrimeraDescripcion();
@@ -777,6 +754,13 @@ bool Corrida::CorreEnPartes(int pasada, int i, int ultimo, const Partes &p, std:
         return false;
     if (detenido_ || !elegido)
         return true;
+    if (!filas) {
+        // Not rows alone after all: the batch runs whole.
+        QString texto;
+        if (!Paso([&] { texto = Marcadores(LeeLote(i)); }))
+            return false;
+        return CorreLote(pasada, i, ultimo, std::move(texto), pendiente, otra);
+    }
     if (cuentas) {
         // Replaced whole (B5): a text of its own.
         const QString texto = confidencial_ ? scriptsql::VistaCuentasConfidencial() : scriptsql::VistaCuentasSimple();

@@ -210,6 +210,68 @@ bool LectorScript::Linea(QString &linea)
     }
 }
 
+void Lexico::Lee(QStringView linea)
+{
+    const char16_t *d = reinterpret_cast<const char16_t *>(linea.utf16());
+    const qsizetype n = linea.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = d[i];
+        switch (estado_) {
+        case Estado::Fuera:
+            if (c == u'\'')
+                estado_ = Estado::Literal;
+            else if (c == u'"')
+                estado_ = Estado::Nombre;
+            else if (c == u'[')
+                estado_ = Estado::Corchete;
+            else if (c == u'-' && i + 1 < n && d[i + 1] == u'-')
+                return;  // to the line's end
+            else if (c == u'/' && i + 1 < n && d[i + 1] == u'*') {
+                estado_ = Estado::Comentario;
+                anidado_ = 1;
+                ++i;
+            }
+            break;
+        case Estado::Literal:
+        case Estado::Nombre:
+        case Estado::Corchete: {
+            const char16_t cierre = estado_ == Estado::Literal ? u'\'' : estado_ == Estado::Nombre ? u'"' : u']';
+            if (c == cierre) {
+                if (i + 1 < n && d[i + 1] == cierre)
+                    ++i;  // doubled: part of the text
+                else
+                    estado_ = Estado::Fuera;
+            }
+            break;
+        }
+        case Estado::Comentario:
+            if (c == u'/' && i + 1 < n && d[i + 1] == u'*') {
+                ++anidado_;
+                ++i;
+            } else if (c == u'*' && i + 1 < n && d[i + 1] == u'/') {
+                ++i;
+                if (--anidado_ == 0)
+                    estado_ = Estado::Fuera;
+            }
+            break;
+        }
+    }
+}
+
+bool Lexico::EmpiezaFila(QStringView linea)
+{
+    qsizetype k = 0;
+    while (k < linea.size() && linea[k].isSpace())
+        ++k;
+    for (const char *w : {"INSERT", "BEGIN", "COMMIT", "ROLLBACK", "SET"}) {
+        const QLatin1StringView p(w);
+        if (linea.size() - k >= p.size() && ado::EqualsIgnoreCase(linea.mid(k, p.size()), p)
+            && (linea.size() - k == p.size() || !(linea[k + p.size()].isLetterOrNumber() || linea[k + p.size()] == u'_')))
+            return true;
+    }
+    return false;
+}
+
 QStringList LeeLineas(const QByteArray &bytes)
 {
     const TextoScript t = LeeTexto(bytes);

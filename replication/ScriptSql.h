@@ -28,6 +28,23 @@ struct TextoScript {
 };
 TextoScript LeeTexto(const QByteArray &bytes);
 
+// Where a batch's text is at the end of each line read, as the SQL
+// tokenizer reads it: in the open, inside a literal, a quoted name or a
+// (nested) block comment.
+class Lexico {
+public:
+    void Lee(QStringView linea);
+    bool Fuera() const { return estado_ == Estado::Fuera; }
+    // The line starts with INSERT, BEGIN, COMMIT, ROLLBACK or SET (any case)
+    // as a word of its own.
+    static bool EmpiezaFila(QStringView linea);
+
+private:
+    enum class Estado { Fuera, Literal, Nombre, Corchete, Comentario };
+    Estado estado_ = Estado::Fuera;
+    int anidado_ = 0;  // block comments open
+};
+
 // The same lines read from the file a few at a time, never all held: the
 // text form is told by a first read of the bytes (as LeeTexto tells it),
 // and a line can be read again from its byte position.

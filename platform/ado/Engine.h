@@ -185,8 +185,11 @@ public:
     // batch the parts after it run nothing. Off: every text a batch of its
     // own again, for other texts sent between two parts; the parts go on as
     // they were when Run is set again, and Check begins another batch.
-    // False when the engine cannot take a batch in parts (the caller then
-    // sends it whole).
+    // Only a batch of rows alone (INSERT ... VALUES of literals, its own
+    // transaction steps, SET NOCOUNT) is taken in parts: the mode set after a
+    // Check answers false when the part checked was anything else. False
+    // too when the engine cannot take a batch in parts. Either way the
+    // caller sends the batch whole.
     enum class BatchParts { Off, Check, Run };
     virtual bool setBatchParts(BatchParts /*mode*/) { return false; }
 

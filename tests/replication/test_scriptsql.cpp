@@ -112,6 +112,40 @@ TEST(ScriptSql, LectorDaLasLineasDelTexto)
     EXPECT_FALSE(nada.Abre(dir.filePath(QStringLiteral("no-existe"))));
 }
 
+// Where a long batch may be cut: at a line that starts a statement of rows
+// outside every literal, quoted name and comment, as far as the lines
+// before it left the text.
+TEST(ScriptSql, LexicoSabeDondeEstaElTexto)
+{
+    const struct {
+        const char *lineas;  // lines read before, split by "|"
+        bool fuera;
+    } casos[] = {
+        {"INSERT INTO T VALUES (1, 'a;b')", true},
+        {"INSERT INTO T VALUES (1, 'a", false},
+        {"INSERT INTO T VALUES (1, 'a|INSERT')", true},
+        {"INSERT INTO T VALUES (1, 'a|b'')", false},
+        {"INSERT INTO T VALUES (1, 'a''|b')", true},
+        {"INSERT INTO [T|x] VALUES (1)", true},
+        {"INSERT INTO [T]]|x", false},
+        {"INSERT INTO \"T|\" VALUES (1)", true},
+        {"-- it's a comment", true},
+        {"/* one /* two */|still */", true},
+        {"/* one /* two */|", false},
+        {"INSERT INTO T VALUES (1, '--') /* '", false},
+    };
+    for (const auto &c : casos) {
+        Lexico l;
+        for (const QString &linea : QString::fromLatin1(c.lineas).split(QLatin1Char('|')))
+            l.Lee(linea);
+        EXPECT_EQ(l.Fuera(), c.fuera) << c.lineas;
+    }
+    for (const char *s : {"INSERT INTO T", "  insert into t", "BEGIN TRAN", "Commit", "ROLLBACK;", "SET NOCOUNT ON"})
+        EXPECT_TRUE(Lexico::EmpiezaFila(QString::fromLatin1(s))) << s;
+    for (const char *s : {"INSERTAR", "VALUES (1)", "SETEO", "", "-- INSERT", "DECLARE @n int"})
+        EXPECT_FALSE(Lexico::EmpiezaFila(QString::fromLatin1(s))) << s;
+}
+
 TEST(ScriptSql, Separadores)
 {
     struct Caso {

@@ -770,10 +770,10 @@ bool SqlServerDialect::adaptInserts(const QString &batch, dialect::InsertTemplat
     return true;
 }
 
-AdaptedText SqlServerDialect::adaptPartToCheck(const QString &text) const
+bool SqlServerDialect::adaptPartToCheck(const QString &text, AdaptedText &out) const
 {
     QSet<QString> shapes;
-    return adaptUncached(text, false, inserts_.get(), &shapes);
+    return adaptInserts(text, *inserts_, out.statements, &shapes);
 }
 
 std::shared_ptr<const AdaptedText> SqlServerDialect::adaptPart(const QString &text)

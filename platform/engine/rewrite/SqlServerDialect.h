@@ -200,7 +200,8 @@ public:
     std::shared_ptr<const AdaptedText> adaptPart(const QString &text);
     // The same for its check alone: of the INSERTs of one shape only the
     // first is adapted (the others differ in their literals alone).
-    AdaptedText adaptPartToCheck(const QString &text) const;
+    // False (out left as it is) when the part is not rows alone.
+    bool adaptPartToCheck(const QString &text, AdaptedText &out) const;
     // How much of `text` (whole lines of a batch) a script of rows holds
     // that can be run as a part of its own: the start of the line after the
     // last statement that ends a line, text.size() for all of a whole text

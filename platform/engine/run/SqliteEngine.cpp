@@ -706,7 +706,8 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     }
     checkGroup();
     endsParts.dismiss();  // the batch goes on past errors that end only their statement
-    if (parts_ == BatchParts::Run)
+    // Read under the login's date order, it reads the same when run again.
+    if (before.isDefault())
         keepGroupPart(text, *adapted);
     run.errors.insert(run.errors.end(), replayErrors_.begin(), replayErrors_.end());
     replayErrors_.clear();
@@ -724,9 +725,16 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
 
 ResultSet SqliteEngine::checkPart(const QString &text)
 {
+    // Only rows alone are taken in parts: any other part is told to the
+    // caller (setBatchParts(Off)), who sends its batch whole.
+    AdaptedText adapted;
     const DateSession before = dateSession_;
-    const AdaptedText adapted = before.isDefault() ? dialect_.adaptPartToCheck(text) : dialect_.adaptUncached(text);
+    const bool rows = before.isDefault() && dialect_.adaptPartToCheck(text, adapted);
     dateSession_ = before;
+    if (!rows) {
+        partsNotRows_ = true;
+        return ResultSet{};
+    }
     if (const DialectStatement *bad = firstFailure(adapted.statements))
         throw failureOf(makeError(kGeneral, bad->error, "42000", bad->sql));
     if (adapted.statements.size() > 1)
@@ -745,10 +753,12 @@ bool SqliteEngine::setBatchParts(BatchParts mode)
 {
     // A batch's check comes before its first part runs: the batch begins
     // there. Off between two parts leaves it as it was.
+    const bool rows = !(parts_ == BatchParts::Check && partsNotRows_);
     if (mode == BatchParts::Check)
         partsEnded_ = false;
+    partsNotRows_ = false;
     parts_ = mode;
-    return true;
+    return rows;
 }
 
 static bool isSyntaxMessage(const char *msg)

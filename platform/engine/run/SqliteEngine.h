@@ -115,6 +115,7 @@ private:
     bool grouped_ = false;     // setGroupedWrites
     BatchParts parts_ = BatchParts::Off;  // setBatchParts
     bool partsEnded_ = false;  // an error ended the batch the parts are of
+    bool partsNotRows_ = false;  // the part checked is not rows alone
     bool groupOpen_ = false;   // the shared transaction is open
     bool replaying_ = false;
     QElapsedTimer groupAge_;
@@ -125,10 +126,10 @@ private:
     // (a text's statements are never changed once adapted).
     std::vector<const DialectStatement *> groupLog_;
     std::vector<std::shared_ptr<const AdaptedText>> groupTexts_;
-    // A part of a long batch that ran in the group (BatchParts::Run), kept
-    // by its text and the statements of it that took effect instead: it is
-    // adapted again only to be run again, and a long run's group does not
-    // hold every statement it ran.
+    // A text that ran in the group (a script's batch, a part of a long one),
+    // kept by its text and the statements of it that took effect instead of
+    // its adapted statements: it is adapted again only to be run again, and
+    // a long run's group does not hold every statement it ran.
     struct GroupPart {
         QByteArray text;               // UTF-8
         std::vector<std::size_t> ran;  // its statements that took effect, by their place

@@ -27,11 +27,8 @@ namespace ado {
 
 namespace {
 
-// A group is committed once it is this old (milliseconds); while the
-// parts of a long batch run, once it is kPartsAgeMs old (its parts are kept
-// by their text, and each COMMIT waits for the disk).
+// A group is committed once it is this old (milliseconds).
 constexpr qint64 kGroupAgeMs = 200;
-constexpr qint64 kPartsAgeMs = 500;
 
 // The statement's first word is INSERT, UPDATE or DELETE, any case (without
 // a regular expression or a copy: it is asked for every statement of a
@@ -115,7 +112,7 @@ void SqliteEngine::enterGroup(const std::vector<DialectStatement> &list)
     replayErrors_.clear();
     bool writes = false;
     const bool joins = grouped_ && level_ == 0 && groupable(list, writes);
-    if (groupOpen_ && (!joins || groupAge_.elapsed() >= (parts_ == BatchParts::Run ? kPartsAgeMs : kGroupAgeMs)))
+    if (groupOpen_ && (!joins || groupAge_.elapsed() >= kGroupAgeMs))
         commitGroup();
     if (joins && writes && !groupOpen_)
         openGroup();
