@@ -4,6 +4,7 @@
 #include "data/Sesion.h"
 #include "platform/sqltext/AsciiText.h"
 #include "platform/ado/StatementPump.h"
+#include "platform/engine/rewrite/SqlServerDialect.h"
 #include "platform/ui/Interaction.h"
 #include "platform/util/Cp1252.h"
 #include "platform/util/UtilSistema.h"
@@ -18,11 +19,14 @@
 #include "startup/Utilidades.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -44,8 +48,17 @@ FabricaCartelScript &fabricaCartel()
     return f;
 }
 
+// A batch longer than this (characters) is read in parts of about
+// kParte when it holds rows alone, and run part by part.
+constexpr qsizetype kLoteLargo = 1 << 20;
+constexpr qsizetype kParte = 1 << 17;
+
 // The window's loop gets control at most this often (milliseconds).
 constexpr qint64 kCedeMs = 50;
+// ... between the parts of a long batch: each hand-over commits what ran
+// (a COMMIT waits for the disk), as the engine's group does when it is this
+// old (the window's loop runs within a part too).
+constexpr qint64 kCedePartesMs = 200;
 
 bool Aviso(const QString &mensaje, short estilo, const QString &titulo, short espera)
 {
@@ -125,6 +138,11 @@ public:
 
 private:
     enum class Fin { Sigue, Rechazo, Abandono };
+    // A long batch of rows alone, run in parts.
+    struct Partes {
+        std::vector<qint64> cortes;  // where each part after the first starts
+        qint64 fin = 0;              // where the batch's separator line starts (or the file ends)
+    };
 
     // A step before the batches run: its run-time errors go to TrataError;
     // once the batches run they are ignored.
@@ -138,7 +156,8 @@ private:
     // Hands control to the window's loop, and so to the operator and to
     // other handlers, now and then: the statements grouped so far are
     // committed first, the notice shows the progress and answers a stop.
-    void Cede();
+    // cadaMs: how long since the last hand-over before another.
+    void Cede(qint64 cadaMs = kCedeMs);
     // Commits the grouped statements before the operator is asked anything.
     void Suelta();
     // The group's COMMIT and its run again failed (the connection's errors
@@ -165,6 +184,20 @@ private:
         return analizando_;
     }
     Fin LeeLotes();
+    // The end of the batch being read: its guard, and its parts when it is
+    // a long one of rows alone; false after the refusal.
+    bool CierraLote(qint64 fin);
+    void AnadeLinea(QStringView linea, qint64 posicion);
+    static bool PideGuardia(QStringView texto);
+    // The batch's text as read (its lines, each with CR LF).
+    QString LeeLote(int i);
+    // The text of a part of a batch read in parts: from `desde` to `hasta`.
+    QString LeeParte(qint64 desde, qint64 hasta);
+    // A long batch of rows, part by part: what CorreLotes does with a batch's
+    // text, without holding it. False when a step failed as TrataError ends.
+    bool CorreEnPartes(int pasada, int i, int ultimo, const Partes &p, std::vector<bool> &pendiente, bool &otra);
+    // B5 to B10 for a batch's text; false when a step failed as TrataError ends.
+    bool CorreLote(int pasada, int i, int ultimo, QString texto, std::vector<bool> &pendiente, bool &otra);
     Fin CorrePorLinea();
     void CorreLotes();
     void Termina();
@@ -188,6 +221,7 @@ private:
     bool CorreReunida();
 
     void Registra(long nativo, const QString &descripcion, const QString &texto);
+    void RegistraPartes(long nativo, const QString &descripcion, int lote, const Partes &p);
 
     QString archivo_;
     FormularioEstado *frm_;
@@ -207,8 +241,20 @@ private:
     QString rutaLog_;
     bool confidencial_ = false;
     QFile log_;
-    scriptsql::TextoScript lineas_;  // the file, and its lines as views of it
-    std::vector<QString> lotes_{QString()};
+    scriptsql::LectorScript lector_;  // the file, read a few lines at a time
+    // Where each batch starts in the file: read again when it runs, never
+    // all held. A long one of rows alone is run in parts (Partes).
+    std::vector<qint64> inicios_{0};
+    std::map<int, Partes> partes_;
+    bool enPartes_ = false;  // the engine takes a batch in parts
+    bool cacheChica_ = false;  // the engine keeps a script's small cache
+    QString lote_;           // the batch being read (none of a long one)
+    bool largo_ = false;     // the batch being read is a long one
+    bool guardar_ = false;   // ... with a word of a guarded command
+    bool crea_ = false, borra_ = false;  // ... with CREATE, with DROP
+    scriptsql::Lexico lexico_;  // where the batch's text is at the end of the line read
+    qsizetype escritos_ = 0;    // its characters since the last place a part may begin
+    std::vector<qint64> cortes_;  // those places
     int actual_ = 0;
     bool mostrarErrores_ = true;
     bool primeraLinea_ = true;
@@ -242,10 +288,26 @@ void Corrida::Corre()
     }
     if (fabricaCartel())
         cartel_ = fabricaCartel()(QStringLiteral("Ejecutando ") + QFileInfo(archivo_).fileName());
+    // The run's memory does not grow with the pages its rows fill.
+    cacheChica_ = Paso([&] { gConexion->gCnn.SetScriptRun(true); });
     // A script that opens, ends or asks about transactions itself keeps every
     // statement as it runs alone.
-    if (!scriptsql::ManejaTransacciones(lineas_))
+    bool transacciones = false;
+    if (!Paso([&] {
+            QString l;
+            while (!transacciones && lector_.Linea(l))
+                transacciones = scriptsql::ManejaTransacciones(QStringView(l));
+            lector_.Ir(0);
+        })) {
+        Termina();
+        return;
+    }
+    if (!transacciones)
         agrupadas_ = std::make_unique<ado::GroupedWrites>(gConexion->gCnn);
+    // Only the embedded engine takes a batch in parts; another one gets
+    // every batch whole, as it always did.
+    enPartes_ = !porLinea_ && !gConexion->Dialecto().EsOracle()
+        && gConexion->gCnn.SetBatchParts(ado::Engine::BatchParts::Off);
     const Fin fin = porLinea_ ? CorrePorLinea() : LeeLotes();
     if (fin == Fin::Abandono) {
         Termina();
@@ -285,12 +347,10 @@ bool Corrida::Abre()
         }))
         return false;
     return Paso([&] {
-        QFile script(archivo_);
-        if (!script.exists())
+        if (!QFile::exists(archivo_))
             throw ErrorArchivo(vb::err::FileNotFound, "File not found");
-        if (!script.open(QIODevice::ReadOnly))
+        if (!lector_.Abre(archivo_))
             throw ErrorArchivo(75, "Path/File access error");
-        lineas_ = scriptsql::LeeTexto(script.readAll());
     });
 }
 
@@ -311,6 +371,9 @@ void Corrida::Termina()
             }
         });
     agrupadas_.reset();
+    if (cacheChica_)
+        tail_.step([&] { gConexion->gCnn.SetScriptRun(false); });
+    cacheChica_ = false;
     cartel_.reset();
     log_.close();
 }
@@ -361,16 +424,16 @@ void Corrida::PierdeGrupo(const QString &texto)
     Errores().Clear();
 }
 
-void Corrida::Cede()
+void Corrida::Cede(qint64 cadaMs)
 {
-    if (cedido_.isValid() && cedido_.elapsed() < kCedeMs)
+    if (cedido_.isValid() && cedido_.elapsed() < cadaMs)
         return;
     Suelta();
     vb::DoEvents();
     if (cartel_
         && cartel_->Muestra(EstadoActual(), linea_ > 0 ? QStringLiteral("Línea %1 de %2")
                                                              .arg(linea_)
-                                                             .arg(qsizetype(lineas_.lineas.size()))
+                                                             .arg(lector_.Lineas())
                                                        : QString()))
         detenido_ = true;
     cedido_.start();
@@ -495,28 +558,31 @@ bool Corrida::Guardia(const QString &texto, const QString &mostrar)
 
 Corrida::Fin Corrida::LeeLotes()
 {
-    for (QStringView leida : lineas_.lineas) {
+    QString leida;
+    for (;;) {
         if (detenido_)
             return Fin::Sigue;
+        const qint64 posicion = lector_.Posicion();
+        bool hay = false;
+        if (!Paso([&] { hay = lector_.Linea(leida); }))
+            return Fin::Abandono;
+        if (!hay)
+            break;
         ++linea_;
         Fin fin = Fin::Sigue;
         const bool sigue = Paso([&] {
-            const QStringView linea = scriptsql::QuitaMarcaUtf8(leida);
+            const QStringView linea = scriptsql::QuitaMarcaUtf8(QStringView(leida));
             EstadoAnalizando();
             if (scriptsql::EsSeparadorLote(linea)) {
                 // A finished batch is judged whole, before anything runs.
-                if (!Guardia(lotes_[std::size_t(actual_)])) {
+                if (!CierraLote(posicion)) {
                     fin = Fin::Rechazo;
                     return;
                 }
                 ++actual_;
-                lotes_.emplace_back();
+                inicios_.push_back(lector_.Posicion());
             } else if (!EnBlanco(linea)) {
-                QString &lote = lotes_[std::size_t(actual_)];
-                if (lote.isEmpty())
-                    lote.reserve(linea.size() + kCrLf.size());  // most batches are one line: no room to spare
-                lote += linea;
-                lote += kCrLf;
+                AnadeLinea(linea, posicion);
             }
             Cede();
         });
@@ -527,11 +593,97 @@ Corrida::Fin Corrida::LeeLotes()
     }
     Fin fin = Fin::Sigue;
     if (!Paso([&] {
-            if (!Guardia(lotes_[std::size_t(actual_)]))
+            if (!CierraLote(lector_.Posicion()))
                 fin = Fin::Rechazo;
         }))
         return Fin::Abandono;
     return fin;
+}
+
+void Corrida::AnadeLinea(QStringView linea, qint64 posicion)
+{
+    // Where a part may begin: a line that starts, outside any literal,
+    // quoted name or comment, with the first word of a statement of a
+    // script of rows, a part's length after the last. Whether the batch
+    // is one of rows alone the engine's check of each part tells.
+    if (escritos_ >= kParte && lexico_.Fuera() && lexico_.EmpiezaFila(linea)) {
+        cortes_.push_back(posicion);
+        escritos_ = 0;
+    }
+    lexico_.Lee(linea);
+    escritos_ += linea.size() + kCrLf.size();
+    if (largo_) {
+        // Of a long batch nothing is kept: it is read again when it runs.
+        guardar_ = guardar_ || PideGuardia(linea);
+        crea_ = crea_ || ado::ContainsIgnoreCase(linea, QLatin1StringView("CREATE"));
+        borra_ = borra_ || ado::ContainsIgnoreCase(linea, QLatin1StringView("DROP"));
+        return;
+    }
+    if (lote_.isEmpty())
+        lote_.reserve(linea.size() + kCrLf.size());  // most batches are one line: no room to spare
+    lote_ += linea;
+    lote_ += kCrLf;
+    if (enPartes_ && lote_.size() > kLoteLargo) {
+        largo_ = true;
+        guardar_ = PideGuardia(lote_);
+        crea_ = ado::ContainsIgnoreCase(lote_, QLatin1StringView("CREATE"));
+        borra_ = ado::ContainsIgnoreCase(lote_, QLatin1StringView("DROP"));
+        lote_ = QString();
+    }
+}
+
+bool Corrida::PideGuardia(QStringView texto)
+{
+    // The words every guarded command is written with (ComandoQuePideClave).
+    for (const char *w : {"DROP", "TRUNCATE", "EXEC"})
+        if (ado::ContainsIgnoreCase(texto, QLatin1StringView(w)))
+            return true;
+    return false;
+}
+
+bool Corrida::CierraLote(qint64 fin)
+{
+    bool sigue = true;
+    if (!largo_) {
+        sigue = Guardia(lote_);
+    } else {
+        if (guardar_) {
+            const qint64 aqui = lector_.Posicion();
+            sigue = Guardia(LeeParte(inicios_[std::size_t(actual_)], fin));
+            lector_.Ir(aqui);
+        }
+        // The batch's own text would be rewritten whole when it both creates
+        // and drops (EjecutaConsultaSQL): such a batch runs whole.
+        if (!(crea_ && borra_))
+            partes_[actual_] = Partes{std::move(cortes_), fin};
+    }
+    lote_ = QString();
+    cortes_.clear();
+    largo_ = guardar_ = crea_ = borra_ = false;
+    escritos_ = 0;
+    lexico_ = scriptsql::Lexico();
+    return sigue;
+}
+
+QString Corrida::LeeParte(qint64 desde, qint64 hasta)
+{
+    lector_.Ir(desde);
+    QString texto, l;
+    while (lector_.Posicion() < hasta && lector_.Linea(l)) {
+        const QStringView linea = scriptsql::QuitaMarcaUtf8(QStringView(l));
+        if (scriptsql::EsSeparadorLote(linea))
+            break;
+        if (!EnBlanco(linea)) {
+            texto += linea;
+            texto += kCrLf;
+        }
+    }
+    return texto;
+}
+
+QString Corrida::LeeLote(int i)
+{
+    return LeeParte(inicios_[std::size_t(i)], std::numeric_limits<qint64>::max());
 }
 
 void Corrida::Registra(long nativo, const QString &descripcion, const QString &texto)
@@ -539,6 +691,154 @@ void Corrida::Registra(long nativo, const QString &descripcion, const QString &t
     log_.write(util::ToCp1252(scriptsql::BloqueLog(vb::Now(), nativo, descripcion, texto)));
     log_.flush();
     registrados_ = true;
+}
+
+void Corrida::RegistraPartes(long nativo, const QString &descripcion, int lote, const Partes &p)
+{
+    // The batch as it ran, part by part: never all of it in one text.
+    log_.write(util::ToCp1252(scriptsql::BloqueLogInicio(vb::Now(), nativo, descripcion)));
+    qint64 desde = inicios_[std::size_t(lote)];
+    for (std::size_t k = 0; k <= p.cortes.size(); ++k) {
+        const qint64 hasta = k < p.cortes.size() ? p.cortes[k] : p.fin;
+        log_.write(util::ToCp1252(Marcadores(LeeParte(desde, hasta))));
+        desde = hasta;
+    }
+    log_.write(util::ToCp1252(scriptsql::BloqueLogFin()));
+    log_.flush();
+    registrados_ = true;
+}
+
+bool Corrida::CorreEnPartes(int pasada, int i, int ultimo, const Partes &p, std::vector<bool> &pendiente, bool &otra)
+{
+    std::vector<qint64> bordes{inicios_[std::size_t(i)]};
+    bordes.insert(bordes.end(), p.cortes.begin(), p.cortes.end());
+    bordes.push_back(p.fin);
+    ado::Connection &cnn = gConexion->gCnn;
+    // Each part runs in the engine's mode for it, and no other text the
+    // window's loop may send meanwhile does.
+    bool filas = true;  // every part checked is rows alone
+    const auto enModo = [&](ado::Engine::BatchParts modo, const QString &texto) {
+        cnn.SetBatchParts(modo);
+        const auto fuera = qScopeGuard([&] { filas = cnn.SetBatchParts(ado::Engine::BatchParts::Off) && filas; });
+        return CorreTexto(texto);
+    };
+    // First reading: what the batch's text tells (the words looked for,
+    // the markers), and the engine's check of every part before any runs.
+    Rasgos rasgos;
+    bool elegido = buscar_.isEmpty(), cuentas = false, fallo = false;
+    long nativo = 0;
+    QString descripcion, cola;
+    if (!Paso([&] {
+            for (std::size_t k = 0; k + 1 < bordes.size() && !detenido_; ++k) {
+                const QString texto = Marcadores(LeeParte(bordes[k], bordes[k + 1]));
+                const Rasgos r = RasgosDe(texto);
+                rasgos.marcaUnicode = rasgos.marcaUnicode || r.marcaUnicode;
+                rasgos.drop = rasgos.drop || r.drop;
+                rasgos.estadistica = rasgos.estadistica || r.estadistica;
+                rasgos.blanco = rasgos.blanco && r.blanco;
+                if (!elegido) {
+                    // the text looked for may begin in the part before
+                    elegido = (cola + texto).contains(buscar_, Qt::CaseInsensitive);
+                    cola = texto.right(buscar_.size() - 1);
+                }
+                cuentas = cuentas || (vistasOCompleto_ && Contiene(texto, "CREATE VIEW dbo.SS_MA_CUENTAS"));
+                if (!fallo && filas && !enModo(ado::Engine::BatchParts::Check, texto)) {
+                    fallo = true;
+                    nativo = PrimerNativo();
+                    descripcion = PrimeraDescripcion();
+                }
+                Errores().Clear();
+                Cede();
+            }
+        }))
+        return false;
+    if (detenido_ || !elegido)
+        return true;
+    if (!filas) {
+        // Not rows alone after all: the batch runs whole.
+        QString texto;
+        if (!Paso([&] { texto = Marcadores(LeeLote(i)); }))
+            return false;
+        return CorreLote(pasada, i, ultimo, std::move(texto), pendiente, otra);
+    }
+    if (cuentas) {
+        // Replaced whole (B5): a text of its own.
+        const QString texto = confidencial_ ? scriptsql::VistaCuentasConfidencial() : scriptsql::VistaCuentasSimple();
+        return CorreLote(pasada, i, ultimo, texto, pendiente, otra);
+    }
+    if (!Paso([&] { EstadoCiclo(pasada, i, ultimo); }))
+        return false;
+    ignorando_ = true;
+    ignora_.step([&] {
+        if (rasgos.marcaUnicode)
+            return;
+        if (pasada == 1 && rasgos.estadistica) {
+            pendiente[std::size_t(i)] = true;
+            otra = true;
+            return;
+        }
+        if ((pasada > 1 && rasgos.drop) || rasgos.blanco)
+            return;
+        // A part the check refused leaves every part unrun, as a batch;
+        // the first error of a run part is the batch's.
+        bool corrida = false;
+        for (std::size_t k = 0; !fallo && k + 1 < bordes.size(); ++k) {
+            if (detenido_ || grupoPerdido_)
+                break;
+            if (!enModo(ado::Engine::BatchParts::Run, Marcadores(LeeParte(bordes[k], bordes[k + 1]))) && !corrida) {
+                corrida = true;
+                nativo = PrimerNativo();
+                descripcion = PrimeraDescripcion();
+            }
+            Errores().Clear();
+            Cede(kCedePartesMs);
+        }
+        if (!fallo && !corrida)
+            return;
+        if (!scriptsql::ErrorEsperado(nativo))
+            RegistraPartes(nativo, descripcion, i, p);
+        // A batch that drops something runs only once.
+        if (nativo == 208 && !rasgos.drop) {
+            pendiente[std::size_t(i)] = true;
+            otra = true;
+        }
+    });
+    return true;
+}
+
+bool Corrida::CorreLote(int pasada, int i, int ultimo, QString texto, std::vector<bool> &pendiente, bool &otra)
+{
+    if (!Paso([&] {
+            if (vistasOCompleto_ && Contiene(texto, "CREATE VIEW dbo.SS_MA_CUENTAS"))
+                texto = confidencial_ ? scriptsql::VistaCuentasConfidencial() : scriptsql::VistaCuentasSimple();
+            EstadoCiclo(pasada, i, ultimo);
+        }))
+        return false;
+    ignorando_ = true;
+    const Rasgos rasgos = RasgosDe(texto);
+    const bool conDrop = rasgos.drop;
+    ignora_.step([&] {
+        if (rasgos.marcaUnicode)
+            return;
+        if (pasada == 1 && rasgos.estadistica) {
+            pendiente[std::size_t(i)] = true;
+            otra = true;
+            return;
+        }
+        if ((pasada > 1 && conDrop) || rasgos.blanco)
+            return;
+        if (!CorreTexto(texto)) {
+            const long nativo = PrimerNativo();
+            if (!scriptsql::ErrorEsperado(nativo))
+                Registra(nativo, PrimeraDescripcion(), texto);
+            // A batch that drops something runs only once.
+            if (nativo == 208 && !conDrop) {
+                pendiente[std::size_t(i)] = true;
+                otra = true;
+            }
+        }
+    });
+    return true;
 }
 
 void Corrida::CorreLotes()
@@ -556,55 +856,30 @@ void Corrida::CorreLotes()
         }))
         return;
 
-    const int ultimo = int(lotes_.size()) - 1;
+    const int ultimo = int(inicios_.size()) - 1;
     // Later passes take again only the batches that failed because an object
     // they name did not exist yet, and the ones kept for a later pass.
-    std::vector<bool> pendiente(lotes_.size(), true);
+    std::vector<bool> pendiente(inicios_.size(), true);
     for (int pasada = 1; pasada <= 20; ++pasada) {
         bool otra = false;
         for (int i = 0; i <= ultimo && !detenido_; ++i) {
             if (pasada > 1 && !pendiente[std::size_t(i)])
                 continue;
             pendiente[std::size_t(i)] = false;
-            QString texto;
-            if (!Paso([&] {
-                    texto = Marcadores(lotes_[std::size_t(i)]);
-                    Cede();
-                }))
-                return;
-            const bool elegido = buscar_.isEmpty() || texto.contains(buscar_, Qt::CaseInsensitive);
-            if (elegido) {
+            const auto partes = partes_.find(i);
+            if (partes != partes_.end()) {
+                if (!CorreEnPartes(pasada, i, ultimo, partes->second, pendiente, otra))
+                    return;
+            } else {
+                QString texto;
                 if (!Paso([&] {
-                        if (vistasOCompleto_ && Contiene(texto, "CREATE VIEW dbo.SS_MA_CUENTAS"))
-                            texto = confidencial_ ? scriptsql::VistaCuentasConfidencial()
-                                                  : scriptsql::VistaCuentasSimple();
-                        EstadoCiclo(pasada, i, ultimo);
+                        texto = Marcadores(LeeLote(i));
+                        Cede();
                     }))
                     return;
-                ignorando_ = true;
-                const Rasgos rasgos = RasgosDe(texto);
-                const bool conDrop = rasgos.drop;
-                ignora_.step([&] {
-                    if (rasgos.marcaUnicode)
-                        return;
-                    if (pasada == 1 && rasgos.estadistica) {
-                        pendiente[std::size_t(i)] = true;
-                        otra = true;
-                        return;
-                    }
-                    if ((pasada > 1 && conDrop) || rasgos.blanco)
-                        return;
-                    if (!CorreTexto(texto)) {
-                        const long nativo = PrimerNativo();
-                        if (!scriptsql::ErrorEsperado(nativo))
-                            Registra(nativo, PrimeraDescripcion(), texto);
-                        // A batch that drops something runs only once.
-                        if (nativo == 208 && !conDrop) {
-                            pendiente[std::size_t(i)] = true;
-                            otra = true;
-                        }
-                    }
-                });
+                if ((buscar_.isEmpty() || texto.contains(buscar_, Qt::CaseInsensitive))
+                    && !CorreLote(pasada, i, ultimo, std::move(texto), pendiente, otra))
+                    return;
             }
             Paso([&] {
                 Errores().Clear();
@@ -650,13 +925,19 @@ bool Corrida::CorreReunida()
 
 Corrida::Fin Corrida::CorrePorLinea()
 {
-    for (QStringView leida : lineas_.lineas) {
+    QString leida;
+    for (;;) {
         if (detenido_)
+            break;
+        bool hay = false;
+        if (!Paso([&] { hay = lector_.Linea(leida); }))
+            return Fin::Abandono;
+        if (!hay)
             break;
         ++linea_;
         Fin fin = Fin::Sigue;
         const bool sigue = Paso([&] {
-            const QString linea = scriptsql::QuitaMarcaUtf8(leida.toString());
+            const QString linea = scriptsql::QuitaMarcaUtf8(leida);
             EstadoAnalizando();
             const qsizetype insert = PosicionInsert(linea);
             if (insert >= 0 && !linea.contains(QLatin1Char('#'))) {

@@ -78,6 +78,200 @@ TextoScript LeeTexto(const QByteArray &bytes)
     return t;
 }
 
+bool LectorScript::Abre(const QString &ruta)
+{
+    // Opened afresh (a retried step opens it again).
+    archivo_.close();
+    buf_.clear();
+    bloque_ = 0;
+    at_ = 0;
+    fin_ = false;
+    ascii_ = true;
+    utf8_ = marca_ = false;
+    archivo_.setFileName(ruta);
+    if (!archivo_.open(QIODevice::ReadOnly))
+        return false;
+    // First read: ASCII or not, the lines, and whether the letters past
+    // ASCII are valid UTF-8 (from after the mark, when there is one).
+    QStringDecoder utf8(QStringConverter::Utf8);
+    bool primero = true, cr = false, abierta = false;
+    lineas_ = 0;
+    for (;;) {
+        const QByteArray b = archivo_.read(1 << 20);
+        if (b.isEmpty())
+            break;
+        const char *d = b.constData();
+        const qsizetype n = b.size();
+        uchar bits = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char c = d[i];
+            bits |= uchar(c);
+            if (c == '\n') {
+                if (!cr)
+                    ++lineas_;
+                cr = false;
+                abierta = false;
+            } else if (c == '\r') {
+                ++lineas_;
+                cr = true;
+                abierta = false;
+            } else {
+                cr = false;
+                abierta = true;
+            }
+        }
+        QByteArrayView resto(b);
+        if (primero && b.startsWith(kMarcaUtf8)) {
+            marca_ = true;
+            resto = resto.sliced(kMarcaUtf8.size());
+        }
+        primero = false;
+        if (bits >= 0x80 || marca_)
+            ascii_ = false;
+        if (!ascii_)
+            const QString descartado = utf8.decode(resto);  // read for its errors alone
+    }
+    if (abierta)
+        ++lineas_;
+    if (archivo_.error() != QFileDevice::NoError)
+        return false;
+    utf8_ = !ascii_ && !utf8.hasError();
+    marca_ = marca_ && utf8_;
+    Ir(0);
+    return true;
+}
+
+void LectorScript::Ir(qint64 posicion)
+{
+    if (posicion >= bloque_ && posicion <= bloque_ + buf_.size()) {
+        at_ = qsizetype(posicion - bloque_);
+        return;
+    }
+    archivo_.seek(posicion);
+    buf_.clear();
+    bloque_ = posicion;
+    at_ = 0;
+    fin_ = false;
+}
+
+bool LectorScript::Llena()
+{
+    if (fin_)
+        return false;
+    // What was read is dropped; a line not yet ended is kept at the head.
+    buf_.remove(0, at_);
+    bloque_ += at_;
+    at_ = 0;
+    archivo_.seek(bloque_ + buf_.size());
+    const QByteArray mas = archivo_.read(1 << 20);
+    if (mas.isEmpty()) {
+        fin_ = true;
+        return false;
+    }
+    buf_ += mas;
+    return true;
+}
+
+QString LectorScript::Decodifica(QByteArrayView bytes, qint64 inicio) const
+{
+    if (ascii_)
+        return QString::fromLatin1(bytes);
+    if (!utf8_)
+        return util::FromCp1252(bytes.toByteArray());
+    if (inicio == 0 && marca_)
+        return kMarca + QString::fromUtf8(bytes.sliced(kMarcaUtf8.size()));
+    return QString::fromUtf8(bytes);
+}
+
+bool LectorScript::Linea(QString &linea)
+{
+    for (;;) {
+        const char *d = buf_.constData();
+        const qsizetype n = buf_.size();
+        qsizetype i = at_;
+        while (i < n && d[i] != '\r' && d[i] != '\n')
+            ++i;
+        // A CR at the end of what is read may be followed by its LF.
+        if (i < n && !(d[i] == '\r' && i + 1 == n && !fin_)) {
+            const qint64 inicio = Posicion();
+            linea = Decodifica(QByteArrayView(d + at_, i - at_), inicio);
+            at_ = i + (d[i] == '\r' && i + 1 < n && d[i + 1] == '\n' ? 2 : 1);
+            return true;
+        }
+        if (!Llena()) {
+            if (at_ >= buf_.size())
+                return false;
+            // the last line, without an end (or a CR at the file's end)
+            const qsizetype fin = buf_.endsWith('\r') ? buf_.size() - 1 : buf_.size();
+            linea = Decodifica(QByteArrayView(buf_.constData() + at_, fin - at_), Posicion());
+            at_ = buf_.size();
+            return true;
+        }
+    }
+}
+
+void Lexico::Lee(QStringView linea)
+{
+    const char16_t *d = reinterpret_cast<const char16_t *>(linea.utf16());
+    const qsizetype n = linea.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = d[i];
+        switch (estado_) {
+        case Estado::Fuera:
+            if (c == u'\'')
+                estado_ = Estado::Literal;
+            else if (c == u'"')
+                estado_ = Estado::Nombre;
+            else if (c == u'[')
+                estado_ = Estado::Corchete;
+            else if (c == u'-' && i + 1 < n && d[i + 1] == u'-')
+                return;  // to the line's end
+            else if (c == u'/' && i + 1 < n && d[i + 1] == u'*') {
+                estado_ = Estado::Comentario;
+                anidado_ = 1;
+                ++i;
+            }
+            break;
+        case Estado::Literal:
+        case Estado::Nombre:
+        case Estado::Corchete: {
+            const char16_t cierre = estado_ == Estado::Literal ? u'\'' : estado_ == Estado::Nombre ? u'"' : u']';
+            if (c == cierre) {
+                if (i + 1 < n && d[i + 1] == cierre)
+                    ++i;  // doubled: part of the text
+                else
+                    estado_ = Estado::Fuera;
+            }
+            break;
+        }
+        case Estado::Comentario:
+            if (c == u'/' && i + 1 < n && d[i + 1] == u'*') {
+                ++anidado_;
+                ++i;
+            } else if (c == u'*' && i + 1 < n && d[i + 1] == u'/') {
+                ++i;
+                if (--anidado_ == 0)
+                    estado_ = Estado::Fuera;
+            }
+            break;
+        }
+    }
+}
+
+bool Lexico::EmpiezaFila(QStringView linea)
+{
+    qsizetype k = 0;
+    while (k < linea.size() && linea[k].isSpace())
+        ++k;
+    for (const char *w : {"INSERT", "BEGIN", "COMMIT", "ROLLBACK", "SET"}) {
+        const QLatin1StringView p(w);
+        if (linea.size() - k >= p.size() && ado::EqualsIgnoreCase(linea.mid(k, p.size()), p)
+            && (linea.size() - k == p.size() || !(linea[k + p.size()].isLetterOrNumber() || linea[k + p.size()] == u'_')))
+            return true;
+    }
+    return false;
+}
+
 QStringList LeeLineas(const QByteArray &bytes)
 {
     const TextoScript t = LeeTexto(bytes);
@@ -335,6 +529,17 @@ bool ManejaTransacciones(const std::vector<QStringView> &lineas)
     return false;
 }
 
+bool ManejaTransacciones(QStringView linea)
+{
+    if (ado::ascii::IsAscii(linea)) {
+        const auto &partes = kPartesDeTransaccion;
+        return std::any_of(std::begin(partes), std::end(partes),
+                           [&](QLatin1StringView p) { return ado::ascii::Contains(linea, p); })
+            && PalabraDeTransaccion(linea);
+    }
+    return ManejaTransacciones(std::vector<QStringView>{linea});
+}
+
 bool ManejaTransacciones(const TextoScript &script)
 {
     // An ASCII file none of whose lines can hold a word (none holds a line
@@ -368,14 +573,23 @@ QString NombreLog(const QTime &hora)
     return QStringLiteral("Script%1%2%3.TXT").arg(hora.hour()).arg(hora.minute()).arg(hora.second());
 }
 
-QString BloqueLog(const QDateTime &momento, long nativo, const QString &descripcion, const QString &texto)
+QString BloqueLogInicio(const QDateTime &momento, long nativo, const QString &descripcion)
 {
     static const QString crlf = QStringLiteral("\r\n");
     const QString asteriscos = QString(112, QLatin1Char('*'));
     return asteriscos + crlf + vb::Format(momento.date(), QStringLiteral("Short Date")) + QStringLiteral(" - ")
         + vb::Format(momento.time(), QStringLiteral("Long Time")) + crlf + QStringLiteral("  Error ")
-        + QString::number(nativo) + QLatin1Char(' ') + descripcion + crlf + asteriscos + crlf + texto + crlf
-        + asteriscos + crlf;
+        + QString::number(nativo) + QLatin1Char(' ') + descripcion + crlf + asteriscos + crlf;
+}
+
+QString BloqueLogFin()
+{
+    return QStringLiteral("\r\n") + QString(112, QLatin1Char('*')) + QStringLiteral("\r\n");
+}
+
+QString BloqueLog(const QDateTime &momento, long nativo, const QString &descripcion, const QString &texto)
+{
+    return BloqueLogInicio(momento, nativo, descripcion) + texto + BloqueLogFin();
 }
 
 bool ErrorEsperado(long nativo)

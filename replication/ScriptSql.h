@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -26,6 +27,53 @@ struct TextoScript {
     std::vector<QStringView> lineas;
 };
 TextoScript LeeTexto(const QByteArray &bytes);
+
+// Where a batch's text is at the end of each line read, as the SQL
+// tokenizer reads it: in the open, inside a literal, a quoted name or a
+// (nested) block comment.
+class Lexico {
+public:
+    void Lee(QStringView linea);
+    bool Fuera() const { return estado_ == Estado::Fuera; }
+    // The line starts with INSERT, BEGIN, COMMIT, ROLLBACK or SET (any case)
+    // as a word of its own.
+    static bool EmpiezaFila(QStringView linea);
+
+private:
+    enum class Estado { Fuera, Literal, Nombre, Corchete, Comentario };
+    Estado estado_ = Estado::Fuera;
+    int anidado_ = 0;  // block comments open
+};
+
+// The same lines read from the file a few at a time, never all held: the
+// text form is told by a first read of the bytes (as LeeTexto tells it),
+// and a line can be read again from its byte position.
+class LectorScript {
+public:
+    // False when the file cannot be opened or read.
+    bool Abre(const QString &ruta);
+    // The next line without its end; false past the last.
+    bool Linea(QString &linea);
+    // Where the next line starts, to come back to it with Ir.
+    qint64 Posicion() const { return bloque_ + at_; }
+    void Ir(qint64 posicion);
+    // The file's lines.
+    qsizetype Lineas() const { return lineas_; }
+
+private:
+    bool Llena();
+    QString Decodifica(QByteArrayView bytes, qint64 inicio) const;
+
+    QFile archivo_;
+    QByteArray buf_;
+    qint64 bloque_ = 0;  // the file offset of buf_[0]
+    qsizetype at_ = 0;
+    bool fin_ = false;   // buf_ holds the file's end
+    bool ascii_ = true;
+    bool utf8_ = false;
+    bool marca_ = false;
+    qsizetype lineas_ = 0;
+};
 
 // A line whose trimmed text begins with the UTF-8 byte-order mark (read as
 // Windows-1252: "ï»¿", or as UTF-8) becomes its trimmed text without the mark.
@@ -63,6 +111,7 @@ QString ReemplazaMarcadores(const QString &texto, const QDateTime &ahora, const 
 // expression \b(...)\b reads one.
 bool ManejaTransacciones(const std::vector<QStringView> &lineas);
 bool ManejaTransacciones(const TextoScript &script);
+bool ManejaTransacciones(QStringView linea);
 
 // "Script" + hour + minute + second without leading zeros + ".TXT".
 QString NombreLog(const QTime &hora);
@@ -70,6 +119,10 @@ QString NombreLog(const QTime &hora);
 // One block of the error log: asterisks, date and time, the error, the
 // text as run; CR LF line ends.
 QString BloqueLog(const QDateTime &momento, long nativo, const QString &descripcion, const QString &texto);
+// The block's lines before the text and after it, for a text written to
+// the log in parts.
+QString BloqueLogInicio(const QDateTime &momento, long nativo, const QString &descripcion);
+QString BloqueLogFin();
 
 // Native numbers never logged: an object that does not exist yet (208) or
 // already exists (index 1913, primary key 1779, default 1781, object 2714,

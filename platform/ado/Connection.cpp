@@ -173,6 +173,19 @@ void Connection::SetGroupedWrites(bool on)
     c.run([&] { c.engine->setGroupedWrites(on); });
 }
 
+bool Connection::SetBatchParts(Engine::BatchParts mode)
+{
+    ConnectionImpl &c = self();
+    return c.engine && c.engine->isOpen() && c.engine->setBatchParts(mode);
+}
+
+void Connection::SetScriptRun(bool on)
+{
+    ConnectionImpl &c = self();
+    if (c.engine && c.engine->isOpen())
+        c.run([&] { c.engine->setScriptRun(on); });
+}
+
 void Connection::FlushGroupedWrites()
 {
     ConnectionImpl &c = self();

@@ -38,6 +38,10 @@ public:
     // nothing on an engine without them or a closed connection.
     void SetGroupedWrites(bool on);
     void FlushGroupedWrites();
+    // Engine::setBatchParts; false when the engine cannot (or is closed).
+    bool SetBatchParts(Engine::BatchParts mode);
+    // Engine::setScriptRun (nothing on a closed connection).
+    void SetScriptRun(bool on);
 
     long BeginTrans();                 // the new nesting level
     long TransactionLevel() const;     // the open nesting level (0 closed); runs nothing

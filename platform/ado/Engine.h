@@ -180,6 +180,28 @@ public:
     virtual void setGroupedWrites(bool /*on*/) {}
     virtual void flushGroupedWrites() {}
 
+    // A long batch handed over in parts, each a whole number of its
+    // statements, so that no text holds all of it. Check: each part is
+    // adapted and checked as its batch would be before it runs (a refused
+    // statement fails the call) and nothing runs; Run: each part runs as the
+    // batch's statements run, with no check, and once an error has ended the
+    // batch the parts after it run nothing. Off: every text a batch of its
+    // own again, for other texts sent between two parts; the parts go on as
+    // they were when Run is set again, and Check begins another batch.
+    // Only a batch of rows alone (INSERT ... VALUES of literals, its own
+    // transaction steps, SET NOCOUNT) is taken in parts: the mode set after a
+    // Check answers false when the part checked was anything else. False
+    // too when the engine cannot take a batch in parts. Either way the
+    // caller sends the batch whole.
+    enum class BatchParts { Off, Check, Run };
+    virtual bool setBatchParts(BatchParts /*mode*/) { return false; }
+
+    // A script running: while on, the engine keeps no more of the database
+    // file in memory than a small cache, so that a long run's memory does
+    // not grow with what it writes. Engines without a cache of their own
+    // ignore it.
+    virtual void setScriptRun(bool /*on*/) {}
+
     // A value written as a literal of this engine's SQL, for the statements
     // a recordset writes back (Null as NULL, text quoted with '' doubled).
     virtual QString sqlLiteral(const QVariant &value, int type) const;

@@ -140,6 +140,8 @@ public:
     QString providerName() const override { return inner_->providerName(); }
     void setIsolationLevel(int level) override { inner_->setIsolationLevel(level); }
     void setGroupedWrites(bool on) override { inner_->setGroupedWrites(on); }
+    bool setBatchParts(BatchParts mode) override { return inner_->setBatchParts(mode); }
+    void setScriptRun(bool on) override { inner_->setScriptRun(on); }
     void flushGroupedWrites() override
     {
         failIfBroken();

@@ -174,3 +174,50 @@ TEST_F(EjecutarConFallos, UnGrupoQueNoSePuedeGuardarTerminaLaEjecucionYSeInforma
             EXPECT_TRUE(avisos.back().mensaje.contains(QStringLiteral("Se detectaron errores"))) << avisos.back().mensaje.toStdString();
         }
 }
+
+// Two long batches of rows, run in parts in the group, a read between
+// them (which commits the first group): a COMMIT of the second that fails
+// once has every row of that group run again once, in its order; one that
+// keeps failing ends the run as a lost group does, with the rows of the
+// first batch stored and none of the second.
+TEST_F(EjecutarConFallos, UnLoteLargoEnPartesSeRepiteEnteroOSeInforma)
+{
+    using ado::fault::Kind;
+    constexpr int kFilas = 32000;  // some 1.2 million characters a batch: many parts
+    QStringList lineas;
+    for (int i = 1; i <= 2 * kFilas; ++i) {
+        if (i == kFilas + 1)
+            lineas << QStringLiteral("GO") << QStringLiteral("SELECT COUNT(*) FROM T") << QStringLiteral("GO");
+        lineas << QStringLiteral("INSERT INTO T VALUES (%1, 'fila')").arg(i);
+    }
+    const QString ruta = Script(QStringLiteral("lote.sql"), lineas);
+    for (const bool siempre : {false, true}) {
+        SCOPED_TRACE(siempre ? "every COMMIT from the second on" : "the second COMMIT once");
+        ado::fault::Reset();
+        gConexion->gCnn.Execute(QStringLiteral("DELETE FROM T"));
+        QFile::remove(RutaLog());
+        avisos.clear();
+        testenv::Respondedor r;
+        ado::fault::FailAt(ado::fault::Call::Commit, 2, Kind::IoErr, siempre);
+        Ejecutar(ruta, nullptr, QString(), false, false);
+        const int commits = ado::fault::Calls(ado::fault::Call::Commit);
+        ado::fault::Reset();
+        EXPECT_GE(commits, 2);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(DISTINCT n) FROM T")).toLongLong(), Cuenta(QStringLiteral("T")));
+        const QString log = Log();
+        if (!siempre) {
+            EXPECT_EQ(Cuenta(QStringLiteral("T")), 2 * kFilas);
+            EXPECT_TRUE(log.isEmpty()) << log.left(600).toStdString();
+            continue;
+        }
+        EXPECT_TRUE(log.contains(QStringLiteral("No se guardaron las %1 sentencias confirmadas juntas desde \"INSERT "
+                                                "INTO T VALUES (%2,")
+                                     .arg(kFilas)
+                                     .arg(kFilas + 1)))
+            << log.left(600).toStdString();
+        EXPECT_EQ(Cuenta(QStringLiteral("T")), kFilas);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT MAX(n) FROM T")).toInt(), kFilas);
+        ASSERT_FALSE(avisos.empty());
+        EXPECT_TRUE(avisos.back().mensaje.contains(QStringLiteral("Se detectaron errores")));
+    }
+}

@@ -6,6 +6,7 @@
 #include "tests/replication/EntornoScript.h"
 
 #include "platform/engine/file/EmbeddedDatabase.h"
+#include "platform/engine/rewrite/SqlServerDialect.h"
 #include "platform/engine/run/SqliteEngine.h"
 #include "platform/vb/Constants.h"
 
@@ -14,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -387,3 +389,186 @@ TEST_F(EjecutarLargo, TransaccionesQueLeenYEscribenEsperanSuTurno)
     EXPECT_GT(Valor(QStringLiteral("SELECT v FROM OTRA WHERE n = 1")).toLongLong(), 0);
 }
 
+
+namespace {
+
+// Batches longer than the runner's parts: their statements cross the cut
+// points wherever they fall.
+class EjecutarEnPartes : public EntornoScript {
+protected:
+    QString Fixture() const override
+    {
+        return QStringLiteral("CREATE TABLE T (n int PRIMARY KEY, txt varchar(200) NOT NULL);\n");
+    }
+
+    // The text row n is written with: a literal with ";", one over two
+    // lines, comments of both kinds before the statement, two statements on
+    // one line.
+    static QString Texto(int n)
+    {
+        switch (n % 5) {
+        case 0: return QStringLiteral("f;%1").arg(n);
+        case 1: return QStringLiteral("uno\r\ny dos;%1").arg(n);
+        case 4: return QStringLiteral("a'b;%1").arg(n);
+        default: return QStringLiteral("f%1").arg(n);
+        }
+    }
+    static QStringList Filas(int desde, int hasta)
+    {
+        QStringList l;
+        for (int n = desde; n <= hasta; ++n) {
+            const QString v = QString(Texto(n)).replace(QLatin1Char('\''), QStringLiteral("''"));
+            switch (n % 5) {
+            case 2: l << QStringLiteral("-- fila %1; GO").arg(n); break;
+            case 3: l << QStringLiteral("/* fila %1;").arg(n) << QStringLiteral("   de dos lineas */"); break;
+            default: break;
+            }
+            if (n % 5 == 4 && n < hasta) {
+                ++n;
+                l << QStringLiteral("INSERT INTO T VALUES (%1, '%2'); INSERT INTO T (n, txt) VALUES (%3, N'%4')")
+                         .arg(n - 1)
+                         .arg(v)
+                         .arg(n)
+                         .arg(Texto(n));
+                continue;
+            }
+            l << QStringLiteral("INSERT INTO T (n, txt) VALUES (%1, '%2')").arg(n).arg(v);
+        }
+        return l;
+    }
+    // Rows whose text is not the one written, and the count.
+    QString Revisa()
+    {
+        QString e;
+        ado::Recordset rs = gConexion->gCnn.Execute(QStringLiteral("SELECT n, txt FROM T ORDER BY n"));
+        long total = 0;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            ++total;
+            const int n = rs.Fields(0L).Value().toInt();
+            if (n > 0 && rs.Fields(1L).Value().toString() != Texto(n))
+                e += QString::number(n) + QLatin1Char(';');
+        }
+        return e + QStringLiteral("total ") + QString::number(total);
+    }
+    static constexpr int kFilas = 24000;  // some 1.3 million characters: several parts
+};
+
+} // namespace
+
+// One batch of rows alone, with or without the script's transaction around
+// it: every row stored as written, wherever the parts were cut.
+TEST_F(EjecutarEnPartes, LoteDeFilasCruzaLosCortes)
+{
+    const QStringList filas = Filas(1, kFilas);
+    // The batch is one of rows alone, so it is run in parts.
+    const QString lote = filas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    ASSERT_GT(lote.size(), 1 << 20);
+    EXPECT_EQ(ado::SqlServerDialect::plainRowsCut(lote, true), lote.size());
+    for (const bool transaccion : {false, true}) {
+        SCOPED_TRACE(transaccion);
+        ui::Script s;
+        gConexion->gCnn.Execute(QStringLiteral("DELETE FROM T"));
+        QStringList l;
+        if (transaccion)
+            l << QStringLiteral("BEGIN TRANSACTION");
+        l << filas;
+        if (transaccion)
+            l << QStringLiteral("COMMIT TRANSACTION") << QStringLiteral("GO")
+              << QStringLiteral("INSERT INTO T SELECT -1, 'cuenta' + CAST(@@TRANCOUNT AS varchar(2))");
+        Ejecutar(Script(QStringLiteral("filas.sql"), l), nullptr, QString(), false, false);
+        EXPECT_EQ(Revisa().toStdString(), std::string("total ") + std::to_string(kFilas + (transaccion ? 1 : 0)));
+        if (transaccion)
+            EXPECT_EQ(Cuenta("T WHERE n = -1 AND txt = 'cuenta0'"), 1);
+        EXPECT_TRUE(Log().isEmpty()) << Log().left(400).toStdString();
+        EXPECT_TRUE(avisos.empty());
+    }
+}
+
+// Errors in a batch run in parts: one that ends only its statement lets
+// the rest run and the batch is logged once, whole; one that ends the batch
+// leaves every later part unrun; a missing table is retried in the next
+// pass, each row stored once.
+TEST_F(EjecutarEnPartes, ErroresDeUnLoteEnPartes)
+{
+    {
+        ui::Script s;
+        s.expectOpenDocument(QStringLiteral("Script953.TXT"));
+        QStringList l = Filas(1, kFilas);
+        l.insert(10, QStringLiteral("INSERT INTO T VALUES (5, 'repetida')"));
+        Ejecutar(Script(QStringLiteral("dup.sql"), l), nullptr, QString(), false, false);
+        EXPECT_EQ(Revisa().toStdString(), std::string("total ") + std::to_string(kFilas));
+        const QString log = Log();
+        EXPECT_EQ(log.count(QStringLiteral("  Error ")), 1);
+        EXPECT_TRUE(log.contains(QStringLiteral("  Error 2627 ")));
+        // the batch as it ran, from its first row to its last
+        EXPECT_TRUE(log.contains(QStringLiteral("*\r\nINSERT INTO T (n, txt) VALUES (1, 'uno\r\ny dos;1')\r\n")));
+        EXPECT_TRUE(log.contains(QStringLiteral("VALUES (%1, N'%2')\r\n\r\n*").arg(kFilas).arg(Texto(kFilas))))
+            << log.right(300).toStdString();
+        QFile::remove(RutaLog());
+        avisos.clear();
+    }
+    {
+        ui::Script s;
+        s.expectOpenDocument(QStringLiteral("Script953.TXT"));
+        gConexion->gCnn.Execute(QStringLiteral("DELETE FROM T"));
+        QStringList l = Filas(1, kFilas);
+        l.insert(l.size() / 2, QStringLiteral("INSERT INTO T (n, nocolumna) VALUES (0, 'y')"));
+        Ejecutar(Script(QStringLiteral("columna.sql"), l), nullptr, QString(), false, false);
+        EXPECT_GT(Cuenta("T"), 1000);
+        EXPECT_LT(Cuenta("T"), kFilas * 2 / 3);
+        EXPECT_EQ(Cuenta(QStringLiteral("T WHERE n = %1").arg(kFilas)), 0);
+        EXPECT_TRUE(Log().contains(QStringLiteral("  Error 207 ")));
+        QFile::remove(RutaLog());
+        avisos.clear();
+    }
+    {
+        ui::Script s;
+        gConexion->gCnn.Execute(QStringLiteral("DELETE FROM T"));
+        QStringList l = Filas(1, kFilas).replaceInStrings(QStringLiteral("INTO T "), QStringLiteral("INTO T2 "));
+        l << QStringLiteral("GO") << QStringLiteral("INSERT INTO T SELECT n, txt FROM T2") << QStringLiteral("GO")
+          << QStringLiteral("CREATE TABLE T2 (n int PRIMARY KEY, txt varchar(200) NOT NULL)");
+        Ejecutar(Script(QStringLiteral("despues.sql"), l), nullptr, QString(), false, false);
+        EXPECT_EQ(Cuenta("T2"), kFilas);
+        EXPECT_EQ(Revisa().toStdString(), std::string("total ") + std::to_string(kFilas));
+        EXPECT_TRUE(Log().isEmpty()) << Log().left(400).toStdString();
+    }
+}
+
+// Where a batch of rows may be cut: after a statement that ends its line,
+// never inside a literal or a comment; a batch with anything else (a
+// procedure, whose body runs to the batch's end, variables, blocks,
+// labels) is not one of rows alone and runs whole.
+TEST(PartesDeLote, CortesDeUnLoteDeFilas)
+{
+    // hasta: the cut is right after it (empty: at the text's end; nullptr:
+    // not a batch of rows alone).
+    const struct {
+        const char *texto;
+        bool whole;
+        const char *hasta;
+    } casos[] = {
+        {"INSERT INTO T VALUES (1, 'a;b')\r\nINSERT INTO T VALUES (2, 'c')\r\n", true, ""},
+        {"INSERT INTO T VALUES (1, 'a;b')\r\nINSERT INTO T VALUES (2, 'c')\r\n", false, "'a;b')\r\n"},
+        {"INSERT INTO T VALUES (1, 'a\r\nb'); INSERT INTO T VALUES (2, 'c')\r\nINSERT INTO T VALUES (3, 'd", false,
+         "'c')\r\n"},
+        {"INSERT INTO T VALUES (1, 'a') -- uno\r\n/* dos\r\n */ INSERT INTO T VALUES (2, 'b')\r\n/* sin cerrar", false,
+         "'b')\r\n"},
+        {"INSERT INTO T VALUES (1, 'a')\r\nINSERT INTO T VALUES (2, 'b;\r\nc')\r\n", false, "'a')\r\n"},
+        {"BEGIN TRANSACTION\r\nSET NOCOUNT ON\r\nINSERT INTO T VALUES (1, 'a')\r\nCOMMIT TRANSACTION\r\n", true, ""},
+        {"BEGIN TRAN Carga\r\nINSERT INTO T VALUES (1, 'a')\r\nROLLBACK TRAN Carga;\r\n", true, ""},
+        {"CREATE PROCEDURE Carga AS\r\nINSERT INTO T VALUES (1, 'a')\r\n", true, nullptr},
+        {"INSERT INTO T VALUES (1, 'a')\r\nDECLARE @n int\r\n", true, nullptr},
+        {"INSERT INTO T VALUES (1, 'a')\r\nIF 1 = 1 INSERT INTO T VALUES (2, 'b')\r\n", true, nullptr},
+        {"INSERT INTO T VALUES (1, 'a')\r\nBEGIN\r\nINSERT INTO T VALUES (2, 'b')\r\nEND\r\n", true, nullptr},
+        {"otra:\r\nINSERT INTO T VALUES (1, 'a')\r\nGOTO otra\r\n", true, nullptr},
+        {"INSERT INTO T SELECT 1, 'a'\r\n", true, nullptr},
+        {"BEGIN TRAN\r\nUPDATE T SET txt = 'x'\r\n", true, nullptr},
+    };
+    for (const auto &c : casos) {
+        const QString texto = QString::fromLatin1(c.texto);
+        const qsizetype corte = !c.hasta ? -1
+            : *c.hasta       ? texto.indexOf(QLatin1String(c.hasta)) + qsizetype(std::strlen(c.hasta))
+                             : texto.size();
+        EXPECT_EQ(ado::SqlServerDialect::plainRowsCut(texto, c.whole), corte) << c.texto;
+    }
+}

@@ -1,5 +1,6 @@
 // The text rules of the script runner: lines, separators, the guard's
 // command test, placeholders and the log's name and blocks.
+#include <QTemporaryDir>
 #include "platform/util/Cp1252.h"
 #include "replication/ScriptSql.h"
 
@@ -58,6 +59,91 @@ TEST(ScriptSql, MarcaQuitadaDeLaVistaDeUnaLinea)
     ASSERT_EQ(t.lineas.size(), 3u);
     EXPECT_EQ(t.lineas[1], u"GO");
     EXPECT_TRUE(EsSeparadorLote(t.lineas[1]));
+}
+
+// The file read a few lines at a time gives the lines the whole text
+// gives, across the reader's blocks too (a CR LF or a letter of UTF-8 cut
+// by a block's end), and a line is read again from its position.
+TEST(ScriptSql, LectorDaLasLineasDelTexto)
+{
+    const QByteArray largo(1 << 20, 'x');
+    const QByteArray casos[] = {
+        QByteArray(),
+        QByteArray("a\r\nb\nc\rd"),
+        QByteArray("a\r\n\r\nb\r\n"),
+        QByteArray("a\r"),
+        QByteArray("CAMPI\xD1" "A\r\nGO"),
+        QByteArray("\xEF\xBB\xBF" "INSERT INTO T VALUES ('CAMPI\xC3\x91" "A')\r\nGO\r\n"),
+        QByteArray("\xEF\xBB\xBF" "CAMPI\xD1" "A"),
+        largo.left((1 << 20) - 1) + "\r\nb\r\n",
+        largo.left((1 << 20) - 1) + "\xC3\x91\r\nb",
+        largo.left((1 << 20) - 2) + "\r\r\n\n",
+    };
+    QTemporaryDir dir;
+    int k = 0;
+    for (const QByteArray &bytes : casos) {
+        SCOPED_TRACE(k);
+        const QString ruta = dir.filePath(QString::number(k++));
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        LectorScript lector;
+        ASSERT_TRUE(lector.Abre(ruta));
+        const QStringList esperadas = LeeLineas(bytes);
+        QStringList leidas;
+        std::vector<qint64> posiciones;
+        QString l;
+        for (;;) {
+            posiciones.push_back(lector.Posicion());
+            if (!lector.Linea(l))
+                break;
+            leidas << l;
+        }
+        EXPECT_EQ(leidas, esperadas);
+        EXPECT_EQ(lector.Lineas(), esperadas.size());
+        if (esperadas.size() > 1) {
+            lector.Ir(posiciones[1]);
+            ASSERT_TRUE(lector.Linea(l));
+            EXPECT_EQ(l, esperadas[1]);
+        }
+    }
+    LectorScript nada;
+    EXPECT_FALSE(nada.Abre(dir.filePath(QStringLiteral("no-existe"))));
+}
+
+// Where a long batch may be cut: at a line that starts a statement of rows
+// outside every literal, quoted name and comment, as far as the lines
+// before it left the text.
+TEST(ScriptSql, LexicoSabeDondeEstaElTexto)
+{
+    const struct {
+        const char *lineas;  // lines read before, split by "|"
+        bool fuera;
+    } casos[] = {
+        {"INSERT INTO T VALUES (1, 'a;b')", true},
+        {"INSERT INTO T VALUES (1, 'a", false},
+        {"INSERT INTO T VALUES (1, 'a|INSERT')", true},
+        {"INSERT INTO T VALUES (1, 'a|b'')", false},
+        {"INSERT INTO T VALUES (1, 'a''|b')", true},
+        {"INSERT INTO [T|x] VALUES (1)", true},
+        {"INSERT INTO [T]]|x", false},
+        {"INSERT INTO \"T|\" VALUES (1)", true},
+        {"-- it's a comment", true},
+        {"/* one /* two */|still */", true},
+        {"/* one /* two */|", false},
+        {"INSERT INTO T VALUES (1, '--') /* '", false},
+    };
+    for (const auto &c : casos) {
+        Lexico l;
+        for (const QString &linea : QString::fromLatin1(c.lineas).split(QLatin1Char('|')))
+            l.Lee(linea);
+        EXPECT_EQ(l.Fuera(), c.fuera) << c.lineas;
+    }
+    for (const char *s : {"INSERT INTO T", "  insert into t", "BEGIN TRAN", "Commit", "ROLLBACK;", "SET NOCOUNT ON"})
+        EXPECT_TRUE(Lexico::EmpiezaFila(QString::fromLatin1(s))) << s;
+    for (const char *s : {"INSERTAR", "VALUES (1)", "SETEO", "", "-- INSERT", "DECLARE @n int"})
+        EXPECT_FALSE(Lexico::EmpiezaFila(QString::fromLatin1(s))) << s;
 }
 
 TEST(ScriptSql, Separadores)

@@ -335,12 +335,13 @@ InsertRead ReadInsertAt(const std::vector<SqlTokenView> &toks, size_t i, bool wh
     }
     size_t end = i;
     size_t after = i;
-    if (!skip(i + 1, after))
-        return InsertRead::Other;
-    if (after < to && toks[after].kind == K::Semicolon)
-        end = after;
-    else if (after >= to && !whole)
-        return InsertRead::Short;  // a ";" may follow, or the last token was cut
+    // A comment right after it ends it (no ";" of its own).
+    if (skip(i + 1, after)) {
+        if (after < to && toks[after].kind == K::Semicolon)
+            end = after;
+        else if (after >= to && !whole)
+            return InsertRead::Short;  // a ";" may follow, or the last token was cut
+    }
     // the key: the statement as written, its literals by class
     qsizetype length = 0;
     for (size_t k = start; k <= end; ++k)

@@ -510,13 +510,188 @@ QStringList SqlServerDialect::viewWriteTriggers(const QString &createView) const
 size_t SqlServerDialect::insertShapes() const { return inserts_->size(); }
 size_t SqlServerDialect::insertsFromShapes() const { return inserts_->used(); }
 
-bool SqlServerDialect::adaptInserts(const QString &batch, dialect::InsertTemplates &inserts,
-                                    std::vector<DialectStatement> &out) const
+namespace {
+
+bool wordAt(const std::vector<SqlTokenView> &toks, size_t k, const char *w)
 {
-    if (batch.size() < 64 || !dialect::StartsWithInsert(batch) || batch.contains(QChar(u'\0')))
+    return k < toks.size() && toks[k].kind == T::Word && EqualsIgnoreCase(toks[k].text, QLatin1StringView(w));
+}
+
+// The first word of a statement a script of rows may hold.
+bool startsPlainStatement(const std::vector<SqlTokenView> &toks, size_t k)
+{
+    return wordAt(toks, k, "INSERT") || wordAt(toks, k, "BEGIN") || wordAt(toks, k, "COMMIT")
+           || wordAt(toks, k, "ROLLBACK") || wordAt(toks, k, "SET");
+}
+
+// Words that begin a statement: never a transaction's name.
+bool statementWord(QStringView w)
+{
+    static const char *const words[] = {"INSERT", "UPDATE", "DELETE", "SELECT", "BEGIN", "COMMIT", "ROLLBACK", "SAVE",
+                                        "SET", "IF", "ELSE", "WHILE", "EXEC", "EXECUTE", "DECLARE", "PRINT", "CREATE",
+                                        "DROP", "ALTER", "TRUNCATE", "WITH", "MERGE", "RETURN", "GOTO", "RAISERROR",
+                                        "THROW", "USE", "GRANT", "REVOKE", "DENY", "END", "GO", "WAITFOR", "BREAK",
+                                        "CONTINUE", "OPEN", "CLOSE", "FETCH", "DEALLOCATE", "BULK", "DBCC", "KILL",
+                                        "RESTORE", "BACKUP", "CHECKPOINT", "READTEXT", "WRITETEXT", "UPDATETEXT"};
+    for (const char *x : words)
+        if (EqualsIgnoreCase(w, QLatin1StringView(x)))
+            return true;
+    return false;
+}
+
+// A statement of a script of rows read from toks at i: an INSERT ... VALUES
+// of literals (r), or one of the script's own transaction steps (BEGIN
+// TRAN[SACTION] [name], COMMIT or ROLLBACK [TRAN[SACTION] [name] | WORK])
+// or SET NOCOUNT ON|OFF, an optional ";" after it. Blanks and comments
+// before it are passed over; `first` is the token after them, `next` the
+// one past the statement. Short: the tokens end inside it or right after
+// it while more may follow (whole false). Other: anything else.
+enum class PlainRead { Insert, Step, None, Short, Other };
+
+PlainRead readPlainAt(const std::vector<SqlTokenView> &toks, size_t i, bool whole, dialect::InsertReading &r,
+                      size_t &first, size_t &next)
+{
+    const size_t to = toks.size();
+    const PlainRead ranOut = whole ? PlainRead::Other : PlainRead::Short;
+    while (i < to && (toks[i].kind == T::Space || toks[i].kind == T::Comment)) {
+        if (toks[i].kind == T::Comment && i + 1 == to && SqlToken{T::Comment, toks[i].text.toString()}.unterminated()) {
+            first = i;
+            return ranOut;  // a comment the piece cut
+        }
+        ++i;
+    }
+    first = i;
+    if (i >= to)
+        return PlainRead::None;
+    if (wordAt(toks, i, "INSERT")) {
+        switch (dialect::ReadInsertAt(toks, i, whole, r, next)) {
+        case dialect::InsertRead::Insert:
+            return PlainRead::Insert;
+        case dialect::InsertRead::Short:
+            return PlainRead::Short;
+        default:
+            return PlainRead::Other;
+        }
+    }
+    // The next token past blanks (to when none); a comment ends the reading.
+    bool comment = false;
+    const auto sig = [&](size_t k) {
+        while (k < to && toks[k].kind == T::Space)
+            ++k;
+        comment = k < to && toks[k].kind == T::Comment;
+        return k;
+    };
+    size_t k = sig(i + 1);
+    bool named = false;  // TRAN[SACTION]: a name may follow
+    if (wordAt(toks, i, "SET")) {
+        if (!wordAt(toks, k, "NOCOUNT"))
+            return k >= to ? ranOut : PlainRead::Other;
+        k = sig(k + 1);
+        if (!wordAt(toks, k, "ON") && !wordAt(toks, k, "OFF"))
+            return k >= to ? ranOut : PlainRead::Other;
+        k = sig(k + 1);
+    } else if (wordAt(toks, i, "BEGIN")) {
+        if (!wordAt(toks, k, "TRAN") && !wordAt(toks, k, "TRANSACTION"))
+            return k >= to ? ranOut : PlainRead::Other;
+        named = true;
+        k = sig(k + 1);
+    } else if (wordAt(toks, i, "COMMIT") || wordAt(toks, i, "ROLLBACK")) {
+        if (wordAt(toks, k, "TRAN") || wordAt(toks, k, "TRANSACTION")) {
+            named = true;
+            k = sig(k + 1);
+        } else if (wordAt(toks, k, "WORK")) {
+            k = sig(k + 1);
+        }
+    } else {
+        return PlainRead::Other;
+    }
+    if (comment)
+        return PlainRead::Other;
+    if (named && k < to
+        && (toks[k].kind == T::Name || (toks[k].kind == T::Word && !statementWord(toks[k].text)))) {
+        k = sig(k + 1);
+        if (comment)
+            return PlainRead::Other;
+    }
+    if (k >= to)
+        return whole ? (next = to, PlainRead::Step) : PlainRead::Short;  // a name or a ";" may follow
+    if (toks[k].kind == T::Semicolon) {
+        next = k + 1;
+        return PlainRead::Step;
+    }
+    if (!startsPlainStatement(toks, k))
+        return PlainRead::Other;
+    next = k;
+    return PlainRead::Step;
+}
+
+// Words of the query forms, or SELECT (as a name, it would tell a
+// subquery): the batch's other rules are needed.
+bool needsBatchRules(const std::vector<SqlTokenView> &toks)
+{
+    for (size_t k = 0; k < toks.size(); ++k)
+        if (toks[k].kind == T::Word
+            && (queryWordOf(toks, k) != 0 || EqualsIgnoreCase(toks[k].text, QLatin1StringView("SELECT"))))
+            return true;
+    return false;
+}
+
+// The text's first word begins a statement of a script of rows, or a
+// comment comes first: told before any tokenizing.
+bool mayBePlainRows(const QString &text)
+{
+    qsizetype k = 0;
+    while (k < text.size() && text[k].isSpace())
+        ++k;
+    const QStringView t = QStringView(text).mid(k);
+    for (const char *w : {"INSERT", "BEGIN", "COMMIT", "ROLLBACK", "SET"})
+        if (t.startsWith(QLatin1StringView(w), Qt::CaseInsensitive))
+            return true;
+    return t.startsWith(u"--") || t.startsWith(u"/*");
+}
+
+} // namespace
+
+qsizetype SqlServerDialect::plainRowsCut(QStringView text, bool whole)
+{
+    const std::vector<SqlTokenView> toks = TokenizeSqlViews(text);
+    if (needsBatchRules(toks))
+        return -1;
+    const QChar *base = text.data();
+    qsizetype cut = 0;
+    dialect::InsertReading r;
+    for (size_t i = 0;;) {
+        size_t first = 0, next = 0;
+        switch (readPlainAt(toks, i, whole, r, first, next)) {
+        case PlainRead::Other:
+            return -1;
+        case PlainRead::None:
+            return whole ? text.size() : cut;
+        case PlainRead::Short:
+            return cut;
+        case PlainRead::Insert:
+        case PlainRead::Step:
+            break;
+        }
+        i = next;
+        // The statement's line ends with it: the next line may start a piece.
+        if (i < toks.size() && toks[i].kind == T::Space) {
+            const qsizetype nl = toks[i].text.indexOf(QLatin1Char('\n'));
+            if (nl >= 0)
+                cut = toks[i].text.data() - base + nl + 1;
+        } else if (i >= toks.size()) {
+            cut = text.size();
+        }
+    }
+}
+
+bool SqlServerDialect::adaptInserts(const QString &batch, dialect::InsertTemplates &inserts,
+                                    std::vector<DialectStatement> &out, QSet<QString> *checkShapes) const
+{
+    if (batch.size() < 64 || !mayBePlainRows(batch) || batch.contains(QChar(u'\0')))
         return false;
     std::vector<DialectStatement> made;
-    size_t rows = 0;
+    size_t rows = 0, statements = 0;
     // Read in pieces of some thousand lines, cut at a line's end: the
     // tokens of a long script are never all held at once. A statement the
     // piece cuts is read again at the head of the next, larger if need be.
@@ -531,52 +706,63 @@ bool SqlServerDialect::adaptInserts(const QString &batch, dialect::InsertTemplat
         end = std::min(end, batch.size());
         const bool whole = end == batch.size();
         const std::vector<SqlTokenView> toks = TokenizeSqlViews(QStringView(batch).mid(pos, end - pos));
-        // Nothing that asks for the batch's other rules: no word of the
-        // query forms, no SELECT (as a name, it would tell a subquery);
-        // variables, labels, comments and unclosed tokens the reading refuses.
-        for (size_t k = 0; k < toks.size(); ++k)
-            if (toks[k].kind == T::Word
-                && (queryWordOf(toks, k) != 0 || EqualsIgnoreCase(toks[k].text, QLatin1StringView("SELECT"))))
-                return false;
+        // Nothing that asks for the batch's other rules; variables, labels,
+        // comments inside a statement and unclosed tokens the reading refuses.
+        if (needsBatchRules(toks))
+            return false;
         qsizetype restart = end;
         for (size_t i = 0;;) {
             dialect::InsertReading r;
-            size_t next = 0;
-            const dialect::InsertRead got = dialect::ReadInsertAt(toks, i, whole, r, next);
-            if (got == dialect::InsertRead::Other)
+            size_t first = 0, next = 0;
+            const PlainRead got = readPlainAt(toks, i, whole, r, first, next);
+            if (got == PlainRead::Other)
                 return false;
-            if (got == dialect::InsertRead::None)
+            if (got == PlainRead::None)
                 break;
-            if (got == dialect::InsertRead::Short) {
-                size_t k = i;
-                while (k < toks.size() && toks[k].kind == T::Space)
-                    ++k;
-                restart = pos + (k < toks.size() ? toks[k].text.data() - toks.front().text.data() : end - pos);
+            if (got == PlainRead::Short) {
+                restart = pos + (first < toks.size() ? toks[first].text.data() - toks.front().text.data() : end - pos);
                 break;
             }
             i = next;
-            ++rows;
-            made.emplace_back();
-            const auto found = inserts.find(r, made.back());
-            if (found == dialect::InsertTemplates::Found::Adapted)
+            ++statements;
+            QString text;
+            if (got == PlainRead::Insert) {
+                ++rows;
+                if (checkShapes) {
+                    if (checkShapes->contains(r.key))
+                        continue;
+                    checkShapes->insert(r.key);
+                }
+                made.emplace_back();
+                const auto found = inserts.find(r, made.back());
+                if (found == dialect::InsertTemplates::Found::Adapted)
+                    continue;
+                made.pop_back();
+                text = r.text.toString();
+                // The statement alone: the batch has nothing else its rules
+                // would read (no variables, labels, subqueries, tables made
+                // before it).
+                AdaptedText alone = adaptUncached(text, false, nullptr);
+                if (!alone.databases.isEmpty())
+                    return false;  // an attachment to make: read as a whole batch
+                if (found == dialect::InsertTemplates::Found::Unknown && alone.statements.size() == 1)
+                    alone.statements.front().shape = inserts.learn(r, text, alone, shapes_);
+                for (DialectStatement &d : alone.statements)
+                    made.push_back(std::move(d));
                 continue;
-            made.pop_back();
-            // The statement alone: the batch has nothing else its rules
-            // would read (no variables, labels, subqueries, tables made
-            // before it).
-            const QString text = r.text.toString();
+            }
+            // A transaction step or SET NOCOUNT: as the batch's reading makes it.
+            const QChar *from = toks[first].text.data();
+            const SqlTokenView &last = toks[next - 1];
+            text = QStringView(from, last.text.data() + last.text.size() - from).toString();
             AdaptedText alone = adaptUncached(text, false, nullptr);
-            if (!alone.databases.isEmpty())
-                return false;  // an attachment to make: read as a whole batch
-            if (found == dialect::InsertTemplates::Found::Unknown && alone.statements.size() == 1)
-                alone.statements.front().shape = inserts.learn(r, text, alone, shapes_);
             for (DialectStatement &d : alone.statements)
                 made.push_back(std::move(d));
         }
         piece = restart == pos ? piece * 2 : kPiece;  // one statement longer than the piece
         pos = restart;
     }
-    if (rows < 2)
+    if (rows < 1 || statements < 2)
         return false;
     if (out.empty())
         out = std::move(made);
@@ -585,8 +771,19 @@ bool SqlServerDialect::adaptInserts(const QString &batch, dialect::InsertTemplat
     return true;
 }
 
+bool SqlServerDialect::adaptPartToCheck(const QString &text, AdaptedText &out) const
+{
+    QSet<QString> shapes;
+    return adaptInserts(text, *inserts_, out.statements, &shapes);
+}
+
+std::shared_ptr<const AdaptedText> SqlServerDialect::adaptPart(const QString &text)
+{
+    return std::make_shared<const AdaptedText>(adaptUncached(text, false, inserts_.get()));
+}
+
 AdaptedText SqlServerDialect::adaptUncached(const QString &text, bool procedureBody,
-                                            dialect::InsertTemplates *inserts) const
+                                            dialect::InsertTemplates *inserts, QSet<QString> *checkShapes) const
 {
     AdaptedText out;
     DialectError error;
@@ -598,7 +795,7 @@ AdaptedText SqlServerDialect::adaptUncached(const QString &text, bool procedureB
         // Nothing of the batches before reaches them: no variables or
         // cursors to end, no table made.
         if (inserts && !procedureBody && cx.variables.isEmpty() && !cx.cursors && cx.made.empty()
-            && cx.overlays.empty() && adaptInserts(batch, *inserts, out.statements))
+            && cx.overlays.empty() && adaptInserts(batch, *inserts, out.statements, checkShapes))
             continue;
         std::vector<SqlToken> toks = TokenizeSql(batch);
         if (nestingOf(toks) > kMaxNesting) {

@@ -36,6 +36,7 @@
 #include "platform/sqltext/SqlTokenizer.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -200,6 +201,21 @@ public:
     std::shared_ptr<const AdaptedText> adapt(const QString &text);
     void clearCache();
 
+    // One part of a long batch (a whole number of its statements): adapted
+    // as its batch would adapt it, and not kept by its text.
+    std::shared_ptr<const AdaptedText> adaptPart(const QString &text);
+    // The same for its check alone: of the INSERTs of one shape only the
+    // first is adapted (the others differ in their literals alone).
+    // False (out left as it is) when the part is not rows alone.
+    bool adaptPartToCheck(const QString &text, AdaptedText &out) const;
+    // How much of `text` (whole lines of a batch) a script of rows holds
+    // that can be run as a part of its own: the start of the line after the
+    // last statement that ends a line, text.size() for all of a whole text
+    // (whole: it is the batch's end); -1 when the text holds anything but
+    // INSERT ... VALUES of literals, the script's own BEGIN / COMMIT /
+    // ROLLBACK TRAN[SACTION], SET NOCOUNT and comments between them.
+    static qsizetype plainRowsCut(QStringView text, bool whole);
+
     // One adaptation without the cache.
     AdaptedText adaptUncached(const QString &text) const { return adaptUncached(text, false, nullptr); }
 
@@ -215,10 +231,14 @@ public:
 private:
     // inserts: the shapes of INSERT ... VALUES to read a batch of them by
     // (nullptr: every statement adapted in full).
-    AdaptedText adaptUncached(const QString &text, bool procedureBody, dialect::InsertTemplates *inserts) const;
+    // checkShapes: the shapes of INSERT read so far, each adapted once (a
+    // check's adaptation; nullptr: every statement adapted).
+    AdaptedText adaptUncached(const QString &text, bool procedureBody, dialect::InsertTemplates *inserts,
+                              QSet<QString> *checkShapes = nullptr) const;
     // A batch that is only INSERT ... VALUES of literals, statement by
     // statement by their shapes; false when it is not one.
-    bool adaptInserts(const QString &batch, dialect::InsertTemplates &inserts, std::vector<DialectStatement> &out) const;
+    bool adaptInserts(const QString &batch, dialect::InsertTemplates &inserts, std::vector<DialectStatement> &out,
+                      QSet<QString> *checkShapes) const;
 
     QString mainDatabase_;
     dialect::TableShapes shapes_;

@@ -251,7 +251,7 @@ void SqliteEngine::installConnectionObjects()
     // SQLite's default page cache is 2 MB: a page read of a large price list
     // goes back to the file for the index pages the last one read. The
     // cache grows only as pages are read.
-    plainExec("PRAGMA cache_size = -65536");
+    plainExec("PRAGMA cache_size = -65536");  // setScriptRun
     // The system catalog the program may query, answered from SQLite's own.
     plainExec("CREATE TEMP VIEW IF NOT EXISTS sysobjects AS SELECT name COLLATE SQLSRV AS name, rowid AS id, "
               "CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' WHEN 'trigger' THEN 'TR' END AS xtype, "
@@ -305,6 +305,7 @@ void SqliteEngine::close()
     grouped_ = false;
     groupLog_.clear();
     groupTexts_.clear();
+    groupParts_.clear();
     dropKeptInserts();
     if (db_) {
         KeepStatisticsCurrent(db_, true);
@@ -642,6 +643,18 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
         sqlite3 *db;
         ~Settle() { SettleOwnCommits(db); }
     } settle{db_};
+    if (parts_ == BatchParts::Check)
+        return checkPart(text);
+    if (parts_ == BatchParts::Run && partsEnded_) {
+        if (recordsAffected)
+            *recordsAffected = -1;
+        return ResultSet{};
+    }
+    // Once an error ends a batch taken in parts, its later parts run nothing.
+    auto endsParts = qScopeGuard([&] {
+        if (parts_ == BatchParts::Run)
+            partsEnded_ = true;
+    });
     scopeIdentity_.reset();  // each text is a scope of its own
     variables_.clear();           // and a batch of its own
     cursors_.endBatch();
@@ -655,16 +668,21 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     // connection takes it when it runs. A text read under another order than
     // the login's is adapted afresh, not taken from the cache.
     const DateSession before = dateSession_;
-    auto adapted = before.isDefault() ? dialect_.adapt(text)
-                                      : std::make_shared<const AdaptedText>(dialect_.adaptUncached(text));
+    // A part of a long batch is not kept by its text: its statements come once.
+    auto adapted = !before.isDefault()          ? std::make_shared<const AdaptedText>(dialect_.adaptUncached(text))
+                   : parts_ == BatchParts::Run ? dialect_.adaptPart(text)
+                                                : dialect_.adapt(text);
     dateSession_ = before;
     // SQL Server compiles the whole batch first: a statement it refuses
-    // to compile leaves every statement of the text unrun.
-    if (const DialectStatement *bad = firstFailure(adapted->statements))
-        throw failureOf(makeError(kGeneral, bad->error, "42000", bad->sql));
+    // to compile leaves every statement of the text unrun. The parts of a
+    // batch were checked before the first of them ran.
+    if (parts_ != BatchParts::Run) {
+        if (const DialectStatement *bad = firstFailure(adapted->statements))
+            throw failureOf(makeError(kGeneral, bad->error, "42000", bad->sql));
+    }
     if (!adapted->databases.isEmpty())
         attachDatabases(adapted->databases);
-    if (adapted->statements.size() > 1)
+    if (adapted->statements.size() > 1 && parts_ != BatchParts::Run)
         checkSyntax(adapted->statements);
     enterGroup(adapted->statements);
     Run run;
@@ -717,6 +735,10 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
                                                       "The transaction is rolled back.")));
     }
     checkGroup();
+    endsParts.dismiss();  // the batch goes on past errors that end only their statement
+    // Read under the login's date order, it reads the same when run again.
+    if (before.isDefault())
+        keepGroupPart(text, *adapted);
     run.errors.insert(run.errors.end(), replayErrors_.begin(), replayErrors_.end());
     replayErrors_.clear();
     KeepStatisticsCurrent(db_, false);
@@ -729,6 +751,44 @@ ResultSet SqliteEngine::execute(const QString &text, long *recordsAffected)
     ResultSet result = run.haveFirst ? std::move(run.first) : ResultSet{};
     result.messages = std::move(run.messages);
     return result;
+}
+
+ResultSet SqliteEngine::checkPart(const QString &text)
+{
+    // Only rows alone are taken in parts: any other part is told to the
+    // caller (setBatchParts(Off)), who sends its batch whole.
+    AdaptedText adapted;
+    const DateSession before = dateSession_;
+    const bool rows = before.isDefault() && dialect_.adaptPartToCheck(text, adapted);
+    dateSession_ = before;
+    if (!rows) {
+        partsNotRows_ = true;
+        return ResultSet{};
+    }
+    if (const DialectStatement *bad = firstFailure(adapted.statements))
+        throw failureOf(makeError(kGeneral, bad->error, "42000", bad->sql));
+    if (adapted.statements.size() > 1)
+        checkSyntax(adapted.statements);
+    return ResultSet{};
+}
+
+void SqliteEngine::setScriptRun(bool on)
+{
+    // A script's writes touch each page about once: SQLite's own default
+    // cache serves them, and the pages its rows fill are not all kept.
+    plainExec(on ? "PRAGMA cache_size = -2048" : "PRAGMA cache_size = -65536");
+}
+
+bool SqliteEngine::setBatchParts(BatchParts mode)
+{
+    // A batch's check comes before its first part runs: the batch begins
+    // there. Off between two parts leaves it as it was.
+    const bool rows = !(parts_ == BatchParts::Check && partsNotRows_);
+    if (mode == BatchParts::Check)
+        partsEnded_ = false;
+    partsNotRows_ = false;
+    parts_ = mode;
+    return rows;
 }
 
 static bool isSyntaxMessage(const char *msg)

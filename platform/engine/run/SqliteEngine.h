@@ -58,6 +58,10 @@ public:
     QString defaultDatabase() const override { return database_; }
 
     void setGroupedWrites(bool on) override;
+    bool setBatchParts(BatchParts mode) override;
+    void setScriptRun(bool on) override;
+    // A part of a long batch adapted and checked, not run (BatchParts::Check).
+    ResultSet checkPart(const QString &text);
     void flushGroupedWrites() override;
 
     ResultSet openSchema(int schema, const QVariantList &restrictions) override;
@@ -111,6 +115,9 @@ private:
     void replayGroup();
     void throwReplayErrors();
     bool grouped_ = false;     // setGroupedWrites
+    BatchParts parts_ = BatchParts::Off;  // setBatchParts
+    bool partsEnded_ = false;  // an error ended the batch the parts are of
+    bool partsNotRows_ = false;  // the part checked is not rows alone
     bool groupOpen_ = false;   // the shared transaction is open
     bool replaying_ = false;
     QElapsedTimer groupAge_;
@@ -121,6 +128,17 @@ private:
     // (a text's statements are never changed once adapted).
     std::vector<const DialectStatement *> groupLog_;
     std::vector<std::shared_ptr<const AdaptedText>> groupTexts_;
+    // A text that ran in the group (a script's batch, a part of a long one),
+    // kept by its text and the statements of it that took effect instead of
+    // its adapted statements: it is adapted again only to be run again, and
+    // a long run's group does not hold every statement it ran.
+    struct GroupPart {
+        QByteArray text;               // UTF-8
+        std::vector<std::size_t> ran;  // its statements that took effect, by their place
+        std::size_t at = 0;            // groupLog_'s size when it ended
+    };
+    std::vector<GroupPart> groupParts_;
+    void keepGroupPart(const QString &text, const AdaptedText &adapted);
     // The adapted text whose statements run now (the batch, or a procedure's body).
     const std::shared_ptr<const AdaptedText> *runningText_ = nullptr;
     std::vector<EngineError> replayErrors_;

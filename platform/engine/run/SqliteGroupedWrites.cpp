@@ -133,6 +133,7 @@ bool SqliteEngine::openGroup()
     groupAge_.start();
     groupLog_.clear();
     groupTexts_.clear();
+    groupParts_.clear();
     return true;
 }
 
@@ -163,7 +164,30 @@ void SqliteEngine::commitGroup()
     groupOpen_ = false;
     groupLog_.clear();
     groupTexts_.clear();
+    groupParts_.clear();
     KeepStatisticsCurrent(db_, false);
+}
+
+void SqliteEngine::keepGroupPart(const QString &text, const AdaptedText &adapted)
+{
+    if (!groupOpen_ || replaying_ || groupLog_.size() <= textMark_ || groupTexts_.empty()
+        || groupTexts_.back().get() != &adapted)
+        return;
+    GroupPart p;
+    p.at = textMark_;
+    const std::less<const DialectStatement *> before;
+    const DialectStatement *first = adapted.statements.data(), *end = first + adapted.statements.size();
+    p.ran.reserve(groupLog_.size() - textMark_);
+    for (std::size_t k = textMark_; k < groupLog_.size(); ++k) {
+        if (before(groupLog_[k], first) || !before(groupLog_[k], end))
+            return;  // a statement of another list (a procedure's): kept as it is
+        p.ran.push_back(std::size_t(groupLog_[k] - first));
+    }
+    p.text = text.toUtf8();
+    p.text.squeeze();  // made with room for three bytes a character
+    groupLog_.resize(textMark_);
+    groupTexts_.pop_back();
+    groupParts_.push_back(std::move(p));
 }
 
 void SqliteEngine::throwReplayErrors()
@@ -193,7 +217,9 @@ void SqliteEngine::replayGroup()
     log.swap(groupLog_);
     std::vector<std::shared_ptr<const AdaptedText>> texts;
     texts.swap(groupTexts_);
-    if (log.empty())
+    std::vector<GroupPart> parts;
+    parts.swap(groupParts_);
+    if (log.empty() && parts.empty())
         return;
     const auto identity = lastIdentity_, scope = scopeIdentity_;
     const long long rowCount = lastRowCount_;
@@ -204,19 +230,37 @@ void SqliteEngine::replayGroup()
     char *err = nullptr;
     const bool begun = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, &err) == SQLITE_OK;
     sqlite3_free(err);
-    std::size_t lost = 0;
-    const DialectStatement *firstLost = nullptr;
-    for (const DialectStatement *s : log) {
+    std::size_t lost = 0, total = 0;
+    QString firstText, firstLost;
+    const auto again = [&](const DialectStatement &s) {
+        ++total;
+        if (firstText.isNull())
+            firstText = s.sql;
         Run r;
         try {
-            runSql(s->sql, r, s);
+            runSql(s.sql, r, &s);
         } catch (const EngineFailure &f) {
             replayErrors_.insert(replayErrors_.end(), f.errors().begin(), f.errors().end());
             ++lost;
-            if (!firstLost)
-                firstLost = s;
+            if (firstLost.isNull())
+                firstLost = s.sql;
         }
+    };
+    // The parts kept by their text, each in its place among the statements.
+    std::size_t nextPart = 0;
+    const auto partsUpTo = [&](std::size_t at) {
+        for (; nextPart < parts.size() && parts[nextPart].at <= at; ++nextPart) {
+            const auto adapted = dialect_.adaptPart(QString::fromUtf8(parts[nextPart].text));
+            for (const std::size_t k : parts[nextPart].ran)
+                if (k < adapted->statements.size())
+                    again(adapted->statements[k]);
+        }
+    };
+    for (std::size_t j = 0; j < log.size(); ++j) {
+        partsUpTo(j);
+        again(*log[j]);
     }
+    partsUpTo(log.size());
     bool committed = true;
     if (begun && !sqlite3_get_autocommit(db_)) {
         try {
@@ -231,28 +275,28 @@ void SqliteEngine::replayGroup()
     // that no caller takes it for one statement's error (or a lost link to
     // run again), with what is stored.
     if (!committed || lost > 0) {
-        auto texto = [](const DialectStatement &d) {
-            QString t = d.sql.simplified();
+        auto texto = [](const QString &sql) {
+            QString t = sql.simplified();
             return t.size() > 200 ? t.left(200) + QStringLiteral("...") : t;
         };
         QString resumen;
-        if (!committed && log.size() == 1)
+        if (!committed && total == 1)
             resumen = QStringLiteral("No se guardó la sentencia \"%1\": su COMMIT falló, y también al ejecutarla de "
                                      "nuevo. Lo ejecutado antes de ella quedó guardado.")
-                          .arg(texto(*log.front()));
+                          .arg(texto(firstText));
         else if (!committed)
             resumen = QStringLiteral("No se guardaron las %1 sentencias confirmadas juntas desde \"%2\": su COMMIT "
                                      "falló, y también al ejecutarlas de nuevo. Lo ejecutado antes de ellas quedó "
                                      "guardado.")
-                          .arg(log.size())
-                          .arg(texto(*log.front()));
+                          .arg(total)
+                          .arg(texto(firstText));
         else
             resumen = QStringLiteral("De las %1 sentencias confirmadas juntas no se %2 %3 (la primera, \"%4\"): "
                                      "fallaron al ejecutarlas de nuevo. Las demás quedaron guardadas.")
-                          .arg(log.size())
+                          .arg(total)
                           .arg(lost == 1 ? QStringLiteral("guardó") : QStringLiteral("guardaron"))
                           .arg(lost)
-                          .arg(texto(*firstLost));
+                          .arg(texto(firstLost));
         replayErrors_.insert(replayErrors_.begin(),
                              makeError(kFail, ado::kGrupoNoGuardado, QStringLiteral("25000"), resumen));
     }
