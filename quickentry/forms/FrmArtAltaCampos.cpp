@@ -187,8 +187,7 @@ QString FrmArtAlta::ValidaCodigoBarra(const QString &valor)
         if (!mMaestraSinRespuesta.isEmpty()) {
             // The service took its whole wait, or could not be reached: a
             // second wait on the picture server is not added to it.
-            lblMensaje_->setText(QStringLiteral("No se buscó la imagen para el Código %1: %2")
-                                     .arg(valor.trimmed(), mMaestraSinRespuesta));
+            lblMensaje_->setText(QStringLiteral("No se buscó la imagen: ") + mMaestraSinRespuesta);
             return QString();
         }
         DescargarImagen();

@@ -323,7 +323,7 @@ TEST_F(CamposAltaRapida, ServiceDownOrFailingShowsItCouldNotConnect)
         // Nothing listens: the service could not be reached, and the picture
         // server is not asked after it.
         {QStringLiteral("http://127.0.0.1:1/articulos/"), QStringLiteral("http://127.0.0.1:1"), "7791234500024",
-         "No se buscó la imagen para el Código 7791234500024: no se pudo conectar al web service de artículos",
+         "No se buscó la imagen: no se pudo conectar al web service de artículos",
          "No se pudo consultar el servicio de artículos: el servidor 127.0.0.1:1 rechazó la conexión"},
         {servidor.Base() + QStringLiteral("/articulos/"), servidor.Base(), servicio::kCodigo500,
          "No se encontro la imagen para el Codigo 7790000000500",
@@ -481,8 +481,7 @@ TEST_F(CamposAltaRapida, ServiceThatDoesNotAnswerInTimeCostsOneWaitAndIsToldSo)
         f.CampoValida(Caja(f, "Codigo"));
         EXPECT_LT(reloj.elapsed(), 2900) << "one time limit, not two: " << c.barra;
         EXPECT_EQ(servidor.Pedidos() - antes, 1) << "the picture server is not asked: " << c.barra;
-        EXPECT_EQ(Mensaje(f), QStringLiteral("No se buscó la imagen para el Código ") + QString::fromLatin1(c.barra) +
-                                  QStringLiteral(": el web service de artículos no respondió a tiempo"));
+        EXPECT_EQ(Mensaje(f), QStringLiteral("No se buscó la imagen: el web service de artículos no respondió a tiempo"));
         EXPECT_TRUE(f.EsNuevo());
         EXPECT_TRUE(script.verify().isEmpty()) << script.verify().join(QLatin1Char(';')).toStdString();
         FrmArtAlta::Instancia().Unload();
