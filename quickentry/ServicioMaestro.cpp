@@ -140,10 +140,12 @@ DatosMaestros ConsultaMaestra(const QString &prefijo, const QString &codigo, con
         // "Not found" is the service's answer for a barcode it does not
         // know: an answer without a description, not a failure to connect.
         // Other statuses stay failures, their bodies unread.
-        d.respondio = r.estado == 404;
+        d.respondio = r.estado == 404 && !r.vencido;
         // Too large to read is an answer that could not be read, not a
         // server that did not answer.
         d.ilegible = r.excedido;
+        d.vencido = r.vencido && r.conectado;
+        d.sinConexion = !r.conectado && !r.cancelado;
         return d;
     }
     return LeeRespuestaMaestra(r.cuerpo, r.tipo);
@@ -161,7 +163,10 @@ ImagenProducto DescargaImagenProducto(const QString &base, const QString &codigo
     if (!r.ok) {
         p.error = r.error;
         // A status is an answer (404: no picture); none means no server.
-        p.sinConexion = r.estado == 0;
+        // A server reached whose answer never ended did not answer in time,
+        // whatever status it began with.
+        p.vencida = r.vencido && r.conectado;
+        p.sinConexion = !p.vencida && (r.estado == 0 || r.vencido);
         return p;
     }
     {

@@ -17,6 +17,11 @@ net::OpcionesHttp OpcionesDesdeInstalacion();
 struct DatosMaestros {
     bool respondio = false; // a 2xx answer came and was read, or a 404 (none such)
     bool ilegible = false;  // an answer came but could not be read (not JSON, past a limit)
+    // No answer, and why: the service could not be reached (refused, not
+    // found, no secure connection, or no connection within the time
+    // limit), or it was reached and its answer did not come whole in time.
+    bool sinConexion = false;
+    bool vencido = false;
     QString error;          // why not, in Spanish
     QString descripcion;    // as answered, not trimmed
     QString descRubro, descMarca, descUnidad;
@@ -37,7 +42,8 @@ DatosMaestros ConsultaMaestra(const QString &prefijo, const QString &codigo, con
 
 struct ImagenProducto {
     bool encontrada = false; // a 2xx answer that decoded as a picture
-    bool sinConexion = false; // no answer came at all (server down, time-out)
+    bool sinConexion = false; // no answer came at all (server down, connection cut, wait cancelled)
+    bool vencida = false;     // the server was reached, its answer did not come whole in time
     bool demasiadoGrande = false; // a picture, too large to decode within the limit
     QSize tamano;                 // its size in pixels, when too large
     QImage imagen;

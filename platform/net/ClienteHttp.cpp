@@ -90,11 +90,17 @@ QString TextoCertificado(const QSslError &e)
 }
 #endif
 
+// The server as the operator reads it: its host, and its port when told.
+QString Donde(const QUrl &url)
+{
+    return url.port() > 0 ? url.host() + QLatin1Char(':') + QString::number(url.port()) : url.host();
+}
+
 // Why no answer was read, for a failure of the network or of TLS.
 QString TextoFallaRed(QNetworkReply::NetworkError falla, const QUrl &url, const QStringList &certificados,
                       const QString &detalle)
 {
-    const QString donde = url.port() > 0 ? url.host() + QLatin1Char(':') + QString::number(url.port()) : url.host();
+    const QString donde = Donde(url);
     switch (falla) {
     case QNetworkReply::ConnectionRefusedError:
         return QStringLiteral("el servidor %1 rechazó la conexión (no hay un servicio atendiendo allí)").arg(donde);
@@ -151,6 +157,11 @@ RespuestaHttp UnPedido(QNetworkAccessManager &red, const QUrl &url, const Opcion
     bool vencido = false;
     bool excedido = false;
     qint64 llegados = 0;
+    // Sent only once the connection is made (and secured): before it, the
+    // server was not reached.
+    bool enviado = false;
+    QObject::connect(respuesta, &QNetworkReply::requestSent, &espera, [&] { enviado = true; });
+    QObject::connect(respuesta, &QNetworkReply::metaDataChanged, &espera, [&] { enviado = true; });
     QStringList certificados;
 #if QT_CONFIG(ssl)
     // Never ignored: only told.
@@ -168,6 +179,7 @@ RespuestaHttp UnPedido(QNetworkAccessManager &red, const QUrl &url, const Opcion
     });
     QObject::connect(respuesta, &QNetworkReply::downloadProgress, &espera, [&](qint64 recibidos, qint64 total) {
         llegados = recibidos;
+        enviado = enviado || recibidos > 0;
         if (recibidos > opciones.bytesMaximos || total > opciones.bytesMaximos) {
             excedido = true;
             respuesta->abort();
@@ -201,6 +213,7 @@ RespuestaHttp UnPedido(QNetworkAccessManager &red, const QUrl &url, const Opcion
     const QNetworkReply::NetworkError falla = respuesta->error();
     const QString excede = QStringLiteral("la respuesta pasa de los %1 bytes admitidos").arg(opciones.bytesMaximos);
     const QUrl objetivo = respuesta->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    r.conectado = enviado || r.estado != 0;
     if (cancelado) {
         r.cancelado = true;
         r.estado = 0; // whatever had come, no answer was read
@@ -209,10 +222,16 @@ RespuestaHttp UnPedido(QNetworkAccessManager &red, const QUrl &url, const Opcion
         r.excedido = true;
         r.error = excede;
     } else if (vencido || falla == QNetworkReply::TimeoutError || falla == QNetworkReply::OperationCanceledError) {
-        // Bytes that keep coming without an end are no answer either.
-        r.error = (llegados > 0 ? QStringLiteral("el servidor no terminó de responder en ")
-                                : QStringLiteral("el servidor no respondió en ")) +
-                  Segundos(opciones.tiempoMaximoMs);
+        r.vencido = true;
+        // Bytes that keep coming without an end are no answer either; a
+        // server never reached did not fail to answer.
+        if (!r.conectado)
+            r.error = QStringLiteral("no se pudo conectar con el servidor %1 en ").arg(Donde(url));
+        else if (llegados > 0 || r.estado != 0)
+            r.error = QStringLiteral("el servidor no terminó de responder en ");
+        else
+            r.error = QStringLiteral("el servidor no respondió en ");
+        r.error += Segundos(opciones.tiempoMaximoMs);
     } else if (r.estado >= 300 && r.estado < 400 && objetivo.isValid() && !objetivo.isEmpty()) {
         destino = url.resolved(objetivo);
     } else if (r.estado >= 100 && r.estado < 200) {

@@ -14,7 +14,7 @@
 namespace net {
 
 struct OpcionesHttp {
-    int tiempoMaximoMs = 15000;         // the whole transfer
+    int tiempoMaximoMs = 15000;         // the whole request, connecting included; never per read
     qint64 bytesMaximos = 8 << 20;      // answer bodies past this are refused
     int megasImagenMaximos = 64;        // decoding a picture may take this much
     // Called about every 50 ms while the answer is awaited; true abandons
@@ -33,6 +33,12 @@ struct RespuestaHttp {
     QByteArray tipo;    // the answer's Content-Type, as sent
     bool excedido = false; // an answer came but was larger than the cap
     bool cancelado = false; // abandoned by the caller's esperando
+    // The request went out on a connection made (and secured, for https):
+    // false when it was refused, the server could not be reached or named,
+    // or no secure connection came about. With vencido, it tells a server
+    // that did not answer in time from one that could not be reached.
+    bool conectado = false;
+    bool vencido = false; // the time limit ran out before the answer was read whole
     QString error;      // why not, in Spanish: what happened, for the operator's box and the log
 };
 

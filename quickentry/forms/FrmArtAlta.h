@@ -222,6 +222,11 @@ private:
     std::unique_ptr<util::UtilDialogo> mDialogo;
     bool mEsNuevo = false;
     bool mExiste = false;
+    // Why the last request to the master-article service got no answer, as
+    // the message line tells it: it could not connect, or it connected and
+    // did not answer in time ("" when it answered or was not asked). The
+    // barcode lookup then asks no picture: the operator waited once.
+    QString mMaestraSinRespuesta;
     vb::Moneda mAlicuotaIva;
     bool mGrabando = false;       // the save command was given (kept after it)
     bool enGrabacion_ = false;    // the save command is running

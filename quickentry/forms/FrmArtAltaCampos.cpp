@@ -139,6 +139,7 @@ QString FrmArtAlta::ValidaCodigoBarra(const QString &valor)
     // The lookup, the service and the picture are one piece of work: what
     // the operator types meanwhile waits for all of it to end.
     ui::Ocupado lectura;
+    mMaestraSinRespuesta.clear();
     bool hallado = false;
     if (!valor.trimmed().isEmpty()) {
         const long fallos = gConexion->FallosSinReconexiones();
@@ -182,8 +183,15 @@ QString FrmArtAlta::ValidaCodigoBarra(const QString &valor)
         mEsNuevo = true;
         mExiste = false;
     }
-    if (imglogo_.isNull() && PicLogo_->pixmap().isNull() && ChkBuscarImagen_->isChecked())
+    if (imglogo_.isNull() && PicLogo_->pixmap().isNull() && ChkBuscarImagen_->isChecked()) {
+        if (!mMaestraSinRespuesta.isEmpty()) {
+            // The service took its whole wait, or could not be reached: a
+            // second wait on the picture server is not added to it.
+            lblMensaje_->setText(QStringLiteral("No se buscó la imagen: ") + mMaestraSinRespuesta);
+            return QString();
+        }
         DescargarImagen();
+    }
     return QString();
 }
 

@@ -252,6 +252,7 @@ void FrmArtAlta::AsignarFoto(const QString &Imagen)
 QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QString &Mensaje)
 {
     Carga();
+    mMaestraSinRespuesta.clear();
     if (!ChkBaseMaestra_->isChecked()) {
         MuestraProceso(QStringLiteral("Consultando Base Maestra DESACTIVADA..."), QString::fromLatin1(kAmarillo));
         return QString();
@@ -290,6 +291,12 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
                                                     aviso.Opciones(quickentry::OpcionesDesdeInstalacion()));
             }
             Espera(false);
+            // Again on each try: what the last one got is what counts.
+            mMaestraSinRespuesta.clear();
+            if (datos.vencido)
+                mMaestraSinRespuesta = QStringLiteral("el web service de artículos no respondió a tiempo");
+            else if (datos.sinConexion)
+                mMaestraSinRespuesta = QStringLiteral("no se pudo conectar al web service de artículos");
             if (datos.ilegible) {
                 // An answer came but says nothing readable: not a failure to
                 // connect, and never an answer without a description.
@@ -301,9 +308,13 @@ QString FrmArtAlta::ObtenerDescMaestra(const QString &Codigo, bool &pError, QStr
                                   kOrigenServicio);
             }
             if (!datos.respondio) {
-                // The operator may retry; leaving keeps the could-not-connect text.
+                // The operator may retry; leaving keeps the text of what
+                // happened: a service reached that did not answer in time
+                // is not one that could not be reached.
                 pError = true;
-                LblProceso_->setText(QStringLiteral("NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS"));
+                LblProceso_->setText(datos.vencido
+                                         ? QStringLiteral("EL WEB SERVICE DE ARTICULOS NO RESPONDIO A TIEMPO")
+                                         : QStringLiteral("NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS"));
                 throw vb::ErrorVB(-2147012867, QStringLiteral("No se pudo consultar el servicio de artículos: ") +
                                                    datos.error + QLatin1Char('.'),
                                   kOrigenServicio);
@@ -462,8 +473,12 @@ void FrmArtAlta::DescargarImagen()
         Espera(false);
     }
     ui::PopBusyCursor();
+    // The picture server did not answer: the picture may well exist.
+    if (p.vencida) {
+        lblMensaje_->setText(QStringLiteral("El servidor de imágenes no respondió a tiempo para el Código ") + codigo);
+        return;
+    }
     if (p.sinConexion) {
-        // The picture server did not answer: the picture may well exist.
         lblMensaje_->setText(QStringLiteral("No se pudo conectar al servidor de imágenes para el Código ") + codigo);
         return;
     }

@@ -320,9 +320,10 @@ TEST_F(CamposAltaRapida, ServiceDownOrFailingShowsItCouldNotConnect)
         const char *mensaje; // of the picture download
         const char *detalle; // what the box says happened
     } casos[] = {
-        // Nothing listens: neither the service nor the picture server.
+        // Nothing listens: the service could not be reached, and the picture
+        // server is not asked after it.
         {QStringLiteral("http://127.0.0.1:1/articulos/"), QStringLiteral("http://127.0.0.1:1"), "7791234500024",
-         "No se pudo conectar al servidor de imágenes para el Código 7791234500024",
+         "No se buscó la imagen: no se pudo conectar al web service de artículos",
          "No se pudo consultar el servicio de artículos: el servidor 127.0.0.1:1 rechazó la conexión"},
         {servidor.Base() + QStringLiteral("/articulos/"), servidor.Base(), servicio::kCodigo500,
          "No se encontro la imagen para el Codigo 7790000000500",
@@ -365,7 +366,7 @@ TEST_F(CamposAltaRapida, ServiceDownOrFailingShowsItCouldNotConnect)
 }
 
 // While a slow answer is awaited (also on a retry) the status line says the
-// master base is being asked; that the service could not be reached comes
+// master base is being asked; that the service did not answer in time comes
 // only once the time-out has passed, and the box says so in so many words.
 TEST_F(CamposAltaRapida, SlowAnswerIsToldAsAwaitedThenAsTimedOut)
 {
@@ -389,7 +390,7 @@ TEST_F(CamposAltaRapida, SlowAnswerIsToldAsAwaitedThenAsTimedOut)
     ASSERT_GE(vistos.size(), 10) << "the waits let the form paint";
     vistos.removeDuplicates();
     EXPECT_EQ(vistos, QStringList{QStringLiteral("Consultando Base Maestra...")});
-    EXPECT_EQ(Proceso(f), QStringLiteral("NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS"));
+    EXPECT_EQ(Proceso(f), QStringLiteral("EL WEB SERVICE DE ARTICULOS NO RESPONDIO A TIEMPO"));
     EXPECT_TRUE(script.verify().isEmpty()) << script.verify().join(QLatin1Char(';')).toStdString();
 }
 
@@ -447,6 +448,116 @@ TEST_F(CamposAltaRapida, SlowServiceIsCancelledFromTheProgressNotice)
                     .isEmpty())
         << "no working file of the abandoned download";
     script.verify();
+}
+
+// A service that connects and then trickles, or says nothing, takes its
+// time limit once: the lookup does not go on to wait on the picture server
+// as well, and the lines say that it did not answer in time, not that it
+// could not connect nor that the picture is missing.
+TEST_F(CamposAltaRapida, ServiceThatDoesNotAnswerInTimeCostsOneWaitAndIsToldSo)
+{
+    InstallationSettings::Current().setValue(QStringLiteral("program"), QStringLiteral("ws_timeout_ms"),
+                                             QStringLiteral("1500"));
+    const struct {
+        const char *barra;
+        const char *detalle;
+    } casos[] = {
+        {servicio::kCodigoGoteo, "el servidor no terminó de responder en 1,5 segundos"},
+        {servicio::kCodigoLento, "el servidor no respondió en 1,5 segundos"},
+    };
+    for (const auto &c : casos) {
+        const int antes = servidor.Pedidos();
+        ui::Script script;
+        // Ignore goes on without a description: still no picture asked.
+        script
+            .expectMsgBox(vb::vbIgnore,
+                          QStringLiteral("No se pudo consultar el servicio de artículos: ") + QString::fromUtf8(c.detalle))
+            .expectMsgBox(vb::vbOK, kNoExiste);
+        FrmArtAlta &f = Form(QString::fromLatin1(c.barra));
+        f.Opcion(QStringLiteral("ChkLimpiar"))->setChecked(true);
+        f.Opcion(QStringLiteral("ChkBuscarImagen"))->setChecked(true);
+        QElapsedTimer reloj;
+        reloj.start();
+        f.CampoValida(Caja(f, "Codigo"));
+        EXPECT_LT(reloj.elapsed(), 2900) << "one time limit, not two: " << c.barra;
+        EXPECT_EQ(servidor.Pedidos() - antes, 1) << "the picture server is not asked: " << c.barra;
+        EXPECT_EQ(Mensaje(f), QStringLiteral("No se buscó la imagen: el web service de artículos no respondió a tiempo"));
+        EXPECT_TRUE(f.EsNuevo());
+        EXPECT_TRUE(script.verify().isEmpty()) << script.verify().join(QLatin1Char(';')).toStdString();
+        FrmArtAlta::Instancia().Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Left with Abort, the status line keeps what happened.
+    ui::Script script;
+    script.expectMsgBox(vb::vbAbort, QStringLiteral("no terminó de responder")).expectMsgBox(vb::vbOK, kNoExiste);
+    FrmArtAlta &f = Form(QString::fromLatin1(servicio::kCodigoGoteo));
+    f.Opcion(QStringLiteral("ChkLimpiar"))->setChecked(true);
+    f.Opcion(QStringLiteral("ChkBuscarImagen"))->setChecked(true);
+    f.CampoValida(Caja(f, "Codigo"));
+    EXPECT_EQ(Proceso(f), QStringLiteral("EL WEB SERVICE DE ARTICULOS NO RESPONDIO A TIEMPO"));
+    EXPECT_EQ(FondoProceso(f), QColor(255, 255, 0));
+    EXPECT_TRUE(f.imglogo().isNull());
+    EXPECT_TRUE(script.verify().isEmpty()) << script.verify().join(QLatin1Char(';')).toStdString();
+}
+
+// What the last try got is what counts: a retry that the service answers
+// goes on to the picture as a first answer does.
+TEST_F(CamposAltaRapida, RetryAnsweredAfterATimeOutAsksThePicture)
+{
+    InstallationSettings::Current().setValue(QStringLiteral("program"), QStringLiteral("ws_timeout_ms"),
+                                             QStringLiteral("1500"));
+    const QString ruta = QStringLiteral("/articulos/7791234500017");
+    servicio::RespuestaFija goteo;
+    goteo.cuerpo = R"([{"descripcion":"GASEOSA COLA 2,25 L"}])";
+    goteo.goteoMs = 1000;
+    servidor.Fija(ruta, goteo);
+    // The service mends itself while the first try waits.
+    QTimer::singleShot(500, [&] { servidor.Fija(ruta, {200, "application/json", goteo.cuerpo, {}}); });
+    ui::Script script;
+    script.expectMsgBox(vb::vbRetry, QStringLiteral("no terminó de responder en 1,5 segundos"));
+    FrmArtAlta &f = Escanea(QStringLiteral("7791234500017"), false, true);
+    EXPECT_EQ(Texto(f, "Descripcion"), QStringLiteral("GASEOSA COLA 2,25 L"));
+    EXPECT_EQ(Proceso(f), QStringLiteral("Encontrado..."));
+    EXPECT_EQ(Mensaje(f), QStringLiteral("Imagen descargada con exito..."));
+    EXPECT_FALSE(f.imglogo().isNull());
+    EXPECT_EQ(servidor.Pedidos(), 3);
+    EXPECT_TRUE(script.verify().isEmpty()) << script.verify().join(QLatin1Char(';')).toStdString();
+}
+
+// The service answered; the picture server trickles, stalls after its
+// headers, or cannot be reached: the message line tells which, never that
+// the picture was not found.
+TEST_F(CamposAltaRapida, PictureServerThatDoesNotAnswerInTimeIsToldSo)
+{
+    InstallationSettings::Current().setValue(QStringLiteral("program"), QStringLiteral("ws_timeout_ms"),
+                                             QStringLiteral("1500"));
+    servicio::RespuestaFija goteo{200, "image/png", servicio::ServidorMaestro::ImagenDe(QStringLiteral("x"), {}), {}};
+    goteo.goteoMs = 200;
+    servicio::RespuestaFija mudo{200, "image/png", QByteArray(), {}};
+    mudo.goteoMs = 200;
+    servidor.Fija(QStringLiteral("/UPC/7791234500017.png"), goteo);
+    servidor.Fija(QStringLiteral("/UPC/7791234500024.png"), mudo);
+    const struct {
+        const char *barra;
+        QString imagenes;
+        const char *mensaje;
+    } casos[] = {
+        {"7791234500017", servidor.Base(), "El servidor de imágenes no respondió a tiempo para el Código 7791234500017"},
+        {"7791234500024", servidor.Base(), "El servidor de imágenes no respondió a tiempo para el Código 7791234500024"},
+        {"7791234500031", QStringLiteral("http://127.0.0.1:1"),
+         "No se pudo conectar al servidor de imágenes para el Código 7791234500031"},
+    };
+    for (const auto &c : casos) {
+        Configura("WSIMAGENES", c.imagenes);
+        FrmArtAlta &f = Escanea(QString::fromLatin1(c.barra), false, true);
+        EXPECT_EQ(Proceso(f), QStringLiteral("Encontrado...")) << c.barra;
+        EXPECT_FALSE(Texto(f, "Descripcion").isEmpty()) << c.barra;
+        EXPECT_EQ(Mensaje(f), QString::fromUtf8(c.mensaje)) << c.barra;
+        EXPECT_TRUE(f.imglogo().isNull()) << c.barra;
+        EXPECT_TRUE(Trabajo(InstallationSettings::Current().dataFolder()).isEmpty()) << c.barra;
+        FrmArtAlta::Instancia().Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // The barcode an opener puts and looks up counts as confirmed: leaving the

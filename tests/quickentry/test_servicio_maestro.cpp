@@ -1,6 +1,7 @@
 // The master-article service and the picture server through a real HTTP
 // server on 127.0.0.1: answers read, failures refused, limits kept.
 #include "quickentry/ServicioMaestro.h"
+#include "tests/support/ServidorInalcanzable.h"
 #include "tests/support/TestEnv.h"
 #include "tools/servicio_maestro/ServidorMaestro.h"
 
@@ -90,6 +91,42 @@ TEST_F(ServicioMaestro_, AnswersReadAndFailuresRefused)
     un.tiempoMaximoMs = 1000;
     EXPECT_EQ(ConsultaMaestra(Prefijo(), QString::fromLatin1(servicio::kCodigoLento), un).error.toStdString(),
               "el servidor no respondió en 1 segundo");
+}
+
+// No answer is told apart by what happened: a service never reached
+// (refused, or no connection within the limit) or one reached whose answer
+// did not come whole in time, whatever status it began with. An answer,
+// even a refusal, is neither.
+TEST_F(ServicioMaestro_, NoAnswerToldAsNotReachedOrNotInTime)
+{
+    testenv::ServidorInalcanzable inalcanzable;
+    ASSERT_TRUE(inalcanzable.Ok());
+    const QString lejos = QStringLiteral("http://127.0.0.1:%1").arg(inalcanzable.Puerto());
+    const struct {
+        QString base;
+        const char *codigo;
+        bool sinConexion, vencido;
+    } casos[] = {
+        {QStringLiteral("http://127.0.0.1:1"), "1", true, false},
+        {lejos, "1", true, false},
+        {servidor.Base(), servicio::kCodigoLento, false, true},
+        {servidor.Base(), servicio::kCodigoGoteo, false, true},
+        {servidor.Base(), servicio::kCodigo500, false, false},
+        {servidor.Base(), servicio::kCodigo404, false, false},
+    };
+    const QString trabajo = home.file(QStringLiteral("TMP_1.jpg"));
+    opciones.tiempoMaximoMs = 1000;
+    for (const auto &c : casos) {
+        const DatosMaestros d = ConsultaMaestra(c.base + QStringLiteral("/articulos/"), QString::fromLatin1(c.codigo),
+                                                opciones);
+        EXPECT_EQ(d.sinConexion, c.sinConexion) << c.codigo << " " << d.error.toStdString();
+        EXPECT_EQ(d.vencido, c.vencido) << c.codigo << " " << d.error.toStdString();
+        const ImagenProducto p = DescargaImagenProducto(c.base, QString::fromLatin1(c.codigo), trabajo, opciones);
+        EXPECT_FALSE(p.encontrada) << c.codigo;
+        EXPECT_EQ(p.sinConexion, c.sinConexion) << c.codigo << " " << p.error.toStdString();
+        EXPECT_EQ(p.vencida, c.vencido) << c.codigo << " " << p.error.toStdString();
+        EXPECT_FALSE(QFile::exists(trabajo)) << c.codigo;
+    }
 }
 
 TEST_F(ServicioMaestro_, AnswerTexts)

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+
 namespace servicio {
 
 ServidorMaestro::ServidorMaestro(QObject *parent) : QObject(parent)
@@ -101,7 +103,10 @@ void ServidorMaestro::atiende(QTcpSocket *s)
     }
     const QString ruta = QUrl::fromPercentEncoding(partes[1]);
     if (const auto f = fijas_.constFind(ruta); f != fijas_.cend()) {
-        responde(s, f->estado, f->tipo, f->cuerpo, f->ubicacion);
+        if (f->goteoMs > 0)
+            gotea(s, *f);
+        else
+            responde(s, f->estado, f->tipo, f->cuerpo, f->ubicacion);
         return;
     }
     QString codigo;
@@ -188,6 +193,26 @@ void ServidorMaestro::atiende(QTcpSocket *s)
     o.insert(QStringLiteral("descFamilia"), it->familia);
     // The real service answers an array of one object.
     responde(s, 200, "application/json", "[" + QJsonDocument(o).toJson(QJsonDocument::Compact) + "]");
+}
+
+void ServidorMaestro::gotea(QTcpSocket *s, const RespuestaFija &r)
+{
+    s->write("HTTP/1.1 " + QByteArray::number(r.estado) + " Trickle\r\nContent-Type: " + r.tipo +
+             "\r\nConnection: close\r\n\r\n");
+    auto *reloj = new QTimer(s);
+    QPointer<QTcpSocket> p(s);
+    const QByteArray cuerpo = r.cuerpo;
+    auto enviados = std::make_shared<qsizetype>(0);
+    connect(reloj, &QTimer::timeout, s, [p, reloj, cuerpo, enviados] {
+        if (!p || p->state() != QAbstractSocket::ConnectedState || cuerpo.isEmpty())
+            return;
+        p->write(cuerpo.mid(*enviados, 1));
+        if (++*enviados >= cuerpo.size()) {
+            reloj->stop();
+            p->disconnectFromHost();
+        }
+    });
+    reloj->start(r.goteoMs);
 }
 
 void ServidorMaestro::responde(QTcpSocket *s, int estado, const QByteArray &tipo, const QByteArray &cuerpo,

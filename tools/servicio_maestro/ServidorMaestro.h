@@ -35,6 +35,10 @@ struct RespuestaFija {
     QByteArray tipo = "application/json";
     QByteArray cuerpo;
     QByteArray ubicacion; // the Location header, for a redirect
+    // More than 0: a trickle. The headers go at once (no length told), then
+    // the body one byte every goteoMs, and the connection closes after its
+    // last byte; an empty body is headers and then silence.
+    int goteoMs = 0;
 };
 
 class ServidorMaestro : public QObject {
@@ -64,6 +68,7 @@ private:
     void atiende(QTcpSocket *s);
     void responde(QTcpSocket *s, int estado, const QByteArray &tipo, const QByteArray &cuerpo,
                   const QByteArray &ubicacion = QByteArray());
+    void gotea(QTcpSocket *s, const RespuestaFija &r);
 
     QTcpServer servidor_;
     QHash<QString, RespuestaFija> fijas_;
