@@ -120,6 +120,21 @@ Rasgos RasgosDe(const QString &texto)
     return r;
 }
 
+// Whether a batch is left unrun in this pass: a UTF-16 mark, a blank
+// text, a drop after the first pass; the statistics batch waits for the
+// next pass (marked pending).
+bool SeSaltaEnPasada(const Rasgos &rasgos, int pasada, std::vector<bool> &pendiente, int i, bool &otra)
+{
+    if (rasgos.marcaUnicode)
+        return true;
+    if (pasada == 1 && rasgos.estadistica) {
+        pendiente[std::size_t(i)] = true;
+        otra = true;
+        return true;
+    }
+    return (pasada > 1 && rasgos.drop) || rasgos.blanco;
+}
+
 vb::ErrorVB ErrorArchivo(long numero, const char *descripcion)
 {
     return vb::ErrorVB(numero, QString::fromLatin1(descripcion), data::NombreEjecutable());
@@ -770,14 +785,7 @@ bool Corrida::CorreEnPartes(int pasada, int i, int ultimo, const Partes &p, std:
         return false;
     ignorando_ = true;
     ignora_.step([&] {
-        if (rasgos.marcaUnicode)
-            return;
-        if (pasada == 1 && rasgos.estadistica) {
-            pendiente[std::size_t(i)] = true;
-            otra = true;
-            return;
-        }
-        if ((pasada > 1 && rasgos.drop) || rasgos.blanco)
+        if (SeSaltaEnPasada(rasgos, pasada, pendiente, i, otra))
             return;
         // A part the check refused leaves every part unrun, as a batch;
         // the first error of a run part is the batch's.
@@ -818,14 +826,7 @@ bool Corrida::CorreLote(int pasada, int i, int ultimo, QString texto, std::vecto
     const Rasgos rasgos = RasgosDe(texto);
     const bool conDrop = rasgos.drop;
     ignora_.step([&] {
-        if (rasgos.marcaUnicode)
-            return;
-        if (pasada == 1 && rasgos.estadistica) {
-            pendiente[std::size_t(i)] = true;
-            otra = true;
-            return;
-        }
-        if ((pasada > 1 && conDrop) || rasgos.blanco)
+        if (SeSaltaEnPasada(rasgos, pasada, pendiente, i, otra))
             return;
         if (!CorreTexto(texto)) {
             const long nativo = PrimerNativo();

@@ -507,33 +507,36 @@ int VetoDamagedCommit(sqlite3 *db)
 {
     if (gDamagedCount.load(std::memory_order_relaxed) == 0 && gWholeCount.load(std::memory_order_relaxed) == 0)
         return 0;
-    std::lock_guard<std::mutex> lock(gMutex);
+    // The files this commit writes (temp excluded).
+    struct Escrito {
+        const char *name;
+        const char *file;
+        QByteArray key;
+    };
+    std::vector<Escrito> escritos;
     for (int i = 0; const char *name = sqlite3_db_name(db, i); ++i) {
         if (i == 1 || sqlite3_txn_state(db, name) != SQLITE_TXN_WRITE)
             continue;
         const char *f = sqlite3_db_filename(db, name);
-        if (!f || !*f)
-            continue;
-        const QByteArray key = keyOf(QByteArray(f));
-        const auto d = gDamaged.find(key);
+        if (f && *f)
+            escritos.push_back({name, f, keyOf(QByteArray(f))});
+    }
+    std::lock_guard<std::mutex> lock(gMutex);
+    for (const Escrito &e : escritos) {
+        const auto d = gDamaged.find(e.key);
         if (d != gDamaged.end()) {
-            tVeto = Veto{db, QString::fromUtf8(f), d->second.text};
+            tVeto = Veto{db, QString::fromUtf8(e.file), d->second.text};
             return 1;
         }
     }
     // The walked files this commit writes: still as walked when nothing but
     // this process's commits changed them, one more commit on from here.
-    for (int i = 0; const char *name = sqlite3_db_name(db, i); ++i) {
-        if (i == 1 || sqlite3_txn_state(db, name) != SQLITE_TXN_WRITE)
-            continue;
-        const char *f = sqlite3_db_filename(db, name);
-        if (!f || !*f)
-            continue;
-        const QByteArray key = keyOf(QByteArray(f));
+    for (const Escrito &e : escritos) {
+        const QByteArray &key = e.key;
         const auto w = gWhole.find(key);
         if (w == gWhole.end())
             continue;
-        const long long counter = headerCounter(db, name);
+        const long long counter = headerCounter(db, e.name);
         // Only a file as walked, or as our last commit left it, stays walked.
         if (counter >= 0 && w->second.stamp == stampOf(key)) {
             w->second.counter = (counter + 1) & 0xFFFFFFFFLL;

@@ -224,6 +224,12 @@ private:
     int spid_ = 0;              // @@SPID
     // Stored procedures (SqliteProcedures.cpp).
     void createProcedure(const DialectStatement &s);
+    // CREATE refused for a name that exists (2714), ALTER for one that
+    // does not (208), as for any object of the database.
+    static void checkCreateOrAlter(const QString &how, const QString &name, bool exists);
+    // A procedure's or function's definition (name, parameters, body:
+    // s.parts 0 to 2) kept in its table by insertSql (?1 to ?3).
+    void storeDefinition(const char *insertSql, const DialectStatement &s);
     void dropProcedure(const DialectStatement &s);
     void execProcedure(const DialectStatement &s, Run &run);
     void callProcedure(const DialectStatement &s, Run &run);

@@ -350,28 +350,10 @@ void SqliteEngine::registerStoredInlineFunctions()
 void SqliteEngine::createInlineFunction(const DialectStatement &s)
 {
     const QString name = s.parts.value(0), how = s.parts.value(3);
-    const bool exists = isStoredFunction(db_, name);
-    if (exists && how == "CREATE")
-        throw EngineFailure(SqliteStatementError(2714, QStringLiteral("There is already an object named '%1' in the "
-                                                                      "database.")
-                                                           .arg(name)));
-    if (!exists && how == "ALTER")
-        throw EngineFailure(SqliteStatementError(208, QStringLiteral("Invalid object name '%1'.").arg(name)));
+    checkCreateOrAlter(how, name, isStoredFunction(db_, name));
     registerInlineFunction(name, s.parts.value(1), s.parts.value(2));  // refused here when its body does not compile
     plainExec(kFunctionsTable);
-    sqlite3_stmt *st = nullptr;
-    int rc = sqlite::Prepare(db_, "INSERT OR REPLACE INTO main.ENGINE_FUNCTIONS (NAME, PARAMS, BODY) VALUES (?1, ?2, ?3)",
-                             -1, &st);
-    if (rc != SQLITE_OK)
-        fail(rc);
-    const QByteArray n = name.toUtf8(), p = s.parts.value(1).toUtf8(), b = s.parts.value(2).toUtf8();
-    sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, p.constData(), int(p.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 3, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-    rc = sqlite::Step(st);
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        fail(rc);
+    storeDefinition("INSERT OR REPLACE INTO main.ENGINE_FUNCTIONS (NAME, PARAMS, BODY) VALUES (?1, ?2, ?3)", s);
 }
 
 void SqliteEngine::dropInlineFunction(const DialectStatement &s)

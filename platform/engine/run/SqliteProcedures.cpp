@@ -117,19 +117,27 @@ void SqliteEngine::createProcedure(const DialectStatement &s)
     if (const DialectStatement *bad = firstRefused(check.statements))
         throw EngineFailure(SqliteStatementError(bad->error, bad->sql));
     checkSyntax(check.statements);
-    const bool exists = readStored(db_, name).found;
+    checkCreateOrAlter(how, name, readStored(db_, name).found);
+    plainExec("CREATE TABLE IF NOT EXISTS main.ENGINE_PROCEDURES (NAME varchar(128) NOT NULL PRIMARY KEY COLLATE "
+              "NOCASE, PARAMS text, BODY text)");
+    storeDefinition("INSERT OR REPLACE INTO main.ENGINE_PROCEDURES (NAME, PARAMS, BODY) VALUES (?1, ?2, ?3)", s);
+}
+
+void SqliteEngine::checkCreateOrAlter(const QString &how, const QString &name, bool exists)
+{
     if (exists && how == "CREATE")
         throw EngineFailure(SqliteStatementError(2714, QStringLiteral("There is already an object named '%1' in the database.").arg(name)));
     if (!exists && how == "ALTER")
         throw EngineFailure(SqliteStatementError(208, QStringLiteral("Invalid object name '%1'.").arg(name)));
-    plainExec("CREATE TABLE IF NOT EXISTS main.ENGINE_PROCEDURES (NAME varchar(128) NOT NULL PRIMARY KEY COLLATE "
-              "NOCASE, PARAMS text, BODY text)");
+}
+
+void SqliteEngine::storeDefinition(const char *insertSql, const DialectStatement &s)
+{
     sqlite3_stmt *st = nullptr;
-    int rc = sqlite::Prepare(db_, "INSERT OR REPLACE INTO main.ENGINE_PROCEDURES (NAME, PARAMS, BODY) VALUES (?1, ?2, ?3)",
-                             -1, &st);
+    int rc = sqlite::Prepare(db_, insertSql, -1, &st);
     if (rc != SQLITE_OK)
         fail(rc);
-    const QByteArray n = name.toUtf8(), p = s.parts.value(1).toUtf8(), b = s.parts.value(2).toUtf8();
+    const QByteArray n = s.parts.value(0).toUtf8(), p = s.parts.value(1).toUtf8(), b = s.parts.value(2).toUtf8();
     sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, p.constData(), int(p.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 3, b.constData(), int(b.size()), SQLITE_TRANSIENT);

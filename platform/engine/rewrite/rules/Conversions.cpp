@@ -620,21 +620,7 @@ private:
                 branches.emplace_back(firstSigIn(k, start, j), lastSigIn(k, start, j));
             start = j < int(k.size()) && !k[j].isWord(QLatin1StringView("WHEN")) ? j + 1 : -1;
         }
-        QStringList types;
-        bool text = false;
-        for (const auto &[a, b] : branches) {
-            const QString t = typeOf(k, a, b);
-            if (t.isEmpty() && !(a == b && k[a].isWord(QLatin1StringView("NULL"))))
-                return;  // an unknown value: its type may be any
-            text = text || ExpressionTypes::isText(t);
-            types << t;
-        }
-        const QString type = text ? highestOf(types) : QString();
-        if (type.isEmpty())
-            return;
-        for (auto b = branches.rbegin(); b != branches.rend(); ++b)
-            if (ExpressionTypes::isText(typeOf(k, b->first, b->second)))
-                textAs(k, b->first, b->second, type);
+        textsAsHighest(k, branches);
     }
 
     // NULLIF(a, b) compares a and b by precedence and gives a's value: a
@@ -689,11 +675,19 @@ private:
         if (values.size() <= skip)
             return;
         values.erase(values.begin(), values.begin() + std::ptrdiff_t(skip));
+        textsAsHighest(args, values);
+    }
+
+    // Values that make one result (a CASE's branches, COALESCE's
+    // arguments): the text ones take the highest type among them, when
+    // every value's type is known and one of them is text.
+    void textsAsHighest(Seq &s, const std::vector<std::pair<int, int>> &values) const
+    {
         QStringList types;
         bool text = false;
         for (const auto &[a, b] : values) {
-            const QString t = typeOf(args, a, b);
-            if (t.isEmpty() && !(a == b && args[a].isWord(QLatin1StringView("NULL"))))
+            const QString t = typeOf(s, a, b);
+            if (t.isEmpty() && !(a == b && s[a].isWord(QLatin1StringView("NULL"))))
                 return;  // an unknown value: its type may be any
             text = text || ExpressionTypes::isText(t);
             types << t;
@@ -702,8 +696,8 @@ private:
         if (type.isEmpty())
             return;
         for (auto v = values.rbegin(); v != values.rend(); ++v)
-            if (ExpressionTypes::isText(typeOf(args, v->first, v->second)))
-                textAs(args, v->first, v->second, type);
+            if (ExpressionTypes::isText(typeOf(s, v->first, v->second)))
+                textAs(s, v->first, v->second, type);
     }
 
     // An operand that may answer the exact text of money or a decimal past
