@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <map>
+
 namespace {
 
 class AltaMientrasTrabaja : public BaseFrmArtAlta {
@@ -202,6 +204,86 @@ TEST_F(AltaMientrasTrabaja, F2WithoutADescriptionKeepsTheFormAndSaysWhatIsMissin
         f.Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The lookup's three reference writes are one save: broken where SQLite
+// itself fails (each prepare, each step, the commit, schema reads; once
+// and for good), the category, brand and unit are all stored or none, and
+// the boxes show codes only of rows that are stored.
+TEST_F(AltaMientrasTrabaja, LookupReferenceWritesBrokenAtEveryCallStoreAllOrNone)
+{
+    using ado::fault::Call;
+    using ado::fault::Kind;
+    const QString cuenta = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM TA_Rubros WHERE Descripcion = 'ALMACEN') * 100 + "
+        "(SELECT COUNT(*) FROM TA_TipoArticulo WHERE Descripcion = 'LA TRANQUERA') * 10 + "
+        "(SELECT COUNT(*) FROM TA_UNIDAD WHERE Descripcion = 'KILOGRAMO')");
+    const auto borra = [&] {
+        gConexion->gCnn.Execute(QStringLiteral("DELETE FROM TA_Rubros WHERE Descripcion = 'ALMACEN'"));
+        gConexion->gCnn.Execute(QStringLiteral("DELETE FROM TA_TipoArticulo WHERE Descripcion = 'LA TRANQUERA'"));
+        gConexion->gCnn.Execute(QStringLiteral("DELETE FROM TA_UNIDAD WHERE Descripcion = 'KILOGRAMO'"));
+    };
+    // One lookup, with the fault armed after the form is shown.
+    const auto busca = [&](const std::function<void()> &arma) {
+        testenv::Respondedor r;
+        FrmArtAlta &f = Abre();
+        Caja(f, "Codigo")->setText(QStringLiteral("7791234500031"));
+        ado::fault::Reset();
+        arma();
+        f.CampoValida(Caja(f, "Codigo"));
+        ado::fault::Reset();
+        struct Visto {
+            long filas;
+            bool codigos;
+            bool algunCodigo;
+        } v{Cuenta(cuenta), !Texto(f, "IdRubro").trimmed().isEmpty() && !Texto(f, "IdTipo").trimmed().isEmpty(),
+            !Texto(f, "IdRubro").trimmed().isEmpty() || !Texto(f, "IdTipo").trimmed().isEmpty()};
+        f.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return v;
+    };
+    borra();
+    ASSERT_EQ(Cuenta(cuenta), 0);
+    // The calls a clean lookup makes, to break each of them.
+    std::map<Call, int> llamadas;
+    {
+        const auto limpio = busca([] {});
+        ASSERT_EQ(limpio.filas, 111);
+        ASSERT_TRUE(limpio.codigos);
+    }
+    borra();
+    {
+        testenv::Respondedor r;
+        FrmArtAlta &f = Abre();
+        Caja(f, "Codigo")->setText(QStringLiteral("7791234500031"));
+        ado::fault::Reset();
+        f.CampoValida(Caja(f, "Codigo"));
+        for (Call c : {Call::Prepare, Call::Step, Call::Commit, Call::Schema})
+            llamadas[c] = ado::fault::Calls(c);
+        ado::fault::Reset();
+        f.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ASSERT_GT(llamadas[Call::Commit], 0);
+    for (const auto &llamada : llamadas) {
+        const Call c = llamada.first;
+        for (int i = 1; i <= llamada.second; ++i)
+            for (const bool siempre : {false, true})
+                for (const Kind k : {Kind::IoErr, Kind::Full}) {
+                    borra();
+                    SCOPED_TRACE(testing::Message() << ado::fault::Name(c) << " " << i << " "
+                                                    << ado::fault::Name(k) << (siempre ? " for good" : " once"));
+                    const auto v = busca([=] { ado::fault::FailAt(c, i, k, siempre); });
+                    EXPECT_TRUE(v.filas == 0 || v.filas == 111) << "part of the references stored: " << v.filas;
+                    if (v.filas == 0)
+                        EXPECT_FALSE(v.algunCodigo) << "a code shown for a row not stored";
+                }
+    }
+    borra();
 }
 
 } // namespace
